@@ -1,0 +1,74 @@
+# Helpers shared by every module: one static library per folder, one test
+# program per test folder, and automatic inclusion of sub-folders.
+
+# quillon_library(<target> [DEPS <targets...>])
+# Builds every .cpp/.c/.l/.y-free source of the current folder into a static library.
+function(quillon_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(_all ${_src} ${ARG_SOURCES})
+  list(FILTER _all INCLUDE REGEX "\\.(cpp|c)$")
+  if(NOT _all)
+    # Header-only so far: an interface library keeps dependents building.
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+    if(ARG_DEPS)
+      target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    endif()
+    return()
+  endif()
+  add_library(${target} STATIC ${_src} ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARG_DEPS)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+# quillon_test(<target> [DEPS <targets...>] [DBUS])
+# One GoogleTest program of every *_test.cpp in the current folder.
+function(quillon_test target)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT _src AND NOT ARG_SOURCES)
+    return()
+  endif()
+  add_executable(${target} ${_src} ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock quillon_testmain)
+  target_compile_definitions(${target} PRIVATE
+    QUILLON_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    QUILLON_STAGE_DIR="${QUILLON_STAGE}"
+    QUILLON_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  add_dependencies(${target} quillon_stage_data)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    TEST_PREFIX "${target}.")
+endfunction()
+
+# Adds every immediate sub-folder of the current folder that has a CMakeLists.txt.
+function(quillon_add_subfolders)
+  file(GLOB _children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _children)
+  foreach(_c ${_children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_c} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_c}/CMakeLists.txt)
+      add_subdirectory(${_c})
+    endif()
+  endforeach()
+endfunction()
+
+# quillon_bench(<target> [DEPS <targets...>]): a Google Benchmark program, built
+# when the library is present; never run by CTest.
+function(quillon_bench target)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  if(NOT benchmark_FOUND)
+    return()
+  endif()
+  add_executable(${target} ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  target_compile_definitions(${target} PRIVATE QUILLON_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QUILLON_STAGE_DIR="${QUILLON_STAGE}")
+endfunction()

@@ -1,0 +1,9 @@
+// GetLastError / SetLastError: one code per thread.
+#include "platform/wintypes.h"
+
+namespace {
+thread_local DWORD lastError = 0;
+}
+
+DWORD GetLastError() { return lastError; }
+void SetLastError(DWORD code) { lastError = code; }
