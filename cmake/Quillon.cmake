@@ -26,27 +26,30 @@ function(quillon_library target)
   endif()
 endfunction()
 
-# quillon_test(<target> [DEPS <targets...>] [DBUS])
-# One GoogleTest program of every *_test.cpp in the current folder.
-function(quillon_test target)
+# quillon_test(<prefix> [DEPS <targets...>] [SOURCES <extra sources...>])
+# One GoogleTest program per *_test.cpp of the current folder, named
+# <prefix>_<file stem>, so that each unit's tests build and run on their own.
+function(quillon_test prefix)
   cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  if(NOT _src AND NOT ARG_SOURCES)
-    return()
-  endif()
-  add_executable(${target} ${_src} ${ARG_SOURCES})
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock quillon_testmain)
-  target_compile_definitions(${target} PRIVATE
-    QUILLON_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    QUILLON_STAGE_DIR="${QUILLON_STAGE}"
-    QUILLON_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  add_dependencies(${target} quillon_stage_data)
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    TEST_PREFIX "${target}.")
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(_file ${_tests})
+    get_filename_component(_stem ${_file} NAME_WE)
+    string(REGEX REPLACE "_test$" "" _stem ${_stem})
+    set(target ${prefix}_${_stem})
+    add_executable(${target} ${_file} ${ARG_SOURCES})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock quillon_testmain)
+    target_compile_definitions(${target} PRIVATE
+      QUILLON_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      QUILLON_STAGE_DIR="${QUILLON_STAGE}"
+      QUILLON_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    add_dependencies(${target} quillon_stage_data)
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      TEST_PREFIX "${target}.")
+  endforeach()
 endfunction()
 
 # Adds every immediate sub-folder of the current folder that has a CMakeLists.txt.
