@@ -32,6 +32,51 @@ enum : int { MSGRESULT_OK = 1, MSGRESULT_CANCEL = 2, MSGRESULT_YES = 6, MSGRESUL
 // The number GetId gives for an engine result code it knows no message of.
 constexpr int MSGID_UNKNOWN = 41199;
 
+// Engine result codes that GetId knows (servers and the engine-access layer).
+enum : int {
+    ENGINE_RC_BUSY = -104,             // busy, locked by another client or not the owner
+    ENGINE_RC_NO_RESULT = -103,
+    ENGINE_RC_OUT_OF_MEMORY = -1000,
+    ENGINE_RC_BAD_ARGUMENT = -1001,    // also: no equivalents
+    ENGINE_RC_TOO_LONG = -1002,
+    ENGINE_RC_TOO_COMPLEX = -1003,
+    ENGINE_RC_NOT_INITIALISED = -1004,
+    ENGINE_RC_NO_EQUIV = -1012,
+    ENGINE_RC_CANNOT_TRANSLATE = -3000,
+    ENGINE_RC_STOPPED = -3001,
+    ENGINE_RC_DICT_SERVER = -4019,     // the server could not take the dictionary list
+    ENGINE_RC_DICT_FIRST = -4020,      // -4020 - n: entry n of the dictionary list refused
+    ENGINE_RC_DICT_LAST = -4039,
+    ENGINE_RC_NO_THREAD = -4040,       // the translation thread did not start
+    // The engine-access layer's own codes: the server process cannot be reached.
+    ENGINE_RC_NOT_STARTED = -5001,     // the server could not be started
+    ENGINE_RC_DISCONNECTED = -5002,    // the server ended or left the bus
+    ENGINE_RC_NO_ANSWER = -5003,       // a call to the server timed out
+};
+
+// Message numbers of the engine result codes above.
+enum : int {
+    MSGID_ENGINE_BUSY = 41101,
+    MSGID_ENGINE_NO_RESULT = 41102,
+    MSGID_ENGINE_OUT_OF_MEMORY = 41103,
+    MSGID_ENGINE_BAD_ARGUMENT = 41104,
+    MSGID_ENGINE_TOO_LONG = 41105,
+    MSGID_ENGINE_NOT_INITIALISED = 41106,
+    MSGID_ENGINE_NO_EQUIV = 41107,
+    MSGID_ENGINE_CANNOT_TRANSLATE = 41108,
+    MSGID_ENGINE_STOPPED = 41109,
+    MSGID_ENGINE_DICT_SERVER = 41110,
+    MSGID_ENGINE_DICT_ENTRY = 41111,   // formatted with the entry's place in the list (from 1)
+    MSGID_ENGINE_NO_THREAD = 41112,
+    MSGID_ENGINE_NOT_STARTED = 41113,
+    MSGID_ENGINE_DISCONNECTED = 41114,
+    MSGID_ENGINE_NO_ANSWER = 41115,
+    MSGID_ENGINE_TOO_COMPLEX = 41116,
+};
+
+// Severity levels of GetId.
+enum : int { MSGLEVEL_INFO = 1, MSGLEVEL_WARNING = 2, MSGLEVEL_FATAL = 3 };
+
 // One shown message, as recorded in the non-interactive mode.
 struct DmsgRecord {
     int style = 0;
@@ -58,12 +103,23 @@ public:
     void SetCaption(const char* caption) { m_strCaption = caption ? caption : ""; }
     CString GetCaption() const { return m_strCaption; }
     BOOL IsServerError(int code) const;
-    // While on, questions of batch runs are answered without a box and written to the confirm file.
+    // While on, questions are answered "yes" without a box; each is appended to
+    // "confirm.log" in the folder given as text (none when it is null or empty)
+    // together with the name set by SetControlConfirmFileName.
     void ControlConfirm(int on, HWND wnd, const char* text);
     void SetControlConfirmFileName(const char* name);
 
     // The status text now shown (empty after a clear).
     CString GetStatusText() const { return m_strStatus; }
+
+    // The catalog file (a program path, CP932, "\\" or "/"); null or empty goes
+    // back to the search beside the program, $QUILLON_DATA_DIR, the source tree.
+    static void SetCatalogFile(const char* path);
+
+    // Receives every status text (empty: cleared) for the window it belongs to,
+    // until the window layer shows it in the frame's status bar.
+    using StatusHook = void (*)(HWND wnd, const char* text);
+    static void SetStatusHook(StatusHook hook);
 
     // Non-interactive mode (tests, automation): boxes are answered from a queue
     // (default: OK/yes), every shown message is recorded.
@@ -75,6 +131,7 @@ public:
 
 private:
     int show(HWND parent, int style, int number, const CString& text);
+    int askControlled(int style, int number, const CString& text);
 
     HWND m_hMainWnd;
     CString m_strCaption;
@@ -82,7 +139,8 @@ private:
     CString m_strStatus;
     int m_nResult = 0;
     bool m_bControlConfirm = false;
-    CString m_strConfirmFile;
+    CString m_strConfirmDir;   // folder of the confirm log (empty: none written)
+    CString m_strConfirmFile;  // the document the batch run works on
 };
 
 class CtraceApi {
@@ -92,8 +150,11 @@ public:
     static void TraceFile(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static void TraceMsg(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-    // The log file and the levels written (a bit mask of the levels above).
+    // The log file (a program path; one ending in a separator is a folder that
+    // gets "trace.log"); until set, $XDG_STATE_HOME or ~/.local/state: quillon/trace.log.
     static void SetLogFile(const char* path);
     static CString GetLogFile();
+    // The levels written, a bit mask of the levels above; negative goes back to
+    // $QUILLON_TRACE_LEVEL, else 1 | 2 | 4.
     static void SetLevelMask(int mask);
 };

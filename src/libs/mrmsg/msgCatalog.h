@@ -1,0 +1,32 @@
+// The numbered message texts (a UTF-8 file, held as CP932) and the small helpers
+// that the message and trace halves of the library share.
+#pragma once
+
+#include <cstdarg>
+#include <optional>
+#include <string>
+
+namespace mrmsg {
+
+// The text of a number as the catalog holds it (CP932, placeholders unfilled).
+std::optional<std::string> catalogText(int number);
+// Empty: search again (beside the program, $QUILLON_DATA_DIR, the source tree).
+void setCatalogFile(const std::string& osPath);
+// The file the texts were read from; empty when none was found.
+std::string catalogFile();
+
+// Parses catalog lines "<number><TAB><text>" with \n, \t and \\ escapes in the
+// text; blank lines, "#" comments and malformed lines are skipped.
+bool parseCatalogLine(const std::string& line, int& number, std::string& text);
+
+// A program path (CP932, "\" or "/") as a POSIX UTF-8 path.
+std::string toOsPath(const std::string& cp932Path);
+
+// vsnprintf into a string of any length.
+std::string formatV(const char* format, va_list args);
+
+// True when the format holds at most one conversion and that takes an int
+// (d, i, u, x, X, o or c, with flags and width, no length modifier), so it can be given one int safely.
+bool takesAtMostOneInt(const char* format);
+
+}  // namespace mrmsg

@@ -1,0 +1,240 @@
+// CtraceApi: the trace log. One line per call, "time level file(line) text",
+// appended under a lock; the texts are CP932 inside and UTF-8 in the file.
+#include "msgApi.h"
+#include "msgCatalog.h"
+
+#include "platform/codepage.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+namespace {
+
+constexpr int kDefaultMask = 1 | 2 | 4;
+
+struct Trace {
+    std::mutex mutex;
+    std::string chosen;  // SetLogFile, as an OS path
+    int mask = -1;       // -1: from QUILLON_TRACE_LEVEL, else the default
+};
+
+Trace& trace()
+{
+    static Trace t;
+    return t;
+}
+
+// The head given by TraceInfo for the next TraceFile of the same thread.
+struct Head {
+    bool set = false;
+    std::string file;
+    int line = 0;
+    int level = 0;
+};
+thread_local Head t_head;
+
+int levelMask(const Trace& t)
+{
+    if (t.mask >= 0)
+        return t.mask;
+    if (const char* env = std::getenv("QUILLON_TRACE_LEVEL"); env && *env) {
+        char* end = nullptr;
+        const long v = std::strtol(env, &end, 0);
+        if (end && *end == '\0' && v >= 0)
+            return static_cast<int>(v);
+    }
+    return kDefaultMask;
+}
+
+std::string defaultLogFile()
+{
+    std::string base;
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
+        base = state;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.local/state";
+    else
+        base = "/tmp";
+    return base + "/quillon/trace.log";
+}
+
+void makeParents(const std::string& path)
+{
+    for (size_t i = 1; i < path.size(); ++i) {
+        if (path[i] != '/')
+            continue;
+        const std::string dir = path.substr(0, i);
+        if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+            return;
+    }
+}
+
+std::string logPath(const Trace& t)
+{
+    return t.chosen.empty() ? defaultLogFile() : t.chosen;
+}
+
+std::string timeStamp()
+{
+    timeval tv{};
+    gettimeofday(&tv, nullptr);
+    std::tm tm{};
+    const std::time_t secs = tv.tv_sec;
+    localtime_r(&secs, &tm);
+    char buf[40];
+    const size_t n = std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S", &tm);
+    std::snprintf(buf + n, sizeof buf - n, ".%03d", static_cast<int>(tv.tv_usec / 1000));
+    return buf;
+}
+
+// Trailing line ends go; inner ones are written as "\n" so the entry stays one line.
+std::string oneLine(const std::string& cp932)
+{
+    std::string text = platform::cp932ToUtf8(cp932);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        if (text[i] == '\n' || text[i] == '\r')
+            out += "\\n";
+        else
+            out += text[i];
+    }
+    return out;
+}
+
+// The file is opened for each line, so that a log removed or moved away while
+// the program runs is started afresh instead of written into the old one.
+void writeLine(const std::string& line)
+{
+    Trace& t = trace();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    const std::string path = logPath(t);
+    std::FILE* f = std::fopen(path.c_str(), "a");
+    if (!f) {
+        makeParents(path);
+        f = std::fopen(path.c_str(), "a");
+    }
+    if (!f)
+        return;
+    std::fputs(line.c_str(), f);
+    std::fclose(f);
+}
+
+bool wanted(int level)
+{
+    Trace& t = trace();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    return (levelMask(t) & level) != 0;
+}
+
+std::string baseName(const char* path)
+{
+    if (!path)
+        return "?";
+    std::string p(path);
+    const size_t cut = p.find_last_of("/\\");
+    return cut == std::string::npos ? p : p.substr(cut + 1);
+}
+
+}  // namespace
+
+void CtraceApi::TraceInfo(const char* sourceFile, int line, int level)
+{
+    t_head.set = true;
+    t_head.file = baseName(sourceFile);
+    t_head.line = line;
+    t_head.level = level;
+}
+
+void CtraceApi::TraceFile(const char* format, ...)
+{
+    const Head head = t_head;
+    t_head.set = false;
+    if (!format)
+        return;
+    try {
+        if (head.set && !wanted(head.level))
+            return;
+        va_list args;
+        va_start(args, format);
+        const std::string text = mrmsg::formatV(format, args);
+        va_end(args);
+        std::string line = timeStamp();
+        if (head.set) {
+            char where[64];
+            std::snprintf(where, sizeof where, " %d ", head.level);
+            line += where;
+            line += head.file;
+            std::snprintf(where, sizeof where, "(%d)", head.line);
+            line += where;
+        }
+        line += ' ';
+        line += oneLine(text);
+        line += '\n';
+        writeLine(line);
+    } catch (...) {
+        // The trace never disturbs its caller.
+    }
+}
+
+void CtraceApi::TraceMsg(const char* format, ...)
+{
+    if (!format)
+        return;
+    try {
+        {
+            Trace& t = trace();
+            std::lock_guard<std::mutex> lock(t.mutex);
+            if (levelMask(t) == 0)
+                return;
+        }
+        va_list args;
+        va_start(args, format);
+        const std::string text = mrmsg::formatV(format, args);
+        va_end(args);
+        writeLine(timeStamp() + ' ' + oneLine(text) + '\n');
+    } catch (...) {
+    }
+}
+
+void CtraceApi::SetLogFile(const char* path)
+{
+    std::string os = path && *path ? mrmsg::toOsPath(path) : std::string();
+    if (!os.empty() && os.back() == '/')
+        os += "trace.log";  // a folder: the log goes inside it
+    Trace& t = trace();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.chosen = os;
+}
+
+CString CtraceApi::GetLogFile()
+{
+    Trace& t = trace();
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(t.mutex);
+        path = platform::utf8ToCp932(logPath(t));
+    }
+    // '/' is never a trail byte of CP932, so a byte-wise swap is safe.
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return CString(path);
+}
+
+void CtraceApi::SetLevelMask(int mask)
+{
+    Trace& t = trace();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.mask = mask < 0 ? -1 : mask;
+}

@@ -1,0 +1,172 @@
+// CtraceApi: line format, level filter, log file place and concurrent writers.
+#include "msgApi.h"
+
+#include "platform/codepage.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> readLines(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class TraceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        log = dir.filePath("trace.log").toStdString();
+        CtraceApi::SetLogFile(log.c_str());
+        CtraceApi::SetLevelMask(-1);
+        unsetenv("QUILLON_TRACE_LEVEL");
+    }
+    void TearDown() override
+    {
+        CtraceApi::SetLogFile(nullptr);
+        CtraceApi::SetLevelMask(-1);
+    }
+
+    QTemporaryDir dir;
+    std::string log;
+};
+
+TEST_F(TraceTest, LineHasTimeLevelFileLineAndText)
+{
+    CtraceApi::TraceInfo("/src/client/veltoApp.cpp", 120, 4);
+    CtraceApi::TraceFile("CveltoApp::InitInstance() Start %d\n", 7);
+    CtraceApi::TraceMsg("plain %s", "text");
+
+    const auto lines = readLines(log);
+    ASSERT_EQ(lines.size(), 2u);
+    const std::regex time(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\.\d{3})");
+    const std::regex head(R"(^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\.\d{3} 4 veltoApp\.cpp\(120\) CveltoApp::InitInstance\(\) Start 7$)");
+    EXPECT_TRUE(std::regex_match(lines[0], head)) << lines[0];
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\.\d{3} plain text$)"))) << lines[1];
+}
+
+TEST_F(TraceTest, TextIsWrittenAsUtf8OnOneLine)
+{
+    // The caller's text is CP932; the log holds UTF-8.
+    const std::string text = platform::utf8ToCp932("翻訳メモリ検索中止\r\n二行目\n");
+    CtraceApi::TraceInfo("cmdTrsState.cpp", 5, 1);
+    CtraceApi::TraceFile("%s", text.c_str());
+    const auto lines = readLines(log);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(" 1 cmdTrsState.cpp(5) 翻訳メモリ検索中止\\n二行目"), std::string::npos) << lines[0];
+}
+
+TEST_F(TraceTest, LevelMaskFiltersLines)
+{
+    struct Case { int mask; int level; bool written; };
+    const Case cases[] = {
+        {-1, 1, true}, {-1, 2, true}, {-1, 4, true}, {-1, 8, false},
+        {8, 8, true},  {8, 1, false}, {1 | 8, 4, false}, {0, 1, false},
+    };
+    for (const auto& c : cases) {
+        std::remove(log.c_str());
+        CtraceApi::SetLevelMask(c.mask);
+        CtraceApi::TraceInfo("a.cpp", 1, c.level);
+        CtraceApi::TraceFile("x");
+        EXPECT_EQ(readLines(log).size(), c.written ? 1u : 0u) << c.mask << " " << c.level;
+    }
+    // A filtered head does not leak onto a later TraceFile.
+    CtraceApi::SetLevelMask(-1);
+    CtraceApi::TraceInfo("a.cpp", 1, 8);
+    CtraceApi::TraceFile("dropped");
+    CtraceApi::TraceFile("no head");
+    const auto lines = readLines(log);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().find("a.cpp"), std::string::npos);
+}
+
+TEST_F(TraceTest, EnvironmentSetsTheMaskUntilOneIsSet)
+{
+    setenv("QUILLON_TRACE_LEVEL", "0x8", 1);
+    CtraceApi::TraceInfo("a.cpp", 1, 8);
+    CtraceApi::TraceFile("detail");
+    CtraceApi::TraceInfo("a.cpp", 2, 1);
+    CtraceApi::TraceFile("error");
+    CtraceApi::SetLevelMask(1);
+    CtraceApi::TraceInfo("a.cpp", 3, 1);
+    CtraceApi::TraceFile("error again");
+    const auto lines = readLines(log);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("detail"), std::string::npos);
+    EXPECT_NE(lines[1].find("error again"), std::string::npos);
+}
+
+TEST_F(TraceTest, LogPlaceFollowsSettingAndState)
+{
+    const std::string state = dir.filePath("state").toStdString();
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    CtraceApi::SetLogFile(nullptr);
+    std::string expected = state + "/quillon/trace.log";
+    std::replace(expected.begin(), expected.end(), '/', '\\');
+    EXPECT_EQ(CtraceApi::GetLogFile().str(), expected);
+    CtraceApi::TraceMsg("to state");
+    EXPECT_EQ(readLines(state + "/quillon/trace.log").size(), 1u);
+
+    // A folder with a backslash (a program path) gets trace.log inside it.
+    const std::string work = dir.filePath("work").toStdString();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(work)));
+    CtraceApi::SetLogFile((work + "\\").c_str());
+    CtraceApi::TraceMsg("to work");
+    EXPECT_EQ(readLines(work + "/trace.log").size(), 1u);
+    EXPECT_EQ(readLines(state + "/quillon/trace.log").size(), 1u);
+}
+
+TEST_F(TraceTest, ConcurrentWritersKeepLinesWhole)
+{
+    constexpr int kThreads = 8;
+    constexpr int kLines = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i) {
+                CtraceApi::TraceInfo("worker.cpp", t, 4);
+                CtraceApi::TraceFile("thread %d line %d end", t, i);
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    const auto lines = readLines(log);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kLines));
+    const std::regex whole(R"(^.* 4 worker\.cpp\((\d)\) thread (\d) line \d+ end$)");
+    for (const auto& line : lines) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, whole)) << line;
+        EXPECT_EQ(m[1], m[2]);  // each head stays with its own thread's text
+    }
+}
+
+TEST_F(TraceTest, UnwritableLogIsSkippedAndWritingResumes)
+{
+    CtraceApi::SetLogFile("/proc/no/such/trace.log");
+    CtraceApi::TraceInfo("a.cpp", 1, 1);
+    CtraceApi::TraceFile("lost %d", 1);
+    CtraceApi::TraceMsg("lost");
+    CtraceApi::SetLogFile(log.c_str());
+    CtraceApi::TraceMsg("kept");
+    const auto lines = readLines(log);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("kept"), std::string::npos);
+}
+
+}  // namespace
