@@ -1,0 +1,1092 @@
+// The engine's translation context: one sentence at a time, tokenised, looked up
+// in EDICT and the user entries, and put in Japanese order around a be-verb or the
+// first verb. The translate information written by eg_getinfo is decoded by zavido.
+#include "ejeglib.h"
+
+#include "edictIndex.h"
+#include "infoFormat.h"
+#include "platform/codepage.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using ejeg::Candidate;
+
+struct Word {
+    int srcStart = 0, srcLen = 0;  // byte range in the source
+    int trsStart = 0, trsLen = 0;  // byte range in the translation
+    std::string surface;           // as written
+    std::string key;               // lower-case base form that found the candidates
+    std::vector<Candidate> cands;
+    int chosen = 0;
+    bool noTrans = false;  // kept as written
+    bool punct = false;
+    int function = 0;      // FunctionWord kind, 0 for content words
+    int phrase = -1;       // source phrase index covering the word
+};
+
+enum FunctionWord { FW_NONE, FW_ARTICLE, FW_BE, FW_BE_PAST, FW_OTHER };
+
+struct Sentence {
+    std::string source;
+    std::string translation;
+    std::vector<Word> words;
+    std::vector<int16_t> phrOrg;  // 3 values per source phrase
+    std::vector<int16_t> phrTrs;
+    std::vector<std::string> solutions;
+    bool valid = false;
+};
+
+struct Engine {
+    ejeg::EdictIndex dict;
+    bool dictLoaded = false;
+    bool initialised = false;
+    EG_ABORT_CALLBACK callback = nullptr;
+    std::string home;
+    std::string mode;
+    bool je = false;
+    bool learn = false;
+    int tokenDelayMs = 0;
+    Sentence cur;
+    std::map<std::string, Candidate> yakuMode;   // SetYakuMode entries
+    std::map<std::string, Candidate> userDict;    // user dictionary entries
+    std::map<std::string, std::string> learned;  // key -> chosen equivalent
+    std::map<std::string, std::string> dictDesc;
+    std::string userDictPath;
+    std::vector<EG_DICT_T> dictList;
+    std::map<std::string, std::pair<std::string, int>> functionWords;
+};
+
+Engine& engine()
+{
+    static Engine e;
+    return e;
+}
+
+// Japanese literals are written as UTF-8 here and converted once to CP932.
+std::string J(const char* utf8) { return platform::utf8ToCp932(utf8); }
+
+void initFunctionWords(Engine& e)
+{
+    if (!e.functionWords.empty())
+        return;
+    struct { const char* en; const char* jp; int kind; } table[] = {
+        {"a", "", FW_ARTICLE}, {"an", "", FW_ARTICLE}, {"the", "", FW_ARTICLE},
+        {"is", "", FW_BE}, {"are", "", FW_BE}, {"am", "", FW_BE}, {"be", "", FW_BE},
+        {"was", "", FW_BE_PAST}, {"were", "", FW_BE_PAST},
+        {"this", "これ", FW_OTHER}, {"that", "それ", FW_OTHER}, {"these", "これら", FW_OTHER},
+        {"those", "それら", FW_OTHER}, {"it", "それ", FW_OTHER}, {"i", "私", FW_OTHER},
+        {"you", "あなた", FW_OTHER}, {"he", "彼", FW_OTHER}, {"she", "彼女", FW_OTHER},
+        {"we", "私たち", FW_OTHER}, {"they", "彼ら", FW_OTHER}, {"my", "私の", FW_OTHER},
+        {"your", "あなたの", FW_OTHER}, {"his", "彼の", FW_OTHER}, {"her", "彼女の", FW_OTHER},
+        {"our", "私たちの", FW_OTHER}, {"their", "彼らの", FW_OTHER}, {"its", "その", FW_OTHER},
+        {"of", "の", FW_OTHER}, {"and", "と", FW_OTHER}, {"or", "または", FW_OTHER},
+        {"in", "で", FW_OTHER}, {"on", "の上で", FW_OTHER}, {"at", "で", FW_OTHER},
+        {"to", "に", FW_OTHER}, {"with", "と共に", FW_OTHER}, {"for", "のために", FW_OTHER},
+        {"from", "から", FW_OTHER}, {"not", "ない", FW_OTHER}, {"very", "とても", FW_OTHER},
+    };
+    for (auto& t : table)
+        e.functionWords[t.en] = {J(t.jp), t.kind};
+}
+
+std::string lower(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = char(std::tolower((unsigned char)c));
+    return out;
+}
+
+bool isLead(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
+
+const std::map<std::string, std::string>& irregulars()
+{
+    static const std::map<std::string, std::string> m = {
+        {"went", "go"}, {"gone", "go"}, {"saw", "see"}, {"seen", "see"}, {"had", "have"},
+        {"has", "have"}, {"did", "do"}, {"does", "do"}, {"done", "do"}, {"made", "make"},
+        {"took", "take"}, {"taken", "take"}, {"gave", "give"}, {"given", "give"},
+        {"came", "come"}, {"wrote", "write"}, {"written", "write"}, {"ate", "eat"},
+        {"ran", "run"}, {"got", "get"}, {"said", "say"}, {"told", "tell"}, {"found", "find"},
+        {"thought", "think"}, {"bought", "buy"}, {"brought", "bring"}, {"knew", "know"},
+        {"men", "man"}, {"women", "woman"}, {"children", "child"}, {"feet", "foot"},
+        {"teeth", "tooth"}, {"mice", "mouse"}, {"people", "person"},
+    };
+    return m;
+}
+
+// Base forms to try for an inflected word, the word itself first.
+std::vector<std::string> baseForms(const std::string& w)
+{
+    std::vector<std::string> out{w};
+    auto irr = irregulars().find(w);
+    if (irr != irregulars().end())
+        out.push_back(irr->second);
+    auto ends = [&](const char* s) { return w.size() > std::strlen(s) + 1 && w.ends_with(s); };
+    auto stem = [&](size_t n) { return w.substr(0, w.size() - n); };
+    if (ends("ies") || ends("ied"))
+        out.push_back(stem(3) + "y");
+    if (ends("es"))
+        out.push_back(stem(2));
+    if (ends("s") && !ends("ss"))
+        out.push_back(stem(1));
+    if (ends("ed")) {
+        out.push_back(stem(2));
+        out.push_back(stem(1));
+        std::string s = stem(2);
+        if (s.size() > 2 && s[s.size() - 1] == s[s.size() - 2])
+            out.push_back(s.substr(0, s.size() - 1));
+    }
+    if (ends("ing")) {
+        std::string s = stem(3);
+        out.push_back(s);
+        out.push_back(s + "e");
+        if (s.size() > 2 && s[s.size() - 1] == s[s.size() - 2])
+            out.push_back(s.substr(0, s.size() - 1));
+    }
+    return out;
+}
+
+std::vector<Candidate> lookupWord(Engine& e, const std::string& key)
+{
+    std::vector<Candidate> c;
+    if (auto y = e.yakuMode.find(key); y != e.yakuMode.end())
+        c.push_back(y->second);
+    if (auto u = e.userDict.find(key); u != e.userDict.end())
+        c.push_back(u->second);
+    for (auto& d : e.dict.lookupEnglish(key))
+        if (std::none_of(c.begin(), c.end(), [&](const Candidate& x) { return x.text == d.text; }))
+            c.push_back(d);
+    if (auto l = e.learned.find(key); l != e.learned.end()) {
+        auto it = std::find_if(c.begin(), c.end(), [&](const Candidate& x) { return x.text == l->second; });
+        if (it != c.end())
+            std::rotate(c.begin(), it, it + 1);
+    }
+    return c;
+}
+
+// Polls the caller's callback; a delay between tokens can be set for tests of
+// stop and time-out through QUILLON_EJEG_TOKEN_DELAY_MS.
+int pollAbort(Engine& e)
+{
+    int waited = 0;
+    do {
+        if (e.callback) {
+            int a = e.callback();
+            if (a == 1)
+                return EG_ERR_TIMEOUT;
+            if (a == 2)
+                return EG_ERR_STOPPED;
+        }
+        if (waited >= e.tokenDelayMs)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(10, e.tokenDelayMs - waited)));
+        waited += 10;
+    } while (true);
+    return 0;
+}
+
+struct Token {
+    int start, len;
+    bool alpha, punct;
+};
+
+std::vector<Token> tokenize(const std::string& s)
+{
+    std::vector<Token> out;
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = s[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        if (std::isalnum(c)) {
+            while (j < s.size() && (std::isalnum((unsigned char)s[j]) || s[j] == '\'' || s[j] == '-'))
+                ++j;
+            while (j > i + 1 && (s[j - 1] == '\'' || s[j - 1] == '-'))
+                --j;
+            out.push_back({int(i), int(j - i), bool(std::isalpha(c)), false});
+        } else if (c >= 0x80) {
+            while (j < s.size() && (unsigned char)s[j] >= 0x80)
+                j += isLead((unsigned char)s[j]) && j + 1 < s.size() ? 2 : 1;
+            out.push_back({int(i), int(j - i), false, false});
+        } else {
+            j = i + 1;
+            out.push_back({int(i), 1, false, true});
+        }
+        i = j;
+    }
+    return out;
+}
+
+const char* punctJapanese(char c)
+{
+    switch (c) {
+    case '.': return "。";
+    case ',': return "、";
+    case '?': return "か。";
+    case '!': return "！";
+    case ':': return "：";
+    case ';': return "；";
+    default: return nullptr;
+    }
+}
+
+// Builds the words of e.cur from its source and source phrases.
+int analyse(Engine& e, long hint)
+{
+    Sentence& s = e.cur;
+    s.words.clear();
+    std::vector<Token> toks = tokenize(s.source);
+    const int nPhr = int(s.phrOrg.size() / 3);
+    auto phraseOf = [&](int pos) {
+        for (int p = 0; p < nPhr; ++p)
+            if (pos >= s.phrOrg[3 * p] && pos < s.phrOrg[3 * p + 1])
+                return p;
+        return -1;
+    };
+    for (size_t t = 0; t < toks.size();) {
+        if (int a = pollAbort(e))
+            return a;
+        const Token& tk = toks[t];
+        Word w;
+        w.srcStart = tk.start;
+        w.phrase = phraseOf(tk.start);
+        // A "do not translate" phrase is one word kept as written.
+        if (w.phrase >= 0 && s.phrOrg[3 * w.phrase + 2] == EG_PHRASE_NOTRANS) {
+            const int end = std::min<int>(s.phrOrg[3 * w.phrase + 1], int(s.source.size()));
+            size_t u = t;
+            while (u < toks.size() && toks[u].start < end)
+                ++u;
+            const int last = toks[u - 1].start + toks[u - 1].len;
+            w.srcLen = last - tk.start;
+            w.surface = s.source.substr(tk.start, w.srcLen);
+            w.noTrans = true;
+            s.words.push_back(std::move(w));
+            t = u;
+            continue;
+        }
+        w.srcLen = tk.len;
+        w.surface = s.source.substr(tk.start, tk.len);
+        if (tk.punct) {
+            w.punct = true;
+            s.words.push_back(std::move(w));
+            ++t;
+            continue;
+        }
+        if (!tk.alpha) {
+            w.noTrans = true;
+            s.words.push_back(std::move(w));
+            ++t;
+            continue;
+        }
+        // Longest phrase of up to four words first.
+        size_t used = 1;
+        for (size_t n = std::min<size_t>(4, toks.size() - t); n >= 2; --n) {
+            bool allAlpha = true;
+            std::string key;
+            for (size_t k = 0; k < n; ++k) {
+                allAlpha = allAlpha && toks[t + k].alpha;
+                if (k)
+                    key += ' ';
+                key += lower(std::string_view(s.source).substr(toks[t + k].start, toks[t + k].len));
+            }
+            if (!allAlpha)
+                continue;
+            auto c = lookupWord(e, key);
+            if (!c.empty()) {
+                w.key = key;
+                w.cands = std::move(c);
+                used = n;
+                break;
+            }
+        }
+        if (used > 1) {
+            w.srcLen = toks[t + used - 1].start + toks[t + used - 1].len - tk.start;
+            w.surface = s.source.substr(tk.start, w.srcLen);
+        } else {
+            const std::string lw = lower(w.surface);
+            auto fw = e.functionWords.find(lw);
+            if (fw != e.functionWords.end() && !e.yakuMode.count(lw)) {
+                w.key = lw;
+                w.function = fw->second.second;
+                if (!fw->second.first.empty())
+                    w.cands.push_back({fw->second.first, EG_POS_PRON});
+            } else {
+                for (const std::string& b : baseForms(lw)) {
+                    auto c = lookupWord(e, b);
+                    if (!c.empty()) {
+                        w.key = b;
+                        w.cands = std::move(c);
+                        break;
+                    }
+                }
+                if (w.key.empty())
+                    w.key = lw;
+            }
+        }
+        s.words.push_back(std::move(w));
+        t += used;
+    }
+    (void)hint;
+    return 0;
+}
+
+// Writes the translation from the chosen candidates and records every word's
+// translation range.
+void generate(Engine& e)
+{
+    Sentence& s = e.cur;
+    std::string out;
+    auto put = [&](Word& w) {
+        if (w.function == FW_ARTICLE || w.function == FW_BE || w.function == FW_BE_PAST) {
+            w.trsStart = int(out.size());
+            w.trsLen = 0;
+            return;
+        }
+        const char* p = w.punct ? punctJapanese(w.surface[0]) : nullptr;
+        std::string text = p ? J(p) : w.noTrans || w.cands.empty() ? w.surface : w.cands[size_t(w.chosen)].text;
+        // Words kept in English stay apart from each other.
+        if (!out.empty() && (unsigned char)out.back() < 0x80 && std::isalnum((unsigned char)out.back())
+            && !text.empty() && (unsigned char)text[0] < 0x80)
+            out += ' ';
+        w.trsStart = int(out.size());
+        w.trsLen = int(text.size());
+        out += text;
+    };
+    int be = -1, verb = -1;
+    for (size_t i = 0; i < s.words.size(); ++i) {
+        const Word& w = s.words[i];
+        if (be < 0 && (w.function == FW_BE || w.function == FW_BE_PAST) && i > 0)
+            be = int(i);
+        if (verb < 0 && i > 0 && !w.function && !w.noTrans && !w.cands.empty()
+            && w.cands[size_t(w.chosen)].pos == EG_POS_VERB)
+            verb = int(i);
+    }
+    size_t endBody = s.words.size();
+    while (endBody > 0 && s.words[endBody - 1].punct)
+        --endBody;
+    std::string topic = J("は"), object = J("を"), copula = J("です"), copulaPast = J("でした");
+    if (be > 0) {
+        for (int i = 0; i < be; ++i)
+            put(s.words[size_t(i)]);
+        out += topic;
+        put(s.words[size_t(be)]);
+        for (size_t i = size_t(be) + 1; i < endBody; ++i)
+            put(s.words[i]);
+        out += s.words[size_t(be)].function == FW_BE_PAST ? copulaPast : copula;
+    } else if (verb > 0) {
+        for (int i = 0; i < verb; ++i)
+            put(s.words[size_t(i)]);
+        out += topic;
+        bool hasObject = false;
+        for (size_t i = size_t(verb) + 1; i < endBody; ++i) {
+            hasObject = hasObject || !s.words[i].function;
+            put(s.words[i]);
+        }
+        if (hasObject)
+            out += object;
+        put(s.words[size_t(verb)]);
+    } else {
+        for (size_t i = 0; i < endBody; ++i)
+            put(s.words[i]);
+    }
+    for (size_t i = endBody; i < s.words.size(); ++i) {
+        Word& w = s.words[i];
+        w.trsStart = int(out.size());
+        const char* p = punctJapanese(w.surface[0]);
+        std::string text = p ? J(p) : w.surface;
+        w.trsLen = int(text.size());
+        out += text;
+    }
+    s.translation = std::move(out);
+    // Translation phrases: one per source phrase, covering its words' equivalents.
+    const int nPhr = int(s.phrOrg.size() / 3);
+    s.phrTrs.assign(size_t(3 * nPhr), 0);
+    for (int p = 0; p < nPhr; ++p) {
+        int lo = INT32_MAX, hi = -1;
+        for (const Word& w : s.words)
+            if (w.phrase == p && w.trsLen > 0) {
+                lo = std::min(lo, w.trsStart);
+                hi = std::max(hi, w.trsStart + w.trsLen);
+            }
+        s.phrTrs[size_t(3 * p)] = int16_t(hi < 0 ? 0 : lo);
+        s.phrTrs[size_t(3 * p + 1)] = int16_t(hi < 0 ? 0 : hi);
+        s.phrTrs[size_t(3 * p + 2)] = int16_t(p);
+    }
+    s.valid = true;
+}
+
+void readPhrases(const char* arr, std::vector<int16_t>& out)
+{
+    out.clear();
+    if (!arr)
+        return;
+    int16_t count;
+    std::memcpy(&count, arr, 2);
+    if (count <= 0)
+        return;
+    count = int16_t(std::min<int>(count, EG_PHRASE_MAX));
+    out.resize(size_t(3 * count));
+    std::memcpy(out.data(), arr + 2, out.size() * 2);
+}
+
+void writePhrases(char* arr, const std::vector<int16_t>& values)
+{
+    if (!arr)
+        return;
+    int16_t count = int16_t(std::min<size_t>(values.size() / 3, EG_PHRASE_MAX));
+    std::memcpy(arr, &count, 2);
+    std::memcpy(arr + 2, values.data(), size_t(count) * 6);
+}
+
+int copyText(const std::string& text, long capacity, char* out)
+{
+    if (!out || capacity <= 0)
+        return EG_ERR_ARG;
+    if (long(text.size()) + 1 > capacity) {
+        out[0] = 0;
+        return EG_ERR_SPACE;
+    }
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return 0;
+}
+
+// JE mode: longest headword or reading match, glosses joined by blanks.
+std::string translateJapanese(Engine& e, const std::string& src, int& abort)
+{
+    std::string out;
+    size_t i = 0;
+    while (i < src.size()) {
+        if ((abort = pollAbort(e)))
+            return {};
+        std::vector<size_t> ends;
+        size_t j = i;
+        for (int n = 0; n < 8 && j < src.size(); ++n) {
+            j += isLead((unsigned char)src[j]) && j + 1 < src.size() ? 2 : 1;
+            ends.push_back(j);
+        }
+        std::string gloss;
+        size_t used = ends.empty() ? 1 : ends[0] - i;
+        for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
+            if ((unsigned char)src[i] < 0x80)
+                break;
+            gloss = e.dict.lookupJapanese(std::string_view(src).substr(i, *it - i));
+            if (!gloss.empty()) {
+                used = *it - i;
+                break;
+            }
+        }
+        std::string piece = gloss.empty() ? src.substr(i, used) : gloss;
+        if (piece == J("。"))
+            piece = ".";
+        else if (piece == J("、"))
+            piece = ",";
+        if (!out.empty() && piece != "." && piece != ",")
+            out += ' ';
+        out += piece;
+        i += used;
+    }
+    return out;
+}
+
+const char* posNames[EG_POS_COUNT] = {"不明", "名詞", "動詞", "形容詞", "副詞", "代名詞", "前置詞",
+                                      "接続詞", "冠詞", "助動詞", "数詞", "間投詞", "記号", "句"};
+
+void saveLearned(Engine& e)
+{
+    if (e.home.empty())
+        return;
+    std::ofstream f(e.home + "/ejlearn.txt", std::ios::binary | std::ios::trunc);
+    for (auto& [k, v] : e.learned)
+        f << k << '\t' << v << '\n';
+}
+
+void loadTabFile(const std::string& path, std::map<std::string, Candidate>& into)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::string line;
+    while (std::getline(f, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        size_t t = line.find('\t');
+        if (t == std::string::npos || t == 0)
+            continue;
+        size_t t2 = line.find('\t', t + 1);
+        Candidate c{line.substr(t + 1, t2 == std::string::npos ? std::string::npos : t2 - t - 1),
+                    t2 == std::string::npos ? EG_POS_NOUN : std::atoi(line.c_str() + t2 + 1)};
+        into[lower(line.substr(0, t))] = c;
+    }
+}
+
+bool wordOk(Engine& e, long wordNo) { return e.cur.valid && wordNo >= 0 && wordNo < long(e.cur.words.size()); }
+
+int writeList(const std::vector<std::string>& items, long* length, char* buf)
+{
+    if (!length || !buf || *length <= 0)
+        return EG_ERR_ARG;
+    long cap = *length, used = 0;
+    int n = 0;
+    for (const std::string& s : items) {
+        if (used + long(s.size()) + 2 > cap)
+            break;
+        std::memcpy(buf + used, s.c_str(), s.size() + 1);
+        used += long(s.size()) + 1;
+        ++n;
+    }
+    buf[used] = 0;
+    *length = used + 1;
+    return n;
+}
+
+}  // namespace
+
+namespace ejeg {
+std::string posName(int pos)
+{
+    return J(posNames[pos >= 0 && pos < EG_POS_COUNT ? pos : 0]);
+}
+}  // namespace ejeg
+
+extern "C" {
+
+int eg_init2(const char* home, EG_ABORT_CALLBACK callback)
+{
+    Engine& e = engine();
+    e.callback = callback;
+    e.home = home ? home : "";
+    const char* delay = std::getenv("QUILLON_EJEG_TOKEN_DELAY_MS");
+    e.tokenDelayMs = delay ? std::max(0, std::atoi(delay)) : 0;
+    initFunctionWords(e);
+    if (!e.dictLoaded) {
+        const char* path = std::getenv("QUILLON_EDICT");
+        e.dictLoaded = e.dict.load(path && *path ? path : "/usr/share/edict/edict");
+        if (!e.dictLoaded)
+            return EG_ERR_DICT;
+    }
+    e.learned.clear();
+    if (!e.home.empty()) {
+        std::map<std::string, Candidate> l;
+        loadTabFile(e.home + "/ejlearn.txt", l);
+        for (auto& [k, v] : l)
+            e.learned[k] = v.text;
+    }
+    e.cur = Sentence();
+    e.initialised = true;
+    return 0;
+}
+
+int eg_end(void)
+{
+    Engine& e = engine();
+    e.initialised = false;
+    e.cur = Sentence();
+    e.yakuMode.clear();
+    e.callback = nullptr;
+    return 0;
+}
+
+int eg_version(char* buf)
+{
+    if (!buf)
+        return EG_ERR_ARG;
+    std::strcpy(buf, "ejeglib 2.0 EDICT");
+    return 0;
+}
+
+int eg_translate_one(long hint, const char* source, const char* pattern, long capacity, char* out,
+                     char* phrOrg, char* phrTrs)
+{
+    Engine& e = engine();
+    if (!e.initialised)
+        return EG_ERR_NOT_INIT;
+    if (!source || !out || capacity <= 0)
+        return EG_ERR_ARG;
+    e.cur = Sentence();
+    e.cur.source = source;
+    (void)pattern;  // patterns come from the translation memory; the engine has none
+    readPhrases(phrOrg, e.cur.phrOrg);
+    if (e.je) {
+        int abort = 0;
+        std::string t = translateJapanese(e, e.cur.source, abort);
+        if (abort)
+            return abort;
+        e.cur.translation = t;
+        e.cur.valid = true;
+    } else {
+        if (int r = analyse(e, hint))
+            return r;
+        generate(e);
+    }
+    writePhrases(phrTrs, e.cur.phrTrs);
+    return copyText(e.cur.translation, capacity, out);
+}
+
+int eg_translate(long maxSol, long hint, const char* source, long* length, char* out, char* phr)
+{
+    Engine& e = engine();
+    if (!length || !out || maxSol <= 0)
+        return EG_ERR_ARG;
+    const long cap = *length + 1;
+    std::vector<char> tmp(size_t(std::max<long>(cap, 1)));
+    int r = eg_translate_one(hint, source, "", cap, tmp.data(), nullptr, phr);
+    if (r < 0) {
+        *length = 0;
+        return r;
+    }
+    // Further solutions vary the first word that has more than one equivalent.
+    Sentence& s = e.cur;
+    s.solutions = {s.translation};
+    auto it = std::find_if(s.words.begin(), s.words.end(), [](const Word& w) { return w.cands.size() > 1; });
+    if (it != s.words.end())
+        for (int k = 1; k < int(it->cands.size()) && long(s.solutions.size()) < maxSol; ++k) {
+            it->chosen = k;
+            generate(e);
+            s.solutions.push_back(s.translation);
+        }
+    if (it != s.words.end()) {
+        it->chosen = 0;
+        generate(e);
+    }
+    long used = 0;
+    int n = 0;
+    for (const std::string& sol : s.solutions) {
+        if (used + long(sol.size()) + 1 > *length)
+            break;
+        std::memcpy(out + used, sol.c_str(), sol.size() + 1);
+        used += long(sol.size()) + 1;
+        ++n;
+    }
+    *length = used;
+    return n;
+}
+
+int eg_settran(long solNo)
+{
+    Engine& e = engine();
+    Sentence& s = e.cur;
+    if (!s.valid || solNo < 0 || solNo >= long(std::max<size_t>(s.solutions.size(), 1)))
+        return EG_ERR_RANGE;
+    auto it = std::find_if(s.words.begin(), s.words.end(), [](const Word& w) { return w.cands.size() > 1; });
+    if (it != s.words.end())
+        it->chosen = int(solNo);
+    generate(e);
+    return 0;
+}
+
+int eg_gettrntxt(long capacity, char* buf)
+{
+    Engine& e = engine();
+    if (!e.cur.valid)
+        return EG_ERR_NO_SENTENCE;
+    return copyText(e.cur.translation, capacity, buf);
+}
+
+int eg_getinfo(char* info, long capacity, char* phrOrg, char* phrTrs)
+{
+    Engine& e = engine();
+    const Sentence& s = e.cur;
+    if (!s.valid)
+        return EG_ERR_NO_SENTENCE;
+    ejeg::InfoBuilder b;
+    b.source = s.source;
+    b.translation = s.translation;
+    // Leaves first (one per word), then one node per source phrase above them.
+    const int nPhr = int(s.phrOrg.size() / 3);
+    for (const Word& w : s.words) {
+        ejeg::InfoElement el;
+        el.src = {{uint16_t(w.srcStart), uint16_t(w.srcLen)}};
+        if (w.trsLen > 0)
+            el.trs = {{uint16_t(w.trsStart), uint16_t(w.trsLen)}};
+        el.pos = w.punct ? EG_POS_PUNCT
+                 : w.function == FW_ARTICLE ? EG_POS_ART
+                 : (w.function == FW_BE || w.function == FW_BE_PAST) ? EG_POS_AUX
+                 : w.cands.empty() ? EG_POS_UNKNOWN
+                                   : w.cands[size_t(w.chosen)].pos;
+        el.children = 0;
+        el.attr = int16_t(w.noTrans ? ejeg::ATTR_NOTRANS
+                          : (!w.punct && !w.function && w.cands.empty()) ? ejeg::ATTR_UNKNOWN
+                          : w.function ? ejeg::ATTR_FUNCTION : ejeg::ATTR_WORD);
+        el.parent = int16_t(w.phrase >= 0 ? int(s.words.size()) + w.phrase : -1);
+        el.choice = uint16_t(w.chosen);
+        b.elements.push_back(el);
+    }
+    for (int p = 0; p < nPhr; ++p) {
+        ejeg::InfoElement el;
+        el.src = {{uint16_t(s.phrOrg[size_t(3 * p)]), uint16_t(s.phrOrg[size_t(3 * p + 1)] - s.phrOrg[size_t(3 * p)])}};
+        if (s.phrTrs.size() >= size_t(3 * p + 2) && s.phrTrs[size_t(3 * p + 1)] > s.phrTrs[size_t(3 * p)])
+            el.trs = {{uint16_t(s.phrTrs[size_t(3 * p)]), uint16_t(s.phrTrs[size_t(3 * p + 1)] - s.phrTrs[size_t(3 * p)])}};
+        el.pos = EG_POS_PHRASE;
+        el.children = int16_t(std::count_if(s.words.begin(), s.words.end(), [&](const Word& w) { return w.phrase == p; }));
+        el.attr = ejeg::ATTR_PHRASE;
+        el.parent = -1;
+        b.elements.push_back(el);
+    }
+    std::string blob = b.build();
+    if (!info || capacity < long(blob.size()))
+        return EG_ERR_SPACE;
+    std::memcpy(info, blob.data(), blob.size());
+    writePhrases(phrOrg, s.phrOrg);
+    writePhrases(phrTrs, s.phrTrs);
+    return int(blob.size());
+}
+
+int eg_setinfo(const char* source, const char* translation, const char* info, long infoLen,
+               const char* phrOrg, const char* phrTrs)
+{
+    Engine& e = engine();
+    if (!e.initialised)
+        return EG_ERR_NOT_INIT;
+    if (!source || !info || infoLen <= 0)
+        return EG_ERR_ARG;
+    ejeg::InfoBuilder b;
+    if (!b.parse(info, size_t(infoLen)))
+        return EG_ERR_ARG;
+    // The sentence is analysed again and the stored choices put back.
+    Sentence s;
+    s.source = source;
+    readPhrases(phrOrg, s.phrOrg);
+    EG_ABORT_CALLBACK cb = e.callback;
+    e.callback = nullptr;
+    e.cur = s;
+    int r = e.je ? 0 : analyse(e, 0);
+    e.callback = cb;
+    if (r)
+        return r;
+    for (size_t i = 0; i < e.cur.words.size() && i < b.elements.size(); ++i)
+        if (b.elements[i].choice < e.cur.words[i].cands.size())
+            e.cur.words[i].chosen = b.elements[i].choice;
+    if (e.je)
+        e.cur.valid = true;
+    else
+        generate(e);
+    e.cur.translation = translation ? translation : b.translation;
+    readPhrases(phrTrs, e.cur.phrTrs);
+    return 0;
+}
+
+int eg_getequiv(long which, long start, char* buf)
+{
+    Engine& e = engine();
+    const Sentence& s = e.cur;
+    if (!s.valid || !buf)
+        return EG_ERR_NO_SENTENCE;
+    for (size_t i = 0; i < s.words.size(); ++i) {
+        const Word& w = s.words[i];
+        if (w.punct || w.function == FW_ARTICLE || w.trsLen <= 0)
+            continue;
+        const bool hit = which == 0 ? (start >= w.srcStart && start < w.srcStart + w.srcLen)
+                                    : (start >= w.trsStart && start < w.trsStart + w.trsLen);
+        if (!hit)
+            continue;
+        EG_TRAN_EQUIV_T rec{};
+        rec.nSrc = 1;
+        rec.nTrs = 1;
+        rec.range[0] = {uint16_t(w.srcStart), uint16_t(w.srcLen)};
+        rec.range[1] = {uint16_t(w.trsStart), uint16_t(w.trsLen)};
+        std::memcpy(buf, &rec, sizeof rec);
+        return int(i);
+    }
+    return EG_ERR_NO_EQUIV;
+}
+
+int eg_getword(long wordNo, long* length, char* buf, long mode)
+{
+    Engine& e = engine();
+    if (!wordOk(e, wordNo))
+        return EG_ERR_RANGE;
+    std::vector<std::string> items;
+    for (const Candidate& c : e.cur.words[size_t(wordNo)].cands)
+        items.push_back(c.text);
+    (void)mode;
+    return writeList(items, length, buf);
+}
+
+int eg_setword(long wordNo, long yakuNo)
+{
+    Engine& e = engine();
+    if (!wordOk(e, wordNo))
+        return EG_ERR_RANGE;
+    Word& w = e.cur.words[size_t(wordNo)];
+    if (yakuNo < 0 || yakuNo >= long(w.cands.size()))
+        return EG_ERR_RANGE;
+    w.chosen = int(yakuNo);
+    if (e.learn) {
+        e.learned[w.key] = w.cands[size_t(yakuNo)].text;
+        saveLearned(e);
+    }
+    generate(e);
+    return 0;
+}
+
+int eg_gethinshi(long wordNo, long* length, char* buf)
+{
+    Engine& e = engine();
+    if (!wordOk(e, wordNo))
+        return EG_ERR_RANGE;
+    std::vector<int> seen;
+    std::vector<std::string> items;
+    for (const Candidate& c : e.cur.words[size_t(wordNo)].cands)
+        if (std::find(seen.begin(), seen.end(), c.pos) == seen.end()) {
+            seen.push_back(c.pos);
+            items.push_back(ejeg::posName(c.pos));
+        }
+    return writeList(items, length, buf);
+}
+
+int eg_sethinshi(long wordNo, long hinshiNo)
+{
+    Engine& e = engine();
+    if (!wordOk(e, wordNo))
+        return EG_ERR_RANGE;
+    Word& w = e.cur.words[size_t(wordNo)];
+    std::vector<int> seen;
+    for (size_t i = 0; i < w.cands.size(); ++i) {
+        if (std::find(seen.begin(), seen.end(), w.cands[i].pos) != seen.end())
+            continue;
+        if (long(seen.size()) == hinshiNo) {
+            w.chosen = int(i);
+            generate(e);
+            return 0;
+        }
+        seen.push_back(w.cands[i].pos);
+    }
+    return EG_ERR_RANGE;
+}
+
+int eg_canlearn(void) { return engine().initialised ? 1 : 0; }
+int eg_learndic_ready(void) { return engine().home.empty() ? 0 : 1; }
+int eg_setlearn(long flag)
+{
+    engine().learn = flag != 0;
+    return 0;
+}
+int eg_dellearn(const char* word)
+{
+    Engine& e = engine();
+    if (!word)
+        return EG_ERR_ARG;
+    if (*word)
+        e.learned.erase(lower(word));
+    else
+        e.learned.clear();
+    saveLearned(e);
+    return 0;
+}
+
+int eg_setmode(const char* mode)
+{
+    Engine& e = engine();
+    e.mode = mode ? mode : "";
+    // A mode beginning with "JE" makes this engine translate Japanese to English.
+    e.je = e.mode.starts_with("JE");
+    return 0;
+}
+
+int eg_setyakumode(const char* word, const char* pos, const char* note, const char* trn)
+{
+    Engine& e = engine();
+    if (!word || !*word) {
+        e.yakuMode.clear();
+        return 0;
+    }
+    if (!trn || !*trn)
+        return EG_ERR_ARG;
+    (void)note;
+    e.yakuMode[lower(word)] = {trn, pos && *pos ? std::atoi(pos) : EG_POS_NOUN};
+    return 0;
+}
+
+int eg_setdictname(int count, const EG_DICT_T* records)
+{
+    Engine& e = engine();
+    if (count < 0 || (count > 0 && !records))
+        return EG_ERR_ARG;
+    e.dictList.assign(records, records + count);
+    e.userDict.clear();
+    e.userDictPath.clear();
+    for (const EG_DICT_T& r : e.dictList) {
+        if (r.kind != 2 || !r.name[0])
+            continue;
+        std::string name(r.name, strnlen(r.name, sizeof r.name));
+        std::string path = platform::cp932ToUtf8(name);
+        std::replace(path.begin(), path.end(), '\\', '/');
+        if (e.userDictPath.empty())
+            e.userDictPath = path;
+        loadTabFile(path, e.userDict);
+    }
+    return 0;
+}
+
+int eg_clear_cache(void)
+{
+    engine().cur.solutions.clear();
+    return 0;
+}
+
+int eg_search_unreg(const char* text, long* start, long* length, char* buf)
+{
+    Engine& e = engine();
+    if (!text || !start || !length || !buf)
+        return EG_ERR_ARG;
+    const std::string s = text;
+    for (const Token& t : tokenize(s)) {
+        if (t.start < *start || !t.alpha)
+            continue;
+        const std::string w = lower(std::string_view(s).substr(t.start, t.len));
+        if (e.functionWords.count(w))
+            continue;
+        bool known = false;
+        for (const std::string& b : baseForms(w))
+            if (e.yakuMode.count(b) || e.userDict.count(b) || e.dict.hasEnglish(b)) {
+                known = true;
+                break;
+            }
+        if (known)
+            continue;
+        *start = t.start;
+        *length = t.len;
+        const size_t n = std::min<size_t>(size_t(t.len), EG_WORD_MAX - 1);
+        std::memcpy(buf, s.data() + t.start, n);
+        buf[n] = 0;
+        return 1;
+    }
+    *length = 0;
+    return 0;
+}
+
+int eg_get_dic_kind(const char* path)
+{
+    if (!path)
+        return EG_ERR_ARG;
+    std::string p = platform::cp932ToUtf8(path);
+    std::replace(p.begin(), p.end(), '\\', '/');
+    std::ifstream f(p, std::ios::binary);
+    if (!f)
+        return EG_ERR_DICT;
+    std::string first;
+    std::getline(f, first);
+    return first.find(" /") != std::string::npos ? 0 : 2;  // EDICT lines: system; tab lines: user
+}
+
+// Dictionary entry text: "english TAB japanese [TAB part-of-speech code]".
+int eg_checksrc(const char* text)
+{
+    if (!text)
+        return EG_ERR_ARG;
+    const char* t = std::strchr(text, '\t');
+    return (t && t != text && t[1] && t[1] != '\t') ? 0 : EG_ERR_ARG;
+}
+
+int eg_setdict(const char* text, char* buf, long* length)
+{
+    Engine& e = engine();
+    if (int r = eg_checksrc(text))
+        return r;
+    std::map<std::string, Candidate> one;
+    std::string line = text;
+    size_t t = line.find('\t');
+    size_t t2 = line.find('\t', t + 1);
+    std::string key = lower(line.substr(0, t));
+    Candidate c{line.substr(t + 1, t2 == std::string::npos ? std::string::npos : t2 - t - 1),
+                t2 == std::string::npos ? EG_POS_NOUN : std::atoi(line.c_str() + t2 + 1)};
+    e.userDict[key] = c;
+    if (!e.userDictPath.empty()) {
+        std::ofstream f(e.userDictPath, std::ios::binary | std::ios::app);
+        f << key << '\t' << c.text << '\t' << c.pos << '\n';
+    }
+    if (buf && length && *length > 0)
+        return copyText(key, *length, buf) == 0 ? (*length = long(key.size()) + 1, 0) : EG_ERR_SPACE;
+    return 0;
+}
+
+int eg_deldict(const char* text)
+{
+    Engine& e = engine();
+    if (!text)
+        return EG_ERR_ARG;
+    std::string key = text;
+    key = lower(key.substr(0, key.find('\t')));
+    if (!e.userDict.erase(key))
+        return EG_ERR_RANGE;
+    if (!e.userDictPath.empty()) {
+        std::ofstream f(e.userDictPath, std::ios::binary | std::ios::trunc);
+        for (auto& [k, v] : e.userDict)
+            f << k << '\t' << v.text << '\t' << v.pos << '\n';
+    }
+    return 0;
+}
+
+int eg_referdict(const char* word, long* length, char* buf, long dictSys)
+{
+    Engine& e = engine();
+    if (!word)
+        return EG_ERR_ARG;
+    std::vector<std::string> items;
+    const std::string key = lower(word);
+    if (dictSys == 0 || dictSys == 2)
+        if (auto u = e.userDict.find(key); u != e.userDict.end())
+            items.push_back(u->second.text);
+    if (dictSys == 0 || dictSys == 1)
+        for (auto& c : e.dict.lookupEnglish(key))
+            items.push_back(c.text);
+    if (items.empty())
+        return EG_ERR_NO_EQUIV;
+    return writeList(items, length, buf);
+}
+
+int eg_getdict(const char* text, long* length, char* buf)
+{
+    Engine& e = engine();
+    if (!text)
+        return EG_ERR_ARG;
+    auto u = e.userDict.find(lower(text));
+    if (u == e.userDict.end())
+        return EG_ERR_NO_EQUIV;
+    std::string line = u->first + "\t" + u->second.text + "\t" + std::to_string(u->second.pos);
+    if (!length || copyText(line, *length, buf))
+        return EG_ERR_SPACE;
+    *length = long(line.size()) + 1;
+    return 0;
+}
+
+int eg_dispsrc(const char* text, long* length, char* buf) { return eg_getdict(text, length, buf); }
+
+int eg_getdicinfo(long* systemCount, long* userCount)
+{
+    Engine& e = engine();
+    if (!systemCount || !userCount)
+        return EG_ERR_ARG;
+    *systemCount = long(e.dict.entryCount());
+    *userCount = long(e.userDict.size());
+    return 0;
+}
+
+int eg_setdictdesc(const char* file, const char* desc)
+{
+    if (!file || !desc)
+        return EG_ERR_ARG;
+    engine().dictDesc[file] = desc;
+    return 0;
+}
+
+int eg_getdictdesc(const char* file, long size, char* buf)
+{
+    if (!file)
+        return EG_ERR_ARG;
+    auto d = engine().dictDesc.find(file);
+    return copyText(d == engine().dictDesc.end() ? std::string() : d->second, size, buf);
+}
+
+}  // extern "C"

@@ -1,0 +1,96 @@
+// The EJ translation engine: one translation context per process, driven by the
+// eg_* calls of the engine servers. Dictionary: EDICT (EUC-JP), read once.
+// All texts are CP932. Phrase arrays, equivalent records and dictionary records
+// have the byte layouts the servers and their clients share.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// Result codes of the engine (0 or positive: success).
+enum {
+    EG_OK = 0,
+    EG_ERR_NOT_INIT = -2001,     // eg_init2 not called or failed
+    EG_ERR_DICT = -2002,         // dictionary file missing or unreadable
+    EG_ERR_ARG = -2003,          // bad argument
+    EG_ERR_NO_SENTENCE = -2004,  // no translation in the context
+    EG_ERR_RANGE = -2005,        // word or candidate number out of range
+    EG_ERR_SPACE = -2006,        // output does not fit the caller's capacity
+    EG_ERR_STOPPED = -3001,      // the callback asked to stop (answer 2)
+    EG_ERR_TIMEOUT = -3002,      // the callback reported a time-out (answer 1)
+    EG_ERR_NO_EQUIV = -1012,     // no equivalent at that position
+};
+
+enum { EG_PHRASE_BYTES = 200, EG_PHRASE_MAX = 32, EG_EQUIV_BYTES = 44, EG_WORD_MAX = 256,
+       EG_VERSION_MAX = 64, EG_DICT_RECORD_BYTES = 260 };
+
+// Source phrase classes (third value of a source phrase entry).
+enum { EG_PHRASE_NORMAL = 0, EG_PHRASE_NOTRANS = 1 };
+
+// Record of eg_setdictname: kind, two-byte code, zero-terminated name.
+#pragma pack(push, 1)
+struct EG_DICT_T {
+    int16_t kind;
+    char code[2];
+    char name[256];
+};
+// Equivalent record: nSrc source ranges then nTrs translation ranges, byte positions.
+struct EG_TRAN_EQUIV_T {
+    uint16_t nSrc;
+    uint16_t nTrs;
+    struct { uint16_t start, length; } range[10];
+};
+#pragma pack(pop)
+static_assert(sizeof(EG_DICT_T) == 260);
+static_assert(sizeof(EG_TRAN_EQUIV_T) == 44);
+
+typedef int (*EG_ABORT_CALLBACK)(void);
+
+int eg_init2(const char* home, EG_ABORT_CALLBACK callback);
+int eg_end(void);
+int eg_version(char* buf);
+
+int eg_translate_one(long hint, const char* source, const char* pattern, long capacity,
+                     char* out, char* phrOrg, char* phrTrs);
+int eg_translate(long maxSol, long hint, const char* source, long* length, char* out, char* phr);
+int eg_settran(long solNo);
+int eg_setinfo(const char* source, const char* translation, const char* info, long infoLen,
+               const char* phrOrg, const char* phrTrs);
+int eg_getinfo(char* info, long capacity, char* phrOrg, char* phrTrs);
+int eg_gettrntxt(long capacity, char* buf);
+
+int eg_getequiv(long which, long start, char* buf);
+int eg_getword(long wordNo, long* length, char* buf, long mode);
+int eg_setword(long wordNo, long yakuNo);
+int eg_gethinshi(long wordNo, long* length, char* buf);
+int eg_sethinshi(long wordNo, long hinshiNo);
+
+int eg_canlearn(void);
+int eg_learndic_ready(void);
+int eg_setlearn(long flag);
+int eg_dellearn(const char* word);
+
+int eg_setmode(const char* mode);
+int eg_setyakumode(const char* word, const char* pos, const char* note, const char* trn);
+int eg_setdictname(int count, const EG_DICT_T* records);
+int eg_clear_cache(void);
+int eg_search_unreg(const char* text, long* start, long* length, char* buf);
+
+int eg_get_dic_kind(const char* path);
+int eg_setdict(const char* text, char* buf, long* length);
+int eg_deldict(const char* text);
+int eg_referdict(const char* word, long* length, char* buf, long dictSys);
+int eg_getdict(const char* text, long* length, char* buf);
+int eg_dispsrc(const char* text, long* length, char* buf);
+int eg_checksrc(const char* text);
+int eg_getdicinfo(long* systemCount, long* userCount);
+int eg_setdictdesc(const char* file, const char* desc);
+int eg_getdictdesc(const char* file, long size, char* buf);
+
+}  // extern "C"
+
+// Part-of-speech codes of the engine (element word 3 of the information).
+enum EgPos { EG_POS_UNKNOWN = 0, EG_POS_NOUN, EG_POS_VERB, EG_POS_ADJ, EG_POS_ADV, EG_POS_PRON,
+             EG_POS_PREP, EG_POS_CONJ, EG_POS_ART, EG_POS_AUX, EG_POS_NUM, EG_POS_INTERJ,
+             EG_POS_PUNCT, EG_POS_PHRASE, EG_POS_COUNT };

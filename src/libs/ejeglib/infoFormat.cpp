@@ -1,0 +1,82 @@
+#include "infoFormat.h"
+
+#include <cstring>
+
+namespace ejeg {
+
+namespace {
+void put16(std::string& out, int v)
+{
+    out.push_back(char(v & 0xff));
+    out.push_back(char((v >> 8) & 0xff));
+}
+int get16(const unsigned char* p) { return int16_t(p[0] | (p[1] << 8)); }
+unsigned getU16(const unsigned char* p) { return unsigned(p[0] | (p[1] << 8)); }
+}  // namespace
+
+std::string InfoBuilder::build() const
+{
+    std::string head = "QEJ1", el, ranges;
+    int nRanges = 0;
+    for (const InfoElement& e : elements) {
+        put16(el, nRanges);
+        put16(el, int(e.src.size()));
+        put16(el, int(e.trs.size()));
+        put16(el, e.pos);
+        put16(el, e.children);
+        put16(el, e.attr);
+        put16(el, e.parent);
+        put16(el, e.choice);
+        for (const auto* side : {&e.src, &e.trs})
+            for (const InfoRange& r : *side) {
+                put16(ranges, r.start);
+                put16(ranges, r.length);
+                ++nRanges;
+            }
+    }
+    put16(head, int(elements.size()));
+    put16(head, nRanges);
+    put16(head, int(source.size() + 1));
+    put16(head, int(translation.size() + 1));
+    std::string out = head + el + ranges + source;
+    out.push_back('\0');
+    out += translation;
+    out.push_back('\0');
+    return out;
+}
+
+bool InfoBuilder::parse(const char* data, size_t size)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    if (!data || size < 12 || std::memcmp(data, "QEJ1", 4) != 0)
+        return false;
+    const size_t nEl = getU16(p + 4), nRanges = getU16(p + 6), srcBytes = getU16(p + 8),
+                 trnBytes = getU16(p + 10);
+    const size_t elOff = 12, rOff = elOff + nEl * 16, sOff = rOff + nRanges * 4, tOff = sOff + srcBytes;
+    if (tOff + trnBytes > size || srcBytes == 0 || trnBytes == 0 || p[tOff - 1] != 0
+        || p[tOff + trnBytes - 1] != 0)
+        return false;
+    source.assign(data + sOff, srcBytes - 1);
+    translation.assign(data + tOff, trnBytes - 1);
+    elements.clear();
+    for (size_t i = 0; i < nEl; ++i) {
+        const unsigned char* e = p + elOff + i * 16;
+        InfoElement x;
+        const size_t first = getU16(e), ns = getU16(e + 2), nt = getU16(e + 4);
+        if (first + ns + nt > nRanges)
+            return false;
+        for (size_t k = 0; k < ns + nt; ++k) {
+            InfoRange r{uint16_t(getU16(p + rOff + (first + k) * 4)), uint16_t(getU16(p + rOff + (first + k) * 4 + 2))};
+            (k < ns ? x.src : x.trs).push_back(r);
+        }
+        x.pos = int16_t(get16(e + 6));
+        x.children = int16_t(get16(e + 8));
+        x.attr = int16_t(get16(e + 10));
+        x.parent = int16_t(get16(e + 12));
+        x.choice = uint16_t(getU16(e + 14));
+        elements.push_back(std::move(x));
+    }
+    return true;
+}
+
+}  // namespace ejeg
