@@ -49,11 +49,11 @@ CString unknownNumberText(int number)
 }
 
 // Number 0 stands for no message (the clear of the status line).
-CString numberedText(int number, va_list args)
+CString numberedText(int style, int number, va_list args)
 {
     if (number == 0)
         return CString();
-    const auto t = mrmsg::catalogText(number);
+    const auto t = mrmsg::catalogText(number, (style & kQuestionBit) != 0);
     return t ? CString(mrmsg::formatV(t->c_str(), args)) : unknownNumberText(number);
 }
 
@@ -109,7 +109,7 @@ int CmsgApi::Display(int style, int number, ...)
 {
     va_list args;
     va_start(args, number);
-    const CString text = style >= 0 ? numberedText(number, args) : CString();
+    const CString text = style >= 0 ? numberedText(style, number, args) : CString();
     va_end(args);
     return style < 0 ? Display(HWND(nullptr), style, "") : show(nullptr, style, number, text);
 }
@@ -118,7 +118,7 @@ int CmsgApi::Display(HWND parent, int style, int number, ...)
 {
     va_list args;
     va_start(args, number);
-    const CString text = style >= 0 ? numberedText(number, args) : CString();
+    const CString text = style >= 0 ? numberedText(style, number, args) : CString();
     va_end(args);
     return style < 0 ? Display(parent, style, "") : show(parent, style, number, text);
 }

@@ -24,6 +24,7 @@ struct Catalog {
     std::string chosen;  // set by setCatalogFile
     std::string file;    // the file actually read
     std::map<int, std::string> texts;
+    std::map<int, std::string> questions;
 };
 
 Catalog& catalog()
@@ -97,6 +98,7 @@ void loadLocked(Catalog& c)
         return;
     c.loaded = true;
     c.texts.clear();
+    c.questions.clear();
     c.file = c.chosen.empty() ? findCatalog() : c.chosen;
     std::ifstream in(c.file, std::ios::binary);
     if (!in) {
@@ -106,15 +108,16 @@ void loadLocked(Catalog& c)
     std::string line;
     while (std::getline(in, line)) {
         int number = 0;
+        bool question = false;
         std::string text;
-        if (parseCatalogLine(line, number, text))
-            c.texts.emplace(number, platform::utf8ToCp932(text));  // the first line of a number wins
+        if (parseCatalogLine(line, number, question, text))  // the first line of a number wins
+            (question ? c.questions : c.texts).emplace(number, platform::utf8ToCp932(text));
     }
 }
 
 }  // namespace
 
-bool parseCatalogLine(const std::string& raw, int& number, std::string& text)
+bool parseCatalogLine(const std::string& raw, int& number, bool& question, std::string& text)
 {
     std::string line = raw;
     if (!line.empty() && line.back() == '\r')
@@ -123,10 +126,14 @@ bool parseCatalogLine(const std::string& raw, int& number, std::string& text)
         static_cast<unsigned char>(line[1]) == 0xBB && static_cast<unsigned char>(line[2]) == 0xBF)
         line.erase(0, 3);
     const size_t tab = line.find('\t');
-    if (tab == 0 || tab == std::string::npos || tab > 9)
+    if (tab == 0 || tab == std::string::npos)
+        return false;
+    question = line[tab - 1] == 'q';
+    const size_t digits = question ? tab - 1 : tab;
+    if (digits == 0 || digits > 9)
         return false;
     long value = 0;
-    for (size_t i = 0; i < tab; ++i) {
+    for (size_t i = 0; i < digits; ++i) {
         if (line[i] < '0' || line[i] > '9')
             return false;
         value = value * 10 + (line[i] - '0');
@@ -136,11 +143,15 @@ bool parseCatalogLine(const std::string& raw, int& number, std::string& text)
     return true;
 }
 
-std::optional<std::string> catalogText(int number)
+std::optional<std::string> catalogText(int number, bool question)
 {
     Catalog& c = catalog();
     std::lock_guard<std::mutex> lock(c.mutex);
     loadLocked(c);
+    if (question) {
+        if (const auto q = c.questions.find(number); q != c.questions.end())
+            return q->second;
+    }
     const auto it = c.texts.find(number);
     if (it == c.texts.end())
         return std::nullopt;

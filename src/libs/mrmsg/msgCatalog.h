@@ -9,15 +9,17 @@
 namespace mrmsg {
 
 // The text of a number as the catalog holds it (CP932, placeholders unfilled).
-std::optional<std::string> catalogText(int number);
+// With question set, the number's question text when it has one.
+std::optional<std::string> catalogText(int number, bool question = false);
 // Empty: search again (beside the program, $QUILLON_DATA_DIR, the source tree).
 void setCatalogFile(const std::string& osPath);
 // The file the texts were read from; empty when none was found.
 std::string catalogFile();
 
-// Parses catalog lines "<number><TAB><text>" with \n, \t and \\ escapes in the
-// text; blank lines, "#" comments and malformed lines are skipped.
-bool parseCatalogLine(const std::string& line, int& number, std::string& text);
+// Parses a catalog line "<number><TAB><text>" or "<number>q<TAB><text>" (the
+// question text of the number), with \n, \r, \t and \\ escapes in the text;
+// false for blank lines, "#" comments and malformed lines.
+bool parseCatalogLine(const std::string& line, int& number, bool& question, std::string& text);
 
 // A program path (CP932, "\" or "/") as a POSIX UTF-8 path.
 std::string toOsPath(const std::string& cp932Path);

@@ -91,7 +91,8 @@ TEST_F(MsgApiTest, MalformedCatalogLinesAreSkipped)
 {
     const std::vector<std::string> bad = {
         "20 space instead of tab", "x21\tletters in the number", "\tno number",
-        "-22\tnegative", "1234567890123\ttoo long a number", "23",
+        "-22\tnegative", "1234567890123\ttoo long a number", "23", "q\tonly the question mark",
+        "2q4\tletter inside the number",
     };
     std::string content = "\xEF\xBB\xBF" "30\tfirst\r\n# comment\n\n";
     for (const auto& line : bad)
@@ -101,7 +102,7 @@ TEST_F(MsgApiTest, MalformedCatalogLinesAreSkipped)
 
     EXPECT_EQ(msg.LoadString(30).str(), "first");
     EXPECT_EQ(msg.LoadString(31).str(), "after the bad lines");
-    for (int n : {20, 21, 22, 23})
+    for (int n : {20, 21, 22, 23, 24})
         EXPECT_EQ(msg.LoadString(n).str(), sj(("メッセージ番号 " + std::to_string(n)).c_str())) << n;
 }
 
