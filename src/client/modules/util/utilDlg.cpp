@@ -1,99 +1,13 @@
 // Dialog, path and text helpers.
 #include "utilDlg.h"
 
-#include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/mbctype.h"
 
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-bool isSeparator(char ch)
-{
-    return ch == '\\' || ch == '/';
-}
-
-// Splits a path as _splitpath does: "x:" drive, directory up to its last
-// separator, name, and the extension from the name's last dot. Lead bytes take
-// their trail byte with them, so a trail byte 0x5C is no separator.
-void splitPathParts(const char* path, std::string& drive, std::string& dir, std::string& fname, std::string& ext)
-{
-    drive.clear();
-    dir.clear();
-    fname.clear();
-    ext.clear();
-    std::string rest = path ? path : "";
-    if (rest.size() >= 2 && rest[1] == ':' && !_ismbblead(static_cast<BYTE>(rest[0]))) {
-        drive = rest.substr(0, 2);
-        rest.erase(0, 2);
-    }
-    size_t nameStart = 0;
-    size_t lastDot = std::string::npos;
-    for (size_t i = 0; i < rest.size(); ++i) {
-        if (_ismbblead(static_cast<BYTE>(rest[i])) && i + 1 < rest.size()) {
-            ++i;
-            continue;
-        }
-        if (isSeparator(rest[i])) {
-            nameStart = i + 1;
-            lastDot = std::string::npos;
-        } else if (rest[i] == '.') {
-            lastDot = i;
-        }
-    }
-    dir = rest.substr(0, nameStart);
-    if (lastDot == std::string::npos) {
-        fname = rest.substr(nameStart);
-    } else {
-        fname = rest.substr(nameStart, lastDot - nameStart);
-        ext = rest.substr(lastDot);
-    }
-}
-
-bool endsWithSeparator(const std::string& text)
-{
-    bool last = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        last = isSeparator(text[i]);
-        if (_ismbblead(static_cast<BYTE>(text[i])) && i + 1 < text.size())
-            ++i, last = false;
-    }
-    return last;
-}
-
-// Builds a path as _makepath does.
-std::string makePathParts(const std::string& drive, const std::string& dir, const std::string& fname,
-                          const std::string& ext)
-{
-    std::string path;
-    if (!drive.empty()) {
-        path += drive[0];
-        path += ':';
-    }
-    if (!dir.empty()) {
-        path += dir;
-        if (!endsWithSeparator(dir))
-            path += '\\';
-    }
-    path += fname;
-    if (!ext.empty()) {
-        if (ext[0] != '.')
-            path += '.';
-        path += ext;
-    }
-    return path;
-}
-
-int changeDirectory(const char* path)
-{
-    std::string osPath = platform::cp932ToUtf8(path);
-    for (char& ch : osPath)
-        if (ch == '\\')
-            ch = '/';
-    return ::chdir(osPath.c_str());
-}
 
 bool isLeapYear(int year)
 {
@@ -135,23 +49,25 @@ bool isFullWidthBlank(const std::string& s, size_t i)
 
 void ChangeFileExt(CString& path, const char* ext)
 {
-    std::string drive, dir, fname, oldExt;
-    splitPathParts(path, drive, dir, fname, oldExt);
-    path = makePathParts(drive, dir, fname, ext ? ext : "");
+    char drive[_MAX_DRIVE], dir[_MAX_DIR], fname[_MAX_FNAME], oldExt[_MAX_EXT];
+    _splitpath(path, drive, dir, fname, oldExt);
+    char result[_MAX_PATH];
+    _makepath(result, drive, dir, fname, ext ? ext : "");
+    path = result;
 }
 
 void SplitPath(const char* path, CString& folder, CString& file)
 {
-    std::string drive, dir, fname, ext;
-    splitPathParts(path, drive, dir, fname, ext);
-    folder = drive + dir;
-    file = fname + ext;
+    char drive[_MAX_DRIVE], dir[_MAX_DIR], fname[_MAX_FNAME], ext[_MAX_EXT];
+    _splitpath(path, drive, dir, fname, ext);
+    folder = CString(drive) + dir;
+    file = CString(fname) + ext;
 }
 
 void GetFileExt(const char* path, CString& ext)
 {
-    std::string drive, dir, fname, extension;
-    splitPathParts(path, drive, dir, fname, extension);
+    char drive[_MAX_DRIVE], dir[_MAX_DIR], fname[_MAX_FNAME], extension[_MAX_EXT];
+    _splitpath(path, drive, dir, fname, extension);
     ext = extension;
 }
 
@@ -159,7 +75,7 @@ BOOL ChangeDir(const char* path)
 {
     if (!path || !*path)
         return FALSE;
-    return changeDirectory(path) == 0;
+    return _chdir(path) == 0;
 }
 
 void FormatDateTime(const SYSTEMTIME* pTime, CString& text)

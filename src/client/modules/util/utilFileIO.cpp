@@ -1,7 +1,7 @@
 // File streams with exceptions.
 #include "utilFileIO.h"
 
-#include "platform/codepage.h"
+#include "platform/files.h"
 
 #include <cstring>
 
@@ -10,17 +10,6 @@ namespace tessel {
 namespace {
 
 const int kLineBufferSize = 32000;
-
-// Paths are CP932 with "\" or "/". Converted to UTF-8 first, where 0x5C is
-// always a separator (in CP932 it may be a trail byte).
-FILE* openStream(const char* path, const char* mode)
-{
-    std::string osPath = platform::cp932ToUtf8(path);
-    for (char& ch : osPath)
-        if (ch == '\\')
-            ch = '/';
-    return std::fopen(osPath.c_str(), mode);
-}
 
 }  // namespace
 
@@ -85,10 +74,10 @@ int FileIO::open(const char* path, int flags)
         mode = "r";
     if (!(flags & FILEIO_TEXT))
         mode += "b";
-    FILE* fp = path ? openStream(path, mode.c_str()) : nullptr;
+    FILE* fp = path ? platform::openFile(path, mode) : nullptr;
     if (!fp && path && (flags & FILEIO_UPDATE)) {
         mode[0] = 'w';
-        fp = openStream(path, mode.c_str());
+        fp = platform::openFile(path, mode);
     }
     if (!fp)
         return -1;
