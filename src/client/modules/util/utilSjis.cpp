@@ -1,6 +1,7 @@
 // Shift-JIS byte and character helpers.
 #include "utilSjis.h"
 
+#include "platform/ime.h"
 #include "platform/mbctype.h"
 
 #include <cstring>
@@ -438,4 +439,51 @@ int PosIndexToClass(int index, BOOL bEJ)
     if (index < 4 || index > 12)
         return 0;
     return bEJ ? kEJ[index - 4] : kJE[index - 4];
+}
+
+void ImeSetCompositionPos(HWND hWnd, int x, int y)
+{
+    // (-1000, -1000) is where the panes park the caret while they rebuild it.
+    POINT point;
+    if (x != -1000 || y != -1000) {
+        point.x = x;
+        point.y = y;
+    }
+    platform::setImeCompositionPosition(hWnd, point);
+}
+
+namespace {
+
+// The LOGFONT of a font handle (GetObject). The layer has no font objects
+// yet, so no handle can be described and the composition font stays as it is.
+bool describeFont(HFONT hFont, LOGFONT& font)
+{
+    (void)hFont;
+    (void)font;
+    return false;
+}
+
+}  // namespace
+
+void ImeSetCompositionFont(HWND hWnd, HFONT hFont)
+{
+    LOGFONT font;
+    if (!describeFont(hFont, font))
+        return;
+    platform::setImeCompositionFont(hWnd, font);
+}
+
+BOOL ImeGetOpenStatus(HWND hWnd)
+{
+    return platform::imeState(hWnd).open ? TRUE : FALSE;
+}
+
+BOOL ImeSetOpenStatus(HWND hWnd, BOOL bOpen)
+{
+    return platform::setImeOpen(hWnd, bOpen != FALSE) ? TRUE : FALSE;
+}
+
+void SetWaitCursor(int on)
+{
+    platform::setWaitCursor(on);
 }

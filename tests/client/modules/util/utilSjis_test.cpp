@@ -2,7 +2,10 @@
 // byte, tag marks, the engine's code lists and part-of-speech names.
 #include "client/modules/util/utilSjis.h"
 #include "platform/codepage.h"
+#include "platform/ime.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -353,4 +356,29 @@ TEST(UtilSjisTest, PartOfSpeechIndexAndClassRoundTrip)
         EXPECT_EQ(PosIndexToClass(index, FALSE), 0) << index;
     }
     EXPECT_EQ(PosIndexToClass(4, FALSE), 0);
+}
+
+TEST(UtilSjisTest, WaitCursorNestsAndComesBack)
+{
+    ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+    SetWaitCursor(1);
+    SetWaitCursor(1);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    SetWaitCursor(-1);
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    SetWaitCursor(-1);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    SetWaitCursor(-1);  // one too many changes nothing
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(UtilSjisTest, InputMethodOfAMissingWindowIsClosedAndUnchanged)
+{
+    HWND missing = reinterpret_cast<HWND>(0x7fff1234);
+    EXPECT_FALSE(ImeSetOpenStatus(missing, TRUE));
+    EXPECT_FALSE(ImeGetOpenStatus(missing));
+    ImeSetCompositionPos(missing, 10, 20);
+    EXPECT_FALSE(platform::imeState(missing).hasPosition);
+    EXPECT_FALSE(ImeGetOpenStatus(nullptr));
 }

@@ -1,0 +1,100 @@
+// Input-method state per window and the wait cursor, on Qt.
+#include "platform/ime.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QWidget>
+
+#include <map>
+
+QWidget* platformWidgetOf(HWND hWnd);
+
+namespace platform {
+
+namespace {
+
+// Never freed: widgets destroyed at exit still reach it.
+std::map<HWND, ImeState>& states()
+{
+    static auto* table = new std::map<HWND, ImeState>();
+    return *table;
+}
+
+// The state of a live window, dropped with its widget.
+ImeState* stateOf(HWND hWnd, QWidget** widgetOut = nullptr)
+{
+    QWidget* widget = hWnd ? platformWidgetOf(hWnd) : nullptr;
+    if (!widget)
+        return nullptr;
+    if (widgetOut)
+        *widgetOut = widget;
+    auto found = states().find(hWnd);
+    if (found == states().end()) {
+        found = states().emplace(hWnd, ImeState()).first;
+        found->second.open = widget->testAttribute(Qt::WA_InputMethodEnabled);
+        QObject::connect(widget, &QObject::destroyed, [hWnd] { states().erase(hWnd); });
+    }
+    return &found->second;
+}
+
+void updateInputMethod(QWidget* widget, Qt::InputMethodQueries queries)
+{
+    if (widget->hasFocus())
+        QGuiApplication::inputMethod()->update(queries);
+}
+
+}  // namespace
+
+bool setImeOpen(HWND hWnd, bool open)
+{
+    QWidget* widget = nullptr;
+    ImeState* state = stateOf(hWnd, &widget);
+    if (!state)
+        return false;
+    state->open = open;
+    widget->setAttribute(Qt::WA_InputMethodEnabled, open);
+    updateInputMethod(widget, Qt::ImEnabled);
+    return true;
+}
+
+bool setImeCompositionPosition(HWND hWnd, POINT position)
+{
+    QWidget* widget = nullptr;
+    ImeState* state = stateOf(hWnd, &widget);
+    if (!state)
+        return false;
+    state->hasPosition = true;
+    state->position = position;
+    updateInputMethod(widget, Qt::ImCursorRectangle);
+    return true;
+}
+
+bool setImeCompositionFont(HWND hWnd, const LOGFONT& font)
+{
+    QWidget* widget = nullptr;
+    ImeState* state = stateOf(hWnd, &widget);
+    if (!state)
+        return false;
+    state->hasFont = true;
+    state->font = font;
+    updateInputMethod(widget, Qt::ImFont);
+    return true;
+}
+
+ImeState imeState(HWND hWnd)
+{
+    ImeState* state = stateOf(hWnd);
+    return state ? *state : ImeState();
+}
+
+void setWaitCursor(int code)
+{
+    if (code > 0)
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else if (code < 0 && QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+}  // namespace platform
