@@ -4,6 +4,7 @@
 #include "msgCatalog.h"
 
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/msgbox.h"
 
 #include <cstdarg>
@@ -208,7 +209,7 @@ int CmsgApi::askControlled(int style, int number, const CString& text)
     remember(style, number, text, m_nResult);
     if (m_strConfirmDir.IsEmpty())
         return m_nResult;
-    std::string path = mrmsg::toOsPath(m_strConfirmDir.str());
+    std::string path = platform::toOsPath(m_strConfirmDir.str());
     if (!path.empty() && path.back() != '/')
         path += '/';
     path += "confirm.log";
@@ -283,7 +284,7 @@ void CmsgApi::SetControlConfirmFileName(const char* name)
 
 void CmsgApi::SetCatalogFile(const char* path)
 {
-    mrmsg::setCatalogFile(path && *path ? mrmsg::toOsPath(path) : std::string());
+    mrmsg::setCatalogFile(path && *path ? platform::toOsPath(path) : std::string());
 }
 
 void CmsgApi::SetStatusHook(StatusHook hook)

@@ -2,7 +2,6 @@
 #include "msgCatalog.h"
 
 #include "platform/codepage.h"
-#include "platform/cstring.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -172,23 +171,6 @@ std::string catalogFile()
     std::lock_guard<std::mutex> lock(c.mutex);
     loadLocked(c);
     return c.file;
-}
-
-std::string toOsPath(const std::string& cp932Path)
-{
-    std::string p;
-    p.reserve(cp932Path.size());
-    for (size_t i = 0; i < cp932Path.size(); ++i) {
-        const unsigned char b = static_cast<unsigned char>(cp932Path[i]);
-        if (IsCp932LeadByte(b) && i + 1 < cp932Path.size()) {
-            // A trail byte may be 0x5C; it is not a separator.
-            p += cp932Path[i];
-            p += cp932Path[++i];
-        } else {
-            p += b == '\\' ? '/' : cp932Path[i];
-        }
-    }
-    return platform::cp932ToUtf8(p);
 }
 
 std::string formatV(const char* format, va_list args)

@@ -21,9 +21,6 @@ std::string catalogFile();
 // false for blank lines, "#" comments and malformed lines.
 bool parseCatalogLine(const std::string& line, int& number, bool& question, std::string& text);
 
-// A program path (CP932, "\" or "/") as a POSIX UTF-8 path.
-std::string toOsPath(const std::string& cp932Path);
-
 // vsnprintf into a string of any length.
 std::string formatV(const char* format, va_list args);
 

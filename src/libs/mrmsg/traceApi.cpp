@@ -4,6 +4,7 @@
 #include "msgCatalog.h"
 
 #include "platform/codepage.h"
+#include "platform/files.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -209,7 +210,7 @@ void CtraceApi::TraceMsg(const char* format, ...)
 
 void CtraceApi::SetLogFile(const char* path)
 {
-    std::string os = path && *path ? mrmsg::toOsPath(path) : std::string();
+    std::string os = path && *path ? platform::toOsPath(path) : std::string();
     if (!os.empty() && os.back() == '/')
         os += "trace.log";  // a folder: the log goes inside it
     Trace& t = trace();
@@ -220,16 +221,8 @@ void CtraceApi::SetLogFile(const char* path)
 CString CtraceApi::GetLogFile()
 {
     Trace& t = trace();
-    std::string path;
-    {
-        std::lock_guard<std::mutex> lock(t.mutex);
-        path = platform::utf8ToCp932(logPath(t));
-    }
-    // '/' is never a trail byte of CP932, so a byte-wise swap is safe.
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    return CString(path);
+    std::lock_guard<std::mutex> lock(t.mutex);
+    return CString(platform::fromOsPath(logPath(t)));
 }
 
 void CtraceApi::SetLevelMask(int mask)
