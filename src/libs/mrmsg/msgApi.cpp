@@ -35,10 +35,18 @@ Record& record()
     return r;
 }
 
+// The record keeps the latest messages only, so that a long session (progress
+// texts every few rows) does not grow it without end.
+constexpr size_t kRecordLimit = 4096;
+constexpr size_t kRecordDrop = 1024;
+
 void remember(int style, int number, const CString& text, int result)
 {
     std::lock_guard<std::mutex> lock(record().mutex);
-    record().shown.push_back(DmsgRecord{style, number, text, result});
+    auto& shown = record().shown;
+    if (shown.size() >= kRecordLimit)
+        shown.erase(shown.begin(), shown.begin() + kRecordDrop);
+    shown.push_back(DmsgRecord{style, number, text, result});
 }
 
 // Shown for a number the catalog lacks, so that the caller's message is not lost.

@@ -122,7 +122,8 @@ public:
     static void SetStatusHook(StatusHook hook);
 
     // Non-interactive mode (tests, automation): boxes are answered from a queue
-    // (default: OK/yes), every shown message is recorded.
+    // (default: OK/yes). Every shown message is recorded, the latest 4096 kept;
+    // read the record on the thread that shows the messages.
     static void SetInteractive(bool interactive);
     static bool IsInteractive();
     static void QueueAnswer(int result);

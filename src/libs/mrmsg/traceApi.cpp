@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,15 +55,27 @@ int levelMask(const Trace& t)
     return kDefaultMask;
 }
 
+// Empty when the user has no home folder: nothing is written then.
 std::string defaultLogFile()
 {
     std::string base;
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/') {
         base = state;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.local/state";
-    else
-        base = "/tmp";
+    } else {
+        std::string home;
+        if (const char* h = std::getenv("HOME"); h && *h == '/') {
+            home = h;
+        } else {
+            passwd pw{};
+            passwd* found = nullptr;
+            char buf[4096];
+            if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir)
+                home = found->pw_dir;
+        }
+        if (home.empty())
+            return {};
+        base = home + "/.local/state";
+    }
     return base + "/quillon/trace.log";
 }
 
@@ -120,6 +134,8 @@ void writeLine(const std::string& line)
     Trace& t = trace();
     std::lock_guard<std::mutex> lock(t.mutex);
     const std::string path = logPath(t);
+    if (path.empty())
+        return;
     std::FILE* f = std::fopen(path.c_str(), "a");
     if (!f) {
         makeParents(path);

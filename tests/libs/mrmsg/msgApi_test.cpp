@@ -291,3 +291,21 @@ TEST_F(MsgApiTest, CaptionFallsBackToTheApplicationName)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MsgApiRecordTest, RecordKeepsTheLatestMessagesOfALongSession)
+{
+    CmsgApi::SetInteractive(false);
+    CmsgApi::ClearRecorded();
+    CmsgApi msg;
+    for (int i = 0; i < 10000; ++i)
+        msg.Display(256, "row %d", i);
+    const auto& shown = CmsgApi::Recorded();
+    EXPECT_LE(shown.size(), 4096u);
+    EXPECT_GE(shown.size(), 3072u);
+    EXPECT_EQ(shown.back().text.str(), "row 9999");
+    EXPECT_EQ(shown[shown.size() - 2].text.str(), "row 9998");
+}
+
+}  // namespace
