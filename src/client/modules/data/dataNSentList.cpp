@@ -1,0 +1,792 @@
+// Row index, gap-buffer column stores and the seven-store sentence list.
+#include "dataNSentList.h"
+
+#include "client/modules/util/utilSjis.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Enlargements: the stores grow by their step, or by a quarter of what they hold
+// once that is more, so that building a long document copies each byte a few
+// times only instead of once per step.
+int growthRows(int capacity, int step) { return std::max(step, capacity / 4); }
+
+constexpr int kPhraseMax = 32;
+
+int phraseWords(const short* table)
+{
+    int count = table[0];
+    if (count < 0 || count > kPhraseMax)
+        return -1;
+    return count * 5 + 1;
+}
+
+// Predicted byte class of the attribute encoding: the class a byte gets from the
+// attribute computation in plain text. Only a prediction: a record whose words do
+// not follow it is stored word by word.
+WORD predictClass(unsigned char c, bool afterLead, bool* lead)
+{
+    *lead = false;
+    if (afterLead)
+        return SJIS_CLASS_TRAIL;
+    WORD cls = GetCharClass(c);
+    *lead = cls == SJIS_CLASS_LEAD;
+    return cls;
+}
+
+enum : WORD { ATTR_RAW = 0, ATTR_RUNS = 1 };
+
+}  // namespace
+
+// ---------------------------------------------------------------- CdataNHeader
+
+CdataNHeader::~CdataNHeader()
+{
+    std::free(m_pRows);
+}
+
+int CdataNHeader::Init(int step)
+{
+    std::free(m_pRows);
+    m_pRows = nullptr;
+    m_nStep = step < 10 ? 10 : step;
+    m_pRows = static_cast<DdataNRow*>(std::malloc(sizeof(DdataNRow) * (m_nStep + 1)));
+    if (!m_pRows) {
+        m_nCapacity = m_nCount = m_nNumbered = m_nHint = 0;
+        return DATAN_ERR_MEMORY;
+    }
+    m_nCapacity = m_nStep + 1;
+    m_pRows[0] = DdataNRow();
+    m_pRows[1] = DdataNRow();
+    m_nCount = 0;
+    m_nNumbered = 0;
+    m_nHint = 0;
+    return DATAN_OK;
+}
+
+int CdataNHeader::Reset(int full)
+{
+    if (full == 1)
+        return Init(m_nStep);
+    m_nCount = 0;
+    m_nNumbered = 0;
+    m_nHint = 0;
+    return DATAN_OK;
+}
+
+DdataNRow* CdataNHeader::Row(int row, bool allowSentinel)
+{
+    if (!m_pRows || row > m_nCount || row < (allowSentinel ? 0 : 1))
+        return nullptr;
+    return &m_pRows[row];
+}
+
+const DdataNRow* CdataNHeader::Row(int row, bool allowSentinel) const
+{
+    return const_cast<CdataNHeader*>(this)->Row(row, allowSentinel);
+}
+
+int CdataNHeader::GetPrevSentenceNo(int row, int* foundRow)
+{
+    if (!m_pRows) {
+        if (foundRow)
+            *foundRow = 1;
+        return 0;
+    }
+    int r = std::min(row, m_nCount + 1) - 1;
+    for (; r > 0; --r) {
+        if (!(m_pRows[r].flags & DATAN_ST_UNNUMBERED)) {
+            if (foundRow)
+                *foundRow = r;
+            return m_pRows[r].number;
+        }
+    }
+    if (foundRow)
+        *foundRow = 1;
+    return 0;
+}
+
+int CdataNHeader::FindRow(int key, int mode)
+{
+    if (mode != 1)
+        return key;
+    if (m_nCount == 0)
+        return 0;
+    if (key < 1) {
+        for (int r = 1; r <= m_nCount; ++r)
+            if (!(m_pRows[r].flags & DATAN_ST_UNNUMBERED))
+                return r;
+        return m_nCount;
+    }
+    int p = 0;
+    int r = 1;
+    int h = std::min(m_nHint, m_nCount);
+    if (h > 0) {
+        p = GetPrevSentenceNo(h, &r);
+        if (p == key)
+            return r;
+    }
+    // Sequential access stays near the hint; a distant number is found by
+    // halving, which gives the same row since the numbers rise with the rows.
+    if (key - p > 64 || p - key > 64)
+        return findNumbered(key);
+    return scanFrom(key, r, p);
+}
+
+int CdataNHeader::scanFrom(int key, int r, int p)
+{
+    if (p < key) {
+        for (; r < m_nCount; ++r) {
+            if (m_pRows[r].number == key && !(m_pRows[r].flags & DATAN_ST_UNNUMBERED)) {
+                m_nHint = r;
+                return r;
+            }
+        }
+        if (m_pRows[m_nCount].number == key && !(m_pRows[m_nCount].flags & DATAN_ST_UNNUMBERED))
+            m_nHint = m_nCount;
+        return m_nCount;
+    }
+    for (; r >= 1; --r) {
+        if (m_pRows[r].number == key && !(m_pRows[r].flags & DATAN_ST_UNNUMBERED)) {
+            m_nHint = r;
+            return r;
+        }
+    }
+    return 0;
+}
+
+int CdataNHeader::findNumbered(int key)
+{
+    if (key > m_nNumbered)
+        return m_nCount;
+    int lo = key;  // sentence k lies at row k or later
+    int hi = m_nCount;
+    while (lo <= hi) {
+        int mid = lo + (hi - lo) / 2;
+        int m = mid;
+        while (m >= lo && (m_pRows[m].flags & DATAN_ST_UNNUMBERED))
+            --m;
+        if (m < lo) {
+            lo = mid + 1;
+            continue;
+        }
+        int number = m_pRows[m].number;
+        if (number == key) {
+            m_nHint = m;
+            return m;
+        }
+        if (number < key)
+            lo = mid + 1;
+        else
+            hi = m - 1;
+    }
+    return 0;
+}
+
+int CdataNHeader::InsertRow(int after, WORD flags, WORD kind, int infoOffset, DWORD maskLow, DWORD maskHigh)
+{
+    if (!m_pRows)
+        return DATAN_ERR_ARG;
+    after = std::clamp(after, 0, m_nCount);
+    if (m_nCount + 10 > m_nCapacity) {
+        int capacity = m_nCapacity + growthRows(m_nCapacity, m_nStep);
+        auto* rows = static_cast<DdataNRow*>(std::realloc(m_pRows, sizeof(DdataNRow) * capacity));
+        if (!rows)
+            return DATAN_ERR_MEMORY;
+        m_pRows = rows;
+        m_nCapacity = capacity;
+    }
+    DdataNRow row;
+    row.flags = flags;
+    row.kind = kind;
+    row.infoOffset = infoOffset;
+    row.mask = (uint64_t(maskHigh) << 32) | maskLow;
+    if (!(flags & DATAN_ST_UNNUMBERED)) {
+        int prev = 0;
+        for (int r = after; r > 0; --r) {
+            if (!(m_pRows[r].flags & DATAN_ST_UNNUMBERED)) {
+                prev = m_pRows[r].number;
+                break;
+            }
+        }
+        row.number = prev + 1;
+        for (int r = after + 1; r <= m_nCount; ++r)
+            if (!(m_pRows[r].flags & DATAN_ST_UNNUMBERED))
+                ++m_pRows[r].number;
+        ++m_nNumbered;
+    }
+    std::memmove(&m_pRows[after + 2], &m_pRows[after + 1], sizeof(DdataNRow) * (m_nCount - after));
+    m_pRows[after + 1] = row;
+    m_nHint = after + 1;
+    return ++m_nCount;
+}
+
+int CdataNHeader::DeleteRow(int row)
+{
+    if (!m_pRows || row <= 0 || row > m_nCount)
+        return DATAN_ERR_ARG;
+    if (!(m_pRows[row].flags & DATAN_ST_UNNUMBERED)) {
+        for (int r = row + 1; r <= m_nCount; ++r)
+            if (!(m_pRows[r].flags & DATAN_ST_UNNUMBERED))
+                --m_pRows[r].number;
+        --m_nNumbered;
+    }
+    std::memmove(&m_pRows[row], &m_pRows[row + 1], sizeof(DdataNRow) * (m_nCount - row));
+    --m_nCount;
+    m_nHint = row - 1;
+    return DATAN_OK;
+}
+
+int CdataNHeader::SetRowFlags(int row, WORD flags)
+{
+    if (!m_pRows || row <= 0 || row > m_nCount)
+        return DATAN_ERR_ARG;
+    DdataNRow& r = m_pRows[row];
+    bool was = r.flags & DATAN_ST_UNNUMBERED;
+    bool now = flags & DATAN_ST_UNNUMBERED;
+    if (was && !now) {
+        r.number = GetPrevSentenceNo(row, nullptr) + 1;
+        for (int i = row + 1; i <= m_nCount; ++i)
+            if (!(m_pRows[i].flags & DATAN_ST_UNNUMBERED))
+                ++m_pRows[i].number;
+        ++m_nNumbered;
+    } else if (!was && now) {
+        r.number = 0;
+        for (int i = row + 1; i <= m_nCount; ++i)
+            if (!(m_pRows[i].flags & DATAN_ST_UNNUMBERED))
+                --m_pRows[i].number;
+        --m_nNumbered;
+    }
+    r.flags = flags;
+    m_nHint = row - 1;
+    return DATAN_OK;
+}
+
+// --------------------------------------------------------------- CdataNElement
+
+int CdataNElement::Init(int unit, int step, int chunk)
+{
+    if (unit < 1)
+        return DATAN_ERR_ARG;
+    Free();
+    m_nUnit = unit;
+    m_nStep = step < 10 ? 10 : step;
+    m_nChunk = chunk < 1024 ? 1024 : chunk;
+    m_pOffsets = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * (m_nStep + 1)));
+    m_pData = static_cast<char*>(std::calloc(size_t(m_nChunk) + 1, size_t(m_nUnit)));
+    if (!m_pOffsets || !m_pData) {
+        Free();
+        return DATAN_ERR_MEMORY;
+    }
+    m_nOffsetCapacity = m_nStep + 1;
+    m_nCount = 0;
+    m_nGap = 0;
+    m_pOffsets[0] = 0;
+    m_pOffsets[1] = m_nChunk;
+    return DATAN_OK;
+}
+
+void CdataNElement::Free()
+{
+    std::free(m_pOffsets);
+    std::free(m_pData);
+    m_pOffsets = nullptr;
+    m_pData = nullptr;
+    m_nOffsetCapacity = 0;
+    m_nCount = 0;
+    m_nGap = 0;
+}
+
+int CdataNElement::Reset(int full)
+{
+    if (full == 1)
+        return Init(m_nUnit, m_nStep, m_nChunk);
+    if (!m_pOffsets)
+        return DATAN_ERR_ARG;
+    int end = m_pOffsets[m_nCount + 1];
+    m_nCount = 0;
+    m_nGap = 0;
+    m_pOffsets[0] = 0;
+    m_pOffsets[1] = end;
+    return DATAN_OK;
+}
+
+size_t CdataNElement::GetAllocatedBytes() const
+{
+    if (!m_pOffsets)
+        return 0;
+    return sizeof(int32_t) * size_t(m_nOffsetCapacity) + size_t(GetBufferUnits() + 1) * size_t(m_nUnit);
+}
+
+int CdataNElement::start(int i) const { return i <= m_nGap ? m_pOffsets[i - 1] : m_pOffsets[i]; }
+int CdataNElement::end(int i) const { return i <= m_nGap ? m_pOffsets[i] : m_pOffsets[i + 1]; }
+
+void* CdataNElement::At(int i)
+{
+    if (!m_pData || i <= 0 || i > m_nCount)
+        return nullptr;
+    return m_pData + size_t(start(i)) * m_nUnit;
+}
+
+int CdataNElement::GetLength(int i) const
+{
+    if (!m_pData || i <= 0 || i > m_nCount)
+        return 0;
+    return end(i) - start(i);
+}
+
+int CdataNElement::moveGap(int n)
+{
+    if (n == m_nGap || m_nCount == 0)
+        return DATAN_OK;
+    int32_t* off = m_pOffsets;
+    int gapLength = off[m_nGap + 1] - off[m_nGap];
+    if (n < m_nGap) {
+        int from = off[n];
+        int length = off[m_nGap] - from;
+        std::memmove(m_pData + size_t(from + gapLength) * m_nUnit, m_pData + size_t(from) * m_nUnit,
+                     size_t(length) * m_nUnit);
+        for (int i = m_nGap; i > n; --i)
+            off[i] = off[i - 1] + gapLength;
+    } else {
+        int from = off[m_nGap + 1];
+        int length = off[n + 1] - from;
+        std::memmove(m_pData + size_t(off[m_nGap]) * m_nUnit, m_pData + size_t(from) * m_nUnit,
+                     size_t(length) * m_nUnit);
+        for (int i = m_nGap + 1; i <= n; ++i)
+            off[i] = off[i + 1] - gapLength;
+    }
+    m_nGap = n;
+    return DATAN_OK;
+}
+
+int CdataNElement::grow(int m)
+{
+    moveGap(m_nCount);
+    int e = ((m - 1 + m_nChunk - 1) / m_nChunk) * m_nChunk;
+    if (e < m_nChunk)
+        e = m_nChunk;
+    int quarter = ((GetBufferUnits() / 4) / m_nChunk) * m_nChunk;
+    e = std::max(e, quarter);
+    int units = m_pOffsets[m_nCount + 1] + e;
+    auto* data = static_cast<char*>(std::realloc(m_pData, (size_t(units) + 1) * m_nUnit));
+    if (!data)
+        return DATAN_ERR_MEMORY;
+    m_pData = data;
+    m_pOffsets[m_nCount + 1] = units;
+    return DATAN_OK;
+}
+
+int CdataNElement::ensureRoom(int length)
+{
+    if (m_nOffsetCapacity - (m_nCount + 2) <= 1) {
+        int capacity = m_nOffsetCapacity + growthRows(m_nOffsetCapacity, m_nStep);
+        auto* off = static_cast<int32_t*>(std::realloc(m_pOffsets, sizeof(int32_t) * capacity));
+        if (!off)
+            return DATAN_ERR_MEMORY;
+        m_pOffsets = off;
+        m_nOffsetCapacity = capacity;
+    }
+    // A length the buffer's int offsets cannot address is refused as memory.
+    if (length > (INT32_MAX - GetBufferUnits()) / 2 - m_nChunk)
+        return DATAN_ERR_MEMORY;
+    if (GetGapUnits() <= length + 16)
+        return grow(length + 16);
+    return DATAN_OK;
+}
+
+int CdataNElement::Insert(int after, const void* data, int length)
+{
+    if (!m_pData || length < 0 || (length > 0 && !data))
+        return DATAN_ERR_ARG;
+    after = std::clamp(after, 0, m_nCount);
+    int rc = ensureRoom(length);
+    if (rc != DATAN_OK)
+        return rc;
+    moveGap(after);
+    int32_t* off = m_pOffsets;
+    if (length > 0)
+        std::memcpy(m_pData + size_t(off[after]) * m_nUnit, data, size_t(length) * m_nUnit);
+    std::memmove(&off[after + 2], &off[after + 1], sizeof(int32_t) * (m_nCount + 1 - after));
+    off[after + 1] = off[after] + length;
+    ++m_nCount;
+    ++m_nGap;
+    return DATAN_OK;
+}
+
+int CdataNElement::Delete(int i)
+{
+    if (!m_pData || i < 1 || i > m_nCount)
+        return DATAN_ERR_ARG;
+    moveGap(i);
+    int32_t* off = m_pOffsets;
+    std::memmove(&off[i], &off[i + 1], sizeof(int32_t) * (m_nCount + 1 - i));
+    --m_nCount;
+    --m_nGap;
+    return DATAN_OK;
+}
+
+int CdataNElement::Replace(int i, const void* data, int length)
+{
+    if (!m_pData || i < 1 || i > m_nCount || length < 0 || (length > 0 && !data))
+        return DATAN_ERR_ARG;
+    // Room first: once the old record is gone the new one must fit, or this
+    // store would hold one record fewer than the others.
+    int rc = ensureRoom(length);
+    if (rc != DATAN_OK)
+        return rc;
+    // data may point into this store; keep it over the move of the gap.
+    std::vector<char> copy;
+    if (length > 0 && data >= m_pData && data < m_pData + (size_t(GetBufferUnits()) + 1) * m_nUnit) {
+        copy.assign(static_cast<const char*>(data), static_cast<const char*>(data) + size_t(length) * m_nUnit);
+        data = copy.data();
+    }
+    Delete(i);
+    return Insert(i - 1, data, length);
+}
+
+// -------------------------------------------------------------- CdataNSentList
+
+int CdataNSentList::Init(WORD sizeFlag)
+{
+    Free();
+    m_wSizeFlag = sizeFlag;
+    m_pHeader = new (std::nothrow) CdataNHeader;
+    int rc = m_pHeader ? m_pHeader->Init(100) : DATAN_ERR_MEMORY;
+    static const int unit[STORE_COUNT] = {1, 1, 2, 2, 1, 2, 2};
+    static const int chunk[STORE_COUNT] = {32000, 32000, 32000, 1024, 32000, 32000, 1024};
+    for (int s = 0; s < STORE_COUNT && rc == DATAN_OK; ++s) {
+        m_pStores[s] = new (std::nothrow) CdataNElement;
+        rc = m_pStores[s] ? m_pStores[s]->Init(unit[s], 100, chunk[s]) : DATAN_ERR_MEMORY;
+    }
+    if (rc != DATAN_OK)
+        Free();
+    return rc;
+}
+
+void CdataNSentList::Free()
+{
+    delete m_pHeader;
+    m_pHeader = nullptr;
+    for (auto*& store : m_pStores) {
+        delete store;
+        store = nullptr;
+    }
+}
+
+int CdataNSentList::Reset(int full)
+{
+    if (!m_pHeader)
+        return DATAN_ERR_ARG;
+    int rc = m_pHeader->Reset(full);
+    for (auto* store : m_pStores) {
+        int r = store->Reset(full);
+        if (rc == DATAN_OK)
+            rc = r;
+    }
+    return rc;
+}
+
+size_t CdataNSentList::GetAllocatedBytes() const
+{
+    if (!m_pHeader)
+        return 0;
+    size_t total = sizeof(DdataNRow) * size_t(m_pHeader->GetCapacity());
+    for (auto* store : m_pStores)
+        total += store->GetAllocatedBytes();
+    return total;
+}
+
+int CdataNSentList::ResolveRow(int key, int mode)
+{
+    if (!m_pHeader)
+        return 0;
+    int row = m_pHeader->FindRow(key, mode);
+    if (row < 1 || row > m_pHeader->GetCount())
+        return 0;
+    m_pHeader->SetHint(row);
+    return row;
+}
+
+// Attribute records hold either the words as they are (tag 0) or, when the byte
+// classes follow the text, the terminator's word and runs of the class-free
+// bits (tag 1): plain sentences then take a few words instead of one per byte.
+int CdataNSentList::encodeAttrs(const char* text, int textLength, const WORD* attrs)
+{
+    m_encoded.clear();
+    bool ok = true;
+    bool lead = false;
+    m_encoded.push_back(ATTR_RUNS);
+    m_encoded.push_back(attrs[textLength]);
+    for (int i = 0; i < textLength; ++i) {
+        bool nextLead;
+        WORD predicted = predictClass(static_cast<unsigned char>(text[i]), lead, &nextLead);
+        lead = nextLead;
+        WORD word = attrs[i];
+        if ((word & 0xF000) != predicted) {
+            ok = false;
+            break;
+        }
+        WORD bits = word & 0x0FFF;
+        size_t n = m_encoded.size();
+        if (n > 2 && m_encoded[n - 2] == bits && m_encoded[n - 1] < 0xFFFF) {
+            ++m_encoded[n - 1];
+        } else {
+            m_encoded.push_back(bits);
+            m_encoded.push_back(1);
+        }
+        if (m_encoded.size() >= size_t(textLength) + 2) {
+            ok = false;
+            break;
+        }
+    }
+    if (!ok) {
+        m_encoded.assign(1, ATTR_RAW);
+        m_encoded.insert(m_encoded.end(), attrs, attrs + textLength + 1);
+    }
+    return static_cast<int>(m_encoded.size());
+}
+
+int CdataNSentList::CopyAttrs(int row, int side, WORD* out, int room)
+{
+    if (!m_pHeader || row < 1 || row > m_pHeader->GetCount() || !out)
+        return DATAN_ERR_ARG;
+    CdataNElement* textStore = m_pStores[side ? TRN_TEXT : SRC_TEXT];
+    CdataNElement* attrStore = m_pStores[side ? TRN_ATTR : SRC_ATTR];
+    const char* text = static_cast<const char*>(textStore->At(row));
+    int n = std::max(textStore->GetLength(row) - 1, 0);
+    const WORD* rec = static_cast<const WORD*>(attrStore->At(row));
+    int recLength = attrStore->GetLength(row);
+    if (!rec || recLength < 1 || room < n + 1)
+        return DATAN_ERR_ARG;
+    if (rec[0] == ATTR_RAW) {
+        int words = std::min(recLength - 1, n + 1);
+        std::memcpy(out, rec + 1, sizeof(WORD) * words);
+        std::fill(out + words, out + n + 1, WORD(0));
+        return n + 1;
+    }
+    int i = 0;
+    bool lead = false;
+    for (int k = 2; k + 1 < recLength && i < n; k += 2) {
+        WORD bits = rec[k];
+        for (int run = rec[k + 1]; run > 0 && i < n; --run, ++i) {
+            bool nextLead;
+            WORD cls = predictClass(static_cast<unsigned char>(text[i]), lead, &nextLead);
+            lead = nextLead;
+            out[i] = cls | bits;
+        }
+    }
+    std::fill(out + i, out + n, WORD(0));
+    out[n] = recLength >= 2 ? rec[1] : 0;
+    return n + 1;
+}
+
+const WORD* CdataNSentList::GetAttrs(int key, int mode, int side)
+{
+    int row = ResolveRow(key, mode);
+    if (!row)
+        return nullptr;
+    side = side ? 1 : 0;
+    int n = m_pStores[side ? TRN_TEXT : SRC_TEXT]->GetLength(row);
+    std::vector<WORD>& scratch = m_scratch[side];
+    scratch.resize(size_t(std::max(n, 1)));
+    if (CopyAttrs(row, side, scratch.data(), static_cast<int>(scratch.size())) < 0)
+        return nullptr;
+    return scratch.data();
+}
+
+int CdataNSentList::InsertRow(int key, int mode, WORD flags, WORD kind, int infoOffset, const char* note,
+                              const char* srcText, const WORD* srcAttrs, const short* srcPhrases,
+                              const char* trnText, const WORD* trnAttrs, const short* trnPhrases,
+                              DWORD maskLow, DWORD maskHigh)
+{
+    if (!m_pHeader)
+        return DATAN_ERR_ARG;
+    int r = std::clamp(m_pHeader->FindRow(key, mode), 0, m_pHeader->GetCount());
+    static const short emptyTable[1] = {0};
+    const char* texts[2] = {srcText ? srcText : "", trnText ? trnText : ""};
+    const WORD* attrs[2] = {srcAttrs, trnAttrs};
+    const short* tables[2] = {srcPhrases ? srcPhrases : emptyTable, trnPhrases ? trnPhrases : emptyTable};
+    for (const short* t : tables)
+        if (phraseWords(t) < 0)
+            return DATAN_ERR_ARG;
+
+    int rc = m_pHeader->InsertRow(r, flags, kind, infoOffset, maskLow, maskHigh);
+    if (rc < 0)
+        return rc;
+    int done = 0;  // stores that took their record, in insertion order
+    static const int order[STORE_COUNT] = {SRC_TEXT, SRC_ATTR, SRC_PHRASE, TRN_TEXT, TRN_ATTR, TRN_PHRASE, NOTE};
+    std::vector<WORD> zeros;
+    for (; done < STORE_COUNT; ++done) {
+        int s = order[done];
+        int side = s >= TRN_TEXT ? 1 : 0;
+        switch (s) {
+        case SRC_TEXT:
+        case TRN_TEXT:
+            rc = m_pStores[s]->Insert(r, texts[side], static_cast<int>(std::strlen(texts[side])) + 1);
+            break;
+        case SRC_ATTR:
+        case TRN_ATTR: {
+            int n = static_cast<int>(std::strlen(texts[side]));
+            const WORD* words = attrs[side];
+            if (!words) {
+                zeros.assign(size_t(n) + 1, 0);
+                words = zeros.data();
+            }
+            int length = encodeAttrs(texts[side], n, words);
+            rc = m_pStores[s]->Insert(r, m_encoded.data(), length);
+            break;
+        }
+        case SRC_PHRASE:
+        case TRN_PHRASE:
+            rc = m_pStores[s]->Insert(r, tables[side], phraseWords(tables[side]));
+            break;
+        case NOTE: {
+            const char* text = note ? note : "";
+            rc = m_pStores[s]->Insert(r, text, static_cast<int>(std::strlen(text)) + 1);
+            break;
+        }
+        }
+        if (rc != DATAN_OK)
+            break;
+    }
+    if (rc != DATAN_OK) {
+        while (done-- > 0)
+            m_pStores[order[done]]->Delete(r + 1);
+        m_pHeader->DeleteRow(r + 1);
+        return rc;
+    }
+    m_pHeader->SetHint(r + 1);
+    return m_pHeader->GetCount();
+}
+
+int CdataNSentList::DeleteRow(int key, int mode)
+{
+    int row = ResolveRow(key, mode);
+    if (!row)
+        return DATAN_ERR_ARG;
+    static const int order[STORE_COUNT] = {NOTE, TRN_PHRASE, TRN_ATTR, TRN_TEXT, SRC_PHRASE, SRC_ATTR, SRC_TEXT};
+    for (int s : order)
+        m_pStores[s]->Delete(row);
+    return m_pHeader->DeleteRow(row);
+}
+
+int CdataNSentList::SetNote(int key, int mode, const char* text)
+{
+    int row = ResolveRow(key, mode);
+    if (!row || !text)
+        return DATAN_ERR_ARG;
+    return m_pStores[NOTE]->Replace(row, text, static_cast<int>(std::strlen(text)) + 1);
+}
+
+int CdataNSentList::SetText(int key, int mode, int side, const char* text)
+{
+    int row = ResolveRow(key, mode);
+    if (!row || !text)
+        return DATAN_ERR_ARG;
+    return m_pStores[side ? TRN_TEXT : SRC_TEXT]->Replace(row, text, static_cast<int>(std::strlen(text)) + 1);
+}
+
+int CdataNSentList::SetAttrs(int key, int mode, int side, const WORD* attrs)
+{
+    int row = ResolveRow(key, mode);
+    if (!row || !attrs)
+        return DATAN_ERR_ARG;
+    CdataNElement* textStore = m_pStores[side ? TRN_TEXT : SRC_TEXT];
+    const char* text = static_cast<const char*>(textStore->At(row));
+    int n = std::max(textStore->GetLength(row) - 1, 0);
+    int length = encodeAttrs(text, n, attrs);
+    return m_pStores[side ? TRN_ATTR : SRC_ATTR]->Replace(row, m_encoded.data(), length);
+}
+
+int CdataNSentList::SetPhrases(int key, int mode, int side, const short* table)
+{
+    int row = ResolveRow(key, mode);
+    if (!row || !table)
+        return DATAN_ERR_ARG;
+    int words = phraseWords(table);
+    if (words < 0)
+        return DATAN_ERR_ARG;
+    return m_pStores[side ? TRN_PHRASE : SRC_PHRASE]->Replace(row, table, words);
+}
+
+int CdataNSentList::SetKind(int key, int mode, WORD kind)
+{
+    int row = ResolveRow(key, mode);
+    if (!row)
+        return DATAN_ERR_ARG;
+    m_pHeader->Row(row)->kind = kind;
+    return DATAN_OK;
+}
+
+int CdataNSentList::SetInfoOffset(int key, int mode, int offset)
+{
+    int row = ResolveRow(key, mode);
+    if (!row)
+        return DATAN_ERR_ARG;
+    m_pHeader->Row(row)->infoOffset = offset;
+    return DATAN_OK;
+}
+
+int CdataNSentList::SetFlags(int key, int mode, WORD flags)
+{
+    int row = ResolveRow(key, mode);
+    if (!row)
+        return DATAN_ERR_ARG;
+    return m_pHeader->SetRowFlags(row, flags);
+}
+
+int CdataNSentList::SetBookmarkMask(int key, int mode, uint64_t mask)
+{
+    int row = ResolveRow(key, mode);
+    if (!row)
+        return DATAN_ERR_ARG;
+    m_pHeader->Row(row)->mask = mask;
+    return DATAN_OK;
+}
+
+int CdataNSentList::GetFlags(int key, int mode)
+{
+    int row = ResolveRow(key, mode);
+    return row ? m_pHeader->Row(row)->flags : 0;
+}
+
+int CdataNSentList::GetKind(int key, int mode)
+{
+    int row = ResolveRow(key, mode);
+    return row ? m_pHeader->Row(row)->kind : 0;
+}
+
+int CdataNSentList::GetInfoOffset(int key, int mode)
+{
+    int row = ResolveRow(key, mode);
+    return row ? m_pHeader->Row(row)->infoOffset : -1;
+}
+
+uint64_t CdataNSentList::GetBookmarkMask(int key, int mode)
+{
+    int row = ResolveRow(key, mode);
+    return row ? m_pHeader->Row(row)->mask : 0;
+}
+
+const char* CdataNSentList::GetNote(int key, int mode)
+{
+    int row = ResolveRow(key, mode);
+    return row ? static_cast<const char*>(m_pStores[NOTE]->At(row)) : nullptr;
+}
+
+const char* CdataNSentList::GetText(int key, int mode, int side)
+{
+    int row = ResolveRow(key, mode);
+    return row ? static_cast<const char*>(m_pStores[side ? TRN_TEXT : SRC_TEXT]->At(row)) : nullptr;
+}
+
+const short* CdataNSentList::GetPhrases(int key, int mode, int side)
+{
+    int row = ResolveRow(key, mode);
+    return row ? static_cast<const short*>(m_pStores[side ? TRN_PHRASE : SRC_PHRASE]->At(row)) : nullptr;
+}

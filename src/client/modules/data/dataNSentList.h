@@ -1,0 +1,166 @@
+// Column storage of a document's sentences: the row index (CdataNHeader), the
+// gap-buffer column stores (CdataNElement) and the bundle of both (CdataNSentList).
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <cstdint>
+#include <vector>
+
+// Result codes shared by the model.
+enum : int {
+    DATAN_OK = 0,
+    DATAN_ERR_ARG = -1,
+    DATAN_ERR_MEMORY = -1000,
+    DATAN_ERR_WIO_OPEN = -2000,
+    DATAN_ERR_WIO_READ = -2002,
+    DATAN_ERR_WIO_SEEK = -2003,
+    DATAN_ERR_WIO_WRITE = -2004,
+};
+
+// Status bit of a row that carries no sentence number.
+constexpr WORD DATAN_ST_UNNUMBERED = 0x0008;
+
+struct DdataNRow {
+    WORD flags = 0;
+    WORD kind = 0;
+    int32_t infoOffset = -1;
+    int32_t number = 0;
+    uint64_t mask = 0;
+};
+
+class CdataNHeader {
+public:
+    CdataNHeader() = default;
+    ~CdataNHeader();
+    CdataNHeader(const CdataNHeader&) = delete;
+    CdataNHeader& operator=(const CdataNHeader&) = delete;
+
+    int Init(int step);
+    int Reset(int full);
+    int FindRow(int key, int mode);
+    int InsertRow(int after, WORD flags, WORD kind, int infoOffset, DWORD maskLow, DWORD maskHigh);
+    int DeleteRow(int row);
+    int SetRowFlags(int row, WORD flags);
+    int GetPrevSentenceNo(int row, int* foundRow);
+
+    int GetCount() const { return m_nCount; }
+    int GetNumbered() const { return m_nNumbered; }
+    int GetCapacity() const { return m_nCapacity; }
+    int GetHint() const { return m_nHint; }
+    void SetHint(int row) { m_nHint = row; }
+    // The row record, or null outside 1..count (0, the sentinel, only with allowSentinel).
+    DdataNRow* Row(int row, bool allowSentinel = false);
+    const DdataNRow* Row(int row, bool allowSentinel = false) const;
+
+private:
+    int findNumbered(int key);
+    int scanFrom(int key, int r, int p);
+
+    DdataNRow* m_pRows = nullptr;
+    int m_nCount = 0;
+    int m_nCapacity = 0;
+    int m_nStep = 100;
+    int m_nNumbered = 0;
+    int m_nHint = 0;
+};
+
+class CdataNElement {
+public:
+    CdataNElement() = default;
+    ~CdataNElement() { Free(); }
+    CdataNElement(const CdataNElement&) = delete;
+    CdataNElement& operator=(const CdataNElement&) = delete;
+
+    int Init(int unit, int step, int chunk);
+    void* At(int i);
+    int GetLength(int i) const;
+    int Insert(int after, const void* data, int length);
+    int Delete(int i);
+    int Replace(int i, const void* data, int length);
+    int Reset(int full);
+    void Free();
+
+    int GetCount() const { return m_nCount; }
+    int GetGap() const { return m_nGap; }
+    // Units of the data buffer, gap included.
+    int GetBufferUnits() const { return m_pOffsets ? m_pOffsets[m_nCount + 1] : 0; }
+    int GetGapUnits() const { return m_pOffsets ? m_pOffsets[m_nGap + 1] - m_pOffsets[m_nGap] : 0; }
+    size_t GetAllocatedBytes() const;
+
+private:
+    int moveGap(int n);
+    int ensureRoom(int length);
+    int grow(int m);
+    int start(int i) const;
+    int end(int i) const;
+
+    int m_nUnit = 1;
+    int m_nCount = 0;
+    int m_nGap = 0;
+    int32_t* m_pOffsets = nullptr;
+    int m_nOffsetCapacity = 0;
+    int m_nStep = 100;
+    char* m_pData = nullptr;
+    int m_nChunk = 1024;
+};
+
+class CdataNSentList {
+public:
+    // Order of the seven stores.
+    enum Store { NOTE = 0, SRC_TEXT, SRC_ATTR, SRC_PHRASE, TRN_TEXT, TRN_ATTR, TRN_PHRASE, STORE_COUNT };
+
+    CdataNSentList() = default;
+    ~CdataNSentList() { Free(); }
+    CdataNSentList(const CdataNSentList&) = delete;
+    CdataNSentList& operator=(const CdataNSentList&) = delete;
+
+    int Init(WORD sizeFlag);
+    int InsertRow(int key, int mode, WORD flags, WORD kind, int infoOffset, const char* note,
+                  const char* srcText, const WORD* srcAttrs, const short* srcPhrases,
+                  const char* trnText, const WORD* trnAttrs, const short* trnPhrases,
+                  DWORD maskLow, DWORD maskHigh);
+    int DeleteRow(int key, int mode);
+    int Reset(int full);
+    void Free();
+
+    int SetNote(int key, int mode, const char* text);
+    int SetText(int key, int mode, int side, const char* text);
+    int SetAttrs(int key, int mode, int side, const WORD* attrs);
+    int SetPhrases(int key, int mode, int side, const short* table);
+    int SetKind(int key, int mode, WORD kind);
+    int SetInfoOffset(int key, int mode, int offset);
+    int SetFlags(int key, int mode, WORD flags);
+    int SetBookmarkMask(int key, int mode, uint64_t mask);
+
+    int GetFlags(int key, int mode);
+    int GetKind(int key, int mode);
+    int GetInfoOffset(int key, int mode);
+    const char* GetNote(int key, int mode);
+    uint64_t GetBookmarkMask(int key, int mode);
+    const char* GetText(int key, int mode, int side);
+    // The side's phrase table (count word, 5 words an entry); null for a bad row.
+    const short* GetPhrases(int key, int mode, int side);
+    // The side's attribute words, terminator included, decoded into a scratch
+    // area that stays valid until the next call; null for a bad row.
+    const WORD* GetAttrs(int key, int mode, int side);
+    // Decodes the attribute words into out (room for at least the text's length + 1 words).
+    int CopyAttrs(int row, int side, WORD* out, int room);
+
+    // The row a (key, mode) pair names, or 0 when it names no row of 1..count.
+    int ResolveRow(int key, int mode);
+    CdataNHeader* GetHeader() { return m_pHeader; }
+    CdataNElement* GetStore(int store) { return store >= 0 && store < STORE_COUNT ? m_pStores[store] : nullptr; }
+    int GetRowCount() const { return m_pHeader ? m_pHeader->GetCount() : 0; }
+    int GetNumbered() const { return m_pHeader ? m_pHeader->GetNumbered() : 0; }
+    size_t GetAllocatedBytes() const;
+
+private:
+    int encodeAttrs(const char* text, int textLength, const WORD* attrs);
+
+    CdataNHeader* m_pHeader = nullptr;
+    CdataNElement* m_pStores[STORE_COUNT] = {};
+    WORD m_wSizeFlag = 0;
+    std::vector<WORD> m_encoded;
+    std::vector<WORD> m_scratch[2];
+};

@@ -1,0 +1,184 @@
+// Swap work file of translation-info records.
+#include "dataNWio.h"
+
+#include "dataNBase.h"
+#include "platform/codepage.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kNameMax = 259;
+constexpr int kHeader = 8;
+constexpr int kSlack = 32;
+
+// The OS form of a CP932 path: UTF-8 with forward slashes. Converted first, as
+// 0x5C can be the second byte of a double-byte character.
+std::string osPath(const char* path)
+{
+    std::string p = platform::cp932ToUtf8(path ? path : "");
+    std::replace(p.begin(), p.end(), '\\', '/');
+    return p;
+}
+
+void putInt(unsigned char* p, int32_t v)
+{
+    uint32_t u = static_cast<uint32_t>(v);
+    p[0] = u & 0xFF;
+    p[1] = (u >> 8) & 0xFF;
+    p[2] = (u >> 16) & 0xFF;
+    p[3] = (u >> 24) & 0xFF;
+}
+
+int32_t getInt(const unsigned char* p)
+{
+    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+}  // namespace
+
+CdataNWio::~CdataNWio()
+{
+    Close();
+}
+
+int CdataNWio::Init(CdataNBase* model, const char* folder, int number)
+{
+    if (!model)
+        return -1;
+    m_pModel = model;
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%05d", (model->GetModelFlags() & 0x0100) ? "#EJ" : "#JE", number);
+    CString path;
+    int folderLength = folder ? static_cast<int>(std::strlen(folder)) : 0;
+    if (folderLength > 0) {
+        char last = folder[folderLength - 1];
+        path = CString(folder) + (last == '\\' || last == '/' ? "" : "\\") + name;
+    } else {
+        path = name;
+    }
+    if (path.GetLength() <= kNameMax && Open(path) == 0)
+        return 0;
+    return Open(name);
+}
+
+int CdataNWio::Open(const char* path)
+{
+    if (m_pFile) {
+        std::fclose(m_pFile);
+        m_pFile = nullptr;
+        if (!m_strFileName.IsEmpty())
+            ::unlink(osPath(m_strFileName).c_str());
+    }
+    m_nEnd = 0;
+    m_records.clear();
+    if (path) {
+        if (std::strlen(path) > size_t(kNameMax)) {
+            m_strFileName.Empty();
+            return -2000;
+        }
+        m_strFileName = path;
+    }
+    if (!m_strFileName.IsEmpty())
+        m_pFile = std::fopen(osPath(m_strFileName).c_str(), "w+b");
+    if (!m_pFile) {
+        m_strFileName.Empty();
+        return -2000;
+    }
+    return 0;
+}
+
+void CdataNWio::Close()
+{
+    if (m_pFile) {
+        std::fclose(m_pFile);
+        m_pFile = nullptr;
+    }
+    if (!m_strFileName.IsEmpty())
+        ::unlink(osPath(m_strFileName).c_str());
+    m_nEnd = 0;
+    m_records.clear();
+}
+
+bool CdataNWio::isRecord(int offset) const
+{
+    return std::binary_search(m_records.begin(), m_records.end(), offset);
+}
+
+int CdataNWio::Write(int offset, int length, const void* data)
+{
+    if (length < 0 || !m_pFile || (length > 0 && !data))
+        return -1;
+    if (offset > m_nEnd)
+        return -2003;
+    if (offset < 0 && length <= 0)
+        return -1;
+    unsigned char header[kHeader];
+    if (offset >= 0) {
+        if (!isRecord(offset))
+            return -2003;
+        if (std::fseek(m_pFile, offset, SEEK_SET) != 0)
+            return -2003;
+        if (std::fread(header, 1, kHeader, m_pFile) != size_t(kHeader))
+            return -2002;
+        int capacity = getInt(header);
+        if (capacity >= length + kHeader) {
+            putInt(header + 4, length);
+            if (std::fseek(m_pFile, offset, SEEK_SET) != 0)
+                return -2003;
+            if (std::fwrite(header, 1, kHeader, m_pFile) != size_t(kHeader) ||
+                (length > 0 && std::fwrite(data, 1, size_t(length), m_pFile) != size_t(length)))
+                return -2004;
+            return offset;
+        }
+    }
+    if (length > INT32_MAX - kHeader - kSlack || m_nEnd > INT32_MAX - (length + kHeader + kSlack))
+        return -2004;
+    int capacity = length + kHeader + kSlack;
+    int at = m_nEnd;
+    m_nEnd += capacity;
+    if (std::fseek(m_pFile, at, SEEK_SET) != 0)
+        return -2003;
+    putInt(header, capacity);
+    putInt(header + 4, length);
+    if (std::fwrite(header, 1, kHeader, m_pFile) != size_t(kHeader) ||
+        (length > 0 && std::fwrite(data, 1, size_t(length), m_pFile) != size_t(length)))
+        return -2004;
+    static const unsigned char zeros[kSlack] = {};
+    for (int left = capacity - kHeader - length; left > 0; left -= kSlack)
+        if (std::fwrite(zeros, 1, size_t(std::min(left, kSlack)), m_pFile) != size_t(std::min(left, kSlack)))
+            return -2004;
+    m_records.push_back(at);
+    return at;
+}
+
+int CdataNWio::Read(int offset, int* length, void* buffer, int bufferSize)
+{
+    if (!m_pFile)
+        return -1;
+    if (offset < 0)
+        offset = 0;
+    if (!isRecord(offset))
+        return -2003;
+    if (std::fseek(m_pFile, offset, SEEK_SET) != 0)
+        return -2003;
+    unsigned char header[kHeader];
+    if (std::fread(header, 1, kHeader, m_pFile) != size_t(kHeader))
+        return -2002;
+    int capacity = getInt(header);
+    int n = getInt(header + 4);
+    if (capacity < kHeader || n > capacity - kHeader)
+        return -2002;
+    if (length)
+        *length = n < 0 ? 0 : n;
+    if (n <= 0)
+        return capacity;
+    if (!buffer || n > bufferSize)
+        return -1;
+    if (std::fread(buffer, 1, size_t(n), m_pFile) != size_t(n))
+        return -2002;
+    return capacity;
+}

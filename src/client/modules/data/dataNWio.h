@@ -1,0 +1,45 @@
+// The model's swap work file: the engine's translation-info blocks, one
+// record each, kept out of memory for the life of the model.
+#pragma once
+
+#include "platform/cstring.h"
+#include "platform/wintypes.h"
+
+#include <cstdio>
+#include <vector>
+
+class CdataNBase;
+
+class CdataNWio {
+public:
+    CdataNWio() = default;
+    ~CdataNWio();
+    CdataNWio(const CdataNWio&) = delete;
+    CdataNWio& operator=(const CdataNWio&) = delete;
+
+    int Init(CdataNBase* model, const char* folder, int number);
+    int Open(const char* path);
+    void Close();
+    // Stores a record; returns its offset (a new one when it did not fit) or an error.
+    int Write(int offset, int length, const void* data);
+    // Reads the record at offset into buffer (room for bufferSize bytes); the
+    // record's capacity or an error. A record longer than the room gives -1
+    // with its length in *length and the buffer untouched.
+    int Read(int offset, int* length, void* buffer, int bufferSize);
+
+    const CString& GetFileName() const { return m_strFileName; }
+    int GetEndOffset() const { return m_nEnd; }
+    bool IsOpen() const { return m_pFile != nullptr; }
+
+private:
+    bool isRecord(int offset) const;
+
+    CdataNBase* m_pModel = nullptr;
+    CString m_strFileName;
+    FILE* m_pFile = nullptr;
+    int m_nEnd = 0;
+    // Offsets of the records written so far, ascending: the only offsets a row
+    // may hold, so that a damaged offset cannot make a read or write land inside
+    // another record.
+    std::vector<int> m_records;
+};

@@ -1,0 +1,277 @@
+// Row index, gap-buffer stores and the seven-store sentence list.
+#include "client/modules/data/dataNSentList.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr WORD U = DATAN_ST_UNNUMBERED;
+
+// Rows with the given flags, appended in order.
+void fill(CdataNHeader& h, std::initializer_list<WORD> flags)
+{
+    ASSERT_EQ(h.Init(100), 0);
+    for (WORD f : flags)
+        ASSERT_GT(h.InsertRow(h.GetCount(), f, 0, -1, 0, 0), 0);
+}
+
+std::vector<int> numbers(const CdataNHeader& h)
+{
+    std::vector<int> out;
+    for (int r = 1; r <= h.GetCount(); ++r)
+        out.push_back(h.Row(r)->number);
+    return out;
+}
+
+}  // namespace
+
+TEST(CdataNHeader, FindRowResolvesKeysOfBothModes)
+{
+    CdataNHeader h;
+    fill(h, {0, U, 0, 0, U});  // sentences 1, -, 2, 3, -
+    struct Case { int key, mode, row; } cases[] = {
+        {4, 0, 4}, {9, 0, 9}, {-3, 0, -3},  // a row index comes back unchanged
+        {0, 1, 1}, {-5, 1, 1},              // below 1: the first numbered row
+        {1, 1, 1}, {2, 1, 3}, {3, 1, 4},
+        {4, 1, 5}, {1000, 1, 5},            // above the last number: the last row
+        {2, 1, 3}, {1, 1, 1},               // and back again from the hint
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(h.FindRow(c.key, c.mode), c.row) << "key " << c.key << " mode " << c.mode;
+}
+
+TEST(CdataNHeader, FindRowOnEmptyAndUnnumberedLists)
+{
+    CdataNHeader h;
+    fill(h, {});
+    EXPECT_EQ(h.FindRow(1, 1), 0);
+    fill(h, {U, U, U});
+    EXPECT_EQ(h.FindRow(0, 1), 3);
+}
+
+TEST(CdataNHeader, RandomAndSequentialLookupsAgree)
+{
+    CdataNHeader h;
+    ASSERT_EQ(h.Init(100), 0);
+    for (int i = 0; i < 6000; ++i)
+        h.InsertRow(h.GetCount(), (i % 3 == 1 || i % 7 == 0) ? U : 0, 0, -1, 0, 0);
+    int n = h.GetNumbered();
+    for (int k = 1; k <= n; ++k) {
+        int r = h.FindRow(k, 1);
+        ASSERT_EQ(h.Row(r)->number, k);
+        ASSERT_FALSE(h.Row(r)->flags & U);
+    }
+    std::mt19937 rng(7);
+    for (int i = 0; i < 3000; ++i) {
+        int k = 1 + int(rng() % unsigned(n));
+        int r = h.FindRow(k, 1);
+        ASSERT_EQ(h.Row(r)->number, k);
+    }
+}
+
+TEST(CdataNHeader, InsertDeleteAndFlagsRenumber)
+{
+    CdataNHeader h;
+    fill(h, {0, U, 0, 0});
+    EXPECT_EQ(numbers(h), (std::vector<int>{1, 0, 2, 3}));
+    EXPECT_EQ(h.InsertRow(2, 0, 0, -1, 0, 0), 5);  // behind the unnumbered row: number 1 + 1
+    EXPECT_EQ(numbers(h), (std::vector<int>{1, 0, 2, 3, 4}));
+    h.InsertRow(0, U, 0, -1, 0, 0);  // unnumbered: no number moves
+    EXPECT_EQ(numbers(h), (std::vector<int>{0, 1, 0, 2, 3, 4}));
+    EXPECT_EQ(h.GetNumbered(), 4);
+
+    ASSERT_EQ(h.SetRowFlags(4, U), 0);  // sentence 2 becomes unnumbered
+    EXPECT_EQ(numbers(h), (std::vector<int>{0, 1, 0, 0, 2, 3}));
+    EXPECT_EQ(h.GetNumbered(), 3);
+    ASSERT_EQ(h.SetRowFlags(1, 0), 0);  // and the first row a sentence
+    EXPECT_EQ(numbers(h), (std::vector<int>{1, 2, 0, 0, 3, 4}));
+
+    ASSERT_EQ(h.DeleteRow(2), 0);
+    EXPECT_EQ(numbers(h), (std::vector<int>{1, 0, 0, 2, 3}));
+    EXPECT_EQ(h.DeleteRow(0), -1);
+    EXPECT_EQ(h.DeleteRow(6), -1);
+    EXPECT_EQ(h.GetCount(), 5);
+    EXPECT_EQ(h.SetRowFlags(9, U), -1);
+}
+
+TEST(CdataNHeader, PrevSentenceNumberEndsAtTheSentinel)
+{
+    CdataNHeader h;
+    fill(h, {U, 0, U});
+    int found = -1;
+    EXPECT_EQ(h.GetPrevSentenceNo(1, &found), 0);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(h.GetPrevSentenceNo(3, &found), 1);
+    EXPECT_EQ(found, 2);
+}
+
+TEST(CdataNElement, KeepsRecordsInOrderUnderMixedEdits)
+{
+    CdataNElement e;
+    ASSERT_EQ(e.Init(1, 10, 1024), 0);
+    std::vector<std::string> model;
+    std::mt19937 rng(11);
+    for (int step = 0; step < 4000; ++step) {
+        int op = int(rng() % 4);
+        int count = int(model.size());
+        if (op < 2 || count == 0) {
+            int after = count ? int(rng() % unsigned(count + 1)) : 0;
+            std::string rec(rng() % 300, char('a' + step % 26));
+            ASSERT_EQ(e.Insert(after, rec.data(), int(rec.size())), 0);
+            model.insert(model.begin() + after, rec);
+        } else if (op == 2) {
+            int i = 1 + int(rng() % unsigned(count));
+            ASSERT_EQ(e.Delete(i), 0);
+            model.erase(model.begin() + (i - 1));
+        } else {
+            int i = 1 + int(rng() % unsigned(count));
+            std::string rec(rng() % 500, char('A' + step % 26));
+            ASSERT_EQ(e.Replace(i, rec.data(), int(rec.size())), 0);
+            model[size_t(i - 1)] = rec;
+        }
+    }
+    ASSERT_EQ(e.GetCount(), int(model.size()));
+    for (int i = 1; i <= e.GetCount(); ++i) {
+        ASSERT_EQ(e.GetLength(i), int(model[size_t(i - 1)].size()));
+        ASSERT_EQ(std::string(static_cast<char*>(e.At(i)), size_t(e.GetLength(i))), model[size_t(i - 1)]);
+    }
+    EXPECT_EQ(e.At(0), nullptr);
+    EXPECT_EQ(e.At(e.GetCount() + 1), nullptr);
+    EXPECT_EQ(e.GetLength(0), 0);
+    EXPECT_EQ(e.Delete(0), -1);
+    EXPECT_EQ(e.Replace(e.GetCount() + 1, "x", 1), -1);
+}
+
+TEST(CdataNElement, GrowsByWholeChunks)
+{
+    CdataNElement e;
+    ASSERT_EQ(e.Init(1, 100, 32000), 0);
+    EXPECT_EQ(e.GetBufferUnits(), 32000);
+    std::string big(40000, 'x');
+    ASSERT_EQ(e.Insert(0, big.data(), int(big.size())), 0);
+    EXPECT_EQ(e.GetBufferUnits(), 32000 + 64000);
+}
+
+TEST(CdataNElement, FailedReplaceLeavesTheRecord)
+{
+    CdataNElement e;
+    ASSERT_EQ(e.Init(2, 10, 1024), 0);
+    const WORD a[3] = {1, 2, 3}, b[2] = {4, 5};
+    e.Insert(0, a, 3);
+    e.Insert(1, b, 2);
+    // A record the buffer cannot take fails before the old one is removed.
+    EXPECT_EQ(e.Replace(1, b, 0x7FFFFF00), DATAN_ERR_MEMORY);
+    ASSERT_EQ(e.GetCount(), 2);
+    EXPECT_EQ(e.GetLength(1), 3);
+    EXPECT_EQ(static_cast<WORD*>(e.At(1))[2], 3);
+    EXPECT_EQ(static_cast<WORD*>(e.At(2))[0], 4);
+}
+
+TEST(CdataNElement, LightResetKeepsTheBuffer)
+{
+    CdataNElement e;
+    ASSERT_EQ(e.Init(1, 10, 1024), 0);
+    std::string rec(3000, 'q');
+    e.Insert(0, rec.data(), int(rec.size()));
+    int units = e.GetBufferUnits();
+    ASSERT_EQ(e.Reset(0), 0);
+    EXPECT_EQ(e.GetCount(), 0);
+    e.Insert(0, rec.data(), int(rec.size()));
+    EXPECT_EQ(e.GetBufferUnits(), units);
+}
+
+TEST(CdataNSentList, MissingValuesAreStoredEmpty)
+{
+    CdataNSentList list;
+    ASSERT_EQ(list.Init(1), 0);
+    ASSERT_EQ(list.InsertRow(0, 0, 0, 2, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0), 1);
+    for (int s : {CdataNSentList::SRC_TEXT, CdataNSentList::TRN_TEXT, CdataNSentList::NOTE})
+        EXPECT_EQ(list.GetStore(s)->GetLength(1), 1);
+    EXPECT_EQ(list.GetStore(CdataNSentList::SRC_PHRASE)->GetLength(1), 1);
+    EXPECT_EQ(list.GetPhrases(1, 0, 1)[0], 0);
+    EXPECT_STREQ(list.GetText(1, 0, 0), "");
+    EXPECT_EQ(list.GetAttrs(1, 0, 0)[0], 0);
+    EXPECT_EQ(list.GetKind(1, 0), 2);
+}
+
+TEST(CdataNSentList, AttributeWordsRoundTrip)
+{
+    // Words that follow the text's byte classes and words that do not.
+    struct Case { const char* text; std::vector<WORD> words; } cases[] = {
+        {"ab c", {0x0801, 0x0801, 0x4801, 0x0801, 0x5800}},
+        {"  ab  ", {0x4001, 0x4001, 0x0805, 0x0805, 0x4005, 0x4005, 0x5800}},
+        {"\x93\xfa\x96\x7b", {0x1801, 0x2801, 0x1881, 0x2881, 0x5800}},
+        {"ab", {0x3801, 0x0000, 0x5801}},  // classes unlike the text's
+        {"", {0x5800}},
+    };
+    CdataNSentList list;
+    ASSERT_EQ(list.Init(1), 0);
+    for (const auto& c : cases) {
+        int row = list.GetRowCount() + 1;
+        ASSERT_GT(list.InsertRow(row - 1, 0, 0, 0, -1, "", c.text, c.words.data(), nullptr, c.text, nullptr, nullptr,
+                                 0, 0),
+                  0);
+        const WORD* got = list.GetAttrs(row, 0, 0);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(std::vector<WORD>(got, got + c.words.size()), c.words) << c.text;
+    }
+    for (int r = 1; r <= list.GetRowCount(); ++r) {
+        const auto& c = cases[r - 1];
+        ASSERT_EQ(list.SetAttrs(r, 0, 0, c.words.data()), 0);
+        const WORD* got = list.GetAttrs(r, 0, 0);
+        EXPECT_EQ(std::vector<WORD>(got, got + c.words.size()), c.words) << c.text;
+    }
+}
+
+TEST(CdataNSentList, KeysThatNameNoRowAreRefused)
+{
+    CdataNSentList list;
+    ASSERT_EQ(list.Init(1), 0);
+    list.InsertRow(0, 0, 0, 0, -1, "n", "a", nullptr, nullptr, "b", nullptr, nullptr, 0, 0);
+    for (int key : {0, -1, 2, 1000000}) {
+        EXPECT_EQ(list.GetText(key, 0, 0), nullptr) << key;
+        EXPECT_EQ(list.GetAttrs(key, 0, 1), nullptr) << key;
+        EXPECT_EQ(list.GetNote(key, 0), nullptr) << key;
+        EXPECT_EQ(list.GetInfoOffset(key, 0), -1) << key;
+        EXPECT_EQ(list.SetText(key, 0, 0, "x"), -1) << key;
+        EXPECT_EQ(list.SetFlags(key, 0, U), -1) << key;
+        EXPECT_EQ(list.SetBookmarkMask(key, 0, 1), -1) << key;
+        EXPECT_EQ(list.DeleteRow(key, 0), -1) << key;
+    }
+    EXPECT_EQ(list.GetRowCount(), 1);
+    EXPECT_EQ(list.SetText(1, 0, 0, nullptr), -1);
+    const short tooMany[1] = {40};
+    EXPECT_EQ(list.SetPhrases(1, 0, 0, tooMany), -1);
+}
+
+TEST(CdataNSentList, RowsKeepTheirColumnsInStepAcrossInsertAndDelete)
+{
+    CdataNSentList list;
+    ASSERT_EQ(list.Init(1), 0);
+    const short table[6] = {1, 0x01, 0, 2, -1, -1};
+    for (int i = 0; i < 5; ++i) {
+        std::string s = "src" + std::to_string(i), t = "trn" + std::to_string(i), n = "note" + std::to_string(i);
+        list.InsertRow(i, 0, i == 2 ? U : 0, WORD(i), 100 + i, n.c_str(), s.c_str(), nullptr, table, t.c_str(),
+                       nullptr, nullptr, DWORD(1u << i), 0);
+    }
+    ASSERT_EQ(list.DeleteRow(2, 1), 0);  // sentence 2: row 2
+    ASSERT_EQ(list.GetRowCount(), 4);
+    const char* want[] = {"src0", "src2", "src3", "src4"};
+    for (int r = 1; r <= 4; ++r) {
+        EXPECT_STREQ(list.GetText(r, 0, 0), want[r - 1]);
+        std::string suffix = want[r - 1] + 3;
+        EXPECT_EQ(list.GetText(r, 0, 1), "trn" + suffix);
+        EXPECT_EQ(list.GetNote(r, 0), "note" + suffix);
+        EXPECT_EQ(list.GetInfoOffset(r, 0), 100 + std::stoi(suffix));
+        EXPECT_EQ(list.GetBookmarkMask(r, 0), uint64_t(1) << std::stoi(suffix));
+        EXPECT_EQ(list.GetPhrases(r, 0, 0)[0], 1);
+    }
+    EXPECT_EQ(list.GetNumbered(), 3);
+    EXPECT_EQ(list.GetText(3, 1, 0), std::string("src4"));  // sentence 3 after the deletion
+}
