@@ -167,27 +167,33 @@ std::string baseName(const char* path)
 
 void CtraceApi::TraceInfo(const char* sourceFile, int line, int level)
 {
-    t_head.set = true;
-    t_head.file = baseName(sourceFile);
-    t_head.line = line;
-    t_head.level = level;
+    try {
+        t_head.file = baseName(sourceFile);
+        t_head.line = line;
+        t_head.level = level;
+        t_head.set = true;
+    } catch (...) {
+        t_head.set = false;
+    }
 }
 
 void CtraceApi::TraceFile(const char* format, ...)
 {
-    const Head head = t_head;
+    const bool withHead = t_head.set;
     t_head.set = false;
     if (!format)
         return;
     try {
-        if (head.set && !wanted(head.level))
+        const Head& head = t_head;
+        // Without a head the line is written unless tracing is off altogether.
+        if (!wanted(withHead ? head.level : ~0))
             return;
         va_list args;
         va_start(args, format);
         const std::string text = mrmsg::formatV(format, args);
         va_end(args);
         std::string line = timeStamp();
-        if (head.set) {
+        if (withHead) {
             char where[64];
             std::snprintf(where, sizeof where, " %d ", head.level);
             line += where;
@@ -209,12 +215,8 @@ void CtraceApi::TraceMsg(const char* format, ...)
     if (!format)
         return;
     try {
-        {
-            Trace& t = trace();
-            std::lock_guard<std::mutex> lock(t.mutex);
-            if (levelMask(t) == 0)
-                return;
-        }
+        if (!wanted(~0))
+            return;
         va_list args;
         va_start(args, format);
         const std::string text = mrmsg::formatV(format, args);
