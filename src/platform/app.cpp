@@ -1,0 +1,58 @@
+// The application object and the message loop.
+#include "platform/app.h"
+
+#include <QApplication>
+
+namespace {
+CWinApp* theApplication = nullptr;
+}
+
+CWinApp::CWinApp(LPCSTR lpszAppName) : m_pszAppName(lpszAppName)
+{
+    theApplication = this;
+}
+
+CWinApp::~CWinApp()
+{
+    if (theApplication == this)
+        theApplication = nullptr;
+}
+
+BOOL CWinApp::InitInstance()
+{
+    return TRUE;
+}
+
+int CWinApp::ExitInstance()
+{
+    return m_nQuitCode;
+}
+
+int CWinApp::Run()
+{
+    // Only WM_QUIT ends the loop, as on Windows; closing the last window does not.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        app->setQuitOnLastWindowClosed(false);
+    m_nQuitCode = QCoreApplication::exec();
+    return ExitInstance();
+}
+
+CWinApp* AfxGetApp()
+{
+    return theApplication;
+}
+
+CWnd* AfxGetMainWnd()
+{
+    return theApplication ? theApplication->m_pMainWnd : nullptr;
+}
+
+int AfxWinMain()
+{
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return -1;
+    if (!app->InitInstance())
+        return app->ExitInstance();
+    return app->Run();
+}

@@ -1,0 +1,633 @@
+// The window table, message delivery on the Qt event loop, registered
+// messages and timers.
+#include "platform/window.h"
+#include "platform/app.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+UINT_PTR idOf(HWND h) { return reinterpret_cast<UINT_PTR>(h); }
+HWND handle(UINT_PTR id) { return reinterpret_cast<HWND>(id); }
+
+struct Entry {
+    QPointer<QWidget> widget;
+    const QWidget* key = nullptr;  // the widget's address, also while it dies
+    CWnd* wnd = nullptr;
+    UINT ctrlId = 0;
+};
+
+// Handles are small numbers counted up and never reused, so a stale handle
+// (a post to a destroyed window, a handle kept by a caller) names nothing.
+struct Table {
+    std::mutex mutex;
+    std::map<UINT_PTR, Entry> entries;
+    std::unordered_map<const QWidget*, UINT_PTR> byWidget;
+    UINT_PTR next = 0x100;
+    HWND lastFocus = nullptr;
+};
+
+Table& table()
+{
+    static Table t;
+    return t;
+}
+
+struct Posted {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// Lives on the user-interface thread: receives one wake-up event per posted
+// message, owns the timers and closes top-level windows through WM_CLOSE.
+class Pump : public QObject {
+public:
+    static QEvent::Type wakeType()
+    {
+        static const QEvent::Type t = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return t;
+    }
+
+    std::mutex mutex;
+    std::deque<Posted> queue;
+    struct Timer {
+        QTimer* timer = nullptr;
+        TIMERPROC proc = nullptr;
+    };
+    std::map<std::pair<UINT_PTR, UINT_PTR>, Timer> timers;
+    UINT_PTR nextTimerId = 1;
+    QElapsedTimer clock;
+
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+};
+
+Pump* pump()
+{
+    // Never deleted: posts may arrive from worker threads until the process ends.
+    static Pump* p = [] {
+        auto* object = new Pump;
+        object->clock.start();
+        if (QCoreApplication* app = QCoreApplication::instance())
+            if (object->thread() != app->thread())
+                object->moveToThread(app->thread());
+        return object;
+    }();
+    return p;
+}
+
+Entry* find(HWND h)
+{
+    auto& t = table();
+    auto it = t.entries.find(idOf(h));
+    return it == t.entries.end() ? nullptr : &it->second;
+}
+
+QWidget* widgetOf(HWND h)
+{
+    std::lock_guard<std::mutex> lock(table().mutex);
+    Entry* e = find(h);
+    return e ? e->widget.data() : nullptr;
+}
+
+CWnd* wndOf(HWND h)
+{
+    std::lock_guard<std::mutex> lock(table().mutex);
+    Entry* e = find(h);
+    return e ? e->wnd : nullptr;
+}
+
+HWND handleOfLocked(const QWidget* w)
+{
+    auto& t = table();
+    for (; w; w = w->parentWidget()) {
+        auto it = t.byWidget.find(w);
+        if (it != t.byWidget.end())
+            return handle(it->second);
+    }
+    return nullptr;
+}
+
+void killTimersOf(HWND h)
+{
+    Pump* p = pump();
+    for (auto it = p->timers.begin(); it != p->timers.end();) {
+        if (it->first.first == idOf(h)) {
+            it->second.timer->stop();
+            it->second.timer->deleteLater();
+            it = p->timers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+LRESULT sendHere(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CWnd* wnd = wndOf(h);
+    return wnd ? wnd->WindowProc(message, wParam, lParam) : 0;
+}
+
+std::vector<HWND> topLevelWindows()
+{
+    std::vector<HWND> result;
+    std::lock_guard<std::mutex> lock(table().mutex);
+    for (auto& [id, e] : table().entries)
+        if (e.widget && e.widget->isWindow())
+            result.push_back(handle(id));
+    return result;
+}
+
+void dispatch(const Posted& p)
+{
+    if (!p.hwnd) {
+        if (p.message == WM_QUIT)
+            QCoreApplication::exit(static_cast<int>(p.wParam));
+        return;
+    }
+    if (p.hwnd == HWND_BROADCAST) {
+        for (HWND h : topLevelWindows())
+            sendHere(h, p.message, p.wParam, p.lParam);
+        return;
+    }
+    sendHere(p.hwnd, p.message, p.wParam, p.lParam);
+}
+
+bool Pump::event(QEvent* e)
+{
+    if (e->type() != wakeType())
+        return QObject::event(e);
+    Posted next;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        // PeekMessage may have taken this event's message already; the queue
+        // order is what counts.
+        if (queue.empty())
+            return true;
+        next = queue.front();
+        queue.pop_front();
+    }
+    dispatch(next);
+    return true;
+}
+
+bool Pump::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::Close) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        HWND h = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(table().mutex);
+            auto it = table().byWidget.find(w);
+            if (it != table().byWidget.end())
+                h = handle(it->second);
+        }
+        if (h && w->isWindow()) {
+            // The window decides: WM_CLOSE destroys it unless a handler says otherwise.
+            e->ignore();
+            sendHere(h, WM_CLOSE, 0, 0);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, e);
+}
+
+bool matches(const Posted& p, HWND h, UINT lo, UINT hi)
+{
+    if (h && p.hwnd != h)
+        return false;
+    if (lo == 0 && hi == 0)
+        return true;
+    return p.message >= lo && p.message <= hi;
+}
+
+// Upper-cases ASCII letters outside double-byte characters, so that a trail
+// byte that happens to be a letter is kept.
+std::string foldName(const char* name)
+{
+    std::string s(name);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (IsCp932LeadByte(b) && i + 1 < s.size()) {
+            ++i;
+            continue;
+        }
+        if (b >= 'a' && b <= 'z')
+            s[i] = static_cast<char>(b - 'a' + 'A');
+    }
+    return s;
+}
+
+void collectSubtree(HWND root, std::vector<HWND>& out)
+{
+    out.push_back(root);
+    std::vector<HWND> children;
+    {
+        std::lock_guard<std::mutex> lock(table().mutex);
+        for (auto& [id, e] : table().entries) {
+            if (!e.widget || handle(id) == root)
+                continue;
+            if (handleOfLocked(e.widget->parentWidget()) == root)
+                children.push_back(handle(id));
+        }
+    }
+    for (HWND c : children)
+        collectSubtree(c, out);
+}
+
+}  // namespace
+
+HWND CWnd::enterTable(QWidget* widget, UINT nID)
+{
+    Pump* p = pump();
+    HWND h;
+    {
+        auto& t = table();
+        std::lock_guard<std::mutex> lock(t.mutex);
+        if (t.next == idOf(HWND_BROADCAST))
+            ++t.next;
+        h = handle(t.next++);
+        t.entries[idOf(h)] = Entry{widget, widget, this, nID};
+        t.byWidget[widget] = idOf(h);
+    }
+    widget->installEventFilter(p);
+    // Widgets that Qt deletes (with their parent) leave the table here.
+    QObject::connect(widget, &QObject::destroyed, p, [h] { leaveTable(h); });
+    return h;
+}
+
+// Takes the window out of the table; its CWnd hears of it last.
+void CWnd::leaveTable(HWND h)
+{
+    CWnd* wnd = nullptr;
+    QWidget* widget = nullptr;
+    {
+        auto& t = table();
+        std::lock_guard<std::mutex> lock(t.mutex);
+        auto it = t.entries.find(idOf(h));
+        if (it == t.entries.end())
+            return;
+        wnd = it->second.wnd;
+        widget = it->second.widget.data();
+        t.byWidget.erase(it->second.key);
+        t.entries.erase(it);
+        if (t.lastFocus == h)
+            t.lastFocus = nullptr;
+    }
+    if (widget)
+        widget->removeEventFilter(pump());
+    killTimersOf(h);
+    if (wnd)
+        wnd->windowGone();
+}
+
+CWnd* CWnd::FromHandle(HWND hWnd)
+{
+    return wndOf(hWnd);
+}
+
+QWidget* platformWidgetOf(HWND hWnd)
+{
+    return widgetOf(hWnd);
+}
+
+BOOL IsWindow(HWND hWnd)
+{
+    std::lock_guard<std::mutex> lock(table().mutex);
+    return find(hWnd) != nullptr;
+}
+
+HWND GetParent(HWND hWnd)
+{
+    std::lock_guard<std::mutex> lock(table().mutex);
+    Entry* e = find(hWnd);
+    if (!e || !e->widget)
+        return nullptr;
+    return handleOfLocked(e->widget->parentWidget());
+}
+
+HWND GetDlgItem(HWND hDlg, int nIDDlgItem)
+{
+    if (!hDlg)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(table().mutex);
+    for (auto& [id, e] : table().entries)
+        if (e.ctrlId == static_cast<UINT>(nIDDlgItem) && e.widget && handle(id) != hDlg &&
+            handleOfLocked(e.widget->parentWidget()) == hDlg)
+            return handle(id);
+    return nullptr;
+}
+
+int GetDlgCtrlID(HWND hWnd)
+{
+    std::lock_guard<std::mutex> lock(table().mutex);
+    Entry* e = find(hWnd);
+    return e ? static_cast<int>(e->ctrlId) : 0;
+}
+
+BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString)
+{
+    if (!IsWindow(hWnd))
+        return FALSE;
+    return SendMessageA(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString ? lpString : "")) ? TRUE : FALSE;
+}
+
+int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount)
+{
+    if (!lpString || nMaxCount <= 0)
+        return 0;
+    lpString[0] = '\0';
+    return static_cast<int>(SendMessageA(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount),
+                                         reinterpret_cast<LPARAM>(lpString)));
+}
+
+int GetWindowTextLengthA(HWND hWnd)
+{
+    return static_cast<int>(SendMessageA(hWnd, WM_GETTEXTLENGTH, 0, 0));
+}
+
+BOOL EnableWindow(HWND hWnd, BOOL bEnable)
+{
+    QWidget* w = widgetOf(hWnd);
+    if (!w)
+        return FALSE;
+    const bool wasDisabled = w->testAttribute(Qt::WA_Disabled);
+    w->setEnabled(bEnable != FALSE);
+    return wasDisabled ? TRUE : FALSE;
+}
+
+BOOL IsWindowEnabled(HWND hWnd)
+{
+    QWidget* w = widgetOf(hWnd);
+    return w && !w->testAttribute(Qt::WA_Disabled) ? TRUE : FALSE;
+}
+
+BOOL ShowWindow(HWND hWnd, int nCmdShow)
+{
+    CWnd* wnd = wndOf(hWnd);
+    return wnd ? wnd->ShowWindow(nCmdShow) : FALSE;
+}
+
+BOOL IsWindowVisible(HWND hWnd)
+{
+    QWidget* w = widgetOf(hWnd);
+    return w && w->isVisible() ? TRUE : FALSE;
+}
+
+HWND SetFocus(HWND hWnd)
+{
+    const HWND previous = GetFocus();
+    if (!hWnd) {
+        if (QWidget* f = QApplication::focusWidget())
+            f->clearFocus();
+        std::lock_guard<std::mutex> lock(table().mutex);
+        table().lastFocus = nullptr;
+        return previous;
+    }
+    QWidget* w = widgetOf(hWnd);
+    if (!w)
+        return nullptr;
+    w->setFocus(Qt::OtherFocusReason);
+    std::lock_guard<std::mutex> lock(table().mutex);
+    table().lastFocus = hWnd;
+    return previous;
+}
+
+HWND GetFocus()
+{
+    std::lock_guard<std::mutex> lock(table().mutex);
+    if (QWidget* f = QApplication::focusWidget())
+        return handleOfLocked(f);
+    // No active window (offscreen, hidden dialogs): the focus within the
+    // window of the last SetFocus.
+    Entry* e = find(table().lastFocus);
+    if (!e || !e->widget)
+        return nullptr;
+    return handleOfLocked(e->widget->window()->focusWidget());
+}
+
+BOOL DestroyWindow(HWND hWnd)
+{
+    if (!IsWindow(hWnd))
+        return FALSE;
+    std::vector<HWND> subtree;
+    collectSubtree(hWnd, subtree);
+    // Parent first, then children, while all are still windows.
+    for (HWND h : subtree)
+        sendHere(h, WM_DESTROY, 0, 0);
+    QWidget* widget = widgetOf(hWnd);
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
+        CWnd::leaveTable(*it);
+    if (widget) {
+        widget->hide();
+        // Later: the widget may be inside one of its own signals.
+        widget->deleteLater();
+    }
+    return TRUE;
+}
+
+LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    Pump* p = pump();
+    if (QThread::currentThread() != p->thread()) {
+        LRESULT result = 0;
+        QMetaObject::invokeMethod(
+            p, [&] { result = sendHere(hWnd, Msg, wParam, lParam); }, Qt::BlockingQueuedConnection);
+        return result;
+    }
+    if (hWnd == HWND_BROADCAST) {
+        for (HWND h : topLevelWindows())
+            sendHere(h, Msg, wParam, lParam);
+        return 0;
+    }
+    return sendHere(hWnd, Msg, wParam, lParam);
+}
+
+BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    if (hWnd && hWnd != HWND_BROADCAST && !IsWindow(hWnd))
+        return FALSE;
+    Pump* p = pump();
+    {
+        std::lock_guard<std::mutex> lock(p->mutex);
+        p->queue.push_back(Posted{hWnd, Msg, wParam, lParam});
+    }
+    QCoreApplication::postEvent(p, new QEvent(Pump::wakeType()));
+    return TRUE;
+}
+
+void PostQuitMessage(int nExitCode)
+{
+    PostMessageA(nullptr, WM_QUIT, static_cast<WPARAM>(nExitCode), 0);
+}
+
+UINT RegisterWindowMessageA(LPCSTR lpString)
+{
+    if (!lpString || !*lpString)
+        return 0;
+    struct Names {
+        std::mutex mutex;
+        std::map<std::string, UINT> ids;
+        UINT next = 0xC000;
+    };
+    static Names names;
+    const std::string key = foldName(lpString);
+    std::lock_guard<std::mutex> lock(names.mutex);
+    auto it = names.ids.find(key);
+    if (it != names.ids.end())
+        return it->second;
+    if (names.next > 0xFFFF)
+        return 0;
+    const UINT id = names.next++;
+    names.ids.emplace(key, id);
+    return id;
+}
+
+BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg)
+{
+    Pump* p = pump();
+    auto take = [&]() -> bool {
+        std::lock_guard<std::mutex> lock(p->mutex);
+        for (auto it = p->queue.begin(); it != p->queue.end(); ++it) {
+            if (!matches(*it, hWnd, wMsgFilterMin, wMsgFilterMax))
+                continue;
+            if (lpMsg) {
+                *lpMsg = MSG{};
+                lpMsg->hwnd = it->hwnd;
+                lpMsg->message = it->message;
+                lpMsg->wParam = it->wParam;
+                lpMsg->lParam = it->lParam;
+                lpMsg->time = static_cast<DWORD>(p->clock.elapsed());
+            }
+            if (wRemoveMsg & PM_REMOVE)
+                p->queue.erase(it);
+            return true;
+        }
+        return false;
+    };
+    if (take())
+        return TRUE;
+    QCoreApplication::processEvents();
+    return FALSE;
+}
+
+BOOL TranslateMessage(const MSG*)
+{
+    return FALSE;
+}
+
+LRESULT DispatchMessageA(const MSG* lpMsg)
+{
+    if (!lpMsg || !lpMsg->hwnd)
+        return 0;
+    dispatch(Posted{lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam});
+    return 0;
+}
+
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc)
+{
+    if (hWnd && !IsWindow(hWnd))
+        return 0;
+    Pump* p = pump();
+    if (!hWnd) {
+        if (!lpTimerFunc)
+            return 0;
+        nIDEvent = p->nextTimerId++;
+    }
+    const auto key = std::make_pair(idOf(hWnd), nIDEvent);
+    Pump::Timer& slot = p->timers[key];
+    if (!slot.timer) {
+        slot.timer = new QTimer(p);
+        QObject::connect(slot.timer, &QTimer::timeout, p, [key, p] {
+            auto it = p->timers.find(key);
+            if (it == p->timers.end())
+                return;
+            const HWND h = handle(key.first);
+            if (it->second.proc)
+                it->second.proc(h, WM_TIMER, key.second, static_cast<DWORD>(p->clock.elapsed()));
+            else
+                sendHere(h, WM_TIMER, key.second, 0);
+        });
+    }
+    slot.proc = lpTimerFunc;
+    // Windows raises elapse times below 10 ms to 10 ms.
+    slot.timer->start(static_cast<int>(uElapse < 10 ? 10 : uElapse));
+    return hWnd ? (nIDEvent ? nIDEvent : 1) : nIDEvent;
+}
+
+BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent)
+{
+    Pump* p = pump();
+    auto it = p->timers.find(std::make_pair(idOf(hWnd), uIDEvent));
+    if (it == p->timers.end())
+        return FALSE;
+    it->second.timer->stop();
+    it->second.timer->deleteLater();
+    p->timers.erase(it);
+    return TRUE;
+}
+
+namespace platform {
+
+void pumpMessages()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+HWND handleOf(const QWidget* widget)
+{
+    std::lock_guard<std::mutex> lock(table().mutex);
+    return handleOfLocked(widget);
+}
+
+std::vector<HWND> childWindows(HWND parent)
+{
+    std::vector<HWND> result;
+    if (!parent)
+        return result;
+    std::lock_guard<std::mutex> lock(table().mutex);
+    for (auto& [id, e] : table().entries)
+        if (e.widget && handle(id) != parent && handleOfLocked(e.widget->parentWidget()) == parent)
+            result.push_back(handle(id));
+    return result;
+}
+
+int copyText(const std::string& text, size_t size, char* buffer)
+{
+    if (!buffer || size == 0)
+        return 0;
+    size_t n = text.size();
+    if (n > size - 1) {
+        // Stop before a double-byte character that does not fit whole.
+        size_t i = 0;
+        while (i < size - 1) {
+            const size_t step = IsCp932LeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+            if (i + step > size - 1)
+                break;
+            i += step;
+        }
+        n = i;
+    }
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
+}
+
+}  // namespace platform

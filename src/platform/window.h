@@ -1,0 +1,211 @@
+// Windows and messages: the table of live windows, SendMessage/PostMessage on
+// the Qt event loop, registered messages, timers, and CWnd, the owner of one widget.
+#pragma once
+
+#include "platform/cmdtarget.h"
+#include "platform/cstring.h"
+#include "platform/wintypes.h"
+
+#include <string>
+#include <vector>
+
+class QWidget;
+class CWnd;
+
+#ifndef CALLBACK
+#define CALLBACK
+#endif
+
+// Window messages the layer answers or sends.
+#define WM_NULL 0x0000
+#define WM_CREATE 0x0001
+#define WM_DESTROY 0x0002
+#define WM_SETTEXT 0x000C
+#define WM_GETTEXT 0x000D
+#define WM_GETTEXTLENGTH 0x000E
+#define WM_CLOSE 0x0010
+#define WM_QUIT 0x0012
+#define WM_INITDIALOG 0x0110
+#define WM_COMMAND 0x0111
+#define WM_TIMER 0x0113
+#define WM_IDLEUPDATECMDUI 0x0363
+#define WM_USER 0x0400
+#define WM_APP 0x8000
+
+// Window styles.
+#define WS_CHILD 0x40000000L
+#define WS_VISIBLE 0x10000000L
+#define WS_DISABLED 0x08000000L
+#define WS_GROUP 0x00020000L
+#define WS_TABSTOP 0x00010000L
+
+#define SW_HIDE 0
+#define SW_SHOW 5
+
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+
+// Posting to it reaches every top-level window of the process.
+#define HWND_BROADCAST ((HWND)(UINT_PTR)0xffff)
+
+typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
+
+struct MSG {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    DWORD time = 0;
+    POINT pt;
+};
+typedef MSG* LPMSG;
+
+BOOL IsWindow(HWND hWnd);
+HWND GetParent(HWND hWnd);
+HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
+int GetDlgCtrlID(HWND hWnd);
+BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString);
+int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount);
+int GetWindowTextLengthA(HWND hWnd);
+BOOL EnableWindow(HWND hWnd, BOOL bEnable);
+BOOL IsWindowEnabled(HWND hWnd);
+BOOL ShowWindow(HWND hWnd, int nCmdShow);
+BOOL IsWindowVisible(HWND hWnd);
+HWND SetFocus(HWND hWnd);
+HWND GetFocus();
+BOOL DestroyWindow(HWND hWnd);
+
+// Synchronous on the window's thread; from another thread the call is carried
+// to that thread and waits for the result. 0 for a window that does not exist.
+LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+// Thread-safe. The message is delivered from the event loop of the user-interface
+// thread in posting order; a window destroyed before then gets nothing.
+BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int nExitCode);
+// One number in 0xC000..0xFFFF per name for the whole process; names compare
+// without regard to the case of ASCII letters. 0 for an empty name.
+UINT RegisterWindowMessageA(LPCSTR lpString);
+
+// Takes the first posted message that matches (all windows when hWnd is null,
+// all messages when both limits are 0). With the queue empty it lets Qt process
+// pending input and paint events first, so a long operation stays responsive.
+BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
+BOOL TranslateMessage(const MSG* lpMsg);
+LRESULT DispatchMessageA(const MSG* lpMsg);
+
+// Timers run on the user-interface thread. Without a callback the window gets
+// WM_TIMER with the id; a second SetTimer with the same id restarts the timer.
+// With a null window a new id is returned.
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
+BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
+
+#ifndef SendMessage
+#define SendMessage SendMessageA
+#define PostMessage PostMessageA
+#define SetWindowText SetWindowTextA
+#define GetWindowText GetWindowTextA
+#define GetWindowTextLength GetWindowTextLengthA
+#define RegisterWindowMessage RegisterWindowMessageA
+#define PeekMessage PeekMessageA
+#define DispatchMessage DispatchMessageA
+#endif
+
+// The widget behind a window handle; null when the window does not exist.
+QWidget* platformWidgetOf(HWND hWnd);
+
+namespace platform {
+
+// Processes every pending event and posted message once.
+void pumpMessages();
+// The window whose widget is `widget` or its nearest ancestor in the table.
+HWND handleOf(const QWidget* widget);
+// The child windows of `parent`, in the order they were created.
+std::vector<HWND> childWindows(HWND parent);
+// Copies CP932 text into a WM_GETTEXT-style buffer of `size` bytes with its NUL,
+// never splitting a double-byte character; returns the bytes copied.
+int copyText(const std::string& text, size_t size, char* buffer);
+
+}  // namespace platform
+
+// The class library's window: owns one widget, entered in the window table
+// while it lives. Messages reach WindowProc, which looks in the message map
+// and falls back to DefWindowProc.
+class CWnd : public CCmdTarget {
+public:
+    CWnd();
+    ~CWnd() override;
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+
+    HWND m_hWnd = nullptr;
+
+    // Takes ownership of `widget` (made a child of the parent's widget when it
+    // has no parent yet) and enters it in the window table.
+    BOOL Create(QWidget* widget, CWnd* pParentWnd = nullptr, UINT nID = 0, DWORD dwStyle = WS_VISIBLE);
+    // A plain child or top-level window; the class name is not used.
+    BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                CWnd* pParentWnd, UINT nID);
+    virtual BOOL DestroyWindow();
+
+    HWND GetSafeHwnd() const { return m_hWnd; }
+    static CWnd* FromHandle(HWND hWnd);
+    QWidget* widget() const;
+
+    CWnd* GetParent() const;
+    CWnd* GetDlgItem(int nID) const;
+    int GetDlgCtrlID() const;
+    DWORD GetStyle() const { return m_dwStyle; }
+
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer = nullptr);
+    BOOL KillTimer(UINT_PTR nIDEvent);
+
+    BOOL EnableWindow(BOOL bEnable = TRUE);
+    BOOL IsWindowEnabled() const;
+    BOOL ShowWindow(int nCmdShow);
+    BOOL IsWindowVisible() const;
+    void SetWindowText(LPCSTR lpszString);
+    int GetWindowText(LPSTR lpszStringBuf, int nMaxCount) const;
+    void GetWindowText(CString& rString) const;
+    int GetWindowTextLength() const;
+    CWnd* SetFocus();
+    static CWnd* GetFocus();
+
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+protected:
+    virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    // WM_COMMAND: routes the id and notification code through OnCmdMsg.
+    virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+    // After the window has left the table; the object may delete itself here.
+    virtual void PostNcDestroy() {}
+
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnClose();
+    afx_msg void OnDestroy();
+
+    // Sends `code` with the control id to the parent as WM_COMMAND, as a
+    // control does when the user acts on it.
+    void NotifyParent(UINT code);
+
+    // Enters the widget in the table; shared by every Create.
+    BOOL Attach(QWidget* widget, CWnd* pParentWnd, UINT nID, DWORD dwStyle);
+
+    DWORD m_dwStyle = 0;
+
+private:
+    friend BOOL DestroyWindow(HWND hWnd);
+    // Defined with the table (window.cpp).
+    HWND enterTable(QWidget* widget, UINT nID);
+    static void leaveTable(HWND hWnd);
+    void windowGone();
+
+    bool m_destroying = false;
+
+    std::string m_text;  // CP932 text of a plain window
+
+    DECLARE_MESSAGE_MAP()
+};
