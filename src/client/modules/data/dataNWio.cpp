@@ -132,6 +132,7 @@ int CdataNWio::Write(int offset, int length, const void* data)
             if (std::fwrite(header, 1, kHeader, m_pFile) != size_t(kHeader) ||
                 (length > 0 && std::fwrite(data, 1, size_t(length), m_pFile) != size_t(length)))
                 return -2004;
+            std::fflush(m_pFile);
             return offset;
         }
     }
@@ -152,6 +153,7 @@ int CdataNWio::Write(int offset, int length, const void* data)
         if (std::fwrite(zeros, 1, size_t(std::min(left, kSlack)), m_pFile) != size_t(std::min(left, kSlack)))
             return -2004;
     m_records.push_back(at);
+    std::fflush(m_pFile);
     return at;
 }
 

@@ -1,0 +1,137 @@
+// The swap work file of translation-info records.
+#include "client/modules/data/dataNBase.h"
+#include "dataNFakePane.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string workFolder()
+{
+    std::string dir = QDir::tempPath().toStdString() + "/wio-" + std::to_string(::getpid()) + "/";
+    QDir().mkpath(QString::fromStdString(dir));
+    return dir;
+}
+
+class WioTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = workFolder();
+        ASSERT_EQ(wio.Init(&model, folder.c_str(), 7), 0);
+    }
+    CdataNBase model;  // never initialised: only its flags are read (JE)
+    CdataNWio wio;
+    std::string folder;
+};
+
+}  // namespace
+
+TEST(CdataNWioName, FollowsDirectionAndNumber)
+{
+    std::string folder = workFolder();
+    struct Case { WORD flags; int number; const char* name; } cases[] = {
+        {0x0100, 1234, "#EJ01234"}, {0x0000, 12345678, "#JE12345678"}, {0x0500, 7, "#EJ00007"}};
+    for (const auto& c : cases) {
+        FakePane pane;
+        CdataNBase model;
+        ASSERT_EQ(model.Init(&pane, c.flags, "/sys/", folder.c_str(), c.number), 0);
+        EXPECT_EQ(std::string(model.GetWorkFile()->GetFileName()), folder + c.name);
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(folder + c.name)));
+    }
+    // The model's end deletes its file.
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder + "#EJ01234")));
+}
+
+TEST_F(WioTest, RecordsFollowOneAnotherWithRoomToGrow)
+{
+    std::string a(10, 'a'), b(5, 'b');
+    EXPECT_EQ(wio.Write(-1, int(a.size()), a.data()), 0);
+    EXPECT_EQ(wio.Write(-1, int(b.size()), b.data()), 50);
+    EXPECT_EQ(wio.GetEndOffset(), 50 + 45);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(std::string(wio.GetFileName()))).size(), 95);
+
+    char buffer[64] = {};
+    int length = 0;
+    EXPECT_EQ(wio.Read(50, &length, buffer, sizeof buffer), 45);
+    EXPECT_EQ(std::string(buffer, size_t(length)), b);
+}
+
+TEST_F(WioTest, RewriteStaysInPlaceWhileItFits)
+{
+    std::string a(10, 'a');
+    ASSERT_EQ(wio.Write(-1, 10, a.data()), 0);
+    std::string fits(42, 'f');  // capacity 50 holds 42 data bytes
+    EXPECT_EQ(wio.Write(0, 42, fits.data()), 0);
+    std::string tooLong(43, 't');
+    EXPECT_EQ(wio.Write(0, 43, tooLong.data()), 50);
+
+    std::vector<char> buffer(64);
+    int length = 0;
+    EXPECT_EQ(wio.Read(0, &length, buffer.data(), 64), 50);
+    EXPECT_EQ(std::string(buffer.data(), size_t(length)), fits);
+    EXPECT_EQ(wio.Read(50, &length, buffer.data(), 64), 83);
+    EXPECT_EQ(std::string(buffer.data(), size_t(length)), tooLong);
+}
+
+TEST_F(WioTest, EmptyAndBadWritesAreRefused)
+{
+    EXPECT_EQ(wio.Write(-1, 0, "x"), -1);  // nothing to store for a row without a record
+    EXPECT_EQ(wio.Write(-1, -2, "x"), -1);
+    EXPECT_EQ(wio.Write(-1, 3, nullptr), -1);
+    EXPECT_EQ(wio.GetEndOffset(), 0);
+    EXPECT_EQ(wio.Write(5, 3, "abc"), -2003);  // beyond the end
+}
+
+TEST_F(WioTest, OffsetsThatAreNoRecordAreRefused)
+{
+    std::string a(20, 'a');
+    ASSERT_EQ(wio.Write(-1, 20, a.data()), 0);
+    ASSERT_EQ(wio.Write(-1, 20, a.data()), 60);
+    char buffer[64];
+    int length = -5;
+    // Inside a record, past the end, or a wild value from a damaged row.
+    for (int offset : {4, 30, 61, 120, 1 << 30}) {
+        EXPECT_EQ(wio.Read(offset, &length, buffer, sizeof buffer), -2003) << offset;
+        EXPECT_NE(wio.Write(offset, 2, "zz"), offset) << offset;
+    }
+    EXPECT_EQ(wio.Read(60, &length, buffer, sizeof buffer), 60);
+    EXPECT_EQ(std::string(buffer, size_t(length)), a);
+}
+
+TEST_F(WioTest, ShortBufferAndEmptyRecord)
+{
+    std::string a(30, 'a');
+    ASSERT_EQ(wio.Write(-1, 30, a.data()), 0);
+    char small[8] = "keep";
+    int length = 0;
+    EXPECT_EQ(wio.Read(0, &length, small, sizeof small), -1);
+    EXPECT_EQ(length, 30);
+    EXPECT_STREQ(small, "keep");
+
+    ASSERT_EQ(wio.Write(0, 0, nullptr), 0);  // rewritten empty in place
+    EXPECT_EQ(wio.Read(0, &length, small, sizeof small), 70);
+    EXPECT_EQ(length, 0);
+    EXPECT_STREQ(small, "keep");
+}
+
+TEST_F(WioTest, OpenWithoutPathStartsAnEmptyFileOfTheSameName)
+{
+    ASSERT_EQ(wio.Write(-1, 3, "abc"), 0);
+    CString name = wio.GetFileName();
+    wio.Close();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(std::string(name))));
+    ASSERT_EQ(wio.Open(nullptr), 0);
+    EXPECT_EQ(wio.GetFileName(), name);
+    EXPECT_EQ(wio.GetEndOffset(), 0);
+    int length = 0;
+    char buffer[8];
+    EXPECT_EQ(wio.Read(0, &length, buffer, sizeof buffer), -2003);
+}
