@@ -15,6 +15,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -357,10 +358,28 @@ public:
 
     LSTATUS save()
     {
+        removeStaleTemporaries();
         return platform::replaceFile(m_file, serialize(*m_tree)) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
     }
 
 private:
+    // Temporaries of saves that died before their rename. Only a holder of
+    // the exclusive lock saves, so any that exist now are stale.
+    void removeStaleTemporaries()
+    {
+        const size_t slash = m_file.rfind('/');
+        const std::string folder = m_file.substr(0, slash), prefix = m_file.substr(slash + 1) + '.';
+        DIR* dir = opendir(folder.c_str());
+        if (!dir)
+            return;
+        while (dirent* e = readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+                unlink((folder + '/' + name).c_str());
+        }
+        closedir(dir);
+    }
+
     bool m_write;
     bool m_damaged = false;
     LSTATUS m_status = ERROR_SUCCESS;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <dirent.h>
+#include <set>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -294,4 +296,51 @@ TEST(RegistryTest, StoreSurvivesACrashInTheMiddleOfASave)
         written = count;
     }
     EXPECT_GT(written, 0u) << "the writer never got a state saved";
+
+    // Temporaries of the killed saves went with the next save.
+    const std::string file = platform::registryFile(HKEY_CURRENT_USER);
+    DIR* dir = opendir(file.substr(0, file.rfind('/')).c_str());
+    ASSERT_NE(dir, nullptr);
+    std::set<std::string> names;
+    while (dirent* e = readdir(dir))
+        if (e->d_name[0] != '.')
+            names.insert(e->d_name);
+    closedir(dir);
+    EXPECT_EQ(names, (std::set<std::string>{"HKEY_CURRENT_USER.lock", "HKEY_CURRENT_USER.reg"}));
+}
+
+TEST(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
+{
+    RegCloseKey(create(HKEY_CURRENT_USER, "Software\Both"));
+    constexpr int kEach = 40;
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            HKEY key = nullptr;
+            if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\Both", 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+                _exit(2);
+            for (DWORD i = 0; i < kEach; ++i) {
+                const std::string name = std::string(1, static_cast<char>('a' + c)) + std::to_string(i);
+                if (RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4) !=
+                    ERROR_SUCCESS)
+                    _exit(3);
+            }
+            _exit(0);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\Both", 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD values = 0;
+    ASSERT_EQ(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
+                               nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(values, 2u * kEach);
+    RegCloseKey(key);
 }
