@@ -1,6 +1,7 @@
 // Shift-JIS byte and character helpers.
 #include "utilSjis.h"
 
+#include "platform/app.h"
 #include "platform/ime.h"
 #include "platform/mbctype.h"
 
@@ -486,4 +487,17 @@ BOOL ImeSetOpenStatus(HWND hWnd, BOOL bOpen)
 void SetWaitCursor(int on)
 {
     platform::setWaitCursor(on);
+}
+
+// What CFrameWnd::SetMessageText sends to the frame.
+#ifndef WM_SETMESSAGESTRING
+#define WM_SETMESSAGESTRING 0x0362
+#endif
+
+void SetStatusText(const char* text)
+{
+    CWnd* pMainWnd = AfxGetMainWnd();
+    if (!pMainWnd || !pMainWnd->GetSafeHwnd())
+        return;
+    pMainWnd->SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(text ? text : ""));
 }

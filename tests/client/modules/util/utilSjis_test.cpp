@@ -2,11 +2,13 @@
 // byte, tag marks, the engine's code lists and part-of-speech names.
 #include "client/modules/util/utilSjis.h"
 #include "platform/codepage.h"
+#include "platform/app.h"
 #include "platform/ime.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QString>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -381,4 +383,73 @@ TEST(UtilSjisTest, InputMethodOfAMissingWindowIsClosedAndUnchanged)
     ImeSetCompositionPos(missing, 10, 20);
     EXPECT_FALSE(platform::imeState(missing).hasPosition);
     EXPECT_FALSE(ImeGetOpenStatus(nullptr));
+}
+
+TEST(UtilSjisTest, InputMethodStateFollowsTheWindow)
+{
+    CWnd wnd;
+    const RECT rect{0, 0, 100, 50};
+    ASSERT_TRUE(wnd.Create(nullptr, "pane", WS_VISIBLE, rect, nullptr, 0));
+    const HWND hWnd = wnd.GetSafeHwnd();
+
+    EXPECT_TRUE(ImeSetOpenStatus(hWnd, TRUE));
+    EXPECT_TRUE(ImeGetOpenStatus(hWnd));
+    EXPECT_TRUE(wnd.widget()->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_TRUE(ImeSetOpenStatus(hWnd, FALSE));
+    EXPECT_FALSE(ImeGetOpenStatus(hWnd));
+    EXPECT_FALSE(wnd.widget()->testAttribute(Qt::WA_InputMethodEnabled));
+
+    const struct {
+        int x, y;
+        LONG expectedX, expectedY;
+    } positions[] = {{15, 20, 15, 20}, {-1000, -1000, 0, 0}, {-1000, 5, -1000, 5}, {-1, -1, -1, -1}};
+    for (const auto& p : positions) {
+        ImeSetCompositionPos(hWnd, p.x, p.y);
+        const platform::ImeState state = platform::imeState(hWnd);
+        EXPECT_TRUE(state.hasPosition);
+        EXPECT_EQ(state.position.x, p.expectedX) << p.x << "," << p.y;
+        EXPECT_EQ(state.position.y, p.expectedY) << p.x << "," << p.y;
+    }
+
+    ImeSetCompositionFont(hWnd, nullptr);  // no font: nothing is set
+    EXPECT_FALSE(platform::imeState(hWnd).hasFont);
+
+    ImeSetOpenStatus(hWnd, TRUE);
+    wnd.DestroyWindow();
+    EXPECT_FALSE(ImeGetOpenStatus(hWnd));
+    EXPECT_FALSE(ImeSetOpenStatus(hWnd, TRUE));
+}
+
+namespace {
+
+// A main window that keeps the message texts its frame would show.
+class StatusWnd : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == 0x0362) {  // WM_SETMESSAGESTRING
+            texts.push_back(reinterpret_cast<const char*>(lParam));
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<std::string> texts;
+};
+
+}  // namespace
+
+TEST(UtilSjisTest, StatusTextGoesToTheMainWindowWhenThereIsOne)
+{
+    SetStatusText("no application");  // nothing to reach, nothing happens
+    CWinApp app("test");
+    SetStatusText("no main window");
+    StatusWnd main;
+    const RECT rect{0, 0, 100, 50};
+    ASSERT_TRUE(main.Create(nullptr, "main", WS_VISIBLE, rect, nullptr, 0));
+    app.m_pMainWnd = &main;
+    const std::string japanese = platform::utf8ToCp932("翻訳中");
+    SetStatusText(japanese.c_str());
+    SetStatusText(nullptr);
+    EXPECT_EQ(main.texts, (std::vector<std::string>{japanese, ""}));
+    app.m_pMainWnd = nullptr;
 }
