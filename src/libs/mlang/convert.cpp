@@ -1,0 +1,446 @@
+// Chunked conversion between code pages on iconv. ISO-2022-JP is converted
+// to and from CP932 by our own code: JIS X 0208 rows map to Shift-JIS by
+// arithmetic (NEC row 13 and the NEC-selected rows included, as Windows does),
+// and the shift state is kept from one chunk to the next.
+#include "mlang.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace mlang {
+namespace {
+
+const char* iconvName(int codePage)
+{
+    switch (codePage) {
+    case CP_SJIS: return "CP932";
+    case CP_UTF16LE: return "UTF-16LE";
+    case CP_UTF16BE: return "UTF-16BE";
+    case CP_WINLATIN1: return "CP1252";
+    case CP_ASCII: return "ASCII";
+    case CP_LATIN1: return "ISO-8859-1";
+    // The Microsoft variant maps the NEC and IBM extensions and 0xA1C1 the way
+    // CP932 does, so that they survive the trip.
+    case CP_EUCJP: return "EUC-JP-MS";
+    case CP_UTF8: return "UTF-8";
+    default: return nullptr;
+    }
+}
+
+const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);
+
+// One iconv step that tells characters the target lacks (replaced by '?')
+// from input the source cannot decode.
+class IconvStage {
+public:
+    ~IconvStage() { close(); }
+
+    bool open(int from, int to)
+    {
+        close();
+        const char* f = iconvName(from);
+        const char* t = iconvName(to);
+        if (!f || !t)
+            return false;
+        m_cd = iconv_open(t, f);
+        m_probe = iconv_open("UTF-32LE", f);
+        if (m_cd == kNoIconv || m_probe == kNoIconv) {
+            close();
+            return false;
+        }
+        m_question = "?";
+        iconv_t q = iconv_open(t, "ASCII");
+        if (q != kNoIconv) {
+            char in[1] = {'?'};
+            char out[8];
+            char* ip = in;
+            char* op = out;
+            size_t il = 1, ol = sizeof out;
+            if (iconv(q, &ip, &il, &op, &ol) != static_cast<size_t>(-1))
+                m_question.assign(out, static_cast<size_t>(op - out));
+            iconv_close(q);
+        }
+        return true;
+    }
+
+    void close()
+    {
+        if (m_cd != kNoIconv)
+            iconv_close(m_cd);
+        if (m_probe != kNoIconv)
+            iconv_close(m_probe);
+        m_cd = m_probe = kNoIconv;
+    }
+
+    bool isOpen() const { return m_cd != kNoIconv; }
+    void reset() { iconv(m_cd, nullptr, nullptr, nullptr, nullptr); }
+
+    Converter::Result convert(const char* data, size_t size, bool final, std::string& out, size_t& consumed)
+    {
+        Converter::Result result = Converter::Ok;
+        char* ip = const_cast<char*>(data);
+        size_t left = size;
+        while (left > 0) {
+            size_t base = out.size();
+            size_t room = left * 4 + 16;
+            out.resize(base + room);
+            char* op = out.data() + base;
+            size_t r = iconv(m_cd, &ip, &left, &op, &room);
+            int err = errno;
+            out.resize(static_cast<size_t>(op - out.data()));
+            if (r != static_cast<size_t>(-1))
+                continue;
+            if (err == E2BIG)
+                continue;
+            if (err == EINVAL) {  // incomplete character at the end
+                if (!final)
+                    break;
+                out += m_question;
+                ip += left;
+                left = 0;
+                result = Converter::Lossy;
+                break;
+            }
+            // EILSEQ: decodable but without a form in the target, or undecodable.
+            size_t n = decodableLength(ip, left);
+            if (n == 0) {
+                consumed = static_cast<size_t>(ip - data);
+                return Converter::Invalid;
+            }
+            out += m_question;
+            ip += n;
+            left -= n;
+            result = Converter::Lossy;
+        }
+        if (final) {  // close the target's shift state
+            size_t base = out.size();
+            size_t room = 16;
+            out.resize(base + room);
+            char* op = out.data() + base;
+            iconv(m_cd, nullptr, nullptr, &op, &room);
+            out.resize(static_cast<size_t>(op - out.data()));
+        }
+        consumed = static_cast<size_t>(ip - data);
+        return result;
+    }
+
+private:
+    // Bytes of the one character at data that the source decodes; 0 if none.
+    size_t decodableLength(char* data, size_t size)
+    {
+        iconv(m_probe, nullptr, nullptr, nullptr, nullptr);
+        char* ip = data;
+        size_t il = size < 8 ? size : 8;
+        char out[4];
+        char* op = out;
+        size_t ol = sizeof out;
+        iconv(m_probe, &ip, &il, &op, &ol);
+        return op == out ? 0 : static_cast<size_t>(ip - data);
+    }
+
+    iconv_t m_cd = kNoIconv;
+    iconv_t m_probe = kNoIconv;
+    std::string m_question;
+};
+
+bool isSjisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// ISO-2022-JP (with JIS X 0201 katakana by ESC ( I or SO/SI) to CP932.
+class JisDecoder {
+public:
+    void reset() { m_mode = Ascii; m_shiftOut = false; }
+
+    Converter::Result convert(const char* data, size_t size, bool final, std::string& out, size_t& consumed)
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(data);
+        Converter::Result result = Converter::Ok;
+        size_t i = 0;
+        out.reserve(out.size() + size);
+        while (i < size) {
+            unsigned char c = p[i];
+            if (c == 0x1B) {
+                size_t len = escapeLength(p + i, size - i);
+                if (len == 0) {
+                    consumed = i;
+                    return Converter::Invalid;
+                }
+                if (len > size - i) {  // cut by the end of the chunk
+                    if (!final)
+                        break;
+                    consumed = i;
+                    return Converter::Invalid;
+                }
+                i += len;
+                continue;
+            }
+            if (c == 0x0E || c == 0x0F) {
+                m_shiftOut = c == 0x0E;
+                ++i;
+                continue;
+            }
+            if (c >= 0x80) {
+                consumed = i;
+                return Converter::Invalid;
+            }
+            bool kana = m_mode == Kana || m_shiftOut;
+            if (kana && c >= 0x21 && c <= 0x5F) {
+                out += static_cast<char>(c + 0x80);
+                ++i;
+                continue;
+            }
+            if ((m_mode == Kanji || m_mode == Other) && c >= 0x21 && c <= 0x7E) {
+                if (i + 1 >= size) {
+                    if (!final)
+                        break;
+                    out += '?';
+                    result = Converter::Lossy;
+                    ++i;
+                    continue;
+                }
+                unsigned char c2 = p[i + 1];
+                if (c2 < 0x21 || c2 > 0x7E) {
+                    consumed = i;
+                    return Converter::Invalid;
+                }
+                i += 2;
+                if (m_mode == Other) {  // JIS X 0212 has no CP932 form
+                    out += '?';
+                    result = Converter::Lossy;
+                    continue;
+                }
+                unsigned s1 = ((c - 0x21u) >> 1) + 0x81u;
+                if (s1 > 0x9F)
+                    s1 += 0x40;
+                unsigned s2;
+                if (c & 1) {
+                    s2 = c2 + 0x1Fu;
+                    if (s2 >= 0x7F)
+                        ++s2;
+                } else {
+                    s2 = c2 + 0x7Eu;
+                }
+                if (!isSjisDoubleByte(static_cast<unsigned char>(s1), static_cast<unsigned char>(s2))) {
+                    out += '?';
+                    result = Converter::Lossy;
+                    continue;
+                }
+                out += static_cast<char>(s1);
+                out += static_cast<char>(s2);
+                continue;
+            }
+            out += static_cast<char>(c);  // ASCII, Roman, controls and spaces
+            ++i;
+        }
+        consumed = i;
+        return result;
+    }
+
+private:
+    enum Mode { Ascii, Kana, Kanji, Other };
+
+    // Length of the escape sequence at p (which may run past the end: then
+    // a length beyond n is returned); 0 for an unknown sequence.
+    size_t escapeLength(const unsigned char* p, size_t n)
+    {
+        if (n < 3)
+            return n < 2 || p[1] == '(' || p[1] == '$' || p[1] == '&' ? 4 : 0;
+        if (p[1] == '(') {
+            if (p[2] == 'B' || p[2] == 'J' || p[2] == 'H')
+                m_mode = Ascii;
+            else if (p[2] == 'I')
+                m_mode = Kana;
+            else
+                return 0;
+            return 3;
+        }
+        if (p[1] == '$') {
+            if (p[2] == '@' || p[2] == 'B') {
+                m_mode = Kanji;
+                return 3;
+            }
+            if (p[2] == '(') {
+                if (n < 4)
+                    return 5;
+                if (p[3] == 'B' || p[3] == '@')
+                    m_mode = Kanji;
+                else if (p[3] == 'D')
+                    m_mode = Other;
+                else
+                    return 0;
+                return 4;
+            }
+            return 0;
+        }
+        if (p[1] == '&' && p[2] == '@')  // JIS X 0208-1990 announcer
+            return 3;
+        return 0;
+    }
+
+    Mode m_mode = Ascii;
+    bool m_shiftOut = false;
+};
+
+// CP932 to ISO-2022-JP; half-width katakana as JIS X 0201 after ESC ( I.
+class JisEncoder {
+public:
+    void reset() { m_mode = Ascii; }
+
+    Converter::Result convert(const char* data, size_t size, bool final, std::string& out, size_t& consumed)
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(data);
+        Converter::Result result = Converter::Ok;
+        size_t i = 0;
+        out.reserve(out.size() + size * 2);
+        while (i < size) {
+            unsigned char c = p[i];
+            if (c < 0x80) {
+                to(Ascii, out);
+                out += static_cast<char>(c);
+                ++i;
+            } else if (c >= 0xA1 && c <= 0xDF) {
+                to(Kana, out);
+                out += static_cast<char>(c - 0x80);
+                ++i;
+            } else if (isSjisLeadByte(c)) {
+                if (i + 1 >= size) {
+                    if (!final)
+                        break;
+                    to(Ascii, out);
+                    out += '?';
+                    result = Converter::Lossy;
+                    ++i;
+                    continue;
+                }
+                unsigned char t = p[i + 1];
+                if (!isSjisDoubleByte(c, t)) {
+                    consumed = i;
+                    return Converter::Invalid;
+                }
+                i += 2;
+                unsigned s1 = c >= 0xE0 ? c - 0x40u : c;
+                unsigned j1 = (s1 - 0x81u) * 2 + 0x21u;
+                unsigned j2;
+                if (t >= 0x9F) {
+                    ++j1;
+                    j2 = t - 0x7Eu;
+                } else {
+                    j2 = t - 0x1Fu - (t >= 0x80 ? 1u : 0u);
+                }
+                if (j1 > 0x7E) {  // user-defined area and IBM extensions
+                    to(Ascii, out);
+                    out += '?';
+                    result = Converter::Lossy;
+                    continue;
+                }
+                to(Kanji, out);
+                out += static_cast<char>(j1);
+                out += static_cast<char>(j2);
+            } else {
+                consumed = i;
+                return Converter::Invalid;
+            }
+        }
+        if (final)
+            to(Ascii, out);
+        consumed = i;
+        return result;
+    }
+
+private:
+    enum Mode { Ascii, Kana, Kanji };
+    void to(Mode mode, std::string& out)
+    {
+        if (mode == m_mode)
+            return;
+        out += mode == Ascii ? "\x1b(B" : mode == Kana ? "\x1b(I" : "\x1b$B";
+        m_mode = mode;
+    }
+    Mode m_mode = Ascii;
+};
+
+}  // namespace
+
+bool isKnownCodePage(int codePage) { return codePage == CP_JIS || iconvName(codePage) != nullptr; }
+
+struct Converter::Impl {
+    int from = 0, to = 0;
+    bool open = false;
+    IconvStage iconv;  // the whole conversion, or the CP932 side of a JIS one
+    JisDecoder decoder;
+    JisEncoder encoder;
+    std::string middle;  // CP932 between the two stages of a JIS conversion
+};
+
+Converter::Converter() : m_impl(std::make_unique<Impl>()) {}
+Converter::~Converter() = default;
+
+bool Converter::open(int fromCodePage, int toCodePage)
+{
+    Impl& d = *m_impl;
+    d.open = false;
+    d.iconv.close();
+    d.from = fromCodePage;
+    d.to = toCodePage;
+    if (!isKnownCodePage(fromCodePage) || !isKnownCodePage(toCodePage))
+        return false;
+    int a = fromCodePage == CP_JIS ? CP_SJIS : fromCodePage;
+    int b = toCodePage == CP_JIS ? CP_SJIS : toCodePage;
+    if (a != b || a != CP_SJIS) {
+        if (!d.iconv.open(a, b))
+            return false;
+    }
+    reset();
+    d.open = true;
+    return true;
+}
+
+bool Converter::isOpen() const { return m_impl->open; }
+
+void Converter::reset()
+{
+    Impl& d = *m_impl;
+    if (d.iconv.isOpen())
+        d.iconv.reset();
+    d.decoder.reset();
+    d.encoder.reset();
+}
+
+Converter::Result Converter::convert(const char* data, size_t size, bool final, std::string& out, size_t& consumed)
+{
+    Impl& d = *m_impl;
+    consumed = 0;
+    if (!d.open)
+        return Invalid;
+    bool fromJis = d.from == CP_JIS;
+    bool toJis = d.to == CP_JIS;
+    if (!fromJis && !toJis)
+        return d.iconv.convert(data, size, final, out, consumed);
+
+    if (fromJis && toJis) {  // through CP932, which holds every JIS X 0208 code
+        d.middle.clear();
+        Result r1 = d.decoder.convert(data, size, final, d.middle, consumed);
+        size_t used = 0;
+        Result r2 = d.encoder.convert(d.middle.data(), d.middle.size(), final, out, used);
+        return r1 == Invalid || r2 == Invalid ? Invalid : r1 == Lossy || r2 == Lossy ? Lossy : Ok;
+    }
+    if (fromJis) {
+        if (!d.iconv.isOpen())
+            return d.decoder.convert(data, size, final, out, consumed);
+        d.middle.clear();
+        Result r1 = d.decoder.convert(data, size, final, d.middle, consumed);
+        size_t used = 0;
+        Result r2 = d.iconv.convert(d.middle.data(), d.middle.size(), final, out, used);
+        return r1 == Invalid || r2 == Invalid ? Invalid : r1 == Lossy || r2 == Lossy ? Lossy : Ok;
+    }
+    if (!d.iconv.isOpen())
+        return d.encoder.convert(data, size, final, out, consumed);
+    d.middle.clear();
+    Result r1 = d.iconv.convert(data, size, final, d.middle, consumed);
+    size_t used = 0;
+    Result r2 = d.encoder.convert(d.middle.data(), d.middle.size(), final, out, used);
+    return r1 == Invalid || r2 == Invalid ? Invalid : r1 == Lossy || r2 == Lossy ? Lossy : Ok;
+}
+
+}  // namespace mlang

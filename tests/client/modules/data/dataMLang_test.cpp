@@ -1,0 +1,396 @@
+// Encoding tables, detection, chunked file conversion and string conversion.
+#include "dataFileKind.h"
+#include "dataMLang.h"
+#include "encodeFixture.h"
+
+#include <iconv.h>
+
+#include <chrono>
+#include <future>
+#include <vector>
+
+namespace {
+
+// The system's own conversion, as the reference.
+std::string sysIconv(const char* from, const char* to, const std::string& in, bool* ok = nullptr)
+{
+    iconv_t cd = iconv_open(to, from);
+    std::string out(in.size() * 4 + 16, '\0');
+    char* ip = const_cast<char*>(in.data());
+    size_t il = in.size();
+    char* op = out.data();
+    size_t ol = out.size();
+    size_t r = iconv(cd, &ip, &il, &op, &ol);
+    iconv(cd, nullptr, nullptr, &op, &ol);  // back to the initial shift state
+    iconv_close(cd);
+    if (ok)
+        *ok = r != static_cast<size_t>(-1) && il == 0;
+    out.resize(out.size() - ol);
+    return out;
+}
+
+// Equality of long byte strings, reported by the first differing offset.
+testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected)
+{
+    if (actual == expected)
+        return testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    return testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
+                                       << ", first difference at " << at;
+}
+
+TEST(CharsetTables, NamesAndAliasesGiveTheirCodePage)
+{
+    const struct {
+        const char* name;
+        int codePage;
+    } cases[] = {{"x-SJIS", 932},   {"Windows-31J", 932}, {"csISO2022JP", 50220}, {"eucjp", 51932},
+                 {"UTF8", 65001},   {"unicodebig", 1201}, {"latin1", 28591},      {"CP1252", 1252},
+                 {"us", 20127},     {"utf-7", 0},         {"", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GetCodePageOfCharset(c.name), c.codePage) << c.name;
+    EXPECT_EQ(GetCodePageOfCharset(nullptr), 0);
+}
+
+TEST(CharsetTables, DialogOrderLabelsAndNames)
+{
+    const int order[] = {20127, 932, 50220, 51932, 65001, 1200, 1201};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(GetCodePageAt(i), order[i]);
+        EXPECT_EQ(GetCodePageIndex(order[i]), i);
+    }
+    EXPECT_EQ(GetCodePageIndex(1252), -1);
+    EXPECT_EQ(GetCharsetLabel(932), CString(sj("日本語(シフトJIS)")));
+    EXPECT_EQ(GetCharsetLabel(28591), CString(sj("西欧(ISO-8859-1)")));
+    EXPECT_EQ(GetCharsetName(51932), CString("EUC-JP"));
+    EXPECT_TRUE(GetCharsetName(437).IsEmpty());
+    EXPECT_TRUE(GetCharsetLabel(437).IsEmpty());
+}
+
+TEST(AnalyzeTextBytes, CountsLinesControlsAndBinaryBytes)
+{
+    double bin = -1, asc = -1, ctl = -1, ja = -1, oth = -1;
+    AnalyzeTextBytes("AB\r\nD\rE", 7, &bin, &asc, &ctl, &ja, &oth);
+    EXPECT_DOUBLE_EQ(asc, 4 * 100.0 / 7);
+    EXPECT_DOUBLE_EQ(ctl, 2 * 100.0 / 7);
+    EXPECT_DOUBLE_EQ(bin, 1 * 100.0 / 7);
+    EXPECT_DOUBLE_EQ(ja, 0);
+
+    std::string text = sj("日本ｱ") + "\x80";  // two double-byte, one half-width, one stray byte
+    AnalyzeTextBytes(text.data(), static_cast<int>(text.size()), &bin, &asc, &ctl, &ja, &oth);
+    EXPECT_DOUBLE_EQ(ja, 5 * 100.0 / 6);
+    EXPECT_DOUBLE_EQ(oth, 1 * 100.0 / 6);
+
+    double untouched = 42;
+    AnalyzeTextBytes("", 0, &untouched, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(untouched, 42);
+}
+
+TEST(LastCharBoundary, KeepsNoSplitCharacter)
+{
+    const struct {
+        int codePage;
+        std::string bytes;
+        int expected;  // index of the last byte kept
+    } cases[] = {
+        {932, "ab\x93", 1},                    // lead byte at the end
+        {932, "a\x93\xfa", 2},                 // whole character
+        {932, "\x93\x81", 1},                  // 0x81 is a trail here, not a lead
+        {51932, "a\xc6\xfc", 2},
+        {51932, "a\xc6", 0},
+        {51932, "a\x8f\xb0", 0},               // three-byte character cut
+        {65001, "a\xe6\x97\xa5", 0},           // the last multibyte character is left to the next chunk
+        {65001, "a\xe6\x97", 0},               // cut before the lead byte
+        {65001, "abc", 2},
+        {1200, std::string("a\0b", 3), 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CdataMLang::GetLastCharBoundary(c.codePage, c.bytes.data(), static_cast<int>(c.bytes.size()) - 1),
+                  c.expected)
+            << c.codePage << " " << c.bytes.size();
+}
+
+TEST(DetectCodePage, ProvenFormsComeFirst)
+{
+    std::string ja = "日本語の文章です。カタカナもあります。";
+    bool ok = false;
+    const struct {
+        const char* what;
+        std::string bytes;
+        int expected;
+    } cases[] = {
+        {"utf-8 bom", "\xEF\xBB\xBF" "abc", 65001},
+        {"utf-8", ja, 65001},
+        {"utf-16le bom", "\xFF\xFE" + sysIconv("UTF-8", "UTF-16LE", ja), 1200},
+        {"utf-16be bom", "\xFE\xFF" + sysIconv("UTF-8", "UTF-16BE", ja), 1201},
+        {"utf-16le no bom", sysIconv("UTF-8", "UTF-16LE", "Plain English text.\r\n"), 1200},
+        {"short shift-jis", sj("日本"), 932},
+        {"shift-jis", sj(ja.c_str()), 932},
+        {"short euc-jp", sysIconv("UTF-8", "EUC-JP", "日本"), 51932},
+        {"euc-jp", sysIconv("UTF-8", "EUC-JP", ja, &ok), 51932},
+        {"iso-2022-jp", sysIconv("UTF-8", "ISO-2022-JP", ja), 50220},
+        {"ascii", "Hello, world.\r\n", 20127},
+    };
+    ASSERT_TRUE(ok);
+    for (const auto& c : cases) {
+        CdataMLang ml;
+        ASSERT_TRUE(ml.Create("", 4096));
+        int cp = -1, cp2 = -1;
+        EXPECT_TRUE(ml.DetectCodePage(&cp, &cp2, c.bytes.data(), static_cast<int>(c.bytes.size()))) << c.what;
+        EXPECT_EQ(cp, c.expected) << c.what;
+    }
+}
+
+TEST(DetectCodePage, WithoutServiceOrBytesFails)
+{
+    CdataMLang ml;
+    int cp = -1, cp2 = -1;
+    EXPECT_FALSE(ml.DetectCodePage(&cp, &cp2, "abc", 3));
+    EXPECT_EQ(ml.m_nError, MLANG_ERR_NO_SERVICE);
+    ASSERT_TRUE(ml.Create("", 4096));
+    EXPECT_FALSE(ml.DetectCodePage(&cp, &cp2, "", 0));
+    EXPECT_EQ(cp, 0);
+    EXPECT_EQ(cp2, 0);
+}
+
+// Every assigned CP932 double-byte code converts to the Unicode character of
+// the system's WINDOWS-31J table, and back to itself; only Windows' duplicate
+// codes (NEC row 13 forms of JIS symbols, NEC-selected IBM extensions, IBM
+// forms of NEC characters) come back as the one form Windows writes.
+TEST(ConvertString, EveryCp932DoubleByteCharacterRoundTrips)
+{
+    std::vector<std::string> chars;
+    std::string all;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            std::string c = {static_cast<char>(lead), static_cast<char>(trail)};
+            bool ok = false;
+            std::string u = sysIconv("WINDOWS-31J", "UTF-16LE", c, &ok);
+            if (ok && u.size() == 2) {
+                chars.push_back(c);
+                all += c;
+            }
+        }
+    }
+    ASSERT_GT(chars.size(), 9000u);
+
+    CdataMLang ml;
+    ASSERT_TRUE(ml.Create("", 4096));
+    ASSERT_TRUE(ml.ConvertString(932, 1200, all.data(), static_cast<int>(all.size())));
+    std::string unicode(ml.GetString(), static_cast<size_t>(ml.GetStringLength()));
+    ASSERT_TRUE(sameBytes(unicode, sysIconv("WINDOWS-31J", "UTF-16LE", all)));
+    EXPECT_EQ(ml.m_nLossy, 0);
+
+    ASSERT_TRUE(ml.ConvertString(1200, 932, unicode.data(), static_cast<int>(unicode.size())));
+    std::string back(ml.GetString(), static_cast<size_t>(ml.GetStringLength()));
+    EXPECT_EQ(ml.m_nLossy, 0);
+    ASSERT_EQ(back.size(), all.size());
+    int duplicates = 0;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        std::string b = back.substr(i * 2, 2);
+        if (b == chars[i])
+            continue;
+        unsigned code = static_cast<unsigned char>(chars[i][0]) << 8 | static_cast<unsigned char>(chars[i][1]);
+        bool duplicateRange = (code >= 0x8790 && code <= 0x879C) || (code >= 0xED40 && code <= 0xEEFC) ||
+                              (code >= 0xFA4A && code <= 0xFA5B);
+        EXPECT_TRUE(duplicateRange) << std::hex << code;
+        EXPECT_EQ(b, sysIconv("UTF-16LE", "WINDOWS-31J", unicode.substr(i * 2, 2))) << std::hex << code;
+        ++duplicates;
+    }
+    EXPECT_GT(duplicates, 0);
+}
+
+TEST(ConvertString, UnrepresentableIsLossyAndUndecodableFails)
+{
+    CdataMLang ml;
+    ASSERT_TRUE(ml.Create("", 4096));
+    std::string withEmoji = "a\xF0\x9F\x98\x80" "b";
+    ASSERT_TRUE(ml.ConvertString(65001, 932, withEmoji.data(), static_cast<int>(withEmoji.size())));
+    EXPECT_EQ(std::string(ml.GetString()), "a?b");
+    EXPECT_EQ(ml.m_nLossy, MLANG_LOSSY);
+
+    ASSERT_FALSE(ml.ConvertString(65001, 932, "a\xFF" "b", 3));
+    EXPECT_EQ(ml.m_nError, MLANG_ERR_CONVERT);
+    EXPECT_EQ(ml.GetString(), nullptr);
+
+    EXPECT_FALSE(ml.ConvertString(437, 932, "a", 1));
+}
+
+TEST(ConvertString, JisRoundTripKeepsHalfWidthKatakanaAndNecRow13)
+{
+    std::string text = sj("漢字①ｶﾀｶﾅ、ABC～");
+    CdataMLang ml;
+    ASSERT_TRUE(ml.Create("", 4096));
+    ASSERT_TRUE(ml.ConvertString(932, 50220, text.data(), static_cast<int>(text.size())));
+    std::string jis(ml.GetString(), static_cast<size_t>(ml.GetStringLength()));
+    EXPECT_EQ(jis.find_first_of("\x80\xff"), std::string::npos);  // seven bits only
+    EXPECT_EQ(jis.substr(jis.size() - 3), "\x1b(B");
+    ASSERT_TRUE(ml.ConvertString(50220, 932, jis.data(), static_cast<int>(jis.size())));
+    EXPECT_EQ(std::string(ml.GetString(), static_cast<size_t>(ml.GetStringLength())), text);
+}
+
+class ConvertEncodingFiles : public EncodeFiles {
+protected:
+    int convert(const std::string& source, const std::string& target, int codePage, bool toSjis = true)
+    {
+        return m_kinds.ConvertEncoding(source.c_str(), target.c_str(), codePage, toSjis ? TRUE : FALSE);
+    }
+    CdataFileKind m_kinds;
+};
+
+// A character across the 8192-byte edge of two chunks comes out whole.
+TEST_F(ConvertEncodingFiles, CharacterAcrossChunkEdgeIsByteExact)
+{
+    const std::string tail = "\r\nend";
+    const struct {
+        const char* what;
+        int codePage;
+        std::string mark;
+        std::string unit;    // the character in the source encoding
+        std::string sjis;    // and what it becomes
+        size_t before;       // its bytes before the edge
+        int result;
+    } cases[] = {
+        {"utf-8 bom, one byte before", 65001, "\xEF\xBB\xBF", "\xE6\x97\xA5", sj("日"), 1, 1},
+        {"utf-8 bom, two bytes before", 65001, "\xEF\xBB\xBF", "\xE6\x97\xA5", sj("日"), 2, 1},
+        {"utf-8", 65001, "", "\xE6\x97\xA5", sj("日"), 2, 1},
+        {"euc-jp", 51932, "", "\xC6\xFC", sj("日"), 1, 1},
+        {"euc-jp three bytes", 51932, "", "\x8F\xF3\xF3", "\xFA\x40", 2, 1},
+        // U+20B9F has no CP932 form: the pair becomes one '?', not two halves.
+        {"utf-16le surrogate pair", 1200, "\xFF\xFE", "\x42\xD8\x9F\xDF", "?", 2, -2},
+        {"utf-16be surrogate pair", 1201, "\xFE\xFF", "\xD8\x42\xDF\x9F", "?", 2, -2},
+    };
+    for (const auto& c : cases) {
+        bool utf16 = c.codePage == 1200 || c.codePage == 1201;
+        auto unitOf = [&](char ch) {
+            return utf16 ? (c.codePage == 1200 ? std::string{ch, '\0'} : std::string{'\0', ch}) : std::string{ch};
+        };
+        // Chunks are counted after the byte-order mark.
+        std::string ascii(utf16 ? (8192 - c.before) / 2 : 8192 - c.before, 'a');
+        std::string src = c.mark;
+        for (char ch : ascii)
+            src += unitOf(ch);
+        src += c.unit;
+        for (char ch : tail)
+            src += unitOf(ch);
+        std::string in = write("in.txt", src);
+        std::string out = dir() + "out.txt";
+        EXPECT_EQ(convert(in, out, c.codePage), c.result) << c.what;
+        EXPECT_TRUE(sameBytes(read(out), ascii + c.sjis + tail)) << c.what;
+    }
+}
+
+TEST_F(ConvertEncodingFiles, ShiftJisLeadByteAtChunkEdgeConvertsWhole)
+{
+    std::string src = std::string(8191, 'x') + sj("日本") + "\r\n";
+    std::string in = write("in.txt", src);
+    std::string out = dir() + "out.txt";
+    EXPECT_EQ(convert(in, out, 65001, false), 1);
+    EXPECT_TRUE(sameBytes(read(out), "\xEF\xBB\xBF" + std::string(8191, 'x') + "日本\r\n"));
+}
+
+// ISO-2022-JP: the shift state runs on from one chunk to the next, so long
+// ASCII or kanji stretches between escapes and an escape cut by the edge work.
+TEST_F(ConvertEncodingFiles, JisWithLongRunsBetweenEscapesConverts)
+{
+    std::string kanji = sysIconv("UTF-8", "ISO-2022-JP", "漢字");  // ESC $ B ... ESC ( B
+    std::string longKanji = "\x1b$B";
+    std::string longKanjiSjis;
+    for (int i = 0; i < 5000; ++i) {
+        longKanji += "F|";  // 日 in JIS X 0208
+        longKanjiSjis += sj("日");
+    }
+    longKanji += "\x1b(B";
+    const struct {
+        const char* what;
+        std::string src;
+        std::string expected;
+    } cases[] = {
+        {"20 KB of ASCII between escapes", kanji + std::string(20000, 'a') + kanji,
+         sj("漢字") + std::string(20000, 'a') + sj("漢字")},
+        {"10 KB of kanji after one escape", longKanji + "z", longKanjiSjis + "z"},
+        {"escape cut by the edge", std::string(8190, 'b') + kanji, std::string(8190, 'b') + sj("漢字")},
+    };
+    for (const auto& c : cases) {
+        std::string in = write("in.txt", c.src);
+        std::string out = dir() + "out.txt";
+        EXPECT_EQ(convert(in, out, 50220), 1) << c.what;
+        EXPECT_TRUE(sameBytes(read(out), c.expected)) << c.what;
+    }
+}
+
+// A last character cut off by the end of the file is converted to '?' and
+// reported; the conversion ends (before, it read the same bytes for ever).
+TEST_F(ConvertEncodingFiles, TruncatedLastCharacterEndsAndIsReported)
+{
+    const struct {
+        const char* what;
+        int codePage;
+        std::string src;
+        std::string expected;
+    } cases[] = {
+        {"utf-8", 65001, "\xE6\x97\xA5\xE6\x97", sj("日") + "?"},
+        {"utf-8 full chunk", 65001, std::string(8190, 'a') + "\xE6\x97", std::string(8190, 'a') + "?"},
+        {"utf-16le odd size", 1200, std::string("\xFF\xFE" "a\0b", 5), "a?"},
+        {"euc-jp", 51932, "ab\xC6", "ab?"},
+    };
+    for (const auto& c : cases) {
+        std::string in = write("in.txt", c.src);
+        std::string out = dir() + "out.txt";
+        auto job = std::async(std::launch::async, [&] { return convert(in, out, c.codePage); });
+        ASSERT_EQ(job.wait_for(std::chrono::seconds(5)), std::future_status::ready) << c.what;
+        EXPECT_EQ(job.get(), -2) << c.what;
+        EXPECT_TRUE(sameBytes(read(out), c.expected)) << c.what;
+        EXPECT_NE(m_kinds.m_strLastConvError.Find(sj("一部変換できない文字").c_str()), -1);
+    }
+}
+
+TEST_F(ConvertEncodingFiles, UndecodableFileFailsAndLeavesNoTarget)
+{
+    std::string src = "\xEF\xBB\xBF" + std::string(9000, 'a') + "\xFF\xFE bad";
+    std::string in = write("in.txt", src);
+    std::string out = dir() + "out.txt";
+    EXPECT_EQ(convert(in, out, 65001), -1);
+    EXPECT_EQ(m_kinds.m_strLastConvError, CString(sj("エンコード処理エラー(変換できませんでした)\n")));
+    EXPECT_FALSE(exists(out));
+}
+
+TEST_F(ConvertEncodingFiles, EffectiveCodePageAndNothingToConvert)
+{
+    std::string in = write("sjis.txt", sj("日本語の文です。\r\n"));
+    std::string out = dir() + "out.txt";
+    EXPECT_EQ(convert(in, out, 0), 0);  // detected Shift-JIS: nothing to do
+    EXPECT_FALSE(exists(out));
+
+    // A detected ISO-2022-JP wins over the chosen UTF-8.
+    std::string jis = write("jis.txt", sysIconv("UTF-8", "ISO-2022-JP", "日本語\r\n"));
+    EXPECT_EQ(convert(jis, out, 65001), 1);
+    EXPECT_EQ(read(out), sj("日本語\r\n"));
+
+    EXPECT_EQ(convert(dir() + "missing.txt", out, 65001), -1);
+    EXPECT_EQ(m_kinds.m_strLastConvError,
+              CString(sj("エンコード処理エラー(関連するファイルに例外が発生しました errcode=2)\n")));
+}
+
+TEST_F(ConvertEncodingFiles, ToUtfWritesItsMark)
+{
+    std::string in = write("in.txt", sj("日本\r\n"));
+    const struct {
+        int codePage;
+        std::string expected;
+    } cases[] = {
+        {65001, "\xEF\xBB\xBF" "日本\r\n"},
+        {1200, "\xFF\xFE" + sysIconv("UTF-8", "UTF-16LE", "日本\r\n")},
+        {1201, "\xFE\xFF" + sysIconv("UTF-8", "UTF-16BE", "日本\r\n")},
+        {51932, sysIconv("UTF-8", "EUC-JP", "日本\r\n")},
+    };
+    for (const auto& c : cases) {
+        std::string out = dir() + "out.txt";
+        EXPECT_EQ(convert(in, out, c.codePage, false), 1) << c.codePage;
+        EXPECT_EQ(read(out), c.expected) << c.codePage;
+    }
+}
+
+}  // namespace
