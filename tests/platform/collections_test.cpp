@@ -144,8 +144,9 @@ TEST(CollectionsTest, MapIterationVisitsEveryAssociationOnceEvenWhileRemoving)
         CString key, value;
         map.GetNextAssoc(p, key, value);
         EXPECT_TRUE(seen.insert(key.str()).second);
-        if (key == "two")
+        if (key == "two") {
             EXPECT_EQ(value, CString("2"));
+        }
         if (key == "three" || key == "one")
             map.RemoveKey(key);  // the association just returned
     }

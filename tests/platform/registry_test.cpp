@@ -311,7 +311,7 @@ TEST(RegistryTest, StoreSurvivesACrashInTheMiddleOfASave)
 
 TEST(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
 {
-    RegCloseKey(create(HKEY_CURRENT_USER, "Software\Both"));
+    RegCloseKey(create(HKEY_CURRENT_USER, "Software\\Both"));
     constexpr int kEach = 40;
     pid_t children[2];
     for (int c = 0; c < 2; ++c) {
@@ -319,7 +319,7 @@ TEST(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
         ASSERT_GE(children[c], 0);
         if (children[c] == 0) {
             HKEY key = nullptr;
-            if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\Both", 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+            if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Both", 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
                 _exit(2);
             for (DWORD i = 0; i < kEach; ++i) {
                 const std::string name = std::string(1, static_cast<char>('a' + c)) + std::to_string(i);
@@ -336,7 +336,7 @@ TEST(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\Both", 0, KEY_READ, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Both", 0, KEY_READ, &key), ERROR_SUCCESS);
     DWORD values = 0;
     ASSERT_EQ(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
                                nullptr, nullptr),
