@@ -306,6 +306,19 @@ bool makeFolders(const std::string& path)
     return true;
 }
 
+// The last tree read of each root, with the identity of its file.
+struct Cached {
+    std::string file;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec mtime{};
+    bool damaged = false;
+    std::shared_ptr<Key> tree;
+};
+std::mutex s_cacheMutex;
+Cached s_cache[5];
+
 // A root's tree loaded under the store's lock, for one call.
 class Session {
 public:
@@ -326,16 +339,31 @@ public:
             m_status = ERROR_ACCESS_DENIED;
             return;
         }
-        std::string bytes;
-        if (!platform::readAll(m_file, bytes)) {
-            if (errno != ENOENT)
-                m_damaged = true;
-            m_tree = std::make_unique<Key>();
+        if (write) {
+            m_tree = load(m_file, m_damaged);
             return;
         }
-        auto parsed = parse(bytes);
-        m_damaged = !parsed;
-        m_tree = parsed ? std::move(*parsed) : std::make_unique<Key>();
+        // Reads share the last parsed tree while the file stays the same
+        // (a save renames a new file into place, so its inode changes).
+        struct stat st;
+        if (stat(m_file.c_str(), &st) != 0) {
+            m_damaged = errno != ENOENT;
+            m_tree = std::make_shared<Key>();
+            return;
+        }
+        std::lock_guard<std::mutex> guard(s_cacheMutex);
+        Cached& c = s_cache[root];
+        if (!c.tree || c.file != m_file || c.device != st.st_dev || c.inode != st.st_ino ||
+            c.size != st.st_size || c.mtime.tv_sec != st.st_mtim.tv_sec || c.mtime.tv_nsec != st.st_mtim.tv_nsec) {
+            c.file = m_file;
+            c.device = st.st_dev;
+            c.inode = st.st_ino;
+            c.size = st.st_size;
+            c.mtime = st.st_mtim;
+            c.tree = load(m_file, c.damaged);
+        }
+        m_tree = c.tree;
+        m_damaged = c.damaged;
     }
     ~Session()
     {
@@ -363,6 +391,19 @@ public:
     }
 
 private:
+    static std::shared_ptr<Key> load(const std::string& file, bool& damaged)
+    {
+        std::string bytes;
+        damaged = false;
+        if (!platform::readAll(file, bytes)) {
+            damaged = errno != ENOENT;
+            return std::make_shared<Key>();
+        }
+        auto parsed = parse(bytes);
+        damaged = !parsed;
+        return parsed ? std::shared_ptr<Key>(std::move(*parsed)) : std::make_shared<Key>();
+    }
+
     // Temporaries of saves that died before their rename. Only a holder of
     // the exclusive lock saves, so any that exist now are stale.
     void removeStaleTemporaries()
@@ -385,7 +426,7 @@ private:
     LSTATUS m_status = ERROR_SUCCESS;
     std::string m_file;
     int m_lock = -1;
-    std::unique_ptr<Key> m_tree;
+    std::shared_ptr<Key> m_tree;  // shared with the cache on reads: never changed then
 };
 
 // ----------------------------------------------------------- key handles

@@ -312,6 +312,15 @@ TEST(RegistryTest, StoreSurvivesACrashInTheMiddleOfASave)
 TEST(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
 {
     RegCloseKey(create(HKEY_CURRENT_USER, "Software\\Both"));
+    // Read once first, so that the reader here must notice the others' saves.
+    HKEY before = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Both", 0, KEY_READ, &before), ERROR_SUCCESS);
+    DWORD none = 9;
+    ASSERT_EQ(RegQueryInfoKeyA(before, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &none, nullptr, nullptr,
+                               nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(none, 0u);
+    RegCloseKey(before);
     constexpr int kEach = 40;
     pid_t children[2];
     for (int c = 0; c < 2; ++c) {
