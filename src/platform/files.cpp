@@ -211,7 +211,7 @@ struct FindState {
 FILE* openFile(std::string_view path, std::string_view mode)
 {
     char kind = 0;
-    bool plus = false, binary = false;
+    bool plus = false, binary = false, exclusive = false;
     for (char c : mode) {
         if (c == ',')
             break;  // ",ccs=..." names an encoding we do not translate
@@ -222,6 +222,7 @@ FILE* openFile(std::string_view path, std::string_view mode)
             break;
         case '+': plus = true; break;
         case 'b': binary = true; break;
+        case 'x': exclusive = true; break;
         case 't': binary = false; break;
         default: break;  // commit, sequential, temporary hints
         }
@@ -235,6 +236,8 @@ FILE* openFile(std::string_view path, std::string_view mode)
         rawMode += '+';
     const std::string cookieMode = rawMode;
     rawMode += 'b';
+    if (exclusive)
+        rawMode += 'x';  // fails when the file exists
     FILE* raw = fopen(toOsPath(path).c_str(), rawMode.c_str());
     if (!raw || binary)
         return raw;

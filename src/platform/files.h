@@ -16,7 +16,7 @@ std::string toOsPath(std::string_view path);
 // A POSIX UTF-8 path to CP932 with backslashes.
 std::string fromOsPath(std::string_view osPath);
 
-// fopen with the CRT's mode letters: "r", "w", "a", "+", "b", "t" (and the
+// fopen with the CRT's mode letters: "r", "w", "a", "+", "b", "t", "x" (and the
 // ignored "c", "n", "S", "R", "T", "D", ",ccs=..."). Without "b" the stream
 // is in text mode as the Windows CRT's default: "\n" is written as "\r\n"
 // and "\r\n" reads as "\n". Null on failure with errno set.

@@ -130,6 +130,10 @@ TEST(FilesTest, TextModeUpdateStreamReadsWhatItWrote)
 
     EXPECT_EQ(platform::openFile(scratch() + "missing/x.txt", "r"), nullptr);
     EXPECT_EQ(platform::openFile(path, "+"), nullptr);  // no r, w or a
+    EXPECT_EQ(platform::openFile(path, "wx"), nullptr);  // exclusive: the file exists
+    f = platform::openFile(scratch() + "fresh.txt", "wtx");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
 }
 
 TEST(FilesTest, SplitPathFollowsTheWindowsRules)
