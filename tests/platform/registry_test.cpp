@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <dirent.h>
 #include <set>
@@ -237,6 +239,16 @@ TEST(RegistryTest, StoreSurvivesACrashInTheMiddleOfASave)
             b[k] = static_cast<char>((i * 131 + k * 7) & 0xFF);
         return b;
     };
+    // Kill within a few saves' time, however fast the disk syncs.
+    HKEY timing = create(HKEY_CURRENT_USER, "Software\\Timing");
+    const auto start = std::chrono::steady_clock::now();
+    for (DWORD i = 0; i < 5; ++i)
+        RegSetValueExA(timing, "t", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4);
+    RegCloseKey(timing);
+    const int saveMicros = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count() / 5);
+    const int maxDelay = std::max(15000, 12 * saveMicros);
+
     std::mt19937 random(12345);
     DWORD written = 0;  // the count of the last check
     for (int round = 0; round < 40; ++round) {
@@ -258,7 +270,7 @@ TEST(RegistryTest, StoreSurvivesACrashInTheMiddleOfASave)
                     _exit(3);
             }
         }
-        usleep(std::uniform_int_distribution<int>(0, 15000)(random));
+        usleep(std::uniform_int_distribution<int>(0, maxDelay)(random));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
