@@ -1,0 +1,53 @@
+// Position records.
+#include "posData.h"
+
+#include "platform/codepage.h"
+#include "spVector.h"
+
+#include <string>
+
+FILE* SegOpenFile(const char* path, const char* mode)
+{
+    if (!path)
+        return nullptr;
+    std::string p(path);
+    for (char& c : p)
+        if (c == '\\')
+            c = '/';
+    return std::fopen(platform::cp932ToUtf8(p).c_str(), mode);
+}
+
+void CPosData::Merge(const CPosData& other)
+{
+    if (IsEmpty()) {
+        *this = other;
+        return;
+    }
+    if (IsBuffer()) {
+        if (CBufPos::pointer < other.CBufPos::pointer)
+            CBufPos::length = static_cast<int>(other.CBufPos::pointer - CBufPos::pointer) + other.Length();
+    } else if (offset < other.offset) {
+        CFilePos::length = static_cast<int>(other.offset - offset) + other.Length();
+    }
+}
+
+void CPosData::Clear()
+{
+    CBufPos::pointer = nullptr;
+    CBufPos::length = 0;
+    file = nullptr;
+    offset = 0;
+    CFilePos::length = 0;
+}
+
+bool CTagPhrase::HasText() const
+{
+    if (!content.IsBuffer())
+        return false;
+    for (int i = 0; i < content.CBufPos::length; ++i) {
+        const char c = content.CBufPos::pointer[i];
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,210 @@
+// Input and statistics of the sentence scanners.
+#include "sentScan.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int kReadChunk = 8192;
+
+bool isUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+bool isLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
+
+void addCounted(DscanCounts& c, EscanKind kind, const char* text, int length)
+{
+    c.countedBytes += length;
+    ++c.countedTokens;
+    if (length > 3)
+        ++c.longTokens;
+    switch (kind) {
+    case EscanKind::Word: {
+        const int n = length < 16 ? length : 16;
+        int caps = 0, smalls = 0;
+        for (int i = 0; i < n; ++i) {
+            const auto ch = static_cast<unsigned char>(text[i]);
+            if (isUpper(ch))
+                ++caps;
+            else if (isLower(ch))
+                ++smalls;
+            else
+                ++c.others;
+        }
+        c.capitals += caps;
+        c.smalls += smalls;
+        if (length == 1 && (caps + smalls) == 1)
+            ++c.oneLetterWords;
+        else if (isUpper(static_cast<unsigned char>(text[0])))
+            ++c.capWords;
+        else if (smalls > 5)
+            ++c.longSmallWords;
+        else
+            ++c.otherWords;
+        break;
+    }
+    case EscanKind::Number:
+        c.digitBytes += length;
+        ++c.numbers;
+        break;
+    case EscanKind::Symbol:
+        ++c.symbols;
+        c.others += length;
+        break;
+    case EscanKind::Japanese:
+        c.jpBytes += length;
+        ++c.jpTokens;
+        break;
+    case EscanKind::Marker:
+    case EscanKind::EndMark:
+    case EscanKind::Blank:
+        break;
+    }
+}
+
+}  // namespace
+
+void CSentScanState::StartInput()
+{
+    cursor = 0;
+    tokenOffset = tokenLength = tagKind = regionKind = 0;
+    lastSpecial = 0;
+    tabLine = prevTabLine = false;
+    lineStartCase = 4;
+    indent = prevIndent = 0;
+    atLineStart = true;
+    block = DscanCounts{};
+    line = DscanCounts{};
+    ordinary.Init(10, 700);
+    shortLines.Init(5, 100);
+    states.ScanStateInit();
+    states.ScanStatePush(0);
+    started = true;
+    finished = false;
+    finalDone = false;
+}
+
+int CSentScanState::ReadInput(char* buf, int max)
+{
+    if (inputBuffer && *inputBuffer) {
+        int n = *inputRemaining;
+        if (n > kReadChunk)
+            n = kReadChunk;
+        if (n > max)
+            n = max;
+        if (n <= 0)
+            return 0;
+        std::memcpy(buf, *inputBuffer, static_cast<size_t>(n));
+        *inputBuffer += n;
+        *inputRemaining -= n;
+        return n;
+    }
+    if (!inputFile)
+        return 0;
+    // Line by line, as the scanners read their files.
+    const int size = max < kReadChunk ? max : kReadChunk;
+    if (size < 2)
+        return 0;
+    if (!std::fgets(buf, size, inputFile)) {
+        if (!std::feof(inputFile))
+            SgmlErrorBox("fatal : read error!");
+        return 0;
+    }
+    return static_cast<int>(std::strlen(buf));
+}
+
+void CSentScanState::Count(EscanKind kind, const char* text, int length)
+{
+    if (kind == EscanKind::Blank) {
+        block.blankBytes += length;
+        line.blankBytes += length;
+        return;
+    }
+    addCounted(block, kind, text, length);
+    addCounted(line, kind, text, length);
+    line.contentBytes += length;
+    if (kind == EscanKind::Marker)
+        ++block.listMarkers;
+}
+
+void CSentScanState::CountLineOnly(const char* text, int length)
+{
+    addCounted(line, EscanKind::EndMark, text, length);
+    line.contentBytes += length;
+}
+
+void CSentScanState::RecordIndent(const char* text, int length)
+{
+    int width = 0;
+    for (int i = 0; i < length; ++i) {
+        if (text[i] == '\t')
+            width += 8;
+        else if (static_cast<unsigned char>(text[i]) == 0x81 && i + 1 < length && text[i + 1] == 0x40) {
+            width += 2;  // a wide space is two columns
+            ++i;
+        } else
+            width += 1;
+    }
+    prevIndent = indent;
+    indent = width;
+}
+
+bool CSentScanState::IsNotProseEnglish() const
+{
+    const DscanCounts& b = block;
+    const int symbols = b.symbols + b.jpTokens;
+    const int words = b.Words();
+    if (symbols == 0)
+        return false;
+    if (words == 0)
+        return true;
+    if (static_cast<double>(symbols) / words <= 1.0)
+        return false;
+    const int divisor = b.others + (b.jpBytes / 2) / 2 + b.digitBytes;
+    if (divisor == 0)
+        return false;
+    return static_cast<double>(b.capitals + b.smalls + b.digitBytes) / divisor < 0.3;
+}
+
+bool CSentScanState::IsTitle() const
+{
+    const DscanCounts& l = line;
+    if (block.shortEnd || lineStartCase == 3)
+        return false;
+    if (l.contentBytes > 0 && static_cast<double>(l.capitals) / l.contentBytes > 0.95)
+        return true;
+    if (l.countedTokens == 1 && l.capWords == 1)
+        return true;
+    const int k = l.capWords;
+    const int m = l.numbers;
+    if (k <= 0 || k <= m || l.longSmallWords >= 2)
+        return false;
+    return l.longTokens * 0.6666667 <= k + m && l.countedTokens * 0.5 <= k;
+}
+
+bool CSentScanState::IsShortLine() const
+{
+    const int len = line.contentBytes;
+    const float avg = ordinary.average;
+    if (avg * 0.5f > static_cast<float>(len) || static_cast<float>(len) < shortLines.average + 6.0f)
+        return true;
+    const int blanks = line.blankBytes;
+    return blanks >= 8 && static_cast<float>(len + 2 * blanks) < avg;
+}
+
+int CSentScanState::EnglishEndBits() const
+{
+    int bits = 0;
+    if (IsNotProseEnglish())
+        bits |= TOK_NOTPROSE;
+    if (IsTitle())
+        bits |= TOK_TITLE;
+    if (block.listMarkers)
+        bits |= TOK_LISTBIT;
+    return bits;
+}
+
+int CSentScanState::EnglishFinalBits() const
+{
+    if (block.countedTokens > 0 && block.countedTokens == block.listMarkers)
+        return 0;
+    return EnglishEndBits();
+}

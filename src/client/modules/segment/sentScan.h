@@ -1,0 +1,189 @@
+// State shared by the English and Japanese sentence scanners: input, cursor,
+// start-condition stack, running statistics and the line-length averages,
+// and the prose, title and short-line tests made from them.
+#pragma once
+
+#include "sgmlSupport.h"
+
+#include <cstdio>
+#include <memory>
+
+// Token flag words returned by the sentence scanners.
+enum : int {
+    TOK_DROP = 0x1,
+    TOK_LINEBREAK = 0x2,
+    TOK_BLANK = 0x4,
+    TOK_EMPTYLINE = 0x6,
+    TOK_SYMBOL = 0x8,
+    TOK_WORD = 0x10,
+    TOK_NUMBER = 0x20,
+    TOK_TAG = 0x40,
+    TOK_JAPANESE = 0x80,
+    TOK_INDENT = 0x104,
+    TOK_MARKER = 0x300,
+    TOK_INDENT_TOKEN = 260,
+    TOK_LISTMARK = 768,
+    TOK_LISTBIT = 0x200,
+    TOK_TITLE = 0x400,
+    TOK_END = 0x800,
+    TOK_REGION = 0x1000,
+    TOK_NOTPROSE = 0x8000,
+};
+
+// One set of counters; the block set and the line set use the same fields.
+struct DscanCounts {
+    int contentBytes;
+    int countedBytes;
+    int countedTokens;
+    int capitals;
+    int smalls;
+    int others;
+    int digitBytes;
+    int numbers;
+    int jpBytes;
+    int jpTokens;
+    int symbols;
+    int oneLetterWords;
+    int capWords;
+    int longSmallWords;
+    int otherWords;
+    int longTokens;
+    int listMarkers;
+    int shortEnd;
+    int blankBytes;
+
+    int Words() const { return oneLetterWords + capWords + longSmallWords + otherWords; }
+};
+
+struct DlineAverage {
+    int count = 0;
+    int sum = 0;
+    float average = 0.0f;
+    void Init(int c, int s)
+    {
+        count = c;
+        sum = s;
+        average = static_cast<float>(s) / static_cast<float>(c);
+    }
+    void Add(int bytes)
+    {
+        ++count;
+        sum += bytes;
+        average = static_cast<float>(sum) / static_cast<float>(count);
+    }
+};
+
+// Kinds of counted tokens.
+enum class EscanKind { Blank, Symbol, Word, Number, Japanese, Marker, EndMark };
+
+// Thrown by the generated scanners' fatal-error hook and caught in Scan(), so
+// that a fatal condition ends the scan instead of the process.
+struct DscanFatal {
+    const char* text;
+};
+
+class CSentScanState {
+public:
+    virtual ~CSentScanState() = default;
+
+    // Input: a buffer and remaining length that the scanner advances, or a file.
+    const char** inputBuffer = nullptr;
+    int* inputRemaining = nullptr;
+    FILE* inputFile = nullptr;
+
+    unsigned char lineBreak = 0;
+    int tagged = 0;
+
+    // Last token.
+    long cursor = 0;
+    int tokenOffset = 0;
+    int tokenLength = 0;
+    int tagKind = 0;
+    int regionKind = 0;
+
+    int lastSpecial = 0;
+    bool tabLine = false;
+    bool prevTabLine = false;
+    int lineStartCase = 4;
+    int indent = 0;
+    int prevIndent = 0;
+    bool atLineStart = true;
+
+    DscanCounts block{};
+    DscanCounts line{};
+    DlineAverage ordinary;
+    DlineAverage shortLines;
+
+    CScanStateStack states;
+
+    bool started = false;
+    bool finished = false;  // 0 was returned or is due
+    bool finalDone = false;
+
+    // Fills buf with at most max bytes of input; 0 at the end.
+    int ReadInput(char* buf, int max);
+    void StartInput();
+
+    void Count(EscanKind kind, const char* text, int length);
+    void CountLineOnly(const char* text, int length);
+    void ClearBlock() { block = DscanCounts{}; }
+    void ClearLine() { line = DscanCounts{}; }
+    void RecordIndent(const char* text, int length);
+
+    bool IsNotProseEnglish() const;
+    bool IsTitle() const;
+    bool IsShortLine() const;
+    // Non-prose and title bits for an English sentence end.
+    int EnglishEndBits() const;
+    // Bits of the final end at the end of input, English form.
+    int EnglishFinalBits() const;
+};
+
+// A sentence scanner over one input at a time.
+class CSentScanner : public CSentScanState {
+public:
+    ~CSentScanner() override = default;
+    // Attaches new input; the scanner starts afresh at its next Scan.
+    virtual void Attach(const char** buffer, int* remaining, FILE* file) = 0;
+    // Next token's flag word; 0 at the end of input or when the scan stopped.
+    virtual int Scan() = 0;
+    // Pushes or pops a start condition and switches the running scan to the
+    // condition then on top; false (after the box) when the stack refuses.
+    bool PushState(int state)
+    {
+        if (!states.ScanStatePush(state))
+            return false;
+        enterTop();
+        return true;
+    }
+    bool PopState(int state)
+    {
+        if (!states.ScanStatePop(state))
+            return false;
+        enterTop();
+        return true;
+    }
+    const CScanStateStack& States() const { return states; }
+
+protected:
+    virtual void enterTop() = 0;
+};
+
+std::unique_ptr<CSentScanner> CreateEnglishScanner();
+std::unique_ptr<CSentScanner> CreateJapaneseScanner();
+
+// The list-marker scanner: result 512 (ASCII marker), 640 (double-byte
+// marker) or 0, and the marker's length.
+class CListMarkScanner {
+public:
+    CListMarkScanner();
+    ~CListMarkScanner();
+    CListMarkScanner(const CListMarkScanner&) = delete;
+    CListMarkScanner& operator=(const CListMarkScanner&) = delete;
+    int Scan(const char* text, int length, int* markLength);
+
+private:
+    void* m_scanner = nullptr;
+};
+
+enum : int { MARK_ASCII = 512, MARK_DOUBLE = 640 };
