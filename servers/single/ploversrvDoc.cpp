@@ -1,0 +1,471 @@
+// Every method takes its client id from the caller and answers only for a client
+// that the calling connection created (-1001 otherwise). BSTR* arguments are
+// byte buffers of fixed size: the server writes into them in place and never past
+// their size, whatever length the caller claims.
+#include "ploversrvDoc.h"
+
+#include "srvAsync.h"
+
+#include "platform/msgbox.h"
+
+#include <algorithm>
+#include <cstring>
+
+using platform::DispatchCall;
+using platform::DispatchTable;
+using platform::Variant;
+
+namespace {
+
+struct Args {
+    DispatchCall& c;
+    long l(size_t i) const { return c.args[i].toInt(); }
+    const char* s(size_t i) const { return c.args[i].type == Variant::Empty ? nullptr : c.args[i].s.c_str(); }
+    std::string& b(size_t i) { return c.args[i].s; }
+    void set(size_t i, long v)
+    {
+        const bool isShort = c.args[i].type == Variant::I2;
+        c.args[i] = isShort ? Variant::fromShort(int16_t(v)) : Variant::fromInt(int32_t(v));
+    }
+};
+
+std::string callerOf(const DispatchCall& c) { return c.caller.toStdString(); }
+
+// A client id is usable by a caller when it is free of any other connection's claim.
+bool foreignId(long id, const std::string& caller)
+{
+    if (!validClientId(id))
+        return false;  // the methods' own range checks answer -1001
+    const DsrvClient& c = g_clients.slot[id - 1];
+    return !c.inUse || c.owner != caller;
+}
+
+// Copies bytes into a caller's buffer without growing it.
+void putBytes(std::string& into, const char* data, size_t n)
+{
+    std::memcpy(into.data(), data, std::min(n, into.size()));
+}
+
+// A 200-byte phrase area loaded from a caller's string.
+struct Phrases {
+    char a[SRV_PHRASE_BYTES] = {};
+    explicit Phrases(const std::string& s) { std::memcpy(a, s.data(), std::min(s.size(), sizeof a)); }
+    void back(std::string& s) const { putBytes(s, a, sizeof a); }
+};
+
+// A buffer for the engine of the caller's size, at most 64 KB.
+struct Buf {
+    std::vector<char> v;
+    Buf(const std::string& s, long claimed)
+        : v(size_t(std::clamp<long>(std::min<long>(claimed, long(s.size())), 0, SRV_BUFFER_BYTES)) + 1, 0)
+    {
+    }
+    long cap() const { return long(v.size()) - 1; }
+    char* data() { return v.data(); }
+};
+
+bool workerInEngine() { return g_async.inEngine != 0; }
+
+using Fn = std::function<long(Args&)>;
+
+Variant result(long r) { return Variant::fromInt(int32_t(r)); }
+
+}  // namespace
+
+std::shared_ptr<const DispatchTable> CPloversrvDoc::dispatchTable()
+{
+    static std::shared_ptr<DispatchTable> table;
+    if (table)
+        return table;
+    table = std::make_shared<DispatchTable>();
+    DispatchTable& t = *table;
+
+    // Plain method: no client check (Error, Version, Init, IsBusy, EdtToText).
+    auto plain = [&t](int id, const char* name, const char* params, Fn fn) {
+        t.add({id, name, params, [fn](DispatchCall& c) {
+                   Args a{c};
+                   return result(fn(a));
+               }});
+    };
+    // A method of a client: the first argument is the caller's own id.
+    auto client = [&t](int id, const char* name, const char* params, Fn fn) {
+        t.add({id, name, params, [fn](DispatchCall& c) {
+                   Args a{c};
+                   if (foreignId(a.l(0), callerOf(c)))
+                       return result(SRV_ERR_ARG);
+                   return result(fn(a));
+               }});
+    };
+    // A client method that first makes the caller the current client.
+    auto switched = [&client](int id, const char* name, const char* params, Fn fn) {
+        client(id, name, params, [fn](Args& a) -> long {
+            if (int r = SwitchClient(int(a.l(0))))
+                return r;
+            return fn(a);
+        });
+    };
+    auto unsupported = [&switched](int id, const char* name, const char* params) {
+        switched(id, name, params, [](Args&) -> long { return SRV_ERR_UNSUPPORTED; });
+    };
+    auto lastError = [&switched](int id, const char* name, const char* params) {
+        switched(id, name, params, [](Args&) -> long { return TS_getlasterror(); });
+    };
+    auto nop = [&switched](int id, const char* name, const char* params) {
+        switched(id, name, params, [](Args&) -> long { return TS_nop(); });
+    };
+
+    switched(1, "Lock", "l", [](Args& a) -> long { return TS_lock(int(a.l(0))); });
+    client(2, "UnLock", "l", [](Args& a) -> long {
+        return a.l(0) == g_clients.currentClient ? TS_unlock() : SRV_ERR_BUSY;
+    });
+    t.add({3, "End", "l", [](DispatchCall& c) { return result(End(c.args[0].toInt(), callerOf(c))); }});
+    plain(4, "Error", "", [](Args&) -> long { return TS_getlasterror(); });
+    nop(5, "SetTemplate", "lss");
+    client(6, "TranslateSimple", "llssLBBBl", [](Args& a) -> long {
+        long len = a.l(4);
+        int r = TranslateSimple(a.l(0), a.l(1), a.s(2), a.s(3), &len, a.b(5), a.b(6), a.b(7), a.l(8));
+        a.set(4, len);
+        return r;
+    });
+    switched(7, "Translate", "lllsLLBB", [](Args& a) -> long {
+        DsrvClient& c = g_clients.slot[a.l(0) - 1];
+        c.savedState = 1;
+        c.source = a.s(3) ? a.s(3) : "";
+        std::memset(c.phrTrs, 0, sizeof c.phrTrs);
+        std::memcpy(c.phrTrs, a.b(7).data(), std::min(a.b(7).size(), sizeof c.phrTrs));
+        Buf out(a.b(6), a.l(5));
+        Phrases phr(a.b(7));
+        long nsol = a.l(4), len = out.cap();
+        int r = TS_translate(int(a.l(0)), a.l(1), a.l(2), a.s(3), &nsol, &len, out.data(), phr.a);
+        putBytes(a.b(6), out.data(), size_t(std::min<long>(len + 1, out.cap())));
+        phr.back(a.b(7));
+        a.set(4, nsol);
+        a.set(5, len);
+        return r;
+    });
+    switched(8, "SetTran", "ll", [](Args& a) -> long { return TS_settran(int(a.l(0)), a.l(1)); });
+    switched(9, "SetInfo", "lsslBBB", [](Args& a) -> long {
+        DsrvClient& c = g_clients.slot[a.l(0) - 1];
+        c.savedState = 1;
+        c.source = a.s(1) ? a.s(1) : "";
+        Phrases org(a.b(5)), trs(a.b(6));
+        std::memcpy(c.phrOrg, org.a, sizeof org.a);
+        std::memcpy(c.phrTrs, trs.a, sizeof trs.a);
+        // The engine reads no more information than the caller sent.
+        const long len = std::clamp<long>(a.l(3), 0, std::min<long>(long(a.b(4).size()), SRV_INFO_BYTES));
+        return TS_setinfo(int(a.l(0)), a.s(1), a.s(2), len, a.b(4).data(), org.a, trs.a);
+    });
+    client(10, "GetInfo", "lLBBB", [](Args& a) -> long {
+        const int id = int(a.l(0));
+        if (!validClientId(id))
+            return SRV_ERR_ARG;
+        DsrvClient& c = g_clients.slot[id - 1];
+        const bool current = id == g_clients.currentClient;
+        if (current && workerInEngine())
+            return SRV_ERR_BUSY;
+        std::string& data = a.b(2);
+        const long L = long(data.size());
+        Phrases org(a.b(3)), trs(a.b(4));
+        if (L > 1024) {
+            if (current) {
+                long len = std::clamp<long>(a.l(1), 0, L);
+                int r = TS_getinfo(id, &len, data.data(), org.a, trs.a);
+                org.back(a.b(3));
+                trs.back(a.b(4));
+                a.set(1, len);
+                return r;
+            }
+            if (c.infoLength <= L)
+                putBytes(data, c.info.data(), size_t(c.infoLength));
+            putBytes(a.b(3), c.phrOrg, SRV_PHRASE_BYTES);
+            putBytes(a.b(4), c.phrTrs, SRV_PHRASE_BYTES);
+            return 0;
+        }
+        long len;
+        int r = 0;
+        if (current) {
+            len = std::clamp<long>(a.l(1), 0, SRV_INFO_BYTES);
+            r = TS_getinfo(id, &len, c.info.data(), org.a, trs.a);
+            if (r < 0)
+                return r;
+            org.back(a.b(3));
+            trs.back(a.b(4));
+        } else {
+            len = c.infoLength;
+            putBytes(a.b(3), c.phrOrg, SRV_PHRASE_BYTES);
+            putBytes(a.b(4), c.phrTrs, SRV_PHRASE_BYTES);
+        }
+        a.set(1, len);
+        if (len <= L)
+            putBytes(data, c.info.data(), size_t(std::max<long>(len, 0)));
+        return r;
+    });
+    switched(11, "GetEquiv", "lllLLB", [](Args& a) -> long {
+        char rec[EG_EQUIV_BYTES] = {};
+        long wordNo = a.l(3), len = a.l(4);
+        int r = TS_getequiv(int(a.l(0)), a.l(1), a.l(2), &wordNo, &len, rec);
+        if (r == 0)
+            putBytes(a.b(5), rec, sizeof rec);
+        a.set(3, wordNo);
+        a.set(4, len);
+        return r;
+    });
+    switched(12, "GetWord", "llLLBl", [](Args& a) -> long {
+        Buf buf(a.b(4), a.l(3));
+        long n = a.l(2), len = buf.cap();
+        int r = TS_getword(int(a.l(0)), a.l(1), &n, &len, buf.data(), a.l(5));
+        putBytes(a.b(4), buf.data(), size_t(std::clamp<long>(len, 0, buf.cap())));
+        a.set(2, n);
+        a.set(3, len);
+        return r;
+    });
+    switched(13, "SetWord", "lll", [](Args& a) -> long { return TS_setword(int(a.l(0)), a.l(1), a.l(2)); });
+    switched(14, "GetHinShi", "llLLB", [](Args& a) -> long {
+        Buf buf(a.b(4), a.l(3));
+        long n = a.l(2), len = buf.cap();
+        int r = TS_gethinshi(int(a.l(0)), a.l(1), &n, &len, buf.data());
+        putBytes(a.b(4), buf.data(), size_t(std::clamp<long>(len, 0, buf.cap())));
+        a.set(2, n);
+        a.set(3, len);
+        return r;
+    });
+    switched(15, "SetHinShi", "lll", [](Args& a) -> long {
+        g_clients.busy = 0;
+        g_clients.stopRequest = 0;
+        return TS_sethinshi(int(a.l(0)), a.l(1), a.l(2));
+    });
+    lastError(16, "GetInfl", "llLLB");
+    lastError(17, "SetInfl", "lll");
+    switched(18, "GetTrnTxt", "lLB", [](Args& a) -> long {
+        Buf buf(a.b(2), a.l(1));
+        long len = buf.cap();
+        int r = TS_gettrntxt(int(a.l(0)), &len, buf.data());
+        putBytes(a.b(2), buf.data(), size_t(std::min(len, buf.cap())));
+        a.set(1, len);
+        return r;
+    });
+    switched(19, "CanLearn", "lL", [](Args& a) -> long {
+        long v = 0;
+        int r = TS_canlearn(int(a.l(0)), &v);
+        a.set(1, v);
+        return r;
+    });
+    switched(20, "SetLearn", "ll", [](Args& a) -> long { return TS_setlearn(int(a.l(0)), a.l(1)); });
+    client(21, "SetDictName", "lsl", [](Args& a) -> long {
+        const int id = int(a.l(0));
+        if (!validClientId(id))
+            return SRV_ERR_ARG;
+        if (!a.s(1) || std::strlen(a.s(1)) > 10000)
+            return SRV_ERR_ARG;
+        g_clients.slot[id - 1].dictList = a.s(1);
+        if (id == g_clients.currentClient)
+            return workerInEngine() ? SRV_ERR_BUSY : TS_setdicname(id, a.s(1));
+        return a.l(2) ? SwitchClient(id) : 0;
+    });
+    switched(22, "DelLearn", "ls", [](Args& a) -> long { return TS_dellearn(a.s(1) ? a.s(1) : ""); });
+    switched(23, "LearnDicReady", "lL", [](Args& a) -> long {
+        long v = 0;
+        int r = TS_learndic_ready(&v);
+        a.set(1, v);
+        return r;
+    });
+    switched(24, "SearchUnreg", "lsLLB", [](Args& a) -> long {
+        char word[EG_WORD_MAX] = {};
+        long start = a.l(2), len = 0;
+        int r = TS_search_unreg(int(a.l(0)), a.s(1) ? a.s(1) : "", &start, &len, word);
+        putBytes(a.b(4), word, std::strlen(word) + 1);
+        if (!a.b(4).empty())
+            a.b(4).back() = 0;
+        a.set(2, start);
+        a.set(3, len);
+        return r;
+    });
+    switched(25, "ClearCache", "l", [](Args& a) -> long { return TS_clear_cache(int(a.l(0))); });
+    unsupported(26, "StartPart", "ls");
+    unsupported(27, "EndPart", "l");
+    unsupported(28, "TranPart", "lll");
+    unsupported(29, "GetPart", "llLB");
+    unsupported(30, "ChangePart", "lls");
+    unsupported(31, "GetEquivPart", "llllLLB");
+    unsupported(32, "GetWordPart", "lllLLB");
+    unsupported(33, "SetWordPart", "llll");
+    unsupported(34, "GetHinShiPart", "lllLLB");
+    unsupported(35, "SetHinShiPart", "llll");
+    unsupported(36, "SetInflPart", "llll");
+    unsupported(37, "DeletePart", "ll");
+    unsupported(38, "IgnorePart", "ll");
+    unsupported(39, "UsePart", "ll");
+    switched(40, "InitBlock", "lsSl", [](Args& a) -> long { return TS_initblock(int(a.l(0))); });
+    switched(41, "TermBlock", "l", [](Args&) -> long { return TS_termblock(); });
+    switched(42, "TranBlock", "llLB", [](Args& a) -> long {
+        long len = std::clamp<long>(a.l(2), 0, long(a.b(3).size()));
+        int r = TS_tranblock(int(a.l(0)), &len, a.b(3).data());
+        a.set(2, len);
+        return r;
+    });
+    switched(43, "GetEquivBlock", "lllLLB", [](Args& a) -> long {
+        long x = a.l(3), y = a.l(4);
+        int r = TS_getequivblock(int(a.l(0)), &x, &y);
+        a.set(3, x);
+        a.set(4, y);
+        return r;
+    });
+    auto wordBlock = [](Args& a) -> long {
+        long x = a.l(2);
+        int r = TS_getwordblock(int(a.l(0)), &x);
+        a.set(2, x);
+        return r;
+    };
+    switched(44, "GetWordBlock", "llLLB", wordBlock);
+    switched(45, "SetWordBlock", "lll", [](Args& a) -> long { return TS_setwordblock(int(a.l(0))); });
+    switched(46, "GetTextBlock", "lLB", [](Args& a) -> long { return TS_setwordblock(int(a.l(0))); });
+    switched(47, "GetHinShiBlock", "llLLB", wordBlock);
+    switched(48, "SetHinShiBlock", "lll", [](Args& a) -> long { return TS_setwordblock(int(a.l(0))); });
+    switched(49, "DelDict", "ls", [](Args& a) -> long { return TS_deldict(a.s(1)); });
+    switched(50, "ReferDict", "lsLBl", [](Args& a) -> long {
+        Buf buf(a.b(3), a.l(2));
+        long len = buf.cap();
+        int r = TS_referdict(a.s(1), &len, buf.data(), a.l(4));
+        putBytes(a.b(3), buf.data(), size_t(std::clamp<long>(len, 0, buf.cap())));
+        a.set(2, len);
+        return r;
+    });
+    auto textCall = [](int (*fn)(const char*, long*, char*)) {
+        return [fn](Args& a) -> long {
+            Buf buf(a.b(3), a.l(2));
+            long len = buf.cap();
+            int r = fn(a.s(1), &len, buf.data());
+            putBytes(a.b(3), buf.data(), size_t(std::clamp<long>(len, 0, buf.cap())));
+            a.set(2, len);
+            return r;
+        };
+    };
+    switched(51, "GetDict", "lsLB", textCall(TS_getdict));
+    lastError(52, "GetDictTop", "lBLB");
+    lastError(53, "GetDictNext", "lBLB");
+    switched(54, "TranslateHTML", "lsssl", [](Args&) -> long { return 0; });
+    client(55, "SetMode", "ls", [](Args& a) -> long {
+        const int id = int(a.l(0));
+        if (!validClientId(id))
+            return SRV_ERR_ARG;
+        int r = 0;
+        if (id == g_clients.currentClient) {
+            if (workerInEngine())
+                return SRV_ERR_BUSY;
+            r = TS_setmode(id, a.s(1));
+        }
+        g_clients.slot[id - 1].mode = a.s(1) ? a.s(1) : "";
+        return r;
+    });
+    plain(56, "Version", "LB", [](Args& a) -> long {
+        if (workerInEngine())
+            return SRV_ERR_BUSY;
+        long len = 0;
+        int r = TS_version(&len, a.b(1).data(), long(a.b(1).size()));
+        a.set(0, len);
+        return r;
+    });
+    lastError(57, "GetUserDicFD", "lL");
+    unsupported(58, "AddPart", "lllL");
+    unsupported(59, "GetInflPart", "lllLLB");
+    nop(60, "GetSegAndOrg", "lsLLB");
+    nop(61, "GetSegKeys", "llsLLB");
+    nop(62, "GetConjList", "lssLB");
+    t.add({63, "Init", "slL", [](DispatchCall& c) {
+               Args a{c};
+               if (g_clients.count == 0 && workerInEngine())
+                   return result(SRV_ERR_BUSY);
+               long id = a.l(2);
+               int r = Init(a.s(0), a.l(1), &id, callerOf(c));
+               a.set(2, id);
+               return result(r);
+           }});
+    nop(64, "GetDictCode", "lLB");
+    switched(65, "SetDict", "lsBL", [](Args& a) -> long {
+        Buf buf(a.b(2), a.l(3));
+        long len = buf.cap();
+        int r = TS_setdict(a.s(1), buf.data(), &len);
+        putBytes(a.b(2), buf.data(), size_t(std::clamp<long>(len, 0, buf.cap())));
+        a.set(3, len);
+        return r;
+    });
+    client(66, "TranStop", "l", [](Args& a) -> long { return TranStop(a.l(0)); });
+    client(67, "GetTranData", "lLB", [](Args& a) -> long {
+        long len = a.l(1);
+        int r = GetTranData(a.l(0), &len, a.b(2));
+        a.set(1, len);
+        return r;
+    });
+    plain(68, "IsBusy", "", [](Args&) -> long { return IsBusy(); });
+    client(69, "GetDicKind", "ls", [](Args& a) -> long {
+        return workerInEngine() ? SRV_ERR_BUSY : TS_get_dic_kind(a.s(1));
+    });
+    switched(70, "SeparateSentence", "lBlL", [](Args&) -> long { return TS_nop2(); });
+    lastError(71, "ChgSysFt", "ls");
+    t.add({72, "SetClientWnd", "lL", [](DispatchCall& c) {
+               Args a{c};
+               long w = a.l(1);
+               int r = SetClientWnd(a.l(0), &w, callerOf(c));
+               a.set(1, w);
+               return result(r);
+           }});
+    plain(73, "EdtToText", "ss", [](Args&) -> long { return TS_getlasterror(); });
+    switched(74, "CheckDict", "ls", [](Args& a) -> long { return TS_checksrc(a.s(1)); });
+    switched(75, "DispSrc", "lsLB", textCall(TS_dispsrc));
+    lastError(76, "Compile", "lss");
+    lastError(77, "DeCompile", "ls");
+    switched(78, "GetDicInfo", "lLL", [](Args& a) -> long {
+        long x = 0, y = 0;
+        int r = TS_getdicinfo(&x, &y);
+        a.set(1, x);
+        a.set(2, y);
+        return r;
+    });
+    switched(79, "SetDictDesc", "lss", [](Args& a) -> long { return TS_setdictdesc(a.s(1), a.s(2)); });
+    client(80, "GetDictDesc", "lslB", [](Args& a) -> long {
+        if (workerInEngine())
+            return SRV_ERR_BUSY;
+        Buf buf(a.b(3), a.l(2));
+        int r = TS_getdictdesc(a.s(1), buf.cap(), buf.data());
+        putBytes(a.b(3), buf.data(), size_t(buf.cap()));
+        return r;
+    });
+    switched(81, "SentenceDictRef", "lsBLl", [](Args&) -> long { return TS_nop2(); });
+    client(82, "SetYakuMode", "lssss", [](Args& a) -> long {
+        const int id = int(a.l(0));
+        if (!validClientId(id))
+            return SRV_ERR_ARG;
+        if (id == g_clients.currentClient) {
+            if (workerInEngine())
+                return SRV_ERR_BUSY;
+            TS_setyakumode(a.s(1), a.s(2), a.s(3), a.s(4));
+        }
+        StoreYakuMode(id, a.s(1), a.s(2), a.s(3), a.s(4));
+        return 0;
+    });
+    t.add({83, "EndAll", "l", [](DispatchCall& c) { return result(EndAll(c.args[0].toInt(), callerOf(c))); }});
+    client(84, "BrowseDict", "lsLB", [](Args&) -> long { return 0; });
+    client(85, "RegisterDict", "lsL", [](Args&) -> long { return 0; });
+    client(86, "RetrieveDict", "lsLB", [](Args&) -> long { return 0; });
+    unsupported(87, "SetOptsysDict", "lss");
+    unsupported(88, "SetOptsysDict2", "lsss");
+    return table;
+}
+
+CPloversrvDoc::CPloversrvDoc()
+{
+    m_threadStarted = CreateTranThread();
+    if (!m_threadStarted)
+        MessageBoxA(nullptr, "CreateTranThread Failed!", "qlnej2A", MB_OK);
+    ResetClientTable();
+    g_async.allocate();
+}
+
+CPloversrvDoc::~CPloversrvDoc()
+{
+    for (DsrvClient& c : g_clients.slot)
+        if (c.inUse)
+            End(c.id, c.owner);
+    DestroyTranThread();
+    g_async.release();
+}

@@ -1,0 +1,720 @@
+// Connections to the engine servers over the session bus. Each window gets a
+// window id of this process; the server knows the window only by that id and by
+// this connection, and a window message is accepted only from the server the
+// window is connected to.
+#include "engineAccess.h"
+
+#include "platform/automation.h"
+#include "platform/codepage.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+
+using platform::CallStatus;
+using platform::Variant;
+
+// The window layer's PostMessageA, when the program links it. Referenced weakly so
+// that hosts without windows (servers, tools) need not; they set a poster instead.
+extern BOOL PostMessageA(HWND, UINT, WPARAM, LPARAM) __attribute__((weak));
+
+namespace {
+
+constexpr UINT kWmCommand = 0x0111;
+
+enum Dispid {
+    DISP_LOCK = 1, DISP_UNLOCK = 2, DISP_END = 3, DISP_TRANSLATE_SIMPLE = 6, DISP_TRANSLATE = 7,
+    DISP_SET_INFO = 9, DISP_GET_INFO = 10, DISP_GET_EQUIV = 11, DISP_GET_WORD = 12, DISP_SET_WORD = 13,
+    DISP_GET_HINSHI = 14, DISP_SET_HINSHI = 15, DISP_GET_TRN_TXT = 18, DISP_CAN_LEARN = 19, DISP_SET_LEARN = 20,
+    DISP_SET_DICT_NAME = 21, DISP_DEL_LEARN = 22, DISP_SEARCH_UNREG = 24, DISP_SET_MODE = 55, DISP_VERSION = 56,
+    DISP_INIT = 63, DISP_TRAN_STOP = 66, DISP_GET_TRAN_DATA = 67, DISP_GET_DIC_KIND = 69,
+    DISP_SET_DICT_DESC = 79, DISP_GET_DICT_DESC = 80, DISP_SET_YAKU_MODE = 82,
+};
+
+enum { INFO_BYTES = 65536, PHRASE_BYTES = 200, LIST_BYTES = 4096, WORD_BYTES = 256 };
+
+CengineAccessManage::Poster& poster()
+{
+    static CengineAccessManage::Poster p;
+    return p;
+}
+
+void post(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (poster())
+        poster()(hwnd, msg, wp, lp);
+    else if (PostMessageA)
+        PostMessageA(hwnd, msg, wp, lp);
+}
+
+Variant L(long v) { return Variant::fromInt(int32_t(v)); }
+Variant S(const std::string& s) { return Variant::fromText(s); }
+Variant B(size_t n, const std::string& init = {})
+{
+    std::string b(n, '\0');
+    std::memcpy(b.data(), init.data(), std::min(n, init.size()));
+    return Variant::fromBytes(std::move(b));
+}
+
+// Phrase array bytes up to their count (2 + 6 count), within what was given.
+std::string phraseBytes(const std::string& area)
+{
+    if (area.size() < 2)
+        return std::string(2, '\0');
+    int16_t count;
+    std::memcpy(&count, area.data(), 2);
+    const size_t n = std::min(area.size(), size_t(2 + 6 * std::clamp<int>(count, 0, 32)));
+    return area.substr(0, n);
+}
+
+std::string posixPath(const std::string& cp932)
+{
+    std::string p = platform::cp932ToUtf8(cp932);
+    std::replace(p.begin(), p.end(), '\\', '/');
+    return p;
+}
+
+}  // namespace
+
+struct CengineAccessManage::Server {
+    std::string progId;
+    platform::AutomationProxy proxy;
+    bool alive = false;
+};
+
+class CengineAccessSingle;
+
+struct CengineAccessManage::Connection {
+    CengineAccessManage* manage = nullptr;
+    Server* server = nullptr;
+    HWND hwnd = nullptr;
+    int windowId = 0;
+    int clientId = 0;
+    int direction = 0;
+    BOOL action = FALSE, activate = FALSE;
+    bool error = false;
+    UINT pendingCmd = 0;  // command id of an asynchronous translation under way
+    std::string phrOrg;   // source phrases of the last translation
+    std::unique_ptr<CengineAccessSingle> access;
+};
+
+namespace {
+
+std::map<int, CengineAccessManage::Connection*>& windows()
+{
+    static std::map<int, CengineAccessManage::Connection*> w;
+    return w;
+}
+
+int nextWindowId()
+{
+    static int next = 0;
+    return ++next;
+}
+
+// Window messages from the servers: only from the server the window is connected to.
+void receive(const QString& sender, int32_t window, uint32_t msg, int64_t wp, int64_t lp)
+{
+    auto it = windows().find(window);
+    if (it == windows().end())
+        return;
+    CengineAccessManage::Connection* c = it->second;
+    if (!c->server || c->server->proxy.serverName() != sender)
+        return;
+    if (msg == kWmCommand && UINT(wp) == c->pendingCmd)
+        c->pendingCmd = 0;
+    post(c->hwnd, msg, WPARAM(wp), LPARAM(lp));
+}
+
+}  // namespace
+
+// The connection of a window to qlnej2A.
+class CengineAccessSingle : public CengineAccessBase {
+public:
+    explicit CengineAccessSingle(CengineAccessManage::Connection* c, int timeOut) : m_c(c), m_timeOut(timeOut) {}
+    int GetEngineType() const override { return ENGINE_TYPE_SINGLE; }
+    BOOL Request(int type, CengineAccessParam* param) override;
+
+    // One dispatch call; false with the result code set on any failure.
+    bool call(int dispid, std::vector<Variant>& args, long* result)
+    {
+        if (m_c->error || !m_c->server || !m_c->server->alive) {
+            m_resultCode = ENGINE_ERR_NO_SERVER;
+            return false;
+        }
+        Variant r;
+        switch (m_c->server->proxy.invoke(dispid, args, &r, m_timeOut)) {
+        case CallStatus::Ok:
+            *result = r.toInt();
+            return true;
+        case CallStatus::NoServer:
+            m_c->error = true;
+            m_resultCode = ENGINE_ERR_NO_SERVER;
+            return false;
+        case CallStatus::Timeout:
+            m_resultCode = ENGINE_ERR_TIMEOUT;
+            return false;
+        default:
+            m_resultCode = ENGINE_ERR_BAD_REQUEST;
+            return false;
+        }
+    }
+    // A call whose server result must be 0 or positive.
+    bool ok(int dispid, std::vector<Variant>& args, long* result = nullptr)
+    {
+        long r = 0;
+        if (!call(dispid, args, &r))
+            return false;
+        if (result)
+            *result = r;
+        if (r < 0) {
+            m_resultCode = int(r);
+            return false;
+        }
+        m_resultCode = 0;
+        return true;
+    }
+    bool fetchInfo(CengineAccessParam* p)
+    {
+        std::vector<Variant> a{L(m_c->clientId), L(INFO_BYTES), B(INFO_BYTES), B(PHRASE_BYTES, m_c->phrOrg),
+                               B(PHRASE_BYTES)};
+        if (!ok(DISP_GET_INFO, a))
+            return false;
+        const long len = std::clamp<long>(a[1].toInt(), 0, INFO_BYTES);
+        p->m_info = a[2].s.substr(0, size_t(len));
+        p->m_phrTrs = phraseBytes(a[4].s);
+        return true;
+    }
+    bool fetchText(CengineAccessParam* p)
+    {
+        std::vector<Variant> a{L(m_c->clientId), L(INFO_BYTES), B(INFO_BYTES)};
+        if (!ok(DISP_GET_TRN_TXT, a))
+            return false;
+        p->m_text = a[2].s.c_str();
+        return true;
+    }
+    bool fetchList(int dispid, CengineAccessParam* p)
+    {
+        std::vector<Variant> a{L(m_c->clientId), L(p->m_word), L(0), L(LIST_BYTES), B(LIST_BYTES)};
+        if (dispid == DISP_GET_WORD)
+            a.push_back(L(p->m_wordMode));
+        if (!ok(dispid, a))
+            return false;
+        p->m_words.FromBuffer(a[4].s.data(), a[4].s.size());
+        return true;
+    }
+
+    CengineAccessManage::Connection* m_c;
+    int m_timeOut;
+};
+
+BOOL CengineAccessSingle::Request(int type, CengineAccessParam* p)
+{
+    const long id = m_c->clientId;
+    auto need = [&]() {
+        if (!p)
+            m_resultCode = ENGINE_ERR_BAD_REQUEST;
+        return p != nullptr;
+    };
+    switch (type) {
+    case eRequestTypeLock: {
+        std::vector<Variant> a{L(id)};
+        return ok(DISP_LOCK, a);
+    }
+    case eRequestTypeUnLock: {
+        std::vector<Variant> a{L(id)};
+        return ok(DISP_UNLOCK, a);
+    }
+    case eRequestTypeSetAttributeMode: {
+        if (!need())
+            return FALSE;
+        std::vector<Variant> a{L(id), S((m_c->direction == 1 ? "JE" : "") + p->m_mode)};
+        return ok(DISP_SET_MODE, a);
+    }
+    case eRequestTypeSetTranSpec: {
+        if (!need())
+            return FALSE;
+        std::vector<Variant> a{L(id), S(p->m_specWord), S(p->m_specKeyword), S(p->m_specSemantic), S(p->m_specTrans)};
+        return ok(DISP_SET_YAKU_MODE, a);
+    }
+    case eRequestTypeTranslate:
+    case eRequestTypeTranslateInfo: {
+        if (!need())
+            return FALSE;
+        m_c->phrOrg = p->m_phrOrg;
+        if (type == eRequestTypeTranslate && p->m_maxSol > 0) {
+            // Synchronous readings: several solutions, zero-separated.
+            std::vector<Variant> a{L(id), L(p->m_maxSol), L(p->m_hint), S(p->m_source), L(0), L(INFO_BYTES),
+                                   B(INFO_BYTES), B(PHRASE_BYTES)};
+            if (!ok(DISP_TRANSLATE, a))
+                return FALSE;
+            p->m_nSol = a[4].toInt();
+            const long len = std::clamp<long>(a[5].toInt(), 0, INFO_BYTES);
+            p->m_text = a[6].s.substr(0, size_t(len));
+            p->m_phrTrs = phraseBytes(a[7].s);
+            return TRUE;
+        }
+        const bool async = type == eRequestTypeTranslate && p->m_cmdId != 0;
+        const long size = std::max(p->m_bufferSize, 2);
+        std::vector<Variant> a{L(id), L(p->m_hint), S(p->m_source), S(""), L(size), B(size_t(size)),
+                               B(PHRASE_BYTES, p->m_phrOrg), B(PHRASE_BYTES), L(async ? long(p->m_cmdId) : 0)};
+        if (async)
+            m_c->pendingCmd = p->m_cmdId;
+        if (!ok(DISP_TRANSLATE_SIMPLE, a)) {
+            m_c->pendingCmd = 0;
+            return FALSE;
+        }
+        if (async)
+            return TRUE;
+        p->m_text = a[5].s.c_str();
+        return fetchInfo(p);
+    }
+    case eRequestTypeTranslateResult: {
+        if (!need())
+            return FALSE;
+        const long size = std::max(p->m_bufferSize, 2);
+        std::vector<Variant> a{L(id), L(size), B(size_t(size))};
+        long r = 0;
+        if (!call(DISP_GET_TRAN_DATA, a, &r))
+            return FALSE;
+        if (r == 1) {  // not the current client: the engine went to another window
+            m_resultCode = -104;
+            return FALSE;
+        }
+        if (r < 0) {
+            m_resultCode = int(r);
+            return FALSE;
+        }
+        const long len = std::clamp<long>(a[1].toInt(), 0, size);
+        p->m_text = a[2].s.substr(0, size_t(len)).c_str();
+        return fetchInfo(p);
+    }
+    case eRequestTypeSetEquivInfo: {
+        if (!need())
+            return FALSE;
+        std::vector<Variant> a{L(id), S(p->m_equivSource), S(p->m_equivTrans), L(long(p->m_equivInfo.size())),
+                               B(std::max<size_t>(p->m_equivInfo.size(), 1), p->m_equivInfo),
+                               B(PHRASE_BYTES, p->m_equivPhrOrg), B(PHRASE_BYTES, p->m_equivPhrTrs)};
+        m_c->phrOrg = p->m_equivPhrOrg;
+        return ok(DISP_SET_INFO, a);
+    }
+    case eRequestTypeBreakTranslate: {
+        std::vector<Variant> a{L(id)};
+        return ok(DISP_TRAN_STOP, a);
+    }
+    case eRequestTypeGetEquiv: {
+        if (!need())
+            return FALSE;
+        std::vector<Variant> a{L(id), L(p->m_which), L(p->m_start), L(0), L(0), B(44)};
+        if (!ok(DISP_GET_EQUIV, a))
+            return FALSE;
+        p->m_wordNo = a[3].toInt();
+        p->m_equiv = a[5].s;
+        return TRUE;
+    }
+    case eRequestTypeGetWordList: {
+        if (!need() || !fetchList(DISP_GET_WORD, p))
+            return FALSE;
+        std::vector<Variant> a{L(id), L(0)};
+        if (!ok(DISP_CAN_LEARN, a))
+            return FALSE;
+        p->m_canLearn = a[1].toInt() != 0;
+        return TRUE;
+    }
+    case eRequestTypeGetHinshiList:
+        return need() && fetchList(DISP_GET_HINSHI, p);
+    case eRequestTypeSetWord:
+    case eRequestTypeSetHinshi: {
+        if (!need())
+            return FALSE;
+        std::vector<Variant> a{L(id), L(p->m_word), L(p->m_index)};
+        if (!ok(type == eRequestTypeSetWord ? DISP_SET_WORD : DISP_SET_HINSHI, a))
+            return FALSE;
+        return fetchText(p) && fetchInfo(p);
+    }
+    case eRequestTypeLearn: {
+        if (!need())
+            return FALSE;
+        if (p->m_learnMode == 2) {
+            std::vector<Variant> a{L(id), S(p->m_learnWord)};
+            return ok(DISP_DEL_LEARN, a);
+        }
+        std::vector<Variant> a{L(id), L(p->m_learnMode == 0 ? 1 : 0)};
+        return ok(DISP_SET_LEARN, a);
+    }
+    case eRequestTypeSetDictList: {
+        if (!need() || !p->m_dictList) {
+            m_resultCode = ENGINE_ERR_BAD_REQUEST;
+            return FALSE;
+        }
+        std::vector<Variant> a{L(id), S(p->m_dictList->ToServerList(m_c->direction)), L(1)};
+        return ok(DISP_SET_DICT_NAME, a);
+    }
+    case eRequestTypeGetDictKind: {
+        if (!need())
+            return FALSE;
+        std::vector<Variant> a{L(id), S(p->m_dict.GetPathName().GetString())};
+        long r = 0;
+        if (!ok(DISP_GET_DIC_KIND, a, &r))
+            return FALSE;
+        p->m_dict.SetKind(int(r));
+        return TRUE;
+    }
+    case eRequestTypeSetDictDesc: {
+        if (!need())
+            return FALSE;
+        std::vector<Variant> a{L(id), S(p->m_dict.GetPathName().GetString()), S(p->m_dict.GetDictName().GetString())};
+        return ok(DISP_SET_DICT_DESC, a);
+    }
+    case eRequestTypeGetDictDesc: {
+        if (!need())
+            return FALSE;
+        std::vector<Variant> a{L(id), S(p->m_dict.GetPathName().GetString()), L(WORD_BYTES), B(WORD_BYTES)};
+        if (!ok(DISP_GET_DICT_DESC, a))
+            return FALSE;
+        p->m_dict.SetDictName(a[3].s.c_str());
+        p->m_dictText = a[3].s.c_str();
+        return TRUE;
+    }
+    case eRequestTypeFindUnknownWord: {
+        if (!need())
+            return FALSE;
+        std::vector<Variant> a{L(id), S(p->m_findText), L(p->m_findStart), L(0), B(WORD_BYTES)};
+        long r = 0;
+        if (!ok(DISP_SEARCH_UNREG, a, &r))
+            return FALSE;
+        // No unknown word further on: length 0.
+        p->m_findStart = r > 0 ? a[2].toInt() : p->m_findStart;
+        p->m_findLength = r > 0 ? a[3].toInt() : 0;
+        p->m_findWord = r > 0 ? a[4].s.c_str() : "";
+        return TRUE;
+    }
+    case eRequestTypeGuessAllEquiv:
+    case eRequestTypeSentenceSearchDict:
+        m_resultCode = ENGINE_ERR_UNSUPPORTED;  // operations of the multi-client server
+        return FALSE;
+    default:
+        m_resultCode = ENGINE_ERR_BAD_REQUEST;
+        return FALSE;
+    }
+}
+
+// --- parameter block ---
+
+void CengineAccessParam::SetAttributeMode(const int values[10])
+{
+    m_mode.clear();
+    for (int i = 0; i < 10; ++i) {
+        if (i)
+            m_mode += ',';
+        m_mode += std::to_string(values[i]);
+    }
+}
+
+void CengineAccessParam::SetAttributeMode(int v0, int v1, int v2, int v3, int v4, int v5, int v6, int v7, int v8, int v9)
+{
+    const int v[10] = {v0, v1, v2, v3, v4, v5, v6, v7, v8, v9};
+    SetAttributeMode(v);
+}
+
+void CengineAccessParam::SetAttributeModeTranSpec(LPCSTR word, LPCSTR keyword, LPCSTR semantic, LPCSTR translation)
+{
+    m_specWord = word ? word : "";
+    m_specKeyword = keyword ? keyword : "";
+    m_specSemantic = semantic ? semantic : "";
+    m_specTrans = translation ? translation : "";
+}
+
+void CengineAccessParam::SetTranslateOriginalText(int hint, LPCSTR text)
+{
+    m_hint = hint;
+    m_source = text ? text : "";
+}
+
+void CengineAccessParam::SetTranslatePhraseOrg(const void* phrases, int length)
+{
+    m_phrOrg = phrases && length > 0 ? std::string(static_cast<const char*>(phrases), size_t(length)) : std::string();
+}
+
+const BYTE* CengineAccessParam::GetTranslatePhraseTrs(int* length) const
+{
+    if (length)
+        *length = int(m_phrTrs.size());
+    return reinterpret_cast<const BYTE*>(m_phrTrs.data());
+}
+
+const BYTE* CengineAccessParam::GetTranslateInfo(int* length) const
+{
+    if (length)
+        *length = int(m_info.size());
+    return reinterpret_cast<const BYTE*>(m_info.data());
+}
+
+void CengineAccessParam::SetEquivText(LPCSTR source, LPCSTR translation)
+{
+    m_equivSource = source ? source : "";
+    m_equivTrans = translation ? translation : "";
+}
+
+void CengineAccessParam::SetEquivTranslateInfo(const void* info, int length)
+{
+    m_equivInfo = info && length > 0 ? std::string(static_cast<const char*>(info), size_t(length)) : std::string();
+}
+
+void CengineAccessParam::SetEquivPhraseOrg(const void* phrases, int length)
+{
+    m_equivPhrOrg = phrases && length > 0 ? std::string(static_cast<const char*>(phrases), size_t(length)) : std::string();
+}
+
+void CengineAccessParam::SetEquivPhraseTrs(const void* phrases, int length)
+{
+    m_equivPhrTrs = phrases && length > 0 ? std::string(static_cast<const char*>(phrases), size_t(length)) : std::string();
+}
+
+const BYTE* CengineAccessParam::GetEquivPhraseOrg(int* length) const
+{
+    if (length)
+        *length = int(m_equivPhrOrg.size());
+    return reinterpret_cast<const BYTE*>(m_equivPhrOrg.data());
+}
+
+BOOL CengineAccessParam::GetEquiv(void* block44, int* wordNo) const
+{
+    if (m_equiv.size() != 44)
+        return FALSE;
+    if (block44)
+        std::memcpy(block44, m_equiv.data(), 44);
+    if (wordNo)
+        *wordNo = m_wordNo;
+    return TRUE;
+}
+
+void CengineAccessParam::SetGuessAllEquiv(LPCSTR source, LPCSTR translation, const void* info, int length, LPCSTR, int)
+{
+    SetEquivText(source, translation);
+    SetEquivTranslateInfo(info, length);
+}
+
+void CengineAccessParam::SetSentenceSearchDictionary(LPCSTR source, LPCSTR, int) { m_source = source ? source : ""; }
+
+const BYTE* CengineAccessParam::GetEquivArray(int* count) const
+{
+    if (count)
+        *count = int(m_equivArray.size() / 52);
+    return reinterpret_cast<const BYTE*>(m_equivArray.data());
+}
+
+// --- manager ---
+
+CengineAccessManage::CengineAccessManage() = default;
+CengineAccessManage::~CengineAccessManage() { Term(); }
+
+void CengineAccessManage::SetPoster(Poster p) { poster() = std::move(p); }
+
+BOOL CengineAccessManage::Init(LPCSTR systemFolder, int timeOut, BOOL forcedStart, int count, const DengineSet* table)
+{
+    m_systemFolder = systemFolder ? systemFolder : "";
+    m_timeOut = timeOut > 0 ? timeOut : 60000;
+    m_forcedStart = forcedStart;
+    m_table.clear();
+    for (int i = 0; i < count && table; ++i)
+        if (table[i].pszProgID && table[i].pszPath)
+            m_table.emplace_back(table[i].nDirection, table[i].pszProgID, table[i].pszPath);
+    if (!platform::exportClientSink(receive)) {
+        m_resultCode = ENGINE_ERR_NO_SERVER;
+        return FALSE;
+    }
+    m_initialised = true;
+    return TRUE;
+}
+
+void CengineAccessManage::Term()
+{
+    while (!m_connections.empty())
+        Release(m_connections.begin()->first);
+    m_servers.clear();
+    m_initialised = false;
+}
+
+BOOL CengineAccessManage::IsUse(int direction, int* count)
+{
+    int n = 0;
+    for (auto& [hwnd, c] : m_connections)
+        if (c->direction == direction)
+            ++n;
+    if (count)
+        *count = n;
+    for (auto& [dir, progId, path] : m_table) {
+        if (dir != direction)
+            continue;
+        std::string program = posixPath(m_systemFolder + path);
+        if (QFileInfo::exists(QString::fromStdString(program))
+            || QFileInfo::exists(QString::fromStdString(program.substr(0, program.rfind('.'))))
+            || !platform::registeredServer(QString::fromStdString(progId)).isEmpty())
+            return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CengineAccessManage::IsError(int direction, HWND hwnd)
+{
+    auto it = m_connections.find(hwnd);
+    return it != m_connections.end() && it->second->direction == direction && it->second->error;
+}
+
+CengineAccessManage::Server* CengineAccessManage::startServer(int direction)
+{
+    for (auto& [dir, progId, path] : m_table) {
+        if (dir != direction)
+            continue;
+        auto& slot = m_servers[progId];
+        if (slot && slot->alive)
+            return slot.get();
+        // The table names the Windows program ("qlnej2A.srv"); the program here has
+        // no extension.
+        std::string program = posixPath(m_systemFolder + path);
+        if (!QFileInfo::exists(QString::fromStdString(program)))
+            program = program.substr(0, program.rfind('.'));
+        QString error;
+        if (!platform::activateServer(QString::fromStdString(progId), QString::fromStdString(program),
+                                      std::min(m_timeOut, 10000), &error))
+            continue;
+        slot = std::make_unique<Server>();
+        slot->progId = progId;
+        if (!slot->proxy.attach(QString::fromStdString(progId))) {
+            slot.reset();
+            continue;
+        }
+        slot->alive = true;
+        Server* s = slot.get();
+        slot->proxy.watchServer([this, s] { serverGone(s); });
+        return s;
+    }
+    return nullptr;
+}
+
+// A server that left the bus fails every connection to it; a window waiting for
+// a completion gets it now, and its next request reports the error.
+void CengineAccessManage::serverGone(Server* server)
+{
+    server->alive = false;
+    for (auto& [hwnd, c] : m_connections)
+        if (c->server == server) {
+            c->error = true;
+            if (c->pendingCmd) {
+                const UINT cmd = c->pendingCmd;
+                c->pendingCmd = 0;
+                post(c->hwnd, kWmCommand, cmd, 0);
+            }
+        }
+}
+
+CengineAccessBase* CengineAccessManage::Connect(int direction, HWND frame, int timeOut, BOOL flag)
+{
+    m_resultCode = 0;
+    if (!m_initialised) {
+        m_resultCode = ENGINE_ERR_NOT_CONNECTED;
+        return nullptr;
+    }
+    if (auto it = m_connections.find(frame); it != m_connections.end()) {
+        if (!it->second->error)
+            return it->second->access.get();
+        Release(frame);
+    }
+    Server* server = startServer(direction);
+    if (!server) {
+        m_resultCode = ENGINE_ERR_NO_SERVER;
+        return nullptr;
+    }
+    auto c = std::make_unique<Connection>();
+    c->manage = this;
+    c->server = server;
+    c->hwnd = frame;
+    c->direction = direction;
+    c->windowId = nextWindowId();
+    c->access = std::make_unique<CengineAccessSingle>(c.get(), m_timeOut);
+    std::vector<Variant> a{S(m_systemFolder), L(timeOut > 0 ? timeOut : m_timeOut), L(c->windowId)};
+    long r = 0;
+    if (!c->access->call(DISP_INIT, a, &r)) {
+        m_resultCode = c->access->GetResultCode();
+        return nullptr;
+    }
+    if (r == 1 || r < 0) {
+        if (r < 0) {  // the slot stays taken on the server until ended
+            std::vector<Variant> e{L(a[2].toInt())};
+            long ignored;
+            c->access->call(DISP_END, e, &ignored);
+        }
+        m_resultCode = r == 1 ? ENGINE_ERR_SERVER_FULL : int(r);
+        return nullptr;
+    }
+    c->clientId = a[2].toInt();
+    (void)flag;
+    windows()[c->windowId] = c.get();
+    CengineAccessBase* access = c->access.get();
+    m_connections[frame] = std::move(c);
+    return access;
+}
+
+void CengineAccessManage::DisConnect(HWND hwnd)
+{
+    auto it = m_connections.find(hwnd);
+    if (it == m_connections.end())
+        return;
+    Connection* c = it->second.get();
+    if (!c->error && c->server && c->server->alive) {
+        std::vector<Variant> a{L(c->clientId)};
+        long ignored;
+        c->access->call(DISP_END, a, &ignored);
+    }
+    windows().erase(c->windowId);
+    m_connections.erase(it);
+}
+
+void CengineAccessManage::Release(HWND hwnd) { DisConnect(hwnd); }
+
+void CengineAccessManage::SetAction(int direction, HWND hwnd, BOOL on)
+{
+    auto it = m_connections.find(hwnd);
+    if (it != m_connections.end() && it->second->direction == direction)
+        it->second->action = on;
+}
+
+void CengineAccessManage::SetActivate(int direction, HWND hwnd, BOOL on)
+{
+    auto it = m_connections.find(hwnd);
+    if (it != m_connections.end() && it->second->direction == direction)
+        it->second->activate = on;
+}
+
+BOOL CengineAccessManage::IsAction(int direction, HWND hwnd)
+{
+    auto it = m_connections.find(hwnd);
+    return it != m_connections.end() && it->second->direction == direction && it->second->action;
+}
+
+BOOL CengineAccessManage::IsActivate(int direction, HWND hwnd)
+{
+    auto it = m_connections.find(hwnd);
+    return it != m_connections.end() && it->second->direction == direction && it->second->activate;
+}
+
+CString CengineAccessManage::GetEngineVersion(int direction, HWND hwnd)
+{
+    auto it = m_connections.find(hwnd);
+    if (it == m_connections.end() || it->second->direction != direction)
+        return CString();
+    std::vector<Variant> a{L(0), B(WORD_BYTES)};
+    long r = 0;
+    if (!it->second->access->call(DISP_VERSION, a, &r) || r < 0)
+        return CString();
+    return CString(a[1].s.c_str());
+}
+
+uint32_t CengineAccessManage::GetServerProcessId(HWND hwnd)
+{
+    auto it = m_connections.find(hwnd);
+    return it == m_connections.end() || !it->second->server ? 0 : it->second->server->proxy.serverPid();
+}

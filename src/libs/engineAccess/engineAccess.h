@@ -1,0 +1,215 @@
+// Engine access: the workbench's connection to the engine servers. A window
+// connects to the server of its direction; every engine operation is a request
+// of a type with a parameter block. Servers are started by ProgID from the
+// engine-server table and reached over the session bus; completions come back to
+// the window as WM_COMMAND with the window's command id.
+#pragma once
+
+#include "engineAccessData.h"
+#include "platform/cstring.h"
+#include "platform/wintypes.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// One engine server of the table handed to CengineAccessManage::Init.
+struct DengineSet {
+    int32_t nDirection;  // 0 EJ, 1 JE
+    char* pszProgID;
+    char* pszPath;       // relative to the installation folder
+};
+
+enum eRequestType {
+    eRequestTypeLock = 3,
+    eRequestTypeUnLock = 4,
+    eRequestTypeSetAttributeMode = 7,
+    eRequestTypeSetTranSpec = 8,
+    eRequestTypeTranslate = 9,
+    eRequestTypeTranslateResult = 10,
+    eRequestTypeTranslateInfo = 11,
+    eRequestTypeSetEquivInfo = 12,
+    eRequestTypeBreakTranslate = 13,
+    eRequestTypeGetEquiv = 14,
+    eRequestTypeGetWordList = 15,
+    eRequestTypeSetWord = 16,
+    eRequestTypeGetHinshiList = 17,
+    eRequestTypeSetHinshi = 18,
+    eRequestTypeLearn = 19,
+    eRequestTypeSetDictList = 20,
+    eRequestTypeGetDictKind = 28,
+    eRequestTypeSetDictDesc = 29,
+    eRequestTypeGetDictDesc = 30,
+    eRequestTypeFindUnknownWord = 31,
+    eRequestTypeGuessAllEquiv = 33,
+    eRequestTypeSentenceSearchDict = 34,
+};
+
+// Result codes of the library besides the servers' own (-104, -1001, -3001, ...).
+enum {
+    ENGINE_ERR_NO_SERVER = -4050,    // the server is not running or has gone
+    ENGINE_ERR_TIMEOUT = -4051,      // no answer within the response time
+    ENGINE_ERR_NOT_CONNECTED = -4052,
+    ENGINE_ERR_SERVER_FULL = -4053,  // the server serves as many clients as it can
+    ENGINE_ERR_BAD_REQUEST = -4054,  // unknown request type or missing parameters
+    ENGINE_ERR_UNSUPPORTED = -4041,  // the server has no such operation
+    ENGINE_ERR_NO_EQUIV = -1012,
+};
+
+enum { ENGINE_TYPE_SINGLE = 1, ENGINE_TYPE_MULTI = 2 };
+
+// Parameter block of one request: filled by setters before, read by getters after.
+class CengineAccessParam {
+public:
+    void Clear() { *this = CengineAccessParam(); }
+
+    // 7, 8
+    void SetAttributeMode(const int values[10]);
+    void SetAttributeMode(int v0, int v1, int v2, int v3, int v4, int v5, int v6, int v7, int v8, int v9);
+    void SetAttributeModeTranSpec(LPCSTR word, LPCSTR keyword, LPCSTR semantic, LPCSTR translation);
+    // 9, 10, 11
+    void SetTranslateOriginalText(int hint, LPCSTR text);
+    void SetTranslatePhraseOrg(const void* phrases, int length);
+    void SetTranslateCmdID(UINT id) { m_cmdId = id; }
+    void SetTranslateMaxSol(int n) { m_maxSol = n; }
+    void SetTranslateSolNo(int n) { m_solNo = n; }
+    void SetTranslateBufferSize(int n) { m_bufferSize = n; }
+    int GetTranslateBufferSize() const { return m_bufferSize; }
+    LPCSTR GetTranslateText() const { return m_text.c_str(); }
+    const BYTE* GetTranslatePhraseTrs(int* length) const;
+    const BYTE* GetTranslateInfo(int* length) const;
+    int GetTranslateNSol() const { return m_nSol; }
+    // 12, 14, 16, 18
+    void SetEquivText(LPCSTR source, LPCSTR translation);
+    void SetEquivTranslateInfo(const void* info, int length);
+    void SetEquivPhraseOrg(const void* phrases, int length);
+    void SetEquivPhraseTrs(const void* phrases, int length);
+    void SetEquivWhichStart(int which, int start) { m_which = which; m_start = start; }
+    void SetEquivChangeData(int word, int index) { m_word = word; m_index = index; }
+    BOOL GetEquiv(void* block44, int* wordNo) const;
+    LPCSTR GetEquivTranslateText() const { return m_text.c_str(); }
+    const BYTE* GetEquivTranslateInfo(int* length) const { return GetTranslateInfo(length); }
+    const BYTE* GetEquivPhraseOrg(int* length) const;
+    const BYTE* GetEquivPhraseTrs(int* length) const { return GetTranslatePhraseTrs(length); }
+    // 15, 17
+    void SetWord(int word, int mode) { m_word = word; m_wordMode = mode; }
+    const CengineAccessDataWordList& GetWordList() const { return m_words; }
+    BOOL IsCanLearn() const { return m_canLearn; }
+    BOOL IsAllList() const { return TRUE; }
+    // 19: mode 0 learn the choice, 1 do not learn it, 2 release what was learnt.
+    void SetLearnWord(int mode, LPCSTR word) { m_learnMode = mode; m_learnWord = word ? word : ""; }
+    // 20, 28 to 30
+    void SetDictList(const CengineAccessDataDictList* list) { m_dictList = list; }
+    void SetDictionaryData(const CengineAccessDataDict& dict) { m_dict = dict; }
+    const CengineAccessDataDict& GetDictionaryData() const { return m_dict; }
+    LPCSTR GetDictionaryText() const { return m_dictText.c_str(); }
+    // 31
+    void SetFindUnknownWord(LPCSTR text, int start) { m_findText = text ? text : ""; m_findStart = start; }
+    int GetFindUnknownWordStartPos() const { return m_findStart; }
+    int GetFindUnknownWordLength() const { return m_findLength; }
+    LPCSTR GetFindUnknownWord() const { return m_findWord.c_str(); }
+    // 33, 34
+    void SetGuessAllEquiv(LPCSTR source, LPCSTR translation, const void* info, int length, LPCSTR ids, int flag);
+    void SetSentenceSearchDictionary(LPCSTR source, LPCSTR ids, int flag);
+    const BYTE* GetEquivArray(int* count) const;
+
+    // Hand-over between the library and the workbench's main frame.
+    void SetClientWnd(HWND hwnd) { m_clientWnd = hwnd; }
+    HWND GetClientWnd() const { return m_clientWnd; }
+    void SetParamData(void* data) { m_paramData = data; }
+    void* GetParamData() const { return m_paramData; }
+    void SetResultCode(int code) { m_resultCode = code; }
+    int GetResultCode() const { return m_resultCode; }
+
+private:
+    friend class CengineAccessSingle;
+    std::string m_mode;
+    std::string m_specWord, m_specKeyword, m_specSemantic, m_specTrans;
+    int m_hint = 0;
+    std::string m_source;
+    std::string m_phrOrg;   // phrase array as given
+    UINT m_cmdId = 0;
+    int m_maxSol = 0;
+    int m_solNo = 0;
+    int m_bufferSize = 4096;
+    std::string m_text;     // translation
+    std::string m_phrTrs;
+    std::string m_info;
+    int m_nSol = 0;
+    std::string m_equivSource, m_equivTrans, m_equivInfo, m_equivPhrOrg, m_equivPhrTrs;
+    int m_which = 0, m_start = 0;
+    int m_word = 0, m_index = 0, m_wordMode = 0;
+    std::string m_equiv;    // 44-byte record
+    int m_wordNo = -1;
+    CengineAccessDataWordList m_words;
+    BOOL m_canLearn = FALSE;
+    int m_learnMode = 0;
+    std::string m_learnWord;
+    const CengineAccessDataDictList* m_dictList = nullptr;
+    CengineAccessDataDict m_dict;
+    std::string m_dictText;
+    std::string m_findText, m_findWord;
+    int m_findStart = 0, m_findLength = 0;
+    std::string m_equivArray;
+    HWND m_clientWnd = nullptr;
+    void* m_paramData = nullptr;
+    int m_resultCode = 0;
+};
+
+// One window's connection to an engine server.
+class CengineAccessBase {
+public:
+    virtual ~CengineAccessBase() = default;
+    // Nonzero on success; else GetResultCode gives a negative code.
+    virtual BOOL Request(int type, CengineAccessParam* param) = 0;
+    int GetResultCode() const { return m_resultCode; }
+    virtual int GetEngineType() const = 0;
+
+protected:
+    int m_resultCode = 0;
+};
+
+class CengineAccessManage {
+public:
+    CengineAccessManage();
+    ~CengineAccessManage();
+    BOOL Init(LPCSTR systemFolder, int timeOut, BOOL forcedStart, int count, const DengineSet* table);
+    void Term();
+    BOOL IsMultiServer() const { return FALSE; }
+    BOOL IsUse(int direction, int* count);
+    BOOL IsError(int direction, HWND hwnd);
+    CengineAccessBase* Connect(int direction, HWND frame, int timeOut, BOOL flag);
+    void DisConnect(HWND hwnd);
+    void Release(HWND hwnd);
+    void SetAction(int direction, HWND hwnd, BOOL on);
+    void SetActivate(int direction, HWND hwnd, BOOL on);
+    BOOL IsAction(int direction, HWND hwnd);
+    BOOL IsActivate(int direction, HWND hwnd);
+    CString GetEngineVersion(int direction, HWND hwnd);
+    int GetResultCode() const { return m_resultCode; }
+
+    // How a window message from a server reaches a window of this process. By
+    // default PostMessageA; tests and hosts without windows may replace it.
+    using Poster = std::function<void(HWND, UINT, WPARAM, LPARAM)>;
+    static void SetPoster(Poster poster);
+    // Process id of the server a window is connected to (0 when none).
+    uint32_t GetServerProcessId(HWND hwnd);
+
+    struct Server;
+    struct Connection;
+
+private:
+    Server* startServer(int direction);
+    void serverGone(Server* server);
+
+    std::string m_systemFolder;
+    int m_timeOut = 60000;
+    BOOL m_forcedStart = FALSE;
+    std::vector<std::tuple<int, std::string, std::string>> m_table;
+    std::map<std::string, std::unique_ptr<Server>> m_servers;  // by ProgID
+    std::map<HWND, std::unique_ptr<Connection>> m_connections;
+    int m_resultCode = 0;
+    bool m_initialised = false;
+};

@@ -1,0 +1,149 @@
+// Automation objects across processes: dispatch tables with ids and names, a small
+// variant, dispatch exceptions, export of an object on the D-Bus session bus, a
+// client proxy, ProgID registration records and activation of a server on demand,
+// and the call-back path by which a server reaches a client's window.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// VT_EMPTY, VT_I4, VT_I2, a text (BSTR handed over as CP932) or a byte string
+// (BSTR used as a raw buffer; its size is its capacity).
+struct Variant {
+    enum Type : uint8_t { Empty, I4, I2, Text, Bytes };
+    Type type = Empty;
+    int32_t i = 0;
+    std::string s;
+
+    static Variant fromInt(int32_t v) { return {I4, v, {}}; }
+    static Variant fromShort(int16_t v) { return {I2, v, {}}; }
+    static Variant fromText(std::string v) { return {Text, 0, std::move(v)}; }
+    static Variant fromBytes(std::string v) { return {Bytes, 0, std::move(v)}; }
+    int32_t toInt() const { return (type == I4 || type == I2) ? i : 0; }
+};
+
+// An error raised by a dispatch method; the caller sees its code and text.
+class DispatchException : public std::runtime_error {
+public:
+    DispatchException(int32_t code, const std::string& text) : std::runtime_error(text), m_code(code) {}
+    int32_t code() const { return m_code; }
+
+private:
+    int32_t m_code;
+};
+
+struct DispatchCall {
+    std::vector<Variant>& args;  // by-reference arguments are written back to the caller
+    QString caller;              // unique bus name of the calling connection
+};
+
+struct DispatchMethod {
+    int dispid;
+    const char* name;
+    // One letter per argument: l long, s string, L long*, S short*, B BSTR*.
+    const char* params;
+    std::function<Variant(DispatchCall&)> handler;
+};
+
+class DispatchTable {
+public:
+    void add(DispatchMethod m) { m_methods.push_back(std::move(m)); }
+    const DispatchMethod* find(int dispid) const;
+    // Names resolve without regard to case, as GetIDsOfNames does.
+    const DispatchMethod* find(const QString& name) const;
+    const std::vector<DispatchMethod>& methods() const { return m_methods; }
+
+private:
+    std::vector<DispatchMethod> m_methods;
+};
+
+// Checks argument count and types against the method's letters; throws
+// DispatchException(DISP_E_BADPARAMCOUNT / DISP_E_TYPEMISMATCH) otherwise.
+void checkArguments(const DispatchMethod& m, const std::vector<Variant>& args);
+
+constexpr int32_t DISP_E_MEMBERNOTFOUND = int32_t(0x80020003);
+constexpr int32_t DISP_E_TYPEMISMATCH = int32_t(0x80020005);
+constexpr int32_t DISP_E_BADPARAMCOUNT = int32_t(0x8002000E);
+constexpr int32_t DISP_E_EXCEPTION = int32_t(0x80020009);
+
+// Bus name of a ProgID: each element that does not begin with a letter gets a '_'.
+QString busNameOf(const QString& progId);
+
+// An object exported on the session bus at "/" under interface
+// "org.quillon.Automation": Invoke(i dispid, av args) -> (v result, av args),
+// GetIDsOfNames(s) -> i, and one method per name taking (av).
+class AutomationServer {
+public:
+    explicit AutomationServer(std::shared_ptr<const DispatchTable> table);
+    ~AutomationServer();
+    // Exports the object and takes the bus name of progId. False when the name is
+    // already owned by another process or the bus is not there.
+    bool publish(const QString& progId, QString* error = nullptr);
+    // Fired when the session bus goes away; a server then has nobody to serve.
+    void onDisconnected(std::function<void()> f);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+enum class CallStatus { Ok, NoServer, Timeout, Failed, Exception };
+
+class AutomationProxy {
+public:
+    // Resolves the current owner of progId's bus name and keeps talking to that
+    // owner only (its unique name), so a later owner of the name is never reached.
+    bool attach(const QString& progId);
+    // Uses a named private connection to the session bus instead of the shared one.
+    void useConnection(const QString& name) { m_connection = name; }
+    bool attached() const { return !m_unique.isEmpty(); }
+    QString serverName() const { return m_unique; }
+    uint32_t serverPid() const { return m_pid; }
+    // Calls dispid with args; by-reference arguments come back in args.
+    CallStatus invoke(int dispid, std::vector<Variant>& args, Variant* result, int timeoutMs,
+                      std::string* error = nullptr);
+    CallStatus invoke(const QString& name, std::vector<Variant>& args, Variant* result, int timeoutMs,
+                      std::string* error = nullptr);
+    // Calls f once when the server's connection leaves the bus.
+    void watchServer(std::function<void()> f);
+    AutomationProxy();
+    ~AutomationProxy();
+
+private:
+    QString m_unique;
+    QString m_connection;
+    uint32_t m_pid = 0;
+    struct Watch;
+    std::unique_ptr<Watch> m_watch;
+};
+
+// Registration records ("/Regserver"): ProgID and CLSID to the server program,
+// one file per ProgID under $XDG_CONFIG_HOME/quillon/servers/.
+bool registerServer(const QString& progId, const QString& clsid, const QString& program);
+bool unregisterServer(const QString& progId);
+QString registeredServer(const QString& progId);
+
+// Starts the server of progId when its bus name has no owner: the registered
+// program, else fallbackProgram, with "/Automation"; waits up to timeoutMs for
+// the name. True when the name is owned on return.
+bool activateServer(const QString& progId, const QString& fallbackProgram, int timeoutMs,
+                    QString* error = nullptr);
+
+// Window messages from a server to a client window. The client exports a sink on
+// its own connection; the server sends to the connection that registered the
+// client, naming only the client's own window id.
+using ClientMessageSink = std::function<void(const QString& sender, int32_t window, uint32_t msg,
+                                             int64_t wParam, int64_t lParam)>;
+bool exportClientSink(ClientMessageSink sink);
+QString ownBusName();
+// Thread-safe: the message leaves from the bus thread of the application.
+void sendClientMessage(const QString& client, int32_t window, uint32_t msg, int64_t wParam, int64_t lParam);
+
+}  // namespace platform

@@ -1,0 +1,329 @@
+// qlnej2A started on demand through the engine-access library, on a private bus.
+#include "engineAccess.h"
+#include "platform/automation.h"
+#include "testBus.h"
+#include "zavido.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+
+#include <csignal>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using platform::Variant;
+
+constexpr UINT WM_COMMAND_ = 0x0111;
+constexpr UINT WM_CLOSE_ = 0x0010;
+const char* const kProgId = "TrnSrvEJ.DocumentA.qln2";
+
+struct Posted {
+    HWND hwnd;
+    UINT msg;
+    WPARAM wp;
+    LPARAM lp;
+};
+
+HWND window(int n) { return reinterpret_cast<HWND>(uintptr_t(0x1000 + n)); }
+
+std::string J(const char* utf8) { return platform::utf8ToCp932(utf8); }
+
+class ServerTest : public ::testing::Test {
+protected:
+    // One private bus for the process; each test ends with its server gone.
+    static PrivateBus& bus()
+    {
+        static PrivateBus b;
+        return b;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus().ok());
+        writeEdictFixture(dir.path().toStdString() + "/edict");
+        setenv("QUILLON_EDICT", (dir.path().toStdString() + "/edict").c_str(), 1);
+        unsetenv("QUILLON_EJEG_TOKEN_DELAY_MS");
+        CengineAccessManage::SetPoster([this](HWND h, UINT m, WPARAM w, LPARAM l) { posted.push_back({h, m, w, l}); });
+        table[0] = {0, const_cast<char*>(kProgId), const_cast<char*>("ej\\bin\\qlnej2A.srv")};
+        stage = platform::utf8ToCp932(QUILLON_STAGE_DIR "/");
+    }
+    void TearDown() override
+    {
+        manage.Term();
+        if (pid)
+            kill(pid_t(pid), SIGKILL);
+        pumpUntil([] {
+            return !QDBusConnection::sessionBus().interface()->isServiceRegistered(platform::busNameOf(kProgId)).value();
+        }, 3000);
+        CengineAccessManage::SetPoster(nullptr);
+    }
+    CengineAccessBase* connect(int n, int timeOut = 10000)
+    {
+        if (!initialised) {
+            EXPECT_TRUE(manage.Init(stage.c_str(), 5000, FALSE, 1, table));
+            initialised = true;
+        }
+        CengineAccessBase* c = manage.Connect(0, window(n), timeOut, FALSE);
+        if (c && !pid)
+            pid = manage.GetServerProcessId(window(n));
+        return c;
+    }
+    bool waitFor(HWND h, UINT msg, WPARAM wp, int ms = 5000)
+    {
+        return pumpUntil([&] {
+            for (const Posted& p : posted)
+                if (p.hwnd == h && p.msg == msg && p.wp == wp)
+                    return true;
+            return false;
+        }, ms);
+    }
+    BOOL translateAsync(CengineAccessBase* c, const char* text, UINT cmd)
+    {
+        CengineAccessParam p;
+        p.SetTranslateOriginalText(0, text);
+        p.SetTranslateCmdID(cmd);
+        return c->Request(eRequestTypeTranslate, &p);
+    }
+
+    QTemporaryDir dir;
+    CengineAccessManage manage;
+    DengineSet table[1];
+    std::string stage;
+    bool initialised = false;
+    uint32_t pid = 0;
+    std::vector<Posted> posted;
+};
+
+TEST_F(ServerTest, TwoWindowsShareTheEngineAndGetTheirOwnCompletions)
+{
+    CengineAccessBase* a = connect(1);
+    CengineAccessBase* b = connect(2);
+    ASSERT_TRUE(a && b) << manage.GetResultCode();
+    EXPECT_NE(pid, 0u);
+    EXPECT_EQ(b->GetEngineType(), ENGINE_TYPE_SINGLE);
+
+    ASSERT_TRUE(translateAsync(a, "This is a pen.", 36023));
+    ASSERT_TRUE(waitFor(window(1), WM_COMMAND_, 36023));
+    // Until the first window collects its result the engine is taken.
+    EXPECT_FALSE(translateAsync(b, "Dogs eat books.", 36024));
+    EXPECT_EQ(b->GetResultCode(), -104);
+
+    CengineAccessParam r;
+    r.SetTranslateBufferSize(2048);
+    ASSERT_TRUE(a->Request(eRequestTypeTranslateResult, &r)) << a->GetResultCode();
+    EXPECT_EQ(platform::cp932ToUtf8(r.GetTranslateText()), "これはペンです。");
+    int infoLen = 0, phrLen = 0;
+    const BYTE* info = r.GetTranslateInfo(&infoLen);
+    r.GetTranslatePhraseTrs(&phrLen);
+    ASSERT_GT(infoLen, 0);
+    EXPECT_EQ(phrLen, 2);  // no source phrases given: an empty translation array
+
+    // The decoder reads the information back.
+    ASSERT_EQ(td_init_ej(""), 0);
+    std::vector<char> decoded(26641);
+    ASSERT_GT(td_get_data_ej(reinterpret_cast<const char*>(info), decoded.data(), 26640), 0);
+    uint16_t srcOff, trnOff;
+    std::memcpy(&srcOff, decoded.data() + 10, 2);
+    std::memcpy(&trnOff, decoded.data() + 12, 2);
+    EXPECT_STREQ(decoded.data() + srcOff, "This is a pen.");
+    EXPECT_EQ(std::string(decoded.data() + trnOff), J("これはペンです。"));
+    td_end_ej();
+
+    ASSERT_TRUE(translateAsync(b, "Dogs eat books.", 36024));
+    ASSERT_TRUE(waitFor(window(2), WM_COMMAND_, 36024));
+    ASSERT_TRUE(b->Request(eRequestTypeTranslateResult, &r));
+    EXPECT_EQ(platform::cp932ToUtf8(r.GetTranslateText()), "犬は本を食べる。");
+    for (const Posted& p : posted)
+        EXPECT_TRUE((p.hwnd == window(1) && p.wp == 36023) || (p.hwnd == window(2) && p.wp == 36024));
+    EXPECT_FALSE(manage.GetEngineVersion(0, window(1)).IsEmpty());
+}
+
+TEST_F(ServerTest, EachWindowKeepsItsOwnSettingsAcrossSwitches)
+{
+    CengineAccessBase* a = connect(1);
+    CengineAccessBase* b = connect(2);
+    ASSERT_TRUE(a && b);
+    CengineAccessParam spec;
+    spec.SetAttributeModeTranSpec("pen", "1", "", J("万年筆").c_str());
+    ASSERT_TRUE(a->Request(eRequestTypeSetTranSpec, &spec));
+    for (int round = 0; round < 2; ++round)
+        for (auto [c, expect] : {std::pair{a, "これは万年筆です。"}, std::pair{b, "これはペンです。"}}) {
+            CengineAccessParam p;
+            p.SetTranslateOriginalText(0, "This is a pen.");  // no command id: synchronous
+            ASSERT_TRUE(c->Request(eRequestTypeTranslate, &p)) << c->GetResultCode();
+            EXPECT_EQ(platform::cp932ToUtf8(p.GetTranslateText()), expect) << round;
+        }
+    EXPECT_TRUE(posted.empty());
+}
+
+TEST_F(ServerTest, WordLevelRequestsWorkOnTheLastTranslation)
+{
+    CengineAccessBase* a = connect(1);
+    ASSERT_TRUE(a);
+    CengineAccessParam p;
+    p.SetTranslateOriginalText(0, "This is a pen.");
+    ASSERT_TRUE(a->Request(eRequestTypeTranslate, &p));
+    CengineAccessParam e;
+    e.SetEquivWhichStart(0, 10);
+    ASSERT_TRUE(a->Request(eRequestTypeGetEquiv, &e)) << a->GetResultCode();
+    char block[44];
+    int word = -1;
+    ASSERT_TRUE(e.GetEquiv(block, &word));
+    e.SetWord(word, 0);
+    ASSERT_TRUE(a->Request(eRequestTypeGetWordList, &e));
+    ASSERT_EQ(e.GetWordList().GetCount(), 2);
+    EXPECT_EQ(e.GetWordList().GetAt(1)->GetWord(), CString(J("筆")));
+    e.SetEquivChangeData(word, 1);
+    ASSERT_TRUE(a->Request(eRequestTypeSetWord, &e));
+    EXPECT_EQ(platform::cp932ToUtf8(e.GetEquivTranslateText()), "これは筆です。");
+    CengineAccessParam none;
+    none.SetEquivWhichStart(0, 4);
+    EXPECT_FALSE(a->Request(eRequestTypeGetEquiv, &none));
+    EXPECT_EQ(a->GetResultCode(), ENGINE_ERR_NO_EQUIV);
+    CengineAccessParam u;
+    u.SetFindUnknownWord("A pen and zorbles.", 0);
+    ASSERT_TRUE(a->Request(eRequestTypeFindUnknownWord, &u));
+    EXPECT_EQ(u.GetFindUnknownWordStartPos(), 10);
+    EXPECT_EQ(u.GetFindUnknownWordLength(), 7);
+}
+
+TEST_F(ServerTest, StopGivesTheStoppedCode)
+{
+    setenv("QUILLON_EJEG_TOKEN_DELAY_MS", "200", 1);
+    CengineAccessBase* a = connect(1);
+    ASSERT_TRUE(a);
+    CengineAccessParam r;
+    // Stopping with nothing running still completes, with -3001.
+    ASSERT_TRUE(a->Request(eRequestTypeBreakTranslate, nullptr));
+    ASSERT_TRUE(waitFor(window(1), WM_COMMAND_, 0));
+    EXPECT_FALSE(a->Request(eRequestTypeTranslateResult, &r));
+    EXPECT_EQ(a->GetResultCode(), -3001);
+
+    ASSERT_TRUE(translateAsync(a, "This is a pen and a pen and a pen.", 36025));
+    ASSERT_TRUE(a->Request(eRequestTypeBreakTranslate, nullptr));
+    ASSERT_TRUE(waitFor(window(1), WM_COMMAND_, 36025, 3000));
+    EXPECT_FALSE(a->Request(eRequestTypeTranslateResult, &r));
+    EXPECT_EQ(a->GetResultCode(), -3001);
+}
+
+TEST_F(ServerTest, TranslationBeyondTheTimeOutIsAborted)
+{
+    setenv("QUILLON_EJEG_TOKEN_DELAY_MS", "100", 1);
+    CengineAccessBase* a = connect(1, 250);
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(translateAsync(a, "This is a pen and a pen and a pen.", 36026));
+    ASSERT_TRUE(waitFor(window(1), WM_COMMAND_, 36026, 3000));
+    CengineAccessParam r;
+    EXPECT_FALSE(a->Request(eRequestTypeTranslateResult, &r));
+    EXPECT_EQ(a->GetResultCode(), -3002);
+}
+
+TEST_F(ServerTest, The129thWindowIsRefused)
+{
+    for (int i = 1; i <= 128; ++i)
+        ASSERT_TRUE(connect(i)) << i << " " << manage.GetResultCode();
+    EXPECT_FALSE(connect(129));
+    EXPECT_EQ(manage.GetResultCode(), ENGINE_ERR_SERVER_FULL);
+    manage.DisConnect(window(5));
+    EXPECT_TRUE(connect(129));
+}
+
+TEST_F(ServerTest, AKilledServerFailsTheRequestAndTheClientGoesOn)
+{
+    setenv("QUILLON_EJEG_TOKEN_DELAY_MS", "500", 1);
+    CengineAccessBase* a = connect(1);
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(translateAsync(a, "This is a pen and a pen.", 36027));
+    ASSERT_EQ(kill(pid_t(pid), SIGKILL), 0);
+    pid = 0;
+    // The waiting window gets its completion, and the result is an error.
+    ASSERT_TRUE(waitFor(window(1), WM_COMMAND_, 36027, 5000));
+    CengineAccessParam r;
+    EXPECT_FALSE(a->Request(eRequestTypeTranslateResult, &r));
+    EXPECT_EQ(a->GetResultCode(), ENGINE_ERR_NO_SERVER);
+    EXPECT_TRUE(manage.IsError(0, window(1)));
+    // A new connection starts a new server.
+    manage.DisConnect(window(1));
+    ASSERT_TRUE(connect(1));
+    pid = manage.GetServerProcessId(window(1));
+}
+
+// Another process's connection: a client of its own and attempts on ours.
+TEST_F(ServerTest, AClientActsOnlyOnItsOwnId)
+{
+    CengineAccessBase* a = connect(1);
+    ASSERT_TRUE(a);
+    platform::AutomationProxy other;
+    other.useConnection(QStringLiteral("other"));
+    ASSERT_TRUE(other.attach(QString::fromLatin1(kProgId)));
+    std::vector<Variant> init{Variant::fromText(""), Variant::fromInt(10000), Variant::fromInt(77)};
+    Variant r;
+    ASSERT_EQ(other.invoke(63, init, &r, 5000), platform::CallStatus::Ok);
+    ASSERT_EQ(r.toInt(), 0);
+    const int foreign = 1;  // the first client: our window
+    ASSERT_NE(init[2].toInt(), foreign);
+    struct Attempt { int dispid; std::vector<Variant> args; int expect; } attempts[] = {
+        {72, {Variant::fromInt(foreign), Variant::fromInt(99)}, -1001},   // SetClientWnd
+        {66, {Variant::fromInt(foreign)}, -1001},                         // TranStop
+        {67, {Variant::fromInt(foreign), Variant::fromInt(10), Variant::fromBytes(std::string(10, '\0'))}, -1001},
+        {1, {Variant::fromInt(foreign)}, -1001},                          // Lock
+        {3, {Variant::fromInt(foreign)}, 0},                              // End: changes nothing
+        {83, {Variant::fromInt(foreign)}, 0},                             // EndAll: only its own windows
+    };
+    for (Attempt& t : attempts) {
+        ASSERT_EQ(other.invoke(t.dispid, t.args, &r, 5000), platform::CallStatus::Ok);
+        EXPECT_EQ(r.toInt(), t.expect) << t.dispid;
+    }
+    // A window message from anyone but our server is dropped.
+    QDBusMessage forged = QDBusMessage::createMethodCall(platform::ownBusName(), "/quillon/client",
+                                                         "org.quillon.Client", "Message");
+    forged << 1 << uint(WM_COMMAND_) << qlonglong(36023) << qlonglong(0);
+    QDBusConnection::connectToBus(QDBusConnection::SessionBus, "other").send(forged);
+    pumpUntil([] { return false; }, 200);
+    ASSERT_TRUE(translateAsync(a, "A pen.", 36028));
+    ASSERT_TRUE(waitFor(window(1), WM_COMMAND_, 36028));
+    for (const Posted& p : posted)
+        EXPECT_TRUE(p.msg == WM_COMMAND_ && p.wp == 36028) << p.wp;
+}
+
+// Claimed lengths larger than the strings sent must not reach past them.
+TEST_F(ServerTest, ClaimedLengthsNeverExceedTheBuffers)
+{
+    platform::AutomationProxy other;
+    other.useConnection(QStringLiteral("other"));
+    CengineAccessBase* a = connect(1);
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(other.attach(QString::fromLatin1(kProgId)));
+    std::vector<Variant> init{Variant::fromText(""), Variant::fromInt(10000), Variant::fromInt(0)};
+    Variant r;
+    ASSERT_EQ(other.invoke(63, init, &r, 5000), platform::CallStatus::Ok);
+    const int id = init[2].toInt();
+    auto bytes = [](size_t n) { return Variant::fromBytes(std::string(n, 'x')); };
+    struct Case { const char* what; int dispid; std::vector<Variant> args; size_t bufArg; size_t size; } cases[] = {
+        {"TranslateSimple", 6, {Variant::fromInt(id), Variant::fromInt(0), Variant::fromText("This is a pen."),
+                                Variant::fromText(""), Variant::fromInt(60000), bytes(4), bytes(2), bytes(2),
+                                Variant::fromInt(0)}, 5, 4},
+        {"GetTrnTxt", 18, {Variant::fromInt(id), Variant::fromInt(60000), bytes(3)}, 2, 3},
+        {"TranBlock", 42, {Variant::fromInt(id), Variant::fromInt(0), Variant::fromInt(60000), bytes(4)}, 3, 4},
+        {"SetInfo", 9, {Variant::fromInt(id), Variant::fromText("a"), Variant::fromText("b"), Variant::fromInt(60000),
+                        bytes(12), bytes(2), bytes(2)}, 4, 12},
+        {"GetInfo", 10, {Variant::fromInt(id), Variant::fromInt(60000), bytes(8), bytes(2), bytes(2)}, 2, 8},
+        {"GetWord", 12, {Variant::fromInt(id), Variant::fromInt(0), Variant::fromInt(0), Variant::fromInt(60000),
+                         bytes(3), Variant::fromInt(0)}, 4, 3},
+        {"Version", 56, {Variant::fromInt(0), bytes(4)}, 1, 4},
+    };
+    for (Case& c : cases) {
+        ASSERT_EQ(other.invoke(c.dispid, c.args, &r, 5000), platform::CallStatus::Ok) << c.what;
+        EXPECT_EQ(c.args[c.bufArg].s.size(), c.size) << c.what;
+    }
+    // The server is still there and serves our window.
+    CengineAccessParam p;
+    p.SetTranslateOriginalText(0, "A pen.");
+    EXPECT_TRUE(a->Request(eRequestTypeTranslate, &p)) << a->GetResultCode();
+}
+
+}  // namespace
