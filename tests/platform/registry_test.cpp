@@ -234,7 +234,7 @@ TEST(RegistryTest, DamagedStoreIsNeverReplacedByALaterWrite)
 TEST(RegistryTest, StoreSurvivesACrashInTheMiddleOfASave)
 {
     auto blob = [](DWORD i) {
-        std::string b(64 + i * 37 % 900, '\0');
+        std::string b(16 + i * 37 % 200, '\0');
         for (size_t k = 0; k < b.size(); ++k)
             b[k] = static_cast<char>((i * 131 + k * 7) & 0xFF);
         return b;
@@ -247,7 +247,7 @@ TEST(RegistryTest, StoreSurvivesACrashInTheMiddleOfASave)
     RegCloseKey(timing);
     const int saveMicros = static_cast<int>(
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count() / 5);
-    const int maxDelay = std::max(15000, 12 * saveMicros);
+    const int maxDelay = std::max(10000, 6 * saveMicros);
 
     std::mt19937 random(12345);
     DWORD written = 0;  // the count of the last check
