@@ -87,16 +87,3 @@ int _access(const char* path, int mode);
 void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext);
 void _makepath(char* path, const char* drive, const char* dir, const char* fname, const char* ext);
 
-#define GetFileAttributes GetFileAttributesA
-#define CreateDirectory CreateDirectoryA
-#define RemoveDirectory RemoveDirectoryA
-#define DeleteFile DeleteFileA
-#define MoveFile MoveFileA
-#define CopyFile CopyFileA
-#define GetTempPath GetTempPathA
-#define GetTempFileName GetTempFileNameA
-#define GetModuleFileName GetModuleFileNameA
-#define GetCurrentDirectory GetCurrentDirectoryA
-#define SetCurrentDirectory SetCurrentDirectoryA
-#define FindFirstFile FindFirstFileA
-#define FindNextFile FindNextFileA

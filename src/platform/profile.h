@@ -19,9 +19,3 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
 // (ended by an empty string); data null deletes the section.
 BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR data, LPCSTR file);
 
-#define GetPrivateProfileInt GetPrivateProfileIntA
-#define GetPrivateProfileString GetPrivateProfileStringA
-#define GetPrivateProfileSection GetPrivateProfileSectionA
-#define GetPrivateProfileSectionNames GetPrivateProfileSectionNamesA
-#define WritePrivateProfileString WritePrivateProfileStringA
-#define WritePrivateProfileSection WritePrivateProfileSectionA

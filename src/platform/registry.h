@@ -65,16 +65,6 @@ LSTATUS RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classLength, LPDWORD 
                          LPDWORD values, LPDWORD maxValueNameLength, LPDWORD maxValueLength,
                          LPDWORD securityDescriptor, FILETIME* lastWrite);
 
-#define RegOpenKeyEx RegOpenKeyExA
-#define RegCreateKeyEx RegCreateKeyExA
-#define RegQueryValueEx RegQueryValueExA
-#define RegSetValueEx RegSetValueExA
-#define RegDeleteKey RegDeleteKeyA
-#define RegDeleteValue RegDeleteValueA
-#define RegEnumKeyEx RegEnumKeyExA
-#define RegEnumValue RegEnumValueA
-#define RegQueryInfoKey RegQueryInfoKeyA
-
 namespace platform {
 // The POSIX path of a predefined root's store file (empty for other keys).
 std::string registryFile(HKEY root);
