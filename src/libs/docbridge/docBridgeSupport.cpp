@@ -3,6 +3,7 @@
 #include "docBridgeSupport.h"
 
 #include "platform/codepage.h"
+#include "platform/files.h"
 
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-page.h>
@@ -14,17 +15,6 @@
 namespace {
 
 thread_local std::string g_lastError;  // what DBSP_GetConvertTextError hands out
-
-// CP932 path with either separator to the POSIX UTF-8 path. Converting first
-// keeps a 0x5C trail byte of a double-byte character from being read as '\'.
-std::string osPath(const char* path)
-{
-    std::string utf8 = platform::cp932ToUtf8(path ? path : "");
-    for (char& c : utf8)
-        if (c == '\\')
-            c = '/';
-    return utf8;
-}
 
 int fail(int code, const char* utf8Text)
 {
@@ -75,8 +65,8 @@ std::string pageText(const poppler::page& page)
 extern "C" int DBSP_ConvertText(const char* source, const char* target)
 {
     g_lastError.clear();
-    std::string src = osPath(source);
-    std::string dst = osPath(target);
+    std::string src = platform::toOsPath(source ? source : "");
+    std::string dst = platform::toOsPath(target ? target : "");
     if (!isPdf(src))
         return fail(DBSP_ERR_UNSUPPORTED, "PDFファイルではないため変換できません。");
     std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(src));

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace mlang {
 namespace {
@@ -83,13 +84,14 @@ public:
         char* ip = const_cast<char*>(data);
         size_t left = size;
         while (left > 0) {
-            size_t base = out.size();
-            size_t room = left * 4 + 16;
-            out.resize(base + room);
-            char* op = out.data() + base;
+            // A scratch buffer that only grows: no clearing of fresh room per chunk.
+            if (m_buffer.size() < left * 4 + 16)
+                m_buffer.resize(left * 4 + 16);
+            size_t room = m_buffer.size();
+            char* op = m_buffer.data();
             size_t r = iconv(m_cd, &ip, &left, &op, &room);
             int err = errno;
-            out.resize(static_cast<size_t>(op - out.data()));
+            out.append(m_buffer.data(), static_cast<size_t>(op - m_buffer.data()));
             if (r != static_cast<size_t>(-1))
                 continue;
             if (err == E2BIG)
@@ -143,6 +145,7 @@ private:
     iconv_t m_cd = kNoIconv;
     iconv_t m_probe = kNoIconv;
     std::string m_question;
+    std::vector<char> m_buffer;
 };
 
 bool isSjisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }

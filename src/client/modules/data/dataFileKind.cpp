@@ -4,12 +4,11 @@
 
 #include "dataCsvLine.h"
 #include "dataMLang.h"
-#include "dataOsFile.h"
 #include "libs/docbridge/docBridgeSupport.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 
-#include <dirent.h>
 #include <strings.h>
 
 #include <cstdio>
@@ -112,7 +111,7 @@ int kindOfExtension(const std::string& ext, int* direction)
 // with its line feed. False when the file cannot be read.
 bool readTextLines(const char* path, int maxLines, std::vector<std::string>& lines)
 {
-    FILE* fp = dataos::openFile(path ? path : "", "rb");
+    FILE* fp = platform::openFile(path ? path : "", "rb");
     if (!fp)
         return false;
     std::string line;
@@ -141,7 +140,7 @@ bool readTextLines(const char* path, int maxLines, std::vector<std::string>& lin
 // The first size bytes of a file in text mode.
 bool readTextHead(const char* path, size_t size, std::string& text)
 {
-    FILE* fp = dataos::openFile(path ? path : "", "rb");
+    FILE* fp = platform::openFile(path ? path : "", "rb");
     if (!fp)
         return false;
     std::string raw(size + 1, '\0');
@@ -161,6 +160,14 @@ bool readTextHead(const char* path, size_t size, std::string& text)
 bool isEncodingToConvert(int codePage)
 {
     return codePage == 1200 || codePage == 1201 || codePage == 50220 || codePage == 51932 || codePage == 65001;
+}
+
+bool fileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool isDirectory(const std::string& path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // Process-wide counter of MakeTempFileName.
@@ -289,7 +296,7 @@ int CdataFileKind::DetectTextKind(LPCTSTR path)
 
 int CdataFileKind::DetectCsvKind(LPCTSTR path)
 {
-    FILE* fp = dataos::openFile(path ? path : "", "rb");
+    FILE* fp = platform::openFile(path ? path : "", "rb");
     if (!fp)
         return FILEKIND_TEXT;
     CdataCsvLine record;
@@ -526,7 +533,7 @@ CString CdataFileKind::MakeTempFileName(LPCTSTR path, LPCTSTR name, LPCTSTR exte
         result.Format("%s$$%s%d%d%d%d%d%d%s", dir.GetString(), base.GetString(), t.tm_mon + 1, t.tm_mday, t.tm_hour,
                       t.tm_min, t.tm_sec, counter, ext.GetString());
         ++counter;
-    } while (dataos::exists(result.str()));
+    } while (fileExists(result.str()));
     g_nTempCounter = counter;
     return result;
 }
@@ -536,7 +543,7 @@ CString CdataFileKind::MakeBackupFileName(LPCTSTR folder, LPCTSTR name, LPCTSTR 
     CString result;
     for (int n = 1;; ++n) {
         result.Format("%s%s%d%s", folder ? folder : "", name ? name : "", n, extension ? extension : "");
-        if (!dataos::exists(result.str()))
+        if (!fileExists(result.str()))
             return result;
     }
 }
@@ -544,41 +551,38 @@ CString CdataFileKind::MakeBackupFileName(LPCTSTR folder, LPCTSTR name, LPCTSTR 
 BOOL CdataFileKind::DeleteFileIfExists(LPCTSTR path)
 {
     std::string p = path ? path : "";
-    if (!dataos::exists(p))
+    if (!fileExists(p))
         return TRUE;
-    return dataos::removeFile(p) ? TRUE : FALSE;
+    return DeleteFileA(p.c_str());
 }
 
 BOOL CdataFileKind::CreateDirIfMissing(LPCTSTR path)
 {
     std::string p = path ? path : "";
-    if (dataos::isDirectory(p))
+    if (isDirectory(p))
         return TRUE;
-    return dataos::makeDirectory(p) || dataos::isDirectory(p) ? TRUE : FALSE;
+    return CreateDirectoryA(p.c_str(), nullptr) || isDirectory(p) ? TRUE : FALSE;
 }
 
 void CdataFileKind::DeleteWebTempFiles()
 {
     CString dir = GetWorkDir();
-    DIR* d = opendir(dataos::osPath(dir.str()).c_str());
-    if (!d)
-        return;
-    std::vector<CString> victims;
-    while (dirent* e = readdir(d)) {
-        std::string name = platform::utf8ToCp932(e->d_name);
-        for (const char* prefix : {"WEB-EJ", "WEB-JE"}) {
-            // "WEB-EJ*.*": the prefix without case, as Windows matches.
-            if (startsNoCase(name, prefix)) {
-                CString full = dir + CString(name);
-                if (!dataos::isDirectory(full.str()))
-                    victims.push_back(full);
-                break;
-            }
-        }
+    for (const char* direction : {"EJ", "JE"}) {
+        CString pattern;
+        pattern.Format("%sWEB-%s*.*", dir.GetString(), direction);
+        std::vector<CString> victims;
+        WIN32_FIND_DATAA data;
+        HANDLE find = FindFirstFileA(pattern, &data);
+        if (find == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                victims.push_back(dir + data.cFileName);
+        } while (FindNextFileA(find, &data));
+        FindClose(find);
+        for (const CString& v : victims)
+            DeleteFileIfExists(v);
     }
-    closedir(d);
-    for (const CString& v : victims)
-        DeleteFileIfExists(v);
 }
 
 BOOL CdataFileKind::LoadDocBridge() { return m_docBridge.Load(); }
@@ -804,7 +808,7 @@ CString CdataFileKind::MakeShiftJisSample(LPCTSTR path, int* codePage)
         // A UTF-16 text without a byte-order mark; only a sample with a zero
         // byte can be one (short ASCII such as "We" reads as UTF-16 "敗").
         char head[4096];
-        FILE* fp = dataos::openFile(p, "rb");
+        FILE* fp = platform::openFile(p, "rb");
         size_t n = fp ? std::fread(head, 1, sizeof head, fp) : 0;
         if (fp)
             std::fclose(fp);

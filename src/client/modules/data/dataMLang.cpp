@@ -2,10 +2,10 @@
 // AnalyzeTextBytes. Japanese texts are UTF-8 literals converted to CP932 at use.
 #include "dataMLang.h"
 
-#include "dataOsFile.h"
 #include "libs/mlang/mlang.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 
 #include <cerrno>
 #include <cstring>
@@ -68,6 +68,21 @@ const Alias kAliases[] = {
 };
 
 bool isSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// The class library's file-exception cause of an errno value.
+int causeOfErrno(int err)
+{
+    switch (err) {
+    case ENOENT: return 2;                          // fileNotFound
+    case ENOTDIR: return 3;                         // badPath
+    case EMFILE: case ENFILE: return 4;             // tooManyOpenFiles
+    case EACCES: case EPERM: case EROFS: return 5;  // accessDenied
+    case EISDIR: return 6;                          // invalidFile
+    case EIO: return 11;                            // hardIO
+    case ENOSPC: return 13;                         // diskFull
+    default: return 1;                              // generic
+    }
+}
 
 }  // namespace
 
@@ -180,9 +195,9 @@ BOOL CdataMLang::DetectFileCodePage(int* codePage, int* secondCodePage)
         m_nError = MLANG_ERR_NO_SERVICE;
         return FALSE;
     }
-    FILE* fp = dataos::openFile(m_strSrcPath.str(), "rb");
+    FILE* fp = platform::openFile(m_strSrcPath.str(), "rb");
     if (!fp) {
-        fileError(dataos::causeOfErrno(errno));
+        fileError(causeOfErrno(errno));
         return FALSE;
     }
     std::fseek(fp, 0, SEEK_END);
@@ -297,20 +312,24 @@ BOOL CdataMLang::openFiles(int fromCodePage, int toCodePage)
         m_nError = MLANG_ERR_CONVERT;
         return FALSE;
     }
-    m_pSrcFile = dataos::openFile(m_strSrcPath.str(), "rb");
+    m_pSrcFile = platform::openFile(m_strSrcPath.str(), "rb");
     if (!m_pSrcFile) {
-        fileError(dataos::causeOfErrno(errno));
+        fileError(causeOfErrno(errno));
         return FALSE;
     }
     std::fseek(m_pSrcFile, 0, SEEK_END);
     m_nFileSize = static_cast<int>(std::ftell(m_pSrcFile));
     std::fseek(m_pSrcFile, 0, SEEK_SET);
-    m_pDstFile = dataos::openFile(m_strDstPath.str(), "wb");
+    m_pDstFile = platform::openFile(m_strDstPath.str(), "wb");
     if (!m_pDstFile) {
-        fileError(dataos::causeOfErrno(errno));
+        fileError(causeOfErrno(errno));
         CloseFiles();
         return FALSE;
     }
+    // Buffers of several chunks: the step back over a cut character stays in
+    // memory, and the system is called once per several chunks.
+    std::setvbuf(m_pSrcFile, nullptr, _IOFBF, 64 * 1024);
+    std::setvbuf(m_pDstFile, nullptr, _IOFBF, 64 * 1024);
     static const struct {
         int codePage;
         const char* mark;
@@ -324,7 +343,7 @@ BOOL CdataMLang::openFiles(int fromCodePage, int toCodePage)
                 std::fseek(m_pSrcFile, 0, SEEK_SET);
         }
         if (m.codePage == toCodePage && std::fwrite(m.mark, 1, m.size, m_pDstFile) != m.size) {
-            fileError(dataos::causeOfErrno(errno));
+            fileError(causeOfErrno(errno));
             return FALSE;
         }
     }
@@ -367,7 +386,8 @@ BOOL CdataMLang::convertStep(LPCTSTR target, int fromCodePage, int toCodePage)
     if (!m_bEof && n > 0)
         keep = static_cast<size_t>(GetLastCharBoundary(fromCodePage, m_buffer.data(), static_cast<int>(n) - 1) + 1);
 
-    std::string out;
+    std::string& out = m_converted;
+    out.clear();
     size_t consumed = 0;
     mlang::Converter::Result r = m_pMultiLanguage->convert(m_buffer.data(), keep, m_bEof != 0, out, consumed);
     if (r == mlang::Converter::Invalid) {
@@ -386,7 +406,7 @@ BOOL CdataMLang::convertStep(LPCTSTR target, int fromCodePage, int toCodePage)
         m_nLossy = MLANG_LOSSY;
     m_nConverted += static_cast<int>(consumed);
     if (!out.empty() && std::fwrite(out.data(), 1, out.size(), m_pDstFile) != out.size()) {
-        fileError(dataos::causeOfErrno(errno));
+        fileError(causeOfErrno(errno));
         return FALSE;
     }
     return m_nError == MLANG_ERR_NONE;
@@ -401,7 +421,7 @@ void CdataMLang::CloseFiles()
     if (m_pSrcFile)
         std::fclose(m_pSrcFile);
     if (m_pDstFile && std::fclose(m_pDstFile) != 0 && m_nError == MLANG_ERR_NONE)
-        fileError(dataos::causeOfErrno(errno));
+        fileError(causeOfErrno(errno));
     m_pSrcFile = m_pDstFile = nullptr;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace mlang {
@@ -81,5 +82,6 @@ private:
     BOOL convertStep(LPCTSTR target, int fromCodePage, int toCodePage);
     BOOL openFiles(int fromCodePage, int toCodePage);
     void fileError(int cause);
-    std::vector<char> m_buffer;
+    std::vector<char> m_buffer;     // the chunk read
+    std::string m_converted;        // and its conversion, kept for their capacity
 };

@@ -100,6 +100,8 @@ TEST_F(FileKinds, FixtureFilesGiveKindDirectionAndCodePage)
         {"blocks.txt", sj("--/1\r\nThis is a pen.\r\nこれはペンです。\r\n--/2\r\nGood.\r\n良い。\r\n"), 2, 1, 932, 0},
         {"blocks.out", sj("--/1\r\nこれはペンです。\r\nThis is a pen.\r\n"), 1, 1, 932, 1},
         {"english.txt", "This is a plain English text.\r\nIt has two lines.\r\n", 2, 2, 20127, 0},
+        // Two ASCII letters also read as one UTF-16 kanji ("We" as U+6557): no sample is made of them.
+        {"we.txt", "We", 2, 2, 20127, 0},
         {"japanese.dat", sj("拡張子のない日本語のテキストです。\r\n"), 2, 2, 932, 1},
         {"utf16.dat", conv("UTF-16LE", "An English text in UTF-16.\r\n"), 2, 2, 1200, 0},
         {"page.htm", "<html><body>" + sj("日") + " text in English mostly</body></html>\r\n", 3, 3, 932, 1},

@@ -143,6 +143,25 @@ TEST(DetectCodePage, ProvenFormsComeFirst)
     }
 }
 
+TEST(DetectCodePage, BytesValidInBothJapaneseFormsGiveBoth)
+{
+    const struct {
+        std::string bytes;
+        int first, second;
+    } cases[] = {
+        {"\xA5\xA2\xA5\xA4", 51932, 932},  // EUC-JP katakana, or four half-width katakana
+        {"\xB1\xB2\xB3\xB4", 932, 51932},  // no kana row of EUC-JP: half-width katakana
+    };
+    for (const auto& c : cases) {
+        CdataMLang ml;
+        ASSERT_TRUE(ml.Create("", 4096));
+        int cp = 0, cp2 = 0;
+        EXPECT_TRUE(ml.DetectCodePage(&cp, &cp2, c.bytes.data(), static_cast<int>(c.bytes.size())));
+        EXPECT_EQ(cp, c.first) << c.bytes;
+        EXPECT_EQ(cp2, c.second) << c.bytes;
+    }
+}
+
 TEST(DetectCodePage, WithoutServiceOrBytesFails)
 {
     CdataMLang ml;
