@@ -33,7 +33,9 @@ enum Dispid {
     DISP_SET_DICT_DESC = 79, DISP_GET_DICT_DESC = 80, DISP_SET_YAKU_MODE = 82,
 };
 
-enum { INFO_BYTES = 65536, PHRASE_BYTES = 200, LIST_BYTES = 4096, WORD_BYTES = 256 };
+enum { INFO_BYTES = 65536, INFO_FIRST_BYTES = 8192, PHRASE_BYTES = 200, LIST_BYTES = 4096, WORD_BYTES = 256 };
+// The engine's answer when the information does not fit the buffer.
+constexpr long EG_ERR_SPACE_CODE = -2006;
 
 CengineAccessManage::Poster& poster()
 {
@@ -178,10 +180,21 @@ public:
     }
     bool fetchInfo(CengineAccessParam* p)
     {
-        std::vector<Variant> a{L(m_c->clientId), L(INFO_BYTES), B(INFO_BYTES), B(PHRASE_BYTES, m_c->phrOrg),
-                               B(PHRASE_BYTES)};
-        if (!ok(DISP_GET_INFO, a))
-            return false;
+        // Most sentences' information fits a small buffer; the whole 64 KB is sent
+        // only when the engine reports that it does not.
+        std::vector<Variant> a;
+        for (long size : {long(INFO_FIRST_BYTES), long(INFO_BYTES)}) {
+            a = {L(m_c->clientId), L(size), B(size_t(size)), B(PHRASE_BYTES, m_c->phrOrg), B(PHRASE_BYTES)};
+            long r = 0;
+            if (!call(DISP_GET_INFO, a, &r))
+                return false;
+            if (r >= 0)
+                break;
+            if (r != EG_ERR_SPACE_CODE || size == INFO_BYTES) {
+                m_resultCode = int(r);
+                return false;
+            }
+        }
         const long len = std::clamp<long>(a[1].toInt(), 0, INFO_BYTES);
         p->m_info = a[2].s.substr(0, size_t(len));
         p->m_phrTrs = phraseBytes(a[4].s);
