@@ -1,5 +1,6 @@
 // The application object and the message loop.
 #include "platform/app.h"
+#include "platform/msgbox.h"
 
 #include <QApplication>
 
@@ -10,6 +11,9 @@ CWinApp* theApplication = nullptr;
 CWinApp::CWinApp(LPCSTR lpszAppName) : m_pszAppName(lpszAppName)
 {
     theApplication = this;
+    // Message boxes without a caption show the application's name.
+    if (lpszAppName && *lpszAppName)
+        platform::setAppTitle(lpszAppName);
 }
 
 CWinApp::~CWinApp()

@@ -3,6 +3,7 @@
 #include "platform/msgbox.h"
 
 #include <QDialog>
+#include <QWidget>
 
 namespace {
 
@@ -54,7 +55,8 @@ BOOL CDialog::build(CWnd* pParentWnd)
     if (SendMessage(WM_INITDIALOG))
         for (HWND child : platform::childWindows(m_hWnd)) {
             CWnd* c = FromHandle(child);
-            if (c && (c->GetStyle() & WS_TABSTOP) && c->IsWindowEnabled()) {
+            if (c && (c->GetStyle() & WS_TABSTOP) && c->IsWindowEnabled() &&
+                c->widget()->focusPolicy() != Qt::NoFocus) {
                 c->SetFocus();
                 break;
             }

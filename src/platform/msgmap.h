@@ -81,8 +81,8 @@ protected:                                                     \
                       void (ThisClass::*f_)(CCmdUI*) = memberFxn;        \
                       (static_cast<ThisClass*>(t_)->*f_)(static_cast<CCmdUI*>(c_.extra)))
 
-#define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, memberFxn)                \
-    QUILLON_CMD_ENTRY(CN_UPDATE_COMMAND_UI, id, idLast,                  \
+#define ON_UPDATE_COMMAND_UI_RANGE(idFirst, idLast, memberFxn)           \
+    QUILLON_CMD_ENTRY(CN_UPDATE_COMMAND_UI, idFirst, idLast,             \
                       void (ThisClass::*f_)(CCmdUI*) = memberFxn;        \
                       (static_cast<ThisClass*>(t_)->*f_)(static_cast<CCmdUI*>(c_.extra)))
 

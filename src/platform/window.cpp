@@ -444,19 +444,21 @@ BOOL DestroyWindow(HWND hWnd)
 
 LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
+    auto deliver = [=]() -> LRESULT {
+        if (hWnd == HWND_BROADCAST) {
+            for (HWND h : topLevelWindows())
+                sendHere(h, Msg, wParam, lParam);
+            return 0;
+        }
+        return sendHere(hWnd, Msg, wParam, lParam);
+    };
     Pump* p = pump();
     if (QThread::currentThread() != p->thread()) {
         LRESULT result = 0;
-        QMetaObject::invokeMethod(
-            p, [&] { result = sendHere(hWnd, Msg, wParam, lParam); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(p, [&] { result = deliver(); }, Qt::BlockingQueuedConnection);
         return result;
     }
-    if (hWnd == HWND_BROADCAST) {
-        for (HWND h : topLevelWindows())
-            sendHere(h, Msg, wParam, lParam);
-        return 0;
-    }
-    return sendHere(hWnd, Msg, wParam, lParam);
+    return deliver();
 }
 
 BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
@@ -542,9 +544,12 @@ LRESULT DispatchMessageA(const MSG* lpMsg)
 
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc)
 {
+    Pump* p = pump();
+    // Timers belong to the user-interface thread, as the windows do.
+    if (QThread::currentThread() != p->thread())
+        return 0;
     if (hWnd && !IsWindow(hWnd))
         return 0;
-    Pump* p = pump();
     if (!hWnd) {
         if (!lpTimerFunc)
             return 0;
@@ -574,6 +579,8 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent)
 {
     Pump* p = pump();
+    if (QThread::currentThread() != p->thread())
+        return FALSE;
     auto it = p->timers.find(std::make_pair(idOf(hWnd), uIDEvent));
     if (it == p->timers.end())
         return FALSE;

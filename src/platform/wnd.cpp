@@ -37,7 +37,10 @@ BOOL CWnd::Attach(QWidget* widget, CWnd* pParentWnd, UINT nID, DWORD dwStyle)
 
 BOOL CWnd::Create(QWidget* widget, CWnd* pParentWnd, UINT nID, DWORD dwStyle)
 {
-    return Attach(widget, pParentWnd, nID, dwStyle);
+    if (Attach(widget, pParentWnd, nID, dwStyle))
+        return TRUE;
+    delete widget;  // ours either way
+    return FALSE;
 }
 
 BOOL CWnd::Create(LPCSTR, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
