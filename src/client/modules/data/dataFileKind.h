@@ -69,7 +69,7 @@ public:
     explicit CdataFileKind(CmsgApi* msg = nullptr);
     ~CdataFileKind();
 
-    // The work folder ("...\", Part of the application folders); temporary
+    // The user's work folder, ending in a separator; temporary
     // and sample files go there. Empty: the system's temporary folder.
     void SetWorkDir(const CString& dir) { m_strWorkDir = dir; }
     CString GetWorkDir() const;
