@@ -252,6 +252,22 @@ TEST_F(ServerTest, AKilledServerFailsTheRequestAndTheClientGoesOn)
     pid = manage.GetServerProcessId(window(1));
 }
 
+TEST_F(ServerTest, EndingTheLastClientMidTranslationWaitsForTheEngine)
+{
+    setenv("QUILLON_EJEG_TOKEN_DELAY_MS", "100", 1);
+    CengineAccessBase* a = connect(1);
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(translateAsync(a, "This is a pen and a pen and a pen.", 36029));
+    manage.DisConnect(window(1));  // the engine ends while the worker translates
+    a = connect(2);
+    ASSERT_TRUE(a) << manage.GetResultCode();
+    EXPECT_EQ(manage.GetServerProcessId(window(2)), pid);  // the same server lived on
+    CengineAccessParam p;
+    p.SetTranslateOriginalText(0, "A pen.");
+    ASSERT_TRUE(a->Request(eRequestTypeTranslate, &p)) << a->GetResultCode();
+    EXPECT_EQ(platform::cp932ToUtf8(p.GetTranslateText()), "ペン。");
+}
+
 // Another process's connection: a client of its own and attempts on ours.
 TEST_F(ServerTest, AClientActsOnlyOnItsOwnId)
 {
@@ -288,6 +304,28 @@ TEST_F(ServerTest, AClientActsOnlyOnItsOwnId)
     ASSERT_TRUE(waitFor(window(1), WM_COMMAND_, 36028));
     for (const Posted& p : posted)
         EXPECT_TRUE(p.msg == WM_COMMAND_ && p.wp == 36028) << p.wp;
+}
+
+// Scripts call methods by name; bad calls raise dispatch exceptions.
+TEST_F(ServerTest, MethodsAnswerByNameAndRefuseBadArguments)
+{
+    ASSERT_TRUE(connect(1));
+    platform::AutomationProxy p;
+    ASSERT_TRUE(p.attach(QString::fromLatin1(kProgId)));
+    std::vector<Variant> none;
+    Variant r;
+    ASSERT_EQ(p.invoke(QStringLiteral("isbusy"), none, &r, 5000), platform::CallStatus::Ok);
+    EXPECT_EQ(r.toInt(), 0);
+    std::vector<Variant> version{Variant::fromInt(0), Variant::fromBytes(std::string(64, '\0'))};
+    ASSERT_EQ(p.invoke(QStringLiteral("Version"), version, &r, 5000), platform::CallStatus::Ok);
+    EXPECT_EQ(version[0].toInt(), int(std::strlen(version[1].s.c_str())) + 1);
+    std::vector<Variant> part{Variant::fromInt(1), Variant::fromText("x")};
+    ASSERT_EQ(p.invoke(26, part, &r, 5000), platform::CallStatus::Ok);  // StartPart
+    EXPECT_EQ(r.toInt(), -4041);
+    std::vector<Variant> wrong{Variant::fromText("not a long")};
+    std::string error;
+    EXPECT_EQ(p.invoke(QStringLiteral("End"), wrong, &r, 5000, &error), platform::CallStatus::Exception);
+    EXPECT_EQ(p.invoke(999, none, &r, 5000), platform::CallStatus::Failed);
 }
 
 // Claimed lengths larger than the strings sent must not reach past them.

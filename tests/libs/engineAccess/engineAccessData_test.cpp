@@ -1,0 +1,89 @@
+// Value classes of the engine-access library.
+#include "engineAccessData.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+CengineAccessDataDict dict(int kind, const char* path, int id, BOOL yougo = FALSE)
+{
+    CengineAccessDataDict d;
+    d.SetKind(kind);
+    d.SetPathName(path);
+    d.SetID(id);
+    d.SetYougo(yougo);
+    return d;
+}
+
+TEST(DictListTest, ListForTheServerNamesKindsCodesAndFiles)
+{
+    CengineAccessDataDictList list;
+    list.Add(dict(2, "\\u\\mine", 101));
+    list.Add(dict(3, "\\u\\shared", 102));
+    list.Add(dict(4, "\\s\\field", 3));
+    list.Add(dict(0, "", 0));  // no dictionary: left out
+    list.Add(dict(8, "\\u\\learn", 2));
+    list.Add(dict(1, "", 1));
+    EXPECT_EQ(list.ToServerList(0), "U01\\u\\mine.udc\tO02\\u\\shared.udc\tL03\\s\\field.udc\tW02\\u\\learn.ldc\tS01");
+    EXPECT_EQ(list.ToServerList(1).substr(0, 15), "U01\\u\\mine.jdc\t");
+    EXPECT_TRUE(list.IsWriteUserDic());
+    EXPECT_EQ(list.GetWriteUserDicInfo()->GetID(), 101);
+    EXPECT_EQ(list.Find("\\u\\shared"), 1);
+    EXPECT_EQ(list.Find("\\nowhere"), -1);
+    ASSERT_TRUE(list.RemoveAt(0));
+    EXPECT_FALSE(list.IsWriteUserDic());
+    EXPECT_FALSE(list.RemoveAt(99));
+}
+
+TEST(DictListTest, CopiesAreIndependent)
+{
+    CengineAccessDataDictList a;
+    a.Add(dict(2, "p", 1));
+    CengineAccessDataDictList b = a;
+    b.GetAt(0)->SetDictName("changed");
+    EXPECT_EQ(a.GetAt(0)->GetDictName(), CString(""));
+}
+
+TEST(DictIdTest, SavedBlockLoadsBackAndBadBlocksAreRefused)
+{
+    CengineAccessManageDictID ids;
+    CengineAccessDataDictList list;
+    list.Add(dict(4, "\\s\\a", 0, TRUE));
+    list.Add(dict(4, "\\s\\b", 0, TRUE));
+    list.CreateYougoDicIDs(&ids);
+    ASSERT_NE(list.GetAt(0)->GetID(), list.GetAt(1)->GetID());
+    const int len = ids.SaveData(nullptr);
+    std::vector<BYTE> block(static_cast<size_t>(len));
+    ASSERT_EQ(ids.SaveData(block.data()), len);
+
+    CengineAccessManageDictID loaded;
+    ASSERT_TRUE(loaded.LoadData(block.data(), len));
+    EXPECT_EQ(loaded.GetPath(list.GetAt(1)->GetID()), CString("\\s\\b"));
+    EXPECT_GT(loaded.NewID(), list.GetAt(1)->GetID());  // fresh ids never repeat loaded ones
+
+    for (int cut : {0, 7, len - 1}) {
+        CengineAccessManageDictID bad;
+        EXPECT_FALSE(bad.LoadData(block.data(), cut)) << cut;
+    }
+    block[0] = 'X';
+    EXPECT_FALSE(loaded.LoadData(block.data(), len));
+    EXPECT_EQ(loaded.GetCount(), 2);  // a refused block changes nothing
+}
+
+TEST(WordListTest, ReadsTerminatedCandidatesOnly)
+{
+    CengineAccessDataWordList list;
+    const char full[] = "one\0two\0\0";
+    list.FromBuffer(full, sizeof full);
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetAt(1)->GetWord(), CString("two"));
+    EXPECT_EQ(list.GetAt(1)->GetIndex(), 1);
+    const char cut[] = {'o', 'n', 'e', '\0', 't', 'w'};
+    list.FromBuffer(cut, sizeof cut);
+    EXPECT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetAt(5), nullptr);
+}
+
+}  // namespace
