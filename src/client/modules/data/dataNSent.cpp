@@ -11,6 +11,19 @@
 
 namespace datan {
 
+WORD g_charClass[256];
+
+namespace {
+// Filled before main; nothing asks for a class during static initialisation.
+struct ClassTableFill {
+    ClassTableFill()
+    {
+        for (int c = 0; c < 256; ++c)
+            g_charClass[c] = GetCharClass(static_cast<BYTE>(c));
+    }
+} s_classTableFill;
+}  // namespace
+
 bool isCounted(WORD attr)
 {
     WORD cls = attr & DATAN_AT_CLASS;
@@ -87,7 +100,7 @@ WORD classAt(const char* text, int i, bool afterLead)
 {
     if (afterLead)
         return SJIS_CLASS_TRAIL;
-    return GetCharClass(static_cast<BYTE>(text[i]));
+    return datan::charClass(static_cast<unsigned char>(text[i]));
 }
 
 }  // namespace
@@ -331,8 +344,11 @@ int CdataNSent::SetText(int side, const char* text, int compute)
     std::vector<char> normalized;
     bool lead = false;
     for (int i = 0; i < n; ++i) {
-        WORD cls = classAt(text, i, lead);
-        lead = cls == SJIS_CLASS_LEAD;
+        WORD cls = datan::charClass(static_cast<unsigned char>(text[i]));
+        if (cls == SJIS_CLASS_LEAD) {
+            ++i;  // its second byte
+            continue;
+        }
         if (cls == SJIS_CLASS_HALFKANA) {
             normalized.resize(size_t(n) * 2 + 1);
             int m = NormalizeText(normalized.data(), text, n, m_pModel && m_pModel->IsEJ(), FALSE);
@@ -345,39 +361,43 @@ int CdataNSent::SetText(int side, const char* text, int compute)
     }
     m_text[side].assign(text, text + n + 1);
     m_attrs[side].resize(size_t(n) + 1);
+    if (compute) {
+        // The computation sets every word; colour class 1 is what the initial words would give it.
+        ComputeAttrs(side, 0x0001, 1);
+        return DATAN_OK;
+    }
+    WORD* words = m_attrs[side].data();
     lead = false;
     for (int i = 0; i < n; ++i) {
         WORD cls = classAt(text, i, lead);
         lead = cls == SJIS_CLASS_LEAD;
-        m_attrs[side][i] = cls | DATAN_AT_VISIBLE | 0x0001;
+        words[i] = cls | DATAN_AT_VISIBLE | 0x0001;
     }
-    m_attrs[side][n] = DATAN_AT_TERMINATOR;
-    if (compute)
-        ComputeAttrs(side, 0xFFFF, 1);
+    words[n] = DATAN_AT_TERMINATOR;
     return DATAN_OK;
 }
 
 int CdataNSent::ComputeAttrs(int side, WORD flags, int clearPhrases)
 {
     side = side ? 1 : 0;
-    std::vector<char>& text = m_text[side];
-    std::vector<WORD>& attrs = m_attrs[side];
-    if (text.empty())
+    if (m_text[side].empty())
         return -1;
-    int n = static_cast<int>(text.size()) - 1;
+    const char* text = m_text[side].data();
+    WORD* attrs = m_attrs[side].data();
+    int n = static_cast<int>(m_text[side].size()) - 1;
     bool inWhite = true;
     bool afterDbcs = false;
     bool afterHyphen = false;
     int count = 0;
     int whiteStart = 0;
-    auto colors = [&](int i) -> WORD {
-        return (flags & 0x8000) ? (attrs[i] & DATAN_AT_COLORS) : (flags & DATAN_AT_COLORS);
-    };
+    const bool keepColors = flags & 0x8000;
+    const WORD fixed = flags & DATAN_AT_COLORS;
     for (int i = 0; i < n; ++i) {
         BYTE ch = static_cast<BYTE>(text[i]);
-        WORD cls = GetCharClass(ch);
+        WORD cls = datan::charClass(ch);
+        WORD colors = keepColors ? (attrs[i] & DATAN_AT_COLORS) : fixed;
         if (cls == SJIS_CLASS_SINGLE) {
-            attrs[i] = cls | colors(i) | DATAN_AT_VISIBLE;
+            attrs[i] = cls | colors | DATAN_AT_VISIBLE;
             afterHyphen = ch == '-';
             afterDbcs = false;
             inWhite = false;
@@ -391,15 +411,16 @@ int CdataNSent::ComputeAttrs(int side, WORD flags, int clearPhrases)
                     if ((attrs[k] & DATAN_AT_CLASS) == SJIS_CLASS_SPACE)
                         attrs[k] &= ~DATAN_AT_VISIBLE;
             }
-            attrs[i] = SJIS_CLASS_LEAD | colors(i) | v;
-            attrs[i + 1] = SJIS_CLASS_TRAIL | colors(i + 1) | v;
+            WORD colors2 = keepColors ? (attrs[i + 1] & DATAN_AT_COLORS) : fixed;
+            attrs[i] = SJIS_CLASS_LEAD | colors | v;
+            attrs[i + 1] = SJIS_CLASS_TRAIL | colors2 | v;
             count += 2;
             inWhite = false;
             afterDbcs = true;
             afterHyphen = false;
             ++i;
         } else if (cls == SJIS_CLASS_SPACE) {
-            WORD word = cls | colors(i);
+            WORD word = cls | colors;
             bool lineEnd = ch == '\r' || ch == '\n';
             if (!inWhite && !(lineEnd && afterHyphen))
                 word |= DATAN_AT_VISIBLE;
@@ -409,7 +430,7 @@ int CdataNSent::ComputeAttrs(int side, WORD flags, int clearPhrases)
             inWhite = true;
             ++count;
         } else {
-            attrs[i] = (cls == SJIS_CLASS_LEAD ? SJIS_CLASS_CONTROL : cls) | colors(i);
+            attrs[i] = (cls == SJIS_CLASS_LEAD ? SJIS_CLASS_CONTROL : cls) | colors;
         }
     }
     attrs[n] = DATAN_AT_TERMINATOR;

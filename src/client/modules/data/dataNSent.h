@@ -54,6 +54,10 @@ enum : int {
 
 // Position helpers over a side's bytes and words; shared with the model.
 namespace datan {
+// GetCharClass of a byte, from a table filled once: the attribute passes ask it
+// for every byte of every sentence.
+extern WORD g_charClass[256];
+inline WORD charClass(unsigned char c) { return g_charClass[c]; }
 bool isCounted(WORD attr);
 bool isShown(WORD attr);
 // Byte offset of the visible byte number pos (text length when beyond).

@@ -2,6 +2,7 @@
 #include "dataNSentList.h"
 
 #include "client/modules/util/utilSjis.h"
+#include "dataNSent.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -33,7 +34,7 @@ WORD predictClass(unsigned char c, bool afterLead, bool* lead)
     *lead = false;
     if (afterLead)
         return SJIS_CLASS_TRAIL;
-    WORD cls = GetCharClass(c);
+    WORD cls = datan::charClass(c);
     *lead = cls == SJIS_CLASS_LEAD;
     return cls;
 }
@@ -434,6 +435,12 @@ int CdataNElement::Replace(int i, const void* data, int length)
 {
     if (!m_pData || i < 1 || i > m_nCount || length < 0 || (length > 0 && !data))
         return DATAN_ERR_ARG;
+    // A record of the same length is overwritten where it lies, without moving the gap.
+    if (length == GetLength(i)) {
+        if (length > 0)
+            std::memmove(At(i), data, size_t(length) * m_nUnit);
+        return DATAN_OK;
+    }
     // Room first: once the old record is gone the new one must fit, or this
     // store would hold one record fewer than the others.
     int rc = ensureRoom(length);
@@ -517,11 +524,17 @@ int CdataNSentList::ResolveRow(int key, int mode)
 // bits (tag 1): plain sentences then take a few words instead of one per byte.
 int CdataNSentList::encodeAttrs(const char* text, int textLength, const WORD* attrs)
 {
-    m_encoded.clear();
-    bool ok = true;
+    // Runs can never take more room than the words themselves.
+    m_encoded.resize(size_t(textLength) + 2);
+    WORD* out = m_encoded.data();
+    size_t n = 2;
+    size_t limit = size_t(textLength) + 2;
+    out[0] = ATTR_RUNS;
+    out[1] = attrs[textLength];
     bool lead = false;
-    m_encoded.push_back(ATTR_RUNS);
-    m_encoded.push_back(attrs[textLength]);
+    bool ok = true;
+    WORD runBits = 0;
+    unsigned run = 0;
     for (int i = 0; i < textLength; ++i) {
         bool nextLead;
         WORD predicted = predictClass(static_cast<unsigned char>(text[i]), lead, &nextLead);
@@ -532,23 +545,39 @@ int CdataNSentList::encodeAttrs(const char* text, int textLength, const WORD* at
             break;
         }
         WORD bits = word & 0x0FFF;
-        size_t n = m_encoded.size();
-        if (n > 2 && m_encoded[n - 2] == bits && m_encoded[n - 1] < 0xFFFF) {
-            ++m_encoded[n - 1];
-        } else {
-            m_encoded.push_back(bits);
-            m_encoded.push_back(1);
+        if (run && bits == runBits && run < 0xFFFF) {
+            ++run;
+            continue;
         }
-        if (m_encoded.size() >= size_t(textLength) + 2) {
+        if (run) {
+            if (n + 2 >= limit) {
+                ok = false;
+                break;
+            }
+            out[n] = runBits;
+            out[n + 1] = static_cast<WORD>(run);
+            n += 2;
+        }
+        runBits = bits;
+        run = 1;
+    }
+    if (ok && run) {
+        if (n + 2 >= limit) {
             ok = false;
-            break;
+        } else {
+            out[n] = runBits;
+            out[n + 1] = static_cast<WORD>(run);
+            n += 2;
         }
     }
     if (!ok) {
-        m_encoded.assign(1, ATTR_RAW);
-        m_encoded.insert(m_encoded.end(), attrs, attrs + textLength + 1);
+        m_encoded.resize(size_t(textLength) + 2);
+        out = m_encoded.data();
+        out[0] = ATTR_RAW;
+        std::memcpy(out + 1, attrs, sizeof(WORD) * (size_t(textLength) + 1));
+        return textLength + 2;
     }
-    return static_cast<int>(m_encoded.size());
+    return static_cast<int>(n);
 }
 
 int CdataNSentList::CopyAttrs(int row, int side, WORD* out, int room)

@@ -1,0 +1,208 @@
+// Figures of the sentence-pair model on a document of 100,000 sentences:
+// building, finding rows, the edit buffer, an edit in the middle, search, memory.
+#include "client/modules/data/dataNBase.h"
+#include "libs/mrmsg/msgApi.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kSentences = 100000;
+
+class QuietPane : public CdataNPane {
+public:
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    void Redraw(int, int, int, int) override {}
+    void RedrawSentence(int, int, int, int) override {}
+    void SetCaretPos(int, int, int, int, int, int) override {}
+    int EnsureCaretVisible() override { return 0; }
+    void ClearMarks(int) override {}
+    void ClearSelection(int) override {}
+    void ResetCaret(int) override {}
+    void SetModified() override {}
+    void ClearModified() override {}
+    void FlushDirtySentence(int) override {}
+    void ResetAttrColors() override {}
+    int GetAttrColorIndex(int) override { return 0; }
+    void ClearTermSearch() override {}
+    void SetFocusToOwner() override {}
+    void RefreshBookmarkSentence(int) override {}
+    void RefreshBookmarkPane() override {}
+    CmsgApi* GetMsgApi() override { return nullptr; }
+};
+
+// About 120 bytes a side: English words, and Japanese double-byte characters.
+struct Texts {
+    std::vector<std::string> source, translation;
+    size_t bytes = 0;
+};
+
+const Texts& texts()
+{
+    static Texts t = [] {
+        Texts t;
+        static const char* words[] = {"the", "model", "keeps", "every", "sentence", "of", "a", "document",
+                                      "in", "column", "stores", "with", "gap", "buffers", "and", "rows"};
+        std::mt19937 rng(42);
+        for (int i = 0; i < kSentences; ++i) {
+            std::string s;
+            while (s.size() < 114) {
+                s += words[rng() % 16];
+                s += ' ';
+            }
+            s.back() = '.';
+            std::string j;
+            while (j.size() < 120) {
+                j += char(0x82);
+                j += char(0x9F + rng() % 80);  // hiragana
+            }
+            t.bytes += s.size() + j.size();
+            t.source.push_back(std::move(s));
+            t.translation.push_back(std::move(j));
+        }
+        return t;
+    }();
+    return t;
+}
+
+std::unique_ptr<CdataNBase> build(QuietPane& pane)
+{
+    auto model = std::make_unique<CdataNBase>();
+    std::string work = QDir::tempPath().toStdString() + "/";
+    model->Init(&pane, 0x0100, "/sys/", work.c_str(), int(::getpid()));
+    const Texts& t = texts();
+    for (int i = 0; i < kSentences; ++i)
+        model->InsertSentence(model->GetRowCount(), t.source[i].c_str(), t.translation[i].c_str(),
+                              DATAN_ST_TRANSLATED, 0, 0, nullptr, 1, 0, 0);
+    return model;
+}
+
+long residentBytes()
+{
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+QuietPane g_pane;
+std::unique_ptr<CdataNBase> g_model;
+
+CdataNBase& shared()
+{
+    if (!g_model)
+        g_model = build(g_pane);
+    return *g_model;
+}
+
+void BM_Build100k(benchmark::State& state)
+{
+    texts();
+    for (auto _ : state) {
+        QuietPane pane;
+        auto model = build(pane);
+        benchmark::DoNotOptimize(model->GetRowCount());
+        state.PauseTiming();
+        model.reset();
+        state.ResumeTiming();
+    }
+    state.counters["sentences"] = kSentences;
+}
+
+void BM_FindRowRandom(benchmark::State& state)
+{
+    CdataNBase& m = shared();
+    std::mt19937 rng(1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(m.GetRowIndex(1 + int(rng() % kSentences)));
+}
+
+void BM_FindRowSequential(benchmark::State& state)
+{
+    CdataNBase& m = shared();
+    int k = 0;
+    for (auto _ : state) {
+        k = k % kSentences + 1;
+        benchmark::DoNotOptimize(m.GetText(k, 0, 1));
+    }
+}
+
+void BM_LoadStoreEditBuffer(benchmark::State& state)
+{
+    CdataNBase& m = shared();
+    std::mt19937 rng(2);
+    for (auto _ : state) {
+        m.MakeCurrent(1 + int(rng() % kSentences), 0, 0, 1, 0);
+        benchmark::DoNotOptimize(m.CommitCurrent());
+    }
+}
+
+void BM_SplitMiddle(benchmark::State& state)
+{
+    CdataNBase& m = shared();
+    for (auto _ : state) {
+        m.SplitSentence(kSentences / 2, 60, 0, 1);
+        state.PauseTiming();
+        m.JoinSentence(kSentences / 2 + 1, 0, 1);
+        state.ResumeTiming();
+    }
+}
+
+void BM_JoinMiddle(benchmark::State& state)
+{
+    CdataNBase& m = shared();
+    for (auto _ : state) {
+        state.PauseTiming();
+        m.SplitSentence(kSentences / 2, 60, 0, 1);
+        state.ResumeTiming();
+        m.JoinSentence(kSentences / 2 + 1, 0, 1);
+    }
+}
+
+void BM_SearchAll(benchmark::State& state)
+{
+    CdataNBase& m = shared();
+    for (auto _ : state) {
+        int key = 1, pos = 0;
+        benchmark::DoNotOptimize(m.FindText(&key, &pos, 0, 1, "absent phrase", 0x0002));
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Build100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FindRowRandom);
+BENCHMARK(BM_FindRowSequential);
+BENCHMARK(BM_LoadStoreEditBuffer);
+BENCHMARK(BM_SplitMiddle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JoinMiddle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchAll)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    // Memory first, in a process that has built nothing yet.
+    const Texts& t = texts();
+    long before = residentBytes();
+    CdataNBase& m = shared();
+    long after = residentBytes();
+    std::printf("model of %d sentences: text %.1f MB, resident growth %.1f MB (%.2f x text), stores %.1f MB\n",
+                m.GetSentenceCount(), t.bytes / 1e6, (after - before) / 1e6, double(after - before) / double(t.bytes),
+                m.GetList()->GetAllocatedBytes() / 1e6);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_model.reset();
+    return 0;
+}
