@@ -6,6 +6,7 @@
 
 #include "platform/automation.h"
 #include "platform/codepage.h"
+#include "platform/window.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -16,13 +17,10 @@
 using platform::CallStatus;
 using platform::Variant;
 
-// The window layer's PostMessageA, when the program links it. Referenced weakly so
-// that hosts without windows (servers, tools) need not; they set a poster instead.
-extern BOOL PostMessageA(HWND, UINT, WPARAM, LPARAM) __attribute__((weak));
 
 namespace {
 
-constexpr UINT kWmCommand = 0x0111;
+constexpr UINT kWmCommand = WM_COMMAND;
 
 enum Dispid {
     DISP_LOCK = 1, DISP_UNLOCK = 2, DISP_END = 3, DISP_TRANSLATE_SIMPLE = 6, DISP_TRANSLATE = 7,
@@ -47,7 +45,7 @@ void post(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (poster())
         poster()(hwnd, msg, wp, lp);
-    else if (PostMessageA)
+    else
         PostMessageA(hwnd, msg, wp, lp);
 }
 

@@ -190,8 +190,8 @@ public:
     CString GetEngineVersion(int direction, HWND hwnd);
     int GetResultCode() const { return m_resultCode; }
 
-    // How a window message from a server reaches a window of this process. By
-    // default PostMessageA; tests and hosts without windows may replace it.
+    // How a window message from a server reaches a window of this process: by
+    // default PostMessageA; a host without windows may set its own.
     using Poster = std::function<void(HWND, UINT, WPARAM, LPARAM)>;
     static void SetPoster(Poster poster);
     // Process id of the server a window is connected to (0 when none).

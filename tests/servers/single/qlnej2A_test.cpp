@@ -1,5 +1,6 @@
 // qlnej2A started on demand through the engine-access library, on a private bus.
 #include "engineAccess.h"
+#include "platform/window.h"
 #include "platform/automation.h"
 #include "testBus.h"
 #include "zavido.h"
@@ -304,6 +305,33 @@ TEST_F(ServerTest, AClientActsOnlyOnItsOwnId)
     ASSERT_TRUE(waitFor(window(1), WM_COMMAND_, 36028));
     for (const Posted& p : posted)
         EXPECT_TRUE(p.msg == WM_COMMAND_ && p.wp == 36028) << p.wp;
+}
+
+class CompletionWnd : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND)
+            commands.push_back(UINT(wParam));
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<UINT> commands;
+};
+
+TEST_F(ServerTest, CompletionReachesTheClientWindowAsACommand)
+{
+    CengineAccessManage::SetPoster(nullptr);
+    CompletionWnd wnd;
+    ASSERT_TRUE(wnd.Create("", "frame", 0, RECT{0, 0, 100, 100}, nullptr, 0));
+    ASSERT_TRUE(manage.Init(stage.c_str(), 5000, FALSE, 1, table));
+    initialised = true;
+    CengineAccessBase* a = manage.Connect(0, wnd.GetSafeHwnd(), 10000, FALSE);
+    ASSERT_TRUE(a) << manage.GetResultCode();
+    pid = manage.GetServerProcessId(wnd.GetSafeHwnd());
+    ASSERT_TRUE(translateAsync(a, "A pen.", 36031));
+    ASSERT_TRUE(pumpUntil([&] { return !wnd.commands.empty(); }, 5000));
+    EXPECT_EQ(wnd.commands, std::vector<UINT>{36031});
+    manage.DisConnect(wnd.GetSafeHwnd());
 }
 
 // Scripts call methods by name; bad calls raise dispatch exceptions.
