@@ -27,35 +27,38 @@ const char* textArg(LPARAM lParam)
 
 // Check boxes and radio buttons leave their state to CButton, which follows
 // the button style (only the automatic styles change on a click).
+// They name their window by handle, so a widget that outlives its CButton
+// (a deferred deletion) reaches nothing.
 template <class Base>
 class StyledButton : public Base {
 public:
-    explicit StyledButton(HWND* owner) : m_owner(owner) {}
+    HWND owner = nullptr;
 
 protected:
     void nextCheckState() override
     {
-        if (auto* b = dynamic_cast<CButton*>(CWnd::FromHandle(*m_owner)))
+        if (auto* b = dynamic_cast<CButton*>(CWnd::FromHandle(owner)))
             b->clicked();
     }
-
-private:
-    HWND* m_owner;
 };
+
+template <class T>
+T* controlOf(HWND h)
+{
+    return dynamic_cast<T*>(CWnd::FromHandle(h));
+}
 
 }  // namespace
 
 // Refuses user input that would make the text longer than the limit in bytes.
 class EditLimit : public QValidator {
 public:
-    explicit EditLimit(const CEdit* edit) : QValidator(nullptr), m_edit(edit) {}
+    HWND owner = nullptr;
     State validate(QString& input, int&) const override
     {
-        return platform::toCp932(input).size() > m_edit->m_limit ? Invalid : Acceptable;
+        const CEdit* edit = controlOf<CEdit>(owner);
+        return edit && platform::toCp932(input).size() > edit->m_limit ? Invalid : Acceptable;
     }
-
-private:
-    const CEdit* m_edit;
 };
 
 BOOL CControl::place(QWidget* widget, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
@@ -118,6 +121,7 @@ BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 BOOL CEdit::CreateControl(DWORD dwStyle, LPCSTR lpszText, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
     QWidget* w;
+    EditLimit* limit = nullptr;
     if (dwStyle & ES_MULTILINE) {
         auto* m = new QPlainTextEdit;
         m->setReadOnly(dwStyle & ES_READONLY);
@@ -125,21 +129,27 @@ BOOL CEdit::CreateControl(DWORD dwStyle, LPCSTR lpszText, const RECT& rect, CWnd
     } else {
         auto* l = new QLineEdit;
         l->setReadOnly(dwStyle & ES_READONLY);
-        auto* limit = new EditLimit(this);
+        limit = new EditLimit;
         limit->setParent(l);
         l->setValidator(limit);
         w = l;
     }
     if (!place(w, dwStyle, rect, pParentWnd, nID))
         return FALSE;
+    const HWND h = m_hWnd;
     if (auto* l = line()) {
-        QObject::connect(l, &QLineEdit::textChanged, l, [this] { NotifyParent(EN_CHANGE); });
+        limit->owner = h;
+        QObject::connect(l, &QLineEdit::textChanged, l, [h] {
+            if (CEdit* self = controlOf<CEdit>(h))
+                self->NotifyParent(EN_CHANGE);
+        });
     } else if (auto* m = multi()) {
-        QObject::connect(m, &QPlainTextEdit::textChanged, m, [this] {
-            if (m_setting)
+        QObject::connect(m, &QPlainTextEdit::textChanged, m, [h] {
+            CEdit* self = controlOf<CEdit>(h);
+            if (!self || self->m_setting)
                 return;
-            enforceLimit();
-            NotifyParent(EN_CHANGE);
+            self->enforceLimit();
+            self->NotifyParent(EN_CHANGE);
         });
     }
     if (lpszText && *lpszText)
@@ -324,19 +334,21 @@ BOOL CButton::Create(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* 
 BOOL CButton::CreateControl(DWORD dwStyle, LPCSTR lpszText, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
     QWidget* w;
+    StyledButton<QCheckBox>* check = nullptr;
+    StyledButton<QRadioButton>* radio = nullptr;
     switch (dwStyle & BS_TYPEMASK) {
     case BS_CHECKBOX:
     case BS_AUTOCHECKBOX:
     case BS_3STATE:
     case BS_AUTO3STATE: {
-        auto* c = new StyledButton<QCheckBox>(&m_hWnd);
+        auto* c = check = new StyledButton<QCheckBox>;
         c->setTristate(true);
         w = c;
         break;
     }
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON: {
-        auto* r = new StyledButton<QRadioButton>(&m_hWnd);
+        auto* r = radio = new StyledButton<QRadioButton>;
         // Grouping follows WS_GROUP, not the parent widget.
         r->setAutoExclusive(false);
         w = r;
@@ -355,8 +367,16 @@ BOOL CButton::CreateControl(DWORD dwStyle, LPCSTR lpszText, const RECT& rect, CW
     }
     if (!place(w, dwStyle, rect, pParentWnd, nID))
         return FALSE;
+    const HWND h = m_hWnd;
+    if (check)
+        check->owner = h;
+    if (radio)
+        radio->owner = h;
     if (auto* b = button())
-        QObject::connect(b, &QAbstractButton::clicked, b, [this] { NotifyParent(BN_CLICKED); });
+        QObject::connect(b, &QAbstractButton::clicked, b, [h] {
+            if (CButton* self = controlOf<CButton>(h))
+                self->NotifyParent(BN_CLICKED);
+        });
     SetWindowText(lpszText);
     return TRUE;
 }
@@ -482,7 +502,10 @@ BOOL CComboBox::CreateControl(DWORD dwStyle, LPCSTR lpszText, const RECT& rect, 
     if (!place(c, dwStyle, rect, pParentWnd, nID))
         return FALSE;
     // Only the user's choice notifies, as CB_SETCURSEL does not.
-    QObject::connect(c, &QComboBox::activated, c, [this] { NotifyParent(CBN_SELCHANGE); });
+    QObject::connect(c, &QComboBox::activated, c, [h = m_hWnd] {
+        if (CComboBox* self = controlOf<CComboBox>(h))
+            self->NotifyParent(CBN_SELCHANGE);
+    });
     if (lpszText && *lpszText)
         SetWindowText(lpszText);
     return TRUE;

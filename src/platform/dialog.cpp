@@ -11,13 +11,11 @@ namespace {
 // commands a Windows dialog sends itself.
 class DialogWidget : public QDialog {
 public:
-    explicit DialogWidget(QWidget* parent, HWND* owner) : QDialog(parent), m_owner(owner) {}
+    explicit DialogWidget(QWidget* parent) : QDialog(parent) {}
+    HWND owner = nullptr;
 
-    void accept() override { ::SendMessageA(*m_owner, WM_COMMAND, IDOK, 0); }
-    void reject() override { ::SendMessageA(*m_owner, WM_COMMAND, IDCANCEL, 0); }
-
-private:
-    HWND* m_owner;
+    void accept() override { ::SendMessageA(owner, WM_COMMAND, IDOK, 0); }
+    void reject() override { ::SendMessageA(owner, WM_COMMAND, IDCANCEL, 0); }
 };
 
 }  // namespace
@@ -45,11 +43,12 @@ BOOL CDialog::build(CWnd* pParentWnd)
     m_pParentWnd = pParentWnd;
     m_ended = false;
     m_nModalResult = -1;
-    auto* w = new DialogWidget(pParentWnd ? pParentWnd->widget() : nullptr, &m_hWnd);
+    auto* w = new DialogWidget(pParentWnd ? pParentWnd->widget() : nullptr);
     if (!Attach(w, nullptr, 0, 0)) {
         delete w;
         return FALSE;
     }
+    w->owner = m_hWnd;
     CreateControls();
     // TRUE from OnInitDialog: the first enabled tab stop takes the focus.
     if (SendMessage(WM_INITDIALOG))

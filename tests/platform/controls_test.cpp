@@ -168,6 +168,17 @@ TEST_F(Controls, EditLimitRefusesTypingBeyondItInBytes)
     EXPECT_EQ("abcdefgh", text(kEdit));
 }
 
+TEST_F(Controls, MultiLineEditLimitUndoesTheEditThatBreaksIt)
+{
+    send(kMulti, EM_LIMITTEXT, 5);
+    auto* multi = qobject_cast<QPlainTextEdit*>(platformWidgetOf(item(kMulti)));
+    multi->insertPlainText(QStringLiteral("abc"));
+    multi->insertPlainText(QString::fromUtf8("日本"));  // 7 bytes
+    EXPECT_EQ("abc", text(kMulti));
+    multi->insertPlainText(QString::fromUtf8("日"));
+    EXPECT_EQ("abc\x93\xfa", text(kMulti));
+}
+
 TEST_F(Controls, MultiLineEditUsesCrLf)
 {
     ASSERT_TRUE(SetWindowTextA(item(kMulti), "one\r\ntwo"));
