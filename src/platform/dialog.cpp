@@ -18,7 +18,18 @@ public:
     void reject() override { ::SendMessageA(owner, WM_COMMAND, IDCANCEL, 0); }
 };
 
+std::function<void(CDialog&)>& modalHandler()
+{
+    static std::function<void(CDialog&)> handler;
+    return handler;
+}
+
 }  // namespace
+
+void platform::setModalHandler(std::function<void(CDialog&)> handler)
+{
+    modalHandler() = std::move(handler);
+}
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_COMMAND(IDOK, &CDialog::OnOK)
@@ -74,8 +85,10 @@ INT_PTR CDialog::DoModal()
 {
     if (!build(m_pParentWnd))
         return -1;
+    if (!m_ended && modalHandler())
+        modalHandler()(*this);
     auto* w = static_cast<QDialog*>(widget());
-    // EndDialog may already have run in OnInitDialog.
+    // EndDialog may already have run in OnInitDialog or the handler.
     if (!m_ended && w)
         w->exec();
     const int result = m_nModalResult;

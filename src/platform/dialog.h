@@ -3,8 +3,20 @@
 
 #include "platform/controls.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
+
+class CDialog;
+
+namespace platform {
+
+// Where nobody can answer a modal dialog (tests, automation): called by
+// DoModal after OnInitDialog with the dialog, which it may drive through its
+// controls' messages and end with EndDialog. An empty function removes it.
+void setModalHandler(std::function<void(CDialog&)> handler);
+
+}  // namespace platform
 
 class CDialog : public CWnd {
 public:

@@ -341,6 +341,33 @@ TEST(Dialog, DoModalEndsThroughOnOK)
     EXPECT_EQ(nullptr, dlg.m_hWnd);  // DoModal destroys the window
 }
 
+TEST(Dialog, ModalHandlerDrivesTheDialogLikeAUser)
+{
+    std::string typed;
+    platform::setModalHandler([&](CDialog& d) {
+        SetWindowTextA(GetDlgItem(d.m_hWnd, kEdit), "abc");
+        SendMessageA(GetDlgItem(d.m_hWnd, IDOK), BM_CLICK, 0, 0);
+    });
+    class ReadsOnOK : public SampleDialog {
+    public:
+        std::string* out = nullptr;
+
+    protected:
+        void OnOK() override
+        {
+            char buf[16];
+            GetDlgItem(kEdit)->GetWindowText(buf, sizeof buf);
+            *out = buf;
+            SampleDialog::OnOK();
+        }
+    } dlg;
+    dlg.out = &typed;
+    const INT_PTR result = dlg.DoModal();
+    platform::setModalHandler(nullptr);
+    EXPECT_EQ(IDOK, result);
+    EXPECT_EQ("abc", typed);
+}
+
 class CancelAtInit : public CDialog {
 protected:
     BOOL OnInitDialog() override
