@@ -43,8 +43,9 @@ struct Table {
 
 Table& table()
 {
-    static Table t;
-    return t;
+    // Never destroyed: windows owned by static objects leave it at exit.
+    static Table* t = new Table;
+    return *t;
 }
 
 struct Posted {
