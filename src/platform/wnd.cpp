@@ -105,6 +105,19 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
     return ::PostMessageA(m_hWnd, message, wParam, lParam);
 }
 
+void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep)
+{
+    for (HWND child : platform::childWindows(m_hWnd)) {
+        // A handler may destroy windows on the way.
+        if (!IsWindow(child))
+            continue;
+        ::SendMessageA(child, message, wParam, lParam);
+        if (bDeep)
+            if (CWnd* w = FromHandle(child))
+                w->SendMessageToDescendants(message, wParam, lParam, TRUE);
+    }
+}
+
 UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer)
 {
     return m_hWnd ? ::SetTimer(m_hWnd, nIDEvent, nElapse, lpfnTimer) : 0;

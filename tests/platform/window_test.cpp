@@ -169,6 +169,20 @@ TEST(WindowTable, DestroyReachesParentFirstThenChildren)
     EXPECT_FALSE(DestroyWindow(expected[0]));
 }
 
+TEST(WindowTable, SendToDescendantsReachesChildrenAndDeeperOnlyWhenAsked)
+{
+    RecordingWnd top, child, grandchild;
+    ASSERT_TRUE(top.make());
+    ASSERT_TRUE(child.make(&top, 1));
+    ASSERT_TRUE(grandchild.make(&child, 2));
+    top.SendMessageToDescendants(kRecorded, 1, 0, FALSE);
+    top.SendMessageToDescendants(kRecorded, 2, 0, TRUE);
+    EXPECT_TRUE(top.got.empty());
+    ASSERT_EQ(2u, child.got.size());
+    ASSERT_EQ(1u, grandchild.got.size());
+    EXPECT_EQ(2u, grandchild.got[0].wParam);
+}
+
 TEST(WindowTable, WidgetDeletedByQtLeavesTable)
 {
     RecordingWnd parent;
