@@ -3,11 +3,14 @@
 // dbus-run-session with the installed EDICT.
 #include "engineAccess.h"
 #include "ejeglib.h"
+#include "platform/automation.h"
 #include "platform/codepage.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 
 #include <chrono>
@@ -92,7 +95,31 @@ void BM_ServerAsync(benchmark::State& state)
     state.SetItemsProcessed(n);
 }
 
+// One empty round trip to the server (IsBusy): the floor under every request.
+void BM_ServerCall(benchmark::State& state)
+{
+    platform::AutomationProxy proxy;
+    if (!proxy.attach(QStringLiteral("TrnSrvEJ.DocumentA.qln2"))) {
+        state.SkipWithError("no server");
+        return;
+    }
+    std::vector<platform::Variant> none;
+    platform::Variant r;
+    for (auto _ : state)
+        proxy.invoke(68, none, &r, 5000);
+}
+
+// One round trip to the bus daemon itself, for comparison.
+void BM_DaemonCall(benchmark::State& state)
+{
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bus->isServiceRegistered(QStringLiteral("TrnSrvEJ.DocumentA.qln2")).value());
+}
+
 BENCHMARK(BM_EngineInProcess);
+BENCHMARK(BM_DaemonCall);
+BENCHMARK(BM_ServerCall);
 BENCHMARK(BM_ServerAsync);
 
 }  // namespace

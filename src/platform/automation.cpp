@@ -9,6 +9,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusPendingCall>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
@@ -377,6 +378,41 @@ CallStatus AutomationProxy::invoke(const QString& name, std::vector<Variant>& ar
     if (back.size() == args.size())
         args = std::move(back);
     return CallStatus::Ok;
+}
+
+void AutomationProxy::invokeAll(std::vector<Call>& calls, int timeoutMs)
+{
+    if (m_unique.isEmpty()) {
+        for (Call& c : calls)
+            c.status = CallStatus::NoServer;
+        return;
+    }
+    QDBusConnection bus = busOf(m_connection);
+    std::vector<QDBusPendingCall> pending;
+    for (Call& c : calls) {
+        QDBusMessage call = QDBusMessage::createMethodCall(m_unique, QStringLiteral("/"),
+                                                           QString::fromLatin1(kInterface), QStringLiteral("Invoke"));
+        call.setAutoStartService(false);
+        call << c.dispid << listToWire(c.args);
+        pending.push_back(bus.asyncCall(call, timeoutMs));
+    }
+    for (size_t i = 0; i < calls.size(); ++i) {
+        pending[i].waitForFinished();
+        const QDBusMessage reply = pending[i].reply();
+        Call& c = calls[i];
+        c.status = callStatusOf(reply, m_unique, nullptr);
+        if (c.status != CallStatus::Ok)
+            continue;
+        const QVariantList out = reply.arguments();
+        if (out.size() != 2) {
+            c.status = CallStatus::Failed;
+            continue;
+        }
+        c.result = fromWire(out[0]);
+        std::vector<Variant> back = listFromWire(out[1]);
+        if (back.size() == c.args.size())
+            c.args = std::move(back);
+    }
 }
 
 void AutomationProxy::watchServer(std::function<void()> f)

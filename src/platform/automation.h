@@ -111,6 +111,14 @@ public:
                       std::string* error = nullptr);
     CallStatus invoke(const QString& name, std::vector<Variant>& args, Variant* result, int timeoutMs,
                       std::string* error = nullptr);
+    // Several calls sent at once and answered in order, for one round trip.
+    struct Call {
+        int dispid;
+        std::vector<Variant> args;
+        Variant result;
+        CallStatus status = CallStatus::Failed;
+    };
+    void invokeAll(std::vector<Call>& calls, int timeoutMs);
     // Calls f once when the server's connection leaves the bus.
     void watchServer(std::function<void()> f);
     AutomationProxy();

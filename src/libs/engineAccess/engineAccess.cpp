@@ -193,9 +193,31 @@ public:
                 return false;
             }
         }
-        const long len = std::clamp<long>(a[1].toInt(), 0, INFO_BYTES);
+        takeInfo(p, a);
+        return true;
+    }
+    static void takeInfo(CengineAccessParam* p, const std::vector<Variant>& a)
+    {
+        const long len = std::clamp<long>(a[1].toInt(), 0, long(a[2].s.size()));
         p->m_info = a[2].s.substr(0, size_t(len));
         p->m_phrTrs = phraseBytes(a[4].s);
+    }
+    bool callAll(std::vector<platform::AutomationProxy::Call>& calls)
+    {
+        if (m_c->error || !m_c->server || !m_c->server->alive) {
+            m_resultCode = ENGINE_ERR_NO_SERVER;
+            return false;
+        }
+        m_c->server->proxy.invokeAll(calls, m_timeOut);
+        for (const auto& c : calls)
+            if (c.status != CallStatus::Ok) {
+                if (c.status == CallStatus::NoServer)
+                    m_c->error = true;
+                m_resultCode = c.status == CallStatus::NoServer ? ENGINE_ERR_NO_SERVER
+                               : c.status == CallStatus::Timeout ? ENGINE_ERR_TIMEOUT
+                                                                 : ENGINE_ERR_BAD_REQUEST;
+                return false;
+            }
         return true;
     }
     bool fetchText(CengineAccessParam* p)
@@ -286,10 +308,15 @@ BOOL CengineAccessSingle::Request(int type, CengineAccessParam* p)
         if (!need())
             return FALSE;
         const long size = std::max(p->m_bufferSize, 2);
-        std::vector<Variant> a{L(id), L(size), B(size_t(size))};
-        long r = 0;
-        if (!call(DISP_GET_TRAN_DATA, a, &r))
+        // The result and the information are asked for together: one round trip.
+        std::vector<platform::AutomationProxy::Call> calls{
+            {DISP_GET_TRAN_DATA, {L(id), L(size), B(size_t(size))}, {}, CallStatus::Failed},
+            {DISP_GET_INFO, {L(id), L(INFO_FIRST_BYTES), B(INFO_FIRST_BYTES), B(PHRASE_BYTES, m_c->phrOrg),
+                             B(PHRASE_BYTES)}, {}, CallStatus::Failed}};
+        if (!callAll(calls))
             return FALSE;
+        std::vector<Variant>& a = calls[0].args;
+        const long r = calls[0].result.toInt();
         if (r == 1) {  // not the current client: the engine went to another window
             m_resultCode = -104;
             return FALSE;
@@ -300,7 +327,14 @@ BOOL CengineAccessSingle::Request(int type, CengineAccessParam* p)
         }
         const long len = std::clamp<long>(a[1].toInt(), 0, size);
         p->m_text = a[2].s.substr(0, size_t(len)).c_str();
-        return fetchInfo(p);
+        if (calls[1].result.toInt() == EG_ERR_SPACE_CODE)
+            return fetchInfo(p);
+        if (calls[1].result.toInt() < 0) {
+            m_resultCode = calls[1].result.toInt();
+            return FALSE;
+        }
+        takeInfo(p, calls[1].args);
+        return TRUE;
     }
     case eRequestTypeSetEquivInfo: {
         if (!need())
