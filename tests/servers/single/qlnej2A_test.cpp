@@ -10,6 +10,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QProcess>
 
 #include <csignal>
 #include <cstring>
@@ -332,6 +333,40 @@ TEST_F(ServerTest, CompletionReachesTheClientWindowAsACommand)
     ASSERT_TRUE(pumpUntil([&] { return !wnd.commands.empty(); }, 5000));
     EXPECT_EQ(wnd.commands, std::vector<UINT>{36031});
     manage.DisConnect(wnd.GetSafeHwnd());
+}
+
+// How the program was started decides registration, the bus name and the window.
+TEST_F(ServerTest, StartSwitchesRegisterServeOrBoth)
+{
+    const QString program = QStringLiteral(QUILLON_STAGE_DIR "/ej/bin/qlnej2A");
+    const QString progId = QString::fromLatin1(kProgId);
+    struct Case { QStringList args; bool record; bool serves; } cases[] = {
+        {{QStringLiteral("/Regserver")}, true, false},
+        {{QStringLiteral("/Automation")}, false, true},
+        {{}, true, true},  // by hand: registration and the debug window
+    };
+    auto* bus = QDBusConnection::sessionBus().interface();
+    for (const Case& c : cases) {
+        platform::unregisterServer(progId);
+        QProcess p;
+        p.start(program, c.args);
+        ASSERT_TRUE(p.waitForStarted(5000));
+        if (c.serves) {
+            EXPECT_TRUE(pumpUntil([&] { return bus->isServiceRegistered(platform::busNameOf(progId)).value(); }, 5000))
+                << c.args.join(' ').toStdString();
+            p.kill();
+            p.waitForFinished(5000);
+            pumpUntil([&] { return !bus->isServiceRegistered(platform::busNameOf(progId)).value(); }, 3000);
+        } else {
+            ASSERT_TRUE(p.waitForFinished(5000));
+            EXPECT_EQ(p.exitCode(), 0);
+        }
+        EXPECT_EQ(platform::registeredServer(progId) == program, c.record) << c.args.join(' ').toStdString();
+    }
+    QProcess un;
+    un.start(program, {QStringLiteral("/Unregserver")});
+    ASSERT_TRUE(un.waitForFinished(5000));
+    EXPECT_TRUE(platform::registeredServer(progId).isEmpty());
 }
 
 // Scripts call methods by name; bad calls raise dispatch exceptions.
