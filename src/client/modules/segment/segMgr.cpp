@@ -64,6 +64,7 @@ void CSegMgrBase::Clear()
 {
     m_segments.Erase(0, m_segments.count);
     m_tokens.Erase(0, m_tokens.count);
+    m_nLastText = -1;
 }
 
 int CSegMgrBase::SegmentText(const char* buffer, int length, int flush)
@@ -89,15 +90,34 @@ int CSegMgrBase::SegmentChunk(int offset, const char* buffer, int length, int fl
 
 void CSegMgrBase::addToken(int flags)
 {
+    const int offset = m_scanner->tokenOffset;
+    const int length = m_scanner->tokenLength;
+    const bool text = length > 0 && !(flags & (TOK_LINEBREAK | TOK_BLANK | TOK_TAG));
+    // Outside tagged text, a text token that follows the run's last text
+    // token across blanks only widens that token: the pieces made from the
+    // run are the same, and long runs keep few tokens.
+    if (text && !m_nTagged && m_nLastText >= 0 && m_nLastText < m_tokens.count) {
+        CTokenPos& last = m_tokens.items[m_nLastText];
+        if (last.offset <= offset) {
+            last.length = offset + length - last.offset;
+            m_tokens.count = m_nLastText + 1;  // the blanks between are inside it now
+            return;
+        }
+    }
     CTokenPos t;
     std::memset(&t, 0, sizeof t);
     t.file = m_pFile;
-    t.offset = m_scanner->tokenOffset;
-    t.length = m_scanner->tokenLength;
+    t.offset = offset;
+    t.length = length;
     t.flags = flags;
     if (flags & TOK_TAG)
         t.tagKind = m_scanner->tagKind;
-    m_tokens.Add(t);
+    if (m_tokens.Add(t) < 0)
+        return;
+    if (text)
+        m_nLastText = m_tokens.count - 1;
+    else if (!(flags & (TOK_LINEBREAK | TOK_BLANK)) || length == 0)
+        m_nLastText = -1;  // anything else between stops the widening
 }
 
 int CSegMgrBase::extendForward(CSegVector<CTokenPos>& tokens, int first, CSegPos& piece)
@@ -152,8 +172,10 @@ void CSegMgrBase::makeSegments(CSegVector<CTokenPos>& tokens, int first, int cle
     if (!m_nTagged || hasText)
         addSegment(text);
     addSegment(trail);
-    if (clear)
+    if (clear) {
         tokens.Erase(0, tokens.count);
+        m_nLastText = -1;
+    }
 }
 
 int CSegMgrBase::runScanner(FILE* file, int flush)
@@ -162,6 +184,7 @@ int CSegMgrBase::runScanner(FILE* file, int flush)
         return -1;
     m_nTagged = m_nOptions & SEGOPT_TAGGED;
     m_pFile = m_pInput ? nullptr : file;
+    m_nLastText = -1;
     m_scanner->lineBreak = m_bLineBreak;
     m_scanner->tagged = m_nTagged;
     if (m_pInput)

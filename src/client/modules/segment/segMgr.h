@@ -69,6 +69,7 @@ protected:
     int m_nRemaining = 0;
     FILE* m_pFile = nullptr;
     int m_nRunFirst = 0;  // first segment made for the current token
+    int m_nLastText = -1; // index of the run's last text token, -1 when none
     std::unique_ptr<CSentScanner> m_scanner;
 };
 

@@ -60,6 +60,25 @@ void addCounted(DscanCounts& c, EscanKind kind, const char* text, int length)
     }
 }
 
+void addTo(DscanCounts& to, const DscanCounts& d)
+{
+    to.countedBytes += d.countedBytes;
+    to.countedTokens += d.countedTokens;
+    to.capitals += d.capitals;
+    to.smalls += d.smalls;
+    to.others += d.others;
+    to.digitBytes += d.digitBytes;
+    to.numbers += d.numbers;
+    to.jpBytes += d.jpBytes;
+    to.jpTokens += d.jpTokens;
+    to.symbols += d.symbols;
+    to.oneLetterWords += d.oneLetterWords;
+    to.capWords += d.capWords;
+    to.longSmallWords += d.longSmallWords;
+    to.otherWords += d.otherWords;
+    to.longTokens += d.longTokens;
+}
+
 }  // namespace
 
 void CSentScanState::StartInput()
@@ -118,8 +137,11 @@ void CSentScanState::Count(EscanKind kind, const char* text, int length)
         line.blankBytes += length;
         return;
     }
-    addCounted(block, kind, text, length);
-    addCounted(line, kind, text, length);
+    // The token's counts once, then into the block and the line.
+    DscanCounts d{};
+    addCounted(d, kind, text, length);
+    addTo(block, d);
+    addTo(line, d);
     line.contentBytes += length;
     if (kind == EscanKind::Marker)
         ++block.listMarkers;
@@ -207,4 +229,95 @@ int CSentScanState::EnglishFinalBits() const
     if (block.countedTokens > 0 && block.countedTokens == block.listMarkers)
         return 0;
     return EnglishEndBits();
+}
+
+namespace {
+
+const char* lineEndIn(const char* from, const char* to)
+{
+    const void* lf = std::memchr(from, '\n', static_cast<size_t>(to - from));
+    const char* end = lf ? static_cast<const char*>(lf) : to;
+    const void* cr = std::memchr(from, '\r', static_cast<size_t>(end - from));
+    if (cr)
+        return static_cast<const char*>(cr);
+    return lf ? end : nullptr;
+}
+
+bool isLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// False only where no marker rule can match, to spare the marker scan.
+bool mayStartMarker(const char* b, int n)
+{
+    const auto c = static_cast<unsigned char>(b[0]);
+    if ((c >= '0' && c <= '9') || c == '(' || c == '[' || c == '#' || c == '%' || c == '*' || c == '+'
+        || c == '-' || c == '&')
+        return true;
+    if (c >= 0x80) {
+        // Double-byte starts: bullets and the full-width parenthesis, full-width
+        // digits and letters, the box-drawing line, circled and Roman numbers.
+        const auto t = n > 1 ? static_cast<unsigned char>(b[1]) : 0;
+        switch (c) {
+        case 0x81:
+            return t == 0x45 || t == 0x5a || t == 0x5c || t == 0x7c || t == 0x69 || (t >= 0x96 && t <= 0xa6)
+                   || t == 0xfc;
+        case 0x82:
+            return (t >= 0x4f && t <= 0x58) || (t >= 0x60 && t <= 0x79) || (t >= 0x81 && t <= 0x9a);
+        case 0x84:
+            return t == 0x9f;
+        case 0x87:
+            return t >= 0x40 && t <= 0x5d;
+        default:
+            return false;
+        }
+    }
+    if (!isLetter(c))
+        return false;
+    int i = 1;
+    while (i < n && i < 5 && isLetter(static_cast<unsigned char>(b[i])))
+        ++i;
+    return i < n && b[i] == ')';
+}
+
+}  // namespace
+
+int TabRowAhead(char first, const char* p, int available)
+{
+    if (available <= 0)
+        return -1;
+    if (first == ' ' || first == '\t' || first == '\r' || first == '\n')
+        return 0;
+    const char* end = lineEndIn(p + 1, p + available);
+    if (!end)
+        return -1;
+    const void* tab = std::memchr(p + 1, '\t', static_cast<size_t>(end - (p + 1)));
+    if (!tab)
+        return 0;
+    const char* q = static_cast<const char*>(tab) + 1;
+    while (q < end && *q == ' ')
+        ++q;
+    return q < end && *q != '\t' ? 1 : 0;
+}
+
+int MarkerAhead(CListMarkScanner& scanner, char first, const char* p, int available, int* length,
+                char (&marker)[40])
+{
+    *length = 0;
+    if (available <= 0)
+        return -1;
+    int n = available < 40 ? available : 40;
+    marker[0] = first;
+    if (n > 1)
+        std::memcpy(marker + 1, p + 1, static_cast<size_t>(n - 1));
+    int lineLength = n;
+    for (int i = 0; i < n; ++i) {
+        if (marker[i] == '\r' || marker[i] == '\n') {
+            lineLength = i;
+            break;
+        }
+    }
+    if (lineLength == n && n < 40)
+        return -1;
+    if (lineLength == 0 || !mayStartMarker(marker, lineLength))
+        return 0;
+    return scanner.Scan(marker, lineLength, length);
 }

@@ -116,6 +116,12 @@ public:
 
     CScanStateStack states;
 
+    // A marker found ahead is taken byte by byte and returned as one token.
+    int takeLeft = 0;
+    int takeLength = 0;
+    long takeStart = 0;
+    int takeFlags = 0;
+
     bool started = false;
     bool finished = false;  // 0 was returned or is due
     bool finalDone = false;
@@ -187,3 +193,15 @@ private:
 };
 
 enum : int { MARK_ASCII = 512, MARK_DOUBLE = 640 };
+
+// Line-start checks on the bytes the scanner has already read ahead. The
+// generated scanner holds the current byte aside, so it comes as `first` and
+// p[0] is not read; `available` counts from p. Both give -1 when the line is
+// not wholly read yet, so that the caller falls back to its patterns.
+
+// 1 when the line is a table row: text, a tab, blanks and more text.
+int TabRowAhead(char first, const char* p, int available);
+// The list-marker result for the line's start and the marker's length;
+// marker receives the bytes looked at (at most 40).
+int MarkerAhead(CListMarkScanner& scanner, char first, const char* p, int available, int* length,
+                char (&marker)[40]);
