@@ -369,6 +369,41 @@ TEST_F(ServerTest, StartSwitchesRegisterServeOrBoth)
     EXPECT_TRUE(platform::registeredServer(progId).isEmpty());
 }
 
+// A result string too short for the translation leaves the result waiting.
+TEST_F(ServerTest, ShortResultStringKeepsTheResultForALargerOne)
+{
+    ASSERT_TRUE(connect(1));
+    platform::AutomationProxy other;
+    other.useConnection(QStringLiteral("other"));
+    ASSERT_TRUE(other.attach(QString::fromLatin1(kProgId)));
+    std::vector<Variant> init{Variant::fromText(""), Variant::fromInt(10000), Variant::fromInt(5)};
+    Variant r;
+    ASSERT_EQ(other.invoke(63, init, &r, 5000), platform::CallStatus::Ok);
+    const int id = init[2].toInt();
+    auto bytes = [](size_t n) { return Variant::fromBytes(std::string(n, '\0')); };
+    std::vector<Variant> tr{Variant::fromInt(id), Variant::fromInt(0), Variant::fromText("This is a pen."),
+                            Variant::fromText(""), Variant::fromInt(256), bytes(256), bytes(200), bytes(200),
+                            Variant::fromInt(36040)};
+    ASSERT_EQ(other.invoke(6, tr, &r, 5000), platform::CallStatus::Ok);
+    ASSERT_EQ(r.toInt(), 0);
+    std::vector<Variant> none;
+    std::vector<Variant> get{Variant::fromInt(id), Variant::fromInt(256), bytes(4)};
+    ASSERT_TRUE(pumpUntil([&] {
+        get = {Variant::fromInt(id), Variant::fromInt(256), bytes(4)};
+        return other.invoke(67, get, &r, 5000) == platform::CallStatus::Ok && r.toInt() != -104;
+    }, 5000));
+    EXPECT_EQ(r.toInt(), 0);
+    EXPECT_EQ(get[2].s, std::string(4, '\0'));  // nothing copied into the short string
+    ASSERT_EQ(other.invoke(68, none, &r, 5000), platform::CallStatus::Ok);
+    EXPECT_EQ(r.toInt(), 1);  // still busy
+    get = {Variant::fromInt(id), Variant::fromInt(256), bytes(256)};
+    ASSERT_EQ(other.invoke(67, get, &r, 5000), platform::CallStatus::Ok);
+    EXPECT_EQ(r.toInt(), 0);
+    EXPECT_EQ(platform::cp932ToUtf8(get[2].s.c_str()), "これはペンです。");
+    ASSERT_EQ(other.invoke(68, none, &r, 5000), platform::CallStatus::Ok);
+    EXPECT_EQ(r.toInt(), 0);
+}
+
 // Scripts call methods by name; bad calls raise dispatch exceptions.
 TEST_F(ServerTest, MethodsAnswerByNameAndRefuseBadArguments)
 {
