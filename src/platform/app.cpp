@@ -1,6 +1,7 @@
 // The application object and the message loop.
 #include "platform/app.h"
 #include "platform/msgbox.h"
+#include "platform/recentfiles.h"
 
 #include <QApplication>
 
@@ -18,6 +19,7 @@ CWinApp::CWinApp(LPCSTR lpszAppName) : m_pszAppName(lpszAppName)
 
 CWinApp::~CWinApp()
 {
+    delete m_pRecentFileList;
     if (theApplication == this)
         theApplication = nullptr;
 }
@@ -29,6 +31,7 @@ BOOL CWinApp::InitInstance()
 
 int CWinApp::ExitInstance()
 {
+    SaveStdProfileSettings();
     return m_nQuitCode;
 }
 

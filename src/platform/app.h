@@ -3,6 +3,12 @@
 
 #include "platform/window.h"
 
+#include <string>
+
+class CCommandLineInfo;
+class CDocument;
+class CRecentFileList;
+
 class CWinApp : public CCmdTarget {
 public:
     explicit CWinApp(LPCSTR lpszAppName = nullptr);
@@ -19,8 +25,36 @@ public:
 
     CWnd* GetMainWnd() { return m_pMainWnd; }
 
+    // The profile: HKEY_CURRENT_USER\Software\<registry key>\<profile name>.
+    LPCSTR m_pszRegistryKey = nullptr;
+    LPCSTR m_pszProfileName = nullptr;
+    CRecentFileList* m_pRecentFileList = nullptr;  // owned; null until LoadStdProfileSettings
+
+    void SetRegistryKey(LPCSTR lpszRegistryKey);
+    void SetProfileName(LPCSTR lpszProfileName);
+    UINT GetProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault);
+    CString GetProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault = nullptr);
+    BOOL WriteProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nValue);
+    // A null value deletes the entry.
+    BOOL WriteProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszValue);
+    // Reads the recent-file list of nMaxMRU entries; ExitInstance writes it back.
+    void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    void SaveStdProfileSettings();
+    virtual void AddToRecentFileList(LPCSTR lpszPathName);
+
+    // The process's arguments, each handed to rCmdInfo.ParseParam.
+    void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+    // FileNew sends ID_FILE_NEW through OnCmdMsg; FileOpen opens the file;
+    // the registration commands return FALSE.
+    virtual BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+    virtual CDocument* OpenDocumentFile(LPCSTR lpszFileName);
+
 protected:
     int m_nQuitCode = 0;
+
+private:
+    std::string m_strRegistryKey;
+    std::string m_strProfileName;
 };
 
 CWinApp* AfxGetApp();
