@@ -38,15 +38,11 @@ public:
     int SegmentText(const char* buffer, int length, int flush);
     // As SegmentText; the segments it makes are moved by offset.
     int SegmentChunk(int offset, const char* buffer, int length, int flush);
-    int SegmentFile(FILE* file, int flush) { return doSegment(file, flush); }
 
     int GetSegmentCount() const { return m_segments.count; }
     void SetOptions(int options) { m_nOptions = options; }
     int GetOptions() const { return m_nOptions; }
     void SetLineBreak(unsigned char on) { m_bLineBreak = on; }
-
-    // Test access: the scanner that runs the scans.
-    CSentScanner& Scanner() { return *m_scanner; }
 
 protected:
     // The scanning loop shared by both languages.

@@ -137,7 +137,35 @@ void CSentScanState::Count(EscanKind kind, const char* text, int length)
         line.blankBytes += length;
         return;
     }
-    // The token's counts once, then into the block and the line.
+    if (kind == EscanKind::Word) {
+        // Classify once, then add to the block and the line.
+        const int n = length < 16 ? length : 16;
+        int caps = 0, smalls = 0;
+        for (int i = 0; i < n; ++i) {
+            const auto ch = static_cast<unsigned char>(text[i]);
+            caps += isUpper(ch);
+            smalls += isLower(ch);
+        }
+        const int others = n - caps - smalls;
+        int DscanCounts::*wordClass = &DscanCounts::otherWords;
+        if (length == 1 && caps + smalls == 1)
+            wordClass = &DscanCounts::oneLetterWords;
+        else if (isUpper(static_cast<unsigned char>(text[0])))
+            wordClass = &DscanCounts::capWords;
+        else if (smalls > 5)
+            wordClass = &DscanCounts::longSmallWords;
+        for (DscanCounts* c : {&block, &line}) {
+            c->countedBytes += length;
+            ++c->countedTokens;
+            c->longTokens += length > 3;
+            c->capitals += caps;
+            c->smalls += smalls;
+            c->others += others;
+            ++(c->*wordClass);
+        }
+        line.contentBytes += length;
+        return;
+    }
     DscanCounts d{};
     addCounted(d, kind, text, length);
     addTo(block, d);

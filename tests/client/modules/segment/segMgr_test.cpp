@@ -13,7 +13,7 @@ TEST(SegMgr, NoTextMakesNoSegments)
     EXPECT_EQ(mgr.SegmentText(nullptr, 10, 1), 0);
     EXPECT_EQ(mgr.SegmentText("abc", 0, 1), 0);
     EXPECT_EQ(mgr.GetSegmentCount(), 0);
-    EXPECT_EQ(mgr.SegmentFile(nullptr, 1), -1);
+    EXPECT_EQ(mgr.doSegment(nullptr, 1), -1);
 }
 
 TEST(SegMgr, ChunkSegmentsAreMovedByTheChunkOffset)
@@ -55,7 +55,7 @@ TEST(SegMgr, ReadsAFileLineByLine)
     std::rewind(f);
     CSegmentMgr_E mgr(nullptr, nullptr);
     mgr.SetOptions(SEGOPT_DROP_NEGATIVE);
-    EXPECT_EQ(mgr.SegmentFile(f, 1), 0);
+    EXPECT_EQ(mgr.doSegment(f, 1), 0);
     std::vector<std::pair<int, int>> sentences;
     for (int i = 0; i < mgr.GetSegmentCount(); ++i) {
         const CSegPos& p = mgr.GetSegment(i);
@@ -144,3 +144,75 @@ TEST_P(StackOverflow, The101stStartConditionEndsTheScanAndTheNextScanWorks)
 
 INSTANTIATE_TEST_SUITE_P(Scanners, StackOverflow, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Japanese" : "English"); });
+
+// Line starts are checked on the bytes read ahead; a line that the 8192-byte
+// refill cuts in two goes through the scanner's own patterns. Lines of 37 and
+// 41 bytes put many line starts close to a refill boundary.
+TEST(SegMgr, LineStartChecksHoldAcrossInputRefills)
+{
+    std::string text;
+    int rows = 0;
+    while (text.size() < 40000) {
+        text += "Name of the thing\tValue of the thing\n";  // 37 bytes: a table row
+        text += "1) first point of the item list here\n";    // 37 bytes: a marker line
+        text += "(b) second point of the item list here\n";  // 41 bytes
+        ++rows;
+    }
+    CSegmentMgr_E mgr(nullptr, nullptr);
+    mgr.SetOptions(SEGOPT_DROP_NEGATIVE);
+    const auto segs = sentencesOf(segmentsOf(mgr, text));
+    ASSERT_EQ(segs.size(), static_cast<size_t>(rows) * 6);
+    for (int r = 0; r < rows; ++r) {
+        const Seg* s = &segs[static_cast<size_t>(r) * 6];
+        EXPECT_EQ(s[0].text, "Name of the thing") << r;
+        EXPECT_EQ(s[1].text, "Value of the thing") << r;
+        EXPECT_EQ(s[2], (Seg{"1)", SEGF_NOTPROSE, 0})) << r;
+        EXPECT_EQ(s[4], (Seg{"(b)", SEGF_NOTPROSE, 0})) << r;
+    }
+}
+
+struct TilingCase {
+    const char* name;
+    bool japanese;
+    const char* utf8;
+};
+
+class SegmentTiling : public ::testing::TestWithParam<TilingCase> {};
+
+// Blank pieces and sentences together give back every byte of the text.
+TEST_P(SegmentTiling, SegmentsTileTheWholeText)
+{
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += sjis(GetParam().utf8);
+    std::unique_ptr<CSegMgrBase> mgr;
+    if (GetParam().japanese)
+        mgr = std::make_unique<CSegmentMgr_J>();
+    else
+        mgr = std::make_unique<CSegmentMgr_E>(shippedTable("non_end_abbrev.tbl").c_str(),
+                                               shippedTable("gen_abbrev.tbl").c_str());
+    mgr->SetOptions(SEGOPT_DROP_NEGATIVE);
+    mgr->SegmentText(text.data(), static_cast<int>(text.size()), 1);
+    int next = 0;
+    for (int i = 0; i < mgr->GetSegmentCount(); ++i) {
+        const CSegPos& p = mgr->GetSegment(i);
+        ASSERT_EQ(p.offset, next) << "segment " << i;
+        ASSERT_GT(p.length, 0);
+        next = p.offset + p.length;
+    }
+    EXPECT_EQ(next, static_cast<int>(text.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prose, SegmentTiling,
+    ::testing::Values(
+        TilingCase{"English", false,
+                   "  The committee met on Tuesday. Mr. Tanaka presented the figures, e.g. the\n"
+                   "sales of 3.5 percent!  Was it \"good?\" Nobody knew (really.)\n\n"
+                   "1. Review the budget\n(a) Confirm it\nTITLE LINE\n\tIndented text goes on\n"
+                   "See https://example.com/x for it; then stop: now.\r\n"},
+        TilingCase{"Japanese", true,
+                   "　委員会は火曜日に開かれた。「来週決めます」と議長は述べた！\n"
+                   "長い段落が続いていきますが、まだ終わりません\n短い\n\n"
+                   "1) 項目\n・中黒\nEnglish only line\n（注）です。\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
