@@ -149,6 +149,14 @@ void BM_LoadStoreEditBuffer(benchmark::State& state)
     }
 }
 
+// The middle sentence gets its text back after each split and join: an English
+// join puts a blank between the halves, and the sentence would grow.
+void restoreMiddle(CdataNBase& m)
+{
+    m.SetText(kSentences / 2, 0, texts().source[kSentences / 2].c_str(), 1, 0);
+    m.CommitCurrent();
+}
+
 void BM_SplitMiddle(benchmark::State& state)
 {
     CdataNBase& m = shared();
@@ -156,6 +164,7 @@ void BM_SplitMiddle(benchmark::State& state)
         m.SplitSentence(kSentences / 2, 60, 0, 1);
         state.PauseTiming();
         m.JoinSentence(kSentences / 2 + 1, 0, 1);
+        restoreMiddle(m);
         state.ResumeTiming();
     }
 }
@@ -168,6 +177,25 @@ void BM_JoinMiddle(benchmark::State& state)
         m.SplitSentence(kSentences / 2, 60, 0, 1);
         state.ResumeTiming();
         m.JoinSentence(kSentences / 2 + 1, 0, 1);
+        state.PauseTiming();
+        restoreMiddle(m);
+        state.ResumeTiming();
+    }
+}
+
+// The same edit near the start and the end of the document: its cost does not
+// follow the position or the document's size.
+void BM_SplitJoinAt(benchmark::State& state)
+{
+    CdataNBase& m = shared();
+    int at = int(state.range(0));
+    for (auto _ : state) {
+        m.SplitSentence(at, 60, 0, 1);
+        m.JoinSentence(at + 1, 0, 1);
+        state.PauseTiming();
+        m.SetText(at, 0, texts().source[size_t(at - 1)].c_str(), 1, 0);
+        m.CommitCurrent();
+        state.ResumeTiming();
     }
 }
 
@@ -188,6 +216,7 @@ BENCHMARK(BM_FindRowSequential);
 BENCHMARK(BM_LoadStoreEditBuffer);
 BENCHMARK(BM_SplitMiddle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JoinMiddle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SplitJoinAt)->Arg(10)->Arg(kSentences / 2)->Arg(kSentences - 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SearchAll)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -235,7 +235,7 @@ int CdataNBase::GetSentenceNo(int row, int* numbered)
     if (!(r->flags & DATAN_ST_UNNUMBERED)) {
         if (numbered)
             *numbered = 1;
-        return r->number;
+        return header->GetNumber(row);
     }
     if (numbered)
         *numbered = 0;
@@ -597,10 +597,9 @@ DdataBookmarkSnapshot CdataNBase::GetBookmarkSnapshot()
     }
     if (m_pSent->IsLoaded()) {
         int r = m_pList->ResolveRow(m_pSent->GetKey(), m_pSent->GetMode());
-        const DdataNRow* row = header->Row(r);
-        if (row && !(row->flags & DATAN_ST_UNNUMBERED) && row->number >= 1 &&
-            row->number <= static_cast<int>(snap.masks.size()))
-            snap.masks[size_t(row->number - 1)] = m_pSent->GetBookmarkMask();
+        int number = header->GetNumber(r);
+        if (number >= 1 && number <= static_cast<int>(snap.masks.size()))
+            snap.masks[size_t(number - 1)] = m_pSent->GetBookmarkMask();
     }
     return snap;
 }

@@ -56,16 +56,14 @@ int CdataNHeader::Init(int step)
     m_pRows = nullptr;
     m_nStep = step < 10 ? 10 : step;
     m_pRows = static_cast<DdataNRow*>(std::malloc(sizeof(DdataNRow) * (m_nStep + 1)));
+    m_nCount = m_nNumbered = m_nHint = m_nGapRow = 0;
     if (!m_pRows) {
-        m_nCapacity = m_nCount = m_nNumbered = m_nHint = 0;
+        m_nCapacity = 0;
         return DATAN_ERR_MEMORY;
     }
     m_nCapacity = m_nStep + 1;
     m_pRows[0] = DdataNRow();
     m_pRows[1] = DdataNRow();
-    m_nCount = 0;
-    m_nNumbered = 0;
-    m_nHint = 0;
     return DATAN_OK;
 }
 
@@ -76,6 +74,7 @@ int CdataNHeader::Reset(int full)
     m_nCount = 0;
     m_nNumbered = 0;
     m_nHint = 0;
+    m_nGapRow = 0;
     return DATAN_OK;
 }
 
@@ -83,7 +82,7 @@ DdataNRow* CdataNHeader::Row(int row, bool allowSentinel)
 {
     if (!m_pRows || row > m_nCount || row < (allowSentinel ? 0 : 1))
         return nullptr;
-    return &m_pRows[row];
+    return &m_pRows[phys(row)];
 }
 
 const DdataNRow* CdataNHeader::Row(int row, bool allowSentinel) const
@@ -91,19 +90,54 @@ const DdataNRow* CdataNHeader::Row(int row, bool allowSentinel) const
     return const_cast<CdataNHeader*>(this)->Row(row, allowSentinel);
 }
 
+int CdataNHeader::GetNumber(int row) const
+{
+    if (!m_pRows || row < 1 || row > m_nCount)
+        return 0;
+    const DdataNRow& r = m_pRows[phys(row)];
+    if (r.flags & DATAN_ST_UNNUMBERED)
+        return 0;
+    return row <= m_nGapRow ? r.number : m_nNumbered - r.number;
+}
+
+void CdataNHeader::moveGap(int row)
+{
+    row = std::clamp(row, 0, m_nCount);
+    int gap = m_nCapacity - (m_nCount + 1);
+    if (row < m_nGapRow) {
+        // Rows row+1..gapRow go behind the gap.
+        int n = m_nGapRow - row;
+        std::memmove(&m_pRows[row + 1 + gap], &m_pRows[row + 1], sizeof(DdataNRow) * n);
+        for (int p = row + 1 + gap; p <= m_nGapRow + gap; ++p)
+            if (!(m_pRows[p].flags & DATAN_ST_UNNUMBERED))
+                m_pRows[p].number = m_nNumbered - m_pRows[p].number;
+    } else if (row > m_nGapRow) {
+        int n = row - m_nGapRow;
+        std::memmove(&m_pRows[m_nGapRow + 1], &m_pRows[m_nGapRow + 1 + gap], sizeof(DdataNRow) * n);
+        for (int p = m_nGapRow + 1; p <= row; ++p)
+            if (!(m_pRows[p].flags & DATAN_ST_UNNUMBERED))
+                m_pRows[p].number = m_nNumbered - m_pRows[p].number;
+    }
+    m_nGapRow = row;
+}
+
+int CdataNHeader::prevNumber(int row) const
+{
+    for (int r = std::min(row, m_nCount); r > 0; --r)
+        if (numbered(r))
+            return GetNumber(r);
+    return 0;
+}
+
 int CdataNHeader::GetPrevSentenceNo(int row, int* foundRow)
 {
-    if (!m_pRows) {
-        if (foundRow)
-            *foundRow = 1;
-        return 0;
-    }
-    int r = std::min(row, m_nCount + 1) - 1;
-    for (; r > 0; --r) {
-        if (!(m_pRows[r].flags & DATAN_ST_UNNUMBERED)) {
-            if (foundRow)
-                *foundRow = r;
-            return m_pRows[r].number;
+    if (m_pRows) {
+        for (int r = std::min(row, m_nCount + 1) - 1; r > 0; --r) {
+            if (numbered(r)) {
+                if (foundRow)
+                    *foundRow = r;
+                return GetNumber(r);
+            }
         }
     }
     if (foundRow)
@@ -119,7 +153,7 @@ int CdataNHeader::FindRow(int key, int mode)
         return 0;
     if (key < 1) {
         for (int r = 1; r <= m_nCount; ++r)
-            if (!(m_pRows[r].flags & DATAN_ST_UNNUMBERED))
+            if (numbered(r))
                 return r;
         return m_nCount;
     }
@@ -142,17 +176,17 @@ int CdataNHeader::scanFrom(int key, int r, int p)
 {
     if (p < key) {
         for (; r < m_nCount; ++r) {
-            if (m_pRows[r].number == key && !(m_pRows[r].flags & DATAN_ST_UNNUMBERED)) {
+            if (numbered(r) && GetNumber(r) == key) {
                 m_nHint = r;
                 return r;
             }
         }
-        if (m_pRows[m_nCount].number == key && !(m_pRows[m_nCount].flags & DATAN_ST_UNNUMBERED))
+        if (numbered(m_nCount) && GetNumber(m_nCount) == key)
             m_nHint = m_nCount;
         return m_nCount;
     }
     for (; r >= 1; --r) {
-        if (m_pRows[r].number == key && !(m_pRows[r].flags & DATAN_ST_UNNUMBERED)) {
+        if (numbered(r) && GetNumber(r) == key) {
             m_nHint = r;
             return r;
         }
@@ -169,13 +203,13 @@ int CdataNHeader::findNumbered(int key)
     while (lo <= hi) {
         int mid = lo + (hi - lo) / 2;
         int m = mid;
-        while (m >= lo && (m_pRows[m].flags & DATAN_ST_UNNUMBERED))
+        while (m >= lo && !numbered(m))
             --m;
         if (m < lo) {
             lo = mid + 1;
             continue;
         }
-        int number = m_pRows[m].number;
+        int number = GetNumber(m);
         if (number == key) {
             m_nHint = m;
             return m;
@@ -198,30 +232,24 @@ int CdataNHeader::InsertRow(int after, WORD flags, WORD kind, int infoOffset, DW
         auto* rows = static_cast<DdataNRow*>(std::realloc(m_pRows, sizeof(DdataNRow) * capacity));
         if (!rows)
             return DATAN_ERR_MEMORY;
+        int behind = m_nCount - m_nGapRow;
+        std::memmove(&rows[capacity - behind], &rows[m_nCapacity - behind], sizeof(DdataNRow) * behind);
         m_pRows = rows;
         m_nCapacity = capacity;
     }
+    moveGap(after);
     DdataNRow row;
     row.flags = flags;
     row.kind = kind;
     row.infoOffset = infoOffset;
     row.mask = (uint64_t(maskHigh) << 32) | maskLow;
     if (!(flags & DATAN_ST_UNNUMBERED)) {
-        int prev = 0;
-        for (int r = after; r > 0; --r) {
-            if (!(m_pRows[r].flags & DATAN_ST_UNNUMBERED)) {
-                prev = m_pRows[r].number;
-                break;
-            }
-        }
-        row.number = prev + 1;
-        for (int r = after + 1; r <= m_nCount; ++r)
-            if (!(m_pRows[r].flags & DATAN_ST_UNNUMBERED))
-                ++m_pRows[r].number;
+        // Every numbered row behind the gap moves up with the count.
+        row.number = prevNumber(after) + 1;
         ++m_nNumbered;
     }
-    std::memmove(&m_pRows[after + 2], &m_pRows[after + 1], sizeof(DdataNRow) * (m_nCount - after));
     m_pRows[after + 1] = row;
+    m_nGapRow = after + 1;
     m_nHint = after + 1;
     return ++m_nCount;
 }
@@ -230,13 +258,10 @@ int CdataNHeader::DeleteRow(int row)
 {
     if (!m_pRows || row <= 0 || row > m_nCount)
         return DATAN_ERR_ARG;
-    if (!(m_pRows[row].flags & DATAN_ST_UNNUMBERED)) {
-        for (int r = row + 1; r <= m_nCount; ++r)
-            if (!(m_pRows[r].flags & DATAN_ST_UNNUMBERED))
-                --m_pRows[r].number;
+    moveGap(row);
+    if (numbered(row))
         --m_nNumbered;
-    }
-    std::memmove(&m_pRows[row], &m_pRows[row + 1], sizeof(DdataNRow) * (m_nCount - row));
+    m_nGapRow = row - 1;
     --m_nCount;
     m_nHint = row - 1;
     return DATAN_OK;
@@ -246,20 +271,20 @@ int CdataNHeader::SetRowFlags(int row, WORD flags)
 {
     if (!m_pRows || row <= 0 || row > m_nCount)
         return DATAN_ERR_ARG;
-    DdataNRow& r = m_pRows[row];
-    bool was = r.flags & DATAN_ST_UNNUMBERED;
+    bool was = m_pRows[phys(row)].flags & DATAN_ST_UNNUMBERED;
     bool now = flags & DATAN_ST_UNNUMBERED;
+    if (was == now) {
+        m_pRows[phys(row)].flags = flags;
+        m_nHint = row - 1;
+        return DATAN_OK;
+    }
+    moveGap(row);
+    DdataNRow& r = m_pRows[row];
     if (was && !now) {
-        r.number = GetPrevSentenceNo(row, nullptr) + 1;
-        for (int i = row + 1; i <= m_nCount; ++i)
-            if (!(m_pRows[i].flags & DATAN_ST_UNNUMBERED))
-                ++m_pRows[i].number;
+        r.number = prevNumber(row - 1) + 1;
         ++m_nNumbered;
     } else if (!was && now) {
         r.number = 0;
-        for (int i = row + 1; i <= m_nCount; ++i)
-            if (!(m_pRows[i].flags & DATAN_ST_UNNUMBERED))
-                --m_pRows[i].number;
         --m_nNumbered;
     }
     r.flags = flags;
@@ -284,10 +309,8 @@ int CdataNElement::Init(int unit, int step, int chunk)
         return DATAN_ERR_MEMORY;
     }
     m_nOffsetCapacity = m_nStep + 1;
-    m_nCount = 0;
-    m_nGap = 0;
-    m_pOffsets[0] = 0;
-    m_pOffsets[1] = m_nChunk;
+    m_nEnd = m_nChunk;
+    Reset(0);
     return DATAN_OK;
 }
 
@@ -300,6 +323,7 @@ void CdataNElement::Free()
     m_nOffsetCapacity = 0;
     m_nCount = 0;
     m_nGap = 0;
+    m_nEnd = 0;
 }
 
 int CdataNElement::Reset(int full)
@@ -308,11 +332,10 @@ int CdataNElement::Reset(int full)
         return Init(m_nUnit, m_nStep, m_nChunk);
     if (!m_pOffsets)
         return DATAN_ERR_ARG;
-    int end = m_pOffsets[m_nCount + 1];
     m_nCount = 0;
     m_nGap = 0;
     m_pOffsets[0] = 0;
-    m_pOffsets[1] = end;
+    m_pOffsets[m_nOffsetCapacity - 1] = 0;  // offset 1: the buffer's end
     return DATAN_OK;
 }
 
@@ -320,11 +343,8 @@ size_t CdataNElement::GetAllocatedBytes() const
 {
     if (!m_pOffsets)
         return 0;
-    return sizeof(int32_t) * size_t(m_nOffsetCapacity) + size_t(GetBufferUnits() + 1) * size_t(m_nUnit);
+    return sizeof(int32_t) * size_t(m_nOffsetCapacity) + size_t(m_nEnd + 1) * size_t(m_nUnit);
 }
-
-int CdataNElement::start(int i) const { return i <= m_nGap ? m_pOffsets[i - 1] : m_pOffsets[i]; }
-int CdataNElement::end(int i) const { return i <= m_nGap ? m_pOffsets[i] : m_pOffsets[i + 1]; }
 
 void* CdataNElement::At(int i)
 {
@@ -345,21 +365,23 @@ int CdataNElement::moveGap(int n)
     if (n == m_nGap || m_nCount == 0)
         return DATAN_OK;
     int32_t* off = m_pOffsets;
-    int gapLength = off[m_nGap + 1] - off[m_nGap];
+    int d = slack();
+    int gapStart = offAt(m_nGap);
+    int gapLength = offAt(m_nGap + 1) - gapStart;
     if (n < m_nGap) {
-        int from = off[n];
-        int length = off[m_nGap] - from;
+        // Records n+1..g go behind the gap; their offsets become offsets from the end.
+        int from = offAt(n);
         std::memmove(m_pData + size_t(from + gapLength) * m_nUnit, m_pData + size_t(from) * m_nUnit,
-                     size_t(length) * m_nUnit);
+                     size_t(gapStart - from) * m_nUnit);
         for (int i = m_nGap; i > n; --i)
-            off[i] = off[i - 1] + gapLength;
+            off[i + d] = m_nEnd - (off[i - 1] + gapLength);
     } else {
-        int from = off[m_nGap + 1];
-        int length = off[n + 1] - from;
-        std::memmove(m_pData + size_t(off[m_nGap]) * m_nUnit, m_pData + size_t(from) * m_nUnit,
-                     size_t(length) * m_nUnit);
+        int from = gapStart + gapLength;
+        int to = offAt(n + 1);
+        std::memmove(m_pData + size_t(gapStart) * m_nUnit, m_pData + size_t(from) * m_nUnit,
+                     size_t(to - from) * m_nUnit);
         for (int i = m_nGap + 1; i <= n; ++i)
-            off[i] = off[i + 1] - gapLength;
+            off[i] = (m_nEnd - off[i + 1 + d]) - gapLength;
     }
     m_nGap = n;
     return DATAN_OK;
@@ -367,28 +389,34 @@ int CdataNElement::moveGap(int n)
 
 int CdataNElement::grow(int m)
 {
-    moveGap(m_nCount);
     int e = ((m - 1 + m_nChunk - 1) / m_nChunk) * m_nChunk;
     if (e < m_nChunk)
         e = m_nChunk;
-    int quarter = ((GetBufferUnits() / 4) / m_nChunk) * m_nChunk;
+    int quarter = ((m_nEnd / 4) / m_nChunk) * m_nChunk;
     e = std::max(e, quarter);
-    int units = m_pOffsets[m_nCount + 1] + e;
-    auto* data = static_cast<char*>(std::realloc(m_pData, (size_t(units) + 1) * m_nUnit));
+    if (m_nEnd > INT32_MAX - 1 - e)
+        return DATAN_ERR_MEMORY;
+    auto* data = static_cast<char*>(std::realloc(m_pData, (size_t(m_nEnd) + e + 1) * m_nUnit));
     if (!data)
         return DATAN_ERR_MEMORY;
     m_pData = data;
-    m_pOffsets[m_nCount + 1] = units;
+    // The records behind the gap move to the new end; their offsets count from there.
+    int gapEnd = offAt(m_nGap + 1);
+    std::memmove(m_pData + size_t(gapEnd + e) * m_nUnit, m_pData + size_t(gapEnd) * m_nUnit,
+                 size_t(m_nEnd - gapEnd) * m_nUnit);
+    m_nEnd += e;
     return DATAN_OK;
 }
 
 int CdataNElement::ensureRoom(int length)
 {
-    if (m_nOffsetCapacity - (m_nCount + 2) <= 1) {
+    if (slack() <= 1) {
         int capacity = m_nOffsetCapacity + growthRows(m_nOffsetCapacity, m_nStep);
         auto* off = static_cast<int32_t*>(std::realloc(m_pOffsets, sizeof(int32_t) * capacity));
         if (!off)
             return DATAN_ERR_MEMORY;
+        int behind = m_nCount + 1 - m_nGap;  // offsets g+1..count+1
+        std::memmove(&off[capacity - behind], &off[m_nOffsetCapacity - behind], sizeof(int32_t) * behind);
         m_pOffsets = off;
         m_nOffsetCapacity = capacity;
     }
@@ -409,11 +437,12 @@ int CdataNElement::Insert(int after, const void* data, int length)
     if (rc != DATAN_OK)
         return rc;
     moveGap(after);
-    int32_t* off = m_pOffsets;
+    int at = offAt(m_nGap);
     if (length > 0)
-        std::memcpy(m_pData + size_t(off[after]) * m_nUnit, data, size_t(length) * m_nUnit);
-    std::memmove(&off[after + 2], &off[after + 1], sizeof(int32_t) * (m_nCount + 1 - after));
-    off[after + 1] = off[after] + length;
+        std::memcpy(m_pData + size_t(at) * m_nUnit, data, size_t(length) * m_nUnit);
+    // The new record's end takes a free slot of the table; the offsets behind
+    // the gap keep their slots and values.
+    m_pOffsets[m_nGap + 1] = at + length;
     ++m_nCount;
     ++m_nGap;
     return DATAN_OK;
@@ -424,8 +453,6 @@ int CdataNElement::Delete(int i)
     if (!m_pData || i < 1 || i > m_nCount)
         return DATAN_ERR_ARG;
     moveGap(i);
-    int32_t* off = m_pOffsets;
-    std::memmove(&off[i], &off[i + 1], sizeof(int32_t) * (m_nCount + 1 - i));
     --m_nCount;
     --m_nGap;
     return DATAN_OK;
@@ -540,15 +567,15 @@ int CdataNSentList::encodeAttrs(const char* text, int textLength, const WORD* at
         WORD predicted = predictClass(static_cast<unsigned char>(text[i]), lead, &nextLead);
         lead = nextLead;
         WORD word = attrs[i];
+        if (word == (predicted | runBits) && run && run < 0xFFFF) {
+            ++run;
+            continue;
+        }
         if ((word & 0xF000) != predicted) {
             ok = false;
             break;
         }
         WORD bits = word & 0x0FFF;
-        if (run && bits == runBits && run < 0xFFFF) {
-            ++run;
-            continue;
-        }
         if (run) {
             if (n + 2 >= limit) {
                 ok = false;

@@ -25,7 +25,7 @@ struct DdataNRow {
     WORD flags = 0;
     WORD kind = 0;
     int32_t infoOffset = -1;
-    int32_t number = 0;
+    int32_t number = 0;  // as stored: read it with CdataNHeader::GetNumber
     uint64_t mask = 0;
 };
 
@@ -52,17 +52,27 @@ public:
     // The row record, or null outside 1..count (0, the sentinel, only with allowSentinel).
     DdataNRow* Row(int row, bool allowSentinel = false);
     const DdataNRow* Row(int row, bool allowSentinel = false) const;
+    // The sentence number of a row (0 for an unnumbered row or a bad index).
+    int GetNumber(int row) const;
 
 private:
     int findNumbered(int key);
     int scanFrom(int key, int r, int p);
+    int phys(int row) const { return row <= m_nGapRow ? row : row + (m_nCapacity - (m_nCount + 1)); }
+    bool numbered(int row) const { return !(m_pRows[phys(row)].flags & DATAN_ST_UNNUMBERED); }
+    void moveGap(int row);
+    int prevNumber(int row) const;
 
+    // Rows 0..m_nGapRow lie at the front of the array, the others against its
+    // end. Behind the gap a row keeps (numbered count - its number), so that a
+    // sentence inserted or removed at the gap renumbers every later row at once.
     DdataNRow* m_pRows = nullptr;
     int m_nCount = 0;
     int m_nCapacity = 0;
     int m_nStep = 100;
     int m_nNumbered = 0;
     int m_nHint = 0;
+    int m_nGapRow = 0;
 };
 
 class CdataNElement {
@@ -84,17 +94,24 @@ public:
     int GetCount() const { return m_nCount; }
     int GetGap() const { return m_nGap; }
     // Units of the data buffer, gap included.
-    int GetBufferUnits() const { return m_pOffsets ? m_pOffsets[m_nCount + 1] : 0; }
-    int GetGapUnits() const { return m_pOffsets ? m_pOffsets[m_nGap + 1] - m_pOffsets[m_nGap] : 0; }
+    int GetBufferUnits() const { return m_pOffsets ? m_nEnd : 0; }
+    int GetGapUnits() const { return m_pOffsets ? offAt(m_nGap + 1) - offAt(m_nGap) : 0; }
     size_t GetAllocatedBytes() const;
 
 private:
     int moveGap(int n);
     int ensureRoom(int length);
     int grow(int m);
-    int start(int i) const;
-    int end(int i) const;
+    int start(int i) const { return i <= m_nGap ? offAt(i - 1) : offAt(i); }
+    int end(int i) const { return i <= m_nGap ? offAt(i) : offAt(i + 1); }
+    int slack() const { return m_nOffsetCapacity - (m_nCount + 2); }
+    // Offset j of the table (0..count + 1).
+    int offAt(int j) const { return j <= m_nGap ? m_pOffsets[j] : m_nEnd - m_pOffsets[j + slack()]; }
 
+    // The offset table has a gap at the data's gap as well: offsets up to the
+    // gap are kept from the buffer's start at the front of the table, the others
+    // from the buffer's end against the table's end, so an insert or delete at
+    // the gap touches neither the other records nor their offsets.
     int m_nUnit = 1;
     int m_nCount = 0;
     int m_nGap = 0;
@@ -103,6 +120,7 @@ private:
     int m_nStep = 100;
     char* m_pData = nullptr;
     int m_nChunk = 1024;
+    int m_nEnd = 0;
 };
 
 class CdataNSentList {

@@ -25,7 +25,7 @@ std::vector<int> numbers(const CdataNHeader& h)
 {
     std::vector<int> out;
     for (int r = 1; r <= h.GetCount(); ++r)
-        out.push_back(h.Row(r)->number);
+        out.push_back(h.GetNumber(r));
     return out;
 }
 
@@ -64,14 +64,14 @@ TEST(CdataNHeader, RandomAndSequentialLookupsAgree)
     int n = h.GetNumbered();
     for (int k = 1; k <= n; ++k) {
         int r = h.FindRow(k, 1);
-        ASSERT_EQ(h.Row(r)->number, k);
+        ASSERT_EQ(h.GetNumber(r), k);
         ASSERT_FALSE(h.Row(r)->flags & U);
     }
     std::mt19937 rng(7);
     for (int i = 0; i < 3000; ++i) {
         int k = 1 + int(rng() % unsigned(n));
         int r = h.FindRow(k, 1);
-        ASSERT_EQ(h.Row(r)->number, k);
+        ASSERT_EQ(h.GetNumber(r), k);
     }
 }
 
@@ -98,6 +98,52 @@ TEST(CdataNHeader, InsertDeleteAndFlagsRenumber)
     EXPECT_EQ(h.DeleteRow(6), -1);
     EXPECT_EQ(h.GetCount(), 5);
     EXPECT_EQ(h.SetRowFlags(9, U), -1);
+}
+
+TEST(CdataNHeader, NumbersStayRightUnderEditsAnywhere)
+{
+    CdataNHeader h;
+    ASSERT_EQ(h.Init(10), 0);
+    std::vector<std::pair<bool, int>> ref;  // (numbered, kind) per row
+    std::mt19937 rng(5);
+    for (int step = 0; step < 3000; ++step) {
+        int count = int(ref.size());
+        int op = int(rng() % 5);
+        if (op < 2 || count == 0) {
+            int after = int(rng() % unsigned(count + 1));
+            bool numbered = rng() % 3 != 0;
+            ASSERT_EQ(h.InsertRow(after, numbered ? 0 : U, WORD(step), -1, 0, 0), count + 1);
+            ref.insert(ref.begin() + after, {numbered, step & 0xFFFF});
+        } else if (op == 2) {
+            int row = 1 + int(rng() % unsigned(count));
+            ASSERT_EQ(h.DeleteRow(row), 0);
+            ref.erase(ref.begin() + (row - 1));
+        } else if (op == 3) {
+            int row = 1 + int(rng() % unsigned(count));
+            bool numbered = rng() % 2;
+            ASSERT_EQ(h.SetRowFlags(row, numbered ? 0 : U), 0);
+            ref[size_t(row - 1)].first = numbered;
+        } else {
+            int key = 1 + int(rng() % unsigned(count + 2));
+            int row = h.FindRow(key, 1);
+            int want = 0, n = 0;
+            for (int r = 1; r <= count && !want; ++r)
+                if (ref[size_t(r - 1)].first && ++n == key)
+                    want = r;
+            if (!want)
+                want = count;  // above the last sentence: the last row
+            ASSERT_EQ(row, want) << "step " << step;
+        }
+        if (step % 50 == 0 || step > 2950) {
+            int n = 0;
+            for (int r = 1; r <= int(ref.size()); ++r) {
+                int expected = ref[size_t(r - 1)].first ? ++n : 0;
+                ASSERT_EQ(h.GetNumber(r), expected) << "step " << step << " row " << r;
+                ASSERT_EQ(h.Row(r)->kind, WORD(ref[size_t(r - 1)].second)) << "step " << step;
+            }
+            ASSERT_EQ(h.GetNumbered(), n);
+        }
+    }
 }
 
 TEST(CdataNHeader, PrevSentenceNumberEndsAtTheSentinel)
