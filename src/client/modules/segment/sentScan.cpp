@@ -332,6 +332,17 @@ int MarkerAhead(CListMarkScanner& scanner, char first, const char* p, int availa
     *length = 0;
     if (available <= 0)
         return -1;
+    // Most lines start with text no marker can begin with: decide on the
+    // first bytes before looking for the line's end.
+    {
+        char head[6];
+        const int h = available < 6 ? available : 6;
+        head[0] = first;
+        for (int i = 1; i < h; ++i)
+            head[i] = p[i];
+        if (h == 6 && !mayStartMarker(head, h))
+            return 0;
+    }
     int n = available < 40 ? available : 40;
     marker[0] = first;
     if (n > 1)

@@ -53,14 +53,21 @@ public:
         int newCap = capacity + capacity / 3;
         if (newCap < n)
             newCap += n;
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            // realloc moves the bytes (large blocks without copying); the new
+            // slots are zero-filled. On failure the old array stays as it was.
+            T* grown = static_cast<T*>(std::realloc(static_cast<void*>(items), sizeof(T) * static_cast<size_t>(newCap)));
+            if (!grown)
+                return false;
+            std::memset(static_cast<void*>(grown + capacity), 0, sizeof(T) * static_cast<size_t>(newCap - capacity));
+            items = grown;
+            capacity = newCap;
+            return true;
+        }
         T* fresh = static_cast<T*>(std::malloc(sizeof(T) * static_cast<size_t>(newCap)));
         if (!fresh)
             return false;
-        if constexpr (std::is_trivially_copyable_v<T>) {
-            std::memset(static_cast<void*>(fresh), 0, sizeof(T) * static_cast<size_t>(newCap));
-            if (count)
-                std::memcpy(static_cast<void*>(fresh), items, sizeof(T) * static_cast<size_t>(count));
-        } else {
+        {
             for (int i = 0; i < newCap; ++i)
                 new (&fresh[i]) T();
             for (int i = 0; i < count; ++i)
