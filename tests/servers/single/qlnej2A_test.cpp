@@ -335,6 +335,30 @@ TEST_F(ServerTest, CompletionReachesTheClientWindowAsACommand)
     manage.DisConnect(wnd.GetSafeHwnd());
 }
 
+TEST_F(ServerTest, ManagerKeepsUseActionAndActivationPerWindow)
+{
+    ASSERT_TRUE(manage.Init(stage.c_str(), 5000, FALSE, 1, table));
+    initialised = true;
+    int count = -1;
+    EXPECT_TRUE(manage.IsUse(0, &count));
+    EXPECT_EQ(count, 0);
+    EXPECT_FALSE(manage.IsUse(1, &count));  // no JE server in the table
+    ASSERT_TRUE(connect(1));
+    EXPECT_TRUE(manage.IsUse(0, &count));
+    EXPECT_EQ(count, 1);
+    manage.SetAction(0, window(1), TRUE);
+    manage.SetActivate(0, window(1), TRUE);
+    EXPECT_TRUE(manage.IsAction(0, window(1)));
+    EXPECT_TRUE(manage.IsActivate(0, window(1)));
+    EXPECT_FALSE(manage.IsAction(1, window(1)));
+    EXPECT_FALSE(manage.IsAction(0, window(2)));
+    EXPECT_FALSE(manage.IsError(0, window(1)));
+    // The same window connects once.
+    EXPECT_EQ(manage.Connect(0, window(1), 10000, FALSE), manage.Connect(0, window(1), 10000, FALSE));
+    manage.DisConnect(window(1));
+    EXPECT_FALSE(manage.IsAction(0, window(1)));
+}
+
 // How the program was started decides registration, the bus name and the window.
 TEST_F(ServerTest, StartSwitchesRegisterServeOrBoth)
 {
