@@ -67,6 +67,20 @@ TEST(SegMgr, ReadsAFileLineByLine)
     std::fclose(f);
 }
 
+TEST(SegMgr, AFileThatCannotBeReadEndsTheScanWithTheReadErrorBox)
+{
+    platform::clearRecordedBoxes();
+    FILE* writeOnly = std::fopen("/dev/null", "w");  // reading it fails with an error, not at its end
+    ASSERT_NE(writeOnly, nullptr);
+    CSegmentMgr_E mgr(nullptr, nullptr);
+    EXPECT_EQ(mgr.doSegment(writeOnly, 1), 0);
+    EXPECT_EQ(mgr.GetSegmentCount(), 0);
+    const auto boxes = platform::recordedBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "fatal : read error!");
+    std::fclose(writeOnly);
+}
+
 struct JisCase {
     const char* name;
     bool japanese;
