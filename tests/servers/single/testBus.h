@@ -10,37 +10,53 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
 
+// The daemon dies with this process, even when a test crashes.
 class PrivateBus {
 public:
     PrivateBus()
     {
-        FILE* p = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
-        char addr[512] = {}, pid[32] = {};
-        if (p && std::fgets(addr, sizeof addr, p) && std::fgets(pid, sizeof pid, p)) {
-            std::string a = addr;
-            while (!a.empty() && (a.back() == '\n' || a.back() == '\r'))
-                a.pop_back();
-            setenv("DBUS_SESSION_BUS_ADDRESS", a.c_str(), 1);
-            m_pid = std::atoi(pid);
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            dup2(fds[1], 1);
+            close(fds[0]);
+            execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr);
+            _exit(127);
         }
-        if (p)
-            pclose(p);
+        close(fds[1]);
+        std::string address;
+        char c;
+        while (pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            address.push_back(c);
+        close(fds[0]);
+        if (pid > 0 && !address.empty()) {
+            setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+            m_pid = pid;
+        }
     }
     ~PrivateBus()
     {
-        if (m_pid > 0)
+        if (m_pid > 0) {
             kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
     }
     bool ok() const { return m_pid > 0; }
 
 private:
-    int m_pid = 0;
+    pid_t m_pid = 0;
 };
 
 inline void writeEdictFixture(const std::string& path)
