@@ -15,6 +15,14 @@ int compareBytes(const char* a, int alen, const char* b, int blen)
     return alen < blen ? -1 : (alen > blen ? 1 : 0);
 }
 
+unsigned filterBit(const char* text, int length)
+{
+    unsigned h = 2166136261u;
+    for (int i = 0; i < length; ++i)
+        h = (h ^ static_cast<unsigned char>(text[i])) * 16777619u;
+    return (h ^ (h >> 12)) & 4095u;
+}
+
 }  // namespace
 
 int CAbbrevTable::ParseLine(const char* line, DabbrevItem& item)
@@ -53,10 +61,21 @@ void CAbbrevTable::Sort()
     delete[] order;
     delete[] items;
     items = sorted;
+    for (auto& w : m_filter)
+        w = 0;
+    for (int i = 0; i < count; ++i) {
+        const unsigned bit = filterBit(items[i].text, items[i].length);
+        m_filter[bit >> 6] |= 1ull << (bit & 63);
+    }
 }
 
 bool CAbbrevTable::FindText(const char* word, int length) const
 {
+    if (count == 0)
+        return false;
+    const unsigned bit = filterBit(word, length);
+    if (!(m_filter[bit >> 6] & (1ull << (bit & 63))))
+        return false;
     int lo = 0, hi = count - 1;
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;

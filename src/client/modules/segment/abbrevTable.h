@@ -22,6 +22,11 @@ public:
     bool FindText(const char* word, int length) const;
 
     bool loaded = false;
+
+private:
+    // A bit per hash of the entries, set by Sort: a clear bit spares the
+    // binary search for most words.
+    unsigned long long m_filter[64] = {};
 };
 
 class CAbbrevMgr {

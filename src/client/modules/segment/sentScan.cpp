@@ -143,8 +143,8 @@ void CSentScanState::Count(EscanKind kind, const char* text, int length)
         int caps = 0, smalls = 0;
         for (int i = 0; i < n; ++i) {
             const auto ch = static_cast<unsigned char>(text[i]);
-            caps += isUpper(ch);
-            smalls += isLower(ch);
+            caps += static_cast<unsigned char>(ch - 'A') < 26;
+            smalls += static_cast<unsigned char>(ch - 'a') < 26;
         }
         const int others = n - caps - smalls;
         int DscanCounts::*wordClass = &DscanCounts::otherWords;
