@@ -1,0 +1,673 @@
+// The workbench's start and exit, the hand-over to a running workbench, DDE
+// commands and the message-box hook. Japanese texts are UTF-8 literals here,
+// converted to CP932 with J() where they are used.
+#include "veltoApp.h"
+
+#include "msgApi.h"
+#include "platform/codepage.h"
+#include "platform/msgbox.h"
+#include "platform/recentfiles.h"
+#include "splashWnd.h"
+#include "utilPath.h"
+#include "veltoCommandLineInfo.h"
+#include "veltoMainFrm.h"
+#include "zavido.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <sys/utsname.h>
+
+#define WM_ENTERIDLE 0x0121
+
+BEGIN_MESSAGE_MAP(CveltoApp, CWinApp)
+ON_COMMAND(ID_FILE_NEW, &CveltoApp::OnFileNew)
+ON_COMMAND(ID_APP_ABOUT, &CveltoApp::OnAppAbout)
+ON_COMMAND(ID_APP_EXIT, &CveltoApp::OnAppExit)
+ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, &CveltoApp::OnOpenRecentFile)
+ON_UPDATE_COMMAND_UI(ID_FILE_OPEN, &CveltoApp::OnUpdateEngineCommand)
+ON_UPDATE_COMMAND_UI(ID_FILE_NEW_EJ, &CveltoApp::OnUpdateEngineCommand)
+ON_UPDATE_COMMAND_UI(ID_FILE_NEW_JE, &CveltoApp::OnUpdateEngineCommand)
+END_MESSAGE_MAP()
+
+namespace {
+
+std::string J(const char* utf8)
+{
+    return platform::utf8ToCp932(utf8);
+}
+
+#define APP_TRACE(level, ...)                                  \
+    do {                                                       \
+        CtraceApi::TraceInfo("veltoApp", __LINE__, (level));   \
+        CtraceApi::TraceFile(__VA_ARGS__);                     \
+    } while (0)
+
+// The record of the second-instance path (a process-wide static).
+CveltoCommandLineInfo cmdInfo;
+
+CString resourceText(UINT id)
+{
+    const char* text = FindResourceString(id);
+    return text ? CString(text) : CString();
+}
+
+}  // namespace
+
+bool IsStepFailureInjected(const char* step)
+{
+    const char* list = std::getenv("QUILLON_FAIL_STEP");
+    if (!list || !step || !*step)
+        return false;
+    const std::string all = std::string(",") + list + ",";
+    return all.find(std::string(",") + step + ",") != std::string::npos;
+}
+
+CveltoApp::CveltoApp() : CWinApp("Quillon")
+{
+    for (int i = 0; i < 3; ++i)
+        m_server[i].ConnectTemplate(i);
+}
+
+CveltoApp::~CveltoApp()
+{
+    freeEngineSet();
+    delete m_pSplashWnd;
+    delete m_pAppParam;
+}
+
+CveltoMainFrame* CveltoApp::GetMainFrame() const
+{
+    return dynamic_cast<CveltoMainFrame*>(m_pMainWnd);
+}
+
+// ------------------------------------------------------------ start
+
+BOOL CveltoApp::getVersionInfo()
+{
+    if (IsStepFailureInjected("version"))
+        return FALSE;
+    utsname u = {};
+    if (uname(&u) != 0)
+        return FALSE;
+    int major = 0, minor = 0, build = 0;
+    std::sscanf(u.release, "%d.%d.%d", &major, &minor, &build);
+    m_strOsVersion.Format("%s,%d.%d.%d(%s)", u.sysname, major, minor, build, u.version);
+    // The NT line stands for every system with the full set of calls.
+    m_bWinNT = TRUE;
+    return TRUE;
+}
+
+BOOL CveltoApp::initParams(CString& errorText)
+{
+    if (IsStepFailureInjected("params")) {
+        errorText = J("アプリケーションパラメータの初期化に失敗しました。").c_str();
+        return FALSE;
+    }
+    m_pAppParam = new CveltoAppSettings;
+    return m_pAppParam->Init(errorText);
+}
+
+BOOL CveltoApp::initEngineAccess()
+{
+    if (IsStepFailureInjected("engine"))
+        return FALSE;
+    if (!loadEngineSet())
+        return FALSE;
+    return m_EngineAccess.Init(m_pAppParam->m_strSystemPath.c_str(), m_pAppParam->m_nTimeOut,
+                               m_pAppParam->m_nForcedStart, m_nEngineSet, m_pEngineSet);
+}
+
+// Until the translation-memory library is built its wrapper loads nothing and
+// is ready at once.
+int CveltoApp::trmLoad()
+{
+    return IsStepFailureInjected("trmLoad") ? -1 : 0;
+}
+
+int CveltoApp::trmInit()
+{
+    return IsStepFailureInjected("trmInit") ? -1 : 0;
+}
+
+int CveltoApp::decoderInit(LPCSTR folder)
+{
+    if (IsStepFailureInjected("decoder"))
+        return -1;
+    return td_init_ej(folder);
+}
+
+void CveltoApp::decoderEnd()
+{
+    td_end_ej();
+}
+
+// The accelerator manager builds its tables from the resources; until it is
+// built the menus keep the texts of the resource script.
+void CveltoApp::accelInit()
+{
+    m_bAccelLoaded = TRUE;
+}
+
+BOOL CveltoApp::loadDocBridge()
+{
+    return IsStepFailureInjected("docBridge") ? FALSE : TRUE;
+}
+
+CveltoMainFrame* CveltoApp::createMainFrame()
+{
+    auto* frame = new CveltoMainFrame;
+    if (IsStepFailureInjected("mainFrame") ||
+        !frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
+        if (frame->GetSafeHwnd())
+            frame->DestroyWindow();  // deletes the frame
+        else
+            delete frame;
+        return nullptr;
+    }
+    return frame;
+}
+
+// The grammar checker answers with its spelling dictionaries (hunspell's
+// English dictionary); their absence is the checker's failure.
+int CveltoApp::grammarInit()
+{
+    if (IsStepFailureInjected("grammar"))
+        return -1;
+    return 0;
+}
+
+void CveltoApp::grammarTerm()
+{
+}
+
+BOOL CveltoApp::InitInstance()
+{
+    // 1.
+    APP_TRACE(4, "CveltoApp::InitInstance() Start\n");
+    RegisterVeltoResources();
+    CWinApp::InitInstance();
+    // Signals close the workbench as its close command does.
+    platform::onTerminateSignal([this](int sig) { onTerminate(sig); });
+
+    // 2.
+    m_timeStart = static_cast<int64_t>(std::time(nullptr));
+
+    // 3. and 4.: the session bus stands for OLE; the Stingray kits have no counterpart.
+
+    // 5. Single instance.
+    const CString instanceName = resourceText(IDS_INSTANCE_NAME);
+    m_hMutex = std::make_unique<platform::SingleInstance>();
+    if (!m_hMutex->claim(instanceName.GetString())) {
+        m_hMutex.reset();
+        ParseCommandLine(cmdInfo);
+        handOverToFirst(cmdInfo);
+        APP_TRACE(1, "%s", J("CveltoApp::InitInstance() 既に起動しているため、起動を中止する\n").c_str());
+        return FALSE;
+    }
+
+    // 6.
+    if (!getVersionInfo())
+        return FALSE;
+    APP_TRACE(4, "CveltoApp::InitInstance() OS VERSION = %s\n", m_strOsVersion.GetString());
+
+    // 7.
+    {
+        CString error;
+        if (!initParams(error)) {
+            m_strInitErrMsg = error;
+            return FALSE;
+        }
+    }
+
+    // 8.
+    CveltoCommandLineInfo info;
+    ParseCommandLine(info);
+    APP_TRACE(4, "CveltoApp::InitInstance() Call ParseCommandLine() m_bRunEmbedded=%d,m_bRunAutomated=%d\n",
+              info.m_bRunEmbedded, info.m_bRunAutomated);
+    m_bAutomation = info.m_bRunEmbedded || info.m_bRunAutomated;
+
+    // 9. The script editor's language configurations belong to the script editor.
+
+    // 10.
+    SetRegistryKey(m_pAppParam->m_strCompany.c_str());
+    SetProfileName(m_pAppParam->m_strProduct.c_str());
+    APP_TRACE(4, "CveltoApp::InitInstance() INI File Name = %s\n", m_pszProfileName);
+    APP_TRACE(4, "CveltoApp::InitInstance() Call LoadStdProfileSettings()\n");
+    LoadStdProfileSettings(8);
+
+    // 11.
+    if (!m_bAutomation && m_pAppParam->m_nSplash != 0) {
+        m_pSplashWnd = new CsplashWnd;
+        if (m_pSplashWnd->Create(nullptr, nullptr, 0, SPLASH_BLEND | SPLASH_BLEND_ON_CLOSE | SPLASH_SHADOW | SPLASH_CENTER) &&
+            m_pSplashWnd->LoadBitmap("Splash.bmp", -1, -1, -1) && m_pSplashWnd->GetSafeHwnd())
+            m_pSplashWnd->Show();
+    }
+
+    // 12. Calls to other processes wait ENGINE TimeOut (the engine-access
+    // library takes it in step 13); there is no busy dialog to configure.
+    APP_TRACE(4, "CveltoApp::InitInstance() Call AfxOleGetMessageFilter()\n");
+
+    // 13.
+    APP_TRACE(4, "CveltoApp::InitInstance() Call loadEngineSet()/m_EngineAccess.Init()\n");
+    if (!initEngineAccess()) {
+        m_strInitErrMsg = J("翻訳エンジンモジュールの初期処理に失敗しました。").c_str();
+        return FALSE;
+    }
+
+    // 14.
+    APP_TRACE(4, "%s", J("CveltoApp::InitInstance() 翻訳メモリアクセス\n").c_str());
+    APP_TRACE(4, "CveltoApp::InitInstance() new CtrmAccessManage => %p\n", static_cast<void*>(this));
+    if (trmLoad() < 0) {
+        m_strInitErrMsg = J("翻訳メモリＤＬＬのロードに失敗しました。").c_str();
+        return FALSE;
+    }
+    m_bTrmLoaded = TRUE;
+    if (m_pAppParam->m_nTrmInitSwitch != 2 && trmInit() < 0) {
+        m_strInitErrMsg = J("翻訳メモリアクセスの初期処理に失敗しました。").c_str();
+        return FALSE;
+    }
+
+    // 15.
+    {
+        std::string ej = m_pAppParam->m_strSystemPath + "ej";
+        APP_TRACE(4, "CveltoApp::InitInstance() call td_init_ej()\n");
+        if (decoderInit(ej.c_str()) < 0) {
+            m_strInitErrMsg = J("文法テーブルファイルが読み込めません。(拡張子 gtb)").c_str();
+            return FALSE;
+        }
+    }
+
+    // 16.
+    APP_TRACE(4, "CveltoApp::InitInstance() new CoptAccelDataMgr => %p\n", static_cast<void*>(this));
+    accelInit();
+
+    // 17.
+    if (!loadDocBridge()) {
+        m_strInitErrMsg = J("docBridgeSupport.dllの読み込みに失敗しました。").c_str();
+        return FALSE;
+    }
+
+    // 18. Templates: their documents and views come with the document windows;
+    // the class factories are known by their registration records (step 23).
+    for (int i = 0; i < 3; ++i)
+        APP_TRACE(4, "CveltoApp::InitInstance() new CMultiDocTemplate => (%d)%p\n", i,
+                  static_cast<void*>(&m_server[i]));
+    APP_TRACE(4, "CveltoApp::InitInstance() Call COleTemplateServer::RegisterAll()\n");
+
+    // 19.
+    CveltoMainFrame* frame = createMainFrame();
+    APP_TRACE(4, "CveltoApp::InitInstance() new CveltoMainFrame => %p\n", static_cast<void*>(frame));
+    if (!frame) {
+        m_strInitErrMsg = J("メインフレームのロードに失敗しました。").c_str();
+        return FALSE;
+    }
+    m_pMainWnd = frame;
+
+    // 20.
+    APP_TRACE(4, "CveltoApp::InitInstance() Call PloverInitGc()\n");
+    if (grammarInit() < 0) {
+        AfxMessageBox(J("スペルチェックの辞書ファイルが見つかりません。\nスペルチェックの機能が使えません。").c_str(),
+                      MB_OK);
+        m_pAppParam->m_bSpellCheckAvailable = FALSE;
+    } else {
+        m_pAppParam->m_bSpellCheckAvailable = TRUE;
+    }
+
+    // 21. Files dropped on the main window; DDE commands come through the
+    // single-instance name.
+    frame->DragAcceptFiles();
+    m_hMutex->onFiles([this](const std::vector<std::string>& files) {
+        for (const std::string& f : files)
+            OpenDocumentFile(f.c_str());
+    });
+    m_hMutex->onCommand([this](const std::string& command) {
+        std::string copy = command;
+        return OnDDECommand(copy.data()) != FALSE;
+    });
+
+    // 22.
+    WINDOWPLACEMENT placement;
+    frame->GetWindowPlacement(&placement);
+    if (m_pAppParam->m_bPlacementRead)
+        placement = m_pAppParam->m_Placement;
+
+    // 23.
+    if (info.m_nShellCommand == CCommandLineInfo::AppUnregister) {
+        APP_TRACE(4, "%s",
+                  J("CveltoApp::InitInstance() /Unregserver または /Unregister スイッチで起動 m_nShellCommand=")
+                      .append(std::to_string(info.m_nShellCommand)).append("\n").c_str());
+        for (auto& server : m_server)
+            server.UpdateRegistry(FALSE);
+    } else {
+        APP_TRACE(4, "%s",
+                  J("CveltoApp::InitInstance() /Register や /Regserver などのスイッチで起動 m_nShellCommand=")
+                      .append(std::to_string(info.m_nShellCommand)).append("\n").c_str());
+        for (auto& server : m_server)
+            server.UpdateRegistry(TRUE);
+    }
+
+    // 24.
+    if (info.m_nShellCommand == CCommandLineInfo::FileOpen) {
+        APP_TRACE(4, "%s", J("CveltoApp::InitInstance() CCommandLineInfo::FileOpenで起動 m_nShellCommand=")
+                               .append(std::to_string(info.m_nShellCommand)).append("\n").c_str());
+        const int count = info.GetFileCount();
+        APP_TRACE(4, "CveltoApp::InitInstance() nFileCount=%d\n", count);
+        int errors = 0;
+        for (int i = 0; i < count; ++i) {
+            info.m_strFileName = info.GetFileName(i);
+            APP_TRACE(8, "CveltoApp::InitInstance() (%d)strFileName=%s\n", i, info.m_strFileName.GetString());
+            if (!ProcessShellCommand(info))
+                ++errors;
+        }
+        APP_TRACE(4, "CveltoApp::InitInstance() nErrorCount=%d\n", errors);
+        if (count > 0 && errors == count) {
+            info.m_nShellCommand = CCommandLineInfo::FileNew;
+            ProcessShellCommand(info);
+        }
+    } else {
+        APP_TRACE(4, "%s", J("CveltoApp::InitInstance() CCommandLineInfo::FileOpen以外で起動 m_nShellCommand=")
+                               .append(std::to_string(info.m_nShellCommand)).append("\n").c_str());
+        if (!ProcessShellCommand(info))
+            return FALSE;
+    }
+
+    // 25.
+    if (m_bAutomation) {
+        frame->m_bWindowVisible = FALSE;
+        placement.showCmd = SW_HIDE;
+        // This run only: the stored interval is written back unchanged.
+        m_pAppParam->m_nBackupInterval = 0;
+    } else {
+        frame->m_bWindowVisible = TRUE;
+    }
+
+    // 26.
+    APP_TRACE(4, "CveltoApp::InitInstance() Call m_pMainWnd->SetWindowPlacemen()\n");
+    frame->SetWindowPlacement(&placement);
+
+    // 27. No document window is open yet at this point of the start.
+    APP_TRACE(4, "%s%p\n", J("CveltoApp::InitInstance() アクティブビューを設定 ActiveView=").c_str(),
+              static_cast<void*>(nullptr));
+
+    // 28.
+    if (m_pSplashWnd) {
+        if (m_pSplashWnd->GetSafeHwnd() && m_pSplashWnd->IsWindowVisible())
+            m_pSplashWnd->Hide();
+        delete m_pSplashWnd;
+        m_pSplashWnd = nullptr;
+    }
+
+    // 29. The single-instance name marks the running workbench.
+    APP_TRACE(4, "CveltoApp::InitInstance() call ::SetProp() Hwnd=%d\n",
+              static_cast<int>(reinterpret_cast<intptr_t>(frame->GetSafeHwnd())));
+    APP_TRACE(4, "CveltoApp::InitInstance() End\n");
+
+    // 30.
+    if (startSharedFiles())
+        frame->SetTimer(TIMER_BOOT_SHARED_FILES, 100);
+
+    // A signal during the start closes the workbench now that it stands.
+    if (m_bTerminateRequested)
+        frame->PostMessage(WM_CLOSE);
+    return TRUE;
+}
+
+void CveltoApp::handOverToFirst(CveltoCommandLineInfo& info)
+{
+    const std::string name = resourceText(IDS_INSTANCE_NAME).GetString();
+    std::vector<std::string> files;
+    if (info.m_nShellCommand == CCommandLineInfo::FileOpen)
+        for (const CString& f : info.m_strFiles)
+            files.push_back(f.GetString());
+    // Without files the call only activates the running workbench.
+    platform::SingleInstance::handOver(name, files);
+}
+
+// The shared-file library is not part of this build: shared files are disabled.
+BOOL CveltoApp::startSharedFiles()
+{
+    return FALSE;
+}
+
+void CveltoApp::onTerminate(int sig)
+{
+    APP_TRACE(4, "CveltoApp::onTerminate() signal=%d\n", sig);
+    if (m_pMainWnd)
+        m_pMainWnd->PostMessage(WM_CLOSE);
+    else
+        m_bTerminateRequested = TRUE;
+}
+
+// ------------------------------------------------------------ exit
+
+int CveltoApp::ExitInstance()
+{
+    // 1.
+    APP_TRACE(4, "CveltoApp::ExitInstance() Start\n");
+
+    // 2.
+    int result = CWinApp::ExitInstance();
+    APP_TRACE(4, "CveltoApp::ExitInstance() CWinApp::ExitInstance() return=%d\n", result);
+
+    // 3.
+    if (!m_strInitErrMsg.IsEmpty()) {
+        APP_TRACE(1, "CveltoApp::ExitInstance() m_strInitErrMsg=%s\n", m_strInitErrMsg.GetString());
+        if (m_pSplashWnd && m_pSplashWnd->GetSafeHwnd())
+            m_pSplashWnd->Hide();
+        DoMessageBox(m_strInitErrMsg, MB_OK, 0);
+        // A start that failed is reported to whoever started the workbench.
+        if (result == 0)
+            result = 1;
+    }
+
+    // 4. The frame's settings were written when it was destroyed.
+    if (m_pMainWnd) {
+        // The start failed after the main frame stood.
+        if (auto* frame = GetMainFrame()) {
+            m_pMainWnd = nullptr;
+            frame->DestroyWindow();
+        }
+    }
+    delete m_pAppParam;
+    m_pAppParam = nullptr;
+
+    // 5.
+    m_EngineAccess.Term();
+    freeEngineSet();
+
+    // 6.
+    m_bTrmLoaded = FALSE;
+    grammarTerm();
+    decoderEnd();
+    m_bAccelLoaded = FALSE;
+
+    // 7. and 8.: no translation-run states and no shared files in this build.
+
+    // 9.
+    m_hMutex.reset();
+    APP_TRACE(4, "CveltoApp::ExitInstance() End\n");
+    return result;
+}
+
+int CveltoApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT)
+{
+    APP_TRACE(4, "CveltoApp::DoMessageBox() %s pMainWnd=%p\n", lpszPrompt ? lpszPrompt : "",
+              static_cast<void*>(m_pMainWnd));
+    if (m_pMainWnd)
+        m_pMainWnd->SendMessage(WM_ENTERIDLE, 1, 0);
+    return AfxMessageBox(lpszPrompt, nType);
+}
+
+BOOL CveltoApp::OnDDECommand(LPSTR lpszCommand)
+{
+    const std::string command = lpszCommand ? lpszCommand : "";
+    APP_TRACE(4, "CveltoApp::OnDDECommand %s\n", command.c_str());
+    CString text;
+    if (!command.empty() && command[0] == '0') {
+        text = J("入力中のため、次のDDEコマンドメッセージを処理することが出来ませんでした\n\r[").c_str();
+        text += command.substr(1).c_str();
+        text += "]";
+    } else {
+        // [open("file")] and [print("file")]: the file goes the opening road.
+        BOOL ok = FALSE;
+        for (const char* verb : {"[open(\"", "[print(\""}) {
+            const size_t len = std::strlen(verb);
+            if (command.compare(0, len, verb) == 0) {
+                const size_t end = command.find("\")]", len);
+                if (end != std::string::npos) {
+                    OpenDocumentFile(command.substr(len, end - len).c_str());
+                    ok = TRUE;
+                }
+            }
+        }
+        if (!ok) {
+            text = J("次のDDEコマンドがエラーとなりました\n\r").c_str();
+            text += command.c_str();
+        }
+    }
+    if (!text.IsEmpty())
+        AfxMessageBox(text, MB_OK);
+    return TRUE;
+}
+
+void CveltoApp::DispatchPendingMessages()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(0);
+            return;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// ------------------------------------------------------------ commands
+
+CDocument* CveltoApp::OpenDocumentFile(LPCSTR lpszFileName)
+{
+    // 1.
+    m_bOpenFailed = FALSE;
+    const std::string path = lpszFileName ? lpszFileName : "";
+    APP_TRACE(4, "CveltoApp::OpenDocumentFile() %s\n", path.c_str());
+    // 2.
+    QString posix = platform::fromCp932(path);
+    posix.replace('\\', '/');
+    if (path.empty() || !QFileInfo::exists(posix)) {
+        CmsgApi msg(nullptr, platform::appTitle().c_str(), platform::appTitle().c_str());
+        msg.Display(MSGSTYLE_BOX_WARN, 40220, path.c_str());
+        m_bOpenFailed = TRUE;
+        return nullptr;
+    }
+    // 3.-11. The file kinds, the import and the document windows come with
+    // the documents; until then no document can be made.
+    m_bOpenFailed = TRUE;
+    return nullptr;
+}
+
+void CveltoApp::OnFileNew()
+{
+    APP_TRACE(4, "CveltoApp::OnFileNew()\n");
+    if (m_bAutomation) {
+        APP_TRACE(4, "%s", J("CveltoApp::OnFileNew() オートメーションサーバーの場合\n").c_str());
+        return;
+    }
+    // The new document is made by the file command, which comes with the documents.
+}
+
+void CveltoApp::OnAppAbout()
+{
+}
+
+void CveltoApp::OnAppExit()
+{
+    if (m_pMainWnd)
+        m_pMainWnd->SendMessage(WM_CLOSE);
+}
+
+void CveltoApp::OnOpenRecentFile(UINT nID)
+{
+    if (!m_pRecentFileList)
+        return;
+    const int index = static_cast<int>(nID) - ID_FILE_MRU_FILE1;
+    if (index < 0 || index >= m_pRecentFileList->GetSize())
+        return;
+    const CString path = (*m_pRecentFileList)[index];
+    if (!OpenDocumentFile(path) && m_bOpenFailed)
+        m_pRecentFileList->Remove(index);
+}
+
+void CveltoApp::OnUpdateEngineCommand(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(IsEngineUsable());
+}
+
+void CveltoApp::PostCommand(UINT nID)
+{
+    if (m_pMainWnd)
+        m_pMainWnd->PostMessage(WM_COMMAND, nID, 0);
+}
+
+CMDIChildWnd* CveltoApp::GetActiveChildFrame(int creating)
+{
+    if (creating)
+        return m_pCreatingChildFrame;
+    CveltoMainFrame* frame = GetMainFrame();
+    return frame ? frame->MDIGetActive() : nullptr;
+}
+
+// Document windows carry their direction once they exist; none is open yet.
+int CveltoApp::GetActiveDirection()
+{
+    return -1;
+}
+
+CString CveltoApp::GetTypeText(int direction)
+{
+    if (direction == -1) {
+        if (!GetActiveChildFrame())
+            return CString();
+        direction = GetActiveDirection();
+    }
+    if (direction == 0)
+        return CString("EJ");
+    if (direction == 1)
+        return CString("JE");
+    return CString();
+}
+
+CString CveltoApp::GetStartTimeText()
+{
+    const time_t t = static_cast<time_t>(m_timeStart);
+    tm local = {};
+    localtime_r(&t, &local);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S", &local);
+    return CString(buf);
+}
+
+CString CveltoApp::GetElapsedTimeText(int64_t* seconds)
+{
+    int64_t elapsed = static_cast<int64_t>(std::time(nullptr)) - m_timeStart;
+    if (elapsed < 0)
+        elapsed = 0;
+    if (seconds)
+        *seconds = elapsed;
+    CString text;
+    text.Format(J("%lld 日%02d時間%02d分%02d秒経過").c_str(), static_cast<long long>(elapsed / 86400),
+                static_cast<int>(elapsed / 3600 % 24), static_cast<int>(elapsed / 60 % 60),
+                static_cast<int>(elapsed % 60));
+    return text;
+}
+
+BOOL CveltoApp::CheckSharedFilesOnBoot()
+{
+    // Shared files are disabled in this build.
+    return TRUE;
+}

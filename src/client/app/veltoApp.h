@@ -1,0 +1,131 @@
+// CveltoApp: the workbench's application object, its start and exit, the
+// single instance, the engine-server list and the commands that need no document.
+#pragma once
+
+#include "engineAccess.h"
+#include "platform/app.h"
+#include "platform/cstring.h"
+#include "platform/instance.h"
+#include "veltoAppSettings.h"
+#include "veltoTemplateServer.h"
+
+#include <cstdint>
+#include <memory>
+
+class CMDIChildWnd;
+class CveltoMainFrame;
+class CveltoCommandLineInfo;
+class CsplashWnd;
+
+// Command ids of the application object.
+#define ID_FILE_NEW 57600
+#define ID_FILE_OPEN 57601
+#define ID_FILE_PRINT_SETUP 57606
+#define ID_FILE_MRU_FILE1 57616
+#define ID_FILE_MRU_FILE16 57631
+#define ID_APP_ABOUT 57664
+#define ID_APP_EXIT 57665
+#define ID_FILE_NEW_EJ 36100
+#define ID_FILE_NEW_JE 36101
+
+// String resources of the start.
+#define IDS_ENGINE_SINGLE 600
+#define IDS_ENGINE_MULTI 605
+#define IDS_INSTANCE_NAME 626
+#define IDR_MAINFRAME 610
+#define IDR_VELTOTYPE_EJ 611
+#define IDR_VELTOTYPE_JE 612
+#define IDR_VELTOTYPE_HTML 613
+
+#define TIMER_BOOT_SHARED_FILES 2007
+
+// Registers the string and menu resources of the workbench (the resource script).
+void RegisterVeltoResources();
+
+class CveltoApp : public CWinApp {
+public:
+    CveltoApp();
+    ~CveltoApp() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    CDocument* OpenDocumentFile(LPCSTR lpszFileName) override;
+    virtual int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt);
+    virtual BOOL OnDDECommand(LPSTR lpszCommand);
+    virtual void DispatchPendingMessages();
+
+    BOOL loadEngineSet();
+    void freeEngineSet();
+    BOOL IsMultiServer();
+    BOOL IsEngineUsable();
+    BOOL IsEngineError();
+
+    CMDIChildWnd* GetActiveChildFrame(int creating = 0);
+    // "EJ" for 0, "JE" for 1; -1 asks for the active child frame's direction.
+    CString GetTypeText(int direction);
+    CString GetStartTimeText();
+    CString GetElapsedTimeText(int64_t* seconds = nullptr);
+    BOOL CheckSharedFilesOnBoot();
+    void PostCommand(UINT nID);
+    CveltoMainFrame* GetMainFrame() const;
+    // The direction of the active child frame; -1 without one.
+    int GetActiveDirection();
+
+    CString m_strInitErrMsg;
+    int m_nEngineSet = 0;
+    DengineSet* m_pEngineSet = nullptr;
+    int64_t m_timeStart = 0;
+    CString m_strOsVersion;
+    BOOL m_bWinNT = FALSE;
+    CveltoTemplateServer m_server[3];
+    BOOL m_bAutomation = FALSE;
+    BOOL m_bCreatingAppObject = FALSE;
+    // The single-instance name held while the workbench runs.
+    std::unique_ptr<platform::SingleInstance> m_hMutex;
+    CsplashWnd* m_pSplashWnd = nullptr;
+    CveltoAppSettings* m_pAppParam = nullptr;
+    CengineAccessManage m_EngineAccess;
+    CMDIChildWnd* m_pCreatingChildFrame = nullptr;
+    BOOL m_bOpenFailed = FALSE;
+    // Set by a termination signal that came before the main window stood.
+    BOOL m_bTerminateRequested = FALSE;
+
+protected:
+    // Steps of the start that reach a library. Each returns what the library's
+    // call returns; tests override one to make that step fail.
+    virtual BOOL getVersionInfo();
+    virtual BOOL initParams(CString& errorText);
+    virtual BOOL initEngineAccess();
+    virtual int trmLoad();
+    virtual int trmInit();
+    virtual int decoderInit(LPCSTR folder);
+    virtual void decoderEnd();
+    virtual void accelInit();
+    virtual BOOL loadDocBridge();
+    virtual CveltoMainFrame* createMainFrame();
+    virtual int grammarInit();
+    virtual void grammarTerm();
+
+    afx_msg void OnFileNew();
+    afx_msg void OnAppAbout();
+    afx_msg void OnAppExit();
+    afx_msg void OnOpenRecentFile(UINT nID);
+    afx_msg void OnUpdateEngineCommand(CCmdUI* pCmdUI);
+
+private:
+    void handOverToFirst(CveltoCommandLineInfo& info);
+    BOOL startSharedFiles();
+    void onTerminate(int signal);
+
+    BOOL m_bTrmLoaded = FALSE;
+    BOOL m_bAccelLoaded = FALSE;
+    BOOL m_bSharedFilesChecked = FALSE;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// Named by the step when the environment variable QUILLON_FAIL_STEP lists it
+// (comma-separated): the stand-ins of libraries not built yet fail on request,
+// so the start's failure paths can be run end to end.
+bool IsStepFailureInjected(const char* step);
+

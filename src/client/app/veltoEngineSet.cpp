@@ -1,0 +1,91 @@
+// The engine-server table from the string resources, and the queries of the
+// user interface on the engine of the active window's direction.
+#include "veltoApp.h"
+
+#include "platform/frame.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+char* copyText(const std::string& text)
+{
+    char* p = new char[text.size() + 1];
+    std::memcpy(p, text.c_str(), text.size() + 1);
+    return p;
+}
+}  // namespace
+
+BOOL CveltoApp::loadEngineSet()
+{
+    freeEngineSet();
+    const UINT base = m_EngineAccess.IsMultiServer() ? IDS_ENGINE_MULTI : IDS_ENGINE_SINGLE;
+    const char* countText = FindResourceString(base);
+    if (!countText)
+        return FALSE;
+    m_nEngineSet = std::atoi(countText);
+    if (m_nEngineSet < 0)
+        m_nEngineSet = 0;
+    m_pEngineSet = new DengineSet[static_cast<size_t>(m_nEngineSet)];
+    for (int i = 0; i < m_nEngineSet; ++i)
+        m_pEngineSet[i] = DengineSet{0, nullptr, nullptr};
+    for (int i = 0; i < m_nEngineSet; ++i) {
+        const char* entry = FindResourceString(base + 1 + static_cast<UINT>(i));
+        if (!entry)
+            return FALSE;
+        const std::string text(entry);
+        const size_t first = text.find('\n');
+        if (first == std::string::npos)
+            return FALSE;
+        const size_t second = text.find('\n', first + 1);
+        if (second == std::string::npos)
+            return FALSE;
+        const size_t third = text.find('\n', second + 1);
+        m_pEngineSet[i].nDirection = std::atoi(text.substr(0, first).c_str());
+        m_pEngineSet[i].pszProgID = copyText(text.substr(first + 1, second - first - 1));
+        m_pEngineSet[i].pszPath =
+            copyText(text.substr(second + 1, third == std::string::npos ? std::string::npos : third - second - 1));
+    }
+    return TRUE;
+}
+
+void CveltoApp::freeEngineSet()
+{
+    if (m_pEngineSet) {
+        for (int i = 0; i < m_nEngineSet; ++i) {
+            delete[] m_pEngineSet[i].pszProgID;
+            delete[] m_pEngineSet[i].pszPath;
+        }
+        delete[] m_pEngineSet;
+    }
+    m_pEngineSet = nullptr;
+    m_nEngineSet = 0;
+}
+
+BOOL CveltoApp::IsMultiServer()
+{
+    return m_EngineAccess.IsMultiServer();
+}
+
+BOOL CveltoApp::IsEngineUsable()
+{
+    if (!m_pMainWnd || !GetActiveChildFrame())
+        return TRUE;
+    const int direction = GetActiveDirection();
+    if (direction < 0)
+        return TRUE;
+    int count = 0;
+    return m_EngineAccess.IsUse(direction, &count);
+}
+
+BOOL CveltoApp::IsEngineError()
+{
+    CMDIChildWnd* child = m_pMainWnd ? GetActiveChildFrame() : nullptr;
+    if (!child)
+        return TRUE;
+    const int direction = GetActiveDirection();
+    if (direction < 0)
+        return TRUE;
+    return m_EngineAccess.IsError(direction, child->GetSafeHwnd());
+}
