@@ -19,6 +19,7 @@ struct SideView {
 };
 
 bool isWhite(WORD attr) { return (attr & DATAN_AT_CLASS) == SJIS_CLASS_SPACE; }
+unsigned char upper(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c; }
 WORD classOf(WORD attr) { return attr & DATAN_AT_CLASS; }
 
 }  // namespace
@@ -221,7 +222,7 @@ int CdataNBase::FindText(int* key, int* pos, int side, int mode, const char* sea
             ++i;
             continue;
         }
-        pat[i] = matchCase ? c : static_cast<unsigned char>(std::toupper(c));
+        pat[i] = matchCase ? c : upper(c);
     }
     std::vector<unsigned char> bytes;
     std::vector<char> kinds;
@@ -242,7 +243,7 @@ int CdataNBase::FindText(int* key, int* pos, int side, int mode, const char* sea
             case SJIS_CLASS_SPACE: c = ' '; break;
             case SJIS_CLASS_TRAIL: kind = 2; break;
             case SJIS_CLASS_LEAD: kind = 1; break;
-            case SJIS_CLASS_SINGLE: if (!matchCase) c = static_cast<unsigned char>(std::toupper(c)); break;
+            case SJIS_CLASS_SINGLE: if (!matchCase) c = upper(c); break;
             default: break;
             }
             bytes.push_back(c), kinds.push_back(kind), offsets.push_back(i);

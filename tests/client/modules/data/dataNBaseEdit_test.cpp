@@ -78,6 +78,19 @@ TEST_F(EditTest, DeletingInsideOneSentenceAndUndo)
     EXPECT_EQ(pane.last("RefreshBookmarkSentence")->args, std::vector<int>{1});
 }
 
+TEST_F(EditTest, DeletingAcrossBothColumnsRemovesTheRowsAndUndoes)
+{
+    add({{"s1", "t1"}, {"s2", "t2"}, {"\n", "\n"}, {"s3", "t3"}, {"s4", "t4"}});
+    ASSERT_EQ(model->DeleteSelection(2, 1, 0, 3, 1, 1, 1), 0);
+    EXPECT_EQ(model->GetDeleteKind(), 1);
+    EXPECT_EQ(sources(*model), (std::vector<std::string>{"s1", "s4"}));
+    EXPECT_EQ(pane.last("SetCaretPos")->args, (std::vector<int>{2, 0, 0, 0, 1, 0}));
+    ASSERT_EQ(model->Undo(), 0);
+    EXPECT_EQ(sources(*model), (std::vector<std::string>{"s1", "s2", "\n", "s3", "s4"}));
+    EXPECT_EQ(sideOf(*model, 1), (std::vector<std::string>{"t1", "t2", "t3", "t4"}));
+    EXPECT_NE(pane.last("RefreshBookmarkPane"), nullptr);
+}
+
 TEST_F(EditTest, DeletingEveryRowLeavesOneEmptySentence)
 {
     add({{"a", "x"}, {"\n", "\n"}, {"b", "y"}});
