@@ -108,7 +108,13 @@ TEST_F(ServerTest, TwoWindowsShareTheEngineAndGetTheirOwnCompletions)
     EXPECT_NE(pid, 0u);
     EXPECT_EQ(b->GetEngineType(), ENGINE_TYPE_SINGLE);
 
-    ASSERT_TRUE(translateAsync(a, "This is a pen.", 36023));
+    // One source phrase over "a pen" (bytes 8 to 13).
+    const int16_t phrases[4] = {1, 8, 13, 0};
+    CengineAccessParam t;
+    t.SetTranslateOriginalText(0, "This is a pen.");
+    t.SetTranslatePhraseOrg(phrases, sizeof phrases);
+    t.SetTranslateCmdID(36023);
+    ASSERT_TRUE(a->Request(eRequestTypeTranslate, &t));
     ASSERT_TRUE(waitFor(window(1), WM_COMMAND_, 36023));
     // Until the first window collects its result the engine is taken.
     EXPECT_FALSE(translateAsync(b, "Dogs eat books.", 36024));
@@ -122,7 +128,12 @@ TEST_F(ServerTest, TwoWindowsShareTheEngineAndGetTheirOwnCompletions)
     const BYTE* info = r.GetTranslateInfo(&infoLen);
     r.GetTranslatePhraseTrs(&phrLen);
     ASSERT_GT(infoLen, 0);
-    EXPECT_EQ(phrLen, 2);  // no source phrases given: an empty translation array
+    ASSERT_EQ(phrLen, 8);
+    int16_t trs[4];
+    std::memcpy(trs, r.GetTranslatePhraseTrs(nullptr), sizeof trs);
+    EXPECT_EQ(trs[0], 1);
+    EXPECT_EQ(trs[1], 6);   // "ペン" in the translation, after "これは"
+    EXPECT_EQ(trs[2], 10);
 
     // The decoder reads the information back.
     ASSERT_EQ(td_init_ej(""), 0);
@@ -268,6 +279,23 @@ TEST_F(ServerTest, EndingTheLastClientMidTranslationWaitsForTheEngine)
     p.SetTranslateOriginalText(0, "A pen.");
     ASSERT_TRUE(a->Request(eRequestTypeTranslate, &p)) << a->GetResultCode();
     EXPECT_EQ(platform::cp932ToUtf8(p.GetTranslateText()), "ペン。");
+}
+
+TEST_F(ServerTest, AServerThatStopsAnsweringTimesOutInsteadOfHanging)
+{
+    ASSERT_TRUE(manage.Init(stage.c_str(), 500, FALSE, 1, table));  // response time 0.5 s
+    initialised = true;
+    CengineAccessBase* a = connect(1);
+    ASSERT_TRUE(a);
+    ASSERT_EQ(kill(pid_t(pid), SIGSTOP), 0);
+    QElapsedTimer t;
+    t.start();
+    CengineAccessParam p;
+    p.SetTranslateOriginalText(0, "A pen.");
+    EXPECT_FALSE(a->Request(eRequestTypeTranslate, &p));
+    EXPECT_EQ(a->GetResultCode(), ENGINE_ERR_TIMEOUT);
+    EXPECT_LT(t.elapsed(), 3000);
+    kill(pid_t(pid), SIGCONT);
 }
 
 // Another process's connection: a client of its own and attempts on ours.
