@@ -69,6 +69,8 @@ bool IsStepFailureInjected(const char* step)
 
 CveltoApp::CveltoApp() : CWinApp("Quillon")
 {
+    // The resources are there before anything runs, as in the program file.
+    RegisterVeltoResources();
     for (int i = 0; i < 3; ++i)
         m_server[i].ConnectTemplate(i);
 }
@@ -189,7 +191,6 @@ BOOL CveltoApp::InitInstance()
 {
     // 1.
     APP_TRACE(4, "CveltoApp::InitInstance() Start\n");
-    RegisterVeltoResources();
     CWinApp::InitInstance();
     // Signals close the workbench as its close command does.
     platform::onTerminateSignal([this](int sig) { onTerminate(sig); });
