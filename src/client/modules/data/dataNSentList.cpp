@@ -558,35 +558,47 @@ int CdataNSentList::encodeAttrs(const char* text, int textLength, const WORD* at
     size_t limit = size_t(textLength) + 2;
     out[0] = ATTR_RUNS;
     out[1] = attrs[textLength];
-    bool lead = false;
-    bool ok = true;
     WORD runBits = 0;
     unsigned run = 0;
-    for (int i = 0; i < textLength; ++i) {
-        bool nextLead;
-        WORD predicted = predictClass(static_cast<unsigned char>(text[i]), lead, &nextLead);
-        lead = nextLead;
-        WORD word = attrs[i];
-        if (word == (predicted | runBits) && run && run < 0xFFFF) {
-            ++run;
-            continue;
-        }
-        if ((word & 0xF000) != predicted) {
-            ok = false;
-            break;
-        }
+    // Adds one word of the given class; false when the words do not follow the classes or the runs grow too long.
+    auto push = [&](WORD word, WORD cls) {
+        if ((word & 0xF000) != cls)
+            return false;
         WORD bits = word & 0x0FFF;
+        if (run && bits == runBits && run < 0xFFFF) {
+            ++run;
+            return true;
+        }
         if (run) {
-            if (n + 2 >= limit) {
-                ok = false;
-                break;
-            }
+            if (n + 2 >= limit)
+                return false;
             out[n] = runBits;
             out[n + 1] = static_cast<WORD>(run);
             n += 2;
         }
         runBits = bits;
         run = 1;
+        return true;
+    };
+    bool ok = true;
+    for (int i = 0; i < textLength && ok;) {
+        WORD cls = datan::charClass(static_cast<unsigned char>(text[i]));
+        WORD w0 = attrs[i];
+        if (cls == SJIS_CLASS_LEAD && i + 1 < textLength) {
+            // A double-byte character at once: its second byte is a second byte whatever its value.
+            WORD w1 = attrs[i + 1];
+            if (run && run + 2 <= 0xFFFF && w0 == (SJIS_CLASS_LEAD | runBits) && w1 == (SJIS_CLASS_TRAIL | runBits))
+                run += 2;
+            else
+                ok = push(w0, SJIS_CLASS_LEAD) && push(w1, SJIS_CLASS_TRAIL);
+            i += 2;
+            continue;
+        }
+        if (run && run < 0xFFFF && w0 == (cls | runBits))
+            ++run;
+        else
+            ok = push(w0, cls);
+        ++i;
     }
     if (ok && run) {
         if (n + 2 >= limit) {
