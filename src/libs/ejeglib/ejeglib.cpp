@@ -488,14 +488,14 @@ std::string translateJapanese(Engine& e, const std::string& src, int& abort)
                 break;
             }
         }
-        std::string piece = gloss.empty() ? src.substr(i, used) : gloss;
-        if (piece == J("。"))
-            piece = ".";
-        else if (piece == J("、"))
-            piece = ",";
-        if (!out.empty() && piece != "." && piece != ",")
+        std::string text = gloss.empty() ? src.substr(i, used) : gloss;
+        if (text == J("。"))
+            text = ".";
+        else if (text == J("、"))
+            text = ",";
+        if (!out.empty() && text != "." && text != ",")
             out += ' ';
-        out += piece;
+        out += text;
         i += used;
     }
     return out;

@@ -387,6 +387,17 @@ TEST_F(ServerTest, ManagerKeepsUseActionAndActivationPerWindow)
     EXPECT_FALSE(manage.IsAction(0, window(1)));
 }
 
+TEST_F(ServerTest, ActivationFindsTheServerThroughItsRegistration)
+{
+    table[0].pszPath = const_cast<char*>("nowhere\\qlnej2A.srv");
+    EXPECT_FALSE(connect(1));
+    EXPECT_EQ(manage.GetResultCode(), ENGINE_ERR_NO_SERVER);
+    ASSERT_TRUE(platform::registerServer(QString::fromLatin1(kProgId), QStringLiteral("{E9DF83C0-2860-42E5-9916-9D41DC73BC9E}"),
+                                         QStringLiteral(QUILLON_STAGE_DIR "/ej/bin/qlnej2A")));
+    ASSERT_TRUE(connect(1)) << manage.GetResultCode();
+    platform::unregisterServer(QString::fromLatin1(kProgId));
+}
+
 // How the program was started decides registration, the bus name and the window.
 TEST_F(ServerTest, StartSwitchesRegisterServeOrBoth)
 {
