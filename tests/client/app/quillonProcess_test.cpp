@@ -1,0 +1,224 @@
+// The staged quillon program as a process: it starts offscreen, ends on
+// SIGTERM or SIGINT having written its settings, hands its files to a running
+// workbench, and ends by itself when its start fails. Every test has its own
+// session bus, so tests running at once never see each other's workbench.
+#include "platform/automation.h"
+#include "platform/codepage.h"
+#include "platform/registry.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kLimitMs = 15000;
+
+class Workbench : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_home = QDir::homePath();
+        QDir().mkpath(m_home + "/run");
+        QFile::setPermissions(m_home + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_bus.setProgram("dbus-daemon");
+        m_bus.setArguments({"--session", "--nofork", "--print-address=1"});
+        m_bus.start();
+        ASSERT_TRUE(m_bus.waitForStarted(kLimitMs));
+        ASSERT_TRUE(m_bus.waitForReadyRead(kLimitMs));
+        m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
+        ASSERT_FALSE(m_address.isEmpty());
+    }
+
+    void TearDown() override
+    {
+        for (auto& p : m_children)
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(kLimitMs);
+            }
+        m_bus.kill();
+        m_bus.waitForFinished(kLimitMs);
+    }
+
+    // Each process gets its own trace folder under `state`.
+    QProcess* start(const QStringList& args, const QString& state, const QString& failStep = QString(),
+                    const QString& cwd = QString())
+    {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", m_address);
+        env.insert("XDG_STATE_HOME", m_home + "/" + state);
+        env.insert("XDG_RUNTIME_DIR", m_home + "/run");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QUILLON_NONINTERACTIVE", "1");
+        env.remove("QUILLON_FAIL_STEP");
+        if (!failStep.isEmpty())
+            env.insert("QUILLON_FAIL_STEP", failStep);
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (!cwd.isEmpty())
+            p->setWorkingDirectory(cwd);
+        p->start(QUILLON_STAGE_DIR "/bin/quillon", args);
+        EXPECT_TRUE(p->waitForStarted(kLimitMs));
+        m_children.push_back(std::move(p));
+        return m_children.back().get();
+    }
+
+    QByteArray trace(const QString& state)
+    {
+        QFile f(m_home + "/" + state + "/quillon/trace.log");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    bool waitForTrace(const QString& state, const std::string& text, QProcess* p)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < kLimitMs) {
+            if (trace(state).contains(QByteArray::fromStdString(text)))
+                return true;
+            if (p->state() == QProcess::NotRunning)
+                return trace(state).contains(QByteArray::fromStdString(text));
+            QThread::msleep(20);
+        }
+        return false;
+    }
+
+    static std::string registryValue(const char* key, const char* name, DWORD* number = nullptr)
+    {
+        HKEY h = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &h) != ERROR_SUCCESS)
+            return "<no key>";
+        BYTE buf[512] = {};
+        DWORD size = sizeof buf, type = 0;
+        const LSTATUS rc = RegQueryValueExA(h, name, nullptr, &type, buf, &size);
+        RegCloseKey(h);
+        if (rc != ERROR_SUCCESS)
+            return "<no value>";
+        if (type == REG_DWORD && number)
+            std::memcpy(number, buf, sizeof(DWORD));
+        return type == REG_SZ ? std::string(reinterpret_cast<char*>(buf)) : std::string("<dword>");
+    }
+
+    QString m_home;
+    QString m_address;
+    QProcess m_bus;
+    std::vector<std::unique_ptr<QProcess>> m_children;
+};
+
+class WorkbenchSignal : public Workbench, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WorkbenchSignal, StartsOffscreenAndExitsZeroHavingWrittenItsSettings)
+{
+    QProcess* p = start({}, "s1");
+    ASSERT_TRUE(waitForTrace("s1", "CveltoApp::InitInstance() End", p));
+    ASSERT_EQ(::kill(static_cast<pid_t>(p->processId()), GetParam()), 0);
+    ASSERT_TRUE(p->waitForFinished(kLimitMs));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+    // The close went the way of the close command: the frame was destroyed.
+    EXPECT_TRUE(trace("s1").contains("CveltoMainFrame::OnDestroy()"));
+    const std::string placement = registryValue("Software\\Maravel\\QuillonV2\\FRAME", "Placement");
+    EXPECT_EQ(std::count(placement.begin(), placement.end(), ','), 9) << placement;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, WorkbenchSignal, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return std::string(i.param == SIGTERM ? "Sigterm" : "Sigint");
+                         });
+
+TEST_F(Workbench, SecondStartHandsItsFileToTheFirstAndExits)
+{
+    QDir().mkpath(m_home + "/docs");
+    QFile doc(m_home + "/docs/a.txt");
+    ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+    doc.write("text\n");
+    doc.close();
+
+    QProcess* first = start({}, "first");
+    ASSERT_TRUE(waitForTrace("first", "CveltoApp::InitInstance() End", first));
+    // A relative name, from another working folder than the first's.
+    QProcess* second = start({"a.txt"}, "second", QString(), m_home + "/docs");
+    ASSERT_TRUE(second->waitForFinished(kLimitMs));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(trace("second").contains("CveltoApp::InitInstance() 既に起動しているため、起動を中止する"));
+    EXPECT_FALSE(trace("second").contains("CveltoApp::OpenDocumentFile()"));
+
+    const std::string opened = "CveltoApp::OpenDocumentFile() " + (m_home + "/docs/a.txt").toStdString() + "\n";
+    EXPECT_TRUE(waitForTrace("first", opened, first));
+    EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+struct FailCase {
+    const char* step;
+    const char* text;
+};
+
+class WorkbenchFailure : public Workbench, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(WorkbenchFailure, EndsByItselfShowingTheText)
+{
+    QProcess* p = start({}, "f", GetParam().step);
+    ASSERT_TRUE(p->waitForFinished(kLimitMs)) << "still running after a failed start";
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 1);
+    const std::string line = std::string("CveltoApp::ExitInstance() m_strInitErrMsg=") + GetParam().text;
+    EXPECT_TRUE(trace("f").contains(QByteArray::fromStdString(line)));
+    EXPECT_TRUE(trace("f").contains(QByteArray::fromStdString(std::string("CveltoApp::DoMessageBox() ") + GetParam().text)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, WorkbenchFailure,
+    ::testing::Values(FailCase{"engine", "翻訳エンジンモジュールの初期処理に失敗しました。"},
+                      FailCase{"trmLoad", "翻訳メモリＤＬＬのロードに失敗しました。"},
+                      FailCase{"decoder", "文法テーブルファイルが読み込めません。(拡張子 gtb)"},
+                      FailCase{"mainFrame", "メインフレームのロードに失敗しました。"}),
+    [](const ::testing::TestParamInfo<FailCase>& i) { return std::string(i.param.step); });
+
+TEST_F(Workbench, RegistrationSwitchesWriteOrRemoveTheClassesAndEnd)
+{
+    QProcess* reg = start({"/Regserver"}, "r");
+    ASSERT_TRUE(reg->waitForFinished(kLimitMs));
+    EXPECT_EQ(reg->exitCode(), 0);
+    for (const char* progId : {"Quillon.App.2", "Quillon.DocEJ.2", "Quillon.DocJE.2"})
+        EXPECT_TRUE(platform::registeredServer(progId).endsWith("/bin/quillon")) << progId;
+
+    QProcess* unreg = start({"/Unregserver"}, "u");
+    ASSERT_TRUE(unreg->waitForFinished(kLimitMs));
+    EXPECT_EQ(unreg->exitCode(), 0);
+    for (const char* progId : {"Quillon.App.2", "Quillon.DocEJ.2", "Quillon.DocJE.2"})
+        EXPECT_TRUE(platform::registeredServer(progId).isEmpty()) << progId;
+}
+
+TEST_F(Workbench, AutomationStartKeepsTheStoredBackupInterval)
+{
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Maravel\\QuillonV2\\FILE", 0, nullptr, 0, KEY_WRITE,
+                              nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    const DWORD stored = 25;
+    ASSERT_EQ(RegSetValueExA(h, "BackupInterval", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&stored), 4),
+              ERROR_SUCCESS);
+    RegCloseKey(h);
+
+    QProcess* p = start({"/Automation"}, "a");
+    ASSERT_TRUE(waitForTrace("a", "CveltoApp::InitInstance() End", p));
+    EXPECT_TRUE(trace("a").contains("m_bRunEmbedded=0,m_bRunAutomated=1"));
+    ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(kLimitMs));
+    EXPECT_EQ(p->exitCode(), 0);
+    DWORD value = 0;
+    registryValue("Software\\Maravel\\QuillonV2\\FILE", "BackupInterval", &value);
+    EXPECT_EQ(value, 25u);
+}
+
+}  // namespace
