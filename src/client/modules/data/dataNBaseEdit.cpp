@@ -445,7 +445,7 @@ int CdataNBase::SplitAt(int key, int index, int mode)
         WORD cls = attrs[i] & DATAN_AT_CLASS;
         if (cls == SJIS_CLASS_TRAIL)
             candidate = i + 1;
-        else if (cls == SJIS_CLASS_SINGLE && IsWordBreakChar(static_cast<BYTE>(text[i]), 0))
+        else if ((cls == SJIS_CLASS_SINGLE || cls == SJIS_CLASS_SPACE) && IsWordBreakChar(static_cast<BYTE>(text[i]), 0))
             candidate = i + 1;
     }
     if (candidate < 0 || candidate > point) {

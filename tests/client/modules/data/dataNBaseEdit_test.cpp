@@ -160,6 +160,25 @@ TEST_F(EditTest, SplitByRowLeavesNoLineBreakRow)
     EXPECT_EQ(model->GetFlags(2, 0) & DATAN_ST_TRANSLATED, DATAN_ST_TRANSLATED);
 }
 
+TEST_F(EditTest, SplitAtPrefersABreakBeforeTheIndex)
+{
+    struct Case { const char* text; int index; const char* head; const char* tail; } cases[] = {
+        {"alpha beta gamma delta", 14, "alpha ", "beta gamma delta"},  // the blank at 10 lies too near
+        {"abcdefghij", 6, "abcdef", "ghij"},                          // no break: the index itself
+        {"\x82\xa0\x82\xa2\x82\xa4\x82\xa6", 7, "\x82\xa0", "\x82\xa2\x82\xa4\x82\xa6"},
+    };
+    for (const auto& c : cases) {
+        make();
+        add({{c.text, ""}, {"next", ""}});
+        ASSERT_EQ(model->SplitAt(1, c.index, 1), 0) << c.text;
+        EXPECT_EQ(model->GetRowCount(), 3) << c.text;  // no line-break row
+        EXPECT_EQ(text(1, 0), c.head);
+        EXPECT_EQ(text(2, 0), c.tail);
+        EXPECT_EQ(text(3, 0), "next");
+        EXPECT_EQ(model->GetUndoType(), 0);
+    }
+}
+
 TEST_F(EditTest, JoinAcrossALineBreakRow)
 {
     // English joins with a blank, Japanese without.
