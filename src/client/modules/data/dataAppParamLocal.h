@@ -1,0 +1,20 @@
+// Helpers shared by the application parameters' source files.
+#pragma once
+
+#include "platform/cstring.h"
+#include "platform/wintypes.h"
+
+#include <string>
+
+#define TRACE_AT(level) CtraceApi::TraceInfo(__FILE__, __LINE__, (level))
+
+namespace appparam {
+// Japanese texts are written in UTF-8 here and converted to CP932 at the use.
+CString J(const char* utf8);
+// A string resource, or the built-in text when the table has none.
+CString Resource(UINT id, const char* fallback);
+// "%d,%d,%d" of red, green, blue; black unless three numbers.
+COLORREF ScanColor(const std::string& text);
+CString FormatColor(COLORREF color);
+void CopyFace(LOGFONT& font, const char* face);
+}  // namespace appparam
