@@ -74,7 +74,8 @@ const Texts& texts()
     return t;
 }
 
-std::unique_ptr<CdataNBase> build(QuietPane& pane)
+// withNotes: the imports keep each sentence's text as its original text too.
+std::unique_ptr<CdataNBase> build(QuietPane& pane, bool withNotes = true)
 {
     auto model = std::make_unique<CdataNBase>();
     std::string work = QDir::tempPath().toStdString() + "/";
@@ -82,7 +83,7 @@ std::unique_ptr<CdataNBase> build(QuietPane& pane)
     const Texts& t = texts();
     for (int i = 0; i < kSentences; ++i)
         model->InsertSentence(model->GetRowCount(), t.source[i].c_str(), t.translation[i].c_str(),
-                              DATAN_ST_TRANSLATED, 0, 0, nullptr, 1, 0, 0);
+                              DATAN_ST_TRANSLATED, 0, 0, withNotes ? t.source[i].c_str() : nullptr, 1, 0, 0);
     return model;
 }
 
@@ -107,12 +108,13 @@ CdataNBase& shared()
     return *g_model;
 }
 
+// Argument 1: with the original texts, 0: the two sides only.
 void BM_Build100k(benchmark::State& state)
 {
     texts();
     for (auto _ : state) {
         QuietPane pane;
-        auto model = build(pane);
+        auto model = build(pane, state.range(0) != 0);
         benchmark::DoNotOptimize(model->GetRowCount());
         state.PauseTiming();
         model.reset();
@@ -210,7 +212,7 @@ void BM_SearchAll(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_Build100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Build100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FindRowRandom);
 BENCHMARK(BM_FindRowSequential);
 BENCHMARK(BM_LoadStoreEditBuffer);
@@ -226,7 +228,7 @@ int main(int argc, char** argv)
     long before = residentBytes();
     CdataNBase& m = shared();
     long after = residentBytes();
-    std::printf("model of %d sentences: text %.1f MB, resident growth %.1f MB (%.2f x text), stores %.1f MB\n",
+    std::printf("model of %d sentences with their original texts: text of both sides %.1f MB, resident growth %.1f MB (%.2f x text), stores %.1f MB\n",
                 m.GetSentenceCount(), t.bytes / 1e6, (after - before) / 1e6, double(after - before) / double(t.bytes),
                 m.GetList()->GetAllocatedBytes() / 1e6);
     benchmark::Initialize(&argc, argv);
