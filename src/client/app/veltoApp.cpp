@@ -3,6 +3,7 @@
 // converted to CP932 with J() where they are used.
 #include "veltoApp.h"
 
+#include "dataAppParam.h"
 #include "msgApi.h"
 #include "platform/codepage.h"
 #include "platform/msgbox.h"
@@ -110,8 +111,13 @@ BOOL CveltoApp::initParams(CString& errorText)
         errorText = J("アプリケーションパラメータの初期化に失敗しました。").c_str();
         return FALSE;
     }
-    m_pAppParam = new CveltoAppSettings;
-    return m_pAppParam->Init(errorText);
+    m_pAppParam = new CdataAppParam;
+    if (!m_strProgramFolder.IsEmpty())
+        m_pAppParam->SetProgramFolder(m_strProgramFolder);
+    if (m_pAppParam->Init())
+        return TRUE;
+    errorText = m_pAppParam->GetErrorMessage();
+    return FALSE;
 }
 
 BOOL CveltoApp::initEngineAccess()
@@ -120,7 +126,7 @@ BOOL CveltoApp::initEngineAccess()
         return FALSE;
     if (!loadEngineSet())
         return FALSE;
-    return m_EngineAccess.Init(m_pAppParam->m_strSystemPath.c_str(), m_pAppParam->m_nTimeOut,
+    return m_EngineAccess.Init(m_pAppParam->GetSystemPath(), m_pAppParam->m_nTimeOut,
                                m_pAppParam->m_nForcedStart, m_nEngineSet, m_pEngineSet);
 }
 
@@ -235,8 +241,8 @@ BOOL CveltoApp::InitInstance()
     // 9. The script editor's language configurations belong to the script editor.
 
     // 10.
-    SetRegistryKey(m_pAppParam->m_strCompany.c_str());
-    SetProfileName(m_pAppParam->m_strProduct.c_str());
+    SetRegistryKey(m_pAppParam->GetCompanyName());
+    SetProfileName(m_pAppParam->GetProductRegName());
     APP_TRACE(4, "CveltoApp::InitInstance() INI File Name = %s\n", m_pszProfileName);
     APP_TRACE(4, "CveltoApp::InitInstance() Call LoadStdProfileSettings()\n");
     LoadStdProfileSettings(8);
@@ -268,16 +274,18 @@ BOOL CveltoApp::InitInstance()
         return FALSE;
     }
     m_bTrmLoaded = TRUE;
-    if (m_pAppParam->m_nTrmInitSwitch != 2 && trmInit() < 0) {
+    if (m_pAppParam->m_nTMIniSw != 2 && trmInit() < 0) {
         m_strInitErrMsg = J("翻訳メモリアクセスの初期処理に失敗しました。").c_str();
         return FALSE;
     }
 
     // 15.
     {
-        std::string ej = m_pAppParam->m_strSystemPath + "ej";
+        CString ej = m_pAppParam->GetSystemSubPath(0);
+        if (!ej.IsEmpty() && (ej[ej.GetLength() - 1] == '\\' || ej[ej.GetLength() - 1] == '/'))
+            ej = ej.Left(ej.GetLength() - 1);
         APP_TRACE(4, "CveltoApp::InitInstance() call td_init_ej()\n");
-        if (decoderInit(ej.c_str()) < 0) {
+        if (decoderInit(ej) < 0) {
             m_strInitErrMsg = J("文法テーブルファイルが読み込めません。(拡張子 gtb)").c_str();
             return FALSE;
         }
@@ -314,9 +322,9 @@ BOOL CveltoApp::InitInstance()
     if (grammarInit() < 0) {
         AfxMessageBox(J("スペルチェックの辞書ファイルが見つかりません。\nスペルチェックの機能が使えません。").c_str(),
                       MB_OK);
-        m_pAppParam->m_bSpellCheckAvailable = FALSE;
+        m_pAppParam->m_nSpellCheckAvailable = 0;
     } else {
-        m_pAppParam->m_bSpellCheckAvailable = TRUE;
+        m_pAppParam->m_nSpellCheckAvailable = 1;
     }
 
     // 21. Files dropped on the main window; DDE commands come through the
@@ -334,8 +342,7 @@ BOOL CveltoApp::InitInstance()
     // 22.
     WINDOWPLACEMENT placement;
     frame->GetWindowPlacement(&placement);
-    if (m_pAppParam->m_bPlacementRead)
-        placement = m_pAppParam->m_Placement;
+    m_pAppParam->ReadFrameSettings(&placement, nullptr);
 
     // 23.
     if (info.m_nShellCommand == CCommandLineInfo::AppUnregister) {
@@ -382,7 +389,7 @@ BOOL CveltoApp::InitInstance()
         frame->m_bWindowVisible = FALSE;
         placement.showCmd = SW_HIDE;
         // This run only: the stored interval is written back unchanged.
-        m_pAppParam->m_nBackupInterval = 0;
+        m_pAppParam->OverrideBackupIntervalForRun(0);
     } else {
         frame->m_bWindowVisible = TRUE;
     }
@@ -466,14 +473,13 @@ int CveltoApp::ExitInstance()
             result = 1;
     }
 
-    // 4. The frame's settings were written when it was destroyed.
-    if (m_pMainWnd) {
-        // The start failed after the main frame stood.
-        if (auto* frame = GetMainFrame()) {
-            m_pMainWnd = nullptr;
-            frame->DestroyWindow();
-        }
+    // 4. A start that failed after the main frame stood leaves it to go here.
+    if (auto* frame = GetMainFrame()) {
+        m_pMainWnd = nullptr;
+        frame->DestroyWindow();
     }
+    if (m_pAppParam)
+        m_pAppParam->Term();
     delete m_pAppParam;
     m_pAppParam = nullptr;
 

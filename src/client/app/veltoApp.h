@@ -6,13 +6,13 @@
 #include "platform/app.h"
 #include "platform/cstring.h"
 #include "platform/instance.h"
-#include "veltoAppSettings.h"
 #include "veltoTemplateServer.h"
 
 #include <cstdint>
 #include <memory>
 
 class CMDIChildWnd;
+class CdataAppParam;
 class CveltoMainFrame;
 class CveltoCommandLineInfo;
 class CsplashWnd;
@@ -70,6 +70,10 @@ public:
     CveltoMainFrame* GetMainFrame() const;
     // The direction of the active child frame; -1 without one.
     int GetActiveDirection();
+    // The program folder whose DefaultSettings.ini and installed tree the start
+    // uses, in place of the folder of the running program (a program folder
+    // path, "\" or "/"); empty: the running program's.
+    void SetProgramFolder(LPCSTR folder) { m_strProgramFolder = folder ? folder : ""; }
 
     CString m_strInitErrMsg;
     int m_nEngineSet = 0;
@@ -83,7 +87,7 @@ public:
     // The single-instance name held while the workbench runs.
     std::unique_ptr<platform::SingleInstance> m_hMutex;
     CsplashWnd* m_pSplashWnd = nullptr;
-    CveltoAppSettings* m_pAppParam = nullptr;
+    CdataAppParam* m_pAppParam = nullptr;
     CengineAccessManage m_EngineAccess;
     CMDIChildWnd* m_pCreatingChildFrame = nullptr;
     BOOL m_bOpenFailed = FALSE;
@@ -120,6 +124,7 @@ private:
     BOOL m_bTrmLoaded = FALSE;
     BOOL m_bAccelLoaded = FALSE;
     BOOL m_bSharedFilesChecked = FALSE;
+    CString m_strProgramFolder;
 
     DECLARE_MESSAGE_MAP()
 };

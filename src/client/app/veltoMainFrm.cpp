@@ -1,6 +1,7 @@
 // The main window of the workbench.
 #include "veltoMainFrm.h"
 
+#include "dataAppParam.h"
 #include "veltoApp.h"
 
 #include "platform/msgbox.h"
@@ -51,8 +52,9 @@ void CveltoMainFrame::OnDestroy()
     CtraceApi::TraceFile("CveltoMainFrame::OnDestroy()\n");
     KillTimer(TIMER_BOOT_SHARED_FILES);
     if (CveltoApp* app = veltoApp(); app && app->m_pAppParam) {
-        GetWindowPlacement(&app->m_pAppParam->m_Placement);
-        app->m_pAppParam->WriteFrameSettings();
+        WINDOWPLACEMENT placement;
+        GetWindowPlacement(&placement);
+        app->m_pAppParam->WriteExitSections(&placement);
     }
 }
 

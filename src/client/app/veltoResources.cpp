@@ -36,7 +36,7 @@ void RegisterVeltoResources()
     str(605, "2");
     str(606, "0\nTrnSrvEJ.DocumentM.qln2\nej\\bin\\qlnej2M.exe");
     str(607, "1\nTrnSrvJE.DocumentM.qln2\nje\\bin\\qlnje2M.exe");
-    str(IDR_MAINFRAME, "Quillon");
+    str(IDR_MAINFRAME, "dizudi");
     str(IDR_VELTOTYPE_EJ, "\n無題-EJ\nEJ\n翻訳 ファイル (*.eph)\n.EDH\nQuillon.DocEJ.2\nEJ 翻訳ファイル");
     str(IDR_VELTOTYPE_JE, "\n無題-JE\nJE\n翻訳 ファイル (*.jdh)\n.JDH\nQuillon.DocJE.2\nJE 翻訳ファイル");
     str(IDR_VELTOTYPE_HTML, "\n無題\nQLN\n\n\nQuillon.App.2\nQuillon");

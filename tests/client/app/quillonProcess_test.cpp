@@ -9,11 +9,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,6 +132,25 @@ TEST_P(WorkbenchSignal, StartsOffscreenAndExitsZeroHavingWrittenItsSettings)
     EXPECT_TRUE(trace("s1").contains("CveltoMainFrame::OnDestroy()"));
     const std::string placement = registryValue("Software\\Maravel\\QuillonV2\\FRAME", "Placement");
     EXPECT_EQ(std::count(placement.begin(), placement.end(), ','), 9) << placement;
+    // The sections of the frame's destruction and of the parameters' end.
+    for (const char* section : {"SYSTEM", "FRAME", "FILE", "TEXT_RENDERING", "SHARED_FILES_ENV", "YOUGO_ENV",
+                                "FONT", "COLOR", "EDITOR", "WEBSRCH", "BOOKMARK_ENV", "PRINT"}) {
+        HKEY h = nullptr;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, ("Software\\Maravel\\QuillonV2\\" + std::string(section)).c_str(),
+                               0, KEY_READ, &h),
+                  ERROR_SUCCESS)
+            << section;
+        if (h)
+            RegCloseKey(h);
+    }
+    // The user folder tree under the fresh home (its documents folder, else the home).
+    QString user;
+    for (const QString& home : {m_home + "/Documents", m_home})
+        if (QFileInfo(home + "/Maravel/Quillon/ej").isDir())
+            user = home + "/Maravel/Quillon/";
+    ASSERT_FALSE(user.isEmpty());
+    for (const char* sub : {"ej/style", "je/style", "common", "dic", "work", "netshare"})
+        EXPECT_TRUE(QFileInfo(user + sub).isDir()) << sub;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, WorkbenchSignal, ::testing::Values(SIGTERM, SIGINT),

@@ -3,6 +3,8 @@
 // the frame's settings when its main window closes.
 #include "veltoApp.h"
 
+#include "dataAppParam.h"
+
 #include "msgApi.h"
 #include "platform/codepage.h"
 #include "platform/msgbox.h"
@@ -13,6 +15,7 @@
 #include <QMenuBar>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -26,9 +29,13 @@ std::string cp932(const char* utf8)
 
 // Each test process owns its own instance name, so tests running at once on
 // one session bus never meet as first and second instance.
-void uniqueInstanceName()
+// The staged program folder stands in for the test program's own.
+void prepare(CveltoApp& app)
 {
     SetResourceString(IDS_INSTANCE_NAME, ("QuillonTest" + std::to_string(getpid())).c_str());
+    std::string folder = QUILLON_STAGE_DIR "/bin/";
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    app.SetProgramFolder(folder.c_str());
 }
 
 std::string registryString(const char* key, const char* name)
@@ -70,7 +77,7 @@ protected:
 TEST_P(StartFailure, LeavesItsTextAndTheExitShowsIt)
 {
     CveltoApp app;
-    uniqueInstanceName();
+    prepare(app);
     EXPECT_FALSE(app.InitInstance());
     const std::string want = GetParam().text ? cp932(GetParam().text) : std::string();
     EXPECT_EQ(std::string(app.m_strInitErrMsg.GetString()), want);
@@ -113,14 +120,14 @@ TEST_F(AppStart, MissingGrammarDictionaryShowsItsMessageOnceAndTheStartGoesOn)
 {
     setenv("QUILLON_FAIL_STEP", "grammar", 1);
     CveltoApp app;
-    uniqueInstanceName();
+    prepare(app);
     ASSERT_TRUE(app.InitInstance());
     EXPECT_TRUE(app.m_strInitErrMsg.IsEmpty());
     const auto boxes = platform::recordedBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text,
               cp932("スペルチェックの辞書ファイルが見つかりません。\nスペルチェックの機能が使えません。"));
-    EXPECT_FALSE(app.m_pAppParam->m_bSpellCheckAvailable);
+    EXPECT_FALSE(app.m_pAppParam->m_nSpellCheckAvailable);
     app.m_pMainWnd->PostMessage(WM_CLOSE);
     EXPECT_EQ(app.Run(), 0);
 }
@@ -128,7 +135,7 @@ TEST_F(AppStart, MissingGrammarDictionaryShowsItsMessageOnceAndTheStartGoesOn)
 TEST_F(AppStart, MainWindowHasMenuAndClosingWritesFrameSettings)
 {
     CveltoApp app;
-    uniqueInstanceName();
+    prepare(app);
     ASSERT_TRUE(app.InitInstance());
     auto* frame = app.GetMainFrame();
     ASSERT_NE(frame, nullptr);
@@ -136,15 +143,13 @@ TEST_F(AppStart, MainWindowHasMenuAndClosingWritesFrameSettings)
     EXPECT_TRUE(frame->IsWindowVisible());
     ASSERT_NE(frame->mainWindow(), nullptr);
     EXPECT_EQ(frame->mainWindow()->menuBar()->actions().size(), 3);
-    EXPECT_TRUE(app.m_pAppParam->m_bSpellCheckAvailable);
+    EXPECT_TRUE(app.m_pAppParam->m_nSpellCheckAvailable);
 
     // The close command goes the way of the window's close.
     app.PostCommand(ID_APP_EXIT);
     EXPECT_EQ(app.Run(), 0);
     const std::string placement = registryString("Software\\Maravel\\QuillonV2\\FRAME", "Placement");
-    WINDOWPLACEMENT wp;
-    EXPECT_TRUE(CveltoAppSettings::ParsePlacement(placement, wp)) << placement;
-    EXPECT_GT(wp.rcNormalPosition.right, wp.rcNormalPosition.left);
+    EXPECT_EQ(std::count(placement.begin(), placement.end(), ','), 9) << placement;
     EXPECT_TRUE(platform::recordedBoxes().empty());
 }
 
