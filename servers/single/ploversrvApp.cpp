@@ -45,11 +45,10 @@ void watchClients(bool byAutomation)
     auto* timer = new QTimer(QCoreApplication::instance());
     auto idleSince = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [byAutomation, idleSince] {
-        QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
         QSet<QString> gone;
         for (const DsrvClient& c : g_clients.slot)
             if (c.inUse && !gone.contains(QString::fromStdString(c.owner))
-                && !bus->isServiceRegistered(QString::fromStdString(c.owner)).value())
+                && !platform::clientConnected(QString::fromStdString(c.owner)))
                 gone.insert(QString::fromStdString(c.owner));
         for (const QString& g : gone)
             EndClientsOf(g.toStdString());

@@ -373,8 +373,8 @@ std::shared_ptr<const DispatchTable> CPloversrvDoc::dispatchTable()
     nop(62, "GetConjList", "lssLB");
     t.add({63, "Init", "slL", [](DispatchCall& c) {
                Args a{c};
-               if (g_clients.count == 0 && workerInEngine())
-                   return result(SRV_ERR_BUSY);
+               // A worker still leaving a stopped translation is waited for by the
+               // engine lock of the first Init's engine start.
                long id = a.l(2);
                int r = Init(a.s(0), a.l(1), &id, callerOf(c));
                a.set(2, id);

@@ -10,6 +10,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCall>
+#include <QDBusServer>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
@@ -108,6 +109,10 @@ public:
             return false;
         const QString member = message.member();
         const QVariantList in = message.arguments();
+        if (member == QLatin1String("PeerAddress")) {
+            connection.send(message.createReply(QVariant(peerAddress)));
+            return true;
+        }
         if (member == QLatin1String("GetIDsOfNames")) {
             const DispatchMethod* m = in.size() == 1 ? table->find(in[0].toString()) : nullptr;
             if (!m)
@@ -131,7 +136,8 @@ public:
         }
         try {
             checkArguments(*m, args);
-            DispatchCall call{args, message.service()};
+            // A direct connection has no bus name: the connection's own name stands for it.
+            DispatchCall call{args, message.service().isEmpty() ? connection.name() : message.service()};
             Variant result = m->handler(call);
             if (!message.isReplyRequired())
                 return true;
@@ -147,6 +153,7 @@ public:
     }
 
     std::shared_ptr<const DispatchTable> table;
+    QString peerAddress;
 };
 
 class SinkObject : public QDBusVirtualObject {
@@ -165,7 +172,8 @@ public:
         if (message.member() != QLatin1String("Message") || a.size() != 4)
             return false;
         if (sink)
-            sink(message.service(), a[0].toInt(), a[1].toUInt(), a[2].toLongLong(), a[3].toLongLong());
+            sink(message.service().isEmpty() ? connection.name() : message.service(), a[0].toInt(), a[1].toUInt(),
+                 a[2].toLongLong(), a[3].toLongLong());
         if (message.isReplyRequired())
             connection.send(message.createReply());
         return true;
@@ -202,6 +210,8 @@ CallStatus callStatusOf(const QDBusMessage& reply, const QString& unique, std::s
 }
 
 }  // namespace
+
+void attachClientSink(QDBusConnection& connection);
 
 const DispatchMethod* DispatchTable::find(int dispid) const
 {
@@ -255,6 +265,8 @@ QString busNameOf(const QString& progId)
 
 struct AutomationServer::Impl {
     std::unique_ptr<ServerObject> object;
+    std::unique_ptr<QDBusServer> peerServer;
+    std::vector<QDBusConnection> peers;
     std::unique_ptr<QObject> guard;
     std::function<void()> disconnected;
 };
@@ -266,6 +278,8 @@ AutomationServer::AutomationServer(std::shared_ptr<const DispatchTable> table) :
 
 AutomationServer::~AutomationServer()
 {
+    for (QDBusConnection& c : d->peers)
+        QDBusConnection::disconnectFromPeer(c.name());
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected())
         bus.unregisterObject(QStringLiteral("/"));
@@ -291,6 +305,20 @@ bool AutomationServer::publish(const QString& progId, QString* error)
         if (error)
             *error = QStringLiteral("bus name owned by another process");
         return false;
+    }
+    // Direct connections, on a socket in the user's runtime folder; libdbus lets
+    // only the same user in.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    d->peerServer = std::make_unique<QDBusServer>(
+        runtime.isEmpty() ? QStringLiteral("unix:tmpdir=/tmp") : QStringLiteral("unix:dir=") + runtime);
+    if (d->peerServer->isConnected()) {
+        d->object->peerAddress = d->peerServer->address();
+        QObject::connect(d->peerServer.get(), &QDBusServer::newConnection, d->peerServer.get(),
+                         [this](const QDBusConnection& c) {
+                             QDBusConnection conn(c);
+                             conn.registerVirtualObject(QStringLiteral("/"), d->object.get(), QDBusConnection::SingleNode);
+                             d->peers.push_back(conn);
+                         });
     }
     // The bus daemon going away closes this connection; QtDBus reports it only
     // through failing calls, so a light poll watches for it.
@@ -330,7 +358,40 @@ bool AutomationProxy::attach(const QString& progId)
     auto pid = bus.interface()->servicePid(m_unique);
     m_pid = pid.isValid() ? pid.value() : 0;
     m_watch.reset();
+    m_peer.clear();
+    if (m_connection.isEmpty())
+        connectPeer();
     return true;
+}
+
+void AutomationProxy::connectPeer()
+{
+    QDBusMessage ask = QDBusMessage::createMethodCall(m_unique, QStringLiteral("/"), QString::fromLatin1(kInterface),
+                                                      QStringLiteral("PeerAddress"));
+    ask.setAutoStartService(false);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(ask, QDBus::Block, 5000);
+    const QString address = reply.arguments().value(0).toString();
+    if (reply.type() != QDBusMessage::ReplyMessage || address.isEmpty())
+        return;
+    static int serial = 0;
+    const QString name = QStringLiteral("quillon-peer-%1").arg(++serial);
+    QDBusConnection peer = QDBusConnection::connectToPeer(address, name);
+    if (!peer.isConnected()) {
+        QDBusConnection::disconnectFromPeer(name);
+        return;
+    }
+    attachClientSink(peer);
+    m_peer = name;
+}
+
+QDBusConnection AutomationProxy::callConnection() const
+{
+    if (!m_peer.isEmpty()) {
+        QDBusConnection peer(m_peer);
+        if (peer.isConnected())
+            return peer;
+    }
+    return busOf(m_connection);
 }
 
 CallStatus AutomationProxy::invoke(int dispid, std::vector<Variant>& args, Variant* result, int timeoutMs,
@@ -342,7 +403,7 @@ CallStatus AutomationProxy::invoke(int dispid, std::vector<Variant>& args, Varia
                                                        QStringLiteral("Invoke"));
     call.setAutoStartService(false);
     call << dispid << listToWire(args);
-    QDBusMessage reply = busOf(m_connection).call(call, QDBus::Block, timeoutMs);
+    QDBusMessage reply = callConnection().call(call, QDBus::Block, timeoutMs);
     CallStatus st = callStatusOf(reply, m_unique, error);
     if (st != CallStatus::Ok)
         return st;
@@ -365,7 +426,7 @@ CallStatus AutomationProxy::invoke(const QString& name, std::vector<Variant>& ar
     QDBusMessage call = QDBusMessage::createMethodCall(m_unique, QStringLiteral("/"), QString::fromLatin1(kInterface), name);
     call.setAutoStartService(false);
     call << listToWire(args);
-    QDBusMessage reply = busOf(m_connection).call(call, QDBus::Block, timeoutMs);
+    QDBusMessage reply = callConnection().call(call, QDBus::Block, timeoutMs);
     CallStatus st = callStatusOf(reply, m_unique, error);
     if (st != CallStatus::Ok)
         return st;
@@ -387,7 +448,7 @@ void AutomationProxy::invokeAll(std::vector<Call>& calls, int timeoutMs)
             c.status = CallStatus::NoServer;
         return;
     }
-    QDBusConnection bus = busOf(m_connection);
+    QDBusConnection bus = callConnection();
     std::vector<QDBusPendingCall> pending;
     for (Call& c : calls) {
         QDBusMessage call = QDBusMessage::createMethodCall(m_unique, QStringLiteral("/"),
@@ -493,19 +554,39 @@ bool activateServer(const QString& progId, const QString& fallbackProgram, int t
     return false;
 }
 
+static SinkObject& sinkObject()
+{
+    static SinkObject* object = new SinkObject;  // lives as long as the connections
+    return *object;
+}
+
+void attachClientSink(QDBusConnection& connection)
+{
+    connection.registerVirtualObject(QString::fromLatin1(kClientPath), &sinkObject(), QDBusConnection::SingleNode);
+}
+
 bool exportClientSink(ClientMessageSink sink)
 {
-    static SinkObject* object = nullptr;
+    static bool registered = false;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
-    if (!object) {
-        object = new SinkObject;  // lives as long as the connection
-        if (!bus.registerVirtualObject(QString::fromLatin1(kClientPath), object, QDBusConnection::SingleNode))
+    if (!registered) {
+        if (!bus.registerVirtualObject(QString::fromLatin1(kClientPath), &sinkObject(), QDBusConnection::SingleNode))
             return false;
+        registered = true;
     }
-    object->sink = std::move(sink);
+    sinkObject().sink = std::move(sink);
     return true;
+}
+
+bool clientConnected(const QString& client)
+{
+    if (client.startsWith(QLatin1Char(':'))) {
+        auto* bus = QDBusConnection::sessionBus().interface();
+        return bus && bus->isServiceRegistered(client).value();
+    }
+    return QDBusConnection(client).isConnected();
 }
 
 QString ownBusName() { return QDBusConnection::sessionBus().baseService(); }
@@ -513,11 +594,13 @@ QString ownBusName() { return QDBusConnection::sessionBus().baseService(); }
 void sendClientMessage(const QString& client, int32_t window, uint32_t msg, int64_t wParam, int64_t lParam)
 {
     auto send = [=] {
-        QDBusMessage m = QDBusMessage::createMethodCall(client, QString::fromLatin1(kClientPath),
+        // A bus name goes through the bus; any other name is a direct connection.
+        const bool onBus = client.startsWith(QLatin1Char(':'));
+        QDBusMessage m = QDBusMessage::createMethodCall(onBus ? client : QString(), QString::fromLatin1(kClientPath),
                                                         QString::fromLatin1(kClientInterface), QStringLiteral("Message"));
         m.setAutoStartService(false);
         m << int(window) << uint(msg) << qlonglong(wParam) << qlonglong(lParam);
-        QDBusConnection::sessionBus().send(m);
+        (onBus ? QDBusConnection::sessionBus() : QDBusConnection(client)).send(m);
     };
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread())

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class QDBusConnection;
+
 namespace platform {
 
 // VT_EMPTY, VT_I4, VT_I2, a text (BSTR handed over as CP932) or a byte string
@@ -78,7 +80,9 @@ QString busNameOf(const QString& progId);
 
 // An object exported on the session bus at "/" under interface
 // "org.quillon.Automation": Invoke(i dispid, av args) -> (v result, av args),
-// GetIDsOfNames(s) -> i, and one method per name taking (av).
+// GetIDsOfNames(s) -> i, and one method per name taking (av). PeerAddress() -> s
+// gives the address of a direct connection to the same object, which saves the
+// bus daemon's hop on every call; callers on it are named by that connection.
 class AutomationServer {
 public:
     explicit AutomationServer(std::shared_ptr<const DispatchTable> table);
@@ -105,6 +109,9 @@ public:
     void useConnection(const QString& name) { m_connection = name; }
     bool attached() const { return !m_unique.isEmpty(); }
     QString serverName() const { return m_unique; }
+    // True when a message's sender (as the client sink reports it) is this server,
+    // over the bus or over the direct connection.
+    bool isServer(const QString& sender) const { return !sender.isEmpty() && (sender == m_unique || sender == m_peer); }
     uint32_t serverPid() const { return m_pid; }
     // Calls dispid with args; by-reference arguments come back in args.
     CallStatus invoke(int dispid, std::vector<Variant>& args, Variant* result, int timeoutMs,
@@ -125,8 +132,11 @@ public:
     ~AutomationProxy();
 
 private:
+    void connectPeer();
+    ::QDBusConnection callConnection() const;
     QString m_unique;
     QString m_connection;
+    QString m_peer;  // name of the direct connection to the server, when there is one
     uint32_t m_pid = 0;
     struct Watch;
     std::unique_ptr<Watch> m_watch;
@@ -151,6 +161,8 @@ using ClientMessageSink = std::function<void(const QString& sender, int32_t wind
                                              int64_t wParam, int64_t lParam)>;
 bool exportClientSink(ClientMessageSink sink);
 QString ownBusName();
+// True while the connection of a client (a bus name or a direct connection) is there.
+bool clientConnected(const QString& client);
 // Thread-safe: the message leaves from the bus thread of the application.
 void sendClientMessage(const QString& client, int32_t window, uint32_t msg, int64_t wParam, int64_t lParam);
 

@@ -50,7 +50,9 @@ void post(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 }
 
 Variant L(long v) { return Variant::fromInt(int32_t(v)); }
-Variant S(const std::string& s) { return Variant::fromText(s); }
+// Texts go to our own servers as their CP932 bytes: no conversion on either side,
+// and every byte arrives as it was.
+Variant S(const std::string& s) { return Variant::fromBytes(s); }
 Variant B(size_t n, const std::string& init = {})
 {
     std::string b(n, '\0');
@@ -121,7 +123,7 @@ void receive(const QString& sender, int32_t window, uint32_t msg, int64_t wp, in
     if (it == windows().end())
         return;
     CengineAccessManage::Connection* c = it->second;
-    if (!c->server || c->server->proxy.serverName() != sender)
+    if (!c->server || !c->server->proxy.isServer(sender))
         return;
     if (msg == kWmCommand && UINT(wp) == c->pendingCmd)
         c->pendingCmd = 0;

@@ -475,12 +475,15 @@ TEST_F(ServerTest, MethodsAnswerByNameAndRefuseBadArguments)
     ASSERT_TRUE(p.attach(QString::fromLatin1(kProgId)));
     std::vector<Variant> none;
     Variant r;
+    std::vector<Variant> init{Variant::fromText(""), Variant::fromInt(10000), Variant::fromInt(0)};
+    ASSERT_EQ(p.invoke(QStringLiteral("Init"), init, &r, 5000), platform::CallStatus::Ok);
+    const int id = init[2].toInt();
     ASSERT_EQ(p.invoke(QStringLiteral("isbusy"), none, &r, 5000), platform::CallStatus::Ok);
     EXPECT_EQ(r.toInt(), 0);
     std::vector<Variant> version{Variant::fromInt(0), Variant::fromBytes(std::string(64, '\0'))};
     ASSERT_EQ(p.invoke(QStringLiteral("Version"), version, &r, 5000), platform::CallStatus::Ok);
     EXPECT_EQ(version[0].toInt(), int(std::strlen(version[1].s.c_str())) + 1);
-    std::vector<Variant> part{Variant::fromInt(1), Variant::fromText("x")};
+    std::vector<Variant> part{Variant::fromInt(id), Variant::fromText("x")};
     ASSERT_EQ(p.invoke(26, part, &r, 5000), platform::CallStatus::Ok);  // StartPart
     EXPECT_EQ(r.toInt(), -4041);
     std::vector<Variant> wrong{Variant::fromText("not a long")};
