@@ -395,5 +395,8 @@ CString FormatLogFont(const LOGFONT& font);
 BOOL IsMeiryoAvailable();
 // The running program's folder with its trailing backslash.
 CString GetProgramFolder();
+// A window-arrangement size stored for a work area `reference` pixels wide
+// (or high), scaled to a work area of `extent` pixels.
+int ScaleArrangeSize(int value, int extent, int reference);
 // The work area trimmed by a task bar that does not hide itself.
 RECT TrimWorkArea(RECT work, const RECT* taskBar);

@@ -50,6 +50,11 @@ int truncAbs(double value) { return static_cast<int>(std::fabs(value)); }
 
 }  // namespace
 
+int ScaleArrangeSize(int value, int extent, int reference)
+{
+    return truncAbs(static_cast<double>(extent) * 100 / reference * 0.01 * value);
+}
+
 CutilSettingStore* CdataAppParam::pickStore(CutilRegStore& reg, CutilIniStore& exp, const char* file)
 {
     if (!file || !*file)
@@ -155,9 +160,9 @@ void CdataAppParam::ReadFrameDefault()
     m_nArrangePattern = ini.GetInt("FRAME", "ArrangePattern", m_nArrangePattern);
     // The stored sizes are pixels of a 1240 x 1028 work area.
     m_nArrangeWidthSize = ini.GetInt("FRAME", "ArrangeWidthSize", m_nArrangeWidthSize);
-    m_nArrangeWidthSize = truncAbs(workW * 100 / 1240 * 0.01 * m_nArrangeWidthSize);
+    m_nArrangeWidthSize = ScaleArrangeSize(m_nArrangeWidthSize, m_rcWorkArea.right - m_rcWorkArea.left, 1240);
     m_nArrangeHeightSize = ini.GetInt("FRAME", "ArrangeHeightSize", m_nArrangeHeightSize);
-    m_nArrangeHeightSize = truncAbs(workH * 100 / 1028 * 0.01 * m_nArrangeHeightSize);
+    m_nArrangeHeightSize = ScaleArrangeSize(m_nArrangeHeightSize, m_rcWorkArea.bottom - m_rcWorkArea.top, 1028);
     m_nPaneDockingLayoutType = ini.GetInt("Frame", "PaneDockingLayoutType", m_nPaneDockingLayoutType);
 }
 

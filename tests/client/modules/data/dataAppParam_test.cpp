@@ -385,4 +385,13 @@ TEST(AppParamFrame, TaskBarTrimsWorkArea)
     EXPECT_EQ(TrimWorkArea(screen, nullptr).bottom, 1024);
 }
 
+TEST(AppParamFrame, ArrangeSizesScaleWithWorkArea)
+{
+    const struct {
+        int value, extent, reference, expected;
+    } cases[] = {{270, 1240, 1240, 270}, {230, 1028, 1028, 230}, {270, 620, 1240, 135}, {230, 2056, 1028, 460}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ScaleArrangeSize(c.value, c.extent, c.reference), c.expected) << c.extent;
+}
+
 }  // namespace
