@@ -82,8 +82,8 @@ CdataAppParam::CdataAppParam()
 
 CdataAppParam::~CdataAppParam()
 {
-    // The frame map's document parameters belong to their child frames,
-    // which remove them as they close.
+    // The child frames own their document parameters and delete them when
+    // they close; entries still here at exit are only dropped.
     m_frameMap.clear();
 }
 
