@@ -492,6 +492,31 @@ TEST_F(ServerTest, MethodsAnswerByNameAndRefuseBadArguments)
     EXPECT_EQ(p.invoke(999, none, &r, 5000), platform::CallStatus::Failed);
 }
 
+// A client that leaves the bus without ending (a crashed workbench) loses its
+// slots and its lock, so the others can go on.
+TEST_F(ServerTest, ClientsOfAVanishedConnectionAreEnded)
+{
+    CengineAccessBase* a = connect(1);
+    ASSERT_TRUE(a);
+    {
+        platform::AutomationProxy gone;
+        gone.useConnection(QStringLiteral("gone"));
+        ASSERT_TRUE(gone.attach(QString::fromLatin1(kProgId)));
+        std::vector<Variant> init{Variant::fromText(""), Variant::fromInt(10000), Variant::fromInt(0)};
+        Variant r;
+        ASSERT_EQ(gone.invoke(63, init, &r, 5000), platform::CallStatus::Ok);
+        std::vector<Variant> lock{init[2]};
+        ASSERT_EQ(gone.invoke(1, lock, &r, 5000), platform::CallStatus::Ok);
+        ASSERT_EQ(r.toInt(), 0);
+    }
+    CengineAccessParam p;
+    p.SetTranslateOriginalText(0, "A pen.");
+    EXPECT_FALSE(a->Request(eRequestTypeTranslate, &p));
+    EXPECT_EQ(a->GetResultCode(), -104);
+    QDBusConnection::disconnectFromBus(QStringLiteral("gone"));
+    EXPECT_TRUE(pumpUntil([&] { return a->Request(eRequestTypeTranslate, &p) != FALSE; }, 5000));
+}
+
 // Claimed lengths larger than the strings sent must not reach past them.
 TEST_F(ServerTest, ClaimedLengthsNeverExceedTheBuffers)
 {
