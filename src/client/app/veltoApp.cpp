@@ -9,6 +9,8 @@
 #include "platform/msgbox.h"
 #include "platform/recentfiles.h"
 #include "splashWnd.h"
+#include "utilDlg.h"
+#include "veltoAboutDlg.h"
 #include "utilPath.h"
 #include "veltoCommandLineInfo.h"
 #include "veltoMainFrm.h"
@@ -590,6 +592,10 @@ void CveltoApp::OnFileNew()
 
 void CveltoApp::OnAppAbout()
 {
+    CveltoAboutDlg dlg;
+    dlg.DoModal();
+    if (CMDIChildWnd* child = GetActiveChildFrame())
+        child->SetFocus();
 }
 
 void CveltoApp::OnAppExit()
@@ -654,9 +660,17 @@ CString CveltoApp::GetStartTimeText()
     const time_t t = static_cast<time_t>(m_timeStart);
     tm local = {};
     localtime_r(&t, &local);
-    char buf[64];
-    std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S", &local);
-    return CString(buf);
+    SYSTEMTIME st;
+    st.wYear = static_cast<WORD>(local.tm_year + 1900);
+    st.wMonth = static_cast<WORD>(local.tm_mon + 1);
+    st.wDayOfWeek = static_cast<WORD>(local.tm_wday);
+    st.wDay = static_cast<WORD>(local.tm_mday);
+    st.wHour = static_cast<WORD>(local.tm_hour);
+    st.wMinute = static_cast<WORD>(local.tm_min);
+    st.wSecond = static_cast<WORD>(local.tm_sec);
+    CString text;
+    FormatDateTime(&st, text);
+    return text;
 }
 
 CString CveltoApp::GetElapsedTimeText(int64_t* seconds)
