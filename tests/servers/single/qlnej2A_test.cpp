@@ -160,9 +160,9 @@ TEST_F(ServerTest, EachWindowKeepsItsOwnSettingsAcrossSwitches)
     CengineAccessBase* a = connect(1);
     CengineAccessBase* b = connect(2);
     ASSERT_TRUE(a && b);
-    CengineAccessParam spec;
-    spec.SetAttributeModeTranSpec("pen", "1", "", J("万年筆").c_str());
-    ASSERT_TRUE(a->Request(eRequestTypeSetTranSpec, &spec));
+    CengineAccessParam tranSpec;
+    tranSpec.SetAttributeModeTranSpec("pen", "1", "", J("万年筆").c_str());
+    ASSERT_TRUE(a->Request(eRequestTypeSetTranSpec, &tranSpec));
     for (int round = 0; round < 2; ++round)
         for (auto [c, expect] : {std::pair{a, "これは万年筆です。"}, std::pair{b, "これはペンです。"}}) {
             CengineAccessParam p;
