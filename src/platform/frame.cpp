@@ -5,6 +5,7 @@
 #include "platform/app.h"
 #include "platform/codepage.h"
 #include "platform/cstring.h"
+#include "platform/recentfiles.h"
 
 #include <QAction>
 #include <QLabel>
@@ -18,6 +19,8 @@
 #include <QWindow>
 
 #include <map>
+
+#define ID_FILE_MRU_FIRST 57616
 
 namespace platform {
 namespace {
@@ -52,6 +55,40 @@ private:
     QAction* m_action;
 };
 
+// The item with the id of the first recent file stands for the list: the
+// application's recent files are shown in its place ("&1 name" ...), the item
+// itself only while the list is empty.
+void updateRecentFiles(QMenu* menu, CFrameWnd* frame)
+{
+    QAction* anchor = nullptr;
+    for (QAction* a : menu->actions()) {
+        if (a->property("quillonRecent").toBool())
+            delete a;
+        else if (a->data().toUInt() == ID_FILE_MRU_FIRST)
+            anchor = a;
+    }
+    CWinApp* app = AfxGetApp();
+    if (!anchor || !app || !app->m_pRecentFileList)
+        return;
+    CRecentFileList& list = *app->m_pRecentFileList;
+    int shown = 0;
+    for (int i = 0; i < list.GetSize(); ++i) {
+        if (list[i].IsEmpty())
+            continue;
+        auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(fromCp932(list[i].GetString())), menu);
+        const UINT id = list.startId() + static_cast<UINT>(i);
+        a->setData(id);
+        a->setProperty("quillonRecent", true);
+        const HWND h = frame->GetSafeHwnd();
+        QObject::connect(a, &QAction::triggered, [h, id] { PostMessageA(h, WM_COMMAND, id, 0); });
+        menu->insertAction(anchor, a);
+        ++shown;
+    }
+    anchor->setVisible(shown == 0);
+    anchor->setEnabled(false);
+    anchor->setProperty("quillonRecentAnchor", true);
+}
+
 void fillMenu(QMenu* menu, const std::vector<MenuItem>& items, CFrameWnd* frame)
 {
     for (const MenuItem& item : items) {
@@ -70,8 +107,9 @@ void fillMenu(QMenu* menu, const std::vector<MenuItem>& items, CFrameWnd* frame)
     }
     // As with WM_INITMENUPOPUP: each command's update handler runs before the menu shows.
     QObject::connect(menu, &QMenu::aboutToShow, [menu, frame] {
+        updateRecentFiles(menu, frame);
         for (QAction* a : menu->actions()) {
-            if (a->menu() || a->isSeparator())
+            if (a->menu() || a->isSeparator() || a->property("quillonRecentAnchor").toBool())
                 continue;
             ActionCmdUI ui(a);
             ui.m_nID = a->data().toUInt();

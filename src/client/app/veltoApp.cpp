@@ -333,6 +333,11 @@ BOOL CveltoApp::InitInstance()
     // single-instance name.
     frame->DragAcceptFiles();
     m_hMutex->onFiles([this](const std::vector<std::string>& files) {
+        // As a file drop on the running workbench: restored when minimised and
+        // brought forward, then each file opened.
+        APP_TRACE(4, "CveltoApp::InitInstance() hand-over of %d files\n", static_cast<int>(files.size()));
+        if (CveltoMainFrame* main = GetMainFrame(); main && main->m_bWindowVisible)
+            main->ActivateFrame();
         for (const std::string& f : files)
             OpenDocumentFile(f.c_str());
     });

@@ -51,7 +51,7 @@ void RegisterVeltoResources()
                {popup("新規作成(&N)", {cmd(ID_FILE_NEW_EJ, "EJ[英→日](&E)"), cmd(ID_FILE_NEW_JE, "JE[日→英](&J)")}),
                 cmd(ID_FILE_OPEN, "開く(&O)...\tCtrl+O"), kSeparator,
                 cmd(ID_FILE_PRINT_SETUP, "プリンタの設定(&R)..."), kSeparator,
-                cmd(ID_APP_EXIT, "終了(&X)")}),
+                cmd(ID_FILE_MRU_FILE1, "最近使ったファイル"), kSeparator, cmd(ID_APP_EXIT, "終了(&X)")}),
          popup("ツール(&T)", {cmd(36039, "環境設定(&O)...\tCtrl+M")}),
          popup("ヘルプ(&H)",
                {cmd(57666, "目次(&C)"), cmd(57667, "検索(&H)"), cmd(36040, "キーワード(&K)"), kSeparator,

@@ -1,0 +1,161 @@
+// Frame windows: menus from resources route commands to the frame and the
+// application, update handlers set the items, the recent-file list shows in
+// the menu and the profile keeps it, placement round trip.
+#include "platform/app.h"
+#include "platform/frame.h"
+#include "platform/recentfiles.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr UINT kFrameCmd = 40001;
+constexpr UINT kAppCmd = 40002;
+constexpr UINT kDisabledCmd = 40003;
+constexpr UINT kNoHandlerCmd = 40004;
+constexpr UINT kMenu = 7001;
+
+class TestApp : public CWinApp {
+public:
+    std::vector<UINT> recent;
+    int appCommands = 0;
+    void OnAppCmd() { ++appCommands; }
+    void OnRecent(UINT id) { recent.push_back(id); }
+    void OnUpdateDisabled(CCmdUI* ui) { ui->Enable(FALSE); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(TestApp, CWinApp)
+ON_COMMAND(kAppCmd, &TestApp::OnAppCmd)
+ON_COMMAND_RANGE(57616, 57631, &TestApp::OnRecent)
+ON_UPDATE_COMMAND_UI(kDisabledCmd, &TestApp::OnUpdateDisabled)
+END_MESSAGE_MAP()
+
+class TestFrame : public CFrameWnd {
+public:
+    int frameCommands = 0;
+    void OnFrameCmd() { ++frameCommands; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(TestFrame, CFrameWnd)
+ON_COMMAND(kFrameCmd, &TestFrame::OnFrameCmd)
+END_MESSAGE_MAP()
+
+QAction* findAction(QMenu* menu, UINT id)
+{
+    for (QAction* a : menu->actions())
+        if (!a->menu() && !a->isSeparator() && a->data().toUInt() == id && a->isVisible())
+            return a;
+    return nullptr;
+}
+
+class Frames : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::setMenuResource(kMenu, {{0, "&File",
+                                           {{kFrameCmd, "Frame", {}},
+                                            {kAppCmd, "App", {}},
+                                            {kDisabledCmd, "Disabled", {}},
+                                            {kNoHandlerCmd, "Nothing", {}},
+                                            {},
+                                            {57616, "Recent", {}}}}});
+        ASSERT_TRUE(frame.LoadFrame(kMenu));
+        menu = frame.mainWindow()->menuBar()->actions().at(0)->menu();
+        ASSERT_NE(menu, nullptr);
+    }
+    void TearDown() override { frame.DestroyWindow(); }
+
+    TestApp app;
+    TestFrame frame;
+    QMenu* menu = nullptr;
+};
+
+TEST_F(Frames, MenuCommandsReachTheFrameThenTheApplication)
+{
+    findAction(menu, kFrameCmd)->trigger();
+    findAction(menu, kAppCmd)->trigger();
+    platform::pumpMessages();
+    EXPECT_EQ(frame.frameCommands, 1);
+    EXPECT_EQ(app.appCommands, 1);
+}
+
+TEST_F(Frames, UpdateHandlersAndMissingHandlersDecideTheItemState)
+{
+    emit menu->aboutToShow();
+    EXPECT_TRUE(findAction(menu, kFrameCmd)->isEnabled());
+    EXPECT_TRUE(findAction(menu, kAppCmd)->isEnabled());
+    EXPECT_FALSE(findAction(menu, kDisabledCmd)->isEnabled());
+    EXPECT_FALSE(findAction(menu, kNoHandlerCmd)->isEnabled());
+}
+
+TEST_F(Frames, RecentFilesShowInPlaceOfTheirItemAndOpenByPosition)
+{
+    app.SetRegistryKey("QuillonTest");
+    app.LoadStdProfileSettings(4);
+    emit menu->aboutToShow();
+    // An empty list shows the item itself, disabled.
+    QAction* placeholder = findAction(menu, 57616);
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_FALSE(placeholder->isEnabled());
+
+    app.AddToRecentFileList("/a/one.edh");
+    app.AddToRecentFileList("/a/two.edh");
+    app.AddToRecentFileList("/a/one.edh");  // moves up, no copy
+    emit menu->aboutToShow();
+    QAction* first = findAction(menu, 57616);
+    QAction* second = findAction(menu, 57617);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->text(), "&1 /a/one.edh");
+    EXPECT_EQ(second->text(), "&2 /a/two.edh");
+    EXPECT_EQ(findAction(menu, 57618), nullptr);
+    second->trigger();
+    platform::pumpMessages();
+    EXPECT_EQ(app.recent, std::vector<UINT>{57617});
+
+    // Written at exit and read back by the next start.
+    app.ExitInstance();
+    CRecentFileList again(57616, "Recent File List", "File%d", 4);
+    again.ReadList();
+    EXPECT_STREQ(again[0], "/a/one.edh");
+    EXPECT_STREQ(again[1], "/a/two.edh");
+    EXPECT_STREQ(again[2], "");
+}
+
+TEST_F(Frames, PlacementRoundTrip)
+{
+    WINDOWPLACEMENT wp;
+    wp.showCmd = SW_SHOWNORMAL;
+    wp.rcNormalPosition = {30, 40, 430, 340};
+    ASSERT_TRUE(frame.SetWindowPlacement(&wp));
+    WINDOWPLACEMENT back;
+    ASSERT_TRUE(frame.GetWindowPlacement(&back));
+    EXPECT_EQ(back.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
+    EXPECT_EQ(back.rcNormalPosition.right - back.rcNormalPosition.left, 400);
+    EXPECT_EQ(back.rcNormalPosition.bottom - back.rcNormalPosition.top, 300);
+}
+
+TEST(RecentFileList, RemoveShiftsLaterEntriesUp)
+{
+    CRecentFileList list(57616, "Recent File List", "File%d", 3);
+    list.Add("c");
+    list.Add("b");
+    list.Add("a");
+    list.Add("d");  // the oldest falls off
+    EXPECT_STREQ(list[0], "d");
+    EXPECT_STREQ(list[2], "b");
+    list.Remove(0);
+    EXPECT_STREQ(list[0], "a");
+    EXPECT_STREQ(list[1], "b");
+    EXPECT_STREQ(list[2], "");
+}
+
+}  // namespace
