@@ -3,9 +3,12 @@
 // workbench, and ends by itself when its start fails. Every test has its own
 // session bus, so tests running at once never see each other's workbench.
 #include "platform/automation.h"
+#include "platform/instance.h"
 #include "platform/codepage.h"
 #include "platform/registry.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -241,6 +244,48 @@ TEST_F(Workbench, AutomationStartKeepsTheStoredBackupInterval)
     DWORD value = 0;
     registryValue("Software\\Maravel\\QuillonV2\\FILE", "BackupInterval", &value);
     EXPECT_EQ(value, 25u);
+}
+
+TEST_F(Workbench, AbsolutePathOnTheCommandLineIsAFileNotASwitch)
+{
+    const QString path = m_home + "/abs.txt";
+    QFile doc(path);
+    ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+    doc.close();
+    QProcess* p = start({path}, "c");
+    ASSERT_TRUE(waitForTrace("c", "CveltoApp::InitInstance() End", p));
+    const QByteArray log = trace("c");
+    EXPECT_TRUE(log.contains("CveltoApp::InitInstance() nFileCount=1"));
+    EXPECT_TRUE(log.contains("CveltoApp::OpenDocumentFile() " + path.toUtf8() + "\n"));
+    // No document can be made from it yet, so the start falls back on a new one.
+    EXPECT_TRUE(log.contains("CveltoApp::InitInstance() nErrorCount=1"));
+    EXPECT_TRUE(log.contains("CveltoApp::OnFileNew()"));
+}
+
+TEST_F(Workbench, DdeCommandsReachTheRunningWorkbenchOverTheBus)
+{
+    QProcess* p = start({}, "d");
+    ASSERT_TRUE(waitForTrace("d", "CveltoApp::InitInstance() End", p));
+    QDBusConnection bus = QDBusConnection::connectToBus(m_address, "quillon-test-dde");
+    ASSERT_TRUE(bus.isConnected());
+    auto call = [&](const QString& command) {
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            QString::fromStdString(platform::SingleInstance::busName("QuillonV2")), "/instance",
+            "org.quillon.Instance", "DdeExecute");
+        m << command;
+        return bus.call(m, QDBus::Block, kLimitMs);
+    };
+    const QDBusMessage open = call("[open(\"" + m_home + "/dde.edh\")]");
+    ASSERT_EQ(open.type(), QDBusMessage::ReplyMessage) << open.errorMessage().toStdString();
+    EXPECT_TRUE(open.arguments().value(0).toBool());
+    EXPECT_TRUE(waitForTrace("d", "CveltoApp::OpenDocumentFile() " + (m_home + "/dde.edh").toStdString(), p));
+
+    // Refused while input is going on, and still answered as done.
+    const QDBusMessage refused = call("0[open(\"x.edh\")]");
+    ASSERT_EQ(refused.type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(refused.arguments().value(0).toBool());
+    EXPECT_TRUE(waitForTrace("d", "CveltoApp::OnDDECommand 0[open(\"x.edh\")]", p));
+    QDBusConnection::disconnectFromBus("quillon-test-dde");
 }
 
 }  // namespace
