@@ -48,6 +48,8 @@ public:
     // the registration commands return FALSE.
     virtual BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
     virtual CDocument* OpenDocumentFile(LPCSTR lpszFileName);
+    // Every AfxMessageBox passes here while an application object exists.
+    virtual int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt);
 
 protected:
     int m_nQuitCode = 0;

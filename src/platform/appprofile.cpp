@@ -4,6 +4,7 @@
 
 #include "platform/cmdline.h"
 #include "platform/codepage.h"
+#include "platform/msgbox.h"
 #include "platform/recentfiles.h"
 #include "platform/registry.h"
 
@@ -171,4 +172,9 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
 CDocument* CWinApp::OpenDocumentFile(LPCSTR)
 {
     return nullptr;
+}
+
+int CWinApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT)
+{
+    return MessageBoxA(nullptr, lpszPrompt, platform::appTitle().c_str(), nType);
 }

@@ -1,5 +1,7 @@
 // Message boxes on QMessageBox, with the non-interactive queue and record.
 #include "platform/msgbox.h"
+
+#include "platform/app.h"
 #include "platform/codepage.h"
 
 #include <QApplication>
@@ -163,6 +165,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 
 int AfxMessageBox(LPCSTR text, UINT type, UINT helpId)
 {
-    (void)helpId;
+    // As in the class library, the application object may hook every box.
+    if (CWinApp* app = AfxGetApp())
+        return app->DoMessageBox(text, type, helpId);
     return MessageBoxA(nullptr, text, platform::appTitle().c_str(), type);
 }

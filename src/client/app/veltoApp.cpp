@@ -474,7 +474,7 @@ int CveltoApp::ExitInstance()
         APP_TRACE(1, "CveltoApp::ExitInstance() m_strInitErrMsg=%s\n", m_strInitErrMsg.GetString());
         if (m_pSplashWnd && m_pSplashWnd->GetSafeHwnd())
             m_pSplashWnd->Hide();
-        DoMessageBox(m_strInitErrMsg, MB_OK, 0);
+        AfxMessageBox(m_strInitErrMsg, MB_OK);
         // A start that failed is reported to whoever started the workbench.
         if (result == 0)
             result = 1;
@@ -514,7 +514,7 @@ int CveltoApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT)
               static_cast<void*>(m_pMainWnd));
     if (m_pMainWnd)
         m_pMainWnd->SendMessage(WM_ENTERIDLE, 1, 0);
-    return AfxMessageBox(lpszPrompt, nType);
+    return CWinApp::DoMessageBox(lpszPrompt, nType, 0);
 }
 
 BOOL CveltoApp::OnDDECommand(LPSTR lpszCommand)

@@ -50,7 +50,7 @@ public:
     BOOL InitInstance() override;
     int ExitInstance() override;
     CDocument* OpenDocumentFile(LPCSTR lpszFileName) override;
-    virtual int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt);
+    int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt) override;
     virtual BOOL OnDDECommand(LPSTR lpszCommand);
     virtual void DispatchPendingMessages();
 

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -183,6 +184,31 @@ TEST_F(AppStart, OpeningAMissingFileFailsWithItsMessage)
     ASSERT_FALSE(CmsgApi::Recorded().empty());
     EXPECT_EQ(CmsgApi::Recorded().back().number, 40220);
     EXPECT_EQ(CmsgApi::Recorded().back().style, MSGSTYLE_BOX_WARN);
+}
+
+// The hook sees every box of the program, the exit's start-up error included.
+class HookedApp : public CveltoApp {
+public:
+    std::vector<std::string> prompts;
+    int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt) override
+    {
+        prompts.push_back(lpszPrompt ? lpszPrompt : "");
+        return CveltoApp::DoMessageBox(lpszPrompt, nType, nIDPrompt);
+    }
+};
+
+TEST_F(AppStart, EveryMessageBoxPassesTheApplicationHook)
+{
+    setenv("QUILLON_FAIL_STEP", "decoder", 1);
+    HookedApp app;
+    prepare(app);
+    char command[] = "[bad]";
+    app.OnDDECommand(command);
+    EXPECT_FALSE(app.InitInstance());
+    app.ExitInstance();
+    ASSERT_EQ(app.prompts.size(), 2u);
+    EXPECT_EQ(app.prompts[1], cp932("文法テーブルファイルが読み込めません。(拡張子 gtb)"));
+    EXPECT_EQ(platform::recordedBoxes().size(), 2u);
 }
 
 TEST(AppTimes, ElapsedTimeTextCountsDaysHoursMinutesSeconds)
