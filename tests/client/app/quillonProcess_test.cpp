@@ -21,6 +21,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,8 @@ struct FailCase {
     const char* step;
     const char* text;
 };
+
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.step; }
 
 class WorkbenchFailure : public Workbench, public ::testing::WithParamInterface<FailCase> {};
 

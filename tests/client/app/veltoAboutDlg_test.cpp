@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 
@@ -88,6 +89,8 @@ struct AnswerCase {
     UINT button;
     int storedAfter;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class BootQuestion : public AppDialogs, public ::testing::WithParamInterface<AnswerCase> {};
 

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -63,6 +64,8 @@ struct FailCase {
     const char* step;
     const char* text;  // UTF-8; null: the start ends without a message
 };
+
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.step; }
 
 class StartFailure : public ::testing::TestWithParam<FailCase> {
 protected:

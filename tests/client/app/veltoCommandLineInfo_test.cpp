@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct LineCase {
     BOOL embedded;
     BOOL automated;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 void parse(CveltoCommandLineInfo& info, const std::vector<Arg>& args)
 {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -35,6 +36,8 @@ struct EntryCase {
     bool loads;
     const char* path;   // of entry 2 when it loads
 };
+
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
 
 class EngineSetEntry : public ::testing::TestWithParam<EntryCase> {};
 
