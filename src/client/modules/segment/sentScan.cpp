@@ -1,6 +1,7 @@
 // Input and statistics of the sentence scanners.
 #include "sentScan.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -60,25 +61,6 @@ void addCounted(DscanCounts& c, EscanKind kind, const char* text, int length)
     }
 }
 
-void addTo(DscanCounts& to, const DscanCounts& d)
-{
-    to.countedBytes += d.countedBytes;
-    to.countedTokens += d.countedTokens;
-    to.capitals += d.capitals;
-    to.smalls += d.smalls;
-    to.others += d.others;
-    to.digitBytes += d.digitBytes;
-    to.numbers += d.numbers;
-    to.jpBytes += d.jpBytes;
-    to.jpTokens += d.jpTokens;
-    to.symbols += d.symbols;
-    to.oneLetterWords += d.oneLetterWords;
-    to.capWords += d.capWords;
-    to.longSmallWords += d.longSmallWords;
-    to.otherWords += d.otherWords;
-    to.longTokens += d.longTokens;
-}
-
 }  // namespace
 
 void CSentScanState::StartInput()
@@ -130,49 +112,161 @@ int CSentScanState::ReadInput(char* buf, int max)
     return static_cast<int>(std::strlen(buf));
 }
 
+namespace {
+
+// Word statistics of one word: the letter counts of its first 16 bytes and
+// its word class, the same for the block and the line.
+struct DwordCounts {
+    int caps = 0;
+    int smalls = 0;
+    int others = 0;
+    int oneLetter = 0;
+    int capWords = 0;
+    int longSmall = 0;
+    int otherWords = 0;
+    int longTokens = 0;
+    int bytes = 0;
+    int tokens = 0;
+
+    void Add(const char* text, int length)
+    {
+        const int n = length < 16 ? length : 16;
+        int c = 0, s = 0;
+        for (int i = 0; i < n; ++i) {
+            const auto ch = static_cast<unsigned char>(text[i]);
+            c += static_cast<unsigned char>(ch - 'A') < 26;
+            s += static_cast<unsigned char>(ch - 'a') < 26;
+        }
+        caps += c;
+        smalls += s;
+        others += n - c - s;
+        if (length == 1 && c + s == 1)
+            ++oneLetter;
+        else if (isUpper(static_cast<unsigned char>(text[0])))
+            ++capWords;
+        else if (s > 5)
+            ++longSmall;
+        else
+            ++otherWords;
+        longTokens += length > 3;
+        bytes += length;
+        ++tokens;
+    }
+
+    void AddTo(DscanCounts& c) const
+    {
+        c.countedBytes += bytes;
+        c.countedTokens += tokens;
+        c.longTokens += longTokens;
+        c.capitals += caps;
+        c.smalls += smalls;
+        c.others += others;
+        c.oneLetterWords += oneLetter;
+        c.capWords += capWords;
+        c.longSmallWords += longSmall;
+        c.otherWords += otherWords;
+    }
+};
+
+// The counters every counted token adds to, and those of its kind.
+void addToken(DscanCounts& c, EscanKind kind, int length)
+{
+    c.countedBytes += length;
+    ++c.countedTokens;
+    c.longTokens += length > 3;
+    switch (kind) {
+    case EscanKind::Number:
+        c.digitBytes += length;
+        ++c.numbers;
+        break;
+    case EscanKind::Symbol:
+        ++c.symbols;
+        c.others += length;
+        break;
+    case EscanKind::Japanese:
+        c.jpBytes += length;
+        ++c.jpTokens;
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
 void CSentScanState::Count(EscanKind kind, const char* text, int length)
 {
-    if (kind == EscanKind::Blank) {
+    switch (kind) {
+    case EscanKind::Blank:
         block.blankBytes += length;
         line.blankBytes += length;
         return;
-    }
-    if (kind == EscanKind::Word) {
-        // Classify once, then add to the block and the line.
-        const int n = length < 16 ? length : 16;
-        int caps = 0, smalls = 0;
-        for (int i = 0; i < n; ++i) {
-            const auto ch = static_cast<unsigned char>(text[i]);
-            caps += static_cast<unsigned char>(ch - 'A') < 26;
-            smalls += static_cast<unsigned char>(ch - 'a') < 26;
-        }
-        const int others = n - caps - smalls;
-        int DscanCounts::*wordClass = &DscanCounts::otherWords;
-        if (length == 1 && caps + smalls == 1)
-            wordClass = &DscanCounts::oneLetterWords;
-        else if (isUpper(static_cast<unsigned char>(text[0])))
-            wordClass = &DscanCounts::capWords;
-        else if (smalls > 5)
-            wordClass = &DscanCounts::longSmallWords;
-        for (DscanCounts* c : {&block, &line}) {
-            c->countedBytes += length;
-            ++c->countedTokens;
-            c->longTokens += length > 3;
-            c->capitals += caps;
-            c->smalls += smalls;
-            c->others += others;
-            ++(c->*wordClass);
-        }
+    case EscanKind::Word: {
+        DwordCounts w;
+        w.Add(text, length);
+        w.AddTo(block);
+        w.AddTo(line);
         line.contentBytes += length;
         return;
     }
-    DscanCounts d{};
-    addCounted(d, kind, text, length);
-    addTo(block, d);
-    addTo(line, d);
+    default:
+        break;
+    }
+    addToken(block, kind, length);
+    addToken(line, kind, length);
     line.contentBytes += length;
     if (kind == EscanKind::Marker)
         ++block.listMarkers;
+}
+
+void CSentScanState::CountWordRun(const char* text, int length)
+{
+    // One pass: the run's pattern puts exactly one blank after every word.
+    static const auto kLetter = [] {
+        std::array<unsigned char, 256> t{};
+        for (int c = 'A'; c <= 'Z'; ++c)
+            t[static_cast<size_t>(c)] = 1;
+        for (int c = 'a'; c <= 'z'; ++c)
+            t[static_cast<size_t>(c)] = 2;
+        return t;
+    }();
+    DwordCounts w;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    int i = 0;
+    while (i < length) {
+        const int start = i;
+        const int limit = length - i < 16 ? length : i + 16;
+        int c = 0, s = 0;
+        for (; i < limit && p[i] != ' '; ++i) {
+            const unsigned char k = kLetter[p[i]];
+            c += k & 1;
+            s += k >> 1;
+        }
+        while (i < length && p[i] != ' ')
+            ++i;
+        const int len = i - start;
+        const int n = len < 16 ? len : 16;
+        w.caps += c;
+        w.smalls += s;
+        w.others += n - c - s;
+        if (len == 1 && c + s == 1)
+            ++w.oneLetter;
+        else if (kLetter[p[start]] == 1)
+            ++w.capWords;
+        else if (s > 5)
+            ++w.longSmall;
+        else
+            ++w.otherWords;
+        w.longTokens += len > 3;
+        w.bytes += len;
+        ++w.tokens;
+        ++i;  // the blank
+    }
+    w.AddTo(block);
+    w.AddTo(line);
+    line.contentBytes += w.bytes;
+    block.blankBytes += w.tokens;
+    line.blankBytes += w.tokens;
 }
 
 void CSentScanState::CountLineOnly(const char* text, int length)

@@ -132,6 +132,8 @@ public:
 
     void Count(EscanKind kind, const char* text, int length);
     void CountLineOnly(const char* text, int length);
+    // Words each followed by one blank, counted as each word and its blank.
+    void CountWordRun(const char* text, int length);
     void ClearBlock() { block = DscanCounts{}; }
     void ClearLine() { line = DscanCounts{}; }
     void RecordIndent(const char* text, int length);
