@@ -209,6 +209,34 @@ CallStatus callStatusOf(const QDBusMessage& reply, const QString& unique, std::s
     return CallStatus::Failed;
 }
 
+// A call on the server's object that does not start a server.
+QDBusMessage newCall(const QString& unique, const QString& method)
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(unique, QStringLiteral("/"), QString::fromLatin1(kInterface), method);
+    call.setAutoStartService(false);
+    return call;
+}
+
+// The status of an invoke's reply; when it is Ok, the result and the
+// arguments as the server left them.
+CallStatus takeReply(const QDBusMessage& reply, const QString& unique, std::vector<Variant>& args, Variant* result,
+                     std::string* error)
+{
+    CallStatus st = callStatusOf(reply, unique, error);
+    if (st != CallStatus::Ok)
+        return st;
+    const QVariantList out = reply.arguments();
+    if (out.size() != 2)
+        return CallStatus::Failed;
+    if (result)
+        *result = fromWire(out[0]);
+    std::vector<Variant> back = listFromWire(out[1]);
+    if (back.size() == args.size())
+        args = std::move(back);
+    return CallStatus::Ok;
+}
+
 }  // namespace
 
 void attachClientSink(QDBusConnection& connection);
@@ -366,9 +394,7 @@ bool AutomationProxy::attach(const QString& progId)
 
 void AutomationProxy::connectPeer()
 {
-    QDBusMessage ask = QDBusMessage::createMethodCall(m_unique, QStringLiteral("/"), QString::fromLatin1(kInterface),
-                                                      QStringLiteral("PeerAddress"));
-    ask.setAutoStartService(false);
+    const QDBusMessage ask = newCall(m_unique, QStringLiteral("PeerAddress"));
     const QDBusMessage reply = QDBusConnection::sessionBus().call(ask, QDBus::Block, 5000);
     const QString address = reply.arguments().value(0).toString();
     if (reply.type() != QDBusMessage::ReplyMessage || address.isEmpty())
@@ -399,23 +425,9 @@ CallStatus AutomationProxy::invoke(int dispid, std::vector<Variant>& args, Varia
 {
     if (m_unique.isEmpty())
         return CallStatus::NoServer;
-    QDBusMessage call = QDBusMessage::createMethodCall(m_unique, QStringLiteral("/"), QString::fromLatin1(kInterface),
-                                                       QStringLiteral("Invoke"));
-    call.setAutoStartService(false);
+    QDBusMessage call = newCall(m_unique, QStringLiteral("Invoke"));
     call << dispid << listToWire(args);
-    QDBusMessage reply = callConnection().call(call, QDBus::Block, timeoutMs);
-    CallStatus st = callStatusOf(reply, m_unique, error);
-    if (st != CallStatus::Ok)
-        return st;
-    const QVariantList out = reply.arguments();
-    if (out.size() != 2)
-        return CallStatus::Failed;
-    if (result)
-        *result = fromWire(out[0]);
-    std::vector<Variant> back = listFromWire(out[1]);
-    if (back.size() == args.size())
-        args = std::move(back);
-    return CallStatus::Ok;
+    return takeReply(callConnection().call(call, QDBus::Block, timeoutMs), m_unique, args, result, error);
 }
 
 CallStatus AutomationProxy::invoke(const QString& name, std::vector<Variant>& args, Variant* result, int timeoutMs,
@@ -423,22 +435,9 @@ CallStatus AutomationProxy::invoke(const QString& name, std::vector<Variant>& ar
 {
     if (m_unique.isEmpty())
         return CallStatus::NoServer;
-    QDBusMessage call = QDBusMessage::createMethodCall(m_unique, QStringLiteral("/"), QString::fromLatin1(kInterface), name);
-    call.setAutoStartService(false);
+    QDBusMessage call = newCall(m_unique, name);
     call << listToWire(args);
-    QDBusMessage reply = callConnection().call(call, QDBus::Block, timeoutMs);
-    CallStatus st = callStatusOf(reply, m_unique, error);
-    if (st != CallStatus::Ok)
-        return st;
-    const QVariantList out = reply.arguments();
-    if (out.size() != 2)
-        return CallStatus::Failed;
-    if (result)
-        *result = fromWire(out[0]);
-    std::vector<Variant> back = listFromWire(out[1]);
-    if (back.size() == args.size())
-        args = std::move(back);
-    return CallStatus::Ok;
+    return takeReply(callConnection().call(call, QDBus::Block, timeoutMs), m_unique, args, result, error);
 }
 
 void AutomationProxy::invokeAll(std::vector<Call>& calls, int timeoutMs)
@@ -451,28 +450,14 @@ void AutomationProxy::invokeAll(std::vector<Call>& calls, int timeoutMs)
     QDBusConnection bus = callConnection();
     std::vector<QDBusPendingCall> pending;
     for (Call& c : calls) {
-        QDBusMessage call = QDBusMessage::createMethodCall(m_unique, QStringLiteral("/"),
-                                                           QString::fromLatin1(kInterface), QStringLiteral("Invoke"));
-        call.setAutoStartService(false);
+        QDBusMessage call = newCall(m_unique, QStringLiteral("Invoke"));
         call << c.dispid << listToWire(c.args);
         pending.push_back(bus.asyncCall(call, timeoutMs));
     }
     for (size_t i = 0; i < calls.size(); ++i) {
         pending[i].waitForFinished();
-        const QDBusMessage reply = pending[i].reply();
         Call& c = calls[i];
-        c.status = callStatusOf(reply, m_unique, nullptr);
-        if (c.status != CallStatus::Ok)
-            continue;
-        const QVariantList out = reply.arguments();
-        if (out.size() != 2) {
-            c.status = CallStatus::Failed;
-            continue;
-        }
-        c.result = fromWire(out[0]);
-        std::vector<Variant> back = listFromWire(out[1]);
-        if (back.size() == c.args.size())
-            c.args = std::move(back);
+        c.status = takeReply(pending[i].reply(), m_unique, c.args, &c.result, nullptr);
     }
 }
 
