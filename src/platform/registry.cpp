@@ -461,6 +461,27 @@ HKEY newHandle(OpenKey key)
     return reinterpret_cast<HKEY>(h);
 }
 
+// The open key behind a handle, when the handle was opened for `need`.
+LSTATUS keyFor(HKEY key, REGSAM need, OpenKey& out)
+{
+    const auto k = resolve(key);
+    if (!k)
+        return ERROR_INVALID_HANDLE;
+    if (need && !(k->access & need))
+        return ERROR_ACCESS_DENIED;
+    out = *k;
+    return ERROR_SUCCESS;
+}
+
+// Keys have no class here.
+void clearClass(LPSTR keyClass, LPDWORD classLength)
+{
+    if (keyClass && classLength && *classLength > 0)
+        keyClass[0] = 0;
+    if (classLength)
+        *classLength = 0;
+}
+
 OpenKey below(const OpenKey& base, LPCSTR subKey)
 {
     OpenKey target = base;
@@ -579,13 +600,11 @@ LSTATUS RegCloseKey(HKEY key)
 
 LSTATUS RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size)
 {
-    const auto k = resolve(key);
-    if (!k)
-        return ERROR_INVALID_HANDLE;
-    if (!(k->access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    Session s(k->root, false);
-    Key* node = s.find(k->path);
+    OpenKey k;
+    if (const LSTATUS r = keyFor(key, KEY_QUERY_VALUE, k))
+        return r;
+    Session s(k.root, false);
+    Key* node = s.find(k.path);
     if (!node)
         return ERROR_KEY_DELETED;
     const Value* v = findValue(*node, name ? name : "");
@@ -596,17 +615,15 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE da
 
 LSTATUS RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, DWORD size)
 {
-    const auto k = resolve(key);
-    if (!k)
-        return ERROR_INVALID_HANDLE;
-    if (!(k->access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
+    OpenKey k;
+    if (const LSTATUS r = keyFor(key, KEY_SET_VALUE, k))
+        return r;
     if (!data && size)
         return ERROR_INVALID_PARAMETER;
-    Session s(k->root, true);
+    Session s(k.root, true);
     if (s.status() != ERROR_SUCCESS)
         return s.status();
-    Key* node = s.find(k->path);
+    Key* node = s.find(k.path);
     if (!node)
         return ERROR_KEY_DELETED;
     const std::string valueName = name ? name : "";
@@ -647,15 +664,13 @@ LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subKey)
 
 LSTATUS RegDeleteValueA(HKEY key, LPCSTR name)
 {
-    const auto k = resolve(key);
-    if (!k)
-        return ERROR_INVALID_HANDLE;
-    if (!(k->access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
-    Session s(k->root, true);
+    OpenKey k;
+    if (const LSTATUS r = keyFor(key, KEY_SET_VALUE, k))
+        return r;
+    Session s(k.root, true);
     if (s.status() != ERROR_SUCCESS)
         return s.status();
-    Key* node = s.find(k->path);
+    Key* node = s.find(k.path);
     if (!node)
         return ERROR_KEY_DELETED;
     const std::string valueName = name ? name : "";
@@ -670,23 +685,18 @@ LSTATUS RegDeleteValueA(HKEY key, LPCSTR name)
 LSTATUS RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD, LPSTR keyClass,
                       LPDWORD classLength, FILETIME* lastWrite)
 {
-    const auto k = resolve(key);
-    if (!k)
-        return ERROR_INVALID_HANDLE;
-    if (!(k->access & KEY_ENUMERATE_SUB_KEYS))
-        return ERROR_ACCESS_DENIED;
-    Session s(k->root, false);
-    Key* node = s.find(k->path);
+    OpenKey k;
+    if (const LSTATUS r = keyFor(key, KEY_ENUMERATE_SUB_KEYS, k))
+        return r;
+    Session s(k.root, false);
+    Key* node = s.find(k.path);
     if (!node)
         return ERROR_KEY_DELETED;
     if (index >= node->subkeys.size())
         return ERROR_NO_MORE_ITEMS;
     const LSTATUS r = copyName(node->subkeys[index]->name, name, nameLength);
     if (r == ERROR_SUCCESS) {
-        if (keyClass && classLength && *classLength > 0)
-            keyClass[0] = 0;
-        if (classLength)
-            *classLength = 0;
+        clearClass(keyClass, classLength);
         if (lastWrite)
             *lastWrite = FILETIME{};
     }
@@ -696,13 +706,11 @@ LSTATUS RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPD
 LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD, LPDWORD type,
                       LPBYTE data, LPDWORD dataSize)
 {
-    const auto k = resolve(key);
-    if (!k)
-        return ERROR_INVALID_HANDLE;
-    if (!(k->access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    Session s(k->root, false);
-    Key* node = s.find(k->path);
+    OpenKey k;
+    if (const LSTATUS r = keyFor(key, KEY_QUERY_VALUE, k))
+        return r;
+    Session s(k.root, false);
+    Key* node = s.find(k.path);
     if (!node)
         return ERROR_KEY_DELETED;
     if (index >= node->values.size())
@@ -719,11 +727,11 @@ LSTATUS RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classLength, LPDWORD,
                          LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptor,
                          FILETIME* lastWrite)
 {
-    const auto k = resolve(key);
-    if (!k)
-        return ERROR_INVALID_HANDLE;
-    Session s(k->root, false);
-    Key* node = s.find(k->path);
+    OpenKey k;
+    if (const LSTATUS r = keyFor(key, 0, k))
+        return r;
+    Session s(k.root, false);
+    Key* node = s.find(k.path);
     if (!node)
         return ERROR_KEY_DELETED;
     DWORD maxSub = 0, maxName = 0, maxData = 0;
@@ -733,10 +741,7 @@ LSTATUS RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classLength, LPDWORD,
         maxName = std::max<DWORD>(maxName, static_cast<DWORD>(v.name.size()));
         maxData = std::max<DWORD>(maxData, static_cast<DWORD>(v.data.size()));
     }
-    if (keyClass && classLength && *classLength > 0)
-        keyClass[0] = 0;
-    if (classLength)
-        *classLength = 0;
+    clearClass(keyClass, classLength);
     if (subKeys)
         *subKeys = static_cast<DWORD>(node->subkeys.size());
     if (maxSubKeyLength)
