@@ -8,6 +8,9 @@
 #include "platform/recentfiles.h"
 
 #include <QAction>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -132,8 +135,70 @@ const std::vector<MenuItem>* findMenuResource(UINT id)
 
 }  // namespace platform
 
+namespace {
+// Takes file drops for its frame (the frame is found by handle, so a drop on a
+// window being destroyed reaches nobody).
+class DropFilter : public QObject {
+public:
+    DropFilter(HWND frame, QObject* parent) : QObject(parent), m_frame(frame) {}
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove) {
+            auto* d = static_cast<QDropEvent*>(e);
+            if (d->mimeData() && d->mimeData()->hasUrls()) {
+                d->acceptProposedAction();
+                return true;
+            }
+        } else if (e->type() == QEvent::Drop) {
+            auto* d = static_cast<QDropEvent*>(e);
+            std::vector<std::string> files;
+            if (d->mimeData())
+                for (const QUrl& url : d->mimeData()->urls())
+                    if (url.isLocalFile())
+                        files.push_back(platform::toCp932(url.toLocalFile()));
+            if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandle(m_frame)); frame && !files.empty()) {
+                d->acceptProposedAction();
+                frame->OnDropFiles(files);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    HWND m_frame;
+};
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
 END_MESSAGE_MAP()
+
+void CFrameWnd::DragAcceptFiles(BOOL bAccept)
+{
+    m_bAcceptFiles = bAccept;
+    QWidget* w = widget();
+    if (!w)
+        return;
+    w->setAcceptDrops(bAccept);
+    QObject* filter = w->findChild<QObject*>(QStringLiteral("quillonDropFilter"), Qt::FindDirectChildrenOnly);
+    if (bAccept && !filter) {
+        auto* f = new DropFilter(m_hWnd, w);
+        f->setObjectName(QStringLiteral("quillonDropFilter"));
+        w->installEventFilter(f);
+    } else if (!bAccept && filter) {
+        delete filter;
+    }
+}
+
+void CFrameWnd::OnDropFiles(const std::vector<std::string>& files)
+{
+    ActivateFrame();
+    CWinApp* app = AfxGetApp();
+    for (const std::string& f : files)
+        if (app)
+            app->OpenDocumentFile(f.c_str());
+}
 
 CFrameWnd::CFrameWnd() = default;
 CFrameWnd::~CFrameWnd() = default;

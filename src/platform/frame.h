@@ -67,7 +67,10 @@ public:
     // Text of the status bar's first pane.
     void SetMessageText(LPCSTR lpszText);
     void ActivateFrame(int nCmdShow = -1);
-    void DragAcceptFiles(BOOL bAccept = TRUE) { m_bAcceptFiles = bAccept; }
+    // Files dropped on the frame are opened through the application's
+    // OpenDocumentFile, in the order dropped (OnDropFiles).
+    void DragAcceptFiles(BOOL bAccept = TRUE);
+    virtual void OnDropFiles(const std::vector<std::string>& files);
 
     // Commands go to the frame, then to the application object.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;

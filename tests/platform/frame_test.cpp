@@ -6,11 +6,16 @@
 #include "platform/recentfiles.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -28,6 +33,12 @@ public:
     void OnAppCmd() { ++appCommands; }
     void OnRecent(UINT id) { recent.push_back(id); }
     void OnUpdateDisabled(CCmdUI* ui) { ui->Enable(FALSE); }
+    std::vector<std::string> opened;
+    CDocument* OpenDocumentFile(LPCSTR path) override
+    {
+        opened.push_back(path);
+        return nullptr;
+    }
     DECLARE_MESSAGE_MAP()
 };
 
@@ -128,6 +139,27 @@ TEST_F(Frames, RecentFilesShowInPlaceOfTheirItemAndOpenByPosition)
     EXPECT_STREQ(again[0], "/a/one.edh");
     EXPECT_STREQ(again[1], "/a/two.edh");
     EXPECT_STREQ(again[2], "");
+}
+
+TEST_F(Frames, DroppedLocalFilesAreOpenedInOrderOnlyWhileAccepted)
+{
+    // Qt delivers drops only during a real drag, so the frame's drop filter
+    // gets the event directly.
+    auto filter = [&] {
+        return frame.widget()->findChild<QObject*>("quillonDropFilter", Qt::FindDirectChildrenOnly);
+    };
+    EXPECT_EQ(filter(), nullptr);
+    frame.DragAcceptFiles();
+    ASSERT_NE(filter(), nullptr);
+    EXPECT_TRUE(frame.widget()->acceptDrops());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/d/one.edh"), QUrl("https://example.com/x"), QUrl::fromLocalFile("/d/two.txt")});
+    QDropEvent e(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(filter()->eventFilter(frame.widget(), &e));
+    EXPECT_EQ(app.opened, (std::vector<std::string>{"/d/one.edh", "/d/two.txt"}));
+    frame.DragAcceptFiles(FALSE);
+    EXPECT_EQ(filter(), nullptr);
+    EXPECT_FALSE(frame.widget()->acceptDrops());
 }
 
 TEST_F(Frames, PlacementRoundTrip)
