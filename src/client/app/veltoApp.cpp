@@ -270,7 +270,8 @@ BOOL CveltoApp::InitInstance()
 
     // 14.
     APP_TRACE(4, "%s", J("CveltoApp::InitInstance() 翻訳メモリアクセス\n").c_str());
-    APP_TRACE(4, "CveltoApp::InitInstance() new CtrmAccessManage => %p\n", static_cast<void*>(this));
+    // The translation-memory wrapper comes with its library; none is made yet.
+    APP_TRACE(4, "CveltoApp::InitInstance() new CtrmAccessManage => %p\n", static_cast<void*>(nullptr));
     if (trmLoad() < 0) {
         m_strInitErrMsg = J("翻訳メモリＤＬＬのロードに失敗しました。").c_str();
         return FALSE;
@@ -294,7 +295,7 @@ BOOL CveltoApp::InitInstance()
     }
 
     // 16.
-    APP_TRACE(4, "CveltoApp::InitInstance() new CoptAccelDataMgr => %p\n", static_cast<void*>(this));
+    APP_TRACE(4, "CveltoApp::InitInstance() new CoptAccelDataMgr => %p\n", static_cast<void*>(nullptr));
     accelInit();
 
     // 17.
