@@ -12,6 +12,7 @@ packages=(
   libsqlite3-dev libicu-dev
   edict
   dbus dbus-x11
+  fonts-noto-cjk
 )
 
 missing=()
