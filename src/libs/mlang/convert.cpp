@@ -6,7 +6,9 @@
 
 #include <iconv.h>
 
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -29,6 +31,28 @@ const char* iconvName(int codePage)
     default: return nullptr;
     }
 }
+
+// Bytes of an ASCII unit in a source none of whose characters holds one; 0
+// for the others (CP932 trail bytes may be ASCII).
+size_t asciiUnitOf(int codePage)
+{
+    switch (codePage) {
+    case CP_UTF8: case CP_EUCJP: case CP_ASCII: case CP_LATIN1: case CP_WINLATIN1: return 1;
+    case CP_UTF16LE: case CP_UTF16BE: return 2;
+    default: return 0;
+    }
+}
+
+// Targets without shift states that write ASCII as single bytes.
+bool isAsciiTarget(int codePage)
+{
+    switch (codePage) {
+    case CP_SJIS: case CP_UTF8: case CP_EUCJP: case CP_ASCII: case CP_LATIN1: case CP_WINLATIN1: return true;
+    default: return false;
+    }
+}
+
+static_assert(std::endian::native == std::endian::little, "the ASCII masks read words little-endian");
 
 const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);
 
@@ -63,6 +87,13 @@ public:
                 m_question.assign(out, static_cast<size_t>(op - out));
             iconv_close(q);
         }
+        m_asciiUnit = asciiUnitOf(from);
+        m_bigEndian = from == CP_UTF16BE;
+        m_asciiMask = m_asciiUnit == 1 ? 0x8080808080808080ull
+                      : m_bigEndian    ? 0x80FF80FF80FF80FFull
+                                       : 0xFF80FF80FF80FF80ull;
+        if (m_asciiUnit != 0 && (!isAsciiTarget(to) || !keepsAscii()))
+            m_asciiUnit = 0;
         return true;
     }
 
@@ -73,6 +104,7 @@ public:
         if (m_probe != kNoIconv)
             iconv_close(m_probe);
         m_cd = m_probe = kNoIconv;
+        m_asciiUnit = 0;
     }
 
     bool isOpen() const { return m_cd != kNoIconv; }
@@ -82,39 +114,25 @@ public:
     {
         Converter::Result result = Converter::Ok;
         char* ip = const_cast<char*>(data);
-        size_t left = size;
-        while (left > 0) {
-            // A scratch buffer that only grows: no clearing of fresh room per chunk.
-            if (m_buffer.size() < left * 4 + 16)
-                m_buffer.resize(left * 4 + 16);
-            size_t room = m_buffer.size();
-            char* op = m_buffer.data();
-            size_t r = iconv(m_cd, &ip, &left, &op, &room);
-            int err = errno;
-            out.append(m_buffer.data(), static_cast<size_t>(op - m_buffer.data()));
-            if (r != static_cast<size_t>(-1))
-                continue;
-            if (err == E2BIG)
-                continue;
-            if (err == EINVAL) {  // incomplete character at the end
-                if (!final)
-                    break;
-                out += m_question;
-                ip += left;
-                left = 0;
-                result = Converter::Lossy;
-                break;
+        char* end = ip + size;
+        while (ip < end) {
+            char* spanEnd = end;
+            if (m_asciiUnit != 0) {
+                char* run = asciiRunEnd(ip, end);
+                if (run != ip) {
+                    appendAscii(ip, run, out);
+                    ip = run;
+                    continue;
+                }
+                spanEnd = asciiSpanEnd(ip, end);
             }
-            // EILSEQ: decodable but without a form in the target, or undecodable.
-            size_t n = decodableLength(ip, left);
-            if (n == 0) {
+            Span s = convertSpan(ip, spanEnd, end, final, out, result);
+            if (s == Span::Held)
+                break;
+            if (s == Span::Bad) {
                 consumed = static_cast<size_t>(ip - data);
                 return Converter::Invalid;
             }
-            out += m_question;
-            ip += n;
-            left -= n;
-            result = Converter::Lossy;
         }
         if (final) {  // close the target's shift state
             size_t base = out.size();
@@ -129,6 +147,128 @@ public:
     }
 
 private:
+    enum class Span { Done, Held, Bad };
+
+    // Converts [ip, spanEnd) through iconv; end is the end of the whole input,
+    // which the handling of a bad character looks at as iconv would have.
+    Span convertSpan(char*& ip, char* spanEnd, char* end, bool final, std::string& out, Converter::Result& result)
+    {
+        size_t left = static_cast<size_t>(spanEnd - ip);
+        while (left > 0) {
+            // A scratch buffer that only grows: no clearing of fresh room per chunk.
+            if (m_buffer.size() < left * 4 + 16)
+                m_buffer.resize(left * 4 + 16);
+            size_t room = m_buffer.size();
+            char* op = m_buffer.data();
+            size_t r = iconv(m_cd, &ip, &left, &op, &room);
+            int err = errno;
+            out.append(m_buffer.data(), static_cast<size_t>(op - m_buffer.data()));
+            if (r != static_cast<size_t>(-1) || err == E2BIG)
+                continue;
+            if (err == EINVAL && spanEnd == end) {  // incomplete character at the end
+                if (!final)
+                    return Span::Held;
+                out += m_question;
+                ip = end;
+                result = Converter::Lossy;
+                return Span::Done;
+            }
+            // EILSEQ: decodable but without a form in the target, or undecodable.
+            // A character cut by the end of a span that is not the input's end
+            // is followed by an ASCII unit, which no character holds: undecodable.
+            size_t n = decodableLength(ip, static_cast<size_t>(end - ip));
+            if (n == 0)
+                return Span::Bad;
+            out += m_question;
+            ip += n;
+            left = ip < spanEnd ? static_cast<size_t>(spanEnd - ip) : 0;
+            result = Converter::Lossy;
+        }
+        return Span::Done;
+    }
+
+    // ASCII runs skip iconv where both sides keep ASCII as it is (checked at
+    // open): in the sources taken, no character holds an ASCII unit, so a run
+    // is always on a character boundary and the result is the same. Eight
+    // bytes are tested at once against the mask of the bits an ASCII unit
+    // leaves clear.
+    bool isAsciiUnit(const char* p) const
+    {
+        uint64_t v = 0;
+        std::memcpy(&v, p, m_asciiUnit);
+        return (v & m_asciiMask) == 0;
+    }
+
+    char* asciiRunEnd(char* p, char* end) const
+    {
+        uint64_t w;
+        while (end - p >= 8) {
+            std::memcpy(&w, p, 8);
+            if (w & m_asciiMask)
+                break;
+            p += 8;
+        }
+        while (static_cast<size_t>(end - p) >= m_asciiUnit && isAsciiUnit(p))
+            p += m_asciiUnit;
+        return p;
+    }
+
+    // End of the span for iconv that starts at p (not an ASCII unit): the start
+    // of the first ASCII run that fills an aligned eight bytes, or end.
+    char* asciiSpanEnd(char* p, char* end) const
+    {
+        char* start = p;
+        uint64_t w;
+        while (end - p >= 8) {
+            std::memcpy(&w, p, 8);
+            if ((w & m_asciiMask) == 0) {
+                while (p - start > 0 && isAsciiUnit(p - m_asciiUnit))
+                    p -= m_asciiUnit;
+                return p;
+            }
+            p += 8;
+        }
+        return end;
+    }
+
+    void appendAscii(const char* p, const char* end, std::string& out) const
+    {
+        if (m_asciiUnit == 1) {
+            out.append(p, static_cast<size_t>(end - p));
+            return;
+        }
+        size_t base = out.size();
+        size_t n = static_cast<size_t>(end - p) / 2;
+        out.resize(base + n);
+        char* o = out.data() + base;
+        const char* q = p + (m_bigEndian ? 1 : 0);
+        for (size_t i = 0; i < n; ++i)
+            o[i] = q[2 * i];
+    }
+
+    // Whether the conversion maps every ASCII unit to the same single byte.
+    bool keepsAscii()
+    {
+        char in[256];
+        for (int c = 0; c < 128; ++c) {
+            if (m_asciiUnit == 1) {
+                in[c] = static_cast<char>(c);
+            } else {
+                in[2 * c + (m_bigEndian ? 1 : 0)] = static_cast<char>(c);
+                in[2 * c + (m_bigEndian ? 0 : 1)] = 0;
+            }
+        }
+        char out[512];
+        char* ip = in;
+        char* op = out;
+        size_t il = 128 * m_asciiUnit, ol = sizeof out;
+        bool ok = iconv(m_cd, &ip, &il, &op, &ol) == 0 && op - out == 128;
+        for (int c = 0; ok && c < 128; ++c)
+            ok = out[c] == static_cast<char>(c);
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        return ok;
+    }
+
     // Bytes of the one character at data that the source decodes; 0 if none.
     size_t decodableLength(char* data, size_t size)
     {
@@ -146,6 +286,9 @@ private:
     iconv_t m_probe = kNoIconv;
     std::string m_question;
     std::vector<char> m_buffer;
+    size_t m_asciiUnit = 0;  // bytes of an ASCII unit of the source; 0: no fast path
+    bool m_bigEndian = false;
+    uint64_t m_asciiMask = 0;  // as the bytes load on a little-endian machine
 };
 
 bool isSjisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
