@@ -2,11 +2,10 @@
 // maps and command routing.
 #include "platform/app.h"
 #include "platform/window.h"
+#include "testPump.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
 
@@ -16,27 +15,6 @@
 #include <vector>
 
 namespace {
-
-template <class Pred>
-bool pumpUntil(Pred done, int ms = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-void pumpFor(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 const UINT kRecorded = WM_APP + 1;
 

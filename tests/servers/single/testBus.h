@@ -4,9 +4,8 @@
 
 #include "edictIndex.h"
 #include "platform/codepage.h"
+#include "testPump.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -16,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <string>
 
 // The daemon dies with this process, even when a test crashes.
@@ -70,17 +68,4 @@ inline void writeEdictFixture(const std::string& path)
         "食べる [たべる] /(v1,vt) to eat/(P)/\n"
         "本 [ほん] /(n) book/volume/(P)/\n";
     std::ofstream(path, std::ios::binary) << ejeg::cp932ToEuc(platform::utf8ToCp932(lines));
-}
-
-// Runs the event loop until done() or the time runs out.
-inline bool pumpUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
