@@ -71,9 +71,13 @@ void CAbbrevTable::Sort()
 
 bool CAbbrevTable::FindText(const char* word, int length) const
 {
+    return count != 0 && FindHashed(word, length, filterBit(word, length));
+}
+
+bool CAbbrevTable::FindHashed(const char* word, int length, unsigned bit) const
+{
     if (count == 0)
         return false;
-    const unsigned bit = filterBit(word, length);
     if (!(m_filter[bit >> 6] & (1ull << (bit & 63))))
         return false;
     int lo = 0, hi = count - 1;
@@ -123,6 +127,16 @@ bool findAbbrev(const char* word, int length, int table)
 bool findAbbrev(const char* word, int table)
 {
     return word && findAbbrev(word, static_cast<int>(std::strlen(word)), table);
+}
+
+bool findAbbrevInEither(const char* word, int length)
+{
+    const CAbbrevTable& nonEnd = AbbrevTable(0);
+    const CAbbrevTable& gen = AbbrevTable(1);
+    if (!word || (nonEnd.count == 0 && gen.count == 0))
+        return false;
+    const unsigned bit = filterBit(word, length);
+    return nonEnd.FindHashed(word, length, bit) || gen.FindHashed(word, length, bit);
 }
 
 bool isNonEndAbbrev(const char* word) { return findAbbrev(word, 0); }

@@ -20,6 +20,8 @@ public:
     void Sort() override;
     bool Find(const DabbrevItem& key) const override;
     bool FindText(const char* word, int length) const;
+    // FindText with the word's filter bit already made (the same for both tables).
+    bool FindHashed(const char* word, int length, unsigned bit) const;
 
     bool loaded = false;
 
@@ -42,6 +44,8 @@ bool isNonEndAbbrev(const char* word);
 bool isGenAbbrev(const char* word);
 // The same lookups for a word that is not NUL-terminated.
 bool findAbbrev(const char* word, int length, int table);
+// Table 0 or table 1, hashing the word once.
+bool findAbbrevInEither(const char* word, int length);
 
 // Table 0 or 1.
 CAbbrevTable& AbbrevTable(int table);

@@ -114,8 +114,19 @@ int CSentScanState::ReadInput(char* buf, int max)
 
 namespace {
 
-// Word statistics of one word: the letter counts of its first 16 bytes and
-// its word class, the same for the block and the line.
+// Per byte: 1 for a capital letter, 0x10000 for a small one, so that one sum
+// counts both.
+constexpr std::array<unsigned, 256> kLetterCounts = [] {
+    std::array<unsigned, 256> t{};
+    for (int c = 'A'; c <= 'Z'; ++c)
+        t[static_cast<size_t>(c)] = 1;
+    for (int c = 'a'; c <= 'z'; ++c)
+        t[static_cast<size_t>(c)] = 0x10000;
+    return t;
+}();
+
+// Word statistics of words: the letter counts of each word's first 16 bytes
+// and its word class, the same for the block and the line.
 struct DwordCounts {
     int caps = 0;
     int smalls = 0;
@@ -128,21 +139,18 @@ struct DwordCounts {
     int bytes = 0;
     int tokens = 0;
 
-    void Add(const char* text, int length)
+    // letters: kLetterCounts summed over the word's first 16 bytes.
+    void Add(const unsigned char* word, int length, unsigned letters)
     {
+        const int c = static_cast<int>(letters & 0xffff);
+        const int s = static_cast<int>(letters >> 16);
         const int n = length < 16 ? length : 16;
-        int c = 0, s = 0;
-        for (int i = 0; i < n; ++i) {
-            const auto ch = static_cast<unsigned char>(text[i]);
-            c += static_cast<unsigned char>(ch - 'A') < 26;
-            s += static_cast<unsigned char>(ch - 'a') < 26;
-        }
         caps += c;
         smalls += s;
         others += n - c - s;
         if (length == 1 && c + s == 1)
             ++oneLetter;
-        else if (isUpper(static_cast<unsigned char>(text[0])))
+        else if (kLetterCounts[word[0]] == 1)
             ++capWords;
         else if (s > 5)
             ++longSmall;
@@ -151,6 +159,16 @@ struct DwordCounts {
         longTokens += length > 3;
         bytes += length;
         ++tokens;
+    }
+
+    void Add(const char* text, int length)
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(text);
+        const int n = length < 16 ? length : 16;
+        unsigned letters = 0;
+        for (int i = 0; i < n; ++i)
+            letters += kLetterCounts[p[i]];
+        Add(p, length, letters);
     }
 
     void AddTo(DscanCounts& c) const
@@ -221,45 +239,19 @@ void CSentScanState::Count(EscanKind kind, const char* text, int length)
 
 void CSentScanState::CountWordRun(const char* text, int length)
 {
-    // One pass: the run's pattern puts exactly one blank after every word.
-    static const auto kLetter = [] {
-        std::array<unsigned char, 256> t{};
-        for (int c = 'A'; c <= 'Z'; ++c)
-            t[static_cast<size_t>(c)] = 1;
-        for (int c = 'a'; c <= 'z'; ++c)
-            t[static_cast<size_t>(c)] = 2;
-        return t;
-    }();
+    // The run's pattern puts exactly one blank after every word.
     DwordCounts w;
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     int i = 0;
     while (i < length) {
         const int start = i;
         const int limit = length - i < 16 ? length : i + 16;
-        int c = 0, s = 0;
-        for (; i < limit && p[i] != ' '; ++i) {
-            const unsigned char k = kLetter[p[i]];
-            c += k & 1;
-            s += k >> 1;
-        }
+        unsigned letters = 0;
+        for (; i < limit && p[i] != ' '; ++i)
+            letters += kLetterCounts[p[i]];
         while (i < length && p[i] != ' ')
             ++i;
-        const int len = i - start;
-        const int n = len < 16 ? len : 16;
-        w.caps += c;
-        w.smalls += s;
-        w.others += n - c - s;
-        if (len == 1 && c + s == 1)
-            ++w.oneLetter;
-        else if (kLetter[p[start]] == 1)
-            ++w.capWords;
-        else if (s > 5)
-            ++w.longSmall;
-        else
-            ++w.otherWords;
-        w.longTokens += len > 3;
-        w.bytes += len;
-        ++w.tokens;
+        w.Add(p + start, i - start, letters);
         ++i;  // the blank
     }
     w.AddTo(block);
