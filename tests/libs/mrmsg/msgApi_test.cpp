@@ -4,6 +4,7 @@
 
 #include "platform/codepage.h"
 #include "platform/msgbox.h"
+#include "readLines.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -238,15 +239,6 @@ TEST_F(MsgApiTest, IsServerErrorNamesDeadOrUnreachableServers)
         EXPECT_TRUE(msg.IsServerError(code)) << code;
     for (int code : {-104, -103, -1001, -4020, -4039, -3001, -1, 0})
         EXPECT_FALSE(msg.IsServerError(code)) << code;
-}
-
-std::vector<std::string> readLines(const std::string& path)
-{
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 TEST_F(MsgApiTest, ControlConfirmAnswersYesAndLogsTheQuestion)

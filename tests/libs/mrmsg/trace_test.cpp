@@ -2,6 +2,7 @@
 #include "msgApi.h"
 
 #include "platform/codepage.h"
+#include "readLines.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -16,15 +17,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> readLines(const std::string& path)
-{
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 class TraceTest : public ::testing::Test {
 protected:
