@@ -35,6 +35,16 @@ CString categoryDefaultName(int i)
     return s;
 }
 
+// The keys of section EDITOR and the fields they hold.
+const struct {
+    const char* key;
+    int DdataAppParamEditor::*field;
+} kEditorKeys[] = {
+    {"DispAttr", &DdataAppParamEditor::m_nDispAttr},     {"DispNum", &DdataAppParamEditor::m_nDispNum},
+    {"ZeroFormat", &DdataAppParamEditor::m_nZeroFormat}, {"RuledLine", &DdataAppParamEditor::m_nRuledLine},
+    {"DispBookmark", &DdataAppParamEditor::m_nDispBookmark},
+};
+
 }  // namespace
 
 void CdataAppParam::ReadFontDefault(DdataAppParamFont* font)
@@ -92,34 +102,26 @@ void CdataAppParam::WriteFont(const char* file)
 void CdataAppParam::ReadEditorDefault(DdataAppParamEditor* editor)
 {
     DdataAppParamEditor& rec = editor ? *editor : m_editor;
+    const DdataAppParamEditor builtin;
     m_defaultIni.SetSection("EDITOR");
-    rec.m_nDispAttr = m_defaultIni.GetInt("DispAttr", 1);
-    rec.m_nDispNum = m_defaultIni.GetInt("DispNum", 1);
-    rec.m_nZeroFormat = m_defaultIni.GetInt("ZeroFormat", 0);
-    rec.m_nRuledLine = m_defaultIni.GetInt("RuledLine", 0);
-    rec.m_nDispBookmark = m_defaultIni.GetInt("DispBookmark", 0);
+    for (const auto& k : kEditorKeys)
+        rec.*k.field = m_defaultIni.GetInt(k.key, builtin.*k.field);
 }
 
 void CdataAppParam::ReadEditor(const char* file)
 {
     CutilSettingStore* store = pickStore(m_regEditor, m_expEditor, file);
     store->SetSection("EDITOR");
-    m_editor.m_nDispAttr = store->GetInt("DispAttr", m_editor.m_nDispAttr);
-    m_editor.m_nDispNum = store->GetInt("DispNum", m_editor.m_nDispNum);
-    m_editor.m_nZeroFormat = store->GetInt("ZeroFormat", m_editor.m_nZeroFormat);
-    m_editor.m_nRuledLine = store->GetInt("RuledLine", m_editor.m_nRuledLine);
-    m_editor.m_nDispBookmark = store->GetInt("DispBookmark", m_editor.m_nDispBookmark);
+    for (const auto& k : kEditorKeys)
+        m_editor.*k.field = store->GetInt(k.key, m_editor.*k.field);
 }
 
 void CdataAppParam::WriteEditor(const char* file)
 {
     CutilSettingStore* store = pickStore(m_regEditor, m_expEditor, file);
     store->SetSection("EDITOR");
-    store->WriteInt("DispAttr", m_editor.m_nDispAttr);
-    store->WriteInt("DispNum", m_editor.m_nDispNum);
-    store->WriteInt("ZeroFormat", m_editor.m_nZeroFormat);
-    store->WriteInt("RuledLine", m_editor.m_nRuledLine);
-    store->WriteInt("DispBookmark", m_editor.m_nDispBookmark);
+    for (const auto& k : kEditorKeys)
+        store->WriteInt(k.key, m_editor.*k.field);
 }
 
 void CdataAppParam::ReadTextRenderingDefault()

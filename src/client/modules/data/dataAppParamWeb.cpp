@@ -99,6 +99,36 @@ Record readRecord(const BYTE* block, int length, int offset)
     return r;
 }
 
+// The number and text keys of section PRINT, in the order they are written.
+const struct {
+    const char* key;
+    int DdataAppParamPrint::*number;
+    CString DdataAppParamPrint::*text;
+} kPrintKeys[] = {
+    {"TYPE", &DdataAppParamPrint::m_nType, nullptr},
+    {"MTOP", &DdataAppParamPrint::m_nMarginTop, nullptr},
+    {"MBOTTOM", &DdataAppParamPrint::m_nMarginBottom, nullptr},
+    {"MLEFT", &DdataAppParamPrint::m_nMarginLeft, nullptr},
+    {"MRIGHT", &DdataAppParamPrint::m_nMarginRight, nullptr},
+    {"SENTNUM", &DdataAppParamPrint::m_nSentNum, nullptr},
+    {"BORDER", &DdataAppParamPrint::m_nBorder, nullptr},
+    {"HSTR", nullptr, &DdataAppParamPrint::m_strHeader},
+    {"FSTR", nullptr, &DdataAppParamPrint::m_strFooter},
+    {"HSP", &DdataAppParamPrint::m_nHeaderSpace, nullptr},
+    {"FSP", &DdataAppParamPrint::m_nFooterSpace, nullptr},
+};
+
+// Each key of kPrintKeys into `to`, `from`'s value where the store has none.
+void readPrintKeys(CutilSettingStore& store, DdataAppParamPrint& to, const DdataAppParamPrint& from)
+{
+    for (const auto& k : kPrintKeys) {
+        if (k.number)
+            to.*k.number = store.GetInt(k.key, from.*k.number);
+        else
+            to.*k.text = store.GetString(k.key, (from.*k.text).str());
+    }
+}
+
 }  // namespace
 
 void CdataAppParam::ReadWebSearchDefault(DdataAppParamWebSearch* web)
@@ -246,19 +276,9 @@ void CdataAppParam::ReadPrintDefault(DdataAppParamPrint* print)
     const DdataAppParamPrint builtin;
     CutilDefaultIni& ini = m_defaultIni;
     ini.SetSection("PRINT");
-    rec.m_nType = ini.GetInt("TYPE", builtin.m_nType);
-    rec.m_nMarginTop = ini.GetInt("MTOP", builtin.m_nMarginTop);
-    rec.m_nMarginBottom = ini.GetInt("MBOTTOM", builtin.m_nMarginBottom);
-    rec.m_nMarginLeft = ini.GetInt("MLEFT", builtin.m_nMarginLeft);
-    rec.m_nMarginRight = ini.GetInt("MRIGHT", builtin.m_nMarginRight);
-    rec.m_nSentNum = ini.GetInt("SENTNUM", builtin.m_nSentNum);
-    rec.m_nBorder = ini.GetInt("BORDER", builtin.m_nBorder);
-    rec.m_strHeader = ini.GetString("HSTR", builtin.m_strHeader.str());
-    rec.m_strFooter = ini.GetString("FSTR", builtin.m_strFooter.str());
+    readPrintKeys(ini, rec, builtin);
     for (int i = 0; i < 4; ++i)
         rec.m_strDateFormat[i] = ini.GetString(key("HFDT%d", i + 1).str(), builtin.m_strDateFormat[i].str());
-    rec.m_nHeaderSpace = ini.GetInt("HSP", builtin.m_nHeaderSpace);
-    rec.m_nFooterSpace = ini.GetInt("FSP", builtin.m_nFooterSpace);
     LOGFONT lf = builtin.m_lfFont;
     const std::string info = ini.GetString("FONTINFO", "");
     if (!info.empty()) {
@@ -275,17 +295,7 @@ void CdataAppParam::ReadPrint(const char* file)
     CutilSettingStore* store = pickStore(m_regPrint, m_expPrint, file);
     DdataAppParamPrint& p = m_print;
     store->SetSection("PRINT");
-    p.m_nType = store->GetInt("TYPE", p.m_nType);
-    p.m_nMarginTop = store->GetInt("MTOP", p.m_nMarginTop);
-    p.m_nMarginBottom = store->GetInt("MBOTTOM", p.m_nMarginBottom);
-    p.m_nMarginLeft = store->GetInt("MLEFT", p.m_nMarginLeft);
-    p.m_nMarginRight = store->GetInt("MRIGHT", p.m_nMarginRight);
-    p.m_nSentNum = store->GetInt("SENTNUM", p.m_nSentNum);
-    p.m_nBorder = store->GetInt("BORDER", p.m_nBorder);
-    p.m_strHeader = store->GetString("HSTR", p.m_strHeader.str());
-    p.m_strFooter = store->GetString("FSTR", p.m_strFooter.str());
-    p.m_nHeaderSpace = store->GetInt("HSP", p.m_nHeaderSpace);
-    p.m_nFooterSpace = store->GetInt("FSP", p.m_nFooterSpace);
+    readPrintKeys(*store, p, p);
     LOGFONT lf = stockSystemFont();
     if (lf.lfCharSet == 0)
         lf.lfCharSet = 128;
@@ -303,17 +313,12 @@ void CdataAppParam::WritePrint(const char* file)
     CutilSettingStore* store = pickStore(m_regPrint, m_expPrint, file);
     DdataAppParamPrint& p = m_print;
     store->SetSection("PRINT");
-    store->WriteInt("TYPE", p.m_nType);
-    store->WriteInt("MTOP", p.m_nMarginTop);
-    store->WriteInt("MBOTTOM", p.m_nMarginBottom);
-    store->WriteInt("MLEFT", p.m_nMarginLeft);
-    store->WriteInt("MRIGHT", p.m_nMarginRight);
-    store->WriteInt("SENTNUM", p.m_nSentNum);
-    store->WriteInt("BORDER", p.m_nBorder);
-    store->WriteString("HSTR", p.m_strHeader.str());
-    store->WriteString("FSTR", p.m_strFooter.str());
-    store->WriteInt("HSP", p.m_nHeaderSpace);
-    store->WriteInt("FSP", p.m_nFooterSpace);
+    for (const auto& k : kPrintKeys) {
+        if (k.number)
+            store->WriteInt(k.key, p.*k.number);
+        else
+            store->WriteString(k.key, (p.*k.text).str());
+    }
     if (p.m_lfFont.lfCharSet == 0)
         p.m_lfFont.lfCharSet = 128;
     const LOGFONT& f = p.m_lfFont;
