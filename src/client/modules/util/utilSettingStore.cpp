@@ -30,6 +30,16 @@ std::vector<std::string> splitNames(const std::vector<char>& buffer, DWORD lengt
 
 constexpr REGSAM kWriteAccess = KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE;
 
+// The key at `keyPath` below `root`, made when missing; null when it cannot be.
+HKEY createKeyBelow(HKEY root, const std::string& keyPath)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(root, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, kWriteAccess, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return nullptr;
+    return key;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- INI
@@ -230,9 +240,8 @@ bool CutilRegStore::writeValue(const std::string& keyPath, const std::string& na
 {
     if (!m_hRootKey)
         return false;
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(m_hRootKey, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, kWriteAccess, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
+    HKEY key = createKeyBelow(m_hRootKey, keyPath);
+    if (!key)
         return false;
     const bool ok = RegSetValueExA(key, name.c_str(), 0, type, data, size) == ERROR_SUCCESS;
     RegCloseKey(key);
@@ -243,9 +252,8 @@ bool CutilRegStore::createKey(const std::string& keyPath)
 {
     if (!m_hRootKey)
         return false;
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(m_hRootKey, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, kWriteAccess, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
+    HKEY key = createKeyBelow(m_hRootKey, keyPath);
+    if (!key)
         return false;
     RegCloseKey(key);
     return true;
