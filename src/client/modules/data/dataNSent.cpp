@@ -95,6 +95,9 @@ int phraseKind(const short* table)
 
 namespace {
 
+// The attribute of a typed byte of class `cls`, when the caller gives none.
+WORD typedAttr(WORD cls) { return cls == SJIS_CLASS_LEAD ? 0x1801 : cls == SJIS_CLASS_SPACE ? 0x4801 : 0x0801; }
+
 // Class of byte i, a byte after a first byte being a second byte.
 WORD classAt(const char* text, int i, bool afterLead)
 {
@@ -540,6 +543,13 @@ void CdataNSent::removeBytes(int side, int offset, int count)
     m_attrs[side].erase(m_attrs[side].begin() + offset, m_attrs[side].begin() + offset + count);
 }
 
+// The pane, when there is one, flushes its dirty sentence before this one changes.
+void CdataNSent::flushPane()
+{
+    if (m_pModel && m_pModel->GetPane())
+        m_pModel->GetPane()->FlushDirtySentence(0);
+}
+
 void CdataNSent::markEditStatus(int side, int notify)
 {
     if (side == 1) {
@@ -555,8 +565,7 @@ int CdataNSent::InsertText(int position, int side, const char* bytes, int length
     side = side ? 1 : 0;
     if (!bytes || length < 0)
         return DATAN_ERR_ARG;
-    if (m_pModel && m_pModel->GetPane())
-        m_pModel->GetPane()->FlushDirtySentence(0);
+    flushPane();
     markEditStatus(side, notify);
     int off = toByteOffset(side, position);
     if (off < 0)
@@ -588,8 +597,7 @@ int CdataNSent::InsertTextWithAttrs(int position, int side, const char* bytes, c
     side = side ? 1 : 0;
     if (!bytes || !attrs || length < 0)
         return DATAN_ERR_ARG;
-    if (m_pModel && m_pModel->GetPane())
-        m_pModel->GetPane()->FlushDirtySentence(0);
+    flushPane();
     if (notify == 1)
         markEditStatus(side, notify);
     int textLength = GetTextLength(side);
@@ -614,8 +622,7 @@ int CdataNSent::InsertTextWithAttrs(int position, int side, const char* bytes, c
 int CdataNSent::InsertChar(int position, int side, BYTE ch, WORD attr)
 {
     side = side ? 1 : 0;
-    if (m_pModel && m_pModel->GetPane())
-        m_pModel->GetPane()->FlushDirtySentence(0);
+    flushPane();
     markEditStatus(side, 1);
     int length = GetTextLength(side);
     int off = m_wMode == 1 ? datan::visibleToByte(GetText(side), GetAttrs(side), length, position, 2, m_phrases[side])
@@ -624,7 +631,7 @@ int CdataNSent::InsertChar(int position, int side, BYTE ch, WORD attr)
         off = length;
     WORD cls = GetCharClass(ch);
     if (!attr)
-        attr = cls == SJIS_CLASS_LEAD ? 0x1801 : cls == SJIS_CLASS_SPACE ? 0x4801 : 0x0801;
+        attr = typedAttr(cls);
     char byte = static_cast<char>(ch);
     insertBytes(side, off, &byte, &attr, 1);
     ShiftPhrases(side, off, 1);
@@ -641,15 +648,14 @@ int CdataNSent::InsertChar(int position, int side, BYTE ch, WORD attr)
 int CdataNSent::PutChar(int position, int side, BYTE ch, WORD attr)
 {
     side = side ? 1 : 0;
-    if (m_pModel && m_pModel->GetPane())
-        m_pModel->GetPane()->FlushDirtySentence(0);
+    flushPane();
     markEditStatus(side, 1);
     int off = toByteOffset(side, position);
     if (off < 0)
         return DATAN_ERR_ARG;
     WORD cls = GetCharClass(ch);
     if (!attr)
-        attr = cls == SJIS_CLASS_LEAD ? 0x1801 : cls == SJIS_CLASS_SPACE ? 0x4801 : 0x0801;
+        attr = typedAttr(cls);
     if (off < GetTextLength(side)) {
         m_text[side][off] = static_cast<char>(ch);
         m_attrs[side][off] = attr;
@@ -678,8 +684,7 @@ int CdataNSent::PutDbcsChar(int position, int side, WORD ch)
 int CdataNSent::DeleteChar(int position, int side, int counting)
 {
     side = side ? 1 : 0;
-    if (m_pModel && m_pModel->GetPane())
-        m_pModel->GetPane()->FlushDirtySentence(0);
+    flushPane();
     markEditStatus(side, 1);
     int length = GetTextLength(side);
     int off;
@@ -706,8 +711,7 @@ int CdataNSent::DeleteChar(int position, int side, int counting)
 int CdataNSent::DeleteRange(int position, int side, int length, int notify)
 {
     side = side ? 1 : 0;
-    if (m_pModel && m_pModel->GetPane())
-        m_pModel->GetPane()->FlushDirtySentence(0);
+    flushPane();
     markEditStatus(side, notify);
     int textLength = GetTextLength(side);
     int start;

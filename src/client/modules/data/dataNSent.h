@@ -139,6 +139,7 @@ private:
     void insertBytes(int side, int offset, const char* bytes, const WORD* attrs, int length);
     void removeBytes(int side, int offset, int count);
     void emptyTranslationPhrases();
+    void flushPane();
     void markEditStatus(int side, int notify);
     void message(int style, int number);
     void compact(int side);

@@ -16,6 +16,18 @@ const short* entry(const short* table, int e) { return table + 1 + e * 5; }
 
 bool valid(const short* p) { return p[PH_END] >= p[PH_START]; }
 
+// The last entry that spans `position`; -1 when none does.
+int lastEntryAt(const short* table, int position)
+{
+    int found = -1;
+    for (int e = 0; e < table[0]; ++e) {
+        const short* p = entry(table, e);
+        if (position >= p[PH_START] && position <= p[PH_END])
+            found = e;
+    }
+    return found;
+}
+
 }  // namespace
 
 void CdataNSent::compact(int side)
@@ -143,12 +155,7 @@ int CdataNSent::AddPhraseChecked(int type, int start, int end, int start2, int e
 int CdataNSent::SetPhraseType(int cls, int position)
 {
     short* t = m_phrases[0];
-    int found = -1;
-    for (int e = 0; e < t[0]; ++e) {
-        const short* p = entry(t, e);
-        if (position >= p[PH_START] && position <= p[PH_END])
-            found = e;
-    }
+    const int found = lastEntryAt(t, position);
     if (found < 0)
         return -1;
     short* p = entry(t, found);
@@ -172,12 +179,7 @@ int CdataNSent::SetPhraseType(int cls, int position)
 int CdataNSent::DeletePhraseAt(int position)
 {
     short* t = m_phrases[0];
-    int found = -1;
-    for (int e = 0; e < t[0]; ++e) {
-        const short* p = entry(t, e);
-        if (position >= p[PH_START] && position <= p[PH_END])
-            found = e;
-    }
+    const int found = lastEntryAt(t, position);
     if (found < 0)
         return -1;
     short* p = entry(t, found);
