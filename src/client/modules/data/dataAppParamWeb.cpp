@@ -129,6 +129,28 @@ void readPrintKeys(CutilSettingStore& store, DdataAppParamPrint& to, const Ddata
     }
 }
 
+// The engines numbered 1 to `count` of `section`, up to the first without a
+// name, in place of the list.
+void readEngines(CutilSettingStore& store, const char* section, int count, DdataAppParamWebSearch& w)
+{
+    w.m_engineName.clear();
+    w.m_engineUrl1.clear();
+    w.m_engineUrl2.clear();
+    w.m_engineKeywordEncode.clear();
+    for (int i = 1; i <= count; ++i) {
+        const std::string name = store.GetString(section, key("EngineName%02d", i).str(), "");
+        const std::string url1 = store.GetString(section, key("EngineURL1%02d", i).str(), "");
+        const std::string url2 = store.GetString(section, key("EngineURL2%02d", i).str(), "");
+        if (name.empty())
+            break;
+        w.m_engineName.push_back(name);
+        w.m_engineUrl1.push_back(url1);
+        w.m_engineUrl2.push_back(url2);
+        w.m_engineKeywordEncode.push_back(
+            static_cast<BYTE>(store.GetInt(section, key("EngineKeywordEncode%02d", i).str(), 0)));
+    }
+}
+
 }  // namespace
 
 void CdataAppParam::ReadWebSearchDefault(DdataAppParamWebSearch* web)
@@ -139,21 +161,7 @@ void CdataAppParam::ReadWebSearchDefault(DdataAppParamWebSearch* web)
     rec.m_nEngineIndex = ini.GetInt(sec, "EngineIndex", 1);
     if (rec.m_nEngineIndex > 0)
         rec.m_nEngineIndex -= 1;
-    rec.m_engineName.clear();
-    rec.m_engineUrl1.clear();
-    rec.m_engineUrl2.clear();
-    rec.m_engineKeywordEncode.clear();
-    for (int i = 1; i <= 30; ++i) {
-        const std::string name = ini.GetString(sec, key("EngineName%02d", i).str(), "");
-        const std::string url1 = ini.GetString(sec, key("EngineURL1%02d", i).str(), "");
-        const std::string url2 = ini.GetString(sec, key("EngineURL2%02d", i).str(), "");
-        if (name.empty())
-            break;
-        rec.m_engineName.push_back(name);
-        rec.m_engineUrl1.push_back(url1);
-        rec.m_engineUrl2.push_back(url2);
-        rec.m_engineKeywordEncode.push_back(static_cast<BYTE>(ini.GetInt(sec, key("EngineKeywordEncode%02d", i).str(), 0)));
-    }
+    readEngines(ini, sec, 30, rec);
     if (rec.m_engineName.empty()) {
         for (const BuiltinEngine& e : kBuiltinEngines) {
             rec.m_engineName.push_back(J(e.name));
@@ -177,23 +185,8 @@ void CdataAppParam::ReadWebSearch(const char* file)
     store->SetSection("WEBSRCH");
     w.m_nEngineIndex = store->GetInt("EngineIndex", w.m_nEngineIndex);
     const int engines = store->GetInt("EngineCount", 0);
-    if (engines > 0) {
-        w.m_engineName.clear();
-        w.m_engineUrl1.clear();
-        w.m_engineUrl2.clear();
-        w.m_engineKeywordEncode.clear();
-        for (int i = 1; i <= engines; ++i) {
-            const std::string name = store->GetString(key("EngineName%02d", i).str(), "");
-            const std::string url1 = store->GetString(key("EngineURL1%02d", i).str(), "");
-            const std::string url2 = store->GetString(key("EngineURL2%02d", i).str(), "");
-            if (name.empty())
-                break;
-            w.m_engineName.push_back(name);
-            w.m_engineUrl1.push_back(url1);
-            w.m_engineUrl2.push_back(url2);
-            w.m_engineKeywordEncode.push_back(static_cast<BYTE>(store->GetInt(key("EngineKeywordEncode%02d", i).str(), 0)));
-        }
-    }
+    if (engines > 0)
+        readEngines(*store, "WEBSRCH", engines, w);
     const int pages = store->GetInt("WebPageCount", 0);
     for (int n = pages; n >= 1; --n) {
         const std::string name = store->GetString(key("WebPageName%02d", n).str(), "");
