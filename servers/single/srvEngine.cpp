@@ -184,9 +184,9 @@ int TS_getequiv(int id, long which, long start, long* plWordNo, long* plLen, cha
     return r;
 }
 
-int TS_getword(int id, long wordNo, long* plNcand, long* plLen, char* buf, long mode)
+// A candidate list's count from the engine: none is an error of its own.
+static int candidates(int r, long* plNcand)
 {
-    int r = ownerCall(id, [&] { return eg_getword(wordNo, plLen, buf, mode); });
     if (r == 0)
         return g_engineState.lastError = SRV_ERR_NORESULT;
     if (r > 0) {
@@ -194,6 +194,11 @@ int TS_getword(int id, long wordNo, long* plNcand, long* plLen, char* buf, long 
         return 0;
     }
     return r;
+}
+
+int TS_getword(int id, long wordNo, long* plNcand, long* plLen, char* buf, long mode)
+{
+    return candidates(ownerCall(id, [&] { return eg_getword(wordNo, plLen, buf, mode); }), plNcand);
 }
 
 int TS_setword(int id, long wordNo, long yakuNo)
@@ -203,14 +208,7 @@ int TS_setword(int id, long wordNo, long yakuNo)
 
 int TS_gethinshi(int id, long wordNo, long* plNcand, long* plLen, char* buf)
 {
-    int r = ownerCall(id, [&] { return eg_gethinshi(wordNo, plLen, buf); });
-    if (r == 0)
-        return g_engineState.lastError = SRV_ERR_NORESULT;
-    if (r > 0) {
-        *plNcand = r;
-        return 0;
-    }
-    return r;
+    return candidates(ownerCall(id, [&] { return eg_gethinshi(wordNo, plLen, buf); }), plNcand);
 }
 
 int TS_sethinshi(int id, long wordNo, long hinshiNo)
