@@ -7,6 +7,7 @@
 #include "platform/codepage.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
+#include "utilDlg.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,20 +25,9 @@ CString Resource(UINT id, const char* fallback)
     return CString(text ? text : fallback);
 }
 
-COLORREF ScanColor(const std::string& text)
-{
-    int r = 0, g = 0, b = 0;
-    if (sscanf(text.c_str(), "%d,%d,%d", &r, &g, &b) != 3)
-        return 0;
-    return RGB(r & 0xff, g & 0xff, b & 0xff);
-}
+COLORREF ScanColor(const std::string& text) { return ParseRgb(text.c_str()); }
 
-CString FormatColor(COLORREF color)
-{
-    CString s;
-    s.Format("%d,%d,%d", GetRValue(color), GetGValue(color), GetBValue(color));
-    return s;
-}
+CString FormatColor(COLORREF color) { return FormatRgb(color); }
 
 void CopyFace(LOGFONT& font, const char* face)
 {
