@@ -211,6 +211,7 @@ private:
     void recordCaret(int key, int pos, int side, int mode);
     int store();
     bool hasText(int key, int side);
+    bool mayLoseInfo(int first, int last, const char* question);
     void restoreCaret();
     int sideLengthVisible(int row, int side);
 

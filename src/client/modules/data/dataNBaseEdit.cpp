@@ -218,6 +218,19 @@ bool CdataNBase::hasText(int key, int side)
     return text && *text;
 }
 
+// False when a sentence of first..last has translation information and the
+// user answers No to `question` (UTF-8) about losing it.
+bool CdataNBase::mayLoseInfo(int first, int last, const char* question)
+{
+    for (int k = first; k <= last; ++k) {
+        if (GetInfoOffset(k, 1) >= 0) {
+            Message(MSGSTYLE_QUESTION_CANCEL, platform::utf8ToCp932(question).c_str());
+            return MessageResult() != MSGRESULT_NO;
+        }
+    }
+    return true;
+}
+
 int CdataNBase::sideLengthVisible(int row, int side)
 {
     const char* text = m_pList->GetText(row, 0, side);
@@ -668,15 +681,8 @@ int CdataNBase::InsertOneSideBreak(int s, int pos, int side)
             return DATAN_OK;
         }
     }
-    for (int k = s; k <= last; ++k) {
-        if (GetInfoOffset(k, 1) >= 0) {
-            Message(MSGSTYLE_QUESTION_CANCEL,
-                    platform::utf8ToCp932("片側改行挿入を実行すると翻訳情報が失われます。\nよろしいですか？").c_str());
-            if (MessageResult() == MSGRESULT_NO)
-                return DATAN_OK;
-            break;
-        }
-    }
+    if (!mayLoseInfo(s, last, "片側改行挿入を実行すると翻訳情報が失われます。\nよろしいですか？"))
+        return DATAN_OK;
     m_pPane->BeginUpdate();
     rc = ShiftSideDown(s, pos, side, target, last, target == last + 1);
     m_nModified = 1;
@@ -785,15 +791,8 @@ int CdataNBase::JoinOneSide(int s, int side, int direction)
     int rc = store();
     if (rc != DATAN_OK)
         return rc;
-    for (int k = receiver; k <= last; ++k) {
-        if (GetInfoOffset(k, 1) >= 0) {
-            Message(MSGSTYLE_QUESTION_CANCEL,
-                    platform::utf8ToCp932("片側文結合を実行すると翻訳情報が失われます。\nよろしいですか？").c_str());
-            if (MessageResult() == MSGRESULT_NO)
-                return DATAN_OK;
-            break;
-        }
-    }
+    if (!mayLoseInfo(receiver, last, "片側文結合を実行すると翻訳情報が失われます。\nよろしいですか？"))
+        return DATAN_OK;
     m_pPane->BeginUpdate();
     int joinPoint = ShiftSideUp(s, side, direction, last, deleteLast);
     m_nModified = 1;
