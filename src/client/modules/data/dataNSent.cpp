@@ -509,14 +509,14 @@ int CdataNSent::CopyVisible(char* buffer, int ej)
 
 // ------------------------------------------------------------------ edits
 
-int CdataNSent::toByteOffset(int side, int position) const
+int CdataNSent::toByteOffset(int side, int position, WORD mode) const
 {
     const std::vector<char>& text = m_text[side];
     const std::vector<WORD>& attrs = m_attrs[side];
     int length = static_cast<int>(text.size()) - 1;
     if (position < 0)
         return -1;
-    if (m_wMode != 1)
+    if (mode != 1)
         return position <= length ? position : -1;
     int count = 0;
     int afterLast = 0;
@@ -603,10 +603,7 @@ int CdataNSent::InsertTextWithAttrs(int position, int side, const char* bytes, c
     int textLength = GetTextLength(side);
     int off;
     if (counting) {
-        WORD saved = m_wMode;
-        m_wMode = 1;
-        off = toByteOffset(side, position);
-        m_wMode = saved;
+        off = toByteOffset(side, position, 1);
     } else {
         off = position >= 0 && position <= textLength ? position : -1;
     }
@@ -689,10 +686,7 @@ int CdataNSent::DeleteChar(int position, int side, int counting)
     int length = GetTextLength(side);
     int off;
     if (counting) {
-        WORD saved = m_wMode;
-        m_wMode = 1;
-        off = toByteOffset(side, position);
-        m_wMode = saved;
+        off = toByteOffset(side, position, 1);
     } else {
         off = position;
     }

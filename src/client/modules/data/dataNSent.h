@@ -135,7 +135,9 @@ public:
 
 private:
     bool notifying() const;
-    int toByteOffset(int side, int position) const;
+    int toByteOffset(int side, int position) const { return toByteOffset(side, position, m_wMode); }
+    // Mode 1 counts shown characters; any other takes the position as a byte offset.
+    int toByteOffset(int side, int position, WORD mode) const;
     void insertBytes(int side, int offset, const char* bytes, const WORD* attrs, int length);
     void removeBytes(int side, int offset, int count);
     void emptyTranslationPhrases();
