@@ -235,6 +235,16 @@ DWORD copyList(const std::vector<std::string>& items, LPSTR buffer, DWORD size)
     return size - 2;
 }
 
+// TRUE when the file was written; otherwise FALSE with the error set.
+BOOL saveOrFail(IniFile& ini)
+{
+    if (!ini.save()) {
+        SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 }  // namespace
 
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR file)
@@ -353,11 +363,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         const std::string k(trim(key));
         ini.setEntry(header, ini.findKey(header, k), k, value);
     }
-    if (!ini.save()) {
-        SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    return TRUE;
+    return saveOrFail(ini);
 }
 
 BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR data, LPCSTR file)
@@ -385,9 +391,5 @@ BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR data, LPCSTR file)
             header = ini.addSection(name);
         ini.replaceEntries(header, lines);
     }
-    if (!ini.save()) {
-        SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    return TRUE;
+    return saveOrFail(ini);
 }
