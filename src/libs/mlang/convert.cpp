@@ -94,6 +94,12 @@ public:
                                        : 0xFF80FF80FF80FF80ull;
         if (m_asciiUnit != 0 && (!isAsciiTarget(to) || !keepsAscii()))
             m_asciiUnit = 0;
+        m_memoKind = m_asciiUnit == 0    ? Memo::None
+                     : from == CP_UTF8    ? Memo::Utf8
+                     : from == CP_EUCJP   ? Memo::EucJp
+                     : from == CP_UTF16LE ? Memo::Utf16LE
+                     : from == CP_UTF16BE ? Memo::Utf16BE
+                                          : Memo::None;
         return true;
     }
 
@@ -105,6 +111,8 @@ public:
             iconv_close(m_probe);
         m_cd = m_probe = kNoIconv;
         m_asciiUnit = 0;
+        m_memoKind = Memo::None;
+        m_memo.clear();
     }
 
     bool isOpen() const { return m_cd != kNoIconv; }
@@ -115,9 +123,16 @@ public:
         Converter::Result result = Converter::Ok;
         char* ip = const_cast<char*>(data);
         char* end = ip + size;
+        bool memo = m_memoKind != Memo::None && (size >= kMemoMinInput || !m_memo.empty());
         while (ip < end) {
             char* spanEnd = end;
-            if (m_asciiUnit != 0) {
+            if (memo) {
+                size_t slowLength = 0;
+                ip = convertKnown(ip, end, out, slowLength);
+                if (ip == end)
+                    break;
+                spanEnd = slowLength != 0 ? ip + slowLength : asciiSpanEnd(ip, end);
+            } else if (m_asciiUnit != 0) {
                 char* run = asciiRunEnd(ip, end);
                 if (run != ip) {
                     appendAscii(ip, run, out);
@@ -269,6 +284,157 @@ private:
         return ok;
     }
 
+    // Characters of a stateless source convert alone as they do in a text, so
+    // iconv's answer for each is kept, keyed by code point or code, and later
+    // ones are written from it. Only whole, well-formed characters of up to
+    // 16 bits of key are taken; the rest, and characters whose answer is not
+    // plain bytes, go through iconv as before.
+    enum class Memo { None, Utf8, EucJp, Utf16LE, Utf16BE };
+    static constexpr size_t kMemoMinInput = 2048;  // smaller inputs do not pay for the table
+    static constexpr uint32_t kKnown = 0x80000000u;
+
+    template <Memo kind>
+    static size_t charAt(const char* s, const char* end, uint32_t& key)
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(s);
+        size_t n = static_cast<size_t>(end - s);
+        switch (kind) {
+        case Memo::Utf8:
+            if (p[0] < 0x80) {
+                key = p[0];
+                return 1;
+            }
+            if (p[0] >= 0xC2 && p[0] <= 0xDF) {
+                if (n < 2 || (p[1] & 0xC0) != 0x80)
+                    return 0;
+                key = (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+                return 2;
+            }
+            if ((p[0] & 0xF0) == 0xE0) {
+                if (n < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
+                    return 0;
+                key = (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+                return key < 0x800 ? 0 : 3;  // an overlong form would share a key
+            }
+            return 0;
+        case Memo::EucJp:
+            if (p[0] < 0x80) {
+                key = p[0];
+                return 1;
+            }
+            if (n < 2)
+                return 0;
+            if (p[0] == 0x8E && p[1] >= 0xA1 && p[1] <= 0xDF) {
+                key = 0x8E00u | p[1];
+                return 2;
+            }
+            if (p[0] >= 0xA1 && p[0] <= 0xFE && p[1] >= 0xA1 && p[1] <= 0xFE) {
+                key = static_cast<uint32_t>(p[0]) << 8 | p[1];
+                return 2;
+            }
+            return 0;
+        case Memo::Utf16LE:
+        case Memo::Utf16BE:
+            if (n < 2)
+                return 0;
+            key = kind == Memo::Utf16LE ? p[0] | static_cast<uint32_t>(p[1]) << 8
+                                              : static_cast<uint32_t>(p[0]) << 8 | p[1];
+            return key >= 0xD800 && key <= 0xDFFF ? 0 : 2;
+        case Memo::None:
+            break;
+        }
+        return 0;
+    }
+
+    // iconv's answer for the one character at p: up to three bytes with their
+    // count in bits 24-25, or a count of 0 when it is not plain bytes.
+    uint32_t learn(char* p, size_t len)
+    {
+        char tmp[16];
+        char* ip = p;
+        char* op = tmp;
+        size_t il = len, ol = sizeof tmp;
+        uint32_t entry = kKnown;
+        size_t r = iconv(m_cd, &ip, &il, &op, &ol);
+        size_t n = static_cast<size_t>(op - tmp);
+        if (r != static_cast<size_t>(-1) && il == 0 && n >= 1 && n <= 3) {
+            entry |= static_cast<uint32_t>(n) << 24;
+            for (size_t i = 0; i < n; ++i)
+                entry |= static_cast<uint32_t>(static_cast<unsigned char>(tmp[i])) << (8 * i);
+        }
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        return entry;
+    }
+
+    // Writes the characters from p on whose answer is known; returns where it
+    // stopped, with slowLength the length of the character there when it is
+    // whole and only iconv can convert it (0 when it is not one taken).
+    char* convertKnown(char* p, char* end, std::string& out, size_t& slowLength)
+    {
+        if (m_memo.empty())
+            m_memo.assign(0x10000, 0);
+        size_t need = static_cast<size_t>(end - p) * 2 + 16;  // three bytes out for two in at most
+        if (m_buffer.size() < need)
+            m_buffer.resize(need);
+        char* o = m_buffer.data();
+        slowLength = 0;
+        switch (m_memoKind) {
+        case Memo::Utf8: p = knownRun<Memo::Utf8>(p, end, o, slowLength); break;
+        case Memo::EucJp: p = knownRun<Memo::EucJp>(p, end, o, slowLength); break;
+        case Memo::Utf16LE: p = knownRun<Memo::Utf16LE>(p, end, o, slowLength); break;
+        case Memo::Utf16BE: p = knownRun<Memo::Utf16BE>(p, end, o, slowLength); break;
+        case Memo::None: break;
+        }
+        out.append(m_buffer.data(), static_cast<size_t>(o - m_buffer.data()));
+        return p;
+    }
+
+    template <Memo kind>
+    char* knownRun(char* p, char* end, char*& out, size_t& slowLength)
+    {
+        constexpr size_t unit = kind == Memo::Utf16LE || kind == Memo::Utf16BE ? 2 : 1;
+        char* o = out;
+        uint32_t* memo = m_memo.data();
+        while (p < end) {
+            // Eight ASCII bytes or four ASCII units at once.
+            uint64_t w;
+            while (end - p >= 8) {
+                std::memcpy(&w, p, 8);
+                if (w & m_asciiMask)
+                    break;
+                if constexpr (unit == 1) {
+                    std::memcpy(o, p, 8);
+                    o += 8;
+                } else {
+                    for (int i = 0; i < 4; ++i)
+                        *o++ = p[2 * i + (kind == Memo::Utf16BE ? 1 : 0)];
+                }
+                p += 8;
+            }
+            if (p >= end)
+                break;
+            uint32_t key = 0;
+            size_t len = charAt<kind>(p, end, key);
+            if (len == 0)
+                break;
+            uint32_t entry = memo[key];
+            if (entry == 0)
+                entry = memo[key] = learn(p, len);
+            size_t n = (entry >> 24) & 3;
+            if (n == 0) {
+                slowLength = len;
+                break;
+            }
+            o[0] = static_cast<char>(entry);
+            o[1] = static_cast<char>(entry >> 8);
+            o[2] = static_cast<char>(entry >> 16);
+            o += n;
+            p += len;
+        }
+        out = o;
+        return p;
+    }
+
     // Bytes of the one character at data that the source decodes; 0 if none.
     size_t decodableLength(char* data, size_t size)
     {
@@ -289,6 +455,8 @@ private:
     size_t m_asciiUnit = 0;  // bytes of an ASCII unit of the source; 0: no fast path
     bool m_bigEndian = false;
     uint64_t m_asciiMask = 0;  // as the bytes load on a little-endian machine
+    Memo m_memoKind = Memo::None;
+    std::vector<uint32_t> m_memo;  // by key: 0 not yet asked, else kKnown | count | bytes
 };
 
 bool isSjisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
