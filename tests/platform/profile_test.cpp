@@ -3,6 +3,7 @@
 #include "platform/profile.h"
 
 #include "platform/files.h"
+#include "testFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -23,19 +24,6 @@ std::string folder()
     const std::string dir = std::string(getenv("HOME")) + "/ini/";
     mkdir(dir.c_str(), 0700);
     return platform::fromOsPath(dir);
-}
-
-void writeRaw(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(platform::toOsPath(path), std::ios::binary) << bytes;
-}
-
-std::string rawBytes(const std::string& path)
-{
-    std::ifstream in(platform::toOsPath(path), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 // Mixed line ends, blanks, quotes, CP932 values and a repeated section.

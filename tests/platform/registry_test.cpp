@@ -1,6 +1,7 @@
 // The registry emulation: keys and typed values, Windows error codes, the
 // store file's safety against damage and against a crash in a save.
 #include "platform/registry.h"
+#include "testFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -46,14 +47,6 @@ std::string query(HKEY key, const char* name, DWORD* type, LSTATUS* status)
     *status = RegQueryValueExA(key, name, nullptr, type, reinterpret_cast<LPBYTE>(data.data()), &size);
     data.resize(size);
     return data;
-}
-
-std::string fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 }  // namespace

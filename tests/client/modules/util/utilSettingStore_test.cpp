@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "testFiles.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -24,19 +25,6 @@ std::string iniFolder()
     const std::string dir = std::string(getenv("HOME")) + "/stores/";
     mkdir(dir.c_str(), 0700);
     return platform::fromOsPath(dir);
-}
-
-std::string rawBytes(const std::string& path)
-{
-    std::ifstream in(platform::toOsPath(path), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void writeRaw(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(platform::toOsPath(path), std::ios::binary) << bytes;
 }
 
 std::unique_ptr<CutilSettingStore> makeIni()
