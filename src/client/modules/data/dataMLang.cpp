@@ -317,6 +317,8 @@ BOOL CdataMLang::openFiles(int fromCodePage, int toCodePage)
         fileError(causeOfErrno(errno));
         return FALSE;
     }
+    m_blockPos = m_blockLen = 0;
+    m_srcAtEnd = false;
     std::fseek(m_pSrcFile, 0, SEEK_END);
     m_nFileSize = static_cast<int>(std::ftell(m_pSrcFile));
     std::fseek(m_pSrcFile, 0, SEEK_SET);
@@ -326,10 +328,9 @@ BOOL CdataMLang::openFiles(int fromCodePage, int toCodePage)
         CloseFiles();
         return FALSE;
     }
-    // Buffers of several chunks: the step back over a cut character stays in
-    // memory, and the system is called once per several chunks.
-    std::setvbuf(m_pSrcFile, nullptr, _IOFBF, 64 * 1024);
-    std::setvbuf(m_pDstFile, nullptr, _IOFBF, 64 * 1024);
+    // The source is read in blocks of its own (fillBlock); the target's
+    // buffer takes several chunks' output per system call.
+    std::setvbuf(m_pDstFile, nullptr, _IOFBF, 256 * 1024);
     static const struct {
         int codePage;
         const char* mark;
@@ -346,6 +347,33 @@ BOOL CdataMLang::openFiles(int fromCodePage, int toCodePage)
             fileError(causeOfErrno(errno));
             return FALSE;
         }
+    }
+    return TRUE;
+}
+
+BOOL CdataMLang::fillBlock()
+{
+    // The file is read in blocks of many chunks; a chunk is a view into the
+    // block, and the bytes a step leaves are simply the next step's start.
+    size_t chunk = static_cast<size_t>(m_nChunkSize);
+    if (m_srcAtEnd || m_blockLen - m_blockPos >= chunk)
+        return TRUE;
+    size_t blockSize = chunk * 2 > kReadBlock ? chunk * 2 : kReadBlock;
+    if (m_block.size() < blockSize)
+        m_block.resize(blockSize);
+    size_t rest = m_blockLen - m_blockPos;
+    std::memmove(m_block.data(), m_block.data() + m_blockPos, rest);
+    m_blockPos = 0;
+    m_blockLen = rest;
+    while (m_blockLen < m_block.size() && !m_srcAtEnd) {
+        size_t got = std::fread(m_block.data() + m_blockLen, 1, m_block.size() - m_blockLen, m_pSrcFile);
+        m_blockLen += got;
+        if (std::ferror(m_pSrcFile)) {
+            fileError(11);
+            return FALSE;
+        }
+        if (got == 0 || std::feof(m_pSrcFile))
+            m_srcAtEnd = true;
     }
     return TRUE;
 }
@@ -370,13 +398,12 @@ BOOL CdataMLang::convertStep(LPCTSTR target, int fromCodePage, int toCodePage)
             return FALSE;
     }
 
-    m_buffer.resize(static_cast<size_t>(m_nChunkSize));
-    size_t n = std::fread(m_buffer.data(), 1, m_buffer.size(), m_pSrcFile);
-    if (std::ferror(m_pSrcFile)) {
-        fileError(11);
+    if (!fillBlock())
         return FALSE;
-    }
-    if (n < m_buffer.size())
+    size_t chunk = static_cast<size_t>(m_nChunkSize);
+    size_t n = m_blockLen - m_blockPos < chunk ? m_blockLen - m_blockPos : chunk;
+    const char* data = m_block.data() + m_blockPos;
+    if (n < chunk)
         m_bEof = 1;
 
     // Cut after the last whole character, except at the end of the file: a
@@ -384,12 +411,12 @@ BOOL CdataMLang::convertStep(LPCTSTR target, int fromCodePage, int toCodePage)
     // cutting it would read it again for ever.
     size_t keep = n;
     if (!m_bEof && n > 0)
-        keep = static_cast<size_t>(GetLastCharBoundary(fromCodePage, m_buffer.data(), static_cast<int>(n) - 1) + 1);
+        keep = static_cast<size_t>(GetLastCharBoundary(fromCodePage, data, static_cast<int>(n) - 1) + 1);
 
     std::string& out = m_converted;
     out.clear();
     size_t consumed = 0;
-    mlang::Converter::Result r = m_pMultiLanguage->convert(m_buffer.data(), keep, m_bEof != 0, out, consumed);
+    mlang::Converter::Result r = m_pMultiLanguage->convert(data, keep, m_bEof != 0, out, consumed);
     if (r == mlang::Converter::Invalid) {
         m_nError = MLANG_ERR_CONVERT;
         return FALSE;
@@ -398,10 +425,9 @@ BOOL CdataMLang::convertStep(LPCTSTR target, int fromCodePage, int toCodePage)
         m_nError = MLANG_ERR_CONVERT;
         return FALSE;
     }
-    if (consumed < n) {  // read again by the next step
-        std::fseek(m_pSrcFile, -static_cast<long>(n - consumed), SEEK_CUR);
+    m_blockPos += consumed;
+    if (consumed < n)  // read again by the next step
         m_bEof = 0;
-    }
     if (r == mlang::Converter::Lossy)
         m_nLossy = MLANG_LOSSY;
     m_nConverted += static_cast<int>(consumed);
@@ -423,6 +449,8 @@ void CdataMLang::CloseFiles()
     if (m_pDstFile && std::fclose(m_pDstFile) != 0 && m_nError == MLANG_ERR_NONE)
         fileError(causeOfErrno(errno));
     m_pSrcFile = m_pDstFile = nullptr;
+    m_blockPos = m_blockLen = 0;
+    m_srcAtEnd = false;
 }
 
 BOOL CdataMLang::ConvertString(int fromCodePage, int toCodePage, const char* bytes, int size)

@@ -81,7 +81,12 @@ public:
 private:
     BOOL convertStep(LPCTSTR target, int fromCodePage, int toCodePage);
     BOOL openFiles(int fromCodePage, int toCodePage);
+    BOOL fillBlock();
     void fileError(int cause);
-    std::vector<char> m_buffer;     // the chunk read
-    std::string m_converted;        // and its conversion, kept for their capacity
+    static constexpr size_t kReadBlock = 256 * 1024;
+    std::vector<char> m_block;      // source bytes read ahead of the chunks
+    size_t m_blockPos = 0;          // start of the next chunk in m_block
+    size_t m_blockLen = 0;
+    bool m_srcAtEnd = false;        // the source has no more bytes to read
+    std::string m_converted;        // a chunk's conversion, kept for its capacity
 };
