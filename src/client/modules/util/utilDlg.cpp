@@ -238,16 +238,13 @@ int DlgFillComboStrings(CWnd* pDlg, int nID, const CStringArray& items)
 
 int DlgFillComboNumbers(CWnd* pDlg, int nID, const CWordArray& numbers)
 {
-    CWnd* pItem = itemOf(pDlg, nID);
-    if (!pItem)
-        return 0;
-    pItem->SendMessage(CB_RESETCONTENT, 0, 0);
+    CStringArray texts;
     for (INT_PTR i = 0; i < numbers.GetSize(); ++i) {
         CString text;
         text.Format("%d", static_cast<int>(numbers[i]));
-        pItem->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<LPCSTR>(text)));
+        texts.Add(text);
     }
-    return 1;
+    return DlgFillComboStrings(pDlg, nID, texts);
 }
 
 void DlgSetSpinRange(CWnd* pDlg, int nID, int nLower, int nUpper)
