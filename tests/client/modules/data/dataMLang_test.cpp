@@ -412,4 +412,79 @@ TEST_F(ConvertEncodingFiles, ToUtfWritesItsMark)
     }
 }
 
+// Files of several read blocks with characters cut by chunk edges all
+// through, and characters without a CP932 form among the others, give the
+// bytes of the pieces converted one by one.
+TEST_F(ConvertEncodingFiles, LongMixedFileMatchesPieceByPieceConversion)
+{
+    // "é" and U+20B9F have no CP932 form: each becomes one '?'.
+    const char* pieces[] = {"本日は晴天なり。", "The quick brown fox ", "\r\n", "ｶﾀｶﾅ", "①㈱～", "é", "𠮟", "a", "、"};
+    const struct {
+        int codePage;
+        const char* iconvName;
+        std::string mark;
+    } cases[] = {
+        {65001, "UTF-8", "\xEF\xBB\xBF"},
+        {1200, "UTF-16LE", "\xFF\xFE"},
+        {1201, "UTF-16BE", "\xFE\xFF"},
+        {51932, "EUC-JP-MS", ""},
+    };
+    for (const auto& c : cases) {
+        std::string bytes[9], sjis[9];
+        bool known[9];
+        for (int i = 0; i < 9; ++i) {
+            bytes[i] = sysIconv("UTF-8", c.iconvName, pieces[i], &known[i]);
+            bool whole = false;
+            sjis[i] = sysIconv("UTF-8", "CP932", pieces[i], &whole);
+            if (!whole)
+                sjis[i] = "?";
+        }
+        std::string src = c.mark, expected;
+        unsigned seed = 1;
+        while (src.size() < 700 * 1024) {
+            seed = seed * 1103515245u + 12345u;
+            int i = static_cast<int>((seed >> 16) % 9);
+            if (!known[i])  // U+20B9F in EUC-JP
+                continue;
+            src += bytes[i];
+            expected += sjis[i];
+        }
+        std::string in = write("in.txt", src);
+        std::string out = dir() + "out.txt";
+        EXPECT_EQ(convert(in, out, c.codePage), -2) << c.iconvName;
+        EXPECT_TRUE(sameBytes(read(out), expected)) << c.iconvName;
+    }
+}
+
+// A bad sequence far into a long text fails the conversion even where it is
+// cut short by ASCII, which a decoder could mistake for a character the next
+// chunk completes.
+TEST(ConvertString, BadSequenceFollowedByAsciiInLongTextFails)
+{
+    const struct {
+        const char* what;
+        int codePage;
+        std::string bad;
+        std::string (*unit)(const std::string&);
+    } cases[] = {
+        {"utf-8 cut sequence", 65001, "\xE6\x97", [](const std::string& a) { return a; }},
+        {"utf-8 stray continuation", 65001, "\x97", [](const std::string& a) { return a; }},
+        {"euc-jp cut character", 51932, "\xC6", [](const std::string& a) { return a; }},
+        {"utf-16le lone high surrogate", 1200, std::string("\x3D\xD8", 2),
+         [](const std::string& a) { return sysIconv("UTF-8", "UTF-16LE", a); }},
+        {"utf-16be lone low surrogate", 1201, std::string("\xDE\x00", 2),
+         [](const std::string& a) { return sysIconv("UTF-8", "UTF-16BE", a); }},
+    };
+    std::string head;
+    for (int i = 0; i < 300; ++i)
+        head += "日本語 and English ";
+    for (const auto& c : cases) {
+        std::string text = c.unit(head) + c.bad + c.unit("abcdefghijklmnop");
+        CdataMLang ml;
+        ASSERT_TRUE(ml.Create("", 4096));
+        EXPECT_FALSE(ml.ConvertString(c.codePage, 932, text.data(), static_cast<int>(text.size()))) << c.what;
+        EXPECT_EQ(ml.m_nError, MLANG_ERR_CONVERT) << c.what;
+    }
+}
+
 }  // namespace
