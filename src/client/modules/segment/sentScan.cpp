@@ -239,19 +239,25 @@ void CSentScanState::Count(EscanKind kind, const char* text, int length)
 
 void CSentScanState::CountWordRun(const char* text, int length)
 {
-    // The run's pattern puts exactly one blank after every word.
+    // The run's pattern puts one blank, or a comma and one blank, after
+    // every word.
     DwordCounts w;
+    int commas = 0;
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     int i = 0;
     while (i < length) {
         const int start = i;
         const int limit = length - i < 16 ? length : i + 16;
         unsigned letters = 0;
-        for (; i < limit && p[i] != ' '; ++i)
+        for (; i < limit && p[i] != ' ' && p[i] != ','; ++i)
             letters += kLetterCounts[p[i]];
-        while (i < length && p[i] != ' ')
+        while (i < length && p[i] != ' ' && p[i] != ',')
             ++i;
         w.Add(p + start, i - start, letters);
+        if (i < length && p[i] == ',') {
+            ++commas;
+            ++i;
+        }
         ++i;  // the blank
     }
     w.AddTo(block);
@@ -259,6 +265,16 @@ void CSentScanState::CountWordRun(const char* text, int length)
     line.contentBytes += w.bytes;
     block.blankBytes += w.tokens;
     line.blankBytes += w.tokens;
+    if (commas) {
+        // Each comma as a symbol token of one byte.
+        for (DscanCounts* c : {&block, &line}) {
+            c->countedBytes += commas;
+            c->countedTokens += commas;
+            c->symbols += commas;
+            c->others += commas;
+        }
+        line.contentBytes += commas;
+    }
 }
 
 void CSentScanState::CountLineOnly(const char* text, int length)

@@ -132,7 +132,8 @@ public:
 
     void Count(EscanKind kind, const char* text, int length);
     void CountLineOnly(const char* text, int length);
-    // Words each followed by one blank, counted as each word and its blank.
+    // Words each followed by one blank or by a comma and one blank, counted
+    // as each word, comma and blank.
     void CountWordRun(const char* text, int length);
     void ClearBlock() { block = DscanCounts{}; }
     void ClearLine() { line = DscanCounts{}; }
