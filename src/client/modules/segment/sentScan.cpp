@@ -125,6 +125,16 @@ constexpr std::array<unsigned, 256> kLetterCounts = [] {
     return t;
 }();
 
+// kLetterCounts, with a bit of its own for the blank and the comma that end a
+// word in a word run.
+constexpr unsigned kRunSeparator = 0x80000000u;
+constexpr std::array<unsigned, 256> kRunBytes = [] {
+    std::array<unsigned, 256> t = kLetterCounts;
+    t[static_cast<size_t>(' ')] = kRunSeparator;
+    t[static_cast<size_t>(',')] = kRunSeparator;
+    return t;
+}();
+
 // Word statistics of words: the letter counts of each word's first 16 bytes
 // and its word class, the same for the block and the line.
 struct DwordCounts {
@@ -244,15 +254,23 @@ void CSentScanState::CountWordRun(const char* text, int length)
     DwordCounts w;
     int commas = 0;
     const auto* p = reinterpret_cast<const unsigned char*>(text);
+    // The run ends with a blank, so every word's scan stops at a separator
+    // inside the run.
     int i = 0;
     while (i < length) {
         const int start = i;
-        const int limit = length - i < 16 ? length : i + 16;
         unsigned letters = 0;
-        for (; i < limit && p[i] != ' ' && p[i] != ','; ++i)
-            letters += kLetterCounts[p[i]];
-        while (i < length && p[i] != ' ' && p[i] != ',')
+        unsigned v;
+        while (!((v = kRunBytes[p[i]]) & kRunSeparator)) {
+            letters += v;
             ++i;
+        }
+        if (i - start > 16) {
+            // Only the first 16 bytes of a long word are counted.
+            letters = 0;
+            for (int k = start; k < start + 16; ++k)
+                letters += kLetterCounts[p[k]];
+        }
         w.Add(p + start, i - start, letters);
         if (i < length && p[i] == ',') {
             ++commas;
