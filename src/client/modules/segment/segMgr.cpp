@@ -104,6 +104,11 @@ void CSegMgrBase::addToken(int flags)
             return;
         }
     }
+    appendToken(flags, offset, length, text);
+}
+
+void CSegMgrBase::appendToken(int flags, int offset, int length, bool text)
+{
     CTokenPos t;
     std::memset(&t, 0, sizeof t);
     t.file = m_pFile;

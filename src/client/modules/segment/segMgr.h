@@ -52,6 +52,8 @@ protected:
     virtual void markBeforeMarker(int flags) = 0;
     virtual void markMarker(int flags) = 0;
     void addToken(int flags);
+    // addToken's new token, kept out of line so that the widening stays short.
+    [[gnu::noinline]] void appendToken(int flags, int offset, int length, bool text);
     // Last segment of the current run that is not a blank piece, or null.
     CSegPos* lastTextOfRun();
 
