@@ -197,7 +197,7 @@ struct DwordCounts {
 };
 
 // The counters every counted token adds to, and those of its kind.
-void addToken(DscanCounts& c, EscanKind kind, int length)
+[[gnu::always_inline]] inline void addToken(DscanCounts& c, EscanKind kind, int length)
 {
     c.countedBytes += length;
     ++c.countedTokens;
