@@ -578,20 +578,15 @@ QString ownBusName() { return QDBusConnection::sessionBus().baseService(); }
 
 void sendClientMessage(const QString& client, int32_t window, uint32_t msg, int64_t wParam, int64_t lParam)
 {
-    auto send = [=] {
-        // A bus name goes through the bus; any other name is a direct connection.
-        const bool onBus = client.startsWith(QLatin1Char(':'));
-        QDBusMessage m = QDBusMessage::createMethodCall(onBus ? client : QString(), QString::fromLatin1(kClientPath),
-                                                        QString::fromLatin1(kClientInterface), QStringLiteral("Message"));
-        m.setAutoStartService(false);
-        m << int(window) << uint(msg) << qlonglong(wParam) << qlonglong(lParam);
-        (onBus ? QDBusConnection::sessionBus() : QDBusConnection(client)).send(m);
-    };
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() != app->thread())
-        QMetaObject::invokeMethod(app, send, Qt::QueuedConnection);
-    else
-        send();
+    // A bus name goes through the bus; any other name is a direct connection.
+    // QDBusConnection::send is thread-safe and hands the message to the bus
+    // thread itself, so a worker sends without waking the main thread first.
+    const bool onBus = client.startsWith(QLatin1Char(':'));
+    QDBusMessage m = QDBusMessage::createMethodCall(onBus ? client : QString(), QString::fromLatin1(kClientPath),
+                                                    QString::fromLatin1(kClientInterface), QStringLiteral("Message"));
+    m.setAutoStartService(false);
+    m << int(window) << uint(msg) << qlonglong(wParam) << qlonglong(lParam);
+    (onBus ? QDBusConnection::sessionBus() : QDBusConnection(client)).send(m);
 }
 
 }  // namespace platform
