@@ -8,59 +8,6 @@ namespace {
 
 constexpr int kReadChunk = 8192;
 
-bool isUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
-bool isLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
-
-void addCounted(DscanCounts& c, EscanKind kind, const char* text, int length)
-{
-    c.countedBytes += length;
-    ++c.countedTokens;
-    if (length > 3)
-        ++c.longTokens;
-    switch (kind) {
-    case EscanKind::Word: {
-        const int n = length < 16 ? length : 16;
-        int caps = 0, smalls = 0;
-        for (int i = 0; i < n; ++i) {
-            const auto ch = static_cast<unsigned char>(text[i]);
-            if (isUpper(ch))
-                ++caps;
-            else if (isLower(ch))
-                ++smalls;
-            else
-                ++c.others;
-        }
-        c.capitals += caps;
-        c.smalls += smalls;
-        if (length == 1 && (caps + smalls) == 1)
-            ++c.oneLetterWords;
-        else if (isUpper(static_cast<unsigned char>(text[0])))
-            ++c.capWords;
-        else if (smalls > 5)
-            ++c.longSmallWords;
-        else
-            ++c.otherWords;
-        break;
-    }
-    case EscanKind::Number:
-        c.digitBytes += length;
-        ++c.numbers;
-        break;
-    case EscanKind::Symbol:
-        ++c.symbols;
-        c.others += length;
-        break;
-    case EscanKind::Japanese:
-        c.jpBytes += length;
-        ++c.jpTokens;
-        break;
-    case EscanKind::Marker:
-    case EscanKind::EndMark:
-    case EscanKind::Blank:
-        break;
-    }
-}
-
 }  // namespace
 
 void CSentScanState::StartInput()
@@ -297,7 +244,7 @@ void CSentScanState::CountWordRun(const char* text, int length)
 
 void CSentScanState::CountLineOnly(const char* text, int length)
 {
-    addCounted(line, EscanKind::EndMark, text, length);
+    addToken(line, EscanKind::EndMark, length);
     line.contentBytes += length;
 }
 
