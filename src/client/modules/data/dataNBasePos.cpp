@@ -2,6 +2,8 @@
 // model's phrase operations and the translation information.
 #include "client/modules/util/utilSjis.h"
 #include "dataNBase.h"
+
+#include "zavido.h"
 #include "libs/mrmsg/msgApi.h"
 
 #include <algorithm>
@@ -538,13 +540,16 @@ int CdataNBase::ApplyTranslateColors(int key, int mode, const void* info, const 
         return rc;
     CdataNSent* s = m_pSent.get();
     if (info) {
-        // Colouring by the engine's correspondences needs its decoder: in JE
-        // documents our own code list, in EJ documents the outside decoder.
-        if (IsEJ())
-            return 0;
+        // The engine's correspondences, decoded by the EJ engine's decoder or,
+        // in JE documents, from the packed code list; a failed decoding changes nothing.
+        const bool ej = IsEJ();
         std::vector<WORD> table(26640 / 2);
-        if (ExpandCodeList(static_cast<const BYTE*>(info), table.data(), 26640) != 0)
+        if (ej) {
+            if (td_get_data_ej(static_cast<const char*>(info), reinterpret_cast<char*>(table.data()), 26640) < 0)
+                return 0;
+        } else if (ExpandCodeList(static_cast<const BYTE*>(info), table.data(), 26640) != 0) {
             return 0;
+        }
         int entries = table[0];
         int entryBase = table[2] / 2;
         int rangeBase = table[3] / 2;
@@ -562,7 +567,8 @@ int CdataNBase::ApplyTranslateColors(int key, int mode, const void* info, const 
             if (at + 6 > table.size())
                 break;
             WORD code = table[at + 5];
-            if (code & 0x8000)
+            // EJ colours only the leaves: an element with children is a phrase.
+            if ((code & 0x8000) || (ej && static_cast<short>(table[at + 4]) > 0))
                 continue;
             WORD cls = static_cast<WORD>(m_pPane ? m_pPane->GetAttrColorIndex(code) : 0);
             int firstRange = table[at], srcRanges = table[at + 1], trnRanges = table[at + 2];
