@@ -7,6 +7,7 @@
 #include "libs/docbridge/docBridgeSupport.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/codepage.h"
+#include "platform/cstring.h"
 #include "platform/files.h"
 
 #include <strings.h>
@@ -23,15 +24,13 @@ namespace {
 
 CString sjis(const char* utf8) { return CString(platform::utf8ToCp932(utf8)); }
 
-bool isLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // Start of the file name: after the last separator that is not a trail byte.
 size_t nameStart(const std::string& path)
 {
     size_t start = 0;
     for (size_t i = 0; i < path.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(path[i]);
-        if (isLead(c)) {
+        if (IsCp932LeadByte(c)) {
             ++i;
             continue;
         }
@@ -48,7 +47,7 @@ size_t extensionDot(const std::string& path)
     size_t dot = std::string::npos;
     for (size_t i = start; i < path.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(path[i]);
-        if (isLead(c)) {
+        if (IsCp932LeadByte(c)) {
             ++i;
             continue;
         }

@@ -5,6 +5,7 @@
 #include "libs/mlang/mlang.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/codepage.h"
+#include "platform/cstring.h"
 #include "platform/files.h"
 
 #include <cerrno>
@@ -66,8 +67,6 @@ const Alias kAliases[] = {
     {28591, "8859_1"},
     {1252, "windows-1252"}, {1252, "CP1252"},
 };
-
-bool isSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // The class library's file-exception cause of an errno value.
 int causeOfErrno(int err)
@@ -132,7 +131,7 @@ void AnalyzeTextBytes(const char* buffer, int size, double* binary, double* asci
         } else if (c >= 0x80) {
             if (c >= 0xA1 && c <= 0xDF) {
                 ++ja;
-            } else if (isSjisLead(c)) {
+            } else if (IsCp932LeadByte(c)) {
                 ja += 2;
                 ++i;
             } else {
@@ -267,8 +266,8 @@ int CdataMLang::GetLastCharBoundary(int codePage, const char* bytes, int lastInd
         while (i > 0 && p[i] >= 0x40)
             --i;
         while (i < lastIndex)
-            i += isSjisLead(p[i]) ? 2 : 1;
-        return i == lastIndex && isSjisLead(p[i]) ? lastIndex - 1 : lastIndex;
+            i += IsCp932LeadByte(p[i]) ? 2 : 1;
+        return i == lastIndex && IsCp932LeadByte(p[i]) ? lastIndex - 1 : lastIndex;
     }
     case 51932: {
         // Trail bytes are 0xA1 or above: the scan may start at the last byte below.
