@@ -165,7 +165,9 @@ void CveltoApp::accelInit()
 
 BOOL CveltoApp::loadDocBridge()
 {
-    return IsStepFailureInjected("docBridge") ? FALSE : TRUE;
+    if (IsStepFailureInjected("docBridge"))
+        return FALSE;
+    return m_pAppParam->LoadDocBridge();
 }
 
 CveltoMainFrame* CveltoApp::createMainFrame()

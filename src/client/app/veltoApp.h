@@ -66,6 +66,12 @@ public:
     CString GetStartTimeText();
     CString GetElapsedTimeText(int64_t* seconds = nullptr);
     BOOL CheckSharedFilesOnBoot();
+    // Opens the file with its associated program; FALSE with a message when
+    // the system refuses.
+    BOOL ShellOpen(LPCSTR path);
+    // Starts the text editor on the file without waiting.
+    void OpenEditor(LPCSTR path);
+    CString GetHelpFilePath();
     void PostCommand(UINT nID);
     CveltoMainFrame* GetMainFrame() const;
     // The direction of the active child frame; -1 without one.
@@ -115,6 +121,9 @@ protected:
     afx_msg void OnAppExit();
     afx_msg void OnOpenRecentFile(UINT nID);
     afx_msg void OnUpdateEngineCommand(CCmdUI* pCmdUI);
+    afx_msg void OnHelpContents();
+    afx_msg void OnHelpSearch();
+    afx_msg void OnHelpKeyword();
 
 private:
     void handOverToFirst(CveltoCommandLineInfo& info);
@@ -133,4 +142,8 @@ private:
 // (comma-separated): the stand-ins of libraries not built yet fail on request,
 // so the start's failure paths can be run end to end.
 bool IsStepFailureInjected(const char* step);
+
+// The keyword percent-encoded for a site of the target code page; a keyword
+// that is not Shift-JIS passes unchanged.
+CString EncodeUrlKeyword(LPCSTR keyword, UINT targetCodePage);
 

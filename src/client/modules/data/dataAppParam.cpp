@@ -126,6 +126,7 @@ BOOL CdataAppParam::Init()
     ReadSetupDefault();
     if (!initPath())
         return FALSE;
+    SetWorkDir(m_path.m_strWorkPath);
     ReadFileDefault();
     ReadWebSearchDefault(nullptr);
     ReadPrintDefault(nullptr);

@@ -3,6 +3,7 @@
 // document parameters.
 #pragma once
 
+#include "dataFileKind.h"
 #include "platform/cstring.h"
 #include "platform/frame.h"
 #include "platform/wintypes.h"
@@ -116,7 +117,9 @@ struct DdataAppParamPrint {
     int m_nDevFooterSpace = 0;
 };
 
-class CdataAppParam {
+// The file-kind, detection, conversion and encoding members are the base
+// class's; the current file kind is its m_nCurFileKind.
+class CdataAppParam : public CdataFileKind {
 public:
     CdataAppParam();
     virtual ~CdataAppParam();
@@ -288,7 +291,6 @@ public:
     int m_nPaneDockingLayoutType = 0;
     int m_nSpellCheckAvailable = 0;
     int m_nMouseOver = 1;
-    int m_nFileKind = 0;
     int m_nEightBitConv = 1;
     int m_nImportOption = 0;
     int m_nExtractDefword = 0;
