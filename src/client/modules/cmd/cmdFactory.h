@@ -1,0 +1,76 @@
+// Command factories and their short-lived command objects, and the parameter
+// records the file commands take.
+#pragma once
+
+#include "platform/cstring.h"
+#include "platform/wintypes.h"
+
+#include <vector>
+
+class CDocument;
+class CMDIChildWnd;
+
+// File command ids the application and the documents run.
+enum : UINT {
+    ID_CMD_FILE_INSERT = 36000,
+    ID_CMD_FILE_PROPERTIES = 36001,
+    ID_CMD_FILE_NEW_EJ = 36100,
+    ID_CMD_FILE_NEW_JE = 36101,
+    ID_CMD_FILE_OPEN_PARAM = 36163,
+    ID_CMD_WEB_SEARCH_SITE = 36203,
+    ID_CMD_FILE_NEW = 57600,
+    ID_CMD_FILE_OPEN = 57601,
+    ID_CMD_FILE_SAVE_AS = 57604,
+};
+
+// The general parameter block of a command.
+struct DcmdParam {
+    std::vector<WORD> m_wordArray;
+    std::vector<DWORD> m_dwordArray;
+    std::vector<CString> m_strArray;
+    void* m_pPtr = nullptr;
+    int m_nInt = 0;
+};
+
+// The argument block of the file commands; each command reads its own fields.
+struct DcmdFileParam {
+    WORD m_wNewType = 0;      // new-document direction (FRAME NewType)
+    WORD m_wActiveType = 0;   // FRAME ActiveType
+    int m_nOpenFlags = 0;     // open dialog
+    LPCSTR m_pszPage = nullptr;  // web-search page; null: the configured site
+    DcmdParam* m_pParam = nullptr;
+    CDocument* m_pResult = nullptr;  // the document a file command opened
+};
+
+class CcmdBase {
+public:
+    virtual ~CcmdBase() = default;
+    virtual void Execute(UINT nID, void* pArg) = 0;
+    virtual int Query(int) { return 1; }
+    // Null: the active document window at each access.
+    CMDIChildWnd* m_pFrame = nullptr;
+    int m_bShowErrors = 1;
+};
+
+class CcmdFactory {
+public:
+    virtual ~CcmdFactory() = default;
+    // Creates the command, runs nID with pArg and deletes the command.
+    virtual void Execute(UINT nID, void* pArg);
+    virtual int Query(int nArg);
+
+protected:
+    virtual CcmdBase* CreateCommand() = 0;
+};
+
+// The file commands. Those that open, save and create documents come with the
+// document classes; until then every id is one the command does not serve.
+class CcmdFile : public CcmdBase {
+public:
+    void Execute(UINT nID, void* pArg) override;
+};
+
+class CcmdFileFactory : public CcmdFactory {
+protected:
+    CcmdBase* CreateCommand() override { return new CcmdFile; }
+};

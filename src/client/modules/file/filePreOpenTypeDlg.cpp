@@ -1,0 +1,115 @@
+// The open-options dialog. Filters and input scripts have no list of their own
+// yet and defined-word extraction no pattern files, so those controls offer
+// "適用しない" only and the extraction box stays hidden.
+#include "filePreOpenTypeDlg.h"
+
+#include "platform/codepage.h"
+#include "platform/msgbox.h"
+
+namespace {
+
+struct Encoding {
+    int codePage;
+    const char* label;  // UTF-8, converted for the combo box
+};
+
+const Encoding kEncodings[] = {
+    {932, "日本語 (シフトJIS)"},
+    {20127, "US-ASCII"},
+    {65001, "Unicode (UTF-8)"},
+    {1200, "Unicode (UTF-16)"},
+    {51932, "日本語 (EUC)"},
+    {50220, "日本語 (JIS)"},
+};
+
+CString J(const char* utf8)
+{
+    return CString(platform::utf8ToCp932(utf8));
+}
+
+RECT rect(int left, int top, int width, int height)
+{
+    return RECT{left, top, left + width, top + height};
+}
+
+}  // namespace
+
+CfilePreOpenTypeDlg::CfilePreOpenTypeDlg(BOOL bSelectDirection, int nDirection, int nCodePage, CWnd* pParent)
+    : CDialog(IDD_PRE_OPEN_TYPE, pParent), m_nDirection(nDirection), m_nCodePage(nCodePage),
+      m_bSelectDirection(bSelectDirection)
+{
+}
+
+int CfilePreOpenTypeDlg::EncodingCount()
+{
+    return static_cast<int>(sizeof kEncodings / sizeof kEncodings[0]);
+}
+
+int CfilePreOpenTypeDlg::EncodingCodePage(int index)
+{
+    return index >= 0 && index < EncodingCount() ? kEncodings[index].codePage : 0;
+}
+
+void CfilePreOpenTypeDlg::CreateControls()
+{
+    AddControl<CButton>(IDC_PRE_OPEN_DIR_GROUP, WS_VISIBLE | BS_GROUPBOX, J("翻訳種別"), rect(10, 10, 300, 50));
+    AddControl<CButton>(IDC_PRE_OPEN_DIR_EJ, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON,
+                        J("EJ[英→日](&E)"), rect(20, 30, 130, 20));
+    AddControl<CButton>(IDC_PRE_OPEN_DIR_JE, WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON, J("JE[日→英](&J)"),
+                        rect(160, 30, 130, 20));
+    AddControl<CComboBox>(IDC_PRE_OPEN_ENCODING, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, nullptr,
+                          rect(10, 70, 300, 24));
+    AddControl<CComboBox>(IDC_PRE_OPEN_FILTER, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, nullptr,
+                          rect(10, 100, 300, 24));
+    AddControl<CComboBox>(IDC_PRE_OPEN_SCRIPT, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, nullptr,
+                          rect(10, 130, 300, 24));
+    AddControl<CButton>(IDC_PRE_OPEN_EXTRACT, WS_TABSTOP | BS_AUTOCHECKBOX, J("定義語を抽出する(&D)"),
+                        rect(10, 160, 300, 20));
+    AddControl<CButton>(IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, "OK", rect(140, 190, 80, 26));
+    AddControl<CButton>(IDCANCEL, WS_VISIBLE | WS_TABSTOP, J("キャンセル"), rect(230, 190, 80, 26));
+}
+
+BOOL CfilePreOpenTypeDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetWindowText(J("前処理操作"));
+    for (UINT id : {IDC_PRE_OPEN_DIR_GROUP, IDC_PRE_OPEN_DIR_EJ, IDC_PRE_OPEN_DIR_JE})
+        if (CWnd* w = GetDlgItem(id))
+            w->EnableWindow(m_bSelectDirection);
+    if (auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_PRE_OPEN_ENCODING))) {
+        int select = 0;
+        for (int i = 0; i < EncodingCount(); ++i) {
+            combo->AddString(J(kEncodings[i].label));
+            if (kEncodings[i].codePage == m_nCodePage)
+                select = i;
+        }
+        combo->SetCurSel(select);
+    }
+    for (UINT id : {IDC_PRE_OPEN_FILTER, IDC_PRE_OPEN_SCRIPT})
+        if (auto* combo = static_cast<CComboBox*>(GetDlgItem(id))) {
+            combo->AddString(J("適用しない"));
+            combo->SetCurSel(0);
+            combo->EnableWindow(m_bFilterEnable);
+        }
+    if (auto* radio = static_cast<CButton*>(GetDlgItem(m_nDirection == 1 ? IDC_PRE_OPEN_DIR_JE : IDC_PRE_OPEN_DIR_EJ)))
+        radio->SetCheck(BST_CHECKED);
+    return TRUE;
+}
+
+void CfilePreOpenTypeDlg::OnOK()
+{
+    if (auto* je = static_cast<CButton*>(GetDlgItem(IDC_PRE_OPEN_DIR_JE)))
+        m_nDirection = je->GetCheck() == BST_CHECKED ? 1 : 0;
+    int index = 0;
+    if (auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_PRE_OPEN_ENCODING)))
+        index = combo->GetCurSel();
+    if (index < 0)
+        index = 0;
+    m_nCodePage = EncodingCodePage(index);
+    m_bEightBitConv = m_nDirection == 0 && m_nCodePage == 20127;
+    m_strFilterPath.Empty();
+    m_strFilterLabel.Empty();
+    m_strScriptPath.Empty();
+    m_bExtractDefword = FALSE;
+    CDialog::OnOK();
+}

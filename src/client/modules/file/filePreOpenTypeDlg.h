@@ -1,0 +1,49 @@
+// The options asked before a file that is not a pair file is opened: the
+// direction, the encoding and (when the kind allows) a pre-processing filter
+// and an input script, and defined-word extraction.
+#pragma once
+
+#include "platform/dialog.h"
+
+#define IDD_PRE_OPEN_TYPE 730
+#define IDC_PRE_OPEN_DIR_EJ 6000
+#define IDC_PRE_OPEN_DIR_JE 6001
+#define IDC_PRE_OPEN_DIR_GROUP 6419
+#define IDC_PRE_OPEN_ENCODING 6529
+#define IDC_PRE_OPEN_FILTER 6420
+#define IDC_PRE_OPEN_SCRIPT 6421
+#define IDC_PRE_OPEN_EXTRACT 6571
+
+class CfilePreOpenTypeDlg : public CDialog {
+public:
+    // bSelectDirection: the direction radios are enabled; nCodePage preselects
+    // its entry of the encoding list (the first when it has none).
+    CfilePreOpenTypeDlg(BOOL bSelectDirection, int nDirection, int nCodePage, CWnd* pParent = nullptr);
+
+    int m_nDirection;
+    int m_nCodePage;
+    BOOL m_bFilterEnable = TRUE;
+    // On when EJ is read as 7-bit US-ASCII (code page 20127).
+    BOOL m_bEightBitConv = FALSE;
+
+    CString GetFilterPath() const { return m_strFilterPath; }
+    CString GetFilterLabel() const { return m_strFilterLabel; }
+    CString GetScriptPath() const { return m_strScriptPath; }
+    BOOL IsExtractDefword() const { return m_bExtractDefword; }
+
+    // The encodings offered, in list order.
+    static int EncodingCount();
+    static int EncodingCodePage(int index);
+
+protected:
+    void CreateControls() override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    BOOL m_bSelectDirection;
+    CString m_strFilterPath;
+    CString m_strFilterLabel;
+    CString m_strScriptPath;
+    BOOL m_bExtractDefword = FALSE;
+};

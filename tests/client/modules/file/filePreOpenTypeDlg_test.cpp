@@ -1,0 +1,66 @@
+#include "filePreOpenTypeDlg.h"
+
+#include "platform/msgbox.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Answer {
+    const char* name;
+    int direction;       // radio to click
+    int encodingIndex;   // entry to select
+    int expectDirection;
+    int expectCodePage;
+    bool expectEightBit;
+};
+
+class PreOpenTypeDlg : public ::testing::TestWithParam<Answer> {
+protected:
+    void TearDown() override { platform::setModalHandler({}); }
+};
+
+}  // namespace
+
+TEST_P(PreOpenTypeDlg, OkTakesTheChosenDirectionAndEncoding)
+{
+    const Answer a = GetParam();
+    platform::setModalHandler([&](CDialog& d) {
+        SendMessageA(GetDlgItem(d.m_hWnd, a.direction == 1 ? IDC_PRE_OPEN_DIR_JE : IDC_PRE_OPEN_DIR_EJ), BM_CLICK, 0, 0);
+        SendMessageA(GetDlgItem(d.m_hWnd, IDC_PRE_OPEN_ENCODING), CB_SETCURSEL, a.encodingIndex, 0);
+        SendMessageA(GetDlgItem(d.m_hWnd, IDOK), BM_CLICK, 0, 0);
+    });
+    CfilePreOpenTypeDlg dlg(TRUE, 0, 932);
+    ASSERT_EQ(IDOK, dlg.DoModal());
+    EXPECT_EQ(a.expectDirection, dlg.m_nDirection);
+    EXPECT_EQ(a.expectCodePage, dlg.m_nCodePage);
+    EXPECT_EQ(a.expectEightBit, dlg.m_bEightBitConv != FALSE);
+    EXPECT_TRUE(dlg.GetFilterPath().IsEmpty());
+    EXPECT_TRUE(dlg.GetScriptPath().IsEmpty());
+    EXPECT_FALSE(dlg.IsExtractDefword());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PreOpenTypeDlg,
+                         ::testing::Values(Answer{"EjShiftJis", 0, 0, 0, 932, false},
+                                           Answer{"EjAsciiIsEightBit", 0, 1, 0, 20127, true},
+                                           Answer{"JeAsciiIsNot", 1, 1, 1, 20127, false},
+                                           Answer{"JeUtf8", 1, 2, 1, 65001, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PreOpenTypeDlgInit, PreselectsTheGivenCodePageAndLocksTheDirection)
+{
+    int selected = -1;
+    BOOL ejEnabled = TRUE;
+    platform::setModalHandler([&](CDialog& d) {
+        selected = static_cast<int>(SendMessageA(GetDlgItem(d.m_hWnd, IDC_PRE_OPEN_ENCODING), CB_GETCURSEL, 0, 0));
+        ejEnabled = IsWindowEnabled(GetDlgItem(d.m_hWnd, IDC_PRE_OPEN_DIR_EJ));
+        SendMessageA(GetDlgItem(d.m_hWnd, IDCANCEL), BM_CLICK, 0, 0);
+    });
+    CfilePreOpenTypeDlg dlg(FALSE, 1, 65001);
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    platform::setModalHandler({});
+    EXPECT_EQ(65001, CfilePreOpenTypeDlg::EncodingCodePage(selected));
+    EXPECT_FALSE(ejEnabled);
+    EXPECT_EQ(1, dlg.m_nDirection);  // cancel keeps the caller's values
+    EXPECT_EQ(65001, dlg.m_nCodePage);
+}
