@@ -87,6 +87,8 @@ INT_PTR CDialog::DoModal()
         return -1;
     if (!m_ended && modalHandler())
         modalHandler()(*this);
+    else if (!m_ended && !platform::isInteractive())
+        EndDialog(IDCANCEL);  // nobody can answer: as if cancelled, never a hang
     auto* w = static_cast<QDialog*>(widget());
     // EndDialog may already have run in OnInitDialog or the handler.
     if (!m_ended && w)

@@ -333,9 +333,12 @@ TEST_F(Controls, DestroyingTheDialogRemovesItsControls)
 
 TEST(Dialog, DoModalEndsThroughOnOK)
 {
+    platform::setInteractive(true);  // the posted command is answered inside the modal loop
     SampleDialog dlg;
     dlg.endAtInit = true;
-    EXPECT_EQ(IDOK, dlg.DoModal());
+    const INT_PTR result = dlg.DoModal();
+    platform::setInteractive(false);
+    EXPECT_EQ(IDOK, result);
     const std::vector<std::string> expected = {"init", "ok"};
     EXPECT_EQ(expected, dlg.log);
     EXPECT_EQ(nullptr, dlg.m_hWnd);  // DoModal destroys the window
@@ -380,7 +383,17 @@ protected:
 
 TEST(Dialog, CloseBoxIsCancel)
 {
+    platform::setInteractive(true);
     CancelAtInit dlg;
+    const INT_PTR result = dlg.DoModal();
+    platform::setInteractive(false);
+    EXPECT_EQ(IDCANCEL, result);
+}
+
+TEST(Dialog, NobodyToAnswerEndsAsCancelledWithoutWaiting)
+{
+    platform::setInteractive(false);
+    CDialog dlg;
     EXPECT_EQ(IDCANCEL, dlg.DoModal());
 }
 
