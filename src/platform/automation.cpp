@@ -9,7 +9,9 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDBusPendingCall>
+#include <QDBusReply>
 #include <QDBusServer>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
@@ -21,8 +23,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+
+#include <unistd.h>
 
 namespace platform {
 
@@ -83,72 +88,81 @@ std::vector<Variant> listFromWire(const QVariant& q)
     return out;
 }
 
+// The interface of a dispatch table; extra is inserted before its end.
+QString introspectTable(const DispatchTable& table, const QString& extra = QString())
+{
+    QString xml = QStringLiteral("<interface name=\"%1\">"
+                                 "<method name=\"Invoke\"><arg type=\"i\" direction=\"in\"/>"
+                                 "<arg type=\"av\" direction=\"in\"/><arg type=\"v\" direction=\"out\"/>"
+                                 "<arg type=\"av\" direction=\"out\"/></method>"
+                                 "<method name=\"GetIDsOfNames\"><arg type=\"s\" direction=\"in\"/>"
+                                 "<arg type=\"i\" direction=\"out\"/></method>")
+                      .arg(kInterface);
+    for (const DispatchMethod& m : table.methods())
+        xml += QStringLiteral("<method name=\"%1\"><arg type=\"av\" direction=\"in\"/>"
+                              "<arg type=\"v\" direction=\"out\"/><arg type=\"av\" direction=\"out\"/></method>")
+                   .arg(QString::fromLatin1(m.name));
+    return xml + extra + QStringLiteral("</interface>");
+}
+
+// Invoke, GetIDsOfNames and the methods by name on table; always answers.
+void dispatchMessage(const DispatchTable& table, const QDBusMessage& message, const QDBusConnection& connection)
+{
+    const QString member = message.member();
+    const QVariantList in = message.arguments();
+    if (member == QLatin1String("GetIDsOfNames")) {
+        const DispatchMethod* m = in.size() == 1 ? table.find(in[0].toString()) : nullptr;
+        if (!m)
+            connection.send(message.createErrorReply(QDBusError::UnknownMethod, in.value(0).toString()));
+        else
+            connection.send(message.createReply(QVariant(m->dispid)));
+        return;
+    }
+    const DispatchMethod* m = nullptr;
+    std::vector<Variant> args;
+    if (member == QLatin1String("Invoke") && in.size() == 2) {
+        m = table.find(in[0].toInt());
+        args = listFromWire(in[1]);
+    } else if (in.size() == 1) {
+        m = table.find(member);
+        args = listFromWire(in[0]);
+    }
+    if (!m) {
+        connection.send(message.createErrorReply(QDBusError::UnknownMethod, member));
+        return;
+    }
+    try {
+        checkArguments(*m, args);
+        // A direct connection has no bus name: the connection's own name stands for it.
+        DispatchCall call{args, message.service().isEmpty() ? connection.name() : message.service()};
+        Variant result = m->handler(call);
+        if (!message.isReplyRequired())
+            return;
+        QDBusMessage reply = message.createReply();
+        reply << QVariant::fromValue(QDBusVariant(toWire(result))) << listToWire(args);
+        connection.send(reply);
+    } catch (const DispatchException& e) {
+        connection.send(message.createErrorReply(
+            QString::fromLatin1(kExceptionError),
+            QStringLiteral("%1:%2").arg(e.code()).arg(fromCp932(e.what()))));
+    }
+}
+
 class ServerObject : public QDBusVirtualObject {
 public:
     explicit ServerObject(std::shared_ptr<const DispatchTable> t) : table(std::move(t)) {}
 
-    QString introspect(const QString&) const override
-    {
-        QString xml = QStringLiteral("<interface name=\"%1\">"
-                                     "<method name=\"Invoke\"><arg type=\"i\" direction=\"in\"/>"
-                                     "<arg type=\"av\" direction=\"in\"/><arg type=\"v\" direction=\"out\"/>"
-                                     "<arg type=\"av\" direction=\"out\"/></method>"
-                                     "<method name=\"GetIDsOfNames\"><arg type=\"s\" direction=\"in\"/>"
-                                     "<arg type=\"i\" direction=\"out\"/></method>")
-                          .arg(kInterface);
-        for (const DispatchMethod& m : table->methods())
-            xml += QStringLiteral("<method name=\"%1\"><arg type=\"av\" direction=\"in\"/>"
-                                  "<arg type=\"v\" direction=\"out\"/><arg type=\"av\" direction=\"out\"/></method>")
-                       .arg(QString::fromLatin1(m.name));
-        return xml + QStringLiteral("</interface>");
-    }
+    QString introspect(const QString&) const override { return introspectTable(*table); }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
         if (message.type() != QDBusMessage::MethodCallMessage)
             return false;
-        const QString member = message.member();
-        const QVariantList in = message.arguments();
-        if (member == QLatin1String("PeerAddress")) {
+        if (message.member() == QLatin1String("PeerAddress")) {
             connection.send(message.createReply(QVariant(peerAddress)));
             return true;
         }
-        if (member == QLatin1String("GetIDsOfNames")) {
-            const DispatchMethod* m = in.size() == 1 ? table->find(in[0].toString()) : nullptr;
-            if (!m)
-                connection.send(message.createErrorReply(QDBusError::UnknownMethod, in.value(0).toString()));
-            else
-                connection.send(message.createReply(QVariant(m->dispid)));
-            return true;
-        }
-        const DispatchMethod* m = nullptr;
-        std::vector<Variant> args;
-        if (member == QLatin1String("Invoke") && in.size() == 2) {
-            m = table->find(in[0].toInt());
-            args = listFromWire(in[1]);
-        } else if (in.size() == 1) {
-            m = table->find(member);
-            args = listFromWire(in[0]);
-        }
-        if (!m) {
-            connection.send(message.createErrorReply(QDBusError::UnknownMethod, member));
-            return true;
-        }
-        try {
-            checkArguments(*m, args);
-            // A direct connection has no bus name: the connection's own name stands for it.
-            DispatchCall call{args, message.service().isEmpty() ? connection.name() : message.service()};
-            Variant result = m->handler(call);
-            if (!message.isReplyRequired())
-                return true;
-            QDBusMessage reply = message.createReply();
-            reply << QVariant::fromValue(QDBusVariant(toWire(result))) << listToWire(args);
-            connection.send(reply);
-        } catch (const DispatchException& e) {
-            connection.send(message.createErrorReply(
-                QString::fromLatin1(kExceptionError),
-                QStringLiteral("%1:%2").arg(e.code()).arg(fromCp932(e.what()))));
-        }
+        dispatchMessage(*table, message, connection);
         return true;
     }
 
@@ -209,11 +223,10 @@ CallStatus callStatusOf(const QDBusMessage& reply, const QString& unique, std::s
     return CallStatus::Failed;
 }
 
-// A call on the server's object that does not start a server.
-QDBusMessage newCall(const QString& unique, const QString& method)
+// A call on an object of the server that does not start a server.
+QDBusMessage newCall(const QString& unique, const QString& path, const QString& method)
 {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(unique, QStringLiteral("/"), QString::fromLatin1(kInterface), method);
+    QDBusMessage call = QDBusMessage::createMethodCall(unique, path, QString::fromLatin1(kInterface), method);
     call.setAutoStartService(false);
     return call;
 }
@@ -367,7 +380,7 @@ struct AutomationProxy::Watch {
 };
 
 AutomationProxy::AutomationProxy() = default;
-AutomationProxy::~AutomationProxy() = default;
+AutomationProxy::~AutomationProxy() { release(); }
 
 static QDBusConnection busOf(const QString& name)
 {
@@ -376,6 +389,8 @@ static QDBusConnection busOf(const QString& name)
 
 bool AutomationProxy::attach(const QString& progId)
 {
+    release();
+    m_path = QStringLiteral("/");
     QDBusConnection bus = busOf(m_connection);
     if (!bus.isConnected())
         return false;
@@ -394,7 +409,7 @@ bool AutomationProxy::attach(const QString& progId)
 
 void AutomationProxy::connectPeer()
 {
-    const QDBusMessage ask = newCall(m_unique, QStringLiteral("PeerAddress"));
+    const QDBusMessage ask = newCall(m_unique, m_path, QStringLiteral("PeerAddress"));
     const QDBusMessage reply = QDBusConnection::sessionBus().call(ask, QDBus::Block, 5000);
     const QString address = reply.arguments().value(0).toString();
     if (reply.type() != QDBusMessage::ReplyMessage || address.isEmpty())
@@ -425,7 +440,7 @@ CallStatus AutomationProxy::invoke(int dispid, std::vector<Variant>& args, Varia
 {
     if (m_unique.isEmpty())
         return CallStatus::NoServer;
-    QDBusMessage call = newCall(m_unique, QStringLiteral("Invoke"));
+    QDBusMessage call = newCall(m_unique, m_path, QStringLiteral("Invoke"));
     call << dispid << listToWire(args);
     return takeReply(callConnection().call(call, QDBus::Block, timeoutMs), m_unique, args, result, error);
 }
@@ -435,7 +450,7 @@ CallStatus AutomationProxy::invoke(const QString& name, std::vector<Variant>& ar
 {
     if (m_unique.isEmpty())
         return CallStatus::NoServer;
-    QDBusMessage call = newCall(m_unique, name);
+    QDBusMessage call = newCall(m_unique, m_path, name);
     call << listToWire(args);
     return takeReply(callConnection().call(call, QDBus::Block, timeoutMs), m_unique, args, result, error);
 }
@@ -450,7 +465,7 @@ void AutomationProxy::invokeAll(std::vector<Call>& calls, int timeoutMs)
     QDBusConnection bus = callConnection();
     std::vector<QDBusPendingCall> pending;
     for (Call& c : calls) {
-        QDBusMessage call = newCall(m_unique, QStringLiteral("Invoke"));
+        QDBusMessage call = newCall(m_unique, m_path, QStringLiteral("Invoke"));
         call << c.dispid << listToWire(c.args);
         pending.push_back(bus.asyncCall(call, timeoutMs));
     }
@@ -474,6 +489,345 @@ void AutomationProxy::watchServer(std::function<void()> f)
     auto* bus = QDBusConnection::sessionBus().interface();
     if (bus && !bus->isServiceRegistered(m_unique).value())
         QMetaObject::invokeMethod(m_watch->watcher.get(), [f] { f(); }, Qt::QueuedConnection);
+}
+
+// ---- Objects made by class factories ----
+
+namespace {
+
+const char* const kFactoryInterface = "org.quillon.ClassFactory";
+const char* const kRefusedError = "org.quillon.Automation.Refused";
+
+class ObjectNode : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override
+    {
+        if (!table)
+            return {};
+        return introspectTable(*table, QStringLiteral("<method name=\"Release\"/>"));
+    }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.type() != QDBusMessage::MethodCallMessage)
+            return false;
+        // A released object is gone for every client, as after COM's last Release;
+        // a destroyed one may still see calls queued before its unexport.
+        if (released || !table) {
+            connection.send(message.createErrorReply(QDBusError::UnknownObject, message.path()));
+            return true;
+        }
+        if (message.member() == QLatin1String("Release") && message.arguments().isEmpty()) {
+            if (creator.isEmpty() || message.service() != creator) {
+                connection.send(message.createErrorReply(QDBusError::AccessDenied,
+                                                         QStringLiteral("only the creating client may release")));
+                return true;
+            }
+            connection.send(message.createReply());
+            markReleased();
+            return true;
+        }
+        dispatchMessage(*table, message, connection);
+        return true;
+    }
+
+    // The owner hears of it from the event loop, so that it may destroy the object
+    // in its handler without pulling it from under a call being answered.
+    void markReleased()
+    {
+        if (released)
+            return;
+        released = true;
+        if (QCoreApplication::instance())
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [self = self] {
+                if (auto o = self.lock())
+                    if (o->d_released)
+                        o->d_released();
+            }, Qt::QueuedConnection);
+    }
+
+    struct Owner {
+        std::function<void()> d_released;
+    };
+    std::shared_ptr<const DispatchTable> table;
+    QString path;
+    QString creator;
+    bool released = false;
+    std::weak_ptr<Owner> self;
+};
+
+// Live objects of this process, for the creators' departures; GUI thread only.
+std::vector<ObjectNode*>& liveObjects()
+{
+    static std::vector<ObjectNode*> nodes;
+    return nodes;
+}
+
+// One watch for every creator; a unique name never comes back once gone.
+QDBusServiceWatcher& creatorWatch()
+{
+    static QDBusServiceWatcher* watcher = [] {
+        auto* w = new QDBusServiceWatcher(QString(), QDBusConnection::sessionBus(),
+                                          QDBusServiceWatcher::WatchForUnregistration);
+        QObject::connect(w, &QDBusServiceWatcher::serviceUnregistered, w, [w](const QString& name) {
+            w->removeWatchedService(name);
+            for (ObjectNode* n : std::vector<ObjectNode*>(liveObjects()))
+                if (n->creator == name)
+                    n->markReleased();
+        });
+        return w;
+    }();
+    return *watcher;
+}
+
+void watchCreator(const QString& name)
+{
+    QDBusServiceWatcher& w = creatorWatch();
+    if (!w.watchedServices().contains(name))
+        w.addWatchedService(name);
+}
+
+}  // namespace
+
+struct ExportedObject::Impl {
+    std::unique_ptr<ObjectNode> node;
+    std::shared_ptr<ObjectNode::Owner> owner = std::make_shared<ObjectNode::Owner>();
+};
+
+ExportedObject::ExportedObject() : d(new Impl) {}
+
+ExportedObject::~ExportedObject()
+{
+    ObjectNode* node = d->node.release();
+    auto& live = liveObjects();
+    live.erase(std::remove(live.begin(), live.end(), node), live.end());
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected())
+        bus.unregisterObject(node->path);
+    // Calls already queued for the node find it without a table and fail cleanly;
+    // the table (and whatever its handlers hold) goes now.
+    node->table.reset();
+    if (QCoreApplication::instance())
+        node->deleteLater();
+    else
+        delete node;
+}
+
+QString ExportedObject::path() const { return d->node->path; }
+
+void ExportedObject::onReleased(std::function<void()> f) { d->owner->d_released = std::move(f); }
+
+QString ExportedObject::creator() const { return d->node->creator; }
+
+std::shared_ptr<ExportedObject> exportObject(std::shared_ptr<const DispatchTable> table)
+{
+    static int serial = 0;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!table || !bus.isConnected())
+        return nullptr;
+    std::shared_ptr<ExportedObject> o(new ExportedObject);
+    o->d->node = std::make_unique<ObjectNode>();
+    ObjectNode& node = *o->d->node;
+    node.table = std::move(table);
+    node.self = o->d->owner;
+    // Paths are never reused, so a stale client never reaches a later object.
+    node.path = QStringLiteral("/objects/%1").arg(++serial);
+    if (!bus.registerVirtualObject(node.path, &node, QDBusConnection::SingleNode))
+        return nullptr;
+    liveObjects().push_back(&node);
+    return o;
+}
+
+QString factoryPath(const QString& progId)
+{
+    QString p = progId;
+    for (QChar& c : p)
+        if (!(c.unicode() < 128 && c.isLetterOrNumber()) && c != QLatin1Char('_'))
+            c = QLatin1Char('_');
+    return QStringLiteral("/factory/") + (p.isEmpty() ? QStringLiteral("_") : p);
+}
+
+namespace {
+
+class FactoryNode : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override
+    {
+        return QStringLiteral("<interface name=\"%1\"><method name=\"CreateInstance\">"
+                              "<arg type=\"o\" direction=\"out\"/></method></interface>")
+            .arg(kFactoryInterface);
+    }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+    ClassFactory::Create create;
+};
+
+}  // namespace
+
+struct ClassFactory::Impl {
+    QString progId;
+    FactoryNode node;
+    bool published = false;
+    static ObjectNode* nodeOf(ExportedObject& o) { return o.d->node.get(); }
+};
+
+bool FactoryNode::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
+{
+    if (message.type() != QDBusMessage::MethodCallMessage)
+        return false;
+    if (message.member() != QLatin1String("CreateInstance") || !message.arguments().isEmpty()) {
+        connection.send(message.createErrorReply(QDBusError::UnknownMethod, message.member()));
+        return true;
+    }
+    const QString caller = message.service();
+    QDBusConnectionInterface* bus = connection.interface();
+    const QDBusReply<uint> uid = bus ? bus->serviceUid(caller) : QDBusReply<uint>();
+    if (caller.isEmpty() || !uid.isValid() || uid.value() != uint(getuid())) {
+        connection.send(message.createErrorReply(QDBusError::AccessDenied,
+                                                 QStringLiteral("caller is not of this user")));
+        return true;
+    }
+    std::shared_ptr<ExportedObject> object;
+    try {
+        object = create ? create(caller) : nullptr;
+    } catch (const DispatchException& e) {
+        connection.send(message.createErrorReply(
+            QString::fromLatin1(kExceptionError),
+            QStringLiteral("%1:%2").arg(e.code()).arg(fromCp932(e.what()))));
+        return true;
+    }
+    if (!object) {
+        connection.send(message.createErrorReply(QString::fromLatin1(kRefusedError),
+                                                 QStringLiteral("the object could not be created")));
+        return true;
+    }
+    ObjectNode* node = ClassFactory::Impl::nodeOf(*object);
+    if (!node->creator.isEmpty() || node->released) {
+        connection.send(message.createErrorReply(QString::fromLatin1(kRefusedError),
+                                                 QStringLiteral("the object was handed out before")));
+        return true;
+    }
+    node->creator = caller;
+    watchCreator(caller);
+    connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(node->path))));
+    // The caller may have left before the watch was set.
+    if (!bus->isServiceRegistered(caller).value())
+        node->markReleased();
+    return true;
+}
+
+ClassFactory::ClassFactory(QString progId, Create create) : d(new Impl)
+{
+    d->progId = std::move(progId);
+    d->node.create = std::move(create);
+}
+
+ClassFactory::~ClassFactory() { revoke(); }
+
+bool ClassFactory::publish(QString* error)
+{
+    if (d->published)
+        return true;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        if (error)
+            *error = QStringLiteral("no session bus");
+        return false;
+    }
+    // The path first: whoever sees the name owned finds the factory there.
+    if (!bus.registerVirtualObject(factoryPath(d->progId), &d->node, QDBusConnection::SingleNode)) {
+        if (error)
+            *error = QStringLiteral("object path taken");
+        return false;
+    }
+    auto reply = bus.interface()->registerService(busNameOf(d->progId), QDBusConnectionInterface::DontQueueService,
+                                                  QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
+        bus.unregisterObject(factoryPath(d->progId));
+        if (error)
+            *error = QStringLiteral("bus name owned by another process");
+        return false;
+    }
+    d->published = true;
+    return true;
+}
+
+void ClassFactory::revoke()
+{
+    if (!d->published)
+        return;
+    d->published = false;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    bus.unregisterObject(factoryPath(d->progId));
+    bus.interface()->unregisterService(busNameOf(d->progId));
+}
+
+bool ClassFactory::published() const { return d->published; }
+
+const QString& ClassFactory::progId() const { return d->progId; }
+
+bool createObject(const QString& progId, AutomationProxy& proxy, int timeoutMs, const QString& fallbackProgram,
+                  QString* error)
+{
+    proxy.release();
+    auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    QDBusConnection bus = busOf(proxy.m_connection);
+    if (!bus.isConnected())
+        return fail(QStringLiteral("no session bus"));
+    const QString name = busNameOf(progId);
+    if (!bus.interface()->isServiceRegistered(name).value()
+        && !activateServer(progId, fallbackProgram, timeoutMs, error))
+        return false;
+    // The object is asked of the owner now, and only that owner is talked to after.
+    const QDBusReply<QString> owner = bus.interface()->serviceOwner(name);
+    if (!owner.isValid() || owner.value().isEmpty())
+        return fail(QStringLiteral("no server for ") + progId);
+    QDBusMessage call = QDBusMessage::createMethodCall(owner.value(), factoryPath(progId),
+                                                       QString::fromLatin1(kFactoryInterface),
+                                                       QStringLiteral("CreateInstance"));
+    call.setAutoStartService(false);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return fail(QStringLiteral("%1: %2 %3").arg(progId, reply.errorName(), reply.errorMessage()));
+    const QString path = qvariant_cast<QDBusObjectPath>(reply.arguments().value(0)).path();
+    if (path.isEmpty() || path == QLatin1String("/"))
+        return fail(progId + QStringLiteral(": no object in the factory's answer"));
+    proxy.m_unique = owner.value();
+    proxy.m_path = path;
+    proxy.m_created = true;
+    auto pid = bus.interface()->servicePid(proxy.m_unique);
+    proxy.m_pid = pid.isValid() ? pid.value() : 0;
+    proxy.m_watch.reset();
+    proxy.m_peer.clear();
+    if (proxy.m_connection.isEmpty())
+        proxy.connectPeer();
+    return true;
+}
+
+void AutomationProxy::release()
+{
+    if (!m_created)
+        return;
+    // On the connection that created it: the object accepts no other.
+    if (!m_unique.isEmpty() && QCoreApplication::instance()) {
+        QDBusConnection bus = busOf(m_connection);
+        if (bus.isConnected())
+            bus.call(newCall(m_unique, m_path, QStringLiteral("Release")), QDBus::Block, 5000);
+    }
+    if (!m_peer.isEmpty())
+        QDBusConnection::disconnectFromPeer(m_peer);
+    m_peer.clear();
+    m_unique.clear();
+    m_path = QStringLiteral("/");
+    m_created = false;
+    m_pid = 0;
+    m_watch.reset();
 }
 
 bool registerServer(const QString& progId, const QString& clsid, const QString& program)

@@ -98,7 +98,66 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// One more object of this process, exported on the session bus at a fresh path
+// ("/objects/<n>", never reused) under the same interface as AutomationServer
+// (Invoke, GetIDsOfNames, one method per name) plus "Release". Unexported when
+// destroyed. Once its creator has released it (or left the bus) it answers no more.
+class ExportedObject {
+public:
+    ~ExportedObject();
+    QString path() const;
+    // Called on the GUI thread, once, when the client that created the object calls
+    // Release or its connection leaves the bus.
+    void onReleased(std::function<void()> f);
+    // Unique bus name of the connection that created the object; empty until a class
+    // factory has handed it out.
+    QString creator() const;
+
+    struct Impl;
+
+private:
+    ExportedObject();
+    friend std::shared_ptr<ExportedObject> exportObject(std::shared_ptr<const DispatchTable> table);
+    friend class ClassFactory;
+    std::unique_ptr<Impl> d;
+};
+std::shared_ptr<ExportedObject> exportObject(std::shared_ptr<const DispatchTable> table);
+
+// The class factory of progId in this process: owns progId's bus name and serves
+// "CreateInstance" at factoryPath(progId). CreateInstance calls create(caller) on the
+// GUI thread; a null result is refused with a D-Bus error; otherwise the reply is the
+// object's path. Only callers of our own user (by the uid the bus reports) may create.
+class ClassFactory {
+public:
+    using Create = std::function<std::shared_ptr<ExportedObject>(const QString& caller)>;
+    ClassFactory(QString progId, Create create);
+    ~ClassFactory();  // revokes
+    // False when the name is owned by another process or there is no bus.
+    bool publish(QString* error = nullptr);
+    // Gives up the name and the path; objects already created stay.
+    void revoke();
+    bool published() const;
+    const QString& progId() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> d;
+};
+// "/factory/" and progId with every character outside [A-Za-z0-9_] as '_'.
+QString factoryPath(const QString& progId);
+
 enum class CallStatus { Ok, NoServer, Timeout, Failed, Exception };
+
+class AutomationProxy;
+
+// CoCreateInstance by ProgID: when nobody owns progId's bus name,
+// activateServer(progId, fallbackProgram, timeoutMs); then asks the owner's factory
+// for a new object (waiting up to timeoutMs more) and attaches proxy to it (the
+// owner's unique name and the object's path). False with a reason in *error when
+// there is no server, activation timed out or the factory refused.
+bool createObject(const QString& progId, AutomationProxy& proxy, int timeoutMs,
+                  const QString& fallbackProgram = QString(), QString* error = nullptr);
 
 class AutomationProxy {
 public:
@@ -128,12 +187,20 @@ public:
     void invokeAll(std::vector<Call>& calls, int timeoutMs);
     // Calls f once when the server's connection leaves the bus.
     void watchServer(std::function<void()> f);
+    // Path of the object called: "/" after attach, the new object's after createObject.
+    const QString& objectPath() const { return m_path; }
+    // Releases an object made by createObject (the destructor does it too) and
+    // detaches; does nothing for an object reached by attach.
+    void release();
     AutomationProxy();
     ~AutomationProxy();
 
 private:
+    friend bool createObject(const QString&, AutomationProxy&, int, const QString&, QString*);
     void connectPeer();
     ::QDBusConnection callConnection() const;
+    QString m_path = QStringLiteral("/");
+    bool m_created = false;  // the object was made for us by a class factory
     QString m_unique;
     QString m_connection;
     QString m_peer;  // name of the direct connection to the server, when there is one
