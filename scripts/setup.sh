@@ -12,6 +12,7 @@ packages=(
   libsqlite3-dev libicu-dev
   edict
   dbus dbus-x11
+  xdg-utils
   fonts-noto-cjk
 )
 

@@ -1,0 +1,242 @@
+// The application object's desktop services: percent-encoding of a search
+// keyword, shell open with its messages, the text editor and help. A
+// recording script stands for the desktop's opener and editor.
+#include "veltoApp.h"
+
+#include "dataAppParam.h"
+#include "msgApi.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string cp932(const char* utf8)
+{
+    return platform::utf8ToCp932(utf8);
+}
+
+// ------------------------------------------------------------ EncodeUrlKeyword
+
+struct KeywordCase {
+    const char* name;
+    const char* keyword;  // CP932; null: no keyword
+    UINT target;
+    const char* encoded;
+};
+
+void PrintTo(const KeywordCase& c, std::ostream* os) { *os << c.name; }
+
+class UrlKeyword : public ::testing::TestWithParam<KeywordCase> {};
+
+TEST_P(UrlKeyword, EncodesShiftJisKeywordsForTheTargetCodePage)
+{
+    const KeywordCase& c = GetParam();
+    EXPECT_EQ(std::string(EncodeUrlKeyword(c.keyword, c.target).GetString()), c.encoded);
+}
+
+// "翻訳" is 96 7C 96 F3 in Shift-JIS and E7 BF BB E8 A8 B3 in UTF-8.
+INSTANTIATE_TEST_SUITE_P(
+    Keywords, UrlKeyword,
+    ::testing::Values(KeywordCase{"NoKeyword", nullptr, 932, ""},
+                      KeywordCase{"AsciiPassesUnchanged", "machine translation", 932, "machine translation"},
+                      KeywordCase{"AsciiForUtf8PassesUnchanged", "a&b=c%", 65001, "a&b=c%"},
+                      KeywordCase{"ShiftJisEveryByte", "\x96\x7c\x96\xf3", 932, "%96%7C%96%F3"},
+                      KeywordCase{"ShiftJisAsciiLettersToo", "MT\x96\x7c\x96\xf3", 932, "%4D%54%96%7C%96%F3"},
+                      KeywordCase{"Utf8Bytes", "\x96\x7c\x96\xf3", 65001, "%E7%BF%BB%E8%A8%B3"},
+                      KeywordCase{"ConversionFailureIsEmpty", "\x96\x7c\x96\xf3", 437, ""}),
+    [](const ::testing::TestParamInfo<KeywordCase>& i) { return std::string(i.param.name); });
+
+// ------------------------------------------------------------ desktop services
+
+void writeOs(const std::string& osPath, const std::string& bytes)
+{
+    std::ofstream(osPath, std::ios::binary) << bytes;
+}
+
+// Parameters with a system folder and help path of the test's own.
+class TestParam : public CdataAppParam {
+public:
+    TestParam(const std::string& systemPath, const char* helpPath)
+    {
+        m_path.m_strSystemPath = systemPath.c_str();
+        if (helpPath)
+            m_strHelpPath = helpPath;
+    }
+};
+
+class TestApp : public CveltoApp {
+public:
+    using CveltoApp::OnHelpContents;
+    using CveltoApp::OnHelpKeyword;
+    using CveltoApp::OnHelpSearch;
+};
+
+class AppServices : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        CmsgApi::SetInteractive(false);
+        CmsgApi::ClearRecorded();
+        root = dir.path().toStdString();
+        // Only our desktop entry answers; the MIME database is the system's.
+        for (const char* d : {"/data", "/data/applications", "/config", "/system"})
+            mkdir((root + d).c_str(), 0755);
+        symlink("/usr/share/mime", (root + "/system/mime").c_str());
+        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (root + "/system").c_str(), 1);
+        setenv("XDG_CONFIG_DIRS", (root + "/noconfig").c_str(), 1);
+        unsetenv("XDG_CURRENT_DESKTOP");
+        writeOs(root + "/data/applications/viewer.desktop", "[Desktop Entry]\nType=Application\nExec=viewer %f\n");
+        writeOs(root + "/config/mimeapps.list", "[Default Applications]\ntext/plain=viewer.desktop;\n"
+                                                "text/html=viewer.desktop;\n");
+        log = root + "/args.log";
+        recorder = root + "/record.sh";
+        writeOs(recorder, "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '" + log +
+                              ".tmp'\nmv '" + log + ".tmp' '" + log + "'\n");
+        chmod(recorder.c_str(), 0755);
+        setenv("QUILLON_OPEN_PROGRAM", recorder.c_str(), 1);
+        unsetenv("QUILLON_EDITOR_PROGRAM");
+    }
+    void TearDown() override
+    {
+        unsetenv("QUILLON_OPEN_PROGRAM");
+        unsetenv("QUILLON_EDITOR_PROGRAM");
+    }
+
+    // A file below the test folder; its program path (CP932, "\").
+    std::string file(const std::string& name, const std::string& bytes = "text\n")
+    {
+        writeOs(root + "/" + name, bytes);
+        return platform::fromOsPath(root + "/" + name);
+    }
+
+    // The recorder's arguments; empty when it did not run within 5 s.
+    std::vector<std::string> recorded(int waitMs = 5000)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (!QFileInfo::exists(QString::fromStdString(log)) && std::chrono::steady_clock::now() < until)
+            QThread::msleep(10);
+        std::ifstream in(log);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        if (lines.empty())
+            return {};
+        EXPECT_EQ(lines[0], std::to_string(lines.size() - 1));
+        return std::vector<std::string>(lines.begin() + 1, lines.end());
+    }
+
+    QTemporaryDir dir;
+    std::string root;
+    std::string log;
+    std::string recorder;
+};
+
+struct ShellCase {
+    const char* name;
+    const char* file;     // below the test folder
+    const char* message;  // UTF-8
+};
+
+void PrintTo(const ShellCase& c, std::ostream* os) { *os << c.name; }
+
+class ShellOpenFailure : public AppServices, public ::testing::WithParamInterface<ShellCase> {};
+
+TEST_P(ShellOpenFailure, ShowsTheErrorBoxAndFails)
+{
+    writeOs(root + "/data.qlnzz", std::string("\x01\x02\x00\xff", 4));
+    CveltoApp app;
+    const std::string path = platform::fromOsPath(root + "/" + GetParam().file);
+    EXPECT_FALSE(app.ShellOpen(path.c_str()));
+    ASSERT_EQ(CmsgApi::Recorded().size(), 1u);
+    EXPECT_EQ(CmsgApi::Recorded()[0].style, MSGSTYLE_BOX_ERROR);
+    EXPECT_EQ(std::string(CmsgApi::Recorded()[0].text.GetString()), cp932(GetParam().message));
+    EXPECT_TRUE(recorded(100).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, ShellOpenFailure,
+    ::testing::Values(
+        ShellCase{"MissingFile", "absent.txt", "エラーのため関連付けされたアプリケーションで開くことが出来ません(2)"},
+        ShellCase{"MissingFolder", "none/absent.txt",
+                  "エラーのため関連付けされたアプリケーションで開くことが出来ません(3)"},
+        ShellCase{"NoAssociation", "data.qlnzz",
+                  "関連付けされたアプリケーションが登録されていないため開くことが出来ません"}),
+    [](const ::testing::TestParamInfo<ShellCase>& i) { return std::string(i.param.name); });
+
+TEST_F(AppServices, ShellOpenHandsThePathToTheOpenerAsOneArgument)
+{
+    const std::string path = file("my \"draft\" " + std::string("\xe8\xa8\xb3") + ".txt");
+    CveltoApp app;
+    EXPECT_TRUE(app.ShellOpen(path.c_str()));
+    EXPECT_TRUE(CmsgApi::Recorded().empty());
+    EXPECT_EQ(recorded(), std::vector<std::string>{platform::toOsPath(path)});
+}
+
+TEST_F(AppServices, OpenEditorStartsTheTextEditorWithThePath)
+{
+    setenv("QUILLON_EDITOR_PROGRAM", recorder.c_str(), 1);
+    const std::string path = file("trace log.txt");
+    CveltoApp app;
+    app.OpenEditor(path.c_str());
+    EXPECT_EQ(recorded(), std::vector<std::string>{platform::toOsPath(path)});
+    EXPECT_TRUE(CmsgApi::Recorded().empty());
+}
+
+TEST_F(AppServices, OpenEditorThatCannotStartShowsNothing)
+{
+    setenv("QUILLON_EDITOR_PROGRAM", (root + "/no-such-editor").c_str(), 1);
+    CveltoApp app;
+    app.OpenEditor(file("a.txt").c_str());
+    EXPECT_TRUE(CmsgApi::Recorded().empty());
+    EXPECT_TRUE(recorded(100).empty());
+}
+
+TEST_F(AppServices, HelpFileIsTheSystemFolderAndTheHelpSetting)
+{
+    CveltoApp app;
+    EXPECT_TRUE(app.GetHelpFilePath().IsEmpty());
+    app.m_pAppParam = new TestParam("\\opt\\quillon\\", nullptr);
+    EXPECT_EQ(std::string(app.GetHelpFilePath().GetString()), "\\opt\\quillon\\common\\help\\velto.chm");
+}
+
+TEST_F(AppServices, EachHelpCommandOpensTheHelpPages)
+{
+    for (const char* d : {"/sys", "/sys/common", "/sys/common/help", "/sys/common/help/velto.chm"})
+        mkdir((root + d).c_str(), 0755);
+    const std::string index = platform::toOsPath(file("sys/common/help/velto.chm/index.html", "<html></html>"));
+    TestApp app;
+    app.m_pAppParam = new TestParam(platform::fromOsPath(root + "/sys/"), nullptr);
+    for (void (TestApp::*command)() : {&TestApp::OnHelpContents, &TestApp::OnHelpKeyword, &TestApp::OnHelpSearch}) {
+        (app.*command)();
+        EXPECT_EQ(recorded(), std::vector<std::string>{index});
+        unlink(log.c_str());
+    }
+}
+
+TEST_F(AppServices, MissingHelpShowsAndOpensNothing)
+{
+    TestApp app;
+    app.m_pAppParam = new TestParam(platform::fromOsPath(root + "/"), nullptr);
+    app.OnHelpContents();
+    EXPECT_TRUE(CmsgApi::Recorded().empty());
+    EXPECT_TRUE(recorded(100).empty());
+}
+
+}  // namespace
