@@ -771,7 +771,9 @@ const QString& ClassFactory::progId() const { return d->progId; }
 bool createObject(const QString& progId, AutomationProxy& proxy, int timeoutMs, const QString& fallbackProgram,
                   QString* error)
 {
+    // Whatever the proxy held before goes, so a failure leaves it detached.
     proxy.release();
+    proxy.detach();
     auto fail = [error](const QString& text) {
         if (error)
             *error = text;
@@ -803,8 +805,6 @@ bool createObject(const QString& progId, AutomationProxy& proxy, int timeoutMs, 
     proxy.m_created = true;
     auto pid = bus.interface()->servicePid(proxy.m_unique);
     proxy.m_pid = pid.isValid() ? pid.value() : 0;
-    proxy.m_watch.reset();
-    proxy.m_peer.clear();
     if (proxy.m_connection.isEmpty())
         proxy.connectPeer();
     return true;
@@ -814,12 +814,18 @@ void AutomationProxy::release()
 {
     if (!m_created)
         return;
-    // On the connection that created it: the object accepts no other.
+    // On the connection that created it: the object accepts no other. A named
+    // connection that was closed is not opened again; its end released the object.
     if (!m_unique.isEmpty() && QCoreApplication::instance()) {
-        QDBusConnection bus = busOf(m_connection);
+        QDBusConnection bus = m_connection.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(m_connection);
         if (bus.isConnected())
             bus.call(newCall(m_unique, m_path, QStringLiteral("Release")), QDBus::Block, 5000);
     }
+    detach();
+}
+
+void AutomationProxy::detach()
+{
     if (!m_peer.isEmpty())
         QDBusConnection::disconnectFromPeer(m_peer);
     m_peer.clear();

@@ -121,6 +121,7 @@ private:
     friend class ClassFactory;
     std::unique_ptr<Impl> d;
 };
+// Null when there is no session bus.
 std::shared_ptr<ExportedObject> exportObject(std::shared_ptr<const DispatchTable> table);
 
 // The class factory of progId in this process: owns progId's bus name and serves
@@ -198,6 +199,7 @@ public:
 private:
     friend bool createObject(const QString&, AutomationProxy&, int, const QString&, QString*);
     void connectPeer();
+    void detach();
     ::QDBusConnection callConnection() const;
     QString m_path = QStringLiteral("/");
     bool m_created = false;  // the object was made for us by a class factory

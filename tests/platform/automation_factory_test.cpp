@@ -181,18 +181,21 @@ TEST_F(FactoryTest, ReleasedOrDroppedObjectsFailCleanly)
     ASSERT_TRUE(platform::createObject(kCounter, b, 3000));
     ASSERT_TRUE(platform::createObject(kCounter, watcher, 3000));
     const QString server = a.serverName(), path = a.objectPath();
+    // Its owner keeps the object exported after the release.
+    callInt(a, "Keep");
     a.release();
     EXPECT_FALSE(a.attached());
     EXPECT_EQ(a.objectPath(), QStringLiteral("/"));
     CallStatus st;
     callInt(a, "Number", &st);
     EXPECT_EQ(st, CallStatus::NoServer);
-    EXPECT_EQ(callInt(watcher, "Releases"), 1);
-    // Whoever still calls the released path gets an error, not the object.
+    // Whoever still calls the released path, its creator too, gets an error, not
+    // the object, and a second release is not heard of.
     for (const char* method : {"Number", "Release"}) {
         const QDBusMessage reply = rawCall(server, path, QString::fromLatin1(method));
         EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << method;
     }
+    EXPECT_EQ(callInt(watcher, "Releases"), 1);
     // An object its owner destroyed without a release.
     callInt(b, "Drop");
     ASSERT_TRUE(waitUntil([&] { return rawCall(server, b.objectPath(), QStringLiteral("Number")).type()
@@ -245,11 +248,15 @@ TEST_F(FactoryTest, TheCreatorLeavingReleasesItsObjects)
 TEST_F(FactoryTest, ARefusedCreationFails)
 {
     startServer();
-    AutomationProxy p;
+    AutomationProxy p, watcher;
+    ASSERT_TRUE(platform::createObject(kCounter, watcher, 3000));
+    ASSERT_TRUE(platform::createObject(kCounter, p, 3000));
     QString error;
     EXPECT_FALSE(platform::createObject(kRefuse, p, 3000, QString(), &error));
-    EXPECT_FALSE(p.attached());
     EXPECT_TRUE(error.contains(QStringLiteral("Refused"))) << error.toStdString();
+    // The object the proxy held before is released, and the proxy holds nothing.
+    EXPECT_FALSE(p.attached());
+    EXPECT_EQ(callInt(watcher, "Releases"), 1);
 }
 
 TEST_F(FactoryTest, TheRegisteredServerStartsOnDemand)

@@ -34,12 +34,19 @@ std::shared_ptr<ExportedObject> makeCounter()
                     QTimer::singleShot(0, [number] { g_objects.erase(number); });
                     return Variant();
                 }});
+    // Keeps the object after its release, as an owner whose document stays open does.
+    auto kept = std::make_shared<bool>(false);
+    table->add({6, "Keep", "", [kept](DispatchCall&) {
+                    *kept = true;
+                    return Variant();
+                }});
     auto object = platform::exportObject(table);
     if (!object)
         return nullptr;
-    object->onReleased([number] {
+    object->onReleased([number, kept] {
         ++g_releases;
-        g_objects.erase(number);
+        if (!*kept)
+            g_objects.erase(number);
     });
     g_objects[number] = object;
     return object;
