@@ -1,6 +1,7 @@
 // Class factories and objects made for clients, across processes on a private bus:
 // the test is the client, factory_server the process that makes the objects.
 #include "platform/automation.h"
+#include "privateBus.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,7 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <string>
 #include <thread>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -27,47 +23,6 @@ using platform::Variant;
 
 const QString kCounter = QStringLiteral("Test.Counter.1");
 const QString kRefuse = QStringLiteral("Test.Refuse.1");
-
-// A dbus-daemon of this test process alone, so that parallel tests never share a
-// factory; it dies with the process.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            dup2(fds[1], 1);
-            close(fds[0]);
-            execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string address;
-        char c;
-        while (pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            address.push_back(c);
-        close(fds[0]);
-        if (pid > 0 && !address.empty()) {
-            setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-            m_pid = pid;
-        }
-    }
-    ~PrivateBus()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool ok() const { return m_pid > 0; }
-
-private:
-    pid_t m_pid = 0;
-};
 
 template <class F>
 bool waitUntil(F done, int ms)
