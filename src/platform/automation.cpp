@@ -527,7 +527,10 @@ public:
             markReleased();
             return true;
         }
-        dispatchMessage(*table, message, connection);
+        // A method may destroy its own object (its owner closing): the table lives
+        // until the call is answered.
+        const std::shared_ptr<const DispatchTable> keep = table;
+        dispatchMessage(*keep, message, connection);
         return true;
     }
 
@@ -567,8 +570,9 @@ std::vector<ObjectNode*>& liveObjects()
 QDBusServiceWatcher& creatorWatch()
 {
     static QDBusServiceWatcher* watcher = [] {
-        auto* w = new QDBusServiceWatcher(QString(), QDBusConnection::sessionBus(),
-                                          QDBusServiceWatcher::WatchForUnregistration);
+        auto* w = new QDBusServiceWatcher;
+        w->setConnection(QDBusConnection::sessionBus());
+        w->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
         QObject::connect(w, &QDBusServiceWatcher::serviceUnregistered, w, [w](const QString& name) {
             w->removeWatchedService(name);
             for (ObjectNode* n : std::vector<ObjectNode*>(liveObjects()))

@@ -151,10 +151,10 @@ TEST_F(FactoryTest, ReleasedOrDroppedObjectsFailCleanly)
         EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << method;
     }
     EXPECT_EQ(callInt(watcher, "Releases"), 1);
-    // An object its owner destroyed without a release.
-    callInt(b, "Drop");
-    ASSERT_TRUE(waitUntil([&] { return rawCall(server, b.objectPath(), QStringLiteral("Number")).type()
-                                           == QDBusMessage::ErrorMessage; }, 3000));
+    // An object its owner destroyed, in a call of its own, without a release.
+    const int number = callInt(b, "Number");
+    EXPECT_EQ(callInt(b, "Drop"), number);
+    EXPECT_EQ(rawCall(server, b.objectPath(), QStringLiteral("Number")).type(), QDBusMessage::ErrorMessage);
     callInt(b, "Number", &st);
     EXPECT_TRUE(st == CallStatus::Failed || st == CallStatus::NoServer);
     // The proxy's end releases its object too.

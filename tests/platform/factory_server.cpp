@@ -29,10 +29,11 @@ std::shared_ptr<ExportedObject> makeCounter()
     table->add({2, "Bump", "", [count](DispatchCall&) { return Variant::fromInt(++*count); }});
     table->add({3, "Releases", "", [](DispatchCall&) { return Variant::fromInt(g_releases); }});
     table->add({4, "Automation", "", [](DispatchCall&) { return Variant::fromInt(g_automation ? 1 : 0); }});
-    // Drops the object without a release, as an owner that closes its document does.
+    // Destroys the object in its own call without a release, as an owner that
+    // closes its document does.
     table->add({5, "Drop", "", [number](DispatchCall&) {
-                    QTimer::singleShot(0, [number] { g_objects.erase(number); });
-                    return Variant();
+                    g_objects.erase(number);
+                    return Variant::fromInt(number);
                 }});
     // Keeps the object after its release, as an owner whose document stays open does.
     auto kept = std::make_shared<bool>(false);
