@@ -1,7 +1,8 @@
 // Automation objects across processes: dispatch tables with ids and names, a small
-// variant, dispatch exceptions, export of an object on the D-Bus session bus, a
-// client proxy, ProgID registration records and activation of a server on demand,
-// and the call-back path by which a server reaches a client's window.
+// variant, dispatch exceptions, export of an object on the D-Bus session bus, class
+// factories that make one object per client, a client proxy, creation by ProgID,
+// ProgID registration records and activation of a server on demand, and the
+// call-back path by which a server reaches a client's window.
 #pragma once
 
 #include <QString>
@@ -102,6 +103,7 @@ private:
 // ("/objects/<n>", never reused) under the same interface as AutomationServer
 // (Invoke, GetIDsOfNames, one method per name) plus "Release". Unexported when
 // destroyed. Once its creator has released it (or left the bus) it answers no more.
+// Made, used and destroyed on the GUI thread.
 class ExportedObject {
 public:
     ~ExportedObject();
