@@ -1,5 +1,6 @@
 // The application object and the message loop.
 #include "platform/app.h"
+#include "platform/docview.h"
 #include "platform/msgbox.h"
 #include "platform/recentfiles.h"
 
@@ -19,6 +20,8 @@ CWinApp::CWinApp(LPCSTR lpszAppName) : m_pszAppName(lpszAppName)
 
 CWinApp::~CWinApp()
 {
+    while (!m_templateList.IsEmpty())
+        delete static_cast<CDocTemplate*>(m_templateList.RemoveHead());
     delete m_pRecentFileList;
     if (theApplication == this)
         theApplication = nullptr;
@@ -42,6 +45,47 @@ int CWinApp::Run()
         app->setQuitOnLastWindowClosed(false);
     m_nQuitCode = QCoreApplication::exec();
     return ExitInstance();
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
+{
+    if (pTemplate && !m_templateList.Find(pTemplate))
+        m_templateList.AddTail(pTemplate);
+}
+
+POSITION CWinApp::GetFirstDocTemplatePosition() const
+{
+    return m_templateList.GetHeadPosition();
+}
+
+CDocTemplate* CWinApp::GetNextDocTemplate(POSITION& pos) const
+{
+    return static_cast<CDocTemplate*>(m_templateList.GetNext(pos));
+}
+
+int CWinApp::GetOpenDocumentCount()
+{
+    int count = 0;
+    for (POSITION t = GetFirstDocTemplatePosition(); t;) {
+        CDocTemplate* tmpl = GetNextDocTemplate(t);
+        for (POSITION d = tmpl->GetFirstDocPosition(); d; tmpl->GetNextDoc(d))
+            ++count;
+    }
+    return count;
+}
+
+void CWinApp::CloseAllDocuments(BOOL bEndSession)
+{
+    for (POSITION t = GetFirstDocTemplatePosition(); t;)
+        GetNextDocTemplate(t)->CloseAllDocuments(bEndSession);
+}
+
+BOOL CWinApp::SaveAllModified()
+{
+    for (POSITION t = GetFirstDocTemplatePosition(); t;)
+        if (!GetNextDocTemplate(t)->SaveAllModified())
+            return FALSE;
+    return TRUE;
 }
 
 CWinApp* AfxGetApp()

@@ -1,11 +1,13 @@
 // CWinApp: the application object on the Qt event loop. One per process.
 #pragma once
 
+#include "platform/collections.h"
 #include "platform/window.h"
 
 #include <string>
 
 class CCommandLineInfo;
+class CDocTemplate;
 class CDocument;
 class CRecentFileList;
 
@@ -51,10 +53,21 @@ public:
     // Every AfxMessageBox passes here while an application object exists.
     virtual int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt);
 
+    // The document templates, owned by the application from here on.
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    POSITION GetFirstDocTemplatePosition() const;
+    CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
+    // The documents of every template.
+    int GetOpenDocumentCount();
+    void CloseAllDocuments(BOOL bEndSession);
+    // SaveModified of every document; FALSE when one refuses.
+    virtual BOOL SaveAllModified();
+
 protected:
     int m_nQuitCode = 0;
 
 private:
+    CPtrList m_templateList;
     std::string m_strRegistryKey;
     std::string m_strProfileName;
 };

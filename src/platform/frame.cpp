@@ -1,9 +1,11 @@
-// Frame windows on QMainWindow (MDI frames with a QMdiArea), menus from
+// Frame windows on QMainWindow (MDI frames with a QMdiArea, document windows
+// as its sub-windows, command routing through views and documents), menus from
 // resources whose actions post WM_COMMAND to their frame, and the status bar.
 #include "platform/frame.h"
 
 #include "platform/app.h"
 #include "platform/codepage.h"
+#include "platform/docview.h"
 #include "platform/cstring.h"
 #include "platform/recentfiles.h"
 
@@ -21,6 +23,7 @@
 #include <QStatusBar>
 #include <QWindow>
 
+#include <algorithm>
 #include <map>
 
 #define ID_FILE_MRU_FIRST 57616
@@ -172,7 +175,16 @@ private:
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
+ON_WM_CLOSE()
 END_MESSAGE_MAP()
+
+CFrameWnd* CWnd::GetParentFrame() const
+{
+    for (CWnd* w = GetParent(); w; w = w->GetParent())
+        if (auto* frame = dynamic_cast<CFrameWnd*>(w))
+            return frame;
+    return nullptr;
+}
 
 void CFrameWnd::DragAcceptFiles(BOOL bAccept)
 {
@@ -205,10 +217,18 @@ CFrameWnd::~CFrameWnd() = default;
 
 QMainWindow* CFrameWnd::mainWindow() const
 {
-    return qobject_cast<QMainWindow*>(widget());
+    QWidget* w = widget();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
+        return qobject_cast<QMainWindow*>(sub->widget());
+    return qobject_cast<QMainWindow*>(w);
 }
 
 BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd)
+{
+    return LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, nullptr);
+}
+
+BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
 {
     m_nIDResource = nIDResource;
     auto* w = new QMainWindow(pParentWnd ? pParentWnd->widget() : nullptr);
@@ -218,23 +238,180 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
     }
     if (QWidget* client = createClient())
         w->setCentralWidget(client);
+    loadMenu(w, nIDResource);
+    if (const char* title = FindResourceString(nIDResource)) {
+        // The first field of a document string is the window title.
+        std::string t(title);
+        m_strTitle = t.substr(0, t.find('\n'));
+        SetWindowText(m_strTitle);
+    }
+    w->resize(800, 600);
+    CREATESTRUCT cs;
+    cs.lpCreateParams = pContext;
+    cs.hwndParent = pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr;
+    cs.style = static_cast<LONG>(dwDefaultStyle);
+    cs.cx = 800;
+    cs.cy = 600;
+    m_bInLoadFrame = TRUE;
+    const BOOL ok = OnCreateClient(&cs, pContext);
+    if (!ok)
+        DestroyWindow();
+    m_bInLoadFrame = FALSE;
+    return ok;
+}
+
+void CFrameWnd::loadMenu(QMainWindow* w, UINT nIDResource)
+{
     if (const auto* items = platform::findMenuResource(nIDResource)) {
         for (const platform::MenuItem& top : *items) {
             QMenu* m = w->menuBar()->addMenu(platform::fromCp932(top.text));
             platform::fillMenu(m, top.items, this);
         }
     }
-    if (const char* title = FindResourceString(nIDResource)) {
-        // The first field of a document string is the window title.
-        std::string t(title);
-        SetWindowText(t.substr(0, t.find('\n')).c_str());
-    }
-    w->resize(800, 600);
+}
+
+BOOL CFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
+{
+    if (!pContext || !pContext->m_newView)
+        return TRUE;
+    CView* view = CreateView(pContext);
+    if (!view)
+        return FALSE;
+    SetActiveView(view, FALSE);
     return TRUE;
+}
+
+CView* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID)
+{
+    if (!pContext || !pContext->m_newView)
+        return nullptr;
+    CView* view = pContext->m_newView();
+    if (!view)
+        return nullptr;
+    const RECT none{};
+    // A failing Create has disposed of the view already.
+    if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, none, this, nID, pContext))
+        return nullptr;
+    if (QMainWindow* w = mainWindow(); w && !w->centralWidget())
+        w->setCentralWidget(view->widget());
+    pContext->m_pLastView = view;
+    return view;
+}
+
+CView* CFrameWnd::GetActiveView() const
+{
+    return m_pViewActive;
+}
+
+void CFrameWnd::SetActiveView(CView* pViewNew, BOOL bNotify)
+{
+    CView* old = m_pViewActive;
+    if (pViewNew == old)
+        return;
+    m_pViewActive = nullptr;
+    if (old)
+        old->OnActivateView(FALSE, pViewNew, old);
+    // The old view's handler may have chosen a view itself.
+    if (m_pViewActive)
+        return;
+    m_pViewActive = pViewNew;
+    if (pViewNew && bNotify)
+        pViewNew->OnActivateView(TRUE, pViewNew, old);
+}
+
+CDocument* CFrameWnd::GetActiveDocument()
+{
+    CView* view = GetActiveView();
+    return view ? view->GetDocument() : nullptr;
+}
+
+CFrameWnd* CFrameWnd::GetActiveFrame()
+{
+    return this;
+}
+
+namespace {
+// The frame's first view: the one with the first pane's id, else any.
+CView* firstView(HWND parent)
+{
+    CView* any = nullptr;
+    for (HWND h : platform::childWindows(parent)) {
+        auto* view = dynamic_cast<CView*>(CWnd::FromHandle(h));
+        if (view && view->GetDlgCtrlID() == AFX_IDW_PANE_FIRST)
+            return view;
+        if (!any)
+            any = view;
+    }
+    if (any)
+        return any;
+    for (HWND h : platform::childWindows(parent))
+        if (CView* view = firstView(h))
+            return view;
+    return nullptr;
+}
+}  // namespace
+
+void CFrameWnd::InitialUpdateFrame(CDocument*, BOOL bMakeVisible)
+{
+    CView* view = nullptr;
+    if (!GetActiveView()) {
+        view = firstView(m_hWnd);
+        if (view)
+            SetActiveView(view, FALSE);
+    }
+    // The views of a frame that stays hidden get their first update too.
+    SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
+    if (bMakeVisible) {
+        ActivateFrame();
+        if (view && GetActiveView() == view)
+            view->OnActivateView(TRUE, view, view);
+    }
+    OnUpdateFrameTitle(TRUE);
+}
+
+void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
+{
+    if (!(GetStyle() & FWS_ADDTOTITLE) || m_strTitle.IsEmpty())
+        return;
+    CDocument* doc = bAddToTitle ? GetActiveDocument() : nullptr;
+    SetWindowText(doc ? doc->GetTitle() + " - " + m_strTitle : m_strTitle);
+}
+
+void CFrameWnd::OnClose()
+{
+    CWinApp* app = AfxGetApp();
+    if (app && app->m_pMainWnd == this) {
+        // Every document is asked once, whichever window is active.
+        if (!app->SaveAllModified())
+            return;
+        // The documents take their own frames with them; the main window goes last.
+        app->CloseAllDocuments(FALSE);
+        if (m_hWnd)
+            DestroyWindow();
+        return;
+    }
+    CDocument* doc = GetActiveDocument();
+    if (doc && !doc->CanCloseFrame(this))
+        return;
+    if (doc && doc->m_bAutoDelete) {
+        bool other = false;
+        for (POSITION pos = doc->GetFirstViewPosition(); pos && !other;)
+            other = doc->GetNextView(pos)->GetParentFrame() != this;
+        if (!other) {
+            // Destroys this frame (and a document window's object with it).
+            doc->OnCloseDocument();
+            return;
+        }
+        doc->PreCloseFrame(this);
+    }
+    DestroyWindow();
 }
 
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
+    // The active view first; it hands on to its document.
+    if (CView* view = GetActiveView(); view && view->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
     if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     CWinApp* app = AfxGetApp();
@@ -304,10 +481,52 @@ void CFrameWnd::ActivateFrame(int nCmdShow)
 BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
 END_MESSAGE_MAP()
 
+namespace {
+CMDIChildWnd* childOf(QMdiSubWindow* sub)
+{
+    // A sub-window that has left the table (being destroyed) names nobody:
+    // handleOf would find the MDI frame above it.
+    return sub ? dynamic_cast<CMDIChildWnd*>(CWnd::FromHandle(platform::handleOf(sub))) : nullptr;
+}
+
+QMdiSubWindow* subOf(const CMDIChildWnd* child)
+{
+    return child ? qobject_cast<QMdiSubWindow*>(child->widget()) : nullptr;
+}
+
+// The sub-window's close button and Qt's closing of sub-windows become
+// WM_CLOSE, so that the frame and its document decide.
+class SubWindowCloser : public QObject {
+public:
+    SubWindowCloser(HWND child, QObject* parent) : QObject(parent), m_child(child) {}
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Close && IsWindow(m_child)) {
+            e->ignore();
+            SendMessageA(m_child, WM_CLOSE, 0, 0);
+            return true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    HWND m_child;
+};
+}  // namespace
+
 QWidget* CMDIFrameWnd::createClient()
 {
     auto* area = new QMdiArea;
     area->setViewMode(QMdiArea::TabbedView);
+    const HWND h = m_hWnd;
+    // A user's click on a tab or a sub-window activates it.
+    QObject::connect(area, &QMdiArea::subWindowActivated, area, [h](QMdiSubWindow* sub) {
+        auto* frame = dynamic_cast<CMDIFrameWnd*>(CWnd::FromHandle(h));
+        CMDIChildWnd* child = childOf(sub);
+        if (frame && child && !frame->m_bDestroying)
+            frame->setActiveChild(child);
+    });
     return area;
 }
 
@@ -321,13 +540,255 @@ CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized) const
 {
     if (pbMaximized)
         *pbMaximized = FALSE;
+    auto* child = dynamic_cast<CMDIChildWnd*>(CWnd::FromHandle(m_hActiveChild));
+    if (child && pbMaximized)
+        if (QMdiSubWindow* sub = subOf(child))
+            *pbMaximized = sub->isMaximized();
+    return child;
+}
+
+void CMDIFrameWnd::MDIActivate(CWnd* pWndActivate)
+{
+    auto* child = dynamic_cast<CMDIChildWnd*>(pWndActivate);
+    if (!child || child->GetMDIFrame() != this)
+        return;
+    setActiveChild(child);
+    QMdiSubWindow* sub = subOf(child);
     QMdiArea* area = mdiArea();
-    QMdiSubWindow* sub = area ? area->activeSubWindow() : nullptr;
+    if (sub && area && !sub->isHidden() && area->currentSubWindow() != sub)
+        area->setActiveSubWindow(sub);
+}
+
+std::vector<CMDIChildWnd*> CMDIFrameWnd::MDIChildren() const
+{
+    std::vector<CMDIChildWnd*> result;
+    if (QMdiArea* area = mdiArea())
+        for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder))
+            if (CMDIChildWnd* child = childOf(sub))
+                result.push_back(child);
+    return result;
+}
+
+void CMDIFrameWnd::setActiveChild(CMDIChildWnd* child)
+{
+    const HWND h = child ? child->m_hWnd : nullptr;
+    if (h == m_hActiveChild)
+        return;
+    auto* old = dynamic_cast<CMDIChildWnd*>(CWnd::FromHandle(m_hActiveChild));
+    m_hActiveChild = h;
+    if (h) {
+        m_activation.erase(std::remove(m_activation.begin(), m_activation.end(), h), m_activation.end());
+        m_activation.push_back(h);
+    }
+    if (old)
+        old->OnMDIActivate(FALSE, child, old);
+    // A handler may have activated another window meanwhile.
+    if (child && m_hActiveChild == h && IsWindow(h))
+        child->OnMDIActivate(TRUE, child, old);
+    OnUpdateFrameTitle(TRUE);
+}
+
+void CMDIFrameWnd::childDestroyed(CMDIChildWnd* child)
+{
+    const HWND h = child->m_hWnd;
+    m_activation.erase(std::remove(m_activation.begin(), m_activation.end(), h), m_activation.end());
+    if (m_hActiveChild != h)
+        return;
+    m_hActiveChild = nullptr;
+    child->OnMDIActivate(FALSE, nullptr, child);
+    if (m_bDestroying)
+        return;
+    for (auto it = m_activation.rbegin(); it != m_activation.rend(); ++it) {
+        auto* next = dynamic_cast<CMDIChildWnd*>(CWnd::FromHandle(*it));
+        QMdiSubWindow* sub = subOf(next);
+        if (next && sub && !sub->isHidden()) {
+            MDIActivate(next);
+            return;
+        }
+    }
+    OnUpdateFrameTitle(TRUE);
+}
+
+CDocument* CMDIFrameWnd::GetActiveDocument()
+{
+    CMDIChildWnd* child = MDIGetActive();
+    return child ? child->GetActiveDocument() : CFrameWnd::GetActiveDocument();
+}
+
+CFrameWnd* CMDIFrameWnd::GetActiveFrame()
+{
+    CMDIChildWnd* child = MDIGetActive();
+    return child ? static_cast<CFrameWnd*>(child) : this;
+}
+
+void CMDIFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
+{
+    if (!(GetStyle() & FWS_ADDTOTITLE) || m_strTitle.IsEmpty())
+        return;
+    CMDIChildWnd* child = MDIGetActive();
+    CDocument* doc = bAddToTitle && child ? child->GetActiveDocument() : nullptr;
+    // An MDI frame names itself first: "application - document".
+    SetWindowText(doc ? m_strTitle + " - " + doc->GetTitle() : m_strTitle);
+}
+
+BOOL CMDIFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (CMDIChildWnd* child = MDIGetActive()) {
+        const HWND h = child->m_hWnd;
+        child->m_bRoutedByFrame = true;
+        const BOOL done = child->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+        // The handler may have closed the window.
+        if (CWnd::FromHandle(h) == child)
+            child->m_bRoutedByFrame = false;
+        if (done)
+            return TRUE;
+    }
+    return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+LRESULT CMDIFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The frame hears of its destruction before its children: no child is
+    // activated in place of another any more.
+    if (message == WM_DESTROY)
+        m_bDestroying = true;
+    return CFrameWnd::WindowProc(message, wParam, lParam);
+}
+
+// ------------------------------------------------------------ document windows
+
+BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
+{
+    auto* mdi = dynamic_cast<CMDIFrameWnd*>(pParentWnd ? pParentWnd : AfxGetMainWnd());
+    QMdiArea* area = mdi ? mdi->mdiArea() : nullptr;
+    if (!area || m_hWnd)
+        return FALSE;
+    m_nIDResource = nIDResource;
+    m_hMDIFrame = mdi->m_hWnd;
+    auto* sub = new QMdiSubWindow;
+    // The window's destruction deletes the sub-window, never Qt's closing.
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* inner = new QMainWindow;
+    sub->setWidget(inner);
+    inner->show();
+    area->addSubWindow(sub);
+    sub->hide();
+    if (!Attach(sub, nullptr, 0, dwDefaultStyle & ~WS_VISIBLE)) {
+        delete sub;
+        return FALSE;
+    }
+    sub->installEventFilter(new SubWindowCloser(m_hWnd, sub));
+    if (const char* title = FindResourceString(nIDResource)) {
+        std::string t(title);
+        m_strTitle = t.substr(0, t.find('\n'));
+    }
+    CREATESTRUCT cs;
+    cs.lpCreateParams = pContext;
+    cs.hwndParent = mdi->m_hWnd;
+    cs.style = static_cast<LONG>(dwDefaultStyle);
+    m_bInLoadFrame = TRUE;
+    const BOOL ok = OnCreateClient(&cs, pContext);
+    if (!ok)
+        DestroyWindow();
+    m_bInLoadFrame = FALSE;
+    return ok;
+}
+
+CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const
+{
+    return dynamic_cast<CMDIFrameWnd*>(CWnd::FromHandle(m_hMDIFrame));
+}
+
+void CMDIChildWnd::MDIActivate()
+{
+    if (CMDIFrameWnd* frame = GetMDIFrame())
+        frame->MDIActivate(this);
+}
+
+void CMDIChildWnd::MDIDestroy()
+{
+    DestroyWindow();
+}
+
+void CMDIChildWnd::MDIMaximize()
+{
+    if (QMdiSubWindow* sub = subOf(this))
+        sub->showMaximized();
+}
+
+void CMDIChildWnd::MDIRestore()
+{
+    if (QMdiSubWindow* sub = subOf(this))
+        sub->showNormal();
+}
+
+void CMDIChildWnd::ActivateFrame(int nCmdShow)
+{
+    QMdiSubWindow* sub = subOf(this);
     if (!sub)
-        return nullptr;
-    if (pbMaximized)
-        *pbMaximized = sub->isMaximized();
-    return dynamic_cast<CMDIChildWnd*>(CWnd::FromHandle(platform::handleOf(sub->widget())));
+        return;
+    if (nCmdShow == SW_HIDE) {
+        ShowWindow(SW_HIDE);
+        return;
+    }
+    ShowWindow(SW_SHOW);
+    if (nCmdShow == SW_SHOWMAXIMIZED)
+        sub->showMaximized();
+    else if (nCmdShow == SW_RESTORE || sub->isMinimized())
+        sub->showNormal();
+    MDIActivate();
+}
+
+void CMDIChildWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
+{
+    if (CMDIFrameWnd* frame = GetMDIFrame())
+        frame->OnUpdateFrameTitle(bAddToTitle);
+    if (!(GetStyle() & FWS_ADDTOTITLE))
+        return;
+    CDocument* doc = bAddToTitle ? GetActiveDocument() : nullptr;
+    if (doc)
+        SetWindowText(doc->GetTitle());
+    else if (!m_strTitle.IsEmpty())
+        SetWindowText(m_strTitle);
+}
+
+BOOL CMDIChildWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (CView* view = GetActiveView(); view && view->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (m_bRoutedByFrame)
+        return FALSE;
+    CWinApp* app = AfxGetApp();
+    return app && app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+LRESULT CMDIChildWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY)
+        if (CMDIFrameWnd* frame = GetMDIFrame())
+            frame->childDestroyed(this);
+    return CFrameWnd::WindowProc(message, wParam, lParam);
+}
+
+void CMDIChildWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd*)
+{
+    CView* view = GetActiveView();
+    if (!view)
+        return;
+    if (bActivate && pActivateWnd == this)
+        view->OnActivateView(TRUE, view, view);
+    else if (!bActivate)
+        view->OnActivateView(FALSE, view, view);
+}
+
+void CMDIChildWnd::PostNcDestroy()
+{
+    // A document window belongs to its window; a failed LoadFrame leaves the
+    // object to the one who made it.
+    if (!m_bInLoadFrame)
+        delete this;
 }
 
 BOOL CStatusBar::Create(CWnd* pParentWnd)

@@ -52,6 +52,14 @@ const std::vector<MenuItem>* findMenuResource(UINT id);
 
 }  // namespace platform
 
+class CDocument;
+class CView;
+class CMDIChildWnd;
+struct CCreateContext;
+
+// The id of a frame's first (here: only) view.
+#define AFX_IDW_PANE_FIRST 0xE900
+
 class CFrameWnd : public CWnd {
 public:
     CFrameWnd();
@@ -61,50 +69,140 @@ public:
     // registered) and the title of the string resource of that id.
     virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                            CWnd* pParentWnd = nullptr);
+    // The same with a creation context: OnCreateClient makes the view it names.
+    // On failure the window is gone again and the object is left to the caller.
+    virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext);
 
     BOOL GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const;
     BOOL SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl);
     // Text of the status bar's first pane.
     void SetMessageText(LPCSTR lpszText);
-    void ActivateFrame(int nCmdShow = -1);
+    virtual void ActivateFrame(int nCmdShow = -1);
     // Files dropped on the frame are opened through the application's
     // OpenDocumentFile, in the order dropped (OnDropFiles).
     void DragAcceptFiles(BOOL bAccept = TRUE);
     virtual void OnDropFiles(const std::vector<std::string>& files);
 
-    // Commands go to the frame, then to the application object.
+    // The view that takes the frame's commands first; null when none.
+    CView* GetActiveView() const;
+    // Tells the old view it lost the activation and (with bNotify) the new
+    // one that it has it.
+    void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
+    // The active view's document.
+    virtual CDocument* GetActiveDocument();
+    // The active document window of an MDI frame, else this frame.
+    virtual CFrameWnd* GetActiveFrame();
+    // Makes the view of the context inside the frame; null on failure.
+    CView* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
+    // The first update of every view, then, when visible, the frame shows
+    // and activates; the title follows the document.
+    virtual void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
+    // With FWS_ADDTOTITLE the caption shows the active document's title.
+    virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
+
+    // Commands go to the active view (and its document), the frame, then to
+    // the application object.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
+    // The frame's QMainWindow (inside the sub-window for a document window).
     QMainWindow* mainWindow() const;
     UINT menuResource() const { return m_nIDResource; }
+
+    // The first field of the frame's string resource (the application title).
+    CString m_strTitle;
 
 protected:
     // The central widget of the frame; a plain frame has none.
     virtual QWidget* createClient() { return nullptr; }
+    // Default: the context's view, added to the context's document and made
+    // the active view. FALSE fails the frame's creation.
+    virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
+    // The menus of the resource on the frame's menu bar.
+    void loadMenu(QMainWindow* w, UINT nIDResource);
+
+    // Asks the document whether it may close; the last frame of a document
+    // closes the document, which destroys the frame.
+    afx_msg void OnClose();
 
     UINT m_nIDResource = 0;
     BOOL m_bAcceptFiles = FALSE;
+    // Set while LoadFrame runs: a failing creation does not delete the object.
+    BOOL m_bInLoadFrame = FALSE;
+    CView* m_pViewActive = nullptr;
 
     DECLARE_MESSAGE_MAP()
 };
 
-class CMDIChildWnd;
-
 class CMDIFrameWnd : public CFrameWnd {
 public:
-    // The active document window; null while there is none.
+    // The active document window; null while there is none. Tracked here,
+    // since Qt reports no active sub-window while the main window itself is
+    // inactive (always so offscreen).
     virtual CMDIChildWnd* MDIGetActive(BOOL* pbMaximized = nullptr) const;
+    void MDIActivate(CWnd* pWndActivate);
+    // The document windows, in the order they were created.
+    std::vector<CMDIChildWnd*> MDIChildren() const;
     QMdiArea* mdiArea() const;
+
+    CDocument* GetActiveDocument() override;
+    CFrameWnd* GetActiveFrame() override;
+    void OnUpdateFrameTitle(BOOL bAddToTitle) override;
+    // The active document window sees the command first.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     QWidget* createClient() override;
 
+private:
+    friend class CMDIChildWnd;
+    // Makes `child` (null: none) the active one and sends the activation
+    // notifications to the windows that changed.
+    void setActiveChild(CMDIChildWnd* child);
+    // The child is being destroyed: the most recently active other visible
+    // child takes its place.
+    void childDestroyed(CMDIChildWnd* child);
+
+    HWND m_hActiveChild = nullptr;
+    std::vector<HWND> m_activation;  // least recently active first
+    bool m_bDestroying = false;
+
     DECLARE_MESSAGE_MAP()
 };
 
-// Document windows are not built yet: the class exists for the accessors that
-// ask for the active one.
+// A document window: a sub-window of the MDI frame's client area, with a
+// QMainWindow inside for its view and status bar. Deletes itself when its
+// window is destroyed.
 class CMDIChildWnd : public CFrameWnd {
+public:
+    using CFrameWnd::LoadFrame;
+    // pParentWnd is the MDI frame; null means the application's main window.
+    BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) override;
+
+    CMDIFrameWnd* GetMDIFrame() const;
+    void MDIActivate();
+    void MDIDestroy();
+    void MDIMaximize();
+    void MDIRestore();
+    // Shows the window (SW_HIDE hides it) and makes it the active one.
+    void ActivateFrame(int nCmdShow = -1) override;
+    void OnUpdateFrameTitle(BOOL bAddToTitle) override;
+    // The view, the document and the window; the application only when the
+    // command did not come through the MDI frame, which asks it itself.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Activation changes reach the window being activated and the one being
+    // deactivated; the default tells the active view.
+    virtual void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
+
+protected:
+    void PostNcDestroy() override;
+
+private:
+    friend class CMDIFrameWnd;
+    HWND m_hMDIFrame = nullptr;
+    bool m_bRoutedByFrame = false;
 };
 
 class CStatusBar : public CWnd {

@@ -11,6 +11,7 @@
 
 class QWidget;
 class CWnd;
+class CFrameWnd;
 
 #ifndef CALLBACK
 #define CALLBACK
@@ -29,6 +30,9 @@ class CWnd;
 #define WM_COMMAND 0x0111
 #define WM_TIMER 0x0113
 #define WM_IDLEUPDATECMDUI 0x0363
+// The class library's private message that asks each view of a frame for its
+// first update.
+#define WM_INITIALUPDATE 0x0364
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 
@@ -60,6 +64,22 @@ struct MSG {
     POINT pt;
 };
 typedef MSG* LPMSG;
+
+// What a window is created with; frames and views carry their CCreateContext
+// in lpCreateParams.
+struct CREATESTRUCT {
+    LPVOID lpCreateParams = nullptr;
+    HWND hwndParent = nullptr;
+    int cy = 0;
+    int cx = 0;
+    int y = 0;
+    int x = 0;
+    LONG style = 0;
+    LPCSTR lpszName = nullptr;
+    LPCSTR lpszClass = nullptr;
+    DWORD dwExStyle = 0;
+};
+typedef CREATESTRUCT* LPCREATESTRUCT;
 
 BOOL IsWindow(HWND hWnd);
 HWND GetParent(HWND hWnd);
@@ -153,6 +173,8 @@ public:
     QWidget* widget() const;
 
     CWnd* GetParent() const;
+    // The nearest frame window among the ancestors (frame.cpp).
+    CFrameWnd* GetParentFrame() const;
     CWnd* GetDlgItem(int nID) const;
     int GetDlgCtrlID() const;
     DWORD GetStyle() const { return m_dwStyle; }
