@@ -6,6 +6,7 @@
 #include "dataAppParam.h"
 #include "msgApi.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/recentfiles.h"
 #include "splashWnd.h"
@@ -15,6 +16,14 @@
 #include "veltoCommandLineInfo.h"
 #include "veltoMainFrm.h"
 #include "zavido.h"
+#include "cmdFactory.h"
+#include "cmdTrsState.h"
+#include "filePreOpenTypeDlg.h"
+#include "veltoAppDoc.h"
+#include "veltoChildFrm.h"
+#include "veltoDoc.h"
+#include "veltoMultiDocTemplate.h"
+#include "veltoView.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -29,6 +38,16 @@
 
 BEGIN_MESSAGE_MAP(CveltoApp, CWinApp)
 ON_COMMAND(ID_FILE_NEW, &CveltoApp::OnFileNew)
+ON_COMMAND(ID_FILE_OPEN, &CveltoApp::OnFileOpen)
+ON_COMMAND(ID_FILE_NEW_EJ, &CveltoApp::OnFileNewEJ)
+ON_COMMAND(ID_FILE_NEW_JE, &CveltoApp::OnFileNewJE)
+ON_COMMAND(ID_WEB_SEARCH_SITE, &CveltoApp::OnWebSearchSite)
+ON_COMMAND(ID_PRODUCT_SUPPORT, &CveltoApp::OnProductSupport)
+ON_COMMAND(ID_OPTIONS, &CveltoApp::OnOptions)
+ON_UPDATE_COMMAND_UI(ID_OPTIONS, &CveltoApp::OnUpdateOptions)
+ON_COMMAND(ID_HELP_FINDER, &CveltoApp::OnHelpContents)
+ON_COMMAND(ID_HELP_SEARCH, &CveltoApp::OnHelpSearch)
+ON_COMMAND(ID_HELP_KEYWORD, &CveltoApp::OnHelpKeyword)
 ON_COMMAND(ID_APP_ABOUT, &CveltoApp::OnAppAbout)
 ON_COMMAND(ID_APP_EXIT, &CveltoApp::OnAppExit)
 ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, &CveltoApp::OnOpenRecentFile)
@@ -74,8 +93,6 @@ CveltoApp::CveltoApp() : CWinApp("Quillon")
 {
     // The resources are there before anything runs, as in the program file.
     RegisterVeltoResources();
-    for (int i = 0; i < 3; ++i)
-        m_server[i].ConnectTemplate(i);
 }
 
 CveltoApp::~CveltoApp()
@@ -306,12 +323,35 @@ BOOL CveltoApp::InitInstance()
         return FALSE;
     }
 
-    // 18. Templates: their documents and views come with the document windows;
-    // the class factories are known by their registration records (step 23).
-    for (int i = 0; i < 3; ++i)
-        APP_TRACE(4, "CveltoApp::InitInstance() new CMultiDocTemplate => (%d)%p\n", i,
-                  static_cast<void*>(&m_server[i]));
-    APP_TRACE(4, "CveltoApp::InitInstance() Call COleTemplateServer::RegisterAll()\n");
+    // 18.
+    {
+        static const UINT resources[3] = {IDR_VELTOTYPE_EJ, IDR_VELTOTYPE_JE, IDR_VELTOTYPE_HTML};
+        static const CDocTemplate::DocFactory docs[3] = {
+            [] { return static_cast<CDocument*>(new CveltoDocEJ); },
+            [] { return static_cast<CDocument*>(new CveltoDocJE); },
+            [] { return static_cast<CDocument*>(new CveltoAppDoc); }};
+        static const CDocTemplate::FrameFactory frames[3] = {
+            [] { return static_cast<CFrameWnd*>(new CveltoChildFrameEJ); },
+            [] { return static_cast<CFrameWnd*>(new CveltoChildFrameJE); },
+            [] { return static_cast<CFrameWnd*>(new CveltoChildFrameHtml); }};
+        static const CDocTemplate::ViewFactory views[3] = {
+            [] { return static_cast<CView*>(new CveltoViewEJ); },
+            [] { return static_cast<CView*>(new CveltoViewJE); },
+            [] { return static_cast<CView*>(new CveltoViewHtml); }};
+        for (int i = 0; i < 3; ++i) {
+            m_pDocTemplate[i] = IsStepFailureInjected("template")
+                                    ? nullptr
+                                    : new CveltoMultiDocTemplate(resources[i], docs[i], frames[i], views[i]);
+            APP_TRACE(4, "CveltoApp::InitInstance() new CMultiDocTemplate => (%d)%p\n", i,
+                      static_cast<void*>(m_pDocTemplate[i]));
+            if (!m_pDocTemplate[i])
+                return FALSE;
+            AddDocTemplate(m_pDocTemplate[i]);
+            m_server[i].ConnectTemplate(CveltoTemplateServer::Clsid(i), m_pDocTemplate[i], FALSE);
+        }
+        APP_TRACE(4, "CveltoApp::InitInstance() Call COleTemplateServer::RegisterAll()\n");
+        CveltoTemplateServer::RegisterAll();
+    }
 
     // 19.
     CveltoMainFrame* frame = createMainFrame();
@@ -360,13 +400,14 @@ BOOL CveltoApp::InitInstance()
                   J("CveltoApp::InitInstance() /Unregserver または /Unregister スイッチで起動 m_nShellCommand=")
                       .append(std::to_string(info.m_nShellCommand)).append("\n").c_str());
         for (auto& server : m_server)
-            server.UpdateRegistry(FALSE);
+            server.UpdateRegistry(OAT_DISPATCH_OBJECT, nullptr, nullptr, FALSE);
+        // The type library "quillon.tlb" has no registration of its own here.
     } else {
         APP_TRACE(4, "%s",
                   J("CveltoApp::InitInstance() /Register や /Regserver などのスイッチで起動 m_nShellCommand=")
                       .append(std::to_string(info.m_nShellCommand)).append("\n").c_str());
         for (auto& server : m_server)
-            server.UpdateRegistry(TRUE);
+            server.UpdateRegistry(OAT_DISPATCH_OBJECT, nullptr, nullptr, TRUE);
     }
 
     // 24.
@@ -503,7 +544,10 @@ int CveltoApp::ExitInstance()
     decoderEnd();
     m_bAccelLoaded = FALSE;
 
-    // 7. and 8.: no translation-run states and no shared files in this build.
+    // 7.
+    CcmdTrsState::DeleteAllStates();
+    // 8.: no shared files in this build.
+    CveltoTemplateServer::RevokeAll();
 
     // 9.
     m_hMutex.reset();
@@ -567,25 +611,232 @@ void CveltoApp::DispatchPendingMessages()
 
 // ------------------------------------------------------------ commands
 
+void CveltoApp::runFileCommand(UINT nID, DcmdFileParam* param)
+{
+    CcmdFileFactory factory;
+    factory.Execute(nID, param);
+}
+
+HWND CveltoApp::activeChildWindow()
+{
+    CMDIChildWnd* child = GetActiveChildFrame();
+    return child ? child->GetSafeHwnd() : nullptr;
+}
+
+BOOL CveltoApp::withinLimits(int direction)
+{
+    if (direction == 2)
+        return TRUE;
+    if (IsMultiServer()) {
+        // Counted over the document windows of the direction; the document
+        // parameters' frame map takes this over when it exists.
+        const int max = m_pAppParam ? m_pAppParam->m_nMultiBootMax : -1;
+        return max < 0 || CountDocuments(direction) < max;
+    }
+    return CcmdTrsState::FindFreeCommandId(direction) != 0 && CountDocuments(direction) < 5;
+}
+
 CDocument* CveltoApp::OpenDocumentFile(LPCSTR lpszFileName)
 {
-    // 1.
-    m_bOpenFailed = FALSE;
     const std::string path = lpszFileName ? lpszFileName : "";
     APP_TRACE(4, "CveltoApp::OpenDocumentFile() %s\n", path.c_str());
+    CmsgApi msg(activeChildWindow(), platform::appTitle().c_str(), platform::appTitle().c_str());
+    // 1.
+    m_bOpenFailed = FALSE;
     // 2.
-    QString posix = platform::fromCp932(path);
-    posix.replace('\\', '/');
-    if (path.empty() || !QFileInfo::exists(posix)) {
-        CmsgApi msg(nullptr, platform::appTitle().c_str(), platform::appTitle().c_str());
-        msg.Display(MSGSTYLE_BOX_WARN, 40220, path.c_str());
+    if (path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        msg.Display(MSGSTYLE_BOX_WARN, MSG_FILE_STATUS_UNREADABLE, path.c_str());
         m_bOpenFailed = TRUE;
         return nullptr;
     }
-    // 3.-11. The file kinds, the import and the document windows come with
-    // the documents; until then no document can be made.
+    // 3.
+    int direction = GetActiveDirection();
+    const int activeDirection = direction;
+    // 4.
+    if (auto* web = dynamic_cast<CveltoViewHtml*>(GetActiveView())) {
+        if (CdataAppParam::IsHtmlViewFile(path.c_str())) {
+            web->NavigateWithKeyword(path.c_str(), nullptr, 65001);
+            return GetActiveDocument();
+        }
+        msg.Display(MSGSTYLE_BOX_WARN, MSG_FILE_NOT_VIEWABLE, path.c_str());
+        return nullptr;
+    }
+    // 5.
+    int kindDirection = -1;
+    int subKind = 0;
+    int kind = m_pAppParam->GetFileKind(path.c_str(), &kindDirection, &subKind);
+    if (kind != subKind)
+        kind = m_pAppParam->ConfirmFileKind(kind, path.c_str(), subKind);
+    direction = kindDirection;
+    int codePage = 932;
+    // 6.
+    const BOOL import = CdataAppParam::IsImportKind(kind);
+    if (import) {
+        if (!m_pAppParam->PrepareImportFile(path.c_str(), kind, &codePage, &direction))
+            return nullptr;
+    } else {
+        // 7.
+        if (direction < 0)
+            direction = activeDirection;
+        if (direction < 0 && CdataAppParam::IsHtmlViewFile(path.c_str())) {
+            CDocument* doc = m_pDocTemplate[2]
+                                 ? m_pDocTemplate[2]->OpenDocumentFile(nullptr, FALSE, TRUE, FALSE,
+                                                                       J("読み込み中...").c_str())
+                                 : nullptr;
+            if (!doc) {
+                msg.Display(MSGSTYLE_BOX_WARN, MSG_FILE_NOT_VIEWABLE, path.c_str());
+                return nullptr;
+            }
+            CveltoViewHtml::createWebDocuments();
+            if (auto* web = dynamic_cast<CveltoViewHtml*>(GetActiveView()))
+                web->NavigateWithKeyword(path.c_str(), nullptr, 65001);
+            return doc;
+        }
+    }
+    // 8.
+    if (!withinLimits(direction)) {
+        msg.Display(MSGSTYLE_BOX_ERROR, MSG_DOCUMENT_LIMIT);
+        return nullptr;
+    }
+    // 9.
+    CString filterPath;
+    CString filterLabel;
+    CString scriptPath;
+    BOOL extract = FALSE;
+    const BOOL convertible = CdataAppParam::IsConvertible(1, kind);
+    if (import || convertible) {
+        CfilePreOpenTypeDlg dlg(TRUE, direction, codePage, nullptr);
+        dlg.m_bFilterEnable = convertible;
+        if (dlg.DoModal() != IDOK)
+            return nullptr;
+        if (convertible) {
+            filterPath = dlg.GetFilterPath();
+            filterLabel = dlg.GetFilterLabel();
+            scriptPath = dlg.GetScriptPath();
+        }
+        direction = dlg.m_nDirection;
+        codePage = dlg.m_nCodePage;
+        if (direction == 0)
+            m_pAppParam->m_nEightBitConv = dlg.m_bEightBitConv ? 1 : 0;
+        // Defined-word extraction comes with the defined words; the dialog
+        // does not offer it yet.
+        extract = dlg.IsExtractDefword();
+    }
+    // 10.
+    DcmdParam param;
+    param.m_wordArray = {static_cast<WORD>(direction), static_cast<WORD>(kind), static_cast<WORD>(codePage)};
+    param.m_strArray = {CString(path.c_str()), filterPath, filterLabel, scriptPath};
+    DcmdFileParam fileParam;
+    fileParam.m_pParam = &param;
+    runFileCommand(ID_FILE_OPEN_PARAM, &fileParam);
+    // 11.
+    if (fileParam.m_pResult && GetActiveDocument()) {
+        if (auto* child = GetActiveChildFrame()) {
+            m_pAppParam->MaximizeNewChild(child);
+            if (CView* view = child->GetActiveView())
+                view->SetFocus();
+        }
+        // The document parameters' check of loaded settings (kinds 6, 7, 9), the
+        // tab widths and the defined-word extraction come with their classes.
+        (void)extract;
+        return GetActiveDocument();
+    }
     m_bOpenFailed = TRUE;
     return nullptr;
+}
+
+CDocument* CveltoApp::CreateDocument(int index, LPCSTR path, BOOL visible)
+{
+    if (index < 0 || index > 2 || !m_pDocTemplate[index])
+        return nullptr;
+    if (index != 2 && !withinLimits(index)) {
+        CmsgApi msg(activeChildWindow(), platform::appTitle().c_str(), platform::appTitle().c_str());
+        msg.Display(MSGSTYLE_BOX_ERROR, MSG_DOCUMENT_LIMIT);
+        return nullptr;
+    }
+    return m_pDocTemplate[index]->OpenDocumentFile(path, TRUE, visible, TRUE, nullptr);
+}
+
+int CveltoApp::CountDocuments(int index)
+{
+    if (index < 0 || index > 2 || !m_pDocTemplate[index])
+        return 0;
+    int count = 0;
+    POSITION pos = m_pDocTemplate[index]->GetFirstDocPosition();
+    while (pos) {
+        CDocument* doc = m_pDocTemplate[index]->GetNextDoc(pos);
+        auto* pair = dynamic_cast<CveltoDoc*>(doc);
+        if (index == 2 || (pair && pair->GetDirection() == index))
+            ++count;
+    }
+    return count;
+}
+
+int CveltoApp::CountBusyDocuments(int direction)
+{
+    if (direction < 0 || direction > 1 || !m_pDocTemplate[direction])
+        return 0;
+    int count = 0;
+    POSITION pos = m_pDocTemplate[direction]->GetFirstDocPosition();
+    while (pos) {
+        auto* doc = dynamic_cast<CveltoDoc*>(m_pDocTemplate[direction]->GetNextDoc(pos));
+        // A translation run is reported by the first view's pane.
+        if (doc && doc->GetDirection() == direction && doc->GetEdit())
+            ++count;
+    }
+    return count;
+}
+
+CDocument* CveltoApp::FindDocument(int direction, LPCSTR path, int fileKind)
+{
+    if (direction < 0 || direction > 1 || !m_pDocTemplate[direction] || !path)
+        return nullptr;
+    POSITION pos = m_pDocTemplate[direction]->GetFirstDocPosition();
+    while (pos) {
+        auto* doc = dynamic_cast<CveltoDoc*>(m_pDocTemplate[direction]->GetNextDoc(pos));
+        if (doc && doc->GetDirection() == direction && doc->GetPathName() == path && doc->m_nFileKind == fileKind)
+            return doc;
+    }
+    return nullptr;
+}
+
+void CveltoApp::ResetBackupTimers()
+{
+    for (int i = 0; i < 2; ++i) {
+        if (!m_pDocTemplate[i])
+            continue;
+        POSITION pos = m_pDocTemplate[i]->GetFirstDocPosition();
+        while (pos)
+            if (auto* doc = dynamic_cast<CveltoDoc*>(m_pDocTemplate[i]->GetNextDoc(pos)))
+                doc->ResetBackupTimer();
+    }
+}
+
+CView* CveltoApp::GetActiveView()
+{
+    CMDIChildWnd* child = GetActiveChildFrame();
+    return child ? child->GetActiveView() : nullptr;
+}
+
+CDocument* CveltoApp::GetActiveDocument()
+{
+    CMDIChildWnd* child = GetActiveChildFrame();
+    return child ? child->GetActiveDocument() : nullptr;
+}
+
+void CveltoApp::activateNewChild(BOOL maximize, BOOL focusOnly)
+{
+    CMDIChildWnd* child = GetActiveChildFrame();
+    if (!child)
+        return;
+    if (maximize)
+        m_pAppParam->MaximizeNewChild(child);
+    if (CView* view = child->GetActiveView()) {
+        if (focusOnly)
+            view->SetFocus();
+        else
+            child->SetActiveView(view);
+    }
 }
 
 void CveltoApp::OnFileNew()
@@ -595,7 +846,94 @@ void CveltoApp::OnFileNew()
         APP_TRACE(4, "%s", J("CveltoApp::OnFileNew() オートメーションサーバーの場合\n").c_str());
         return;
     }
-    // The new document is made by the file command, which comes with the documents.
+    DcmdFileParam param;
+    param.m_wNewType = static_cast<WORD>(m_pAppParam->m_nNewType);
+    param.m_wActiveType = static_cast<WORD>(m_pAppParam->m_nActiveType);
+    runFileCommand(ID_FILE_NEW, &param);
+    activateNewChild(TRUE, TRUE);
+}
+
+void CveltoApp::OnFileOpen()
+{
+    DcmdFileParam param;
+    param.m_nOpenFlags = 0;
+    runFileCommand(ID_FILE_OPEN, &param);
+    CDocument* doc = GetActiveDocument();
+    if (!doc)
+        return;
+    if (CMDIChildWnd* child = GetActiveChildFrame())
+        if (CView* view = child->GetActiveView())
+            child->SetActiveView(view);
+    // The loaded-settings check of native pair files comes with the document
+    // parameters.
+}
+
+namespace {
+// The number of visible document windows.
+int visibleChildren(CveltoMainFrame* frame)
+{
+    int count = 0;
+    if (frame)
+        for (CMDIChildWnd* child : frame->MDIChildren())
+            if (child->IsWindowVisible())
+                ++count;
+    return count;
+}
+}  // namespace
+
+void CveltoApp::OnFileNewEJ()
+{
+    DcmdFileParam param;
+    runFileCommand(ID_FILE_NEW_EJ, &param);
+    activateNewChild(visibleChildren(GetMainFrame()) == 1, FALSE);
+}
+
+void CveltoApp::OnFileNewJE()
+{
+    DcmdFileParam param;
+    runFileCommand(ID_FILE_NEW_JE, &param);
+    activateNewChild(visibleChildren(GetMainFrame()) == 1, FALSE);
+}
+
+void CveltoApp::OnWebSearchSite()
+{
+    DcmdFileParam param;
+    param.m_pszPage = nullptr;
+    runFileCommand(ID_WEB_SEARCH_SITE, &param);
+    activateNewChild(TRUE, FALSE);
+}
+
+void CveltoApp::OnProductSupport()
+{
+    const CString page = m_pAppParam->GetSupportPage();
+    DcmdFileParam param;
+    param.m_pszPage = page.GetString();
+    runFileCommand(ID_WEB_SEARCH_SITE, &param);
+    activateNewChild(FALSE, FALSE);
+}
+
+INT_PTR CveltoApp::DoOptionSheet(int, int, int)
+{
+    // The options sheet and its pages come with the options; until then there
+    // is no page to show and the sheet answers as cancelled.
+    return IDCANCEL;
+}
+
+void CveltoApp::OnOptions()
+{
+    DoOptionSheet(0, 0, 0);
+    if (CView* view = GetActiveView())
+        view->SetFocus();
+}
+
+void CveltoApp::OnUpdateOptions(CCmdUI* pCmdUI)
+{
+    auto* child = dynamic_cast<CveltoChildFrame*>(GetActiveChildFrame());
+    if (!dynamic_cast<CveltoView*>(GetActiveView()) || !child) {
+        pCmdUI->Enable(TRUE);
+        return;
+    }
+    pCmdUI->Enable(IsEngineUsable() && !child->IsTranslating());
 }
 
 void CveltoApp::OnAppAbout()
@@ -643,10 +981,10 @@ CMDIChildWnd* CveltoApp::GetActiveChildFrame(int creating)
     return frame ? frame->MDIGetActive() : nullptr;
 }
 
-// Document windows carry their direction once they exist; none is open yet.
 int CveltoApp::GetActiveDirection()
 {
-    return -1;
+    auto* child = dynamic_cast<CveltoChildFrame*>(GetActiveChildFrame());
+    return child ? child->GetDirection() : -1;
 }
 
 CString CveltoApp::GetTypeText(int direction)

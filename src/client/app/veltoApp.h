@@ -12,7 +12,10 @@
 #include <memory>
 
 class CMDIChildWnd;
+class CView;
 class CdataAppParam;
+class CveltoMultiDocTemplate;
+struct DcmdFileParam;
 class CveltoMainFrame;
 class CveltoCommandLineInfo;
 class CsplashWnd;
@@ -27,6 +30,18 @@ class CsplashWnd;
 #define ID_APP_EXIT 57665
 #define ID_FILE_NEW_EJ 36100
 #define ID_FILE_NEW_JE 36101
+#define ID_WEB_SEARCH_SITE 36203
+#define ID_PRODUCT_SUPPORT 38018
+#define ID_OPTIONS 36039
+#define ID_HELP_FINDER 57666
+#define ID_HELP_SEARCH 57667
+#define ID_HELP_KEYWORD 36040
+#define ID_FILE_OPEN_PARAM 36163
+
+// Messages of the opening road.
+#define MSG_FILE_STATUS_UNREADABLE 40220
+#define MSG_FILE_NOT_VIEWABLE 40221
+#define MSG_DOCUMENT_LIMIT 42003
 
 // String resources of the start.
 #define IDS_ENGINE_SINGLE 600
@@ -61,6 +76,19 @@ public:
     BOOL IsEngineError();
 
     CMDIChildWnd* GetActiveChildFrame(int creating = 0);
+    CView* GetActiveView();
+    CDocument* GetActiveDocument();
+    // The active view's pane; there are no panes yet.
+    CWnd* GetActiveEdit() { return nullptr; }
+
+    // Documents. index: 0 EJ, 1 JE, 2 web.
+    CDocument* CreateDocument(int index, LPCSTR path, BOOL visible);
+    int CountDocuments(int index);
+    int CountBusyDocuments(int direction);
+    CDocument* FindDocument(int direction, LPCSTR path, int fileKind);
+    void ResetBackupTimers();
+    // Options sheet (mode 0 application options, 1 translation settings).
+    INT_PTR DoOptionSheet(int mode, int startPage, int pageValue);
     // "EJ" for 0, "JE" for 1; -1 asks for the active child frame's direction.
     CString GetTypeText(int direction);
     CString GetStartTimeText();
@@ -87,6 +115,7 @@ public:
     int64_t m_timeStart = 0;
     CString m_strOsVersion;
     BOOL m_bWinNT = FALSE;
+    CveltoMultiDocTemplate* m_pDocTemplate[3] = {};
     CveltoTemplateServer m_server[3];
     BOOL m_bAutomation = FALSE;
     BOOL m_bCreatingAppObject = FALSE;
@@ -115,8 +144,17 @@ protected:
     virtual CveltoMainFrame* createMainFrame();
     virtual int grammarInit();
     virtual void grammarTerm();
+    // Runs one file command through the file command factory.
+    virtual void runFileCommand(UINT nID, DcmdFileParam* param);
 
     afx_msg void OnFileNew();
+    afx_msg void OnFileOpen();
+    afx_msg void OnFileNewEJ();
+    afx_msg void OnFileNewJE();
+    afx_msg void OnWebSearchSite();
+    afx_msg void OnProductSupport();
+    afx_msg void OnOptions();
+    afx_msg void OnUpdateOptions(CCmdUI* pCmdUI);
     afx_msg void OnAppAbout();
     afx_msg void OnAppExit();
     afx_msg void OnOpenRecentFile(UINT nID);
@@ -129,6 +167,10 @@ private:
     void handOverToFirst(CveltoCommandLineInfo& info);
     BOOL startSharedFiles();
     void onTerminate(int signal);
+    BOOL withinLimits(int direction);
+    HWND activeChildWindow();
+    // After a new window: maximise it when asked and make its view active.
+    void activateNewChild(BOOL maximize, BOOL focusOnly);
 
     BOOL m_bTrmLoaded = FALSE;
     BOOL m_bAccelLoaded = FALSE;

@@ -43,6 +43,8 @@ protected:
         ASSERT_TRUE(m_bus.waitForReadyRead(kLimitMs));
         m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
         ASSERT_FALSE(m_address.isEmpty());
+        // This process's own bus calls (class factories) go to the same bus.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
     }
 
     void TearDown() override
@@ -289,6 +291,47 @@ TEST_F(Workbench, DdeCommandsReachTheRunningWorkbenchOverTheBus)
     EXPECT_TRUE(refused.arguments().value(0).toBool());
     EXPECT_TRUE(waitForTrace("d", "CveltoApp::OnDDECommand 0[open(\"x.edh\")]", p));
     QDBusConnection::disconnectFromBus("quillon-test-dde");
+}
+
+TEST_F(Workbench, ScriptsCreateNewDocumentsAndTheApplicationObjectOfTheRunningWorkbench)
+{
+    QProcess* p = start({}, "o");
+    ASSERT_TRUE(waitForTrace("o", "CveltoApp::InitInstance() End", p));
+    platform::AutomationProxy ej;
+    platform::AutomationProxy ej2;
+    platform::AutomationProxy app;
+    QString error;
+    ASSERT_TRUE(platform::createObject("Quillon.DocEJ.2", ej, kLimitMs, QString(), &error)) << error.toStdString();
+    ASSERT_TRUE(platform::createObject("Quillon.DocEJ.2", ej2, kLimitMs, QString(), &error)) << error.toStdString();
+    EXPECT_NE(ej.objectPath(), ej2.objectPath());  // a new document each time
+    ASSERT_TRUE(platform::createObject("Quillon.App.2", app, kLimitMs, QString(), &error)) << error.toStdString();
+    EXPECT_TRUE(waitForTrace("o", "CveltoTemplateServer::OnCreateObject() Index = 0 CLSID = {4E50765E-4118-469A-8107-D6EE9FD586F1},PROGID = Quillon.DocEJ.2", p));
+    EXPECT_TRUE(waitForTrace("o", "CveltoTemplateServer::OnCreateObject() Index = 2", p));
+    EXPECT_TRUE(waitForTrace("o", "CveltoTemplateServer::OnCreateObject() Root(Title=", p));
+    // The client's release closes the hidden application document.
+    app.release();
+    EXPECT_TRUE(waitForTrace("o", "CveltoAppDoc::OnFinalRelease()", p));
+    EXPECT_EQ(p->state(), QProcess::Running);
+}
+
+TEST_F(Workbench, CreatingAnObjectStartsTheRegisteredWorkbenchForAutomation)
+{
+    QProcess* reg = start({"/Regserver"}, "r");
+    ASSERT_TRUE(reg->waitForFinished(kLimitMs));
+    ASSERT_FALSE(platform::registeredServer("Quillon.App.2").isEmpty());
+    // The started workbench must reach the test's folders and bus too.
+    qputenv("XDG_STATE_HOME", (m_home + "/auto").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (m_home + "/run").toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QUILLON_NONINTERACTIVE", "1");
+    platform::AutomationProxy app;
+    QString error;
+    ASSERT_TRUE(platform::createObject("Quillon.App.2", app, kLimitMs, QString(), &error)) << error.toStdString();
+    EXPECT_TRUE(trace("auto").contains("m_bRunEmbedded=0,m_bRunAutomated=1"));
+    EXPECT_TRUE(trace("auto").contains("CveltoTemplateServer::OnCreateObject() Root(Title="));
+    const uint32_t pid = app.serverPid();
+    ASSERT_NE(pid, 0u);
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
 }
 
 }  // namespace

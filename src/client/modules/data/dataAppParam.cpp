@@ -173,6 +173,13 @@ BOOL CdataAppParam::Term()
     return TRUE;
 }
 
+void CdataAppParam::MaximizeNewChild(CMDIChildWnd* frame)
+{
+    if (!m_nFirstChildMaximized && m_nMaximize && frame)
+        frame->MDIMaximize();
+    m_nFirstChildMaximized = 1;
+}
+
 CString CdataAppParam::GetStyleName(int direction) const { return m_strStyleName[direction ? 1 : 0]; }
 
 void CdataAppParam::SetStyleName(int direction, const char* name) { m_strStyleName[direction ? 1 : 0] = name ? name : ""; }

@@ -191,6 +191,9 @@ public:
     CWnd* FindChildFrame(const CdataDocParam* docParam) const;
     void SetCurrentChildFrame(CWnd* frame) { m_pCurrentChildFrame = frame; }
     CWnd* GetCurrentChildFrame() const { return m_pCurrentChildFrame; }
+    // The first new document window of the process is maximised when FRAME
+    // Maximize asks for it; every call marks the first window as handled.
+    void MaximizeNewChild(CMDIChildWnd* frame);
 
     // Folders.
     const DdataAppParamPath* GetPathBlock() const { return &m_path; }

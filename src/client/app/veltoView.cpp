@@ -1,0 +1,10 @@
+#include "veltoView.h"
+
+#include "veltoApp.h"
+
+void CveltoViewHtml::NavigateWithKeyword(LPCSTR address, LPCSTR keyword, UINT codePage)
+{
+    m_strAddress = address ? address : "";
+    if (keyword && *keyword)
+        m_strAddress += EncodeUrlKeyword(keyword, codePage);
+}
