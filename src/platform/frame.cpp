@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QWindow>
 
 #include <algorithm>
@@ -494,6 +495,31 @@ QMdiSubWindow* subOf(const CMDIChildWnd* child)
     return child ? qobject_cast<QMdiSubWindow*>(child->widget()) : nullptr;
 }
 
+// A hidden document window has no tab: QMdiArea keeps a tab for every
+// sub-window, in creation order, whether shown or not. Called where the
+// window is shown or hidden on purpose, never while Qt hides a dying one
+// (changing the current tab then makes Qt show and hide windows in turn).
+void syncTab(QMdiSubWindow* sub)
+{
+    static bool busy = false;
+    if (busy)
+        return;
+    struct Busy {
+        Busy() { busy = true; }
+        ~Busy() { busy = false; }
+    } guard;
+    QMdiArea* area = sub->mdiArea();
+    QTabBar* tabs = area ? area->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!tabs)
+        return;
+    const int index = static_cast<int>(area->subWindowList(QMdiArea::CreationOrder).indexOf(sub));
+    const bool visible = !sub->isHidden();
+    // Hiding the current tab makes Qt show another sub-window, which comes
+    // back here: only a change is passed on.
+    if (index >= 0 && index < tabs->count() && tabs->isTabVisible(index) != visible)
+        tabs->setTabVisible(index, visible);
+}
+
 // The sub-window's close button and Qt's closing of sub-windows become
 // WM_CLOSE, so that the frame and its document decide.
 class SubWindowCloser : public QObject {
@@ -678,6 +704,7 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
         return FALSE;
     }
     sub->installEventFilter(new SubWindowCloser(m_hWnd, sub));
+    syncTab(sub);
     if (const char* title = FindResourceString(nIDResource)) {
         std::string t(title);
         m_strTitle = t.substr(0, t.find('\n'));
@@ -729,9 +756,11 @@ void CMDIChildWnd::ActivateFrame(int nCmdShow)
         return;
     if (nCmdShow == SW_HIDE) {
         ShowWindow(SW_HIDE);
+        syncTab(sub);
         return;
     }
     ShowWindow(SW_SHOW);
+    syncTab(sub);
     if (nCmdShow == SW_SHOWMAXIMIZED)
         sub->showMaximized();
     else if (nCmdShow == SW_RESTORE || sub->isMinimized())

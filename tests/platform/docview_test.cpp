@@ -9,6 +9,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabBar>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -438,11 +439,21 @@ TEST_F(DocView, AnInvisibleDocumentHasAHiddenWindowAndIsCounted)
     EXPECT_EQ(main->MDIGetActive(), frameOf(shown));
     EXPECT_EQ(app->GetOpenDocumentCount(), 2);
     EXPECT_EQ(main->MDIChildren().size(), 2u);
+    QTabBar* tabs = main->mdiArea()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    auto visibleTabs = [tabs] {
+        int n = 0;
+        for (int i = 0; i < tabs->count(); ++i)
+            n += tabs->isTabVisible(i) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(visibleTabs(), 1);
 
     // Shown later, it becomes the active window.
     frame->ActivateFrame();
     EXPECT_TRUE(frame->IsWindowVisible());
     EXPECT_EQ(main->MDIGetActive(), frame);
+    EXPECT_EQ(visibleTabs(), 2);
 }
 
 TEST_F(DocView, TheApplicationClosesEveryDocumentAndDeletesItsTemplates)
