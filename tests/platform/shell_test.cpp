@@ -5,6 +5,7 @@
 #include "platform/shell.h"
 
 #include "platform/codepage.h"
+#include "testDesktop.h"
 #include "testFiles.h"
 
 #include <QDir>
@@ -27,57 +28,21 @@
 
 namespace {
 
-// A file at a POSIX UTF-8 path.
-void writeOs(const std::string& osPath, const std::string& bytes)
-{
-    std::ofstream(osPath, std::ios::binary) << bytes;
-}
-
 int code(HINSTANCE h)
 {
     return static_cast<int>(reinterpret_cast<intptr_t>(h));
 }
 
-class Shell : public ::testing::Test {
+class Shell : public ::testing::Test, protected TestDesktop {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        root = dir.path().toStdString();
-        // The desktop's folders are ours alone: no installed program answers;
-        // the shared MIME database is the system's.
-        mkdir((root + "/data").c_str(), 0755);
-        mkdir((root + "/system").c_str(), 0755);
-        symlink("/usr/share/mime", (root + "/system/mime").c_str());
-        mkdir((root + "/config").c_str(), 0755);
-        mkdir((root + "/data/applications").c_str(), 0755);
-        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-        setenv("XDG_DATA_DIRS", (root + "/system").c_str(), 1);
-        setenv("XDG_CONFIG_DIRS", (root + "/noconfig").c_str(), 1);
-        unsetenv("XDG_CURRENT_DESKTOP");
-        log = root + "/args.log";
-        recorder = root + "/record.sh";
-        writeOs(recorder, "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '" + log +
-                               ".tmp'\nmv '" + log + ".tmp' '" + log + "'\n");
-        chmod(recorder.c_str(), 0755);
-        setenv("QUILLON_OPEN_PROGRAM", recorder.c_str(), 1);
-        unsetenv("QUILLON_EDITOR_PROGRAM");
+        setUpDesktop(dir.path().toStdString());
     }
-    void TearDown() override
-    {
-        unsetenv("QUILLON_OPEN_PROGRAM");
-        unsetenv("QUILLON_EDITOR_PROGRAM");
-    }
+    void TearDown() override { tearDownDesktop(); }
 
-    // A program of the desktop for the MIME type, as a desktop entry and the
-    // user's default.
-    void associate(const std::string& mimeType)
-    {
-        writeOs(root + "/data/applications/viewer.desktop",
-                 "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer %f\n");
-        writeOs(root + "/config/mimeapps.list", "[Default Applications]\n" + mimeType + "=viewer.desktop;\n");
-    }
+    void associate(const std::string& mimeType) { TestDesktop::associate({mimeType.c_str()}); }
 
     std::string file(const std::string& name, const std::string& bytes = "hello\n")
     {
@@ -85,32 +50,7 @@ protected:
         return root + "/" + name;
     }
 
-    // The arguments the recorder got; empty when it did not run within 5 s.
-    std::vector<std::string> recorded()
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!QFileInfo::exists(QString::fromStdString(log)) && std::chrono::steady_clock::now() < until)
-            QThread::msleep(10);
-        std::vector<std::string> lines;
-        std::string text = fileBytes(log), line;
-        for (char c : text) {
-            if (c == '\n') {
-                lines.push_back(line);
-                line.clear();
-            } else {
-                line += c;
-            }
-        }
-        if (lines.empty())
-            return {};
-        EXPECT_EQ(lines[0], std::to_string(lines.size() - 1));
-        return std::vector<std::string>(lines.begin() + 1, lines.end());
-    }
-
     QTemporaryDir dir;
-    std::string root;
-    std::string log;
-    std::string recorder;
 };
 
 struct FailureCase {

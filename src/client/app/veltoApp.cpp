@@ -881,18 +881,21 @@ int visibleChildren(CveltoMainFrame* frame)
 }
 }  // namespace
 
-void CveltoApp::OnFileNewEJ()
+void CveltoApp::newWindowOfDirection(UINT nID)
 {
     DcmdFileParam param;
-    runFileCommand(ID_FILE_NEW_EJ, &param);
+    runFileCommand(nID, &param);
     activateNewChild(visibleChildren(GetMainFrame()) == 1, FALSE);
+}
+
+void CveltoApp::OnFileNewEJ()
+{
+    newWindowOfDirection(ID_FILE_NEW_EJ);
 }
 
 void CveltoApp::OnFileNewJE()
 {
-    DcmdFileParam param;
-    runFileCommand(ID_FILE_NEW_JE, &param);
-    activateNewChild(visibleChildren(GetMainFrame()) == 1, FALSE);
+    newWindowOfDirection(ID_FILE_NEW_JE);
 }
 
 void CveltoApp::OnWebSearchSite()

@@ -171,6 +171,7 @@ private:
     HWND activeChildWindow();
     // After a new window: maximise it when asked and make its view active.
     void activateNewChild(BOOL maximize, BOOL focusOnly);
+    void newWindowOfDirection(UINT nID);
 
     BOOL m_bTrmLoaded = FALSE;
     BOOL m_bAccelLoaded = FALSE;

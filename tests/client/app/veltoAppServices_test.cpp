@@ -7,6 +7,7 @@
 #include "msgApi.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "testDesktop.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -62,11 +63,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ------------------------------------------------------------ desktop services
 
-void writeOs(const std::string& osPath, const std::string& bytes)
-{
-    std::ofstream(osPath, std::ios::binary) << bytes;
-}
-
 // Parameters with a system folder and help path of the test's own.
 class TestParam : public CdataAppParam {
 public:
@@ -85,39 +81,17 @@ public:
     using CveltoApp::OnHelpSearch;
 };
 
-class AppServices : public ::testing::Test {
+class AppServices : public ::testing::Test, protected TestDesktop {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         CmsgApi::SetInteractive(false);
         CmsgApi::ClearRecorded();
-        root = dir.path().toStdString();
-        // Only our desktop entry answers; the MIME database is the system's.
-        for (const char* d : {"/data", "/data/applications", "/config", "/system"})
-            mkdir((root + d).c_str(), 0755);
-        symlink("/usr/share/mime", (root + "/system/mime").c_str());
-        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-        setenv("XDG_DATA_DIRS", (root + "/system").c_str(), 1);
-        setenv("XDG_CONFIG_DIRS", (root + "/noconfig").c_str(), 1);
-        unsetenv("XDG_CURRENT_DESKTOP");
-        writeOs(root + "/data/applications/viewer.desktop", "[Desktop Entry]\nType=Application\nExec=viewer %f\n");
-        writeOs(root + "/config/mimeapps.list", "[Default Applications]\ntext/plain=viewer.desktop;\n"
-                                                "text/html=viewer.desktop;\n");
-        log = root + "/args.log";
-        recorder = root + "/record.sh";
-        writeOs(recorder, "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '" + log +
-                              ".tmp'\nmv '" + log + ".tmp' '" + log + "'\n");
-        chmod(recorder.c_str(), 0755);
-        setenv("QUILLON_OPEN_PROGRAM", recorder.c_str(), 1);
-        unsetenv("QUILLON_EDITOR_PROGRAM");
+        setUpDesktop(dir.path().toStdString());
+        associate({"text/plain", "text/html"});
     }
-    void TearDown() override
-    {
-        unsetenv("QUILLON_OPEN_PROGRAM");
-        unsetenv("QUILLON_EDITOR_PROGRAM");
-    }
+    void TearDown() override { tearDownDesktop(); }
 
     // A file below the test folder; its program path (CP932, "\").
     std::string file(const std::string& name, const std::string& bytes = "text\n")
@@ -126,26 +100,7 @@ protected:
         return platform::fromOsPath(root + "/" + name);
     }
 
-    // The recorder's arguments; empty when it did not run within 5 s.
-    std::vector<std::string> recorded(int waitMs = 5000)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-        while (!QFileInfo::exists(QString::fromStdString(log)) && std::chrono::steady_clock::now() < until)
-            QThread::msleep(10);
-        std::ifstream in(log);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        if (lines.empty())
-            return {};
-        EXPECT_EQ(lines[0], std::to_string(lines.size() - 1));
-        return std::vector<std::string>(lines.begin() + 1, lines.end());
-    }
-
     QTemporaryDir dir;
-    std::string root;
-    std::string log;
-    std::string recorder;
 };
 
 struct ShellCase {
