@@ -886,8 +886,17 @@ bool activateServer(const QString& progId, const QString& fallbackProgram, int t
             *error = QStringLiteral("no server program for ") + progId;
         return false;
     }
+    // A started server has no console, as under COM: it keeps none of the
+    // starter's output channels open (a caller waiting for their end would
+    // wait for the server's).
+    QProcess server;
+    server.setProgram(program);
+    server.setArguments({QStringLiteral("/Automation")});
+    server.setStandardInputFile(QProcess::nullDevice());
+    server.setStandardOutputFile(QProcess::nullDevice());
+    server.setStandardErrorFile(QProcess::nullDevice());
     qint64 pid = 0;
-    if (!QProcess::startDetached(program, {QStringLiteral("/Automation")}, QString(), &pid)) {
+    if (!server.startDetached(&pid)) {
         if (error)
             *error = QStringLiteral("cannot start ") + program;
         return false;

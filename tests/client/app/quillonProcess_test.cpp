@@ -8,6 +8,7 @@
 #include "platform/registry.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
 #include <QElapsedTimer>
@@ -49,6 +50,14 @@ protected:
 
     void TearDown() override
     {
+        // Workbenches started for a client are not our children.
+        if (QDBusConnection::sessionBus().isConnected())
+            for (const char* progId : {"Quillon.App.2", "Quillon.DocEJ.2", "Quillon.DocJE.2"}) {
+                auto* bus = QDBusConnection::sessionBus().interface();
+                const auto pid = bus->servicePid(platform::busNameOf(progId));
+                if (pid.isValid() && pid.value() > 0)
+                    ::kill(static_cast<pid_t>(pid.value()), SIGKILL);
+            }
         for (auto& p : m_children)
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
@@ -329,9 +338,7 @@ TEST_F(Workbench, CreatingAnObjectStartsTheRegisteredWorkbenchForAutomation)
     ASSERT_TRUE(platform::createObject("Quillon.App.2", app, kLimitMs, QString(), &error)) << error.toStdString();
     EXPECT_TRUE(trace("auto").contains("m_bRunEmbedded=0,m_bRunAutomated=1"));
     EXPECT_TRUE(trace("auto").contains("CveltoTemplateServer::OnCreateObject() Root(Title="));
-    const uint32_t pid = app.serverPid();
-    ASSERT_NE(pid, 0u);
-    ::kill(static_cast<pid_t>(pid), SIGTERM);
+    EXPECT_NE(app.serverPid(), 0u);
 }
 
 }  // namespace
