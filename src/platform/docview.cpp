@@ -449,14 +449,13 @@ CMultiDocTemplate::~CMultiDocTemplate()
         static_cast<CDocument*>(m_docList.GetNext(pos))->m_pDocTemplate = nullptr;
 }
 
-CDocument* CMultiDocTemplate::OpenDocumentFile(LPCSTR lpszPathName, BOOL bMakeVisible)
+CFrameWnd* CMultiDocTemplate::createDocumentAndFrame(CDocument*& doc)
 {
-    CDocument* doc = CreateNewDocument();
+    doc = CreateNewDocument();
     if (!doc) {
         platform::showFailedToCreateDoc();
         return nullptr;
     }
-    // Not deleted while a failing frame takes its view with it.
     const BOOL autoDelete = doc->m_bAutoDelete;
     doc->m_bAutoDelete = FALSE;
     CFrameWnd* frame = CreateNewFrame(doc, nullptr);
@@ -464,8 +463,17 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(LPCSTR lpszPathName, BOOL bMakeVi
     if (!frame) {
         platform::showFailedToCreateDoc();
         delete doc;
-        return nullptr;
+        doc = nullptr;
     }
+    return frame;
+}
+
+CDocument* CMultiDocTemplate::OpenDocumentFile(LPCSTR lpszPathName, BOOL bMakeVisible)
+{
+    CDocument* doc = nullptr;
+    CFrameWnd* frame = createDocumentAndFrame(doc);
+    if (!frame)
+        return nullptr;
     if (!lpszPathName) {
         SetDefaultTitle(doc);
         // An invisible document is embedded: it makes no temporary file.

@@ -183,6 +183,12 @@ public:
 
     UINT m_nUntitledCount = 0;
 
+protected:
+    // The first steps of every open: a new document and its frame (the
+    // document kept while a failing frame takes its view with it). Null, with
+    // the class library's message and nothing left over, on failure.
+    CFrameWnd* createDocumentAndFrame(CDocument*& pDocument);
+
 private:
     CPtrList m_docList;
 };

@@ -1,37 +1,14 @@
 // The extended open of the workbench's document templates.
 #include "veltoMultiDocTemplate.h"
 
-#include "platform/msgbox.h"
-
-#define AFX_IDP_FAILED_TO_CREATE_DOC 61700
-
-namespace {
-void showCannotCreate()
-{
-    const char* text = FindResourceString(AFX_IDP_FAILED_TO_CREATE_DOC);
-    AfxMessageBox(text ? text : "Failed to create empty document.", MB_OK | MB_ICONEXCLAMATION);
-}
-}  // namespace
-
 CDocument* CveltoMultiDocTemplate::OpenDocumentFile(LPCSTR lpszPathName, BOOL bAddToMRU, BOOL bMakeVisible,
                                                     BOOL bDefaultTitle, LPCSTR lpszTitle)
 {
-    // 1.
-    CDocument* doc = CreateNewDocument();
-    if (!doc) {
-        showCannotCreate();
+    // 1. and 2.
+    CDocument* doc = nullptr;
+    CFrameWnd* frame = createDocumentAndFrame(doc);
+    if (!frame)
         return nullptr;
-    }
-    // 2.
-    const BOOL autoDelete = doc->m_bAutoDelete;
-    doc->m_bAutoDelete = FALSE;
-    CFrameWnd* frame = CreateNewFrame(doc, nullptr);
-    doc->m_bAutoDelete = autoDelete;
-    if (!frame) {
-        showCannotCreate();
-        delete doc;
-        return nullptr;
-    }
     if (lpszPathName) {
         // 3.
         CWaitCursor wait;
