@@ -240,19 +240,31 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
     if (QWidget* client = createClient())
         w->setCentralWidget(client);
     loadMenu(w, nIDResource);
-    if (const char* title = FindResourceString(nIDResource)) {
-        // The first field of a document string is the window title.
-        std::string t(title);
-        m_strTitle = t.substr(0, t.find('\n'));
+    if (takeResourceTitle(nIDResource))
         SetWindowText(m_strTitle);
-    }
     w->resize(800, 600);
+    return createClientOrDestroy(pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr, dwDefaultStyle, pContext, 800, 600);
+}
+
+BOOL CFrameWnd::takeResourceTitle(UINT nIDResource)
+{
+    const char* title = FindResourceString(nIDResource);
+    if (!title)
+        return FALSE;
+    // The first field of a document string is the window title.
+    const std::string t(title);
+    m_strTitle = t.substr(0, t.find('\n'));
+    return TRUE;
+}
+
+BOOL CFrameWnd::createClientOrDestroy(HWND parent, DWORD dwStyle, CCreateContext* pContext, int cx, int cy)
+{
     CREATESTRUCT cs;
     cs.lpCreateParams = pContext;
-    cs.hwndParent = pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr;
-    cs.style = static_cast<LONG>(dwDefaultStyle);
-    cs.cx = 800;
-    cs.cy = 600;
+    cs.hwndParent = parent;
+    cs.style = static_cast<LONG>(dwStyle);
+    cs.cx = cx;
+    cs.cy = cy;
     m_bInLoadFrame = TRUE;
     const BOOL ok = OnCreateClient(&cs, pContext);
     if (!ok)
@@ -705,20 +717,8 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
     }
     sub->installEventFilter(new SubWindowCloser(m_hWnd, sub));
     syncTab(sub);
-    if (const char* title = FindResourceString(nIDResource)) {
-        std::string t(title);
-        m_strTitle = t.substr(0, t.find('\n'));
-    }
-    CREATESTRUCT cs;
-    cs.lpCreateParams = pContext;
-    cs.hwndParent = mdi->m_hWnd;
-    cs.style = static_cast<LONG>(dwDefaultStyle);
-    m_bInLoadFrame = TRUE;
-    const BOOL ok = OnCreateClient(&cs, pContext);
-    if (!ok)
-        DestroyWindow();
-    m_bInLoadFrame = FALSE;
-    return ok;
+    takeResourceTitle(nIDResource);
+    return createClientOrDestroy(mdi->m_hWnd, dwDefaultStyle, pContext, 0, 0);
 }
 
 CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const

@@ -128,6 +128,10 @@ protected:
     BOOL m_bAcceptFiles = FALSE;
     // Set while LoadFrame runs: a failing creation does not delete the object.
     BOOL m_bInLoadFrame = FALSE;
+    // The title field of string resource nIDResource into m_strTitle; FALSE without one.
+    BOOL takeResourceTitle(UINT nIDResource);
+    // OnCreateClient with a creation record; a frame whose client fails is destroyed.
+    BOOL createClientOrDestroy(HWND parent, DWORD dwStyle, CCreateContext* pContext, int cx, int cy);
     CView* m_pViewActive = nullptr;
 
     DECLARE_MESSAGE_MAP()

@@ -757,59 +757,65 @@ CDocument* CveltoApp::CreateDocument(int index, LPCSTR path, BOOL visible)
     return m_pDocTemplate[index]->OpenDocumentFile(path, TRUE, visible, TRUE, nullptr);
 }
 
+namespace {
+// Calls f with each document of the template, in order.
+template <class F>
+void eachDocument(CDocTemplate* t, F f)
+{
+    POSITION pos = t ? t->GetFirstDocPosition() : nullptr;
+    while (pos)
+        f(t->GetNextDoc(pos));
+}
+}  // namespace
+
 int CveltoApp::CountDocuments(int index)
 {
-    if (index < 0 || index > 2 || !m_pDocTemplate[index])
+    if (index < 0 || index > 2)
         return 0;
     int count = 0;
-    POSITION pos = m_pDocTemplate[index]->GetFirstDocPosition();
-    while (pos) {
-        CDocument* doc = m_pDocTemplate[index]->GetNextDoc(pos);
+    eachDocument(m_pDocTemplate[index], [&](CDocument* doc) {
         auto* pair = dynamic_cast<CveltoDoc*>(doc);
         if (index == 2 || (pair && pair->GetDirection() == index))
             ++count;
-    }
+    });
     return count;
 }
 
 int CveltoApp::CountBusyDocuments(int direction)
 {
-    if (direction < 0 || direction > 1 || !m_pDocTemplate[direction])
+    if (direction < 0 || direction > 1)
         return 0;
     int count = 0;
-    POSITION pos = m_pDocTemplate[direction]->GetFirstDocPosition();
-    while (pos) {
-        auto* doc = dynamic_cast<CveltoDoc*>(m_pDocTemplate[direction]->GetNextDoc(pos));
+    eachDocument(m_pDocTemplate[direction], [&](CDocument* d) {
+        auto* doc = dynamic_cast<CveltoDoc*>(d);
         // A translation run is reported by the first view's pane.
         if (doc && doc->GetDirection() == direction && doc->GetEdit())
             ++count;
-    }
+    });
     return count;
 }
 
 CDocument* CveltoApp::FindDocument(int direction, LPCSTR path, int fileKind)
 {
-    if (direction < 0 || direction > 1 || !m_pDocTemplate[direction] || !path)
+    if (direction < 0 || direction > 1 || !path)
         return nullptr;
-    POSITION pos = m_pDocTemplate[direction]->GetFirstDocPosition();
-    while (pos) {
-        auto* doc = dynamic_cast<CveltoDoc*>(m_pDocTemplate[direction]->GetNextDoc(pos));
-        if (doc && doc->GetDirection() == direction && doc->GetPathName() == path && doc->m_nFileKind == fileKind)
-            return doc;
-    }
-    return nullptr;
+    CDocument* found = nullptr;
+    eachDocument(m_pDocTemplate[direction], [&](CDocument* d) {
+        auto* doc = dynamic_cast<CveltoDoc*>(d);
+        if (!found && doc && doc->GetDirection() == direction && doc->GetPathName() == path &&
+            doc->m_nFileKind == fileKind)
+            found = doc;
+    });
+    return found;
 }
 
 void CveltoApp::ResetBackupTimers()
 {
-    for (int i = 0; i < 2; ++i) {
-        if (!m_pDocTemplate[i])
-            continue;
-        POSITION pos = m_pDocTemplate[i]->GetFirstDocPosition();
-        while (pos)
-            if (auto* doc = dynamic_cast<CveltoDoc*>(m_pDocTemplate[i]->GetNextDoc(pos)))
+    for (int i = 0; i < 2; ++i)
+        eachDocument(m_pDocTemplate[i], [](CDocument* d) {
+            if (auto* doc = dynamic_cast<CveltoDoc*>(d))
                 doc->ResetBackupTimer();
-    }
+        });
 }
 
 CView* CveltoApp::GetActiveView()
