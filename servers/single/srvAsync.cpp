@@ -39,6 +39,34 @@ void postCompletion()
     PostClientMessage(g_async.target, kWmCommand, g_clients.asyncCmdId, 0);
 }
 
+// What the registering connection would collect next with GetTranData and GetInfo,
+// sent with the completion so that the client need not ask: result, length, the
+// translation's bytes, the information's result, its bytes and the translation
+// phrases. The worker's result stays for GetTranData; the client still collects it
+// (without waiting for the answer), so the busy flag ends as before.
+std::vector<platform::Variant> completionData(int client)
+{
+    using platform::Variant;
+    const int r = g_async.result;
+    const int len = std::clamp<int>(g_async.length, 0, SRV_BUFFER_BYTES);
+    std::vector<Variant> d{Variant::fromInt(r), Variant::fromInt(len), Variant::fromBytes({})};
+    if (r < 0 || g_async.info.empty() || !validClientId(client))
+        return d;
+    d[2].s.assign(g_async.output.data(), size_t(len));
+    // As GetInfo is asked: the client's source phrases of the request and an empty
+    // area for the translation phrases.
+    char org[SRV_PHRASE_BYTES], trs[SRV_PHRASE_BYTES] = {};
+    std::memcpy(org, g_clients.slot[client - 1].phrOrg, sizeof org);
+    long infoLen = SRV_INFO_BYTES;
+    const int ir = TS_getinfo(client, &infoLen, g_async.info.data(), org, trs);
+    d.push_back(Variant::fromInt(ir));
+    d.push_back(Variant::fromBytes(ir < 0 ? std::string()
+                                          : std::string(g_async.info.data(),
+                                                        size_t(std::clamp<long>(infoLen, 0, SRV_INFO_BYTES)))));
+    d.push_back(Variant::fromBytes(std::string(trs, sizeof trs)));
+    return d;
+}
+
 void TranThread()
 {
     for (;;) {
@@ -61,8 +89,12 @@ void TranThread()
             g_async.result = SRV_ERR_STOPPED;
             g_async.length = 0;
         }
+        // The information is read while the engine is still the worker's.
+        std::vector<platform::Variant> data;
+        if (!g_async.target.empty())
+            data = completionData(g_clients.currentClient);
         g_async.inEngine = 0;  // the result is complete from here on
-        postCompletion();
+        PostClientMessage(g_async.target, kWmCommand, g_clients.asyncCmdId, 0, data);
     }
 }
 
@@ -73,6 +105,7 @@ void DsrvAsyncRequest::allocate()
     source.assign(SRV_BUFFER_BYTES, 0);
     pattern.assign(SRV_BUFFER_BYTES, 0);
     output.assign(SRV_BUFFER_BYTES, 0);
+    info.assign(SRV_INFO_BYTES, 0);
 }
 
 void DsrvAsyncRequest::release()
@@ -80,6 +113,7 @@ void DsrvAsyncRequest::release()
     source.clear();
     pattern.clear();
     output.clear();
+    info.clear();
 }
 
 void DsrvAsyncRequest::setSource(const std::string& s)

@@ -18,6 +18,7 @@ struct DsrvAsyncRequest {
     std::atomic<int> hint{0};
     std::atomic<int> length{0};
     std::vector<char> source, pattern, output;  // 64 KB each
+    std::vector<char> info;                     // 64 KB: the information sent with a completion
     char phrOrg[SRV_PHRASE_BYTES] = {};
     char phrTrs[SRV_PHRASE_BYTES] = {};
     DsrvClientWnd target;             // the window the completion goes to

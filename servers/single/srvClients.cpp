@@ -21,11 +21,12 @@ uint32_t srvTick()
     return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-void PostClientMessage(const DsrvClientWnd& wnd, uint32_t msg, int64_t wParam, int64_t lParam)
+void PostClientMessage(const DsrvClientWnd& wnd, uint32_t msg, int64_t wParam, int64_t lParam,
+                       const std::vector<platform::Variant>& data)
 {
     if (wnd.empty() || wnd.connection.empty())
         return;
-    platform::sendClientMessage(QString::fromStdString(wnd.connection), wnd.window, msg, wParam, lParam);
+    platform::sendClientMessage(QString::fromStdString(wnd.connection), wnd.window, msg, wParam, lParam, data);
 }
 
 void ResetClientTable()

@@ -4,6 +4,8 @@
 
 #include "srvEngine.h"
 
+#include "platform/automation.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -70,5 +72,7 @@ int RestoreClientState(int id);
 void StoreYakuMode(int id, const char* word, const char* pos, const char* note, const char* trn);
 int ReplayYakuMode(int id);
 
-// Posts a window message to a client window (the platform's bus hand-over).
-void PostClientMessage(const DsrvClientWnd& wnd, uint32_t msg, int64_t wParam, int64_t lParam);
+// Posts a window message to a client window (the platform's bus hand-over), with
+// data for the client when there is some.
+void PostClientMessage(const DsrvClientWnd& wnd, uint32_t msg, int64_t wParam, int64_t lParam,
+                       const std::vector<platform::Variant>& data = {});

@@ -177,17 +177,22 @@ public:
         return QStringLiteral("<interface name=\"%1\"><method name=\"Message\">"
                               "<arg type=\"i\" direction=\"in\"/><arg type=\"u\" direction=\"in\"/>"
                               "<arg type=\"x\" direction=\"in\"/><arg type=\"x\" direction=\"in\"/>"
-                              "</method></interface>")
+                              "</method><method name=\"MessageData\">"
+                              "<arg type=\"i\" direction=\"in\"/><arg type=\"u\" direction=\"in\"/>"
+                              "<arg type=\"x\" direction=\"in\"/><arg type=\"x\" direction=\"in\"/>"
+                              "<arg type=\"av\" direction=\"in\"/></method></interface>")
             .arg(kClientInterface);
     }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
         const QVariantList a = message.arguments();
-        if (message.member() != QLatin1String("Message") || a.size() != 4)
+        const bool plain = message.member() == QLatin1String("Message") && a.size() == 4;
+        const bool withData = message.member() == QLatin1String("MessageData") && a.size() == 5;
+        if (!plain && !withData)
             return false;
         if (sink)
             sink(message.service().isEmpty() ? connection.name() : message.service(), a[0].toInt(), a[1].toUInt(),
-                 a[2].toLongLong(), a[3].toLongLong());
+                 a[2].toLongLong(), a[3].toLongLong(), withData ? listFromWire(a[4]) : std::vector<Variant>());
         if (message.isReplyRequired())
             connection.send(message.createReply());
         return true;
@@ -474,6 +479,16 @@ void AutomationProxy::invokeAll(std::vector<Call>& calls, int timeoutMs)
         Call& c = calls[i];
         c.status = takeReply(pending[i].reply(), m_unique, c.args, &c.result, nullptr);
     }
+}
+
+bool AutomationProxy::post(int dispid, const std::vector<Variant>& args)
+{
+    if (m_unique.isEmpty())
+        return false;
+    QDBusMessage call = newCall(m_unique, m_path, QStringLiteral("Invoke"));
+    call << dispid << listToWire(args);
+    // A method call sent this way is marked as wanting no reply.
+    return callConnection().send(call);
 }
 
 void AutomationProxy::watchServer(std::function<void()> f)
@@ -949,16 +964,20 @@ bool clientConnected(const QString& client)
 
 QString ownBusName() { return QDBusConnection::sessionBus().baseService(); }
 
-void sendClientMessage(const QString& client, int32_t window, uint32_t msg, int64_t wParam, int64_t lParam)
+void sendClientMessage(const QString& client, int32_t window, uint32_t msg, int64_t wParam, int64_t lParam,
+                       const std::vector<Variant>& data)
 {
     // A bus name goes through the bus; any other name is a direct connection.
     // QDBusConnection::send is thread-safe and hands the message to the bus
     // thread itself, so a worker sends without waking the main thread first.
     const bool onBus = client.startsWith(QLatin1Char(':'));
     QDBusMessage m = QDBusMessage::createMethodCall(onBus ? client : QString(), QString::fromLatin1(kClientPath),
-                                                    QString::fromLatin1(kClientInterface), QStringLiteral("Message"));
+                                                    QString::fromLatin1(kClientInterface),
+                                                    data.empty() ? QStringLiteral("Message") : QStringLiteral("MessageData"));
     m.setAutoStartService(false);
     m << int(window) << uint(msg) << qlonglong(wParam) << qlonglong(lParam);
+    if (!data.empty())
+        m << listToWire(data);
     (onBus ? QDBusConnection::sessionBus() : QDBusConnection(client)).send(m);
 }
 

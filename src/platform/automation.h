@@ -188,6 +188,9 @@ public:
         CallStatus status = CallStatus::Failed;
     };
     void invokeAll(std::vector<Call>& calls, int timeoutMs);
+    // Sends a call without waiting for it or wanting an answer; it is served in
+    // order with the calls that follow it. False when it could not be sent.
+    bool post(int dispid, const std::vector<Variant>& args);
     // Calls f once when the server's connection leaves the bus.
     void watchServer(std::function<void()> f);
     // Path of the object called: "/" after attach, the new object's after createObject.
@@ -227,14 +230,16 @@ bool activateServer(const QString& progId, const QString& fallbackProgram, int t
 
 // Window messages from a server to a client window. The client exports a sink on
 // its own connection; the server sends to the connection that registered the
-// client, naming only the client's own window id.
+// client, naming only the client's own window id. A message may carry data for
+// the client (empty for a plain window message).
 using ClientMessageSink = std::function<void(const QString& sender, int32_t window, uint32_t msg,
-                                             int64_t wParam, int64_t lParam)>;
+                                             int64_t wParam, int64_t lParam, const std::vector<Variant>& data)>;
 bool exportClientSink(ClientMessageSink sink);
 QString ownBusName();
 // True while the connection of a client (a bus name or a direct connection) is there.
 bool clientConnected(const QString& client);
 // Thread-safe: the message leaves from the bus thread of the application.
-void sendClientMessage(const QString& client, int32_t window, uint32_t msg, int64_t wParam, int64_t lParam);
+void sendClientMessage(const QString& client, int32_t window, uint32_t msg, int64_t wParam, int64_t lParam,
+                       const std::vector<Variant>& data = {});
 
 }  // namespace platform

@@ -98,6 +98,10 @@ struct CengineAccessManage::Connection {
     BOOL action = FALSE, activate = FALSE;
     bool error = false;
     UINT pendingCmd = 0;  // command id of an asynchronous translation under way
+    // What the server sent with the completion of the last asynchronous translation
+    // (result, length, text, information result, information, translation
+    // phrases); request 10 answers from it when no other request came between.
+    std::vector<Variant> delivered;
     std::string phrOrg;   // source phrases of the last translation
     std::unique_ptr<CengineAccessSingle> access;
 };
@@ -117,7 +121,8 @@ int nextWindowId()
 }
 
 // Window messages from the servers: only from the server the window is connected to.
-void receive(const QString& sender, int32_t window, uint32_t msg, int64_t wp, int64_t lp)
+void receive(const QString& sender, int32_t window, uint32_t msg, int64_t wp, int64_t lp,
+             const std::vector<Variant>& data)
 {
     auto it = windows().find(window);
     if (it == windows().end())
@@ -125,8 +130,11 @@ void receive(const QString& sender, int32_t window, uint32_t msg, int64_t wp, in
     CengineAccessManage::Connection* c = it->second;
     if (!c->server || !c->server->proxy.isServer(sender))
         return;
-    if (msg == kWmCommand && UINT(wp) == c->pendingCmd)
+    if (msg == kWmCommand && c->pendingCmd && UINT(wp) == c->pendingCmd) {
         c->pendingCmd = 0;
+        const bool whole = data.size() == 6 || (data.size() == 3 && data[0].toInt() < 0);
+        c->delivered = whole ? data : std::vector<Variant>();
+    }
     post(c->hwnd, msg, WPARAM(wp), LPARAM(lp));
 }
 
@@ -204,6 +212,28 @@ public:
         p->m_info = a[2].s.substr(0, size_t(len));
         p->m_phrTrs = phraseBytes(a[4].s);
     }
+    // Request 10 from what came with the completion: the same answer as GetTranData
+    // and GetInfo give, without waiting for the server. The server still gets the
+    // GetTranData, which ends its busy state as before and goes ahead of any later
+    // request on the same connection.
+    BOOL takeDelivered(CengineAccessParam* p, const std::vector<Variant>& d, long size)
+    {
+        m_c->server->proxy.post(DISP_GET_TRAN_DATA, {L(m_c->clientId), L(0), B(0)});
+        const long r = d[0].toInt();
+        if (r < 0 || r == 1) {
+            m_resultCode = r == 1 ? -104 : int(r);
+            return FALSE;
+        }
+        const long len = std::clamp<long>(d[1].toInt(), 0, size);
+        p->m_text = d[2].s.substr(0, size_t(len)).c_str();
+        if (d[3].toInt() < 0) {
+            m_resultCode = d[3].toInt();
+            return FALSE;
+        }
+        p->m_info = d[4].s;
+        p->m_phrTrs = phraseBytes(d[5].s);
+        return TRUE;
+    }
     bool callAll(std::vector<platform::AutomationProxy::Call>& calls)
     {
         if (m_c->error || !m_c->server || !m_c->server->alive) {
@@ -253,6 +283,9 @@ BOOL CengineAccessSingle::Request(int type, CengineAccessParam* p)
             m_resultCode = ENGINE_ERR_BAD_REQUEST;
         return p != nullptr;
     };
+    // Any other request may change what the server would answer for the result.
+    std::vector<Variant> delivered = std::move(m_c->delivered);
+    m_c->delivered.clear();
     switch (type) {
     case eRequestTypeLock: {
         std::vector<Variant> a{L(id)};
@@ -310,6 +343,8 @@ BOOL CengineAccessSingle::Request(int type, CengineAccessParam* p)
         if (!need())
             return FALSE;
         const long size = std::max(p->m_bufferSize, 2);
+        if (!delivered.empty() && !m_c->error && m_c->server && m_c->server->alive)
+            return takeDelivered(p, delivered, size);
         // The result and the information are asked for together: one round trip.
         std::vector<platform::AutomationProxy::Call> calls{
             {DISP_GET_TRAN_DATA, {L(id), L(size), B(size_t(size))}, {}, CallStatus::Failed},
