@@ -553,4 +553,69 @@ TEST_F(ServerTest, ClaimedLengthsNeverExceedTheBuffers)
     EXPECT_TRUE(a->Request(eRequestTypeTranslate, &p)) << a->GetResultCode();
 }
 
+
+// The result of an asynchronous translation travels with its completion: the
+// window collects it with the server unable to answer, and gets what the server
+// gives when asked. A caller by name still sees the engine busy until then.
+TEST_F(ServerTest, TheResultComesWithTheCompletionAsTheServerWouldGiveIt)
+{
+    CengineAccessBase* a = connect(1);
+    ASSERT_TRUE(a);
+    platform::AutomationProxy observer;
+    observer.useConnection(QStringLiteral("observer"));
+    ASSERT_TRUE(observer.attach(QString::fromLatin1(kProgId)));
+    std::vector<Variant> none;
+    auto busy = [&] {
+        Variant r;
+        EXPECT_EQ(observer.invoke(68, none, &r, 5000), platform::CallStatus::Ok);
+        return r.toInt();
+    };
+    const int16_t phrases[4] = {1, 8, 13, 0};
+    auto translate = [&](UINT cmd) {
+        CengineAccessParam t;
+        t.SetTranslateOriginalText(0, "This is a pen.");
+        t.SetTranslatePhraseOrg(phrases, sizeof phrases);
+        t.SetTranslateCmdID(cmd);
+        ASSERT_TRUE(a->Request(eRequestTypeTranslate, &t)) << a->GetResultCode();
+        ASSERT_TRUE(waitFor(window(1), WM_COMMAND_, cmd));
+    };
+    struct Result {
+        std::string text, info, phrases;
+    };
+    auto collect = [&](Result& out) {
+        CengineAccessParam r;
+        r.SetTranslateBufferSize(2048);
+        ASSERT_TRUE(a->Request(eRequestTypeTranslateResult, &r)) << a->GetResultCode();
+        int n = 0;
+        const BYTE* info = r.GetTranslateInfo(&n);
+        out.info.assign(reinterpret_cast<const char*>(info), size_t(n));
+        const BYTE* trs = r.GetTranslatePhraseTrs(&n);
+        out.phrases.assign(reinterpret_cast<const char*>(trs), size_t(n));
+        out.text = r.GetTranslateText();
+    };
+
+    translate(36023);
+    EXPECT_EQ(busy(), 1);
+    Result delivered;
+    ASSERT_EQ(kill(pid_t(pid), SIGSTOP), 0);
+    collect(delivered);
+    ASSERT_EQ(kill(pid_t(pid), SIGCONT), 0);
+    EXPECT_EQ(platform::cp932ToUtf8(delivered.text), "これはペンです。");
+    EXPECT_TRUE(pumpUntil([&] { return busy() == 0; }, 5000));
+
+    // A request between the completion and the collection sends the collection to
+    // the server.
+    translate(36024);
+    CengineAccessParam unsupported;
+    EXPECT_FALSE(a->Request(eRequestTypeGuessAllEquiv, &unsupported));
+    EXPECT_EQ(busy(), 1);
+    Result asked;
+    collect(asked);
+    EXPECT_EQ(busy(), 0);
+    EXPECT_EQ(asked.text, delivered.text);
+    EXPECT_EQ(asked.info, delivered.info);
+    EXPECT_EQ(asked.phrases, delivered.phrases);
+    EXPECT_FALSE(asked.info.empty());
+}
+
 }  // namespace
