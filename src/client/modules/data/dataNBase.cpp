@@ -267,6 +267,15 @@ int CdataNBase::InsertSentence(int key, const char* source, const char* translat
     int rc = store();
     if (rc != DATAN_OK)
         return rc;
+    if (compute) {
+        // Imports add plain sentences by the hundred thousand: their attribute
+        // records are made from the texts without a trip through the buffer.
+        rc = m_pList->InsertComputedRow(key, mode, flags, kind, -1, note, source, translation, maskLow, maskHigh);
+        if (rc != DATAN_NOT_PLAIN) {
+            m_pSent->Clear();
+            return rc;
+        }
+    }
     static const short empty[1] = {0};
     m_pSent->SetPhrases(0, empty);
     m_pSent->SetPhrases(1, empty);

@@ -41,6 +41,109 @@ WORD predictClass(unsigned char c, bool afterLead, bool* lead)
 
 enum : WORD { ATTR_RAW = 0, ATTR_RUNS = 1 };
 
+// The attribute record (tag 1, runs) of the words that CdataNSent::SetText
+// computes for a text of n bytes, made in one pass over the text; -1 when that
+// text takes the other roads: half-width kana are normalised first, a lone
+// first byte at the end breaks the byte classes, and a text whose runs would
+// take the room of its words is stored word by word. The first blank of a
+// white stretch is shown unless the stretch ends the text or lies between two
+// double-byte characters, so it is held back until the stretch ends.
+int encodeComputed(const char* text, int n, std::vector<WORD>& encoded)
+{
+    if (n >= 0xFFFF)  // no run may reach the run limit
+        return -1;
+    const auto* t = reinterpret_cast<const unsigned char*>(text);
+    encoded.resize(size_t(n) + 2);
+    WORD* out = encoded.data();
+    const size_t limit = size_t(n) + 2;
+    size_t k = 2;
+    out[0] = ATTR_RUNS;
+    out[1] = DATAN_AT_TERMINATOR;
+    constexpr WORD shown = DATAN_AT_VISIBLE | 0x0001;
+    constexpr WORD hidden = 0x0001;
+    WORD runBits = 0;
+    unsigned run = 0;
+    bool ok = true;
+    auto emit = [&](WORD bits, unsigned count) {
+        if (count == 0)
+            return;
+        if (run && bits == runBits) {
+            run += count;
+            return;
+        }
+        if (run) {
+            if (k + 2 >= limit)
+                ok = false;
+            else {
+                out[k] = runBits;
+                out[k + 1] = static_cast<WORD>(run);
+                k += 2;
+            }
+        }
+        runBits = bits;
+        run = count;
+    };
+    bool inWhite = true;
+    bool afterDbcs = false;
+    bool afterHyphen = false;
+    bool opener = false;  // the white stretch began after something shown
+    WORD openerBits = 0;
+    unsigned tail = 0;  // bytes of the stretch after its first, all hidden
+    auto endWhite = [&](bool keepOpener) {
+        if (opener)
+            emit(keepOpener ? openerBits : hidden, 1);
+        emit(hidden, tail);
+        opener = false;
+        tail = 0;
+    };
+    for (int i = 0; i < n && ok; ++i) {
+        unsigned char ch = t[i];
+        WORD cls = datan::charClass(ch);
+        if (cls == SJIS_CLASS_SINGLE) {
+            endWhite(true);
+            emit(shown, 1);
+            afterHyphen = ch == '-';
+            afterDbcs = false;
+            inWhite = false;
+        } else if (cls == SJIS_CLASS_LEAD) {
+            if (i + 1 >= n)
+                return -1;
+            endWhite(!afterDbcs);
+            emit(ch == 0x81 && t[i + 1] == 0x40 ? hidden : shown, 2);
+            inWhite = false;
+            afterDbcs = true;
+            afterHyphen = false;
+            ++i;
+        } else if (cls == SJIS_CLASS_SPACE) {
+            if (inWhite) {
+                ++tail;
+            } else {
+                bool lineEnd = ch == '\r' || ch == '\n';
+                opener = true;
+                openerBits = lineEnd && afterHyphen ? hidden : shown;
+                inWhite = true;
+            }
+        } else if (cls == SJIS_CLASS_HALFKANA) {
+            return -1;
+        } else if (inWhite) {
+            ++tail;
+        } else {
+            emit(hidden, 1);
+        }
+    }
+    endWhite(false);
+    if (ok && run) {
+        if (k + 2 >= limit)
+            ok = false;
+        else {
+            out[k] = runBits;
+            out[k + 1] = static_cast<WORD>(run);
+            k += 2;
+        }
+    }
+    return ok ? static_cast<int>(k) : -1;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- CdataNHeader
@@ -549,11 +652,11 @@ int CdataNSentList::ResolveRow(int key, int mode)
 // Attribute records hold either the words as they are (tag 0) or, when the byte
 // classes follow the text, the terminator's word and runs of the class-free
 // bits (tag 1): plain sentences then take a few words instead of one per byte.
-int CdataNSentList::encodeAttrs(const char* text, int textLength, const WORD* attrs)
+int CdataNSentList::encodeAttrs(const char* text, int textLength, const WORD* attrs, std::vector<WORD>& encoded)
 {
     // Runs can never take more room than the words themselves.
-    m_encoded.resize(size_t(textLength) + 2);
-    WORD* out = m_encoded.data();
+    encoded.resize(size_t(textLength) + 2);
+    WORD* out = encoded.data();
     size_t n = 2;
     size_t limit = size_t(textLength) + 2;
     out[0] = ATTR_RUNS;
@@ -610,8 +713,8 @@ int CdataNSentList::encodeAttrs(const char* text, int textLength, const WORD* at
         }
     }
     if (!ok) {
-        m_encoded.resize(size_t(textLength) + 2);
-        out = m_encoded.data();
+        encoded.resize(size_t(textLength) + 2);
+        out = encoded.data();
         out[0] = ATTR_RAW;
         std::memcpy(out + 1, attrs, sizeof(WORD) * (size_t(textLength) + 1));
         return textLength + 2;
@@ -683,42 +786,67 @@ int CdataNSentList::InsertRow(int key, int mode, WORD flags, WORD kind, int info
         if (phraseWords(t) < 0)
             return DATAN_ERR_ARG;
 
+    const void* data[STORE_COUNT];
+    int length[STORE_COUNT];
+    std::vector<WORD> zeros;
+    for (int side = 0; side < 2; ++side) {
+        int n = static_cast<int>(std::strlen(texts[side]));
+        const WORD* words = attrs[side];
+        if (!words) {
+            zeros.assign(size_t(n) + 1, 0);
+            words = zeros.data();
+        }
+        int text = side ? TRN_TEXT : SRC_TEXT;
+        data[text] = texts[side];
+        length[text] = n + 1;
+        length[text + 1] = encodeAttrs(texts[side], n, words, m_encoded[side]);
+        data[text + 1] = m_encoded[side].data();
+        data[text + 2] = tables[side];
+        length[text + 2] = phraseWords(tables[side]);
+    }
+    data[NOTE] = note ? note : "";
+    length[NOTE] = static_cast<int>(std::strlen(static_cast<const char*>(data[NOTE]))) + 1;
+    return insertRecords(r, flags, kind, infoOffset, data, length, maskLow, maskHigh);
+}
+
+int CdataNSentList::InsertComputedRow(int key, int mode, WORD flags, WORD kind, int infoOffset, const char* note,
+                                      const char* srcText, const char* trnText, DWORD maskLow, DWORD maskHigh)
+{
+    if (!m_pHeader)
+        return DATAN_ERR_ARG;
+    static const short emptyTable[1] = {0};
+    const void* data[STORE_COUNT];
+    int length[STORE_COUNT];
+    const char* texts[2] = {srcText ? srcText : "", trnText ? trnText : ""};
+    for (int side = 0; side < 2; ++side) {
+        int n = static_cast<int>(std::strlen(texts[side]));
+        int text = side ? TRN_TEXT : SRC_TEXT;
+        data[text] = texts[side];
+        length[text] = n + 1;
+        length[text + 1] = encodeComputed(texts[side], n, m_encoded[side]);
+        if (length[text + 1] < 0)
+            return DATAN_NOT_PLAIN;
+        data[text + 1] = m_encoded[side].data();
+        data[text + 2] = emptyTable;
+        length[text + 2] = 1;
+    }
+    data[NOTE] = note ? note : "";
+    length[NOTE] = static_cast<int>(std::strlen(static_cast<const char*>(data[NOTE]))) + 1;
+    int r = std::clamp(m_pHeader->FindRow(key, mode), 0, m_pHeader->GetCount());
+    return insertRecords(r, flags, kind, infoOffset, data, length, maskLow, maskHigh);
+}
+
+int CdataNSentList::insertRecords(int r, WORD flags, WORD kind, int infoOffset, const void* const* data,
+                                  const int* length, DWORD maskLow, DWORD maskHigh)
+{
     int rc = m_pHeader->InsertRow(r, flags, kind, infoOffset, maskLow, maskHigh);
     if (rc < 0)
         return rc;
     int done = 0;  // stores that took their record, in insertion order
     static const int order[STORE_COUNT] = {SRC_TEXT, SRC_ATTR, SRC_PHRASE, TRN_TEXT, TRN_ATTR, TRN_PHRASE, NOTE};
-    std::vector<WORD> zeros;
     for (; done < STORE_COUNT; ++done) {
         int s = order[done];
-        int side = s >= TRN_TEXT ? 1 : 0;
-        switch (s) {
-        case SRC_TEXT:
-        case TRN_TEXT:
-            rc = m_pStores[s]->Insert(r, texts[side], static_cast<int>(std::strlen(texts[side])) + 1);
-            break;
-        case SRC_ATTR:
-        case TRN_ATTR: {
-            int n = static_cast<int>(std::strlen(texts[side]));
-            const WORD* words = attrs[side];
-            if (!words) {
-                zeros.assign(size_t(n) + 1, 0);
-                words = zeros.data();
-            }
-            int length = encodeAttrs(texts[side], n, words);
-            rc = m_pStores[s]->Insert(r, m_encoded.data(), length);
-            break;
-        }
-        case SRC_PHRASE:
-        case TRN_PHRASE:
-            rc = m_pStores[s]->Insert(r, tables[side], phraseWords(tables[side]));
-            break;
-        case NOTE: {
-            const char* text = note ? note : "";
-            rc = m_pStores[s]->Insert(r, text, static_cast<int>(std::strlen(text)) + 1);
-            break;
-        }
-        }
+        rc = m_pStores[s]->Insert(r, data[s], length[s]);
         if (rc != DATAN_OK)
             break;
     }
@@ -767,8 +895,8 @@ int CdataNSentList::SetAttrs(int key, int mode, int side, const WORD* attrs)
     CdataNElement* textStore = m_pStores[side ? TRN_TEXT : SRC_TEXT];
     const char* text = static_cast<const char*>(textStore->At(row));
     int n = std::max(textStore->GetLength(row) - 1, 0);
-    int length = encodeAttrs(text, n, attrs);
-    return m_pStores[side ? TRN_ATTR : SRC_ATTR]->Replace(row, m_encoded.data(), length);
+    int length = encodeAttrs(text, n, attrs, m_encoded[0]);
+    return m_pStores[side ? TRN_ATTR : SRC_ATTR]->Replace(row, m_encoded[0].data(), length);
 }
 
 int CdataNSentList::SetPhrases(int key, int mode, int side, const short* table)

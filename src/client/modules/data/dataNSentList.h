@@ -10,6 +10,8 @@
 // Result codes shared by the model.
 enum : int {
     DATAN_OK = 0,
+    // InsertComputedRow: a side needs the edit buffer's own computation; nothing was inserted.
+    DATAN_NOT_PLAIN = -10,
     DATAN_ERR_ARG = -1,
     DATAN_ERR_MEMORY = -1000,
     DATAN_ERR_WIO_OPEN = -2000,
@@ -138,6 +140,13 @@ public:
                   const char* srcText, const WORD* srcAttrs, const short* srcPhrases,
                   const char* trnText, const WORD* trnAttrs, const short* trnPhrases,
                   DWORD maskLow, DWORD maskHigh);
+    // InsertRow with each side's attribute words as the edit buffer computes
+    // them for a new text (colour class 1) and empty phrase tables, encoded
+    // straight from the texts. DATAN_NOT_PLAIN when a side holds half-width
+    // kana (the buffer normalises them), ends in a lone first byte, or does not
+    // encode as runs.
+    int InsertComputedRow(int key, int mode, WORD flags, WORD kind, int infoOffset, const char* note,
+                          const char* srcText, const char* trnText, DWORD maskLow, DWORD maskHigh);
     int DeleteRow(int key, int mode);
     int Reset(int full);
     void Free();
@@ -174,11 +183,14 @@ public:
     size_t GetAllocatedBytes() const;
 
 private:
-    int encodeAttrs(const char* text, int textLength, const WORD* attrs);
+    int encodeAttrs(const char* text, int textLength, const WORD* attrs, std::vector<WORD>& out);
+    // Record data and lengths (in units) of a new row, by store.
+    int insertRecords(int after, WORD flags, WORD kind, int infoOffset, const void* const* data, const int* length,
+                      DWORD maskLow, DWORD maskHigh);
 
     CdataNHeader* m_pHeader = nullptr;
     CdataNElement* m_pStores[STORE_COUNT] = {};
     WORD m_wSizeFlag = 0;
-    std::vector<WORD> m_encoded;
+    std::vector<WORD> m_encoded[2];
     std::vector<WORD> m_scratch[2];
 };
