@@ -101,19 +101,33 @@ int encodeComputed(const char* text, int n, std::vector<WORD>& encoded)
         WORD cls = datan::charClass(ch);
         if (cls == SJIS_CLASS_SINGLE) {
             endWhite(true);
-            emit(shown, 1);
-            afterHyphen = ch == '-';
+            // A word at once.
+            int j = i + 1;
+            while (j < n && datan::charClass(t[j]) == SJIS_CLASS_SINGLE)
+                ++j;
+            emit(shown, unsigned(j - i));
+            afterHyphen = t[j - 1] == '-';
             afterDbcs = false;
             inWhite = false;
+            i = j - 1;
         } else if (cls == SJIS_CLASS_LEAD) {
             if (i + 1 >= n)
                 return -1;
             endWhite(!afterDbcs);
-            emit(ch == 0x81 && t[i + 1] == 0x40 ? hidden : shown, 2);
             inWhite = false;
             afterDbcs = true;
             afterHyphen = false;
-            ++i;
+            if (ch == 0x81 && t[i + 1] == 0x40) {  // an ideographic space is not shown
+                emit(hidden, 2);
+                ++i;
+                continue;
+            }
+            // The double-byte characters up to the next ideographic space or other byte, at once.
+            int j = i + 2;
+            while (j + 1 < n && datan::charClass(t[j]) == SJIS_CLASS_LEAD && !(t[j] == 0x81 && t[j + 1] == 0x40))
+                j += 2;
+            emit(shown, unsigned(j - i));
+            i = j - 1;
         } else if (cls == SJIS_CLASS_SPACE) {
             if (inWhite) {
                 ++tail;
