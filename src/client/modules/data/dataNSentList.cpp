@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,6 +19,11 @@ namespace {
 int growthRows(int capacity, int step) { return std::max(step, capacity / 4); }
 
 constexpr int kPhraseMax = 32;
+
+// Store buffers from this size on are mappings that the kernel enlarges in place
+// or moves by their page tables: realloc would copy a growing document's text
+// again at each enlargement once the allocator keeps large blocks in its heap.
+constexpr size_t kMapFrom = size_t(1) << 20;
 
 int phraseWords(const short* table)
 {
@@ -434,9 +441,13 @@ int CdataNElement::Init(int unit, int step, int chunk)
 void CdataNElement::Free()
 {
     std::free(m_pOffsets);
-    std::free(m_pData);
+    if (m_nMappedBytes)
+        ::munmap(m_pData, m_nMappedBytes);
+    else
+        std::free(m_pData);
     m_pOffsets = nullptr;
     m_pData = nullptr;
+    m_nMappedBytes = 0;
     m_nOffsetCapacity = 0;
     m_nCount = 0;
     m_nGap = 0;
@@ -513,9 +524,30 @@ int CdataNElement::grow(int m)
     e = std::max(e, quarter);
     if (m_nEnd > INT32_MAX - 1 - e)
         return DATAN_ERR_MEMORY;
-    auto* data = static_cast<char*>(std::realloc(m_pData, (size_t(m_nEnd) + e + 1) * m_nUnit));
-    if (!data)
-        return DATAN_ERR_MEMORY;
+    size_t bytes = (size_t(m_nEnd) + e + 1) * m_nUnit;
+    char* data = nullptr;
+    if (bytes < kMapFrom && !m_nMappedBytes) {
+        data = static_cast<char*>(std::realloc(m_pData, bytes));
+        if (!data)
+            return DATAN_ERR_MEMORY;
+    } else {
+        size_t page = size_t(::sysconf(_SC_PAGESIZE));
+        size_t mapped = (bytes + page - 1) / page * page;
+        void* p;
+        if (m_nMappedBytes) {
+            p = ::mremap(m_pData, m_nMappedBytes, mapped, MREMAP_MAYMOVE);
+        } else {
+            p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p != MAP_FAILED) {
+                std::memcpy(p, m_pData, (size_t(m_nEnd) + 1) * m_nUnit);
+                std::free(m_pData);
+            }
+        }
+        if (p == MAP_FAILED)
+            return DATAN_ERR_MEMORY;
+        data = static_cast<char*>(p);
+        m_nMappedBytes = mapped;
+    }
     m_pData = data;
     // The records behind the gap move to the new end; their offsets count from there.
     int gapEnd = offAt(m_nGap + 1);
@@ -585,17 +617,17 @@ int CdataNElement::Replace(int i, const void* data, int length)
             std::memmove(At(i), data, size_t(length) * m_nUnit);
         return DATAN_OK;
     }
-    // Room first: once the old record is gone the new one must fit, or this
-    // store would hold one record fewer than the others.
-    int rc = ensureRoom(length);
-    if (rc != DATAN_OK)
-        return rc;
-    // data may point into this store; keep it over the move of the gap.
+    // data may point into this store; keep it over the enlargement and the move of the gap.
     std::vector<char> copy;
     if (length > 0 && data >= m_pData && data < m_pData + (size_t(GetBufferUnits()) + 1) * m_nUnit) {
         copy.assign(static_cast<const char*>(data), static_cast<const char*>(data) + size_t(length) * m_nUnit);
         data = copy.data();
     }
+    // Room first: once the old record is gone the new one must fit, or this
+    // store would hold one record fewer than the others.
+    int rc = ensureRoom(length);
+    if (rc != DATAN_OK)
+        return rc;
     Delete(i);
     return Insert(i - 1, data, length);
 }

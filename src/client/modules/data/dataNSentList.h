@@ -121,6 +121,8 @@ private:
     int m_nOffsetCapacity = 0;
     int m_nStep = 100;
     char* m_pData = nullptr;
+    // A large buffer is a mapping of its own, so that it grows without copying.
+    size_t m_nMappedBytes = 0;
     int m_nChunk = 1024;
     int m_nEnd = 0;
 };

@@ -204,6 +204,58 @@ TEST(CdataNElement, GrowsByWholeChunks)
     EXPECT_EQ(e.GetBufferUnits(), 32000 + 64000);
 }
 
+// Beyond a megabyte the buffer grows as a mapping of its own: the records on
+// both sides of the gap, and a record replaced by another of the same store,
+// come through every enlargement whole.
+TEST(CdataNElement, LargeBuffersKeepTheirRecordsOverEnlargements)
+{
+    CdataNElement e;
+    ASSERT_EQ(e.Init(2, 100, 32000), 0);
+    std::vector<std::vector<WORD>> model;
+    auto recordOf = [](int k, size_t n) {
+        std::vector<WORD> r(n);
+        for (size_t j = 0; j < n; ++j)
+            r[j] = WORD(k * 31 + j);
+        return r;
+    };
+    for (int k = 0; k < 1200; ++k) {
+        // Every third record in the middle, so that the gap has records behind it when the buffer grows.
+        int after = k % 3 == 0 ? int(model.size()) / 2 : int(model.size());
+        auto rec = recordOf(k, 500 + size_t(k % 7) * 300);
+        ASSERT_EQ(e.Insert(after, rec.data(), int(rec.size())), 0);
+        model.insert(model.begin() + after, rec);
+    }
+    ASSERT_GT(e.GetAllocatedBytes(), size_t(3) << 20);
+    // A record of the store itself that needs more room than the gap has.
+    int last = e.GetCount();
+    std::vector<WORD> tripled;
+    for (int t = 0; t < 3; ++t)
+        tripled.insert(tripled.end(), model.back().begin(), model.back().end());
+    ASSERT_EQ(e.Insert(last, tripled.data(), int(tripled.size())), 0);
+    model.push_back(tripled);
+    int units = e.GetGapUnits();
+    std::vector<WORD> big(size_t(units) + 1000, 7);
+    ASSERT_EQ(e.Insert(0, big.data(), int(big.size())), 0);
+    model.insert(model.begin(), big);
+    // A filler leaves a gap of 20 units: the replacement below must enlarge the buffer.
+    std::vector<WORD> filler(size_t(e.GetGapUnits()) - 20, 9);
+    ASSERT_EQ(e.Insert(1, filler.data(), int(filler.size())), 0);
+    model.insert(model.begin() + 1, filler);
+    ASSERT_EQ(e.GetGapUnits(), 20);
+    ASSERT_EQ(e.Replace(2, e.At(e.GetCount()), e.GetLength(e.GetCount())), 0);
+    model[1] = model.back();
+    ASSERT_EQ(e.GetCount(), int(model.size()));
+    for (int i = 1; i <= e.GetCount(); ++i) {
+        const auto& want = model[size_t(i - 1)];
+        ASSERT_EQ(e.GetLength(i), int(want.size())) << i;
+        ASSERT_EQ(std::memcmp(e.At(i), want.data(), want.size() * sizeof(WORD)), 0) << i;
+    }
+    // A full reset goes back to a small buffer of one chunk.
+    ASSERT_EQ(e.Reset(1), 0);
+    EXPECT_EQ(e.GetBufferUnits(), 32000);
+    EXPECT_EQ(e.GetCount(), 0);
+}
+
 TEST(CdataNElement, FailedReplaceLeavesTheRecord)
 {
     CdataNElement e;
