@@ -619,7 +619,9 @@ int CdataNElement::Replace(int i, const void* data, int length)
     }
     // data may point into this store; keep it over the enlargement and the move of the gap.
     std::vector<char> copy;
-    if (length > 0 && data >= m_pData && data < m_pData + (size_t(GetBufferUnits()) + 1) * m_nUnit) {
+    const char* bufferEnd = m_pData + (size_t(GetBufferUnits()) + 1) * m_nUnit;
+    if (length > 0 && data >= m_pData && data < bufferEnd &&
+        size_t(length) * m_nUnit <= size_t(bufferEnd - static_cast<const char*>(data))) {
         copy.assign(static_cast<const char*>(data), static_cast<const char*>(data) + size_t(length) * m_nUnit);
         data = copy.data();
     }
