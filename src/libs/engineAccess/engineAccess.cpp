@@ -326,8 +326,12 @@ BOOL CengineAccessSingle::Request(int type, CengineAccessParam* p)
         }
         const bool async = type == eRequestTypeTranslate && p->m_cmdId != 0;
         const long size = std::max(p->m_bufferSize, 2);
-        std::vector<Variant> a{L(id), L(p->m_hint), S(p->m_source), S(""), L(size), B(size_t(size)),
-                               B(PHRASE_BYTES, p->m_phrOrg), B(PHRASE_BYTES), L(async ? long(p->m_cmdId) : 0)};
+        // An asynchronous translation writes nothing into the buffers: its result
+        // comes with the completion. They go almost empty, which saves copying and
+        // sending them twice (the server pads a shorter phrase area with zeros).
+        std::vector<Variant> a{L(id), L(p->m_hint), S(p->m_source), S(""), L(size), B(async ? 1 : size_t(size)),
+                               async ? S(p->m_phrOrg.substr(0, PHRASE_BYTES)) : B(PHRASE_BYTES, p->m_phrOrg),
+                               B(async ? 0 : PHRASE_BYTES), L(async ? long(p->m_cmdId) : 0)};
         if (async)
             m_c->pendingCmd = p->m_cmdId;
         if (!ok(DISP_TRANSLATE_SIMPLE, a)) {
