@@ -71,6 +71,16 @@ int encodeComputed(const char* text, int n, std::vector<WORD>& encoded)
     WORD runBits = 0;
     unsigned run = 0;
     bool ok = true;
+    // The run so far as a (bits, count) pair, when there is room.
+    auto flush = [&] {
+        if (k + 2 >= limit) {
+            ok = false;
+            return;
+        }
+        out[k] = runBits;
+        out[k + 1] = static_cast<WORD>(run);
+        k += 2;
+    };
     auto emit = [&](WORD bits, unsigned count) {
         if (count == 0)
             return;
@@ -78,15 +88,8 @@ int encodeComputed(const char* text, int n, std::vector<WORD>& encoded)
             run += count;
             return;
         }
-        if (run) {
-            if (k + 2 >= limit)
-                ok = false;
-            else {
-                out[k] = runBits;
-                out[k + 1] = static_cast<WORD>(run);
-                k += 2;
-            }
-        }
+        if (run)
+            flush();
         runBits = bits;
         run = count;
     };
@@ -153,15 +156,8 @@ int encodeComputed(const char* text, int n, std::vector<WORD>& encoded)
         }
     }
     endWhite(false);
-    if (ok && run) {
-        if (k + 2 >= limit)
-            ok = false;
-        else {
-            out[k] = runBits;
-            out[k + 1] = static_cast<WORD>(run);
-            k += 2;
-        }
-    }
+    if (ok && run)
+        flush();
     return ok ? static_cast<int>(k) : -1;
 }
 
