@@ -242,6 +242,111 @@ void CSentScanState::CountWordRun(const char* text, int length)
     }
 }
 
+int CSentScanState::TakeWordRun(const char* text, int available)
+{
+    // kRunBytes with the digits marked, so that one lookup per byte tells a
+    // letter, a digit, a separator or anything else and sums the letters.
+    static constexpr unsigned kDigit = 0x40000000u;
+    static constexpr std::array<unsigned, 256> kBytes = [] {
+        std::array<unsigned, 256> t = kRunBytes;
+        for (int c = '0'; c <= '9'; ++c)
+            t[static_cast<size_t>(c)] = kDigit;
+        return t;
+    }();
+    static constexpr unsigned kAlnum = 0x1u | 0x10000u | kDigit;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const int n = available;
+    DwordCounts w;
+    int commas = 0;
+    // Each word is counted once the next one is found: the last one only
+    // belongs to the run when a letter or digit follows its blank.
+    const unsigned char* word = nullptr;
+    int wordLength = 0;
+    unsigned wordLetters = 0;
+    int wordComma = 0;
+    int items = 0;
+    int lastEnd = 0;
+    int prevEnd = 0;
+    int i = 0;
+    for (;;) {
+        if (i >= n)
+            return -1;
+        unsigned v = kBytes[p[i]];
+        if (!(v & (0x1u | 0x10000u)))
+            break;  // no letter: no further word
+        const int start = i;
+        unsigned letters = v;
+        while (++i < n && ((v = kBytes[p[i]]) & kAlnum))
+            letters += v & ~kDigit;
+        if (i >= n)
+            return -1;
+        if (p[i] == '\'') {
+            // An apostrophe and letters end the word.
+            if (i + 1 >= n)
+                return -1;
+            if (!(kBytes[p[i + 1]] & (0x1u | 0x10000u)))
+                break;
+            letters += kBytes[p[++i]];
+            while (++i < n && ((v = kBytes[p[i]]) & (0x1u | 0x10000u)))
+                letters += v;
+            if (i >= n)
+                return -1;
+        }
+        const int end = i;
+        int comma = 0;
+        if (p[i] == ',') {
+            comma = 1;
+            if (++i >= n)
+                return -1;
+        }
+        if (p[i] != ' ')
+            break;
+        ++i;
+        if (items) {
+            w.Add(word, wordLength, wordLetters);
+            commas += wordComma;
+        }
+        if (end - start > 16) {
+            // Only the first 16 bytes of a long word are counted.
+            letters = 0;
+            for (int k = start; k < start + 16; ++k)
+                letters += kLetterCounts[p[k]];
+        }
+        word = p + start;
+        wordLength = end - start;
+        wordLetters = letters;
+        wordComma = comma;
+        ++items;
+        prevEnd = lastEnd;
+        lastEnd = i;
+    }
+    int length;
+    if (items >= 1 && (kBytes[p[lastEnd]] & kAlnum)) {
+        w.Add(word, wordLength, wordLetters);
+        commas += wordComma;
+        length = lastEnd;
+    } else if (items >= 2) {
+        length = prevEnd;
+    } else {
+        return -1;
+    }
+    w.AddTo(block);
+    w.AddTo(line);
+    line.contentBytes += w.bytes;
+    block.blankBytes += w.tokens;
+    line.blankBytes += w.tokens;
+    if (commas) {
+        for (DscanCounts* c : {&block, &line}) {
+            c->countedBytes += commas;
+            c->countedTokens += commas;
+            c->symbols += commas;
+            c->others += commas;
+        }
+        line.contentBytes += commas;
+    }
+    return length;
+}
+
 void CSentScanState::CountLineOnly(const char* text, int length)
 {
     addToken(line, EscanKind::EndMark, length);

@@ -135,6 +135,10 @@ public:
     // Words each followed by one blank or by a comma and one blank, counted
     // as each word, comma and blank.
     void CountWordRun(const char* text, int length);
+    // A word run of the form CountWordRun counts, starting at text, taken and
+    // counted as CountWordRun does; its length, or -1 (nothing counted) when
+    // there is none or its end is not among the available bytes.
+    int TakeWordRun(const char* text, int available);
     void ClearBlock() { block = DscanCounts{}; }
     void ClearLine() { line = DscanCounts{}; }
     void RecordIndent(const char* text, int length);
