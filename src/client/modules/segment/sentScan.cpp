@@ -167,6 +167,26 @@ struct DwordCounts {
     }
 }
 
+// A word run's words, blanks and commas added to the block and line counts.
+void addWordRun(DscanCounts& block, DscanCounts& line, const DwordCounts& w, int commas)
+{
+    w.AddTo(block);
+    w.AddTo(line);
+    line.contentBytes += w.bytes;
+    block.blankBytes += w.tokens;
+    line.blankBytes += w.tokens;
+    if (commas) {
+        // Each comma as a symbol token of one byte.
+        for (DscanCounts* c : {&block, &line}) {
+            c->countedBytes += commas;
+            c->countedTokens += commas;
+            c->symbols += commas;
+            c->others += commas;
+        }
+        line.contentBytes += commas;
+    }
+}
+
 }  // namespace
 
 void CSentScanState::Count(EscanKind kind, const char* text, int length)
@@ -225,21 +245,7 @@ void CSentScanState::CountWordRun(const char* text, int length)
         }
         ++i;  // the blank
     }
-    w.AddTo(block);
-    w.AddTo(line);
-    line.contentBytes += w.bytes;
-    block.blankBytes += w.tokens;
-    line.blankBytes += w.tokens;
-    if (commas) {
-        // Each comma as a symbol token of one byte.
-        for (DscanCounts* c : {&block, &line}) {
-            c->countedBytes += commas;
-            c->countedTokens += commas;
-            c->symbols += commas;
-            c->others += commas;
-        }
-        line.contentBytes += commas;
-    }
+    addWordRun(block, line, w, commas);
 }
 
 int CSentScanState::TakeWordRun(const char* text, int available)
@@ -330,20 +336,7 @@ int CSentScanState::TakeWordRun(const char* text, int available)
     } else {
         return -1;
     }
-    w.AddTo(block);
-    w.AddTo(line);
-    line.contentBytes += w.bytes;
-    block.blankBytes += w.tokens;
-    line.blankBytes += w.tokens;
-    if (commas) {
-        for (DscanCounts* c : {&block, &line}) {
-            c->countedBytes += commas;
-            c->countedTokens += commas;
-            c->symbols += commas;
-            c->others += commas;
-        }
-        line.contentBytes += commas;
-    }
+    addWordRun(block, line, w, commas);
     return length;
 }
 
