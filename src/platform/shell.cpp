@@ -184,7 +184,7 @@ bool hasMimeHandler(const std::string& mimeType)
 
     const QStringList appDirs = applicationDirs();
     QStringList lists;
-    // The desktop's own list first, as the associations specification orders them.
+    // The desktop's own list first, in the XDG lookup order for mimeapps.list.
     const QStringList desktops = envText("XDG_CURRENT_DESKTOP").toLower().split(':', Qt::SkipEmptyParts);
     for (const QString& d : configDirs()) {
         for (const QString& desktop : desktops)
