@@ -533,19 +533,32 @@ std::string registryFile(HKEY root)
 }
 }  // namespace platform
 
-LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, HKEY* result)
+namespace {
+// The key subKey names below an open key, with the access asked; the caller's
+// handle is cleared first.
+LSTATUS targetBelow(HKEY key, LPCSTR subKey, REGSAM access, HKEY* result, OpenKey& base, OpenKey& target)
 {
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    const auto base = resolve(key);
-    if (!base)
+    const auto open = resolve(key);
+    if (!open)
         return ERROR_INVALID_HANDLE;
-    OpenKey target = below(*base, subKey);
+    base = *open;
+    target = below(base, subKey);
     target.access = access;
+    return ERROR_SUCCESS;
+}
+}  // namespace
+
+LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, HKEY* result)
+{
+    OpenKey base, target;
+    if (const LSTATUS rc = targetBelow(key, subKey, access, result, base, target); rc != ERROR_SUCCESS)
+        return rc;
     Session s(target.root, false);
     if (!s.find(target.path))
-        return base->path.empty() || s.find(base->path) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+        return base.path.empty() || s.find(base.path) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
     *result = newHandle(std::move(target));
     return ERROR_SUCCESS;
 }
@@ -553,23 +566,18 @@ LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, HKEY* resul
 LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access,
                         SECURITY_ATTRIBUTES*, HKEY* result, LPDWORD disposition)
 {
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
-    *result = nullptr;
-    const auto base = resolve(key);
-    if (!base)
-        return ERROR_INVALID_HANDLE;
-    OpenKey target = below(*base, subKey);
-    target.access = access;
+    OpenKey base, target;
+    if (const LSTATUS rc = targetBelow(key, subKey, access, result, base, target); rc != ERROR_SUCCESS)
+        return rc;
     {
         Session s(target.root, true);
         if (s.status() != ERROR_SUCCESS)
             return s.status();
-        Key* k = s.find(base->path);
+        Key* k = s.find(base.path);
         if (!k)
             return ERROR_KEY_DELETED;
         bool created = false;
-        for (size_t i = base->path.size(); i < target.path.size(); ++i) {
+        for (size_t i = base.path.size(); i < target.path.size(); ++i) {
             Key* child = findChild(*k, target.path[i]);
             if (!child) {
                 child = addChild(*k, target.path[i]);
