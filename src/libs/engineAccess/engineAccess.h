@@ -123,6 +123,30 @@ public:
     void SetResultCode(int code) { m_resultCode = code; }
     int GetResultCode() const { return m_resultCode; }
 
+    // ---- Request 7 of the JE parameters and what a request carries ----
+    // The JE form of request 7: 16- and 32-bit values and two texts that hold
+    // commas themselves, so the ten fields are separated by tabs.
+    void SetAttributeMode(short article, int unknownRoman, int useLearnDic, int notShort, short syugo,
+                          short siteiru, short syugoIndex, LPCSTR subject, short objectIndex, LPCSTR object)
+    {
+        m_mode = std::to_string(article) + '\t' + std::to_string(unknownRoman) + '\t' + std::to_string(useLearnDic)
+                 + '\t' + std::to_string(notShort) + '\t' + std::to_string(syugo) + '\t' + std::to_string(siteiru)
+                 + '\t' + std::to_string(syugoIndex) + '\t' + (subject ? subject : "") + '\t'
+                 + std::to_string(objectIndex) + '\t' + (object ? object : "");
+    }
+    // For connections that answer requests themselves (recorders, tests).
+    const std::string& GetAttributeModeText() const { return m_mode; }
+    void GetAttributeModeTranSpec(std::string* word, std::string* keyword, std::string* semantic,
+                                  std::string* translation) const
+    {
+        *word = m_specWord;
+        *keyword = m_specKeyword;
+        *semantic = m_specSemantic;
+        *translation = m_specTrans;
+    }
+    const CengineAccessDataDictList* GetDictList() const { return m_dictList; }
+    // ---- end of the additions ----
+
 private:
     friend class CengineAccessSingle;
     std::string m_mode;

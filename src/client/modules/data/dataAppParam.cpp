@@ -3,6 +3,8 @@
 #include "dataAppParam.h"
 
 #include "dataAppParamLocal.h"
+#include "dataDocParam.h"
+#include "dataNPane.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
@@ -16,6 +18,12 @@
 #include <stdexcept>
 
 namespace appparam {
+
+CString fileTitleOfPath(const CString& path)
+{
+    const int slash = path.ReverseFind('\\');
+    return slash >= 0 ? path.Mid(slash + 1) : path;
+}
 
 CString J(const char* utf8) { return CString(platform::utf8ToCp932(utf8)); }
 
@@ -68,12 +76,14 @@ CdataAppParam::CdataAppParam()
     m_strVadIvaduzuDll = ".\\VadIvaduzu.dll";
     m_strProgramFolder = GetProgramFolder();
     m_defaultIni.SetFileSection((m_strProgramFolder + "DefaultSettings.ini").str(), "");
+    m_styleList.SetAppParam(this);
 }
 
 CdataAppParam::~CdataAppParam()
 {
-    // The child frames own their document parameters and delete them when
-    // they close; entries still here at exit are only dropped.
+    m_styleList.DeleteAll();
+    for (auto& [frame, param] : m_frameMap)
+        delete param;
     m_frameMap.clear();
 }
 
@@ -138,33 +148,19 @@ BOOL CdataAppParam::Init()
 
 void CdataAppParam::addUserStyles()
 {
-    for (int dir = 0; dir < 2; ++dir) {
-        const CString folder = GetUserStylePath(dir);
-        WIN32_FIND_DATAA data;
-        HANDLE find = FindFirstFileA((folder + "*.ini").GetString(), &data);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                    continue;
-                CString title(data.cFileName);
-                const int dot = title.ReverseFind('.');
-                if (dot >= 0)
-                    title = title.Left(dot);
-                if (title.GetLength() > 128)
-                    continue;
-                auto& list = m_userStyles[dir];
-                if (std::find(list.begin(), list.end(), title) == list.end())
-                    list.push_back(title);
-            } while (FindNextFileA(find, &data));
-            FindClose(find);
-        }
-        const CString& current = m_strStyleName[dir];
-        const auto has = [&](const std::vector<CString>& v) {
-            return std::find(v.begin(), v.end(), current) != v.end();
-        };
-        if (current != NoStyleName() && !has(m_systemStyles[dir]) && !has(m_userStyles[dir]))
+    m_styleList.Fill();
+    for (int dir = 0; dir < 2; ++dir)
+        if (!m_styleList.Find(m_strStyleName[dir], dir, STYLEKIND_NONE | STYLEKIND_SYSTEM | STYLEKIND_USER))
             m_strStyleName[dir] = NoStyleName();
-    }
+}
+
+std::vector<CString> CdataAppParam::GetSystemStyles(int direction) const
+{
+    std::vector<CString> names;
+    for (const auto& style : m_styleList.Items())
+        if (style->m_nDirection == (direction ? 1 : 0) && style->m_nKind == STYLEKIND_SYSTEM)
+            names.push_back(style->GetName());
+    return names;
 }
 
 BOOL CdataAppParam::Term()
@@ -403,4 +399,121 @@ RECT TrimWorkArea(RECT work, const RECT* bar)
     else if (bar->right < work.right)
         work.right = work.right - bar->right;
     return work;
+}
+
+void CdataAppParam::RemoveDocParam(CWnd* frame)
+{
+    auto it = m_frameMap.find(frame);
+    if (it == m_frameMap.end())
+        return;
+    CdataDocParam* param = it->second;
+    m_frameMap.erase(it);
+    delete param;
+}
+
+int CdataAppParam::CountVisibleFrames(int direction) const
+{
+    int n = 0;
+    for (const auto& [frame, param] : m_frameMap)
+        if (frame && param && frame->IsWindowVisible() && (direction < 0 || param->GetKind() == direction))
+            ++n;
+    return n;
+}
+
+int CdataAppParam::CountChildFrames(int direction) const
+{
+    // Only document windows register parameters; the visible style bit is
+    // the one the frame was created with, not the window's state on screen.
+    int n = 0;
+    for (const auto& [frame, param] : m_frameMap)
+        if (frame && param && (frame->GetStyle() & WS_VISIBLE) && (direction < 0 || param->GetKind() == direction))
+            ++n;
+    return n;
+}
+
+BOOL CdataAppParam::CanOpenDocument(int direction) const
+{
+    return m_nMultiBootMax < 0 || CountChildFrames(direction) < m_nMultiBootMax;
+}
+
+void CdataAppParam::CloseUserDictAll(int direction)
+{
+    if (!m_bMultiServer) {
+        if (CdataDocParam* param = GetDocParam(nullptr))
+            param->CloseUserDict();
+        return;
+    }
+    for (const auto& [frame, param] : m_frameMap)
+        if (param && (direction < 0 || param->GetKind() == direction))
+            param->CloseUserDict();
+}
+
+void CdataAppParam::ReopenUserDictAll(int direction, int)
+{
+    const auto reopen = [](CdataDocParam* param) {
+        CengineAccessBase* engine = param->GetFrame() ? param->GetFrame()->GetEngineAccess() : nullptr;
+        if (engine)
+            param->ApplyDictToEngine(engine, 1, 1, DICTREPORT_ALL);
+    };
+    if (!m_bMultiServer) {
+        if (CdataDocParam* param = GetDocParam(nullptr))
+            reopen(param);
+        return;
+    }
+    for (const auto& [frame, param] : m_frameMap)
+        if (param && (direction < 0 || param->GetKind() == direction))
+            reopen(param);
+}
+
+void CdataAppParam::RefreshDictAll()
+{
+    CloseUserDictAll(-1);
+    for (const auto& [frame, param] : m_frameMap) {
+        if (!param)
+            continue;
+        param->m_dictInfo.m_dictList.Clear();
+        param->setDefaultDict(param->GetDictSection(TRUE), nullptr, nullptr);
+        param->ReadDictSettings(nullptr, nullptr, 0);
+    }
+    ReopenUserDictAll(-1, -1);
+}
+
+void CdataAppParam::UpdateSharedDictNames(int direction)
+{
+    // The shared-file manager knows no downloaded shared dictionary until
+    // sharing is set up, so no name changes; the walk is the one it will use.
+    if (direction < -1 || direction > 1)
+        return;
+    for (const auto& [frame, param] : m_frameMap) {
+        if (!param || (direction >= 0 && param->GetKind() != direction) || !param->m_dictInfo.m_pAvailList)
+            continue;
+        CengineAccessDataDictList* list = param->m_dictInfo.m_pAvailList;
+        for (int i = 0; i < list->GetCount(); ++i) {
+            CString network;
+            if (CdataDocParam::Services()->FindSharedDictPath(param->GetKind(), list->GetAt(i)->GetPathName(),
+                                                              &network))
+                list->GetAt(i)->SetDictName(fileTitleOfPath(network));
+        }
+    }
+}
+
+BOOL CdataAppParam::ApplyDisplaySettings(CdataNPane* pane)
+{
+    if (!pane)
+        return FALSE;
+    // The pane draws with the fonts and colours of this object; it takes
+    // them when it repaints.
+    pane->BeginUpdate();
+    pane->ResetAttrColors();
+    pane->EndUpdate();
+    return TRUE;
+}
+
+BOOL CdataAppParam::ApplyEditorSettings(CdataNPane* pane)
+{
+    if (!pane)
+        return FALSE;
+    pane->BeginUpdate();
+    pane->EndUpdate();
+    return TRUE;
 }

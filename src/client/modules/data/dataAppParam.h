@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dataFileKind.h"
+#include "dataStyleInfo.h"
 #include "platform/cstring.h"
 #include "platform/frame.h"
 #include "platform/wintypes.h"
@@ -14,6 +15,7 @@
 
 class CWnd;
 class CdataDocParam;
+class CdataNPane;
 
 // The folders. Outside libraries receive this block by pointer, so it is
 // exactly seventeen strings in this order.
@@ -133,9 +135,11 @@ public:
     virtual void ReadFontDefault(DdataAppParamFont* font);
     virtual void ReadFont(const char* file);
     virtual void WriteFont(const char* file);
+    virtual BOOL ApplyDisplaySettings(CdataNPane* pane);
     virtual void ReadEditorDefault(DdataAppParamEditor* editor);
     virtual void ReadEditor(const char* file);
     virtual void WriteEditor(const char* file);
+    virtual BOOL ApplyEditorSettings(CdataNPane* pane);
 
     // Life.
     void ReadDefaultSettings();
@@ -189,6 +193,17 @@ public:
     void SetDocParam(CWnd* frame, CdataDocParam* docParam);
     CdataDocParam* GetDocParam(CWnd* frame) const;
     CWnd* FindChildFrame(const CdataDocParam* docParam) const;
+    // Removes the entry and deletes its parameters.
+    void RemoveDocParam(CWnd* frame);
+    int CountVisibleFrames(int direction) const;
+    int CountChildFrames(int direction) const;
+    BOOL CanOpenDocument(int direction) const;
+    void CloseUserDictAll(int direction);
+    void ReopenUserDictAll(int direction, int argument);
+    void RefreshDictAll();
+    void UpdateSharedDictNames(int direction);
+    // The application's choice of server list: every window has its own server.
+    BOOL m_bMultiServer = FALSE;
     void SetCurrentChildFrame(CWnd* frame) { m_pCurrentChildFrame = frame; }
     CWnd* GetCurrentChildFrame() const { return m_pCurrentChildFrame; }
     // The first new document window of the process is maximised when FRAME
@@ -210,8 +225,13 @@ public:
     CString GetSystemStylePath(int direction) const { return GetSystemSubPath(direction) + "style\\"; }
     CString GetUserStylePath(int direction) const { return GetUserSubPath(direction) + "style\\"; }
     CString ExpandPathMacro(const char* text) const;
-    // Style files "*.ini" copied from the system style folder at start, per direction.
-    const std::vector<CString>& GetSystemStyles(int direction) const { return m_systemStyles[direction ? 1 : 0]; }
+    // Titles of the system styles of a direction, in list order.
+    std::vector<CString> GetSystemStyles(int direction) const;
+    CdataStyleInfoList& GetStyleList() { return m_styleList; }
+    const CdataStyleInfoList& GetStyleList() const { return m_styleList; }
+    CutilDefaultIni* GetDefaultIni() { return &m_defaultIni; }
+    // The registry store on DICT that every document's dictionary settings share.
+    CutilRegStore* GetDictStore() { return &m_regDict; }
 
     // Sections (file: NULL or empty is the registry store, else that settings file).
     void OpenRegStores();
@@ -322,6 +342,7 @@ protected:
     CutilSettingStore* pickStore(CutilRegStore& reg, CutilIniStore& exp, const char* file);
 
     CString m_strErrMsg;
+    CdataStyleInfoList m_styleList;
     CString m_strProgramFolder;
     CutilDefaultIni m_defaultIni;
     CString m_strCompany;
@@ -373,11 +394,10 @@ protected:
     CutilRegStore m_regBookmark;
     CutilIniStore m_expBookmark;
     CutilRegStore m_regDialog;
+    CutilRegStore m_regDict;
     CWnd* m_pCurrentChildFrame = nullptr;
     std::map<CWnd*, CdataDocParam*> m_frameMap;
     CString m_strEncodeError;
-    std::vector<CString> m_systemStyles[2];
-    std::vector<CString> m_userStyles[2];
     // Machine defaults kept apart from the members.
     int m_nDefTextRenderingType = 0;
     DdataAppParamRubi m_defRubi;

@@ -17,4 +17,6 @@ CString Resource(UINT id, const char* fallback);
 COLORREF ScanColor(const std::string& text);
 CString FormatColor(COLORREF color);
 void CopyFace(LOGFONT& font, const char* face);
+// The part of a path after its last backslash (the whole path without one).
+CString fileTitleOfPath(const CString& path);
 }  // namespace appparam

@@ -270,15 +270,6 @@ BOOL CdataAppParam::copyUserSetupData(const BOOL created[2])
             m_strErrMsg.Empty();
             return FALSE;
         }
-        const CString systemStyles = GetSystemStylePath(dir);
-        const CString userStyles = GetUserStylePath(dir);
-        for (const CString& name : filesOf(systemStyles, "*.ini")) {
-            CopyFileA((systemStyles + name).GetString(), (userStyles + name).GetString(), TRUE);
-            CString title = name.Left(name.GetLength() - 4);
-            auto& list = m_systemStyles[dir];
-            if (std::find(list.begin(), list.end(), title) == list.end())
-                list.push_back(title);
-        }
     }
     return TRUE;
 }

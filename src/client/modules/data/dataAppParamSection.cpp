@@ -90,7 +90,7 @@ void CdataAppParam::OpenRegStores()
     ReadSharedFilesEnv(nullptr);
     open(m_regYougo, "YOUGO_ENV");
     ReadYougoEnv(nullptr);
-    // The dictionary-list store on DICT is the dictionary settings' own.
+    open(m_regDict, "DICT");
     open(m_regFont, "FONT");
     ReadFont(nullptr);
     open(m_regEditor, "EDITOR");
