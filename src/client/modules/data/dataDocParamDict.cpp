@@ -42,6 +42,14 @@ CString fileTitleOf(const CString& path)
     return slash >= 0 ? path.Mid(slash + 1) : path;
 }
 
+// The available list outlives the documents that fill it from the defaults:
+// a dictionary already listed is not listed again.
+void addOnce(CengineAccessDataDictList* list, const CengineAccessDataDict& d)
+{
+    if (list->Find(d.GetPathName()) < 0)
+        list->Add(d);
+}
+
 // Appends one string record at *offset when it fits the buffer.
 BOOL putRecord(BYTE* buffer, int capacity, int* offset, const char* text)
 {
@@ -163,7 +171,7 @@ void CdataDocParam::scanDictFolder(const CString& pattern, int kind, CengineAcce
         d.SetColor(windowText());
         d.SetUsed(FALSE);
         d.AssignDictID(dictIDs());
-        avail->Add(d);
+        addOnce(avail, d);
     } while (FindNextFileA(find, &data));
     FindClose(find);
 }
@@ -210,7 +218,7 @@ void CdataDocParam::ReadDictListFile(const char* file, CengineAccessBase* engine
         d.AssignDictID(dictIDs());
         d.SetColor(windowText());
         d.SetUsed(FALSE);
-        list->Add(d);
+        addOnce(list, d);
     }
     fclose(fp);
 }
@@ -254,7 +262,7 @@ void CdataDocParam::setDefaultDict(const char* section, CengineAccessBase* engin
         user.SetColor(windowText());
         user.SetUsed(TRUE);
         user.AssignDictID(dictIDs());
-        avail->Add(user);
+        addOnce(avail, user);
         haveUser = TRUE;
     }
 

@@ -2,6 +2,7 @@
 // the set-up block, keyword history, frame map and font texts.
 #include "appParamFixture.h"
 
+#include "dataDocParamEJ.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/msgbox.h"
 
@@ -326,7 +327,8 @@ TEST_F(AppParamFixture, FrameMapFallsBackToCurrentFrame)
     auto param = makeParam();
     EXPECT_EQ(param->GetDocParam(nullptr), nullptr);
     CWnd* frame = reinterpret_cast<CWnd*>(0x10);
-    CdataDocParam* doc = reinterpret_cast<CdataDocParam*>(0x20);
+    // The map owns its parameters and deletes them with itself.
+    CdataDocParam* doc = new CdataDocParamEJ(param.get(), nullptr);
     param->SetDocParam(frame, doc);
     EXPECT_EQ(param->GetDocParam(nullptr), nullptr);
     param->SetCurrentChildFrame(frame);

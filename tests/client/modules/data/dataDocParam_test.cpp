@@ -1,0 +1,403 @@
+// Document parameters of both directions: defaults, stores, pair-file blocks,
+// summaries, the requests of ApplyMode, the dictionary block and repair.
+#include "appParamFixture.h"
+#include "recordingEngine.h"
+#include "testFiles.h"
+
+#include "dataDocParamEJ.h"
+#include "dataDocParamJE.h"
+#include "libs/mrmsg/msgApi.h"
+
+#include <cstring>
+
+namespace {
+
+class DocParamTest : public AppParamFixture {
+protected:
+    void SetUp() override
+    {
+        AppParamFixture::SetUp();
+        CmsgApi::SetInteractive(false);
+        CmsgApi::ClearRecorded();
+        m_app = initParam();
+    }
+    std::string style(int dir, const char* name) { return m_app->GetUserStylePath(dir).str() + name; }
+    // A user dictionary file of a direction; returns its path without extension.
+    std::string makeDict(int dir, const char* title)
+    {
+        const std::string path = m_app->GetUserSubPath(dir).str() + title;
+        writeRaw(path + (dir ? ".jdc" : ".udc"), "dict\n");
+        return path;
+    }
+    std::unique_ptr<CdataAppParam> m_app;
+};
+
+TEST_F(DocParamTest, NewDocumentsStartFromTheBuiltInDefaults)
+{
+    CdataDocParamEJ ej(m_app.get(), nullptr);
+    EXPECT_EQ(ej.m_nTMSrchExact, 1);
+    EXPECT_EQ(ej.m_nTMSrchNear, 0);
+    EXPECT_EQ(ej.m_nTMSrchPattern, 0);
+    EXPECT_EQ(ej.m_nTMSrchKelmo, 1);
+    EXPECT_EQ(ej.GetUseTM(), 1);
+    EXPECT_EQ(ej.m_mode.m_nNakaguro, 1);
+    EXPECT_EQ(ej.m_mode.m_nCompound, 1);
+    EXPECT_EQ(ej.m_mode.m_nUp + ej.m_mode.m_nLong + ej.m_mode.m_nMeirei + ej.m_mode.m_nDesumasu
+                  + ej.m_mode.m_nProperNoun + ej.m_mode.m_nApostropheS,
+              0);
+    EXPECT_EQ(ej.m_specList[0][0].str(), j("<< 辞書の訳 >>"));
+    EXPECT_EQ(ej.m_specList[4][0].str(), j("辞書登録のまま"));
+    EXPECT_EQ(ej.m_specList[4][1].str(), j("・（全角中点）"));
+    EXPECT_EQ(ej.m_specList[5][0].str(), j("<< 自動変換 >>"));
+    EXPECT_EQ(ej.m_specList[5][2].str(), j("。 (句点)"));
+    EXPECT_EQ(ej.m_specList[5][3].str(), j("、 (読点)"));
+
+    CdataDocParamJE je(m_app.get(), nullptr);
+    EXPECT_EQ(je.GetUseTM(), 0);
+    EXPECT_EQ(je.m_mode.m_nSyugo, 1);
+    EXPECT_EQ(je.m_mode.m_nSyugoIndex, 1);
+    EXPECT_EQ(je.m_mode.m_nSiteiru, 1);
+    EXPECT_EQ(je.m_mode.m_nMokutekiIndex, 1);
+    EXPECT_EQ(je.m_mode.m_nNotShort, 0);
+    EXPECT_EQ(je.m_mode.m_nUnknownRoman, 0);
+    EXPECT_EQ(je.m_specList, std::vector<CString>{CString("auto")});
+}
+
+TEST_F(DocParamTest, TMAndSpellBlocksRoundTripAndRefuseWithoutMarker)
+{
+    CdataDocParamEJ p(m_app.get(), nullptr);
+    BYTE block[12];
+    PutBlockWord(block, 0, -1);
+    PutBlockWord(block, 1, 0x15);
+    PutBlockWord(block, 2, 0);
+    EXPECT_EQ(p.ReadTMBlock(block, 12), 1);
+    EXPECT_TRUE(p.m_nTMSrchExact && p.m_nTMSrchPattern && p.m_nTMSrchKelmo);
+    EXPECT_FALSE(p.m_nTMSrchNear || p.m_nOptTranUseTM);
+    BYTE out[12];
+    int length = 0;
+    p.WriteTMBlock(out, &length);
+    EXPECT_EQ(length, 12);
+    EXPECT_EQ(memcmp(block, out, 12), 0);
+
+    EXPECT_EQ(p.ReadTMBlock(block, 4), 1);  // the marker alone changes nothing
+    EXPECT_TRUE(p.m_nTMSrchExact);
+    PutBlockWord(block, 0, 0);
+    EXPECT_EQ(p.ReadTMBlock(block, 12), 0);
+    EXPECT_EQ(p.ReadSpellBlock(block, 12), 0);
+
+    p.m_nSpellCheck = 1;
+    p.m_nSyntaxLevel = 7;
+    p.WriteSpellBlock(out, &length);
+    CdataDocParamEJ q(m_app.get(), nullptr);
+    EXPECT_EQ(q.ReadSpellBlock(out, length), 1);
+    EXPECT_EQ(q.m_nSpellCheck, 1);
+    EXPECT_EQ(q.m_nSyntaxLevel, 7);
+}
+
+TEST_F(DocParamTest, EJModeBlockRoundTripsAndStopsWhereItSays)
+{
+    CdataDocParamEJ p(m_app.get(), nullptr);
+    p.m_mode = {1, 1, 1, 1, 0, 1, 0, 1};
+    p.m_nTMSrchNear = 1;
+    p.m_nOptTranUseTM = 0;
+    p.m_dictInfo.m_nUseLearnDic = 1;
+    BYTE block[60] = {};
+    int length = 0;
+    EXPECT_TRUE(p.WriteModeBlock(block, &length));
+    EXPECT_EQ(length, 52);
+    CdataDocParamEJ q(m_app.get(), nullptr);
+    EXPECT_TRUE(q.ReadModeBlock(block, length, 0));
+    EXPECT_EQ(q.m_mode.m_nUp, 1);
+    EXPECT_EQ(q.m_mode.m_nNakaguro, 0);
+    EXPECT_EQ(q.m_mode.m_nProperNoun, 1);
+    EXPECT_EQ(q.m_mode.m_nCompound, 0);
+    EXPECT_EQ(q.m_mode.m_nApostropheS, 1);
+    EXPECT_EQ(q.m_nTMSrchExact, 1);
+    EXPECT_EQ(q.m_nTMSrchNear, 2);
+    EXPECT_EQ(q.m_nTMSrchKelmo, 0x10);
+    EXPECT_EQ(q.m_nOptTranUseTM, 0);
+    EXPECT_EQ(q.m_dictInfo.m_nUseLearnDic, 1);
+
+    CdataDocParamEJ r(m_app.get(), nullptr);
+    PutBlockWord(block, 8, -1);
+    EXPECT_TRUE(r.ReadModeBlock(block, length, 0));
+    EXPECT_EQ(r.m_mode.m_nProperNoun, 0);
+    EXPECT_EQ(r.m_mode.m_nCompound, 1);
+    EXPECT_EQ(r.m_nOptTranUseTM, 1);
+    PutBlockWord(block, 8, 0);
+    EXPECT_FALSE(r.ReadModeBlock(block, 56, 0));
+}
+
+TEST_F(DocParamTest, SettingsRoundTripThroughRegistryAndStyleFile)
+{
+    CdataDocParamEJ p(m_app.get(), nullptr);
+    p.m_mode.m_nDesumasu = 1;
+    p.m_nTMSrchPattern = 1;
+    p.m_nSyntaxLevel = 2;
+    p.m_specList[0][2] = "mine";
+    const std::string file = style(0, "Mine.ini");
+    p.WriteSettings(file.c_str(), 1, nullptr);
+    p.WriteSettings(nullptr, 1, nullptr);
+    for (const char* source : {file.c_str(), static_cast<const char*>(nullptr)}) {
+        CdataDocParamEJ q(m_app.get(), nullptr);
+        q.ReadSettings(source);
+        EXPECT_EQ(q.m_mode.m_nDesumasu, 1);
+        EXPECT_EQ(q.m_nTMSrchPattern, 1);
+        EXPECT_EQ(q.m_nSyntaxLevel, 2);
+        EXPECT_EQ(q.m_specList[0][2], "mine");
+    }
+    // The registry write also created the no-style file.
+    EXPECT_TRUE(m_app->GetStyleList().StyleFileExists(m_app->GetStyleName(0), 0));
+
+    CdataDocParamJE je(m_app.get(), nullptr);
+    je.m_mode.m_strSyugoStr = "Someone";
+    je.m_mode.m_nUnknownRoman = 1;
+    je.m_specList[0] = "digit";
+    je.WriteSettings(nullptr, 1, nullptr);
+    CdataDocParamJE back(m_app.get(), nullptr);
+    back.ReadSettings(nullptr);
+    EXPECT_EQ(back.m_mode.m_strSyugoStr, "Someone");
+    EXPECT_EQ(back.m_mode.m_nUnknownRoman, 1);
+    EXPECT_EQ(back.m_specList[0], "digit");
+}
+
+TEST_F(DocParamTest, OldWordingOfLetterConversionIsReadInTheNewForm)
+{
+    CutilRegStore mode = userKey("MODE\\EJ");
+    mode.WriteString("ETC02", j("全角文字を半角文字に変換する"));
+    CdataDocParamEJ p(m_app.get(), nullptr);
+    p.ReadSettings(nullptr);
+    EXPECT_EQ(p.m_specList[5][1].str(), j("全角文字を半角に変換する"));
+}
+
+TEST_F(DocParamTest, JEModeBlockRoundTripsAndRefusesRecordsBeyondTheBlock)
+{
+    CdataDocParamJE p(m_app.get(), nullptr);
+    p.m_mode.m_nSyugo = 5;
+    p.m_mode.m_strSyugoStr = "";
+    p.m_mode.m_nArticle = 3;
+    BYTE block[128] = {};
+    int length = 0;
+    EXPECT_TRUE(p.WriteModeBlock(block, &length));
+    EXPECT_EQ(length, 32 + 8 + 8 + 12);  // an empty text takes 8 bytes
+    CdataDocParamJE q(m_app.get(), nullptr);
+    EXPECT_TRUE(q.ReadModeBlock(block, length, 0));
+    EXPECT_EQ(q.m_mode.m_nSyugo, 5);
+    EXPECT_EQ(q.m_mode.m_nShugoRyaku, 2);
+    EXPECT_EQ(q.m_mode.m_strSyugoStr, "");
+    EXPECT_EQ(q.m_mode.m_strMokutekiStr, "[O]");
+    EXPECT_EQ(q.m_mode.m_nArticle, 3);
+    EXPECT_NE(q.GetSummaryText().str().find(j("Are …/Take …")), std::string::npos);
+
+    struct Case {
+        const char* what;
+        int offset;
+        int32_t value;
+        int length;
+    };
+    const Case cases[] = {{"marker missing", 28, 0, length},
+                          {"count past the end", 32, 1000, length},
+                          {"count not the text's", 40, 2, length},
+                          {"block cut inside a record", 0, 0, 38}};
+    for (const Case& c : cases) {
+        BYTE copy[128];
+        memcpy(copy, block, sizeof copy);
+        if (c.value || c.offset)
+            PutBlockWord(copy + c.offset, 0, c.value);
+        CdataDocParamJE r(m_app.get(), nullptr);
+        EXPECT_FALSE(r.ReadModeBlock(copy, c.length, 0)) << c.what;
+    }
+}
+
+TEST_F(DocParamTest, SummariesAreExact)
+{
+    CdataDocParamEJ p(m_app.get(), nullptr);
+    EXPECT_EQ(p.CdataDocParam::GetSummaryText().str(),
+              j("<訳文生成方法>\r\n　完全一致検索 (+)\r\n　類似文検索 (-)\r\n　文型一致検索 (-)\r\n　機械翻訳 (+)\r\n"
+                "<オプション翻訳>\r\n　翻訳メモリを訳に反映させる (+)\r\n"));
+    EXPECT_EQ(p.GetSpellSummaryText().str(), j("<チェック項目>\r\n　スペルのみチェック\r\n"));
+    p.m_nSpellCheck = 1;
+    p.m_nSyntaxLevel = 7;
+    EXPECT_EQ(p.GetSpellSummaryText().str(), j("<チェック項目>\r\n　スペル＋文法チェック\r\n<文法チェックのレベル>\r\n"
+                                               "　フォーマル(契約/ビジネスの正式書類など)\r\n"));
+    const std::string text = p.GetSummaryText().str();
+    EXPECT_EQ(text.find(j("<訳出方法>\r\n　大文字を小文字にして訳す (-)\r\n")), 0u);
+    EXPECT_NE(text.find(j("　　\"and\"(文接続) = \"&lt;&lt; 辞書の訳 &gt;&gt;\"\r\n")), std::string::npos);
+    EXPECT_NE(text.find(j("　　\"can\" = \"&lt;&lt; 辞書の訳 &gt;&gt;\"\r\n")), std::string::npos);
+    const std::string spec = p.GetSpecSummaryHtml().str();
+    EXPECT_NE(spec.find(j("<tr>\n<td rowspan=4>\nand\n</td>\n<td>\n文接続\n</td>\n<td>\n<< 辞書の訳 >>\n</td>\n</tr>\n")),
+              std::string::npos);
+}
+
+TEST_F(DocParamTest, ApplyModeSendsOneSpecificationPerHeadwordRunThenTheSwitches)
+{
+    CdataDocParamEJ p(m_app.get(), nullptr);
+    p.m_dictInfo.m_nUseLearnDic = 1;
+    RecordingEngine engine;
+    EXPECT_TRUE(p.ApplyMode(&engine));
+    ASSERT_EQ(engine.requests.size(), 9u + 2 + 5 + 5 + 2 + 6 + 1);
+    EXPECT_EQ(engine.requests.back().type, eRequestTypeSetAttributeMode);
+    EXPECT_EQ(engine.requests.back().text, "0,0,0,0,1,0,1,0,1,1");
+    const RecordedRequest& conj = engine.requests[9];
+    EXPECT_EQ(conj.spec[0], "and");
+    EXPECT_EQ(conj.spec[1], "C");
+    EXPECT_EQ(conj.spec[2], j("文接続\t動詞・形容詞接続\t名詞接続\t副詞・前置詞接続"));
+    const std::string dict = j("<< 辞書の訳 >>");
+    EXPECT_EQ(conj.spec[3], dict + "\t" + dict + "\t" + dict + "\t" + dict);
+    EXPECT_FALSE(p.ApplyMode(nullptr));
+
+    CdataDocParamJE je(m_app.get(), nullptr);
+    je.m_mode.m_nSyugoIndex = 0;
+    je.m_mode.m_nMokuteki = 0;
+    RecordingEngine jeEngine;
+    EXPECT_TRUE(je.ApplyMode(&jeEngine));
+    ASSERT_EQ(jeEngine.requests.size(), 2u);
+    EXPECT_EQ(jeEngine.requests[0].spec, (std::vector<std::string>{"NUM", "OTHER", "", "auto"}));
+    EXPECT_EQ(jeEngine.requests[1].text, "0\t0\t1\t0\t1\t1\t0\t[S],I,you,it,he,she,we,they\t0\t,it,you,them,us,me,him,her,that");
+}
+
+TEST_F(DocParamTest, DictionaryBlockRoundTripsAndIsReadOnlyWithinItsLength)
+{
+    const std::string user = makeDict(0, "mine");
+    CdataDocParamEJ p(m_app.get(), nullptr);
+    CengineAccessDataDictList& list = p.m_dictInfo.m_dictList;
+    list.Clear();
+    CengineAccessDataDict d;
+    d.SetPathName(user.c_str());
+    d.SetDictName("Mine");
+    d.SetKind(DICTKIND_USER);
+    d.SetID(120);
+    list.Add(d);
+    CengineAccessDataDict basic;
+    basic.SetDictName("Basic");
+    basic.SetKind(DICTKIND_BASIC);
+    basic.SetID(1);
+    list.Add(basic);
+    std::vector<BYTE> block(64000);
+    int length = 0;
+    ASSERT_EQ(p.SaveDict(block.data(), &length), 1);
+
+    CdataDocParamEJ q(m_app.get(), nullptr);
+    ASSERT_EQ(q.LoadDict(block.data(), length), 1);
+    ASSERT_EQ(q.m_dictInfo.m_dictList.GetCount(), 2);
+    EXPECT_EQ(q.m_dictInfo.m_dictList.GetAt(0)->GetPathName().str(), user);
+    EXPECT_EQ(q.m_dictInfo.m_dictList.GetAt(1)->GetKind(), DICTKIND_BASIC);
+    // Every cut of the block is refused without reading past it.
+    for (int cut = 0; cut < length; cut += 4) {
+        std::vector<BYTE> part(block.begin(), block.begin() + cut);
+        CdataDocParamEJ r(m_app.get(), nullptr);
+        EXPECT_EQ(r.LoadDict(part.data(), cut), 0) << cut;
+    }
+}
+
+TEST_F(DocParamTest, DictionariesOfAForeignFileServeThatDocumentOnly)
+{
+    QDir().mkpath(QString::fromStdString(os("elsewhere")));
+    const std::string foreign = inner(os("elsewhere")) + "\\theirs";
+    writeRaw(foreign + ".udc", "dict\n");
+    CdataDocParamEJ p(m_app.get(), nullptr);
+    CengineAccessDataDict d;
+    d.SetPathName(foreign.c_str());
+    d.SetDictName("Theirs");
+    d.SetKind(DICTKIND_USER_READONLY);
+    CengineAccessDataDict gone = d;
+    gone.SetPathName((foreign + "-missing").c_str());
+    gone.SetDictName("Gone");
+    CdataDocParamEJ writer(m_app.get(), nullptr);
+    writer.m_dictInfo.m_dictList.Clear();
+    writer.m_dictInfo.m_dictList.Add(d);
+    writer.m_dictInfo.m_dictList.Add(gone);
+    std::vector<BYTE> block(64000);
+    int length = 0;
+    writer.SaveDict(block.data(), &length);
+
+    const int available = p.m_dictInfo.m_pAvailList->GetCount();
+    ASSERT_EQ(p.LoadDict(block.data(), length), 1);
+    ASSERT_EQ(p.m_dictInfo.m_dictList.GetCount(), 1);
+    EXPECT_EQ(p.m_dictInfo.m_pAvailList->GetCount(), available);
+    EXPECT_EQ(p.GetMissingDicts(), std::vector<CString>{CString("Gone(" + foreign + "-missing)\n")});
+    p.WriteDictSettings(nullptr, 0);
+    EXPECT_EQ(userKey("DICT\\EJ\\A").GetInt("_Count", -1), 0);
+}
+
+TEST_F(DocParamTest, RepairOfRefusedDictionaries)
+{
+    const std::string user = makeDict(0, "user");
+    const std::string field = makeDict(0, "field");
+    CdataDocParamEJ p(m_app.get(), nullptr);
+    CengineAccessDataDictList& active = p.m_dictInfo.m_dictList;
+    ASSERT_GE(active.GetCount(), 1);
+    ASSERT_EQ(active.GetAt(0)->GetKind(), DICTKIND_USER);
+    CengineAccessDataDict f;
+    f.SetPathName(field.c_str());
+    f.SetDictName("Field");
+    f.SetKind(DICTKIND_FIELD);
+    active.Insert(1, f);
+    p.m_dictInfo.m_nUseLearnDic = 1;
+    p.m_dictInfo.m_strLearnDic = "learn";
+
+    RecordingEngine engine;
+    engine.failing = {"learn#8", "learn#9", user + "#2", field + "#4"};
+    EXPECT_EQ(p.ApplyDictToEngine(&engine, 0, 0, DICTREPORT_ALL), 1);
+    EXPECT_EQ(p.m_dictInfo.m_nLearnDicReadOnly, 1);
+    EXPECT_EQ(p.m_dictInfo.m_nUseLearnDic, 0);
+    EXPECT_EQ(active.GetAt(0)->GetKind(), DICTKIND_USER_READONLY);
+    EXPECT_EQ(active.Find(field.c_str()), -1);
+    const int inAvail = p.m_dictInfo.m_pAvailList->Find(user.c_str());
+    ASSERT_GE(inAvail, 0);
+    EXPECT_EQ(p.m_dictInfo.m_pAvailList->GetAt(inAvail)->GetKind(), DICTKIND_USER_READONLY);
+    const auto& shown = CmsgApi::Recorded();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().text.str().find(j("次の辞書に異常がありました。再設定します。\n\n")), 0u);
+    EXPECT_NE(shown.back().text.str().find(j("が書き込みモードで開けません。")), std::string::npos);
+    p.m_dictInfo.m_pAvailList->Clear();
+}
+
+TEST_F(DocParamTest, RefusalsThatNameNoRepairableEntryEndTheApply)
+{
+    CdataDocParamEJ p(m_app.get(), nullptr);
+    p.m_dictInfo.m_nUseLearnDic = 0;
+    struct Case {
+        const char* what;
+        int code;
+        int message;
+    };
+    // The list holds the basic dictionary only (entry 0).
+    const Case cases[] = {{"basic dictionary", -4020, 40400}, {"entry beyond the list", -4025, 0},
+                          {"outside the range", -4040, 0}, {"just above the range", -4019, 0}};
+    for (const Case& c : cases) {
+        RecordingEngine engine;
+        engine.fixedCode = c.code;
+        CengineAccessDataDict extra;
+        extra.SetKind(DICTKIND_BASIC);
+        p.m_dictInfo.m_dictList.Clear();
+        p.m_dictInfo.m_dictList.Add(extra);
+        p.m_dictInfo.m_dictList.Add(extra);
+        CmsgApi::ClearRecorded();
+        EXPECT_EQ(p.ApplyDictToEngine(&engine, 0, 0, DICTREPORT_ALL), 0) << c.what;
+        EXPECT_EQ(engine.of(eRequestTypeSetDictList).size(), 1u) << c.what;
+        if (c.message) {
+            EXPECT_EQ(CmsgApi::Recorded().back().number, c.message) << c.what;
+        }
+    }
+}
+
+TEST_F(DocParamTest, CheckDictAsksForTheNameOfADictionaryWithoutDescription)
+{
+    CdataDocParamEJ p(m_app.get(), nullptr);
+    RecordingEngine engine;
+    engine.kinds["x\\new"] = DICTKIND_NO_DESC;
+    CengineAccessDataDict d;
+    d.SetPathName("x\\new");
+    const int before = p.m_dictInfo.m_pAvailList->GetCount();
+    CmsgApi::QueueAnswer(MSGRESULT_NO);
+    EXPECT_EQ(p.AddDict(&engine, &d), 0);
+    EXPECT_EQ(p.m_dictInfo.m_pAvailList->GetCount(), before);
+    CmsgApi::QueueAnswer(MSGRESULT_YES);
+    EXPECT_EQ(p.AddDict(&engine, &d), 1);
+    EXPECT_EQ(d.GetDictName(), "new");
+    EXPECT_EQ(engine.names["x\\new"], "new");
+    p.m_dictInfo.m_pAvailList->Clear();
+}
+
+}  // namespace
