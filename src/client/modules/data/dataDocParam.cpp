@@ -89,6 +89,30 @@ void PutBlockWord(BYTE* block, int index, int32_t value)
     p[3] = BYTE(v >> 24);
 }
 
+BOOL ReadBlockWord(const BYTE* block, int length, int* offset, int32_t* value)
+{
+    if (*offset + 4 > length)
+        return FALSE;
+    *value = GetBlockWord(block + *offset, 0);
+    *offset += 4;
+    return TRUE;
+}
+
+BOOL ReadBlockRecord(const BYTE* block, int length, int* offset, CString* text)
+{
+    if (*offset + 4 > length)
+        return FALSE;
+    const int32_t n = GetBlockWord(block + *offset, 0);
+    if (n < 1 || n > length - *offset - 4)
+        return FALSE;
+    const char* s = reinterpret_cast<const char*>(block + *offset + 4);
+    if (memchr(s, 0, size_t(n)) != s + n - 1)
+        return FALSE;
+    *text = CString(s, n - 1);
+    *offset += StringRecordSize(n - 1);
+    return TRUE;
+}
+
 CdataDocParam::CdataDocParam(CdataAppParam* appParam, CdataDocFrame* frame, int direction)
     : m_nKind(direction), m_pAppParam(appParam), m_pFrame(frame)
 {

@@ -232,3 +232,8 @@ protected:
 // Little-endian 32-bit words of the pair file's blocks.
 int32_t GetBlockWord(const BYTE* block, int index);
 void PutBlockWord(BYTE* block, int index, int32_t value);
+// Read one word or one string record at *offset and step past it; FALSE when
+// it does not lie wholly inside the block or a record's count is not its
+// text's length + 1.
+BOOL ReadBlockWord(const BYTE* block, int length, int* offset, int32_t* value);
+BOOL ReadBlockRecord(const BYTE* block, int length, int* offset, CString* text);

@@ -62,30 +62,6 @@ BOOL putRecord(BYTE* buffer, int capacity, int* offset, const char* text)
     return TRUE;
 }
 
-BOOL getRecord(const BYTE* block, int length, int* offset, CString* text)
-{
-    if (*offset + 4 > length)
-        return FALSE;
-    const int32_t n = GetBlockWord(block + *offset, 0);
-    if (n < 1 || n > length - *offset - 4)
-        return FALSE;
-    const char* s = reinterpret_cast<const char*>(block + *offset + 4);
-    if (memchr(s, 0, size_t(n)) != s + n - 1)
-        return FALSE;
-    *text = CString(s, n - 1);
-    *offset += StringRecordSize(n - 1);
-    return TRUE;
-}
-
-BOOL getWord(const BYTE* block, int length, int* offset, int32_t* value)
-{
-    if (*offset + 4 > length)
-        return FALSE;
-    *value = GetBlockWord(block + *offset, 0);
-    *offset += 4;
-    return TRUE;
-}
-
 // The pair file's block buffer.
 constexpr int kDictBlockCapacity = 64000;
 
@@ -455,15 +431,15 @@ int CdataDocParam::LoadDict(const BYTE* block, int length)
     int offset = 0;
     CString label;
     int32_t count = 0;
-    if (!getRecord(block, length, &offset, &label) || !getWord(block, length, &offset, &count))
+    if (!ReadBlockRecord(block, length, &offset, &label) || !ReadBlockWord(block, length, &offset, &count))
         return 0;
     int userEntries = 0;
     for (int32_t i = 0; i < count; ++i) {
         CString path, name;
         int32_t kind = 0, id = 0, color = 0;
-        if (!getRecord(block, length, &offset, &path) || !getRecord(block, length, &offset, &name)
-            || !getWord(block, length, &offset, &kind) || !getWord(block, length, &offset, &id)
-            || !getWord(block, length, &offset, &color))
+        if (!ReadBlockRecord(block, length, &offset, &path) || !ReadBlockRecord(block, length, &offset, &name)
+            || !ReadBlockWord(block, length, &offset, &kind) || !ReadBlockWord(block, length, &offset, &id)
+            || !ReadBlockWord(block, length, &offset, &color))
             return 0;
         userEntries += kind == DICTKIND_USER;
         CengineAccessDataDict d;

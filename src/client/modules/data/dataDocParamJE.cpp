@@ -60,32 +60,6 @@ CString joined(const CString& first, const char* const* words, int count)
     return s;
 }
 
-// Reads one string record at *offset inside the block; FALSE when its count
-// does not match its text or the record does not fit the block.
-BOOL readRecord(const BYTE* block, int length, int* offset, CString* text)
-{
-    if (*offset + 4 > length)
-        return FALSE;
-    const int32_t n = GetBlockWord(block + *offset, 0);
-    if (n < 1 || n > length - *offset - 4)
-        return FALSE;
-    const char* s = reinterpret_cast<const char*>(block + *offset + 4);
-    if (memchr(s, 0, size_t(n)) != s + n - 1)
-        return FALSE;
-    *text = CString(s, n - 1);
-    *offset += StringRecordSize(n - 1);
-    return TRUE;
-}
-
-BOOL readWord(const BYTE* block, int length, int* offset, int32_t* value)
-{
-    if (*offset + 4 > length)
-        return FALSE;
-    *value = GetBlockWord(block + *offset, 0);
-    *offset += 4;
-    return TRUE;
-}
-
 }  // namespace
 
 const TranSpecEntry* GetJETranSpecTable(int group, int* rows)
@@ -254,30 +228,30 @@ int CdataDocParamJE::ReadModeBlock(const BYTE* block, int length, int)
     int* const head[7] = {&m.m_nNotShort, &m.m_nSyugo, &m.m_nSyugoIndex, &m.m_nSiteiru, &m.m_nMokuteki,
                           &m.m_nMokutekiIndex, &m_dictInfo.m_nUseLearnDic};
     for (int i = 0; i < 7; ++i) {
-        if (!readWord(block, length, &offset, &v))
+        if (!ReadBlockWord(block, length, &offset, &v))
             return FALSE;
         *head[i] = v;
         if (i == 1 && v >= 3)
             m.m_nShugoRyaku = v - 3;
     }
-    if (!readWord(block, length, &offset, &v) || v != -1)
+    if (!ReadBlockWord(block, length, &offset, &v) || v != -1)
         return FALSE;
-    if (!readRecord(block, length, &offset, &m.m_strSyugoStr)
-        || !readRecord(block, length, &offset, &m.m_strMokutekiStr))
+    if (!ReadBlockRecord(block, length, &offset, &m.m_strSyugoStr)
+        || !ReadBlockRecord(block, length, &offset, &m.m_strMokutekiStr))
         return FALSE;
-    if (!readWord(block, length, &offset, &v))
+    if (!ReadBlockWord(block, length, &offset, &v))
         return FALSE;
     // Files of kind 9 may hold two further words before the marker.
     if (v != -1 && m_pAppParam->m_nCurFileKind == 9) {
         for (int skip = 0; skip < 2 && v != -1; ++skip)
-            if (!readWord(block, length, &offset, &v))
+            if (!ReadBlockWord(block, length, &offset, &v))
                 return FALSE;
     }
     if (v != -1)
         return FALSE;
-    if (readWord(block, length, &offset, &v))
+    if (ReadBlockWord(block, length, &offset, &v))
         m.m_nUnknownRoman = v;
-    if (readWord(block, length, &offset, &v))
+    if (ReadBlockWord(block, length, &offset, &v))
         m.m_nArticle = v;
     return TRUE;
 }
