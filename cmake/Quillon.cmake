@@ -1,13 +1,20 @@
-# Helpers shared by every module: one static library per folder, one test
-# program per test folder, and automatic inclusion of sub-folders.
+# Helpers shared by every module: one static library per folder, the programs
+# of the staged tree, one test program per test file, and automatic inclusion
+# of sub-folders (docs/layout.md shows where new code goes).
 
-# quillon_library(<target> [DEPS <targets...>])
-# Builds every .cpp/.c/.l/.y-free source of the current folder into a static library.
+# quillon_library(<target> [DEPS <targets...>] [SOURCES <extra sources...>]
+#                  [EXCLUDE <file names...>])
+# Builds every .cpp/.c/.h of the current folder, plus SOURCES (generated
+# scanners), into a static library. EXCLUDE leaves out files of the folder that
+# belong to a program instead (its main source).
 function(quillon_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES;EXCLUDE" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
     ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(_x ${ARG_EXCLUDE})
+    list(REMOVE_ITEM _src ${CMAKE_CURRENT_SOURCE_DIR}/${_x})
+  endforeach()
   set(_all ${_src} ${ARG_SOURCES})
   list(FILTER _all INCLUDE REGEX "\\.(cpp|c)$")
   if(NOT _all)
@@ -26,16 +33,45 @@ function(quillon_library target)
   endif()
 endfunction()
 
-# quillon_test(<prefix> [DEPS <targets...>] [SOURCES <extra sources...>])
-# One GoogleTest program per *_test.cpp of the current folder, named
-# <prefix>_<file stem>, so that each unit's tests build and run on their own.
-function(quillon_test prefix)
+# quillon_program(<target> SOURCES <sources...> DEPS <targets...> DESTINATION <folder>)
+# A program of the staged tree: built into <folder> below build/stage (bin,
+# ej/bin), after the data files are staged. Its code lives in the folder's
+# quillon_library; SOURCES is usually just the main source.
+function(quillon_program target)
+  cmake_parse_arguments(ARG "" "DESTINATION" "DEPS;SOURCES" ${ARGN})
+  if(NOT ARG_DESTINATION OR NOT ARG_SOURCES)
+    message(FATAL_ERROR "quillon_program(${target}): SOURCES and DESTINATION are required")
+  endif()
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUILLON_STAGE}/${ARG_DESTINATION})
+  add_dependencies(${target} quillon_stage_data)
+endfunction()
+
+# quillon_test_target(<variable> <unit>): the test program of <unit>_test.cpp in
+# the current folder, named test_<folder below tests/, "/" as "_">_<unit>
+# (tests/platform/shell_test.cpp: test_platform_shell). Its CTest tests are
+# <program>.<suite>.<test>.
+function(quillon_test_target variable unit)
+  file(RELATIVE_PATH _folder ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" _folder "${_folder}")
+  set(${variable} test_${_folder}_${unit} PARENT_SCOPE)
+endfunction()
+
+# quillon_test([DEPS <targets...>] [SOURCES <extra sources...>])
+# One GoogleTest program per *_test.cpp of the current folder, named by
+# quillon_test_target, so that each unit's tests build and run on their own.
+function(quillon_test)
   cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "quillon_test: unexpected ${ARG_UNPARSED_ARGUMENTS}; "
+      "test programs are named from their folder, see quillon_test_target")
+  endif()
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(_file ${_tests})
     get_filename_component(_stem ${_file} NAME_WE)
     string(REGEX REPLACE "_test$" "" _stem ${_stem})
-    set(target ${prefix}_${_stem})
+    quillon_test_target(target ${_stem})
     add_executable(${target} ${_file} ${ARG_SOURCES})
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock quillon_testmain)

@@ -1,3 +1,4 @@
+// qlnej2A's asynchronous translation: the worker thread and the calls that start, collect and stop it.
 #include "srvAsync.h"
 
 #include <algorithm>

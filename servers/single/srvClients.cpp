@@ -1,3 +1,4 @@
+// qlnej2A's client table: clients, their windows, and switching a client's state into the engine.
 #include "srvClients.h"
 
 #include "srvAsync.h"

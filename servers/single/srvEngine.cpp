@@ -1,3 +1,4 @@
+// qlnej2A's engine call layer: the TS_* wrappers around the engine's eg_* calls.
 #include "srvEngine.h"
 
 #include "srvAsync.h"

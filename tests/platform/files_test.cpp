@@ -279,7 +279,7 @@ TEST(FilesTest, TempAndModuleNamesUseBackslashes)
     const DWORD m = GetModuleFileNameA(nullptr, module, MAX_PATH);
     ASSERT_GT(m, 0u);
     EXPECT_EQ(module[0], '\\');
-    EXPECT_NE(std::string(module).find("platform_test_files"), std::string::npos);
+    EXPECT_NE(std::string(module).find("test_platform_files"), std::string::npos);
     char cut[8];
     EXPECT_EQ(GetModuleFileNameA(nullptr, cut, sizeof cut), sizeof cut);
     EXPECT_EQ(strlen(cut), sizeof cut - 1);

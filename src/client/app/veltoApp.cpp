@@ -216,153 +216,204 @@ void CveltoApp::grammarTerm()
 
 BOOL CveltoApp::InitInstance()
 {
-    // 1.
     APP_TRACE(4, "CveltoApp::InitInstance() Start\n");
+    beginStart();
+    // OLE needs no start of its own (the session bus stands for it), and the
+    // grid and editor kits have no counterpart here.
+    if (!claimSingleInstance() || !readOsVersion() || !createParams())
+        return FALSE;
+    CveltoCommandLineInfo info;
+    parseStartCommandLine(info);
+    // The script editor's language configurations belong to the script editor.
+    openProfile();
+    showSplash();
+    if (!startEngines() || !startTranslationMemory() || !startDecoder())
+        return FALSE;
+    startAccelerators();
+    if (!startDocumentConversion() || !createDocTemplates())
+        return FALSE;
+    CveltoMainFrame* frame = loadMainWindow();
+    if (!frame)
+        return FALSE;
+    startGrammarChecker();
+    acceptShellInput(frame);
+    WINDOWPLACEMENT placement = savedPlacement(frame);
+    updateRegistration(info);
+    if (!openCommandLineFiles(info))
+        return FALSE;
+    showMainWindow(frame, placement);
+    closeSplash();
+    markRunning(frame);
+    APP_TRACE(4, "CveltoApp::InitInstance() End\n");
+    startBootTimer(frame);
+    // A signal during the start closes the workbench now that it stands.
+    if (m_bTerminateRequested)
+        frame->PostMessage(WM_CLOSE);
+    return TRUE;
+}
+
+BOOL CveltoApp::failStart(const CString& text)
+{
+    m_strInitErrMsg = text;
+    return FALSE;
+}
+
+void CveltoApp::beginStart()
+{
     CWinApp::InitInstance();
     // Signals close the workbench as its close command does.
     platform::onTerminateSignal([this](int sig) { onTerminate(sig); });
-
-    // 2.
     m_timeStart = static_cast<int64_t>(std::time(nullptr));
+}
 
-    // 3. and 4.: the session bus stands for OLE; the Stingray kits have no counterpart.
-
-    // 5. Single instance.
+BOOL CveltoApp::claimSingleInstance()
+{
     const CString instanceName = resourceText(IDS_INSTANCE_NAME);
     m_hMutex = std::make_unique<platform::SingleInstance>();
-    if (!m_hMutex->claim(instanceName.GetString())) {
-        m_hMutex.reset();
-        ParseCommandLine(cmdInfo);
-        handOverToFirst(cmdInfo);
-        APP_TRACE(1, "%s", J("CveltoApp::InitInstance() 既に起動しているため、起動を中止する\n").c_str());
-        return FALSE;
-    }
+    if (m_hMutex->claim(instanceName.GetString()))
+        return TRUE;
+    m_hMutex.reset();
+    ParseCommandLine(cmdInfo);
+    handOverToFirst(cmdInfo);
+    APP_TRACE(1, "%s", J("CveltoApp::InitInstance() 既に起動しているため、起動を中止する\n").c_str());
+    return FALSE;
+}
 
-    // 6.
+BOOL CveltoApp::readOsVersion()
+{
     if (!getVersionInfo())
         return FALSE;
     APP_TRACE(4, "CveltoApp::InitInstance() OS VERSION = %s\n", m_strOsVersion.GetString());
+    return TRUE;
+}
 
-    // 7.
-    {
-        CString error;
-        if (!initParams(error)) {
-            m_strInitErrMsg = error;
-            return FALSE;
-        }
-    }
+BOOL CveltoApp::createParams()
+{
+    CString error;
+    return initParams(error) ? TRUE : failStart(error);
+}
 
-    // 8.
-    CveltoCommandLineInfo info;
+void CveltoApp::parseStartCommandLine(CveltoCommandLineInfo& info)
+{
     ParseCommandLine(info);
     APP_TRACE(4, "CveltoApp::InitInstance() Call ParseCommandLine() m_bRunEmbedded=%d,m_bRunAutomated=%d\n",
               info.m_bRunEmbedded, info.m_bRunAutomated);
     m_bAutomation = info.m_bRunEmbedded || info.m_bRunAutomated;
+}
 
-    // 9. The script editor's language configurations belong to the script editor.
-
-    // 10.
+void CveltoApp::openProfile()
+{
     SetRegistryKey(m_pAppParam->GetCompanyName());
     SetProfileName(m_pAppParam->GetProductRegName());
     APP_TRACE(4, "CveltoApp::InitInstance() INI File Name = %s\n", m_pszProfileName);
     APP_TRACE(4, "CveltoApp::InitInstance() Call LoadStdProfileSettings()\n");
     LoadStdProfileSettings(8);
+}
 
-    // 11.
-    if (!m_bAutomation && m_pAppParam->m_nSplash != 0) {
-        m_pSplashWnd = new CsplashWnd;
-        if (m_pSplashWnd->Create(nullptr, nullptr, 0, SPLASH_BLEND | SPLASH_BLEND_ON_CLOSE | SPLASH_SHADOW | SPLASH_CENTER) &&
-            m_pSplashWnd->LoadBitmap("Splash.bmp", -1, -1, -1) && m_pSplashWnd->GetSafeHwnd())
-            m_pSplashWnd->Show();
-    }
+void CveltoApp::showSplash()
+{
+    if (m_bAutomation || m_pAppParam->m_nSplash == 0)
+        return;
+    m_pSplashWnd = new CsplashWnd;
+    if (m_pSplashWnd->Create(nullptr, nullptr, 0, SPLASH_BLEND | SPLASH_BLEND_ON_CLOSE | SPLASH_SHADOW | SPLASH_CENTER) &&
+        m_pSplashWnd->LoadBitmap("Splash.bmp", -1, -1, -1) && m_pSplashWnd->GetSafeHwnd())
+        m_pSplashWnd->Show();
+}
 
-    // 12. Calls to other processes wait ENGINE TimeOut (the engine-access
-    // library takes it in step 13); there is no busy dialog to configure.
+BOOL CveltoApp::startEngines()
+{
+    // Calls to other processes wait ENGINE TimeOut, which the engine-access
+    // library takes below; there is no busy dialog to configure.
     APP_TRACE(4, "CveltoApp::InitInstance() Call AfxOleGetMessageFilter()\n");
-
-    // 13.
     APP_TRACE(4, "CveltoApp::InitInstance() Call loadEngineSet()/m_EngineAccess.Init()\n");
-    if (!initEngineAccess()) {
-        m_strInitErrMsg = J("翻訳エンジンモジュールの初期処理に失敗しました。").c_str();
-        return FALSE;
-    }
+    if (!initEngineAccess())
+        return failStart(J("翻訳エンジンモジュールの初期処理に失敗しました。").c_str());
+    return TRUE;
+}
 
-    // 14.
+BOOL CveltoApp::startTranslationMemory()
+{
     APP_TRACE(4, "%s", J("CveltoApp::InitInstance() 翻訳メモリアクセス\n").c_str());
     // The translation-memory wrapper comes with its library; none is made yet.
     APP_TRACE(4, "CveltoApp::InitInstance() new CtrmAccessManage => %p\n", static_cast<void*>(nullptr));
-    if (trmLoad() < 0) {
-        m_strInitErrMsg = J("翻訳メモリＤＬＬのロードに失敗しました。").c_str();
-        return FALSE;
-    }
+    if (trmLoad() < 0)
+        return failStart(J("翻訳メモリＤＬＬのロードに失敗しました。").c_str());
     m_bTrmLoaded = TRUE;
-    if (m_pAppParam->m_nTMIniSw != 2 && trmInit() < 0) {
-        m_strInitErrMsg = J("翻訳メモリアクセスの初期処理に失敗しました。").c_str();
-        return FALSE;
-    }
+    if (m_pAppParam->m_nTMIniSw != 2 && trmInit() < 0)
+        return failStart(J("翻訳メモリアクセスの初期処理に失敗しました。").c_str());
+    return TRUE;
+}
 
-    // 15.
-    {
-        CString ej = m_pAppParam->GetSystemSubPath(0);
-        if (!ej.IsEmpty() && (ej[ej.GetLength() - 1] == '\\' || ej[ej.GetLength() - 1] == '/'))
-            ej = ej.Left(ej.GetLength() - 1);
-        APP_TRACE(4, "CveltoApp::InitInstance() call td_init_ej()\n");
-        if (decoderInit(ej) < 0) {
-            m_strInitErrMsg = J("文法テーブルファイルが読み込めません。(拡張子 gtb)").c_str();
-            return FALSE;
-        }
-    }
+BOOL CveltoApp::startDecoder()
+{
+    CString ej = m_pAppParam->GetSystemSubPath(0);
+    if (!ej.IsEmpty() && (ej[ej.GetLength() - 1] == '\\' || ej[ej.GetLength() - 1] == '/'))
+        ej = ej.Left(ej.GetLength() - 1);
+    APP_TRACE(4, "CveltoApp::InitInstance() call td_init_ej()\n");
+    if (decoderInit(ej) < 0)
+        return failStart(J("文法テーブルファイルが読み込めません。(拡張子 gtb)").c_str());
+    return TRUE;
+}
 
-    // 16.
+void CveltoApp::startAccelerators()
+{
     APP_TRACE(4, "CveltoApp::InitInstance() new CoptAccelDataMgr => %p\n", static_cast<void*>(nullptr));
     accelInit();
+}
 
-    // 17.
-    if (!loadDocBridge()) {
-        m_strInitErrMsg = J("docBridgeSupport.dllの読み込みに失敗しました。").c_str();
-        return FALSE;
+BOOL CveltoApp::startDocumentConversion()
+{
+    if (!loadDocBridge())
+        return failStart(J("docBridgeSupport.dllの読み込みに失敗しました。").c_str());
+    return TRUE;
+}
+
+BOOL CveltoApp::createDocTemplates()
+{
+    static const UINT resources[3] = {IDR_VELTOTYPE_EJ, IDR_VELTOTYPE_JE, IDR_VELTOTYPE_HTML};
+    static const CDocTemplate::DocFactory docs[3] = {
+        [] { return static_cast<CDocument*>(new CveltoDocEJ); },
+        [] { return static_cast<CDocument*>(new CveltoDocJE); },
+        [] { return static_cast<CDocument*>(new CveltoAppDoc); }};
+    static const CDocTemplate::FrameFactory frames[3] = {
+        [] { return static_cast<CFrameWnd*>(new CveltoChildFrameEJ); },
+        [] { return static_cast<CFrameWnd*>(new CveltoChildFrameJE); },
+        [] { return static_cast<CFrameWnd*>(new CveltoChildFrameHtml); }};
+    static const CDocTemplate::ViewFactory views[3] = {
+        [] { return static_cast<CView*>(new CveltoViewEJ); },
+        [] { return static_cast<CView*>(new CveltoViewJE); },
+        [] { return static_cast<CView*>(new CveltoViewHtml); }};
+    for (int i = 0; i < 3; ++i) {
+        m_pDocTemplate[i] = IsStepFailureInjected("template")
+                                ? nullptr
+                                : new CveltoMultiDocTemplate(resources[i], docs[i], frames[i], views[i]);
+        APP_TRACE(4, "CveltoApp::InitInstance() new CMultiDocTemplate => (%d)%p\n", i,
+                  static_cast<void*>(m_pDocTemplate[i]));
+        if (!m_pDocTemplate[i])
+            return FALSE;
+        AddDocTemplate(m_pDocTemplate[i]);
+        m_server[i].ConnectTemplate(CveltoTemplateServer::Clsid(i), m_pDocTemplate[i], FALSE);
     }
+    APP_TRACE(4, "CveltoApp::InitInstance() Call COleTemplateServer::RegisterAll()\n");
+    CveltoTemplateServer::RegisterAll();
+    return TRUE;
+}
 
-    // 18.
-    {
-        static const UINT resources[3] = {IDR_VELTOTYPE_EJ, IDR_VELTOTYPE_JE, IDR_VELTOTYPE_HTML};
-        static const CDocTemplate::DocFactory docs[3] = {
-            [] { return static_cast<CDocument*>(new CveltoDocEJ); },
-            [] { return static_cast<CDocument*>(new CveltoDocJE); },
-            [] { return static_cast<CDocument*>(new CveltoAppDoc); }};
-        static const CDocTemplate::FrameFactory frames[3] = {
-            [] { return static_cast<CFrameWnd*>(new CveltoChildFrameEJ); },
-            [] { return static_cast<CFrameWnd*>(new CveltoChildFrameJE); },
-            [] { return static_cast<CFrameWnd*>(new CveltoChildFrameHtml); }};
-        static const CDocTemplate::ViewFactory views[3] = {
-            [] { return static_cast<CView*>(new CveltoViewEJ); },
-            [] { return static_cast<CView*>(new CveltoViewJE); },
-            [] { return static_cast<CView*>(new CveltoViewHtml); }};
-        for (int i = 0; i < 3; ++i) {
-            m_pDocTemplate[i] = IsStepFailureInjected("template")
-                                    ? nullptr
-                                    : new CveltoMultiDocTemplate(resources[i], docs[i], frames[i], views[i]);
-            APP_TRACE(4, "CveltoApp::InitInstance() new CMultiDocTemplate => (%d)%p\n", i,
-                      static_cast<void*>(m_pDocTemplate[i]));
-            if (!m_pDocTemplate[i])
-                return FALSE;
-            AddDocTemplate(m_pDocTemplate[i]);
-            m_server[i].ConnectTemplate(CveltoTemplateServer::Clsid(i), m_pDocTemplate[i], FALSE);
-        }
-        APP_TRACE(4, "CveltoApp::InitInstance() Call COleTemplateServer::RegisterAll()\n");
-        CveltoTemplateServer::RegisterAll();
-    }
-
-    // 19.
+CveltoMainFrame* CveltoApp::loadMainWindow()
+{
     CveltoMainFrame* frame = createMainFrame();
     APP_TRACE(4, "CveltoApp::InitInstance() new CveltoMainFrame => %p\n", static_cast<void*>(frame));
     if (!frame) {
-        m_strInitErrMsg = J("メインフレームのロードに失敗しました。").c_str();
-        return FALSE;
+        failStart(J("メインフレームのロードに失敗しました。").c_str());
+        return nullptr;
     }
     m_pMainWnd = frame;
+    return frame;
+}
 
-    // 20.
+// A missing dictionary costs only the spelling check; the start goes on.
+void CveltoApp::startGrammarChecker()
+{
     APP_TRACE(4, "CveltoApp::InitInstance() Call PloverInitGc()\n");
     if (grammarInit() < 0) {
         AfxMessageBox(J("スペルチェックの辞書ファイルが見つかりません。\nスペルチェックの機能が使えません。").c_str(),
@@ -371,9 +422,12 @@ BOOL CveltoApp::InitInstance()
     } else {
         m_pAppParam->m_nSpellCheckAvailable = 1;
     }
+}
 
-    // 21. Files dropped on the main window; DDE commands come through the
-    // single-instance name.
+// Files dropped on the main window; DDE commands come through the
+// single-instance name.
+void CveltoApp::acceptShellInput(CveltoMainFrame* frame)
+{
     frame->DragAcceptFiles();
     m_hMutex->onFiles([this](const std::vector<std::string>& files) {
         // As a file drop on the running workbench: restored when minimised and
@@ -388,54 +442,59 @@ BOOL CveltoApp::InitInstance()
         std::string copy = command;
         return OnDDECommand(copy.data()) != FALSE;
     });
+}
 
-    // 22.
+WINDOWPLACEMENT CveltoApp::savedPlacement(CveltoMainFrame* frame)
+{
     WINDOWPLACEMENT placement;
     frame->GetWindowPlacement(&placement);
     m_pAppParam->ReadFrameSettings(&placement, nullptr);
+    return placement;
+}
 
-    // 23.
-    if (info.m_nShellCommand == CCommandLineInfo::AppUnregister) {
-        APP_TRACE(4, "%s",
-                  J("CveltoApp::InitInstance() /Unregserver または /Unregister スイッチで起動 m_nShellCommand=")
-                      .append(std::to_string(info.m_nShellCommand)).append("\n").c_str());
-        for (auto& server : m_server)
-            server.UpdateRegistry(OAT_DISPATCH_OBJECT, nullptr, nullptr, FALSE);
-        // The type library "quillon.tlb" has no registration of its own here.
-    } else {
-        APP_TRACE(4, "%s",
-                  J("CveltoApp::InitInstance() /Register や /Regserver などのスイッチで起動 m_nShellCommand=")
-                      .append(std::to_string(info.m_nShellCommand)).append("\n").c_str());
-        for (auto& server : m_server)
-            server.UpdateRegistry(OAT_DISPATCH_OBJECT, nullptr, nullptr, TRUE);
-    }
+void CveltoApp::updateRegistration(const CveltoCommandLineInfo& info)
+{
+    const BOOL unregister = info.m_nShellCommand == CCommandLineInfo::AppUnregister;
+    APP_TRACE(4, "%s",
+              J(unregister ? "CveltoApp::InitInstance() /Unregserver または /Unregister スイッチで起動 m_nShellCommand="
+                           : "CveltoApp::InitInstance() /Register や /Regserver などのスイッチで起動 m_nShellCommand=")
+                  .append(std::to_string(info.m_nShellCommand)).append("\n").c_str());
+    for (auto& server : m_server)
+        server.UpdateRegistry(OAT_DISPATCH_OBJECT, nullptr, nullptr, !unregister);
+    // The type library "quillon.tlb" has no registration of its own here.
+}
 
-    // 24.
-    if (info.m_nShellCommand == CCommandLineInfo::FileOpen) {
-        APP_TRACE(4, "%s", J("CveltoApp::InitInstance() CCommandLineInfo::FileOpenで起動 m_nShellCommand=")
-                               .append(std::to_string(info.m_nShellCommand)).append("\n").c_str());
-        const int count = info.GetFileCount();
-        APP_TRACE(4, "CveltoApp::InitInstance() nFileCount=%d\n", count);
-        int errors = 0;
-        for (int i = 0; i < count; ++i) {
-            info.m_strFileName = info.GetFileName(i);
-            APP_TRACE(8, "CveltoApp::InitInstance() (%d)strFileName=%s\n", i, info.m_strFileName.GetString());
-            if (!ProcessShellCommand(info))
-                ++errors;
-        }
-        APP_TRACE(4, "CveltoApp::InitInstance() nErrorCount=%d\n", errors);
-        if (count > 0 && errors == count) {
-            info.m_nShellCommand = CCommandLineInfo::FileNew;
-            ProcessShellCommand(info);
-        }
-    } else {
+// FALSE when a shell command other than open fails: the registration
+// switches end the start that way.
+BOOL CveltoApp::openCommandLineFiles(CveltoCommandLineInfo& info)
+{
+    if (info.m_nShellCommand != CCommandLineInfo::FileOpen) {
         APP_TRACE(4, "%s", J("CveltoApp::InitInstance() CCommandLineInfo::FileOpen以外で起動 m_nShellCommand=")
                                .append(std::to_string(info.m_nShellCommand)).append("\n").c_str());
-        if (!ProcessShellCommand(info))
-            return FALSE;
+        return ProcessShellCommand(info);
     }
+    APP_TRACE(4, "%s", J("CveltoApp::InitInstance() CCommandLineInfo::FileOpenで起動 m_nShellCommand=")
+                           .append(std::to_string(info.m_nShellCommand)).append("\n").c_str());
+    const int count = info.GetFileCount();
+    APP_TRACE(4, "CveltoApp::InitInstance() nFileCount=%d\n", count);
+    int errors = 0;
+    for (int i = 0; i < count; ++i) {
+        info.m_strFileName = info.GetFileName(i);
+        APP_TRACE(8, "CveltoApp::InitInstance() (%d)strFileName=%s\n", i, info.m_strFileName.GetString());
+        if (!ProcessShellCommand(info))
+            ++errors;
+    }
+    APP_TRACE(4, "CveltoApp::InitInstance() nErrorCount=%d\n", errors);
+    // When no file opened the user still gets a document to work in.
+    if (count > 0 && errors == count) {
+        info.m_nShellCommand = CCommandLineInfo::FileNew;
+        ProcessShellCommand(info);
+    }
+    return TRUE;
+}
 
-    // 25.
+void CveltoApp::showMainWindow(CveltoMainFrame* frame, WINDOWPLACEMENT& placement)
+{
     if (m_bAutomation) {
         frame->m_bWindowVisible = FALSE;
         placement.showCmd = SW_HIDE;
@@ -444,36 +503,36 @@ BOOL CveltoApp::InitInstance()
     } else {
         frame->m_bWindowVisible = TRUE;
     }
-
-    // 26.
     APP_TRACE(4, "CveltoApp::InitInstance() Call m_pMainWnd->SetWindowPlacemen()\n");
     frame->SetWindowPlacement(&placement);
-
-    // 27. No document window is open yet at this point of the start.
+    // No document window is open yet at this point of the start, so there is
+    // no active view to hand to the frame.
     APP_TRACE(4, "%s%p\n", J("CveltoApp::InitInstance() アクティブビューを設定 ActiveView=").c_str(),
               static_cast<void*>(nullptr));
+}
 
-    // 28.
-    if (m_pSplashWnd) {
-        if (m_pSplashWnd->GetSafeHwnd() && m_pSplashWnd->IsWindowVisible())
-            m_pSplashWnd->Hide();
-        delete m_pSplashWnd;
-        m_pSplashWnd = nullptr;
-    }
+void CveltoApp::closeSplash()
+{
+    if (!m_pSplashWnd)
+        return;
+    if (m_pSplashWnd->GetSafeHwnd() && m_pSplashWnd->IsWindowVisible())
+        m_pSplashWnd->Hide();
+    delete m_pSplashWnd;
+    m_pSplashWnd = nullptr;
+}
 
-    // 29. The single-instance name marks the running workbench.
+// The single-instance name marks the running workbench; only the trace of the
+// window property is left.
+void CveltoApp::markRunning(CveltoMainFrame* frame)
+{
     APP_TRACE(4, "CveltoApp::InitInstance() call ::SetProp() Hwnd=%d\n",
               static_cast<int>(reinterpret_cast<intptr_t>(frame->GetSafeHwnd())));
-    APP_TRACE(4, "CveltoApp::InitInstance() End\n");
+}
 
-    // 30.
+void CveltoApp::startBootTimer(CveltoMainFrame* frame)
+{
     if (startSharedFiles())
         frame->SetTimer(TIMER_BOOT_SHARED_FILES, 100);
-
-    // A signal during the start closes the workbench now that it stands.
-    if (m_bTerminateRequested)
-        frame->PostMessage(WM_CLOSE);
-    return TRUE;
 }
 
 void CveltoApp::handOverToFirst(CveltoCommandLineInfo& info)

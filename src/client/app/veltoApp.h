@@ -19,6 +19,7 @@ struct DcmdFileParam;
 class CveltoMainFrame;
 class CveltoCommandLineInfo;
 class CsplashWnd;
+struct WINDOWPLACEMENT;
 
 // Command ids of the application object.
 #define ID_FILE_NEW 57600
@@ -164,6 +165,33 @@ protected:
     afx_msg void OnHelpKeyword();
 
 private:
+    // The steps of InitInstance, in the order it runs them. A step that returns
+    // FALSE ends the start; failStart leaves the text the exit shows.
+    BOOL failStart(const CString& text);
+    void beginStart();
+    BOOL claimSingleInstance();
+    BOOL readOsVersion();
+    BOOL createParams();
+    void parseStartCommandLine(CveltoCommandLineInfo& info);
+    void openProfile();
+    void showSplash();
+    BOOL startEngines();
+    BOOL startTranslationMemory();
+    BOOL startDecoder();
+    void startAccelerators();
+    BOOL startDocumentConversion();
+    BOOL createDocTemplates();
+    CveltoMainFrame* loadMainWindow();
+    void startGrammarChecker();
+    void acceptShellInput(CveltoMainFrame* frame);
+    WINDOWPLACEMENT savedPlacement(CveltoMainFrame* frame);
+    void updateRegistration(const CveltoCommandLineInfo& info);
+    BOOL openCommandLineFiles(CveltoCommandLineInfo& info);
+    void showMainWindow(CveltoMainFrame* frame, WINDOWPLACEMENT& placement);
+    void closeSplash();
+    void markRunning(CveltoMainFrame* frame);
+    void startBootTimer(CveltoMainFrame* frame);
+
     void handOverToFirst(CveltoCommandLineInfo& info);
     BOOL startSharedFiles();
     void onTerminate(int signal);

@@ -1,3 +1,4 @@
+// The document windows' activation, which tells the application parameters the current window.
 #include "veltoChildFrm.h"
 
 #include "dataAppParam.h"

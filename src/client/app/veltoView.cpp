@@ -1,3 +1,4 @@
+// The views of the three templates: the web view's keyword search.
 #include "veltoView.h"
 
 #include "veltoApp.h"

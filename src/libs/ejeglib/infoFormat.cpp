@@ -1,3 +1,4 @@
+// Writing and reading the engine's translate information (layout in infoFormat.h).
 #include "infoFormat.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Dictionary entries and lists, candidate word lists and the dictionary-id table of a window.
 #include "engineAccessData.h"
 
 #include "platform/codepage.h"

@@ -1,3 +1,4 @@
+// The td_* decoder: the engine's translate information turned into the table layout the workbench reads.
 #include "zavido.h"
 
 #include "ejeglib.h"

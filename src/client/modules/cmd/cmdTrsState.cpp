@@ -1,3 +1,4 @@
+// The completion command ids of translation runs: which are free, taken and released.
 #include "cmdTrsState.h"
 
 #include <array>

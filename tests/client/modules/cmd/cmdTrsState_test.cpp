@@ -1,3 +1,4 @@
+// Completion command ids of translation runs: five per direction, taken, released and cleared.
 #include "cmdTrsState.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The pre-open dialog: the direction and encoding a user picks, and what it preselects.
 #include "filePreOpenTypeDlg.h"
 
 #include "platform/msgbox.h"
