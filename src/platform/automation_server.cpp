@@ -1,0 +1,111 @@
+// The automation server: one object at "/" under the ProgID's bus name, and
+// direct connections to it that save the bus daemon's hop.
+#include "platform/automation_wire.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusServer>
+#include <QDBusVirtualObject>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace platform {
+
+namespace {
+
+class ServerObject : public QDBusVirtualObject {
+public:
+    explicit ServerObject(std::shared_ptr<const DispatchTable> t) : table(std::move(t)) {}
+
+    QString introspect(const QString&) const override { return introspectTable(*table); }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.type() != QDBusMessage::MethodCallMessage)
+            return false;
+        if (message.member() == QLatin1String("PeerAddress")) {
+            connection.send(message.createReply(QVariant(peerAddress)));
+            return true;
+        }
+        dispatchMessage(*table, message, connection);
+        return true;
+    }
+
+    std::shared_ptr<const DispatchTable> table;
+    QString peerAddress;
+};
+
+}  // namespace
+
+struct AutomationServer::Impl {
+    std::unique_ptr<ServerObject> object;
+    std::unique_ptr<QDBusServer> peerServer;
+    std::vector<QDBusConnection> peers;
+    std::unique_ptr<QObject> guard;
+    std::function<void()> disconnected;
+};
+
+AutomationServer::AutomationServer(std::shared_ptr<const DispatchTable> table) : d(new Impl)
+{
+    d->object = std::make_unique<ServerObject>(std::move(table));
+}
+
+AutomationServer::~AutomationServer()
+{
+    for (QDBusConnection& c : d->peers)
+        QDBusConnection::disconnectFromPeer(c.name());
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected())
+        bus.unregisterObject(QStringLiteral("/"));
+}
+
+bool AutomationServer::publish(const QString& progId, QString* error)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        if (error)
+            *error = QStringLiteral("no session bus");
+        return false;
+    }
+    if (!bus.registerVirtualObject(QStringLiteral("/"), d->object.get(), QDBusConnection::SingleNode)) {
+        if (error)
+            *error = QStringLiteral("object path taken");
+        return false;
+    }
+    auto reply = bus.interface()->registerService(busNameOf(progId), QDBusConnectionInterface::DontQueueService,
+                                                  QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
+        bus.unregisterObject(QStringLiteral("/"));
+        if (error)
+            *error = QStringLiteral("bus name owned by another process");
+        return false;
+    }
+    // Direct connections, on a socket in the user's runtime folder; libdbus lets
+    // only the same user in.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    d->peerServer = std::make_unique<QDBusServer>(
+        runtime.isEmpty() ? QStringLiteral("unix:tmpdir=/tmp") : QStringLiteral("unix:dir=") + runtime);
+    if (d->peerServer->isConnected()) {
+        d->object->peerAddress = d->peerServer->address();
+        QObject::connect(d->peerServer.get(), &QDBusServer::newConnection, d->peerServer.get(),
+                         [this](const QDBusConnection& c) {
+                             QDBusConnection conn(c);
+                             conn.registerVirtualObject(QStringLiteral("/"), d->object.get(), QDBusConnection::SingleNode);
+                             d->peers.push_back(conn);
+                         });
+    }
+    // The bus daemon going away closes this connection; QtDBus reports it only
+    // through failing calls, so a light poll watches for it.
+    d->guard = std::make_unique<QObject>();
+    auto* timer = new QTimer(d->guard.get());
+    QObject::connect(timer, &QTimer::timeout, d->guard.get(), [this] {
+        if (!QDBusConnection::sessionBus().isConnected() && d->disconnected)
+            d->disconnected();
+    });
+    timer->start(500);
+    return true;
+}
+
+void AutomationServer::onDisconnected(std::function<void()> f) { d->disconnected = std::move(f); }
+
+}  // namespace platform
