@@ -219,9 +219,7 @@ bool FactoryNode::handleMessage(const QDBusMessage& message, const QDBusConnecti
     try {
         object = create ? create(caller) : nullptr;
     } catch (const DispatchException& e) {
-        connection.send(message.createErrorReply(
-            QString::fromLatin1(kExceptionError),
-            QStringLiteral("%1:%2").arg(e.code()).arg(fromCp932(e.what()))));
+        connection.send(exceptionReply(message, e));
         return true;
     }
     if (!object) {
@@ -256,26 +254,8 @@ bool ClassFactory::publish(QString* error)
 {
     if (d->published)
         return true;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        if (error)
-            *error = QStringLiteral("no session bus");
+    if (!publishNamed(factoryPath(d->progId), &d->node, d->progId, error))
         return false;
-    }
-    // The path first: whoever sees the name owned finds the factory there.
-    if (!bus.registerVirtualObject(factoryPath(d->progId), &d->node, QDBusConnection::SingleNode)) {
-        if (error)
-            *error = QStringLiteral("object path taken");
-        return false;
-    }
-    auto reply = bus.interface()->registerService(busNameOf(d->progId), QDBusConnectionInterface::DontQueueService,
-                                                  QDBusConnectionInterface::DontAllowReplacement);
-    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
-        bus.unregisterObject(factoryPath(d->progId));
-        if (error)
-            *error = QStringLiteral("bus name owned by another process");
-        return false;
-    }
     d->published = true;
     return true;
 }

@@ -61,25 +61,8 @@ AutomationServer::~AutomationServer()
 
 bool AutomationServer::publish(const QString& progId, QString* error)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        if (error)
-            *error = QStringLiteral("no session bus");
+    if (!publishNamed(QStringLiteral("/"), d->object.get(), progId, error))
         return false;
-    }
-    if (!bus.registerVirtualObject(QStringLiteral("/"), d->object.get(), QDBusConnection::SingleNode)) {
-        if (error)
-            *error = QStringLiteral("object path taken");
-        return false;
-    }
-    auto reply = bus.interface()->registerService(busNameOf(progId), QDBusConnectionInterface::DontQueueService,
-                                                  QDBusConnectionInterface::DontAllowReplacement);
-    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
-        bus.unregisterObject(QStringLiteral("/"));
-        if (error)
-            *error = QStringLiteral("bus name owned by another process");
-        return false;
-    }
     // Direct connections, on a socket in the user's runtime folder; libdbus lets
     // only the same user in.
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);

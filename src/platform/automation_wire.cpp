@@ -6,9 +6,11 @@
 #include "platform/codepage.h"
 
 #include <QDBusArgument>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVariant>
+#include <QDBusVirtualObject>
 
 namespace platform {
 
@@ -79,6 +81,12 @@ QString introspectTable(const DispatchTable& table, const QString& extra)
     return xml + extra + QStringLiteral("</interface>");
 }
 
+QDBusMessage exceptionReply(const QDBusMessage& call, const DispatchException& e)
+{
+    return call.createErrorReply(QString::fromLatin1(kExceptionError),
+                                 QStringLiteral("%1:%2").arg(e.code()).arg(fromCp932(e.what())));
+}
+
 // Invoke, GetIDsOfNames and the methods by name on table; always answers.
 void dispatchMessage(const DispatchTable& table, const QDBusMessage& message, const QDBusConnection& connection)
 {
@@ -116,9 +124,7 @@ void dispatchMessage(const DispatchTable& table, const QDBusMessage& message, co
         reply << QVariant::fromValue(QDBusVariant(toWire(result))) << listToWire(args);
         connection.send(reply);
     } catch (const DispatchException& e) {
-        connection.send(message.createErrorReply(
-            QString::fromLatin1(kExceptionError),
-            QStringLiteral("%1:%2").arg(e.code()).arg(fromCp932(e.what()))));
+        connection.send(exceptionReply(message, e));
     }
 }
 
@@ -170,6 +176,27 @@ QString busNameOf(const QString& progId)
     if (parts.size() < 2)
         parts.prepend(QStringLiteral("quillon"));
     return parts.join(QLatin1Char('.'));
+}
+
+bool publishNamed(const QString& path, QDBusVirtualObject* object, const QString& progId, QString* error)
+{
+    auto fail = [error](const char* text) {
+        if (error)
+            *error = QString::fromLatin1(text);
+        return false;
+    };
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return fail("no session bus");
+    if (!bus.registerVirtualObject(path, object, QDBusConnection::SingleNode))
+        return fail("object path taken");
+    auto reply = bus.interface()->registerService(busNameOf(progId), QDBusConnectionInterface::DontQueueService,
+                                                  QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
+        bus.unregisterObject(path);
+        return fail("bus name owned by another process");
+    }
+    return true;
 }
 
 }  // namespace platform
