@@ -6,13 +6,15 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
+#include <QDBusServiceWatcher>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
-#include <chrono>
-#include <thread>
+#include <algorithm>
 
 namespace platform {
 
@@ -115,6 +117,8 @@ bool activateServer(const QString& progId, const QString& fallbackProgram, int t
             *error = QStringLiteral("no server program for ") + progId;
         return false;
     }
+    // Set before the start, so that a name taken at once is not missed.
+    QDBusServiceWatcher appeared(name, bus, QDBusServiceWatcher::WatchForRegistration);
     // A started server has no console, as under COM: it keeps none of the
     // starter's output channels open (a caller waiting for their end would
     // wait for the server's).
@@ -130,12 +134,19 @@ bool activateServer(const QString& progId, const QString& fallbackProgram, int t
             *error = QStringLiteral("cannot start ") + program;
         return false;
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < until) {
-        if (bus.interface()->isServiceRegistered(name).value())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // The thread's own events go on meanwhile (the user's input waits), so the
+    // window stays painted and its timers run while a server starts.
+    QEventLoop wait;
+    QObject::connect(&appeared, &QDBusServiceWatcher::serviceRegistered, &wait, &QEventLoop::quit);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deadline, &QTimer::timeout, &wait, &QEventLoop::quit);
+    deadline.start(std::max(timeoutMs, 0));
+    if (!bus.interface()->isServiceRegistered(name).value())
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    if (bus.interface()->isServiceRegistered(name).value())
+        return true;
     if (error)
         *error = QStringLiteral("server did not appear: ") + progId;
     return false;
