@@ -1,6 +1,7 @@
 // Objects exported one per client at fresh paths, and the class factories that
 // hand them out to the callers of our own user.
 #include "platform/automation_wire.h"
+#include "platform/automation_watch.h"
 
 #include "platform/codepage.h"
 
@@ -9,7 +10,6 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
-#include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 
 #include <algorithm>
@@ -90,29 +90,16 @@ std::vector<ObjectNode*>& liveObjects()
     return nodes;
 }
 
-// One watch for every creator; a unique name never comes back once gone.
-QDBusServiceWatcher& creatorWatch()
-{
-    static QDBusServiceWatcher* watcher = [] {
-        auto* w = new QDBusServiceWatcher;
-        w->setConnection(QDBusConnection::sessionBus());
-        w->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
-        QObject::connect(w, &QDBusServiceWatcher::serviceUnregistered, w, [w](const QString& name) {
-            w->removeWatchedService(name);
-            for (ObjectNode* n : std::vector<ObjectNode*>(liveObjects()))
-                if (n->creator == name)
-                    n->markReleased();
-        });
-        return w;
-    }();
-    return *watcher;
-}
-
+// One watch for every creator; a unique name never comes back once gone. A
+// creator gone before its watch was set is told of from the event loop.
 void watchCreator(const QString& name)
 {
-    QDBusServiceWatcher& w = creatorWatch();
-    if (!w.watchedServices().contains(name))
-        w.addWatchedService(name);
+    static PeerWatch* watch = new PeerWatch([](const QString& gone) {
+        for (ObjectNode* n : std::vector<ObjectNode*>(liveObjects()))
+            if (n->creator == gone)
+                n->markReleased();
+    });
+    watch->watch(name);
 }
 
 }  // namespace
@@ -236,9 +223,6 @@ bool FactoryNode::handleMessage(const QDBusMessage& message, const QDBusConnecti
     node->creator = caller;
     watchCreator(caller);
     connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(node->path))));
-    // The caller may have left before the watch was set.
-    if (!bus->isServiceRegistered(caller).value())
-        node->markReleased();
     return true;
 }
 

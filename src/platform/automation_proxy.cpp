@@ -1,6 +1,7 @@
 // The client proxy: calls on one server's object by dispatch id or by name,
 // over a direct connection when the server offers one, and the watch on the server.
 #include "platform/automation_wire.h"
+#include "platform/automation_watch.h"
 
 #include "platform/codepage.h"
 
@@ -8,7 +9,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
-#include <QDBusServiceWatcher>
 
 namespace platform {
 
@@ -65,7 +65,7 @@ CallStatus takeReply(const QDBusMessage& reply, const QString& unique, std::vect
 }  // namespace
 
 struct AutomationProxy::Watch {
-    std::unique_ptr<QDBusServiceWatcher> watcher;
+    std::unique_ptr<PeerWatch> peers;
 };
 
 AutomationProxy::AutomationProxy() = default;
@@ -180,14 +180,8 @@ void AutomationProxy::watchServer(std::function<void()> f)
     if (m_unique.isEmpty())
         return;
     m_watch = std::make_unique<Watch>();
-    m_watch->watcher = std::make_unique<QDBusServiceWatcher>(m_unique, QDBusConnection::sessionBus(),
-                                                             QDBusServiceWatcher::WatchForUnregistration);
-    QObject::connect(m_watch->watcher.get(), &QDBusServiceWatcher::serviceUnregistered, m_watch->watcher.get(),
-                     [f](const QString&) { f(); });
-    // The server may have gone before the watch was set.
-    auto* bus = QDBusConnection::sessionBus().interface();
-    if (bus && !bus->isServiceRegistered(m_unique).value())
-        QMetaObject::invokeMethod(m_watch->watcher.get(), [f] { f(); }, Qt::QueuedConnection);
+    m_watch->peers = std::make_unique<PeerWatch>([f](const QString&) { f(); });
+    m_watch->peers->watch(m_unique);
 }
 
 void AutomationProxy::release()
