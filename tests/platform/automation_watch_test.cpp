@@ -1,6 +1,7 @@
 // The watch on peers that leave, on a private bus: a second connection to the bus
 // and a direct connection stand for the client processes that end.
 #include "platform/automation_watch.h"
+#include "automation_wait.h"
 #include "privateBus.h"
 
 #include <gtest/gtest.h>
@@ -10,26 +11,11 @@
 #include <QDBusServer>
 #include <QStandardPaths>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 namespace {
 
 using platform::PeerWatch;
-
-template <class F>
-bool pumpUntil(F done, int ms)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 // A peer of the watching process: opened by open(), which gives the name the
 // watch knows it by, and gone after close().
@@ -53,7 +39,7 @@ QString openDirectPeer(QDBusServer& server)
     QObject::connect(&server, &QDBusServer::newConnection, &server,
                      [](const QDBusConnection& c) { g_accepted = c.name(); });
     QDBusConnection::connectToPeer(server.address(), QStringLiteral("leaving-peer"));
-    pumpUntil([] { return !g_accepted.isEmpty(); }, 3000);
+    waitUntil([] { return !g_accepted.isEmpty(); }, 3000);
     return g_accepted;
 }
 void closeDirectPeer() { QDBusConnection::disconnectFromPeer(QStringLiteral("leaving-peer")); }
@@ -96,8 +82,8 @@ TEST_F(PeerWatchTest, TellsOnceOfAPeerThatLeaves)
         QCoreApplication::processEvents();
         EXPECT_TRUE(told.isEmpty());
         p.close();
-        EXPECT_TRUE(pumpUntil([&] { return !told.isEmpty(); }, 3000));
-        pumpUntil([] { return false; }, 100);
+        EXPECT_TRUE(waitUntil([&] { return !told.isEmpty(); }, 3000));
+        waitUntil([] { return false; }, 100);
         EXPECT_EQ(told, QStringList{name});
         EXPECT_FALSE(watch->watching(name));
     }
@@ -112,10 +98,10 @@ TEST_F(PeerWatchTest, TellsOfAPeerGoneBeforeItWasWatched)
         ASSERT_FALSE(name.isEmpty());
         p.close();
         // The accepting side notices a closed direct connection from its event loop.
-        pumpUntil([] { return false; }, 200);
+        waitUntil([] { return false; }, 200);
         watch->watch(name);
         EXPECT_TRUE(told.isEmpty()) << "told from the event loop, not inside watch()";
-        EXPECT_TRUE(pumpUntil([&] { return told == QStringList{name}; }, 3000));
+        EXPECT_TRUE(waitUntil([&] { return told == QStringList{name}; }, 3000));
     }
 }
 
@@ -128,7 +114,7 @@ TEST_F(PeerWatchTest, TellsNothingAfterItsDestruction)
         short_lived.watch(name);
         closeBusPeer();
     }
-    pumpUntil([] { return false; }, 200);
+    waitUntil([] { return false; }, 200);
     EXPECT_FALSE(toldLate);
 }
 
