@@ -37,23 +37,19 @@ bool hasSwitch(int argc, char** argv, const char* name)
 
 QString programPath() { return QCoreApplication::applicationFilePath(); }
 
-// Frees the slots of clients whose connection left the bus (a client process that
-// died cannot end itself) and, for a server started by automation, ends the
-// process once no client has been there for a while.
-void watchClients(bool byAutomation)
+// Frees the slots of clients whose connection left the bus or closed (a client
+// process that died cannot end itself) as the server hears of it and, for a server
+// started by automation, ends the process once no client has been there for 30 s.
+void watchClients(platform::AutomationServer& server, bool byAutomation)
 {
+    server.onCallerGone([](const QString& caller) { EndClientsOf(caller.toStdString()); });
+    if (!byAutomation)
+        return;
     auto* timer = new QTimer(QCoreApplication::instance());
     auto idleSince = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [byAutomation, idleSince] {
-        QSet<QString> gone;
-        for (const DsrvClient& c : g_clients.slot)
-            if (c.inUse && !gone.contains(QString::fromStdString(c.owner))
-                && !platform::clientConnected(QString::fromStdString(c.owner)))
-                gone.insert(QString::fromStdString(c.owner));
-        for (const QString& g : gone)
-            EndClientsOf(g.toStdString());
+    QObject::connect(timer, &QTimer::timeout, [idleSince] {
         *idleSince = g_clients.count == 0 ? *idleSince + 1 : 0;
-        if (byAutomation && *idleSince >= 30)
+        if (*idleSince >= 30)
             QCoreApplication::quit();
     });
     timer->start(1000);
@@ -160,7 +156,7 @@ int main(int argc, char** argv)
     if (!server.publish(QStringLiteral(PLOVERSRV_PROGID), &error) && byAutomation)
         return 2;
     server.onDisconnected([] { QCoreApplication::quit(); });
-    watchClients(byAutomation);
+    watchClients(server, byAutomation);
 
     std::unique_ptr<CMainFrame> frame;
     if (!byAutomation) {

@@ -1,9 +1,12 @@
 // Automation objects across processes: dispatch tables with ids and names, a small
 // variant, dispatch exceptions, export of an object on the D-Bus session bus, class
 // factories that make one object per client, a client proxy, creation by ProgID,
-// ProgID registration records and activation of a server on demand, and the
-// call-back path by which a server reaches a client's window.
+// ProgID registration records and activation of a server on demand, the
+// call-back path by which a server reaches a client's window, and the watch on
+// peers that leave.
 #pragma once
+
+#include "platform/automation_watch.h"
 
 #include <QString>
 #include <cstdint>
@@ -93,6 +96,10 @@ public:
     bool publish(const QString& progId, QString* error = nullptr);
     // Fired when the session bus goes away; a server then has nobody to serve.
     void onDisconnected(std::function<void()> f);
+    // Called on the GUI thread, once for each caller (a bus name or a direct
+    // connection, as DispatchCall names it) that has called the published object
+    // or connected to it directly and then leaves the bus or closes its connection.
+    void onCallerGone(std::function<void(const QString& caller)> f);
 
 private:
     struct Impl;

@@ -1,6 +1,7 @@
 // Class factories and objects made for clients, across processes on a private bus:
 // the test is the client, factory_server the process that makes the objects.
 #include "platform/automation.h"
+#include "automation_wait.h"
 #include "privateBus.h"
 
 #include <gtest/gtest.h>
@@ -23,19 +24,6 @@ using platform::Variant;
 
 const QString kCounter = QStringLiteral("Test.Counter.1");
 const QString kRefuse = QStringLiteral("Test.Refuse.1");
-
-template <class F>
-bool waitUntil(F done, int ms)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 bool nameOwned(const QString& progId)
 {

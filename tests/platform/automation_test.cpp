@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
 namespace {
 
 using platform::DispatchException;
@@ -65,6 +71,32 @@ TEST(AutomationTest, ActivationWithoutAProgramFails)
     QString error;
     EXPECT_FALSE(platform::activateServer(QStringLiteral("No.Such.Server"), QStringLiteral("/nonexistent/prog"), 200, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A program that starts but never takes its name: activation gives up at its
+// deadline, and the thread's events run while it waits.
+TEST(AutomationTest, ActivationGivesUpAtItsDeadlineWhenTheServerNeverTakesItsName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString program = dir.filePath(QStringLiteral("silent"));
+    QFile f(program);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nsleep 2\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    bool timerRan = false;
+    QTimer::singleShot(50, [&] { timerRan = true; });
+    QElapsedTimer clock;
+    clock.start();
+    QString error;
+    EXPECT_FALSE(platform::activateServer(QStringLiteral("Test.Silent.%1").arg(QCoreApplication::applicationPid()),
+                                          program, 400, &error));
+    const qint64 took = clock.elapsed();
+    EXPECT_GE(took, 400);
+    EXPECT_LT(took, 1500);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("server did not appear"))) << error.toStdString();
+    EXPECT_TRUE(timerRan);
 }
 
 }  // namespace
