@@ -19,7 +19,6 @@ extern DsrvEngineState g_engineState;
 // translation, so nothing else (in particular eg_end) runs the engine meanwhile.
 extern std::mutex g_engineMutex;
 
-
 int TS_init(const char* home);
 int TS_end();
 int TS_lock(int id);
