@@ -64,7 +64,7 @@ struct Buf {
     char* data() { return v.data(); }
 };
 
-bool workerInEngine() { return g_async.inEngine != 0; }
+bool workerInEngine() { return g_async.inEngine(); }
 
 using Fn = std::function<long(Args&)>;
 
@@ -80,54 +80,59 @@ std::shared_ptr<const DispatchTable> CPloversrvDoc::dispatchTable()
     table = std::make_shared<DispatchTable>();
     DispatchTable& t = *table;
 
+    // Every method's name and parameter letters are the wire's.
+    auto add = [&t](EngineDispid id, std::function<Variant(DispatchCall&)> handler) {
+        const EngineMethod& m = engineMethod(id);
+        t.add({m.dispid, m.name, m.params, std::move(handler)});
+    };
     // Plain method: no client check (Error, Version, Init, IsBusy, EdtToText).
-    auto plain = [&t](int id, const char* name, const char* params, Fn fn) {
-        t.add({id, name, params, [fn](DispatchCall& c) {
-                   Args a{c};
-                   return result(fn(a));
-               }});
+    auto plain = [&add](EngineDispid id, Fn fn) {
+        add(id, [fn](DispatchCall& c) {
+            Args a{c};
+            return result(fn(a));
+        });
     };
     // A method of a client: the first argument is the caller's own id.
-    auto client = [&t](int id, const char* name, const char* params, Fn fn) {
-        t.add({id, name, params, [fn](DispatchCall& c) {
-                   Args a{c};
-                   if (foreignId(a.l(0), callerOf(c)))
-                       return result(SRV_ERR_ARG);
-                   return result(fn(a));
-               }});
+    auto client = [&add](EngineDispid id, Fn fn) {
+        add(id, [fn](DispatchCall& c) {
+            Args a{c};
+            if (foreignId(a.l(0), callerOf(c)))
+                return result(SRV_ERR_ARG);
+            return result(fn(a));
+        });
     };
     // A client method that first makes the caller the current client.
-    auto switched = [&client](int id, const char* name, const char* params, Fn fn) {
-        client(id, name, params, [fn](Args& a) -> long {
+    auto switched = [&client](EngineDispid id, Fn fn) {
+        client(id, [fn](Args& a) -> long {
             if (int r = SwitchClient(int(a.l(0))))
                 return r;
             return fn(a);
         });
     };
-    auto unsupported = [&switched](int id, const char* name, const char* params) {
-        switched(id, name, params, [](Args&) -> long { return SRV_ERR_UNSUPPORTED; });
+    auto unsupported = [&switched](EngineDispid id) {
+        switched(id, [](Args&) -> long { return SRV_ERR_UNSUPPORTED; });
     };
-    auto lastError = [&switched](int id, const char* name, const char* params) {
-        switched(id, name, params, [](Args&) -> long { return TS_getlasterror(); });
+    auto lastError = [&switched](EngineDispid id) {
+        switched(id, [](Args&) -> long { return TS_getlasterror(); });
     };
-    auto nop = [&switched](int id, const char* name, const char* params) {
-        switched(id, name, params, [](Args&) -> long { return TS_nop(); });
+    auto nop = [&switched](EngineDispid id) {
+        switched(id, [](Args&) -> long { return TS_nop(); });
     };
 
-    switched(1, "Lock", "l", [](Args& a) -> long { return TS_lock(int(a.l(0))); });
-    client(2, "UnLock", "l", [](Args& a) -> long {
+    switched(DISP_LOCK, [](Args& a) -> long { return TS_lock(int(a.l(0))); });
+    client(DISP_UNLOCK, [](Args& a) -> long {
         return a.l(0) == g_clients.currentClient ? TS_unlock() : SRV_ERR_BUSY;
     });
-    t.add({3, "End", "l", [](DispatchCall& c) { return result(End(c.args[0].toInt(), callerOf(c))); }});
-    plain(4, "Error", "", [](Args&) -> long { return TS_getlasterror(); });
-    nop(5, "SetTemplate", "lss");
-    client(6, "TranslateSimple", "llssLBBBl", [](Args& a) -> long {
+    add(DISP_END, [](DispatchCall& c) { return result(End(c.args[0].toInt(), callerOf(c))); });
+    plain(DISP_ERROR, [](Args&) -> long { return TS_getlasterror(); });
+    nop(DISP_SET_TEMPLATE);
+    client(DISP_TRANSLATE_SIMPLE, [](Args& a) -> long {
         long len = a.l(4);
         int r = TranslateSimple(a.l(0), a.l(1), a.s(2), a.s(3), &len, a.b(5), a.b(6), a.b(7), a.l(8));
         a.set(4, len);
         return r;
     });
-    switched(7, "Translate", "lllsLLBB", [](Args& a) -> long {
+    switched(DISP_TRANSLATE, [](Args& a) -> long {
         DsrvClient& c = g_clients.slot[a.l(0) - 1];
         c.savedState = 1;
         c.source = a.s(3) ? a.s(3) : "";
@@ -143,8 +148,8 @@ std::shared_ptr<const DispatchTable> CPloversrvDoc::dispatchTable()
         a.set(5, len);
         return r;
     });
-    switched(8, "SetTran", "ll", [](Args& a) -> long { return TS_settran(int(a.l(0)), a.l(1)); });
-    switched(9, "SetInfo", "lsslBBB", [](Args& a) -> long {
+    switched(DISP_SET_TRAN, [](Args& a) -> long { return TS_settran(int(a.l(0)), a.l(1)); });
+    switched(DISP_SET_INFO, [](Args& a) -> long {
         DsrvClient& c = g_clients.slot[a.l(0) - 1];
         c.savedState = 1;
         c.source = a.s(1) ? a.s(1) : "";
@@ -155,7 +160,7 @@ std::shared_ptr<const DispatchTable> CPloversrvDoc::dispatchTable()
         const long len = std::clamp<long>(a.l(3), 0, std::min<long>(long(a.b(4).size()), SRV_INFO_BYTES));
         return TS_setinfo(int(a.l(0)), a.s(1), a.s(2), len, a.b(4).data(), org.a, trs.a);
     });
-    client(10, "GetInfo", "lLBBB", [](Args& a) -> long {
+    client(DISP_GET_INFO, [](Args& a) -> long {
         const int id = int(a.l(0));
         if (!validClientId(id))
             return SRV_ERR_ARG;
@@ -200,7 +205,7 @@ std::shared_ptr<const DispatchTable> CPloversrvDoc::dispatchTable()
             putBytes(data, c.info.data(), size_t(std::max<long>(len, 0)));
         return r;
     });
-    switched(11, "GetEquiv", "lllLLB", [](Args& a) -> long {
+    switched(DISP_GET_EQUIV, [](Args& a) -> long {
         char rec[EG_EQUIV_BYTES] = {};
         long wordNo = a.l(3), len = a.l(4);
         int r = TS_getequiv(int(a.l(0)), a.l(1), a.l(2), &wordNo, &len, rec);
@@ -210,7 +215,7 @@ std::shared_ptr<const DispatchTable> CPloversrvDoc::dispatchTable()
         a.set(4, len);
         return r;
     });
-    switched(12, "GetWord", "llLLBl", [](Args& a) -> long {
+    switched(DISP_GET_WORD, [](Args& a) -> long {
         Buf buf(a.b(4), a.l(3));
         long n = a.l(2), len = buf.cap();
         int r = TS_getword(int(a.l(0)), a.l(1), &n, &len, buf.data(), a.l(5));
@@ -219,8 +224,8 @@ std::shared_ptr<const DispatchTable> CPloversrvDoc::dispatchTable()
         a.set(3, len);
         return r;
     });
-    switched(13, "SetWord", "lll", [](Args& a) -> long { return TS_setword(int(a.l(0)), a.l(1), a.l(2)); });
-    switched(14, "GetHinShi", "llLLB", [](Args& a) -> long {
+    switched(DISP_SET_WORD, [](Args& a) -> long { return TS_setword(int(a.l(0)), a.l(1), a.l(2)); });
+    switched(DISP_GET_HINSHI, [](Args& a) -> long {
         Buf buf(a.b(4), a.l(3));
         long n = a.l(2), len = buf.cap();
         int r = TS_gethinshi(int(a.l(0)), a.l(1), &n, &len, buf.data());
@@ -229,14 +234,13 @@ std::shared_ptr<const DispatchTable> CPloversrvDoc::dispatchTable()
         a.set(3, len);
         return r;
     });
-    switched(15, "SetHinShi", "lll", [](Args& a) -> long {
-        g_clients.busy = 0;
-        g_clients.stopRequest = 0;
+    switched(DISP_SET_HINSHI, [](Args& a) -> long {
+        g_async.reset();
         return TS_sethinshi(int(a.l(0)), a.l(1), a.l(2));
     });
-    lastError(16, "GetInfl", "llLLB");
-    lastError(17, "SetInfl", "lll");
-    switched(18, "GetTrnTxt", "lLB", [](Args& a) -> long {
+    lastError(DISP_GET_INFL);
+    lastError(DISP_SET_INFL);
+    switched(DISP_GET_TRN_TXT, [](Args& a) -> long {
         Buf buf(a.b(2), a.l(1));
         long len = buf.cap();
         int r = TS_gettrntxt(int(a.l(0)), &len, buf.data());
@@ -244,14 +248,14 @@ std::shared_ptr<const DispatchTable> CPloversrvDoc::dispatchTable()
         a.set(1, len);
         return r;
     });
-    switched(19, "CanLearn", "lL", [](Args& a) -> long {
+    switched(DISP_CAN_LEARN, [](Args& a) -> long {
         long v = 0;
         int r = TS_canlearn(int(a.l(0)), &v);
         a.set(1, v);
         return r;
     });
-    switched(20, "SetLearn", "ll", [](Args& a) -> long { return TS_setlearn(int(a.l(0)), a.l(1)); });
-    client(21, "SetDictName", "lsl", [](Args& a) -> long {
+    switched(DISP_SET_LEARN, [](Args& a) -> long { return TS_setlearn(int(a.l(0)), a.l(1)); });
+    client(DISP_SET_DICT_NAME, [](Args& a) -> long {
         const int id = int(a.l(0));
         if (!validClientId(id))
             return SRV_ERR_ARG;
@@ -262,14 +266,14 @@ std::shared_ptr<const DispatchTable> CPloversrvDoc::dispatchTable()
             return workerInEngine() ? SRV_ERR_BUSY : TS_setdicname(id, a.s(1));
         return a.l(2) ? SwitchClient(id) : 0;
     });
-    switched(22, "DelLearn", "ls", [](Args& a) -> long { return TS_dellearn(a.s(1) ? a.s(1) : ""); });
-    switched(23, "LearnDicReady", "lL", [](Args& a) -> long {
+    switched(DISP_DEL_LEARN, [](Args& a) -> long { return TS_dellearn(a.s(1) ? a.s(1) : ""); });
+    switched(DISP_LEARN_DIC_READY, [](Args& a) -> long {
         long v = 0;
         int r = TS_learndic_ready(&v);
         a.set(1, v);
         return r;
     });
-    switched(24, "SearchUnreg", "lsLLB", [](Args& a) -> long {
+    switched(DISP_SEARCH_UNREG, [](Args& a) -> long {
         char word[EG_WORD_MAX] = {};
         long start = a.l(2), len = 0;
         int r = TS_search_unreg(int(a.l(0)), a.s(1) ? a.s(1) : "", &start, &len, word);
@@ -280,30 +284,30 @@ std::shared_ptr<const DispatchTable> CPloversrvDoc::dispatchTable()
         a.set(3, len);
         return r;
     });
-    switched(25, "ClearCache", "l", [](Args& a) -> long { return TS_clear_cache(int(a.l(0))); });
-    unsupported(26, "StartPart", "ls");
-    unsupported(27, "EndPart", "l");
-    unsupported(28, "TranPart", "lll");
-    unsupported(29, "GetPart", "llLB");
-    unsupported(30, "ChangePart", "lls");
-    unsupported(31, "GetEquivPart", "llllLLB");
-    unsupported(32, "GetWordPart", "lllLLB");
-    unsupported(33, "SetWordPart", "llll");
-    unsupported(34, "GetHinShiPart", "lllLLB");
-    unsupported(35, "SetHinShiPart", "llll");
-    unsupported(36, "SetInflPart", "llll");
-    unsupported(37, "DeletePart", "ll");
-    unsupported(38, "IgnorePart", "ll");
-    unsupported(39, "UsePart", "ll");
-    switched(40, "InitBlock", "lsSl", [](Args& a) -> long { return TS_initblock(int(a.l(0))); });
-    switched(41, "TermBlock", "l", [](Args&) -> long { return TS_termblock(); });
-    switched(42, "TranBlock", "llLB", [](Args& a) -> long {
+    switched(DISP_CLEAR_CACHE, [](Args& a) -> long { return TS_clear_cache(int(a.l(0))); });
+    unsupported(DISP_START_PART);
+    unsupported(DISP_END_PART);
+    unsupported(DISP_TRAN_PART);
+    unsupported(DISP_GET_PART);
+    unsupported(DISP_CHANGE_PART);
+    unsupported(DISP_GET_EQUIV_PART);
+    unsupported(DISP_GET_WORD_PART);
+    unsupported(DISP_SET_WORD_PART);
+    unsupported(DISP_GET_HINSHI_PART);
+    unsupported(DISP_SET_HINSHI_PART);
+    unsupported(DISP_SET_INFL_PART);
+    unsupported(DISP_DELETE_PART);
+    unsupported(DISP_IGNORE_PART);
+    unsupported(DISP_USE_PART);
+    switched(DISP_INIT_BLOCK, [](Args& a) -> long { return TS_initblock(int(a.l(0))); });
+    switched(DISP_TERM_BLOCK, [](Args&) -> long { return TS_termblock(); });
+    switched(DISP_TRAN_BLOCK, [](Args& a) -> long {
         long len = std::clamp<long>(a.l(2), 0, long(a.b(3).size()));
         int r = TS_tranblock(int(a.l(0)), &len, a.b(3).data());
         a.set(2, len);
         return r;
     });
-    switched(43, "GetEquivBlock", "lllLLB", [](Args& a) -> long {
+    switched(DISP_GET_EQUIV_BLOCK, [](Args& a) -> long {
         long x = a.l(3), y = a.l(4);
         int r = TS_getequivblock(int(a.l(0)), &x, &y);
         a.set(3, x);
@@ -316,13 +320,13 @@ std::shared_ptr<const DispatchTable> CPloversrvDoc::dispatchTable()
         a.set(2, x);
         return r;
     };
-    switched(44, "GetWordBlock", "llLLB", wordBlock);
-    switched(45, "SetWordBlock", "lll", [](Args& a) -> long { return TS_setwordblock(int(a.l(0))); });
-    switched(46, "GetTextBlock", "lLB", [](Args& a) -> long { return TS_setwordblock(int(a.l(0))); });
-    switched(47, "GetHinShiBlock", "llLLB", wordBlock);
-    switched(48, "SetHinShiBlock", "lll", [](Args& a) -> long { return TS_setwordblock(int(a.l(0))); });
-    switched(49, "DelDict", "ls", [](Args& a) -> long { return TS_deldict(a.s(1)); });
-    switched(50, "ReferDict", "lsLBl", [](Args& a) -> long {
+    switched(DISP_GET_WORD_BLOCK, wordBlock);
+    switched(DISP_SET_WORD_BLOCK, [](Args& a) -> long { return TS_setwordblock(int(a.l(0))); });
+    switched(DISP_GET_TEXT_BLOCK, [](Args& a) -> long { return TS_setwordblock(int(a.l(0))); });
+    switched(DISP_GET_HINSHI_BLOCK, wordBlock);
+    switched(DISP_SET_HINSHI_BLOCK, [](Args& a) -> long { return TS_setwordblock(int(a.l(0))); });
+    switched(DISP_DEL_DICT, [](Args& a) -> long { return TS_deldict(a.s(1)); });
+    switched(DISP_REFER_DICT, [](Args& a) -> long {
         Buf buf(a.b(3), a.l(2));
         long len = buf.cap();
         int r = TS_referdict(a.s(1), &len, buf.data(), a.l(4));
@@ -340,11 +344,11 @@ std::shared_ptr<const DispatchTable> CPloversrvDoc::dispatchTable()
             return r;
         };
     };
-    switched(51, "GetDict", "lsLB", textCall(TS_getdict));
-    lastError(52, "GetDictTop", "lBLB");
-    lastError(53, "GetDictNext", "lBLB");
-    switched(54, "TranslateHTML", "lsssl", [](Args&) -> long { return 0; });
-    client(55, "SetMode", "ls", [](Args& a) -> long {
+    switched(DISP_GET_DICT, textCall(TS_getdict));
+    lastError(DISP_GET_DICT_TOP);
+    lastError(DISP_GET_DICT_NEXT);
+    switched(DISP_TRANSLATE_HTML, [](Args&) -> long { return 0; });
+    client(DISP_SET_MODE, [](Args& a) -> long {
         const int id = int(a.l(0));
         if (!validClientId(id))
             return SRV_ERR_ARG;
@@ -357,7 +361,7 @@ std::shared_ptr<const DispatchTable> CPloversrvDoc::dispatchTable()
         g_clients.slot[id - 1].mode = a.s(1) ? a.s(1) : "";
         return r;
     });
-    plain(56, "Version", "LB", [](Args& a) -> long {
+    plain(DISP_VERSION, [](Args& a) -> long {
         if (workerInEngine())
             return SRV_ERR_BUSY;
         long len = 0;
@@ -365,13 +369,13 @@ std::shared_ptr<const DispatchTable> CPloversrvDoc::dispatchTable()
         a.set(0, len);
         return r;
     });
-    lastError(57, "GetUserDicFD", "lL");
-    unsupported(58, "AddPart", "lllL");
-    unsupported(59, "GetInflPart", "lllLLB");
-    nop(60, "GetSegAndOrg", "lsLLB");
-    nop(61, "GetSegKeys", "llsLLB");
-    nop(62, "GetConjList", "lssLB");
-    t.add({63, "Init", "slL", [](DispatchCall& c) {
+    lastError(DISP_GET_USER_DIC_FD);
+    unsupported(DISP_ADD_PART);
+    unsupported(DISP_GET_INFL_PART);
+    nop(DISP_GET_SEG_AND_ORG);
+    nop(DISP_GET_SEG_KEYS);
+    nop(DISP_GET_CONJ_LIST);
+    add(DISP_INIT, [](DispatchCall& c) {
                Args a{c};
                // A worker still leaving a stopped translation is waited for by the
                // engine lock of the first Init's engine start.
@@ -379,9 +383,9 @@ std::shared_ptr<const DispatchTable> CPloversrvDoc::dispatchTable()
                int r = Init(a.s(0), a.l(1), &id, callerOf(c));
                a.set(2, id);
                return result(r);
-           }});
-    nop(64, "GetDictCode", "lLB");
-    switched(65, "SetDict", "lsBL", [](Args& a) -> long {
+           });
+    nop(DISP_GET_DICT_CODE);
+    switched(DISP_SET_DICT, [](Args& a) -> long {
         Buf buf(a.b(2), a.l(3));
         long len = buf.cap();
         int r = TS_setdict(a.s(1), buf.data(), &len);
@@ -389,40 +393,40 @@ std::shared_ptr<const DispatchTable> CPloversrvDoc::dispatchTable()
         a.set(3, len);
         return r;
     });
-    client(66, "TranStop", "l", [](Args& a) -> long { return TranStop(a.l(0)); });
-    client(67, "GetTranData", "lLB", [](Args& a) -> long {
+    client(DISP_TRAN_STOP, [](Args& a) -> long { return TranStop(a.l(0)); });
+    client(DISP_GET_TRAN_DATA, [](Args& a) -> long {
         long len = a.l(1);
         int r = GetTranData(a.l(0), &len, a.b(2));
         a.set(1, len);
         return r;
     });
-    plain(68, "IsBusy", "", [](Args&) -> long { return IsBusy(); });
-    client(69, "GetDicKind", "ls", [](Args& a) -> long {
+    plain(DISP_IS_BUSY, [](Args&) -> long { return IsBusy(); });
+    client(DISP_GET_DIC_KIND, [](Args& a) -> long {
         return workerInEngine() ? SRV_ERR_BUSY : TS_get_dic_kind(a.s(1));
     });
-    switched(70, "SeparateSentence", "lBlL", [](Args&) -> long { return TS_nop2(); });
-    lastError(71, "ChgSysFt", "ls");
-    t.add({72, "SetClientWnd", "lL", [](DispatchCall& c) {
+    switched(DISP_SEPARATE_SENTENCE, [](Args&) -> long { return TS_nop2(); });
+    lastError(DISP_CHG_SYS_FT);
+    add(DISP_SET_CLIENT_WND, [](DispatchCall& c) {
                Args a{c};
                long w = a.l(1);
                int r = SetClientWnd(a.l(0), &w, callerOf(c));
                a.set(1, w);
                return result(r);
-           }});
-    plain(73, "EdtToText", "ss", [](Args&) -> long { return TS_getlasterror(); });
-    switched(74, "CheckDict", "ls", [](Args& a) -> long { return TS_checksrc(a.s(1)); });
-    switched(75, "DispSrc", "lsLB", textCall(TS_dispsrc));
-    lastError(76, "Compile", "lss");
-    lastError(77, "DeCompile", "ls");
-    switched(78, "GetDicInfo", "lLL", [](Args& a) -> long {
+           });
+    plain(DISP_EDT_TO_TEXT, [](Args&) -> long { return TS_getlasterror(); });
+    switched(DISP_CHECK_DICT, [](Args& a) -> long { return TS_checksrc(a.s(1)); });
+    switched(DISP_DISP_SRC, textCall(TS_dispsrc));
+    lastError(DISP_COMPILE);
+    lastError(DISP_DECOMPILE);
+    switched(DISP_GET_DIC_INFO, [](Args& a) -> long {
         long x = 0, y = 0;
         int r = TS_getdicinfo(&x, &y);
         a.set(1, x);
         a.set(2, y);
         return r;
     });
-    switched(79, "SetDictDesc", "lss", [](Args& a) -> long { return TS_setdictdesc(a.s(1), a.s(2)); });
-    client(80, "GetDictDesc", "lslB", [](Args& a) -> long {
+    switched(DISP_SET_DICT_DESC, [](Args& a) -> long { return TS_setdictdesc(a.s(1), a.s(2)); });
+    client(DISP_GET_DICT_DESC, [](Args& a) -> long {
         if (workerInEngine())
             return SRV_ERR_BUSY;
         Buf buf(a.b(3), a.l(2));
@@ -430,8 +434,8 @@ std::shared_ptr<const DispatchTable> CPloversrvDoc::dispatchTable()
         putBytes(a.b(3), buf.data(), size_t(buf.cap()));
         return r;
     });
-    switched(81, "SentenceDictRef", "lsBLl", [](Args&) -> long { return TS_nop2(); });
-    client(82, "SetYakuMode", "lssss", [](Args& a) -> long {
+    switched(DISP_SENTENCE_DICT_REF, [](Args&) -> long { return TS_nop2(); });
+    client(DISP_SET_YAKU_MODE, [](Args& a) -> long {
         const int id = int(a.l(0));
         if (!validClientId(id))
             return SRV_ERR_ARG;
@@ -443,12 +447,12 @@ std::shared_ptr<const DispatchTable> CPloversrvDoc::dispatchTable()
         StoreYakuMode(id, a.s(1), a.s(2), a.s(3), a.s(4));
         return 0;
     });
-    t.add({83, "EndAll", "l", [](DispatchCall& c) { return result(EndAll(c.args[0].toInt(), callerOf(c))); }});
-    client(84, "BrowseDict", "lsLB", [](Args&) -> long { return 0; });
-    client(85, "RegisterDict", "lsL", [](Args&) -> long { return 0; });
-    client(86, "RetrieveDict", "lsLB", [](Args&) -> long { return 0; });
-    unsupported(87, "SetOptsysDict", "lss");
-    unsupported(88, "SetOptsysDict2", "lsss");
+    add(DISP_END_ALL, [](DispatchCall& c) { return result(EndAll(c.args[0].toInt(), callerOf(c))); });
+    client(DISP_BROWSE_DICT, [](Args&) -> long { return 0; });
+    client(DISP_REGISTER_DICT, [](Args&) -> long { return 0; });
+    client(DISP_RETRIEVE_DICT, [](Args&) -> long { return 0; });
+    unsupported(DISP_SET_OPTSYS_DICT);
+    unsupported(DISP_SET_OPTSYS_DICT2);
     return table;
 }
 

@@ -1,4 +1,5 @@
-// qlnej2A's asynchronous translation: the worker thread and the calls that start, collect and stop it.
+// The asynchronous translation of qlnej2A: the request object, its worker and
+// the methods that start, collect and stop a translation.
 #include "srvAsync.h"
 
 #include <algorithm>
@@ -10,19 +11,16 @@ DsrvAsyncRequest g_async;
 namespace {
 
 constexpr uint32_t kWmCommand = 0x0111;
+// A stopped or timed-out run leaves the engine at the engine's next poll of its
+// callback, well within this.
+constexpr std::chrono::milliseconds kLeaveWait{1000};
 
-// The wake-up of the worker: an event in place of resume and suspend counts.
-struct Worker {
-    std::thread thread;
-    std::mutex m;
-    std::condition_variable cv;
-    bool pending = false;
-    bool quit = false;
-    bool running = false;
-} g_worker;
+using Lock = std::lock_guard<std::mutex>;
 
 void copyBounded(std::vector<char>& into, const std::string& s)
 {
+    if (into.empty())
+        return;
     const size_t n = std::min(s.size(), into.size() - 1);
     std::memcpy(into.data(), s.data(), n);
     into[n] = 0;
@@ -35,9 +33,192 @@ void copyPhrases(char* into, const std::string& s)
     std::memcpy(into, s.data(), std::min<size_t>(s.size(), SRV_PHRASE_BYTES));
 }
 
-void postCompletion()
+}  // namespace
+
+void DsrvAsyncRequest::allocate()
 {
-    PostClientMessage(g_async.target, kWmCommand, g_clients.asyncCmdId, 0);
+    m_source.assign(SRV_BUFFER_BYTES, 0);
+    m_pattern.assign(SRV_BUFFER_BYTES, 0);
+    m_output.assign(SRV_BUFFER_BYTES, 0);
+    m_info.assign(SRV_INFO_BYTES, 0);
+}
+
+void DsrvAsyncRequest::release()
+{
+    m_source.clear();
+    m_pattern.clear();
+    m_output.clear();
+    m_info.clear();
+}
+
+bool DsrvAsyncRequest::startWorker()
+{
+    if (m_thread.joinable())
+        return true;
+    try {
+        m_quit = false;
+        m_thread = std::thread([this] { run(); });
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+void DsrvAsyncRequest::stopWorker()
+{
+    if (!m_thread.joinable())
+        return;
+    {
+        Lock l(m_lock);
+        m_stop = m_inEngine;
+        m_quit = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+int DsrvAsyncRequest::start(int client, const DsrvClientWnd& target, int cmdId, long hint, long length,
+                            const std::string& source, const std::string& pattern, const char* phrOrg,
+                            const char* phrTrs)
+{
+    {
+        Lock l(m_lock);
+        if (m_inEngine)
+            return SRV_ERR_BUSY;
+        m_busy = true;
+        m_client = client;
+        m_target = target;
+        m_cmdId = cmdId;
+        m_result = 0;
+        m_hint = int(hint);
+        m_length = std::clamp<long>(length, 0, SRV_BUFFER_BYTES);
+        copyBounded(m_source, source);
+        copyBounded(m_pattern, pattern);
+        std::memcpy(m_phrOrg, phrOrg, SRV_PHRASE_BYTES);
+        std::memcpy(m_phrTrs, phrTrs, SRV_PHRASE_BYTES);
+        if (m_thread.joinable()) {
+            m_inEngine = true;
+            m_pending = true;
+        } else {
+            m_stop = false;
+            m_busy = false;
+            m_result = SRV_ERR_NOTHREAD;
+            m_length = 0;
+        }
+    }
+    if (!m_thread.joinable()) {
+        postCompletion();
+        return SRV_ERR_NOTHREAD;
+    }
+    m_wake.notify_one();
+    return 0;
+}
+
+int DsrvAsyncRequest::collect(long* plLen, std::string& buf)
+{
+    Lock l(m_lock);
+    // While the worker is still at it there is nothing to collect yet.
+    if (m_inEngine)
+        return SRV_ERR_BUSY;
+    if (m_result >= 0) {
+        const long n = std::clamp<long>(*plLen, 0, std::max<long>(m_length, 0));
+        *plLen = n;
+        if (long(buf.size()) < n)
+            return 0;
+        std::memcpy(buf.data(), m_output.data(), size_t(n));
+    }
+    m_busy = false;
+    return m_result;
+}
+
+bool DsrvAsyncRequest::abandon(bool expired)
+{
+    std::unique_lock<std::mutex> l(m_lock);
+    if (m_busy && !expired)
+        return false;
+    m_busy = false;
+    return m_left.wait_for(l, kLeaveWait, [this] { return !m_inEngine; });
+}
+
+void DsrvAsyncRequest::drop()
+{
+    Lock l(m_lock);
+    if (m_busy || m_inEngine)
+        m_stop = true;
+    m_busy = false;
+}
+
+bool DsrvAsyncRequest::stop(const DsrvClientWnd& target)
+{
+    {
+        Lock l(m_lock);
+        if (m_busy || m_inEngine) {
+            m_stop = true;
+            return true;
+        }
+        m_stop = false;
+        m_result = SRV_ERR_STOPPED;
+        m_length = 0;
+        m_target = target;
+    }
+    postCompletion();
+    return false;
+}
+
+void DsrvAsyncRequest::reset()
+{
+    Lock l(m_lock);
+    m_busy = false;
+    m_stop = false;
+}
+
+bool DsrvAsyncRequest::busy() const
+{
+    Lock l(m_lock);
+    return m_busy || m_inEngine;
+}
+
+bool DsrvAsyncRequest::inEngine() const
+{
+    Lock l(m_lock);
+    return m_inEngine;
+}
+
+bool DsrvAsyncRequest::stopRequested() const
+{
+    Lock l(m_lock);
+    return m_stop;
+}
+
+void DsrvAsyncRequest::setSource(const std::string& s)
+{
+    Lock l(m_lock);
+    if (!m_inEngine)
+        copyBounded(m_source, s);
+}
+
+void DsrvAsyncRequest::setPattern(const std::string& s)
+{
+    Lock l(m_lock);
+    if (!m_inEngine)
+        copyBounded(m_pattern, s);
+}
+
+bool DsrvAsyncRequest::takeStop()
+{
+    Lock l(m_lock);
+    if (!m_stop)
+        return false;
+    m_stop = false;
+    m_busy = false;
+    return true;
+}
+
+// Only with the worker outside the engine: the target and the command id are the
+// dispatch thread's then.
+void DsrvAsyncRequest::postCompletion()
+{
+    PostClientMessage(m_target, kWmCommand, m_cmdId, 0);
 }
 
 // What the registering connection would collect next with GetTranData and GetInfo,
@@ -45,128 +226,79 @@ void postCompletion()
 // translation's bytes, the information's result, its bytes and the translation
 // phrases. The worker's result stays for GetTranData; the client still collects it
 // (without waiting for the answer), so the busy flag ends as before.
-std::vector<platform::Variant> completionData(int client)
+std::vector<platform::Variant> DsrvAsyncRequest::completionData()
 {
     using platform::Variant;
-    const int r = g_async.result;
-    const int len = std::clamp<int>(g_async.length, 0, SRV_BUFFER_BYTES);
-    std::vector<Variant> d{Variant::fromInt(r), Variant::fromInt(len), Variant::fromBytes({})};
-    if (r < 0 || g_async.info.empty() || !validClientId(client))
+    const int len = int(std::clamp<long>(m_length, 0, SRV_BUFFER_BYTES));
+    std::vector<Variant> d{Variant::fromInt(m_result), Variant::fromInt(len), Variant::fromBytes({})};
+    if (m_result < 0 || m_info.empty() || !validClientId(m_client))
         return d;
-    d[2].s.assign(g_async.output.data(), size_t(len));
-    // As GetInfo is asked: the client's source phrases of the request and an empty
-    // area for the translation phrases.
+    d[COMPLETION_TEXT].s.assign(m_output.data(), size_t(len));
+    // As GetInfo is asked: the request's source phrases and an empty area for the
+    // translation phrases.
     char org[SRV_PHRASE_BYTES], trs[SRV_PHRASE_BYTES] = {};
-    std::memcpy(org, g_clients.slot[client - 1].phrOrg, sizeof org);
+    std::memcpy(org, m_phrOrg, sizeof org);
     long infoLen = SRV_INFO_BYTES;
-    const int ir = TS_getinfo(client, &infoLen, g_async.info.data(), org, trs);
+    const int ir = TS_getinfo(m_client, &infoLen, m_info.data(), org, trs);
     d.push_back(Variant::fromInt(ir));
     d.push_back(Variant::fromBytes(ir < 0 ? std::string()
-                                          : std::string(g_async.info.data(),
+                                          : std::string(m_info.data(),
                                                         size_t(std::clamp<long>(infoLen, 0, SRV_INFO_BYTES)))));
     d.push_back(Variant::fromBytes(std::string(trs, sizeof trs)));
     return d;
 }
 
-void TranThread()
+void DsrvAsyncRequest::run()
 {
     for (;;) {
         {
-            std::unique_lock<std::mutex> lock(g_worker.m);
-            g_worker.cv.wait(lock, [] { return g_worker.pending || g_worker.quit; });
-            if (g_worker.quit)
+            std::unique_lock<std::mutex> l(m_lock);
+            m_wake.wait(l, [this] { return m_pending || m_quit; });
+            if (m_quit)
                 return;
-            g_worker.pending = false;
+            m_pending = false;
         }
-        g_clients.lastActivity = srvTick();
-        long len = std::clamp<long>(g_async.length, 0, SRV_BUFFER_BYTES);
-        int r = TS_translate_one(g_clients.currentClient, g_async.hint, g_async.source.data(), g_async.pattern.data(),
-                                 &len, g_async.output.data(), g_async.phrOrg, g_async.phrTrs);
-        g_async.length = int(len);
-        g_async.result = r;
-        if (g_clients.stopRequest) {
-            g_clients.stopRequest = 0;
-            g_clients.busy = 0;
-            g_async.result = SRV_ERR_STOPPED;
-            g_async.length = 0;
+        // From here to the hand-back below the request is the worker's alone.
+        long len = std::clamp<long>(m_length, 0, SRV_BUFFER_BYTES);
+        int r = TS_translate_one(m_client, m_hint, m_source.data(), m_pattern.data(), &len, m_output.data(),
+                                 m_phrOrg, m_phrTrs);
+        {
+            Lock l(m_lock);
+            if (m_stop) {
+                m_stop = false;
+                m_busy = false;
+                r = SRV_ERR_STOPPED;
+                len = 0;
+            }
+            m_result = r;
+            m_length = len;
         }
         // The information is read while the engine is still the worker's.
         std::vector<platform::Variant> data;
-        if (!g_async.target.empty())
-            data = completionData(g_clients.currentClient);
-        g_async.inEngine = 0;  // the result is complete from here on
-        PostClientMessage(g_async.target, kWmCommand, g_clients.asyncCmdId, 0, data);
+        if (!m_target.empty())
+            data = completionData();
+        DsrvClientWnd target;
+        int cmdId;
+        {
+            Lock l(m_lock);
+            m_inEngine = false;  // the result is complete from here on
+            target = m_target;
+            cmdId = m_cmdId;
+        }
+        m_left.notify_all();
+        PostClientMessage(target, kWmCommand, cmdId, 0, data);
     }
 }
 
-}  // namespace
+bool CreateTranThread() { return g_async.startWorker(); }
 
-void DsrvAsyncRequest::allocate()
-{
-    source.assign(SRV_BUFFER_BYTES, 0);
-    pattern.assign(SRV_BUFFER_BYTES, 0);
-    output.assign(SRV_BUFFER_BYTES, 0);
-    info.assign(SRV_INFO_BYTES, 0);
-}
-
-void DsrvAsyncRequest::release()
-{
-    source.clear();
-    pattern.clear();
-    output.clear();
-    info.clear();
-}
-
-void DsrvAsyncRequest::setSource(const std::string& s)
-{
-    if (!source.empty())
-        copyBounded(source, s);
-}
-
-void DsrvAsyncRequest::setPattern(const std::string& s)
-{
-    if (!pattern.empty())
-        copyBounded(pattern, s);
-}
-
-bool CreateTranThread()
-{
-    if (g_worker.running)
-        return true;
-    try {
-        g_worker.quit = false;
-        g_worker.thread = std::thread(TranThread);
-        g_worker.running = true;
-    } catch (...) {
-        return false;
-    }
-    return true;
-}
-
-void DestroyTranThread()
-{
-    if (!g_worker.running)
-        return;
-    g_clients.stopRequest = 1;
-    {
-        std::lock_guard<std::mutex> lock(g_worker.m);
-        g_worker.quit = true;
-    }
-    g_worker.cv.notify_one();
-    g_worker.thread.join();
-    g_worker.running = false;
-}
+void DestroyTranThread() { g_async.stopWorker(); }
 
 int abortCallback()
 {
     if (int32_t(srvTick() - g_clients.lastActivity) > g_clients.timeOut)
         return 1;
-    if (g_clients.stopRequest) {
-        g_clients.stopRequest = 0;
-        g_clients.busy = 0;
-        return 2;
-    }
-    return 0;
+    return g_async.takeStop() ? 2 : 0;
 }
 
 int TranslateSimple(long lCltID, long lHint, const char* bstrOrig, const char* bstrPat, long* plLen,
@@ -180,94 +312,46 @@ int TranslateSimple(long lCltID, long lHint, const char* bstrOrig, const char* b
     // rather than cut.
     if (orig.size() >= SRV_BUFFER_BYTES || pat.size() >= SRV_BUFFER_BYTES)
         return SRV_ERR_ARG;
-    g_clients.stopRequest = 0;
+    g_async.reset();
     DsrvClient& c = g_clients.slot[lCltID - 1];
     c.savedState = 1;
     c.source = orig;
     c.pattern = pat;
     copyPhrases(c.phrOrg, phOrig);
     copyPhrases(c.phrTrs, phTran);
+    g_clients.lastActivity = srvTick();
 
-    if (c.clientWnd.empty() || lCmdID == 0) {
-        g_clients.lastActivity = srvTick();
-        // The engine writes into the caller's strings, never past their size.
-        long cap = std::min<long>(*plLen, long(tran.size()));
-        if (cap <= 0)
-            return SRV_ERR_ARG;
-        char org[SRV_PHRASE_BYTES], trs[SRV_PHRASE_BYTES];
-        std::memcpy(org, c.phrOrg, sizeof org);
-        std::memcpy(trs, c.phrTrs, sizeof trs);
-        int r = TS_translate_one(int(lCltID), lHint, orig.c_str(), pat.c_str(), &cap, tran.data(), org, trs);
-        *plLen = cap;
-        std::memcpy(phOrig.data(), org, std::min(phOrig.size(), sizeof org));
-        std::memcpy(phTran.data(), trs, std::min(phTran.size(), sizeof trs));
-        return r;
-    }
+    if (!c.clientWnd.empty() && lCmdID != 0)
+        return g_async.start(int(lCltID), c.clientWnd, int(lCmdID), lHint, *plLen, orig, pat, c.phrOrg, c.phrTrs);
 
-    g_clients.busy = 1;
-    g_async.length = int(std::clamp<long>(*plLen, 0, SRV_BUFFER_BYTES));
-    g_async.hint = int(lHint);
-    g_clients.asyncCmdId = int(lCmdID);
-    g_async.result = 0;
-    g_async.target = c.clientWnd;
-    copyBounded(g_async.source, orig);
-    copyBounded(g_async.pattern, pat);
-    std::memcpy(g_async.phrOrg, c.phrOrg, SRV_PHRASE_BYTES);
-    std::memcpy(g_async.phrTrs, c.phrTrs, SRV_PHRASE_BYTES);
-
-    if (g_worker.running) {
-        g_async.inEngine = 1;
-        {
-            std::lock_guard<std::mutex> lock(g_worker.m);
-            g_worker.pending = true;
-        }
-        g_worker.cv.notify_one();
-        return 0;
-    }
-    g_clients.stopRequest = 0;
-    g_clients.busy = 0;
-    g_async.result = SRV_ERR_NOTHREAD;
-    g_async.length = 0;
-    postCompletion();
-    return SRV_ERR_NOTHREAD;
+    // The engine writes into the caller's strings, never past their size.
+    long cap = std::min<long>(*plLen, long(tran.size()));
+    if (cap <= 0)
+        return SRV_ERR_ARG;
+    char org[SRV_PHRASE_BYTES], trs[SRV_PHRASE_BYTES];
+    std::memcpy(org, c.phrOrg, sizeof org);
+    std::memcpy(trs, c.phrTrs, sizeof trs);
+    int r = TS_translate_one(int(lCltID), lHint, orig.c_str(), pat.c_str(), &cap, tran.data(), org, trs);
+    *plLen = cap;
+    std::memcpy(phOrig.data(), org, std::min(phOrig.size(), sizeof org));
+    std::memcpy(phTran.data(), trs, std::min(phTran.size(), sizeof trs));
+    return r;
 }
 
 int GetTranData(long lCltID, long* plLen, std::string& buf)
 {
     if (lCltID != g_clients.currentClient)
-        return 1;
-    // While the worker is still at it there is nothing to collect yet.
-    if (g_async.inEngine)
-        return SRV_ERR_BUSY;
-    if (g_async.result >= 0) {
-        long n = *plLen;
-        if (n >= g_async.length)
-            n = g_async.length;
-        if (n < 0)
-            n = 0;
-        *plLen = n;
-        if (long(buf.size()) < n)
-            return 0;
-        std::memcpy(buf.data(), g_async.output.data(), size_t(n));
-    }
-    g_clients.busy = 0;
-    return g_async.result;
+        return SRV_NOT_CURRENT;
+    return g_async.collect(plLen, buf);
 }
 
-int IsBusy() { return g_clients.busy ? 1 : 0; }
+int IsBusy() { return g_async.busy() ? 1 : 0; }
 
 int TranStop(long lCltID)
 {
     if (lCltID != g_clients.currentClient)
         return SRV_ERR_BUSY;
-    if (g_clients.busy) {
-        g_clients.stopRequest = 1;
+    if (g_async.stop(g_clients.slot[lCltID - 1].clientWnd))
         return TS_checkowner(int(lCltID));
-    }
-    g_clients.stopRequest = 0;
-    g_async.result = SRV_ERR_STOPPED;
-    g_async.length = 0;
-    g_async.target = g_clients.slot[lCltID - 1].clientWnd;
-    postCompletion();
     return 0;
 }

@@ -1,4 +1,4 @@
-// qlnej2A's client table: clients, their windows, and switching a client's state into the engine.
+// The client table of qlnej2A: Init, End and the switch of the engine between clients.
 #include "srvClients.h"
 
 #include "srvAsync.h"
@@ -35,7 +35,7 @@ void ResetClientTable()
     g_clients.capacity = SRV_CLIENT_MAX;
     g_clients.count = 0;
     g_clients.timeOut = SRV_DEFAULT_TIMEOUT;
-    g_clients.busy = 0;
+    g_async.reset();
     for (DsrvClient& c : g_clients.slot)
         c.inUse = 0;
 }
@@ -53,7 +53,7 @@ DsrvClient* ownSlot(long id, const std::string& caller)
 int Init(const char* home, long lTimeOut, long* plCliID, const std::string& caller)
 {
     if (g_clients.count >= g_clients.capacity)
-        return 1;
+        return SRV_FULL;
     int slot = -1;
     for (int i = 0; i < g_clients.capacity; ++i)
         if (!g_clients.slot[i].inUse) {
@@ -61,7 +61,7 @@ int Init(const char* home, long lTimeOut, long* plCliID, const std::string& call
             break;
         }
     if (slot < 0)
-        return 1;
+        return SRV_FULL;
     DsrvClient& c = g_clients.slot[slot];
     ++g_clients.count;
     c.id = slot + 1;
@@ -99,9 +99,7 @@ int End(long lCltID, const std::string& caller)
         return 0;
     if (lCltID == g_clients.currentClient) {
         g_clients.currentClient = 0;
-        if (g_clients.busy)
-            g_clients.stopRequest = 1;
-        g_clients.busy = 0;
+        g_async.drop();
         g_engineState.locked = 0;
     }
     --g_clients.count;
@@ -147,9 +145,8 @@ int SwitchClient(int id)
         return SRV_ERR_ARG;
     if (g_engineState.locked && id != g_clients.currentClient)
         return SRV_ERR_BUSY;
-    if (int32_t(srvTick() - g_clients.lastActivity) > g_clients.timeOut + 4000)
-        g_clients.busy = 0;
-    else if (g_clients.busy)
+    // A lost asynchronous translation is forgotten after the time-out and 4 s more.
+    if (!g_async.abandon(int32_t(srvTick() - g_clients.lastActivity) > g_clients.timeOut + 4000))
         return SRV_ERR_BUSY;
     if (id != g_clients.currentClient) {
         if (g_clients.currentClient > 0)
@@ -167,7 +164,7 @@ void SaveClientState(int id)
 {
     DsrvClient& c = g_clients.slot[id - 1];
     long len = SRV_INFO_BYTES;
-    char* out = g_async.output.data();
+    char* out = g_async.switchBuffer().data();
     bool failed = TS_gettrntxt(id, &len, out) < 0;
     if (failed) {
         out[0] = 0;

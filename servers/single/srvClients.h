@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-enum { SRV_CLIENT_MAX = 128, SRV_INFO_BYTES = 65536, SRV_PHRASE_BYTES = 200, SRV_DEFAULT_TIMEOUT = 10000 };
+enum { SRV_CLIENT_MAX = 128, SRV_DEFAULT_TIMEOUT = 10000 };
 
 // Where a client's window messages go: the bus connection that registered the
 // client and a window id local to that client. Nothing else identifies a window.
@@ -39,13 +39,13 @@ struct DsrvClient {
     std::vector<std::string> yakuWord, yakuPos, yakuNote, yakuTrn;
 };
 
+// The asynchronous translation's busy flag and stop request are the request
+// object's (srvAsync.h).
 struct DsrvClientTable {
-    std::atomic<int> busy{0};
-    std::atomic<int> stopRequest{0};
-    std::atomic<int> currentClient{0};
-    std::atomic<int> asyncCmdId{0};
+    int currentClient = 0;
+    // Read by the engine's callback on the worker as well.
     std::atomic<uint32_t> lastActivity{0};
-    int timeOut = SRV_DEFAULT_TIMEOUT;
+    std::atomic<int> timeOut{SRV_DEFAULT_TIMEOUT};
     int capacity = SRV_CLIENT_MAX;
     int count = 0;
     DsrvClient slot[SRV_CLIENT_MAX];

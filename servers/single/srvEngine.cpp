@@ -1,4 +1,4 @@
-// qlnej2A's engine call layer: the TS_* wrappers around the engine's eg_* calls.
+// The engine call layer of qlnej2A: owner checks, the engine lock and the last error around each engine call.
 #include "srvEngine.h"
 
 #include "srvAsync.h"
@@ -7,6 +7,10 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+// The wire's sizes and codes are the engine's own.
+static_assert(int(SRV_PHRASE_BYTES) == int(EG_PHRASE_BYTES) && int(SRV_EQUIV_BYTES) == int(EG_EQUIV_BYTES));
+static_assert(int(SRV_ERR_SPACE) == int(EG_ERR_SPACE) && int(SRV_ERR_STOPPED) == int(EG_ERR_STOPPED));
 
 DsrvEngineState g_engineState;
 std::mutex g_engineMutex;

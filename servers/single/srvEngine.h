@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ejeglib.h"
+#include "engineWire.h"
 
 #include <atomic>
 #include <mutex>
@@ -17,9 +18,6 @@ extern DsrvEngineState g_engineState;
 // Held around every engine call. The translation thread holds it for a whole
 // translation, so nothing else (in particular eg_end) runs the engine meanwhile.
 extern std::mutex g_engineMutex;
-
-enum { SRV_OK = 0, SRV_ERR_BUSY = -104, SRV_ERR_NORESULT = -103, SRV_ERR_ARG = -1001,
-       SRV_ERR_STOPPED = -3001, SRV_ERR_NOTHREAD = -4040, SRV_ERR_UNSUPPORTED = -4041 };
 
 int TS_init(const char* home);
 int TS_end();

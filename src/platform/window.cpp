@@ -3,6 +3,7 @@
 #include "platform/window.h"
 #include "platform/app.h"
 
+#include <atomic>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -455,7 +456,9 @@ LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     };
     Pump* p = pump();
     if (QThread::currentThread() != p->thread()) {
-        LRESULT result = 0;
+        // Atomic although Qt's blocking call orders it: that order lives inside Qt,
+        // where a thread checker cannot see it.
+        std::atomic<LRESULT> result{0};
         QMetaObject::invokeMethod(p, [&] { result = deliver(); }, Qt::BlockingQueuedConnection);
         return result;
     }

@@ -22,18 +22,8 @@ namespace {
 
 constexpr UINT kWmCommand = WM_COMMAND;
 
-enum Dispid {
-    DISP_LOCK = 1, DISP_UNLOCK = 2, DISP_END = 3, DISP_TRANSLATE_SIMPLE = 6, DISP_TRANSLATE = 7,
-    DISP_SET_INFO = 9, DISP_GET_INFO = 10, DISP_GET_EQUIV = 11, DISP_GET_WORD = 12, DISP_SET_WORD = 13,
-    DISP_GET_HINSHI = 14, DISP_SET_HINSHI = 15, DISP_GET_TRN_TXT = 18, DISP_CAN_LEARN = 19, DISP_SET_LEARN = 20,
-    DISP_SET_DICT_NAME = 21, DISP_DEL_LEARN = 22, DISP_SEARCH_UNREG = 24, DISP_SET_MODE = 55, DISP_VERSION = 56,
-    DISP_INIT = 63, DISP_TRAN_STOP = 66, DISP_GET_TRAN_DATA = 67, DISP_GET_DIC_KIND = 69,
-    DISP_SET_DICT_DESC = 79, DISP_GET_DICT_DESC = 80, DISP_SET_YAKU_MODE = 82,
-};
-
-enum { INFO_BYTES = 65536, INFO_FIRST_BYTES = 8192, PHRASE_BYTES = 200, LIST_BYTES = 4096, WORD_BYTES = 256 };
-// The engine's answer when the information does not fit the buffer.
-constexpr long EG_ERR_SPACE_CODE = -2006;
+// Buffers of the client's own choosing; the wire's fixed sizes are the servers'.
+enum { INFO_FIRST_BYTES = 8192, LIST_BYTES = 4096, WORD_BYTES = 256 };
 
 CengineAccessManage::Poster& poster()
 {
@@ -132,7 +122,8 @@ void receive(const QString& sender, int32_t window, uint32_t msg, int64_t wp, in
         return;
     if (msg == kWmCommand && c->pendingCmd && UINT(wp) == c->pendingCmd) {
         c->pendingCmd = 0;
-        const bool whole = data.size() == 6 || (data.size() == 3 && data[0].toInt() < 0);
+        const bool whole = data.size() == COMPLETION_FIELDS
+                           || (data.size() == COMPLETION_FAILED_FIELDS && data[COMPLETION_RESULT].toInt() < 0);
         c->delivered = whole ? data : std::vector<Variant>();
     }
     post(c->hwnd, msg, WPARAM(wp), LPARAM(lp));
@@ -191,14 +182,14 @@ public:
         // Most sentences' information fits a small buffer; the whole 64 KB is sent
         // only when the engine reports that it does not.
         std::vector<Variant> a;
-        for (long size : {long(INFO_FIRST_BYTES), long(INFO_BYTES)}) {
-            a = {L(m_c->clientId), L(size), B(size_t(size)), B(PHRASE_BYTES, m_c->phrOrg), B(PHRASE_BYTES)};
+        for (long size : {long(INFO_FIRST_BYTES), long(SRV_INFO_BYTES)}) {
+            a = {L(m_c->clientId), L(size), B(size_t(size)), B(SRV_PHRASE_BYTES, m_c->phrOrg), B(SRV_PHRASE_BYTES)};
             long r = 0;
             if (!call(DISP_GET_INFO, a, &r))
                 return false;
             if (r >= 0)
                 break;
-            if (r != EG_ERR_SPACE_CODE || size == INFO_BYTES) {
+            if (r != SRV_ERR_SPACE || size == SRV_INFO_BYTES) {
                 m_resultCode = int(r);
                 return false;
             }
@@ -219,19 +210,19 @@ public:
     BOOL takeDelivered(CengineAccessParam* p, const std::vector<Variant>& d, long size)
     {
         m_c->server->proxy.post(DISP_GET_TRAN_DATA, {L(m_c->clientId), L(0), B(0)});
-        const long r = d[0].toInt();
-        if (r < 0 || r == 1) {
-            m_resultCode = r == 1 ? -104 : int(r);
+        const long r = d[COMPLETION_RESULT].toInt();
+        if (r < 0 || r == SRV_NOT_CURRENT) {
+            m_resultCode = r == SRV_NOT_CURRENT ? SRV_ERR_BUSY : int(r);
             return FALSE;
         }
-        const long len = std::clamp<long>(d[1].toInt(), 0, size);
-        p->m_text = d[2].s.substr(0, size_t(len)).c_str();
-        if (d[3].toInt() < 0) {
-            m_resultCode = d[3].toInt();
+        const long len = std::clamp<long>(d[COMPLETION_LENGTH].toInt(), 0, size);
+        p->m_text = d[COMPLETION_TEXT].s.substr(0, size_t(len)).c_str();
+        if (d[COMPLETION_INFO_RESULT].toInt() < 0) {
+            m_resultCode = d[COMPLETION_INFO_RESULT].toInt();
             return FALSE;
         }
-        p->m_info = d[4].s;
-        p->m_phrTrs = phraseBytes(d[5].s);
+        p->m_info = d[COMPLETION_INFO].s;
+        p->m_phrTrs = phraseBytes(d[COMPLETION_PHRASES].s);
         return TRUE;
     }
     bool callAll(std::vector<platform::AutomationProxy::Call>& calls)
@@ -254,7 +245,7 @@ public:
     }
     bool fetchText(CengineAccessParam* p)
     {
-        std::vector<Variant> a{L(m_c->clientId), L(INFO_BYTES), B(INFO_BYTES)};
+        std::vector<Variant> a{L(m_c->clientId), L(SRV_BUFFER_BYTES), B(SRV_BUFFER_BYTES)};
         if (!ok(DISP_GET_TRN_TXT, a))
             return false;
         p->m_text = a[2].s.c_str();
@@ -314,12 +305,12 @@ BOOL CengineAccessSingle::Request(int type, CengineAccessParam* p)
         m_c->phrOrg = p->m_phrOrg;
         if (type == eRequestTypeTranslate && p->m_maxSol > 0) {
             // Synchronous readings: several solutions, zero-separated.
-            std::vector<Variant> a{L(id), L(p->m_maxSol), L(p->m_hint), S(p->m_source), L(0), L(INFO_BYTES),
-                                   B(INFO_BYTES), B(PHRASE_BYTES)};
+            std::vector<Variant> a{L(id), L(p->m_maxSol), L(p->m_hint), S(p->m_source), L(0), L(SRV_BUFFER_BYTES),
+                                   B(SRV_BUFFER_BYTES), B(SRV_PHRASE_BYTES)};
             if (!ok(DISP_TRANSLATE, a))
                 return FALSE;
             p->m_nSol = a[4].toInt();
-            const long len = std::clamp<long>(a[5].toInt(), 0, INFO_BYTES);
+            const long len = std::clamp<long>(a[5].toInt(), 0, SRV_BUFFER_BYTES);
             p->m_text = a[6].s.substr(0, size_t(len));
             p->m_phrTrs = phraseBytes(a[7].s);
             return TRUE;
@@ -330,8 +321,8 @@ BOOL CengineAccessSingle::Request(int type, CengineAccessParam* p)
         // comes with the completion. They go almost empty, which saves copying and
         // sending them twice (the server pads a shorter phrase area with zeros).
         std::vector<Variant> a{L(id), L(p->m_hint), S(p->m_source), S(""), L(size), B(async ? 1 : size_t(size)),
-                               async ? S(p->m_phrOrg.substr(0, PHRASE_BYTES)) : B(PHRASE_BYTES, p->m_phrOrg),
-                               B(async ? 0 : PHRASE_BYTES), L(async ? long(p->m_cmdId) : 0)};
+                               async ? S(p->m_phrOrg.substr(0, SRV_PHRASE_BYTES)) : B(SRV_PHRASE_BYTES, p->m_phrOrg),
+                               B(async ? 0 : SRV_PHRASE_BYTES), L(async ? long(p->m_cmdId) : 0)};
         if (async)
             m_c->pendingCmd = p->m_cmdId;
         if (!ok(DISP_TRANSLATE_SIMPLE, a)) {
@@ -352,14 +343,14 @@ BOOL CengineAccessSingle::Request(int type, CengineAccessParam* p)
         // The result and the information are asked for together: one round trip.
         std::vector<platform::AutomationProxy::Call> calls{
             {DISP_GET_TRAN_DATA, {L(id), L(size), B(size_t(size))}, {}, CallStatus::Failed},
-            {DISP_GET_INFO, {L(id), L(INFO_FIRST_BYTES), B(INFO_FIRST_BYTES), B(PHRASE_BYTES, m_c->phrOrg),
-                             B(PHRASE_BYTES)}, {}, CallStatus::Failed}};
+            {DISP_GET_INFO, {L(id), L(INFO_FIRST_BYTES), B(INFO_FIRST_BYTES), B(SRV_PHRASE_BYTES, m_c->phrOrg),
+                             B(SRV_PHRASE_BYTES)}, {}, CallStatus::Failed}};
         if (!callAll(calls))
             return FALSE;
         std::vector<Variant>& a = calls[0].args;
         const long r = calls[0].result.toInt();
-        if (r == 1) {  // not the current client: the engine went to another window
-            m_resultCode = -104;
+        if (r == SRV_NOT_CURRENT) {  // the engine went to another window
+            m_resultCode = SRV_ERR_BUSY;
             return FALSE;
         }
         if (r < 0) {
@@ -368,7 +359,7 @@ BOOL CengineAccessSingle::Request(int type, CengineAccessParam* p)
         }
         const long len = std::clamp<long>(a[1].toInt(), 0, size);
         p->m_text = a[2].s.substr(0, size_t(len)).c_str();
-        if (calls[1].result.toInt() == EG_ERR_SPACE_CODE)
+        if (calls[1].result.toInt() == SRV_ERR_SPACE)
             return fetchInfo(p);
         if (calls[1].result.toInt() < 0) {
             m_resultCode = calls[1].result.toInt();
@@ -382,7 +373,7 @@ BOOL CengineAccessSingle::Request(int type, CengineAccessParam* p)
             return FALSE;
         std::vector<Variant> a{L(id), S(p->m_equivSource), S(p->m_equivTrans), L(long(p->m_equivInfo.size())),
                                B(std::max<size_t>(p->m_equivInfo.size(), 1), p->m_equivInfo),
-                               B(PHRASE_BYTES, p->m_equivPhrOrg), B(PHRASE_BYTES, p->m_equivPhrTrs)};
+                               B(SRV_PHRASE_BYTES, p->m_equivPhrOrg), B(SRV_PHRASE_BYTES, p->m_equivPhrTrs)};
         m_c->phrOrg = p->m_equivPhrOrg;
         return ok(DISP_SET_INFO, a);
     }
@@ -393,7 +384,7 @@ BOOL CengineAccessSingle::Request(int type, CengineAccessParam* p)
     case eRequestTypeGetEquiv: {
         if (!need())
             return FALSE;
-        std::vector<Variant> a{L(id), L(p->m_which), L(p->m_start), L(0), L(0), B(44)};
+        std::vector<Variant> a{L(id), L(p->m_which), L(p->m_start), L(0), L(0), B(SRV_EQUIV_BYTES)};
         if (!ok(DISP_GET_EQUIV, a))
             return FALSE;
         p->m_wordNo = a[3].toInt();
@@ -568,10 +559,10 @@ const BYTE* CengineAccessParam::GetEquivPhraseOrg(int* length) const
 
 BOOL CengineAccessParam::GetEquiv(void* block44, int* wordNo) const
 {
-    if (m_equiv.size() != 44)
+    if (m_equiv.size() != SRV_EQUIV_BYTES)
         return FALSE;
     if (block44)
-        std::memcpy(block44, m_equiv.data(), 44);
+        std::memcpy(block44, m_equiv.data(), SRV_EQUIV_BYTES);
     if (wordNo)
         *wordNo = m_wordNo;
     return TRUE;
@@ -727,13 +718,13 @@ CengineAccessBase* CengineAccessManage::Connect(int direction, HWND frame, int t
         m_resultCode = c->access->GetResultCode();
         return nullptr;
     }
-    if (r == 1 || r < 0) {
+    if (r == SRV_FULL || r < 0) {
         if (r < 0) {  // the slot stays taken on the server until ended
             std::vector<Variant> e{L(a[2].toInt())};
             long ignored;
             c->access->call(DISP_END, e, &ignored);
         }
-        m_resultCode = r == 1 ? ENGINE_ERR_SERVER_FULL : int(r);
+        m_resultCode = r == SRV_FULL ? ENGINE_ERR_SERVER_FULL : int(r);
         return nullptr;
     }
     c->clientId = a[2].toInt();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engineAccessData.h"
+#include "engineWire.h"
 #include "platform/cstring.h"
 #include "platform/wintypes.h"
 
@@ -47,14 +48,14 @@ enum eRequestType {
     eRequestTypeSentenceSearchDict = 34,
 };
 
-// Result codes of the library besides the servers' own (-104, -1001, -3001, ...).
+// Result codes of the library besides the servers' own (engineWire.h).
 enum {
     ENGINE_ERR_NO_SERVER = -4050,    // the server is not running or has gone
     ENGINE_ERR_TIMEOUT = -4051,      // no answer within the response time
     ENGINE_ERR_NOT_CONNECTED = -4052,
     ENGINE_ERR_SERVER_FULL = -4053,  // the server serves as many clients as it can
     ENGINE_ERR_BAD_REQUEST = -4054,  // unknown request type or missing parameters
-    ENGINE_ERR_UNSUPPORTED = -4041,  // the server has no such operation
+    ENGINE_ERR_UNSUPPORTED = SRV_ERR_UNSUPPORTED,  // the server has no such operation
     ENGINE_ERR_NO_EQUIV = -1012,
 };
 

@@ -6,9 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <thread>
 
 namespace {
+
+using platform::Variant;
 
 TEST(DictListTest, ParsesFieldsAsTheServerTakesThem)
 {
@@ -52,18 +59,28 @@ TEST(DictListTest, ParsesFieldsAsTheServerTakesThem)
 
 class ClientTableTest : public ::testing::Test {
 protected:
+    // Completions travel on a bus of this process's own.
+    static PrivateBus& bus()
+    {
+        static PrivateBus b;
+        return b;
+    }
     void SetUp() override
     {
+        ASSERT_TRUE(bus().ok());
         writeEdictFixture(dir.path().toStdString() + "/edict");
         setenv("QUILLON_EDICT", (dir.path().toStdString() + "/edict").c_str(), 1);
+        unsetenv("QUILLON_EJEG_TOKEN_DELAY_MS");
         ResetClientTable();
         g_async.allocate();
+        ASSERT_TRUE(CreateTranThread());
     }
     void TearDown() override
     {
         for (DsrvClient& c : g_clients.slot)
             if (c.inUse)
                 End(c.id, c.owner);
+        DestroyTranThread();
         g_async.release();
     }
     long init(const std::string& caller, long window = 7)
@@ -71,6 +88,20 @@ protected:
         long id = window;
         EXPECT_EQ(Init("", 10000, &id, caller), 0);
         return id;
+    }
+    // An asynchronous translation of the client's window, as a client asks for it.
+    int translate(long id, const char* text, long cmdId)
+    {
+        long len = 256;
+        std::string tran(256, '\0'), org(200, '\0'), trs(200, '\0');
+        return TranslateSimple(id, 0, text, "", &len, tran, org, trs, cmdId);
+    }
+    // A translation whose result waits to be collected.
+    void finishedTranslation(long id)
+    {
+        ASSERT_EQ(translate(id, "A pen.", 36023), 0);
+        ASSERT_TRUE(pumpUntil([] { return !g_async.inEngine(); }, 5000));
+        ASSERT_TRUE(g_async.busy());
     }
     QTemporaryDir dir;
 };
@@ -102,13 +133,12 @@ TEST_F(ClientTableTest, LockAndModeFollowTheOwner)
 TEST_F(ClientTableTest, EndOfTheCurrentClientWhileBusyStopsTheTranslation)
 {
     const long a = init(":1.1");
-    g_clients.busy = 1;
-    g_clients.lastActivity = srvTick();
+    finishedTranslation(a);
     g_engineState.locked = 1;
     init(":1.1");
     EXPECT_EQ(End(a, ":1.1"), 0);
-    EXPECT_EQ(g_clients.stopRequest, 1);
-    EXPECT_EQ(g_clients.busy, 0);
+    EXPECT_TRUE(g_async.stopRequested());
+    EXPECT_FALSE(g_async.busy());
     EXPECT_EQ(g_engineState.locked, 0);
     EXPECT_EQ(g_clients.currentClient, 0);
 }
@@ -116,12 +146,11 @@ TEST_F(ClientTableTest, EndOfTheCurrentClientWhileBusyStopsTheTranslation)
 TEST_F(ClientTableTest, ALostAsynchronousTranslationIsForgottenAfterTheTimeOut)
 {
     const long a = init(":1.1");
-    g_clients.busy = 1;
-    g_clients.lastActivity = srvTick();
+    finishedTranslation(a);
     EXPECT_EQ(SwitchClient(int(a)), SRV_ERR_BUSY);
     g_clients.lastActivity = srvTick() - uint32_t(g_clients.timeOut + 4001);
     EXPECT_EQ(SwitchClient(int(a)), 0);
-    EXPECT_EQ(g_clients.busy, 0);
+    EXPECT_FALSE(g_async.busy());
 }
 
 TEST_F(ClientTableTest, OnlyTheCreatingConnectionCanEndOrRedirectAClient)
@@ -147,6 +176,87 @@ TEST_F(ClientTableTest, ReusedSlotStartsWithoutThePreviousClientsSettings)
     a = init(":1.2");
     EXPECT_TRUE(g_clients.slot[a - 1].mode.empty());
     EXPECT_TRUE(g_clients.slot[a - 1].yakuWord.empty());
+}
+
+// Completions that reached this process's windows.
+struct Completion {
+    int32_t window;
+    int64_t cmdId;
+    std::vector<Variant> data;
+};
+
+class AsyncTranslationTest : public ClientTableTest {
+protected:
+    void SetUp() override
+    {
+        ClientTableTest::SetUp();
+        ASSERT_TRUE(platform::exportClientSink(
+            [this](const QString&, int32_t window, uint32_t msg, int64_t wp, int64_t, const std::vector<Variant>& d) {
+                if (msg == 0x0111)
+                    completions.push_back({window, wp, d});
+            }));
+        me = platform::ownBusName().toStdString();
+    }
+    void TearDown() override
+    {
+        ClientTableTest::TearDown();
+        platform::exportClientSink(nullptr);
+    }
+    std::vector<Completion> completions;
+    std::string me;
+};
+
+// A translation past its time-out whose worker still holds the request when the
+// next client asks: the next client's start waits while the run leaves the engine
+// and refuses when it stays longer; the run reads only its own client's
+// sentence, and each window gets its own completion.
+TEST_F(AsyncTranslationTest, ATimedOutRunKeepsItsRequestWhileTheNextClientStarts)
+{
+    using namespace std::chrono_literals;
+    struct Case { std::chrono::milliseconds engineHeld; int nextStart; } cases[] = {
+        {300ms, 0},               // the run leaves within the wait
+        {1500ms, SRV_ERR_BUSY},   // it stays longer: refused, and started once it left
+    };
+    for (const Case& t : cases) {
+        completions.clear();
+        const long a = init(me, 1), b = init(me, 2);
+        // The engine is taken elsewhere, so the worker holds a's request at its door.
+        std::promise<void> taken;
+        std::thread holder([&] {
+            std::lock_guard<std::mutex> g(g_engineMutex);
+            taken.set_value();
+            std::this_thread::sleep_for(t.engineHeld);
+        });
+        taken.get_future().wait();
+        ASSERT_EQ(translate(a, "This is a pen.", 36023), 0);
+        ASSERT_TRUE(g_async.inEngine());
+        g_clients.lastActivity = srvTick() - uint32_t(g_clients.timeOut + 4001);
+        EXPECT_EQ(translate(b, "Dogs eat books.", 36024), t.nextStart);
+        holder.join();
+        if (t.nextStart != 0) {
+            ASSERT_TRUE(pumpUntil([] { return !g_async.inEngine(); }, 5000));
+            EXPECT_EQ(translate(b, "Dogs eat books.", 36024), 0);
+        }
+        ASSERT_TRUE(pumpUntil([&] { return completions.size() == 2; }, 5000));
+        pumpFor(100);
+        ASSERT_EQ(completions.size(), 2u);
+        // a's run timed out on its own sentence; b's translated b's.
+        EXPECT_EQ(completions[0].window, 1);
+        EXPECT_EQ(completions[0].cmdId, 36023);
+        ASSERT_FALSE(completions[0].data.empty());
+        EXPECT_EQ(completions[0].data[COMPLETION_RESULT].toInt(), EG_ERR_TIMEOUT);
+        EXPECT_EQ(completions[1].window, 2);
+        EXPECT_EQ(completions[1].cmdId, 36024);
+        ASSERT_EQ(completions[1].data.size(), size_t(COMPLETION_FIELDS));
+        EXPECT_EQ(completions[1].data[COMPLETION_RESULT].toInt(), 0);
+        EXPECT_EQ(platform::cp932ToUtf8(completions[1].data[COMPLETION_TEXT].s.c_str()), "犬は本を食べる。");
+        long len = 256;
+        std::string out(256, '\0');
+        EXPECT_EQ(GetTranData(b, &len, out), 0);
+        EXPECT_EQ(platform::cp932ToUtf8(out.c_str()), "犬は本を食べる。");
+        End(a, me);
+        End(b, me);
+    }
 }
 
 }  // namespace
