@@ -6,6 +6,7 @@
 #include "dataAppParam.h"
 #include "msgApi.h"
 #include "platform/codepage.h"
+#include "platform/literal.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/recentfiles.h"
@@ -57,11 +58,6 @@ ON_UPDATE_COMMAND_UI(ID_FILE_NEW_JE, &CveltoApp::OnUpdateEngineCommand)
 END_MESSAGE_MAP()
 
 namespace {
-
-std::string J(const char* utf8)
-{
-    return platform::utf8ToCp932(utf8);
-}
 
 #define APP_TRACE(level, ...)                                  \
     do {                                                       \

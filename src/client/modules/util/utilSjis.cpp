@@ -87,7 +87,7 @@ WORD GetCharClass(BYTE ch)
 
 BOOL IsSjisLeadByte(BYTE ch)
 {
-    return (ch >= 0x81 && ch <= 0x9F) || (ch >= 0xE0 && ch <= 0xFC);
+    return IsCp932LeadByte(ch);
 }
 
 BOOL IsLeadByte(BYTE ch)
@@ -132,7 +132,7 @@ BOOL IsWordBreakChar(BYTE ch, int mode)
 
 BOOL IsSjisTrailByte(BYTE ch)
 {
-    return (ch >= 0x40 && ch <= 0x7E) || (ch >= 0x80 && ch <= 0xFC);
+    return IsCp932TrailByte(ch);
 }
 
 int GetSjisCharKind(BYTE first, BYTE second)
