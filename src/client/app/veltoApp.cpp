@@ -35,8 +35,6 @@
 #include <ctime>
 #include <sys/utsname.h>
 
-#define WM_ENTERIDLE 0x0121
-
 BEGIN_MESSAGE_MAP(CveltoApp, CWinApp)
 ON_COMMAND(ID_FILE_NEW, &CveltoApp::OnFileNew)
 ON_COMMAND(ID_FILE_OPEN, &CveltoApp::OnFileOpen)

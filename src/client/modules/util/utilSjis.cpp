@@ -4,6 +4,8 @@
 #include "platform/app.h"
 #include "platform/ime.h"
 #include "platform/mbctype.h"
+#include "platform/stdids.h"
+#include "platform/waitcursor.h"
 
 #include <cstring>
 
@@ -488,11 +490,6 @@ void SetWaitCursor(int on)
 {
     platform::setWaitCursor(on);
 }
-
-// What CFrameWnd::SetMessageText sends to the frame.
-#ifndef WM_SETMESSAGESTRING
-#define WM_SETMESSAGESTRING 0x0362
-#endif
 
 void SetStatusText(const char* text)
 {
