@@ -6,6 +6,9 @@
 #include "edictIndex.h"
 #include "infoFormat.h"
 #include "platform/codepage.h"
+#include "platform/cstring.h"
+#include "platform/files.h"
+#include "platform/literal.h"
 
 #include <algorithm>
 #include <chrono>
@@ -74,8 +77,6 @@ Engine& engine()
 }
 
 // Japanese literals are written as UTF-8 here and converted once to CP932.
-std::string J(const char* utf8) { return platform::utf8ToCp932(utf8); }
-
 void initFunctionWords(Engine& e)
 {
     if (!e.functionWords.empty())
@@ -107,7 +108,6 @@ std::string lower(std::string_view s)
     return out;
 }
 
-bool isLead(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
 
 const std::map<std::string, std::string>& irregulars()
 {
@@ -219,7 +219,7 @@ std::vector<Token> tokenize(const std::string& s)
             out.push_back({int(i), int(j - i), bool(std::isalpha(c)), false});
         } else if (c >= 0x80) {
             while (j < s.size() && (unsigned char)s[j] >= 0x80)
-                j += isLead((unsigned char)s[j]) && j + 1 < s.size() ? 2 : 1;
+                j += IsCp932LeadByte((unsigned char)s[j]) && j + 1 < s.size() ? 2 : 1;
             out.push_back({int(i), int(j - i), false, false});
         } else {
             j = i + 1;
@@ -474,7 +474,7 @@ std::string translateJapanese(Engine& e, const std::string& src, int& abort)
         std::vector<size_t> ends;
         size_t j = i;
         for (int n = 0; n < 8 && j < src.size(); ++n) {
-            j += isLead((unsigned char)src[j]) && j + 1 < src.size() ? 2 : 1;
+            j += IsCp932LeadByte((unsigned char)src[j]) && j + 1 < src.size() ? 2 : 1;
             ends.push_back(j);
         }
         std::string gloss;
@@ -920,8 +920,7 @@ int eg_setdictname(int count, const EG_DICT_T* records)
         if (r.kind != 2 || !r.name[0])
             continue;
         std::string name(r.name, strnlen(r.name, sizeof r.name));
-        std::string path = platform::cp932ToUtf8(name);
-        std::replace(path.begin(), path.end(), '\\', '/');
+        const std::string path = platform::toOsPath(name);
         if (e.userDictPath.empty())
             e.userDictPath = path;
         loadTabFile(path, e.userDict);
@@ -970,9 +969,7 @@ int eg_get_dic_kind(const char* path)
 {
     if (!path)
         return EG_ERR_ARG;
-    std::string p = platform::cp932ToUtf8(path);
-    std::replace(p.begin(), p.end(), '\\', '/');
-    std::ifstream f(p, std::ios::binary);
+    std::ifstream f(platform::toOsPath(path), std::ios::binary);
     if (!f)
         return EG_ERR_DICT;
     std::string first;

@@ -4,6 +4,7 @@
 #include "edictIndex.h"
 #include "infoFormat.h"
 #include "platform/codepage.h"
+#include "platform/literal.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace {
-
-std::string J(const char* utf8) { return platform::utf8ToCp932(utf8); }
 
 // Lines in UTF-8, stored as EUC-JP like the real file.
 void writeEdict(const std::string& path)

@@ -2,6 +2,7 @@
 #include "engineAccess.h"
 #include "platform/window.h"
 #include "platform/automation.h"
+#include "platform/literal.h"
 #include "testBus.h"
 #include "zavido.h"
 
@@ -32,8 +33,6 @@ struct Posted {
 };
 
 HWND window(int n) { return reinterpret_cast<HWND>(uintptr_t(0x1000 + n)); }
-
-std::string J(const char* utf8) { return platform::utf8ToCp932(utf8); }
 
 class ServerTest : public ::testing::Test {
 protected:

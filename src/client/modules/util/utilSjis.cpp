@@ -4,6 +4,8 @@
 #include "platform/app.h"
 #include "platform/ime.h"
 #include "platform/mbctype.h"
+#include "platform/stdids.h"
+#include "platform/waitcursor.h"
 
 #include <cstring>
 
@@ -87,7 +89,7 @@ WORD GetCharClass(BYTE ch)
 
 BOOL IsSjisLeadByte(BYTE ch)
 {
-    return (ch >= 0x81 && ch <= 0x9F) || (ch >= 0xE0 && ch <= 0xFC);
+    return IsCp932LeadByte(ch);
 }
 
 BOOL IsLeadByte(BYTE ch)
@@ -132,7 +134,7 @@ BOOL IsWordBreakChar(BYTE ch, int mode)
 
 BOOL IsSjisTrailByte(BYTE ch)
 {
-    return (ch >= 0x40 && ch <= 0x7E) || (ch >= 0x80 && ch <= 0xFC);
+    return IsCp932TrailByte(ch);
 }
 
 int GetSjisCharKind(BYTE first, BYTE second)
@@ -488,11 +490,6 @@ void SetWaitCursor(int on)
 {
     platform::setWaitCursor(on);
 }
-
-// What CFrameWnd::SetMessageText sends to the frame.
-#ifndef WM_SETMESSAGESTRING
-#define WM_SETMESSAGESTRING 0x0362
-#endif
 
 void SetStatusText(const char* text)
 {

@@ -1,9 +1,11 @@
 // Shift-JIS helpers: byte classes, normalisation, validity with the pending
 // byte, tag marks, the engine's code lists and part-of-speech names.
 #include "client/modules/util/utilSjis.h"
+
 #include "platform/codepage.h"
 #include "platform/app.h"
 #include "platform/ime.h"
+#include "platform/stdids.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -427,7 +429,7 @@ class StatusWnd : public CWnd {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == 0x0362) {  // WM_SETMESSAGESTRING
+        if (message == WM_SETMESSAGESTRING) {
             texts.push_back(reinterpret_cast<const char*>(lParam));
             return 0;
         }
