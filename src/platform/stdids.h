@@ -9,6 +9,7 @@
 #define ID_FILE_OPEN 57601
 #define ID_FILE_SAVE_AS 57604
 #define ID_FILE_PRINT_SETUP 57606
+
 // The recent-file list takes the ids from ID_FILE_MRU_FILE1 up.
 #define ID_FILE_MRU_FILE1 57616
 #define ID_FILE_MRU_FILE16 57631
@@ -16,6 +17,11 @@
 #define ID_APP_EXIT 57665
 #define ID_HELP_FINDER 57666
 #define ID_HELP_SEARCH 57667
+
+// A separator in a tool bar's or status bar's id list.
+#define ID_SEPARATOR 0
+// The id of a frame's first (here: only) view.
+#define AFX_IDW_PANE_FIRST 0xE900
 
 // Status-bar indicators; each is also the string resource of its text.
 #define ID_INDICATOR_CAPS 59137
