@@ -111,6 +111,38 @@ TEST_F(CatalogTest, QuestionUseOfANumberHasItsOwnText)
     EXPECT_EQ(conversions(question), "");
 }
 
+TEST(CatalogWidthTest, HugeFieldWidthsAreRefusedModestOnesKept)
+{
+    const struct {
+        const char* format;
+        bool kept;
+    } cases[] = {
+        {"%0999999999d", false}, {"%.999999999d", false}, {"%-257s", false}, {"%*d", false},
+        {"%08d", true},          {"%256d", true},         {"%5.2d%%", true}, {"100%% done", true},
+    };
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("mrmsg.txt").toStdString();
+    {
+        std::ofstream out(file);
+        int number = 40000;
+        for (const auto& c : cases)
+            out << number++ << '\t' << c.format << '\n';
+    }
+    CmsgApi::SetCatalogFile(file.c_str());
+    CmsgApi::SetInteractive(false);
+    CmsgApi msg;
+    int number = 40000;
+    for (const auto& c : cases) {
+        EXPECT_EQ(!msg.LoadString(number).IsEmpty(), c.kept) << c.format;
+        // A refused line leaves the number unknown: a short stand-in is shown.
+        CmsgApi::ClearRecorded();
+        msg.Display(0, number++, 7);
+        ASSERT_FALSE(CmsgApi::Recorded().empty());
+        EXPECT_LT(CmsgApi::Recorded().back().text.GetLength(), 300) << c.format;
+    }
+    CmsgApi::SetCatalogFile(nullptr);
+}
+
 TEST(CatalogPlaceTest, DataDirectoryIsSearchedBeforeTheSourceTree)
 {
     QTemporaryDir dir;
