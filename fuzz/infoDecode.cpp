@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::vector<WORD> words(size_t(room) / 2 + 1);
         ExpandCodeList(data, int(size), words.data(), room);
     } else {
-        std::vector<char> buf(size_t(room));
+        std::vector<char> buf(static_cast<size_t>(room));
         td_get_data_ej(reinterpret_cast<const char*>(data), int(size), buf.data(), room);
         ejeg::InfoBuilder b;
         if (b.parse(reinterpret_cast<const char*>(data), size))

@@ -1,6 +1,7 @@
 // The shipped message catalog: every number the workbench shows is there, with
 // placeholders that fit the arguments its callers pass; and where it is found.
 #include "msgApi.h"
+#include "msgCatalog.h"
 
 #include "platform/codepage.h"
 
@@ -131,12 +132,13 @@ TEST(CatalogWidthTest, HugeFieldWidthsAreRefusedModestOnesKept)
     CmsgApi::SetCatalogFile(file.c_str());
     CmsgApi::SetInteractive(false);
     CmsgApi msg;
+    const int style = 0;  // a plain box; a variable, not a literal null pointer
     int number = 40000;
     for (const auto& c : cases) {
-        EXPECT_EQ(!msg.LoadString(number).IsEmpty(), c.kept) << c.format;
+        EXPECT_EQ(mrmsg::catalogText(number).has_value(), c.kept) << c.format;
         // A refused line leaves the number unknown: a short stand-in is shown.
         CmsgApi::ClearRecorded();
-        msg.Display(0, number++, 7);
+        msg.Display(style, number++, 7);
         ASSERT_FALSE(CmsgApi::Recorded().empty());
         EXPECT_LT(CmsgApi::Recorded().back().text.GetLength(), 300) << c.format;
     }
