@@ -2,6 +2,8 @@
 // edited, undo copies, the work file and the bookmark categories.
 #pragma once
 
+#include "dataBookmarkCategory.h"
+#include "dataNIo.h"
 #include "dataNPane.h"
 #include "dataNSent.h"
 #include "dataNSentList.h"
@@ -14,10 +16,6 @@
 #include <string>
 #include <vector>
 
-struct DdataBookmarkCategory {
-    CString name;
-    COLORREF color = 0;
-};
 
 // What the bookmark list's worker thread reads: the masks of the numbered
 // sentences in order, taken on the user-interface thread.
@@ -193,6 +191,9 @@ public:
     CdataNSentList* GetList() const { return m_pList.get(); }
     CdataNSent* GetSent() const { return m_pSent.get(); }
     CdataNWio* GetWorkFile() const { return m_pWio.get(); }
+    CdataNIo* GetIo() const { return m_pIo.get(); }
+    void SetImportMode(WORD mode) { if (m_pIo) m_pIo->SetImportMode(mode); }
+    void SetOriginalExt(const char* text) { if (m_pIo) m_pIo->SetOriginalExt(text); }
     CdataNSentList* GetUndoList(int n) const { return n == 1 ? m_pUndo1.get() : m_pUndo2.get(); }
     int GetDeleteKind() const { return m_nDeleteKind; }
 
@@ -220,6 +221,7 @@ private:
     WORD m_wFlags = 0;
     short m_nModified = 0;
     std::unique_ptr<CdataNWio> m_pWio;
+    std::unique_ptr<CdataNIo> m_pIo;
     std::unique_ptr<CdataNSentList> m_pList;
     std::unique_ptr<CdataNSent> m_pSent;
     std::unique_ptr<CdataNSentList> m_pUndo1;
