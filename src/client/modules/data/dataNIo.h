@@ -8,6 +8,7 @@
 #include <string>
 
 class CdataNBase;
+class CdataNPane;
 
 // Import modes, kept in the pair file's mode word.
 enum : WORD {
@@ -60,6 +61,8 @@ public:
     // holds are built by the tagged import.
     int ReadCatalog(const char* path);
     const char* GetTempFilePath() const { return m_szTempFile; }
+    // The application's FILE EightBitConv switch, handed on by the document.
+    void SetEightBitConv(int on) { m_nEightBitConv = on; }
 
     // Imports; a bufferLength above 0 makes source a text of that many bytes,
     // else source is a file path.
@@ -79,6 +82,16 @@ public:
     int MarkTagPhrases(int position, int addressing);
 
 private:
+    struct Source;
+    int preamble(int bufferLength, const char* source, int* position, int addressing, bool recordExt,
+                 Source* in);
+    void finish(int position, int addressing, int inserted, int failed);
+    int insertRow(int* row, const char* source, const char* translation, WORD flags, WORD kind,
+                  const char* note);
+    int insertPair(int* row, std::string source, std::string translation, WORD generation, int type);
+    CdataNPane* pane() const;
+    class CmsgApi* msg() const;
+
     WORD m_wImportMode = DATAN_IMPORT_PLAIN;
     char m_szOriginalExt[17] = {};
     CdataNBase* m_pModel = nullptr;
@@ -88,6 +101,7 @@ private:
     char m_szTempFolder[DATAN_IO_PATH_MAX] = {};
     char m_szCatalogPath[DATAN_IO_PATH_MAX] = {};
     int m_nNumber = 0;
+    int m_nEightBitConv = 1;
 };
 
 // One line of a text in memory: the position after it, or null at the end.

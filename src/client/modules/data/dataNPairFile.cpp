@@ -279,7 +279,7 @@ int CdataNPairFile::ReadPairFile(const char* path)
         for (const auto& row : image.rows)
             sentences += !(row.status & DATAN_ST_UNNUMBERED);
     }
-    SetWaitCursor(0);
+    SetWaitCursor(-1);
     reportRead(rc, rc < 0 ? 0 : sentences);
     return rc < 0 ? rc : int(image.rows.size());
 }
@@ -586,7 +586,7 @@ short CdataNPairFile::WritePairFile(const char* path, int quiet)
         file = std::make_unique<AtomicFile>(platform::toOsPath(path));
     if (!file || !file->stream()) {
         const int error = errno;
-        SetWaitCursor(0);
+        SetWaitCursor(-1);
         if (CmsgApi* m = msg())
             m->Display(m_pOwner->GetFrameWnd(), 514, DATAN_MSG_PAIR_OPEN_FAILED, error);
         return short(DATAN_ERR_WIO_OPEN);
@@ -597,7 +597,7 @@ short CdataNPairFile::WritePairFile(const char* path, int quiet)
     if (!rc)
         error = rc = file->commit();
     file.reset();
-    SetWaitCursor(0);
+    SetWaitCursor(-1);
     if (rc) {
         if (CmsgApi* m = msg()) {
             m->Display(256, DATAN_MSG_SAVE_FAILED_STATUS);
