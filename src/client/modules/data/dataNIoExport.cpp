@@ -3,6 +3,7 @@
 #include "dataNIo.h"
 
 #include "dataNBase.h"
+#include "dataNExport.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/files.h"
 #include "utilSjis.h"
@@ -11,22 +12,6 @@
 #include <string>
 
 namespace {
-
-// Blanks due before a source text after the one that ended in `last`.
-const char* sourceGap(char last)
-{
-    if (last == '.' || last == '!' || last == '?')
-        return "  ";
-    if (last == ':' || last == ';')
-        return " ";
-    return "";
-}
-
-bool startsWithSpace(const char* text)
-{
-    const unsigned char c = BYTE(text[0]);
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
 
 // Closes the stream; false when anything written to it was lost.
 bool closeChecked(FILE* fp, bool ok)
