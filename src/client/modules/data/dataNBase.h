@@ -165,6 +165,9 @@ public:
                      int restartUndo);
 
     // Structural edits and undo.
+    int InsertPastedText(int key, int pos, int side, const char* bytes, int length, int pasteKind, int mode,
+                         int segmenterFlag);
+    int MarkTags(int key, int mode);
     int DeleteSelection(int startKey, int startPos, int startSide, int endKey, int endPos, int endSide, int mode);
     int SplitSentence(int key, int pos, int side, int mode);
     int SplitRow(int row, int offset, int side, int mode);
