@@ -26,6 +26,7 @@ CdataNBase::CdataNBase() = default;
 CdataNBase::~CdataNBase()
 {
     FreeLists();
+    m_pClip.reset();
     m_pIo.reset();
     m_pWio.reset();
     m_pPane = nullptr;
@@ -48,6 +49,8 @@ int CdataNBase::Init(CdataNPane* pane, WORD modelFlags, const char* systemFolder
         return rc;
     m_pIo = std::make_unique<CdataNIo>();
     m_pIo->Init(this, systemFolder, workFolder, number);
+    m_pClip = std::make_unique<CdataNClip>();
+    m_pClip->Init(this);
     LoadDefaultCategories();
     return CreateLists();
 }

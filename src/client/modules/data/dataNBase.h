@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dataBookmarkCategory.h"
+#include "dataNClip.h"
 #include "dataNIo.h"
 #include "dataNPane.h"
 #include "dataNSent.h"
@@ -195,6 +196,7 @@ public:
     CdataNSent* GetSent() const { return m_pSent.get(); }
     CdataNWio* GetWorkFile() const { return m_pWio.get(); }
     CdataNIo* GetIo() const { return m_pIo.get(); }
+    CdataNClip* GetClip() const { return m_pClip.get(); }
     void SetImportMode(WORD mode) { if (m_pIo) m_pIo->SetImportMode(mode); }
     void SetOriginalExt(const char* text) { if (m_pIo) m_pIo->SetOriginalExt(text); }
     CdataNSentList* GetUndoList(int n) const { return n == 1 ? m_pUndo1.get() : m_pUndo2.get(); }
@@ -225,6 +227,7 @@ private:
     short m_nModified = 0;
     std::unique_ptr<CdataNWio> m_pWio;
     std::unique_ptr<CdataNIo> m_pIo;
+    std::unique_ptr<CdataNClip> m_pClip;
     std::unique_ptr<CdataNSentList> m_pList;
     std::unique_ptr<CdataNSent> m_pSent;
     std::unique_ptr<CdataNSentList> m_pUndo1;
