@@ -5,6 +5,8 @@
 
 #include "platform/wintypes.h"
 
+#include <cstdio>
+#include <memory>
 #include <string>
 
 class CdataNBase;
@@ -90,6 +92,10 @@ private:
                   const char* note);
     int insertPair(int* row, std::string source, std::string translation, WORD generation, int type);
     CdataNPane* pane() const;
+    // The segmenter of English (with the abbreviation tables) or Japanese text.
+    std::unique_ptr<class CSegMgrBase> makeSegmenter(bool english, int option) const;
+    // The export's stream in text mode; null after showing the message.
+    FILE* openExport(const char* path);
     class CmsgApi* msg() const;
 
     WORD m_wImportMode = DATAN_IMPORT_PLAIN;

@@ -13,26 +13,37 @@
 
 namespace {
 
-// Closes the stream; false when anything written to it was lost.
-bool closeChecked(FILE* fp, bool ok)
+// Closes the stream and reports the export: failCode when anything written
+// was lost (a failure the caller must see, not only a message), else 0.
+int closeExport(FILE* fp, bool ok, CmsgApi* m, const char* path, int failCode)
 {
     ok = std::fflush(fp) == 0 && !std::ferror(fp) && ok;
-    return std::fclose(fp) == 0 && ok;
+    ok = std::fclose(fp) == 0 && ok;
+    SetWaitCursor(-1);
+    if (m)
+        ok ? m->Display(256, DATAN_MSG_EXPORTED) : m->Display(514, DATAN_MSG_WRITE_FAILED, path);
+    return ok ? 0 : failCode;
 }
 
 }  // namespace
+
+FILE* CdataNIo::openExport(const char* path)
+{
+    FILE* fp = path && *path ? platform::openFile(path, "w") : nullptr;
+    if (!fp)
+        if (CmsgApi* m = msg())
+            m->Display(514, DATAN_MSG_OPEN_FAILED);
+    return fp;
+}
 
 int CdataNIo::ExportSideText(const char* path, int side, int firstRow, int lastRow)
 {
     if (!m_pModel)
         return DATAN_ERR_ARG;
     CmsgApi* m = msg();
-    FILE* fp = path && *path ? platform::openFile(path, "w") : nullptr;
-    if (!fp) {
-        if (m)
-            m->Display(514, DATAN_MSG_OPEN_FAILED);
+    FILE* fp = openExport(path);
+    if (!fp)
         return DATAN_ERR_WIO_OPEN;
-    }
     const int rows = m_pModel->GetRowCount();
     if (firstRow < 1)
         firstRow = 1;
@@ -54,16 +65,7 @@ int CdataNIo::ExportSideText(const char* path, int side, int firstRow, int lastR
         if ((row - firstRow + 1) % 10 == 0 && m)
             m->Display(256, DATAN_MSG_EXPORT_PROGRESS, row - firstRow + 1, lastRow - row);
     }
-    ok = closeChecked(fp, ok);
-    SetWaitCursor(-1);
-    if (!ok) {
-        if (m)
-            m->Display(514, DATAN_MSG_WRITE_FAILED, path);
-        return -1;
-    }
-    if (m)
-        m->Display(256, DATAN_MSG_EXPORTED);
-    return 0;
+    return closeExport(fp, ok, m, path, -1);
 }
 
 int CdataNIo::ExportPairs(const char* path, int firstSentence, int lastSentence, int csv)
@@ -71,12 +73,9 @@ int CdataNIo::ExportPairs(const char* path, int firstSentence, int lastSentence,
     if (!m_pModel || !pane())
         return DATAN_ERR_ARG;
     CmsgApi* m = msg();
-    FILE* fp = path && *path ? platform::openFile(path, "w") : nullptr;
-    if (!fp) {
-        if (m)
-            m->Display(514, DATAN_MSG_OPEN_FAILED);
+    FILE* fp = openExport(path);
+    if (!fp)
         return DATAN_ERR_WIO_OPEN;
-    }
     SetWaitCursor(1);
     const int count = m_pModel->GetSentenceCount();
     if (firstSentence < 1)
@@ -104,15 +103,5 @@ int CdataNIo::ExportPairs(const char* path, int firstSentence, int lastSentence,
         if ((n - firstSentence + 1) % 10 == 0 && m)
             m->Display(256, DATAN_MSG_EXPORT_PROGRESS, n - firstSentence + 1, lastSentence - n);
     }
-    ok = closeChecked(fp, ok);
-    SetWaitCursor(-1);
-    if (!ok) {
-        // A lost write is a failure the caller must see, not only a message.
-        if (m)
-            m->Display(514, DATAN_MSG_WRITE_FAILED, path);
-        return DATAN_ERR_WIO_WRITE;
-    }
-    if (m)
-        m->Display(256, DATAN_MSG_EXPORTED);
-    return 0;
+    return closeExport(fp, ok, m, path, DATAN_ERR_WIO_WRITE);
 }

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -308,6 +309,19 @@ int CdataNIo::ImportText(int bufferLength, const char* source, int position, int
 
 // ----------------------------------------------------------- analysed text
 
+std::unique_ptr<CSegMgrBase> CdataNIo::makeSegmenter(bool english, int option) const
+{
+    std::unique_ptr<CSegMgrBase> seg;
+    if (english)
+        seg = std::make_unique<CSegmentMgr_E>(m_szNonEndAbbrev[0] ? m_szNonEndAbbrev : nullptr,
+                                              m_szGenAbbrev[0] ? m_szGenAbbrev : nullptr);
+    else
+        seg = std::make_unique<CSegmentMgr_J>();
+    seg->SetOptions(SEGOPT_DROP_NEGATIVE);
+    seg->SetLineBreak(BYTE(option));
+    return seg;
+}
+
 namespace {
 
 // Kind word of a segment: later tests win.
@@ -323,13 +337,23 @@ WORD segmentKind(const CSegPos& seg)
     return kind;
 }
 
-// Segments that are sentences, not the blank or markup pieces between them.
-int countSentenceSegments(const CSegMgrBase& seg)
+// The segments that are sentences, in order, up to one that starts before
+// the end of the one before it; the blank and markup pieces between them are
+// left to the gaps.
+std::vector<const CSegPos*> sentenceSegments(const CSegMgrBase& seg)
 {
-    int n = 0;
-    for (int i = 0; i < seg.GetSegmentCount(); ++i)
-        n += !(seg.GetSegment(i).flags & SEGF_BLANK);
-    return n;
+    std::vector<const CSegPos*> out;
+    int end = 0;
+    for (int i = 0; i < seg.GetSegmentCount(); ++i) {
+        const CSegPos& s = seg.GetSegment(i);
+        if (s.offset < end)
+            break;
+        if (s.flags & SEGF_BLANK)
+            continue;
+        out.push_back(&s);
+        end = s.offset + s.length;
+    }
+    return out;
 }
 
 bool isSmallBlankGap(const std::string& gap)
@@ -410,23 +434,16 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
     }
     if (m)
         m->Display(256, DATAN_MSG_SEGMENTING, int(text.size()));
-    std::unique_ptr<CSegMgrBase> seg;
-    if (english)
-        seg = std::make_unique<CSegmentMgr_E>(m_szNonEndAbbrev[0] ? m_szNonEndAbbrev : nullptr,
-                                              m_szGenAbbrev[0] ? m_szGenAbbrev : nullptr);
-    else
-        seg = std::make_unique<CSegmentMgr_J>();
-    seg->SetOptions(SEGOPT_DROP_NEGATIVE);
-    seg->SetLineBreak(BYTE(option));
+    std::unique_ptr<CSegMgrBase> seg = makeSegmenter(english, option);
     seg->SegmentText(text.c_str(), int(text.size()), 1);
-    const int segments = seg->GetSegmentCount();
-    const int sentenceSegments = countSentenceSegments(*seg);
+    const std::vector<const CSegPos*> pieces = sentenceSegments(*seg);
+    const int segments = int(pieces.size());
 
     if (position < 1) {
         if (m_pModel->IsEmptyDocument() && m_pModel->GetRowCount() == 1 && m_pModel->DeleteSentence(1, 0) < 0)
             return -1;
-    } else if (m_pModel->GetSentenceCount() > 2000 && sentenceSegments > 2000 && m) {
-        m->Display(1024, DATAN_MSG_ASK_LARGE_INSERT, sentenceSegments, m_pModel->GetSentenceCount());
+    } else if (m_pModel->GetSentenceCount() > 2000 && segments > 2000 && m) {
+        m->Display(1024, DATAN_MSG_ASK_LARGE_INSERT, segments, m_pModel->GetSentenceCount());
         if (m->GetResultCode() == MSGRESULT_NO)
             return 0;
     }
@@ -452,12 +469,7 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
         int end = 0;
         bool endedSentence = false;
         for (int i = 0; i < segments; ++i) {
-            const CSegPos& s = seg->GetSegment(i);
-            if (s.offset < end)
-                break;
-            // Blank and markup pieces are left to the gap before the next sentence.
-            if (s.flags & SEGF_BLANK)
-                continue;
+            const CSegPos& s = *pieces[size_t(i)];
             if (s.offset > end) {
                 std::string gap = text.substr(size_t(end), size_t(s.offset - end));
                 stripMarkupEscapes(&gap);
@@ -509,13 +521,8 @@ int CdataNIo::ImportTranslations(const char* text, int length, bool english, CSe
 {
     (void)english;
     int end = 0;
-    const int segments = segmenter->GetSegmentCount();
-    for (int i = 0; i < segments; ++i) {
-        const CSegPos& s = segmenter->GetSegment(i);
-        if (s.offset < end)
-            break;
-        if (s.flags & SEGF_BLANK)
-            continue;
+    for (const CSegPos* p : sentenceSegments(*segmenter)) {
+        const CSegPos& s = *p;
         std::string piece(text + s.offset, size_t(s.length));
         stripMarkupEscapes(&piece);
         int rc;
@@ -548,16 +555,9 @@ int CdataNIo::ImportTranslations(const char* text, int length, bool english, CSe
 
 int CdataNIo::CountSentences(const char* text, int length, int option)
 {
-    std::unique_ptr<CSegMgrBase> seg;
-    if (m_pModel && m_pModel->IsEJ())
-        seg = std::make_unique<CSegmentMgr_E>(m_szNonEndAbbrev[0] ? m_szNonEndAbbrev : nullptr,
-                                              m_szGenAbbrev[0] ? m_szGenAbbrev : nullptr);
-    else
-        seg = std::make_unique<CSegmentMgr_J>();
-    seg->SetOptions(SEGOPT_DROP_NEGATIVE);
-    seg->SetLineBreak(BYTE(option));
+    std::unique_ptr<CSegMgrBase> seg = makeSegmenter(m_pModel && m_pModel->IsEJ(), option);
     seg->SegmentText(text, length, 1);
-    return countSentenceSegments(*seg);
+    return int(sentenceSegments(*seg).size());
 }
 
 // ---------------------------------------------------------------- pair text

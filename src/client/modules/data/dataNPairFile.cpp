@@ -1,6 +1,6 @@
 // Reading and writing the native pair file. The reader takes the whole file
 // into an image first and touches the model only when the image is complete;
-// the writer writes a temporary file beside the target and renames it.
+// the writer makes the file in memory and replaces the target whole.
 #include "dataNPairFile.h"
 
 #include "dataAppParam.h"
@@ -15,10 +15,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -138,70 +137,12 @@ private:
     int m_rc = 0;
 };
 
-// The temporary file beside the target: created exclusively, given the
-// target's permissions (or the usual ones of a new file), synced, renamed.
-class AtomicFile {
-public:
-    explicit AtomicFile(const std::string& osPath) : m_target(osPath)
-    {
-        m_temp = osPath + ".~XXXXXX";
-        const int fd = mkstemp(m_temp.data());
-        if (fd < 0) {
-            m_temp.clear();
-            return;
-        }
-        struct stat st;
-        mode_t mode;
-        if (stat(osPath.c_str(), &st) == 0) {
-            mode = st.st_mode & 07777;
-        } else {
-            const mode_t mask = umask(0);
-            umask(mask);
-            mode = 0666 & ~mask;
-        }
-        fchmod(fd, mode);
-        m_fp = fdopen(fd, "wb");
-        if (!m_fp)
-            ::close(fd);
-    }
-    ~AtomicFile()
-    {
-        if (m_fp)
-            std::fclose(m_fp);
-        if (!m_temp.empty())
-            unlink(m_temp.c_str());
-    }
-    FILE* stream() const { return m_fp; }
-    // 0, or the error number of the step that failed.
-    int commit()
-    {
-        errno = 0;
-        int rc = std::fflush(m_fp) != 0 || std::ferror(m_fp) ? (errno ? errno : EIO) : 0;
-        if (!rc && fsync(fileno(m_fp)) != 0)
-            rc = errno;
-        if (std::fclose(m_fp) != 0 && !rc)
-            rc = errno ? errno : EIO;
-        m_fp = nullptr;
-        if (!rc && std::rename(m_temp.c_str(), m_target.c_str()) != 0)
-            rc = errno;
-        if (rc)
-            return rc;
-        m_temp.clear();
-        const size_t slash = m_target.rfind('/');
-        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : m_target.substr(0, slash);
-        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-        if (dir >= 0) {
-            fsync(dir);
-            ::close(dir);
-        }
-        return 0;
-    }
-
-private:
-    std::string m_target;
-    std::string m_temp;
-    FILE* m_fp = nullptr;
-};
+// The folder of a POSIX path.
+std::string folderOf(const std::string& osPath)
+{
+    const size_t slash = osPath.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : osPath.substr(0, slash);
+}
 
 }  // namespace
 
@@ -581,22 +522,29 @@ short CdataNPairFile::WritePairFile(const char* path, int quiet)
     if (!model)
         return short(DATAN_ERR_ARG);
     SetWaitCursor(1);
-    std::unique_ptr<AtomicFile> file;
-    if (path && *path)
-        file = std::make_unique<AtomicFile>(platform::toOsPath(path));
-    if (!file || !file->stream()) {
+    const std::string osPath = path && *path ? platform::toOsPath(path) : std::string();
+    if (osPath.empty() || access(folderOf(osPath).c_str(), W_OK | X_OK) != 0) {
         const int error = errno;
         SetWaitCursor(-1);
         if (CmsgApi* m = msg())
             m->Display(m_pOwner->GetFrameWnd(), 514, DATAN_MSG_PAIR_OPEN_FAILED, error);
         return short(DATAN_ERR_WIO_OPEN);
     }
-    errno = 0;
-    int rc = writeImage(file->stream(), quiet);
+    // The file is made in memory and replaces the target whole (a synced
+    // temporary file renamed over it): a failed or interrupted save leaves
+    // the earlier file as it was.
+    char* bytes = nullptr;
+    size_t length = 0;
+    FILE* image = open_memstream(&bytes, &length);
+    int rc = image ? writeImage(image, quiet) : DATAN_ERR_MEMORY;
     int error = rc ? errno : 0;
-    if (!rc)
-        error = rc = file->commit();
-    file.reset();
+    if (image && std::fclose(image) != 0 && !rc)
+        rc = DATAN_ERR_MEMORY;
+    if (!rc && !platform::replaceFile(osPath, std::string_view(bytes, length))) {
+        error = errno;
+        rc = DATAN_ERR_WIO_WRITE;
+    }
+    std::free(bytes);
     SetWaitCursor(-1);
     if (rc) {
         if (CmsgApi* m = msg()) {

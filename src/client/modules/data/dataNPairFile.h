@@ -65,8 +65,8 @@ public:
     // whole is refused before the model and the parameters are touched.
     int ReadPairFile(const char* path);
     // 0, -2000 when the file cannot be created, else the failure's error
-    // number (16 bits) or -2004. The file is written beside the target and
-    // renamed over it, so a failed or interrupted save leaves the earlier file.
+    // number (16 bits) or -2004. The target is replaced whole, so a failed
+    // or interrupted save leaves the earlier file.
     short WritePairFile(const char* path, int quiet);
 
     static int readBytes(void* buffer, size_t size, size_t count, FILE* stream);

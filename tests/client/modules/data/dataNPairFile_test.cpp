@@ -321,3 +321,30 @@ TEST_F(PairFileTest, KilledSavesNeverDamageTheEarlierFile)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PairFileTest, EJFileInAJEPaneWarnsAndLoadsAllTheSame)
+{
+    fillTwoRows();
+    ASSERT_EQ(CdataNPairFile(owner.get()).WritePairFile(path("ej.edh").c_str(), 1), 0);
+    make(1);
+    EXPECT_EQ(CdataNPairFile(owner.get()).ReadPairFile(path("ej.edh").c_str()), 2);
+    EXPECT_EQ(model->GetRowCount(), 2);
+    const auto numbers = shown();
+    EXPECT_NE(std::find(numbers.begin(), numbers.end(), DATAN_MSG_PAIR_BAD_FILE), numbers.end());
+}
+
+TEST_F(PairFileTest, BookmarkCountAboveTheRowCountKeepsTheProvisionalMasks)
+{
+    fillTwoRows();
+    std::string golden = twoRowGolden();
+    put32(golden, golden.size() - 16, 3);  // the count of bookmarked rows
+    writeRaw(path("marks.edh"), golden);
+    make(0);
+    EXPECT_EQ(CdataNPairFile(owner.get()).ReadPairFile(path("marks.edh").c_str()), 2);
+    EXPECT_EQ(model->GetBookmarkMask(2, 0), 1u);
+    EXPECT_EQ(model->GetBookmarkCategory(), 0u);
+}
+
+}  // namespace
