@@ -511,7 +511,7 @@ void CdataNPairFile::reportRead(int code, int sentences)
                                                         : "原因不明";
     CString text;
     text.Format(m->LoadString(DATAN_MSG_PAIR_BAD_FILE).GetString(), code);
-    m->Display(m_pOwner->GetFrameWnd(), 8706, "%s(%s)", text.GetString(), appparam::J(cause).GetString());
+    m->Display(m_pOwner->GetFrameWnd(), 8706, "%s(%s)", text.GetString(), J(cause).c_str());
 }
 
 // ----------------------------------------------------------------- writing
