@@ -501,11 +501,12 @@ long CEjsvc::GetEquiv(long lWhich, long lStart, long* plWordNo, long* plLen, std
         *plWordNo = r;
         *plLen = SRV_EQUIV_BYTES;
         putOut(equiv, rec, sizeof rec);
-        m_log.line("GetEquiv(out): " + std::to_string(r) + ": *plWordNo=" + std::to_string(r)
-                   + ", *pbstrEquiv=" + printEquiv(rec, sizeof rec));
-    } else {
-        m_log.line("GetEquiv(out): " + std::to_string(r));
+        m_log.line("GetEquiv(out): 0: *plWordNo=" + std::to_string(r) + ", *pbstrEquiv=" + printEquiv(rec, sizeof rec));
+        // The word number goes out in *plWordNo; the result is 0, as the
+        // single-engine server answers.
+        return 0;
     }
+    m_log.line("GetEquiv(out): " + std::to_string(r));
     return r;
 }
 
