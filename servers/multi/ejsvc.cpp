@@ -298,6 +298,16 @@ void CEjsvc::clearDeadline()
     g_stop = false;
 }
 
+void CEjsvc::handOver(const std::function<void()>& fill)
+{
+    {
+        Lock l(m_requestLock);
+        fill();
+        m_requested = true;
+    }
+    m_requestEvent.notify_all();
+}
+
 long CEjsvc::guard(const char* name)
 {
     long r = 0;
@@ -368,8 +378,7 @@ long CEjsvc::TranslateSimple(long lHint, const std::string* orig, const std::str
         async = lCmdID != 0 && !m_clientWnd.empty();
     }
     if (async) {
-        {
-            Lock l(m_requestLock);
+        handOver([&] {
             startDeadline();
             m_request.command = DejsvcRequest::TRANSLATE;
             m_request.hint = lHint;
@@ -380,9 +389,7 @@ long CEjsvc::TranslateSimple(long lHint, const std::string* orig, const std::str
             m_request.phrOrg = org;
             m_request.phrTrs = trs;
             m_request.cmdId = int(lCmdID);
-            m_requested = true;
-        }
-        m_requestEvent.notify_all();
+        });
         m_log.line("TranslateSimple(out): 0: async");
         return 0;
     }
@@ -742,14 +749,11 @@ long CEjsvc::Init(const std::string* homeDir, long lTimeOut, int32_t hClientWnd,
         m_clientWnd.window = hClientWnd;
     }
     if (lCmdID != 0) {
-        {
-            Lock l(m_requestLock);
+        handOver([&] {
             m_request.command = DejsvcRequest::INIT;
             m_request.text = home;
             m_request.cmdId = int(lCmdID);
-            m_requested = true;
-        }
-        m_requestEvent.notify_all();
+        });
         m_log.line("Init(out): 0 async");
         return 0;
     }

@@ -124,6 +124,9 @@ private:
     // The common frame of a method that only calls the engine: the input line, the
     // guard, the call with the stop flag and deadline cleared, the result line.
     long frame(const char* name, const std::string& in, const std::function<long()>& call);
+    // Fills the request record and signals the request event: the record is the
+    // translation thread's until it resets the event.
+    void handOver(const std::function<void()>& fill);
     void startDeadline();
     void clearDeadline();
     bool TestGetAltHomeDir(std::string& home);

@@ -42,6 +42,16 @@ void admit(CEjsvc& obj, const QString& caller)
         throw DispatchException(kAccessDenied, "the server serves another client");
 }
 
+// A method with one long passed by reference at argument i.
+template <class F>
+long byRef(Args& a, size_t i, F call)
+{
+    long v = a.l(i);
+    const long r = call(&v);
+    a.set(i, v);
+    return r;
+}
+
 }  // namespace
 
 QString ploversrvClient()
@@ -74,10 +84,7 @@ std::shared_ptr<const DispatchTable> ploversrvTable(CEjsvc& obj)
     });
     single(DISP_END, [o](Args&) { return o->End(); });
     single(DISP_TRANSLATE_SIMPLE, [o](Args& a) {
-        long len = a.l(4);
-        const long r = o->TranslateSimple(a.l(1), a.s(2), a.s(3), &len, a.b(5), a.b(6), a.b(7), a.l(8));
-        a.set(4, len);
-        return r;
+        return byRef(a, 4, [&](long* len) { return o->TranslateSimple(a.l(1), a.s(2), a.s(3), len, a.b(5), a.b(6), a.b(7), a.l(8)); });
     });
     single(DISP_TRANSLATE, [o](Args& a) {
         long nsol = a.l(4), len = a.l(5);
@@ -89,10 +96,7 @@ std::shared_ptr<const DispatchTable> ploversrvTable(CEjsvc& obj)
     single(DISP_SET_TRAN, [o](Args& a) { return o->SetTran(a.l(1)); });
     single(DISP_SET_INFO, [o](Args& a) { return o->SetInfo(a.s(1), a.s(2), a.l(3), a.b(4), a.b(5), a.b(6)); });
     single(DISP_GET_INFO, [o](Args& a) {
-        long len = a.l(1);
-        const long r = o->GetInfo(&len, a.b(2), a.b(3), a.b(4));
-        a.set(1, len);
-        return r;
+        return byRef(a, 1, [&](long* len) { return o->GetInfo(len, a.b(2), a.b(3), a.b(4)); });
     });
     single(DISP_GET_EQUIV, [o](Args& a) {
         long wordNo = a.l(3), len = a.l(4);
@@ -118,10 +122,7 @@ std::shared_ptr<const DispatchTable> ploversrvTable(CEjsvc& obj)
     });
     single(DISP_SET_HINSHI, [o](Args& a) { return o->SetHinShi(a.l(1), a.l(2)); });
     single(DISP_GET_TRN_TXT, [o](Args& a) {
-        long len = a.l(1);
-        const long r = o->GetTrnTxt(&len, a.b(2));
-        a.set(1, len);
-        return r;
+        return byRef(a, 1, [&](long* len) { return o->GetTrnTxt(len, a.b(2)); });
     });
     single(DISP_CAN_LEARN, [o](Args& a) {
         long v = 0;
@@ -140,10 +141,7 @@ std::shared_ptr<const DispatchTable> ploversrvTable(CEjsvc& obj)
     });
     single(DISP_CLEAR_CACHE, [o](Args&) { return o->ClearCache(); });
     single(DISP_REFER_DICT, [o](Args& a) {
-        long len = a.l(2);
-        const long r = o->ReferDict(a.s(1), &len, a.b(3), a.l(4));
-        a.set(2, len);
-        return r;
+        return byRef(a, 2, [&](long* len) { return o->ReferDict(a.s(1), len, a.b(3), a.l(4)); });
     });
     single(DISP_SET_MODE, [o](Args& a) { return o->SetMode(a.s(1)); });
     single(DISP_VERSION, [o](Args& a) {
@@ -175,26 +173,17 @@ std::shared_ptr<const DispatchTable> ploversrvTable(CEjsvc& obj)
     single(DISP_GET_DICT_DESC, [o](Args& a) { return o->GetDictDesc(a.s(1), a.l(2), a.b(3)); });
     single(DISP_SET_YAKU_MODE, [o](Args& a) { return o->SetYakuMode(a.s(1), a.s(2), a.s(3), a.s(4)); });
     single(DISP_BROWSE_DICT, [o](Args& a) {
-        long len = a.l(2);
-        const long r = o->BrowseDict(a.s(1), &len, a.b(3));
-        a.set(2, len);
-        return r;
+        return byRef(a, 2, [&](long* len) { return o->BrowseDict(a.s(1), len, a.b(3)); });
     });
     multi(DISP_GET_SERVER_ID, [o](Args& a) -> long {
         o->GetServerID(a.b(0));
         return 0;
     });
     multi(DISP_GET_ALL_EQUIV, [o](Args& a) {
-        long size = a.l(0);
-        const long r = o->GetAllEquiv(&size, a.b(1));
-        a.set(0, size);
-        return r;
+        return byRef(a, 0, [&](long* size) { return o->GetAllEquiv(size, a.b(1)); });
     });
     multi(DISP_GUESS_ALL_EQUIV, [o](Args& a) {
-        long size = a.l(6);
-        const long r = o->GuessAllEquiv(&size, a.b(7));
-        a.set(6, size);
-        return r;
+        return byRef(a, 6, [&](long* size) { return o->GuessAllEquiv(size, a.b(7)); });
     });
     multi(DISP_SENT_SEARCH_DICT, [o](Args& a) {
         long size = a.l(3), esize = a.l(5);
