@@ -148,7 +148,7 @@ TEST_F(EngineTest, UserEntriesOverrideTheDictionary)
     EXPECT_EQ(translate("This is a pen."), J("これはペンです。"));
 
     const std::string dict = dir.path().toStdString() + "/user.dic";
-    std::ofstream(dict) << "zorble\t" << J("ゾーブル") << "\t1\n";
+    std::ofstream(dict) << "QUILLON-USERDICT 1\tmine\nzorble\t1\t" << J("ゾーブル") << "\n";
     EG_DICT_T rec{};
     rec.kind = 2;
     std::memcpy(rec.code, "01", 2);
