@@ -201,7 +201,7 @@ UserDictRead readUserDict(const std::string& osPath, UserDict* out, UserDictErro
     if (!f.good() && !f.eof())
         return failRead(error, 0, "read error", UserDictRead::Unreadable);
     const std::string text = bytes.str();
-    if (!text.starts_with(kUserDictMark))
+    if (!text.empty() && !text.starts_with(kUserDictMark))
         return failRead(error, 1, "not a user dictionary", UserDictRead::NotOurs);
     return parseUserDict(text, out, error) ? UserDictRead::Ok : UserDictRead::Damaged;
 }
