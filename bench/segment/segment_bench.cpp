@@ -3,6 +3,7 @@
 // same text. The prose is generated at start from a small corpus, the same
 // on every run.
 #include "platform/codepage.h"
+#include "platform/cstring.h"
 #include "segMgr.h"
 
 #include <benchmark/benchmark.h>
@@ -90,7 +91,7 @@ std::string makeProse(const char* const (&sentences)[N], const char* const (&ite
         size_t col = 0;
         for (size_t i = 0; i < para.size(); ++i) {
             const unsigned char c = static_cast<unsigned char>(para[i]);
-            const bool lead = (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc);
+            const bool lead = IsCp932LeadByte(c);
             if (col >= width && (c == ' ' || (lead && *joiner == '\0'))) {
                 out += "\n";
                 col = 0;

@@ -6,6 +6,7 @@
 #include "platform/automation.h"
 #include "platform/codepage.h"
 #include "platform/msgbox.h"
+#include "platform/stdids.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,7 +26,7 @@
 
 namespace {
 
-enum { ID_TEST = 32771, ID_GETENV = 32772, ID_APP_ABOUT = 57664 };
+enum { ID_TEST = 32771, ID_GETENV = 32772 };
 
 bool hasSwitch(int argc, char** argv, const char* name)
 {

@@ -7,14 +7,12 @@
 #include "platform/msgbox.h"
 #include "platform/recentfiles.h"
 #include "platform/registry.h"
+#include "platform/stdids.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
 #include <cstring>
-
-#define ID_FILE_NEW 57600
-#define ID_FILE_MRU_FILE1 57616
 
 namespace {
 std::string profileKey(const CWinApp& app, LPCSTR section)

@@ -3,8 +3,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -18,18 +16,6 @@ bool isAsciiSpace(unsigned char c)
 size_t charLen(const std::string& s, size_t i)
 {
     return (IsCp932LeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
-}
-
-std::map<UINT, std::string>& resourceTable()
-{
-    static std::map<UINT, std::string> table;
-    return table;
-}
-
-std::mutex& resourceMutex()
-{
-    static std::mutex m;
-    return m;
 }
 
 }  // namespace
@@ -396,17 +382,4 @@ void CString::ReleaseBuffer(int newLength)
 {
     if (newLength < 0) newLength = static_cast<int>(std::strlen(m_s.c_str()));
     if (static_cast<size_t>(newLength) <= m_s.size()) m_s.resize(static_cast<size_t>(newLength));
-}
-
-void SetResourceString(UINT id, const char* text)
-{
-    std::lock_guard<std::mutex> lock(resourceMutex());
-    resourceTable()[id] = text ? text : "";
-}
-
-const char* FindResourceString(UINT id)
-{
-    std::lock_guard<std::mutex> lock(resourceMutex());
-    auto it = resourceTable().find(id);
-    return it == resourceTable().end() ? nullptr : it->second.c_str();
 }

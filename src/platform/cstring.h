@@ -2,6 +2,7 @@
 // searches and case changes step over double-byte characters as _mbs* do.
 #pragma once
 
+#include "platform/resstring.h"
 #include "platform/wintypes.h"
 
 #include <cstdarg>
@@ -114,12 +115,15 @@ private:
     std::string m_s;
 };
 
-// String resources (the program's string table), registered at start.
-void SetResourceString(UINT id, const char* text);
-const char* FindResourceString(UINT id);
-
-// _ismbblead for code page 932.
+// The first byte of a double-byte character of code page 932 (_ismbblead):
+// the one test of the program, the libraries and the servers.
 inline bool IsCp932LeadByte(unsigned char b)
 {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// A byte that can follow a lead byte (_ismbbtrail).
+inline bool IsCp932TrailByte(unsigned char b)
+{
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
 }

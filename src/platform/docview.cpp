@@ -4,15 +4,13 @@
 #include "platform/app.h"
 #include "platform/codepage.h"
 #include "platform/msgbox.h"
+#include "platform/stdids.h"
 
-#include <QGuiApplication>
 #include <QMainWindow>
 #include <QWidget>
 
 #include <string>
 #include <vector>
-
-#define AFX_IDP_FAILED_TO_CREATE_DOC 61700
 
 namespace {
 // The name part of a path: after the last "\" or "/" that is not the trail
@@ -533,26 +531,4 @@ void CMultiDocTemplate::RemoveDocument(CDocument* pDoc)
     CDocTemplate::RemoveDocument(pDoc);
     if (POSITION pos = pDoc ? m_docList.Find(pDoc) : nullptr)
         m_docList.RemoveAt(pos);
-}
-
-// ------------------------------------------------------------ CWaitCursor
-
-CWaitCursor::CWaitCursor()
-{
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        m_set = true;
-    }
-}
-
-CWaitCursor::~CWaitCursor()
-{
-    if (m_set)
-        QGuiApplication::restoreOverrideCursor();
-}
-
-void CWaitCursor::Restore()
-{
-    if (m_set)
-        QGuiApplication::changeOverrideCursor(Qt::WaitCursor);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/collections.h"
 #include "platform/frame.h"
+#include "platform/waitcursor.h"
 
 #include <functional>
 
@@ -191,20 +192,6 @@ protected:
 
 private:
     CPtrList m_docList;
-};
-
-// The busy cursor for the scope.
-class CWaitCursor {
-public:
-    CWaitCursor();
-    ~CWaitCursor();
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
-    // Shows the busy cursor again (after a message box changed it).
-    void Restore();
-
-private:
-    bool m_set = false;
 };
 
 namespace platform {

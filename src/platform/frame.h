@@ -2,6 +2,7 @@
 // command routing and update handlers, and the status bar.
 #pragma once
 
+#include "platform/stdids.h"
 #include "platform/window.h"
 
 #include <string>
@@ -23,8 +24,6 @@ class QMdiArea;
 #define SW_SHOWMINIMIZED 2
 #define SW_SHOWMAXIMIZED 3
 #define SW_RESTORE 9
-
-#define ID_SEPARATOR 0
 
 struct WINDOWPLACEMENT {
     UINT length = sizeof(WINDOWPLACEMENT);
@@ -56,9 +55,6 @@ class CDocument;
 class CView;
 class CMDIChildWnd;
 struct CCreateContext;
-
-// The id of a frame's first (here: only) view.
-#define AFX_IDW_PANE_FIRST 0xE900
 
 class CFrameWnd : public CWnd {
 public:

@@ -13,8 +13,6 @@
 
 #include <map>
 
-#define ID_FILE_MRU_FIRST 57616
-
 namespace platform {
 namespace {
 std::map<UINT, std::vector<MenuItem>>& menus()
@@ -57,7 +55,7 @@ void updateRecentFiles(QMenu* menu, CFrameWnd* frame)
     for (QAction* a : menu->actions()) {
         if (a->property("quillonRecent").toBool())
             delete a;
-        else if (a->data().toUInt() == ID_FILE_MRU_FIRST)
+        else if (a->data().toUInt() == ID_FILE_MRU_FILE1)
             anchor = a;
     }
     CWinApp* app = AfxGetApp();

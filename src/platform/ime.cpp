@@ -1,8 +1,6 @@
 // Input-method state per window and the wait cursor, on Qt.
 #include "platform/ime.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QWidget>
@@ -87,14 +85,6 @@ ImeState imeState(HWND hWnd)
 {
     ImeState* state = stateOf(hWnd);
     return state ? *state : ImeState();
-}
-
-void setWaitCursor(int code)
-{
-    if (code > 0)
-        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    else if (code < 0 && QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
 }
 
 }  // namespace platform

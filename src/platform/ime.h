@@ -24,7 +24,4 @@ bool setImeCompositionFont(HWND hWnd, const LOGFONT& font);
 // (cursor rectangle, font) from it.
 ImeState imeState(HWND hWnd);
 
-// The application's wait cursor: 1 shows it, -1 takes one back; calls nest.
-void setWaitCursor(int code);
-
 }  // namespace platform

@@ -1,16 +1,16 @@
 // Code page 932 ranges of the run-time's multibyte classification.
 #include "platform/mbctype.h"
 
+#include "platform/cstring.h"
+
 int _ismbblead(unsigned int c)
 {
-    c &= 0xFF;
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    return IsCp932LeadByte(static_cast<unsigned char>(c & 0xFF));
 }
 
 int _ismbbtrail(unsigned int c)
 {
-    c &= 0xFF;
-    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+    return IsCp932TrailByte(static_cast<unsigned char>(c & 0xFF));
 }
 
 int _ismbbkana(unsigned int c)

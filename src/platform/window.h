@@ -4,6 +4,7 @@
 
 #include "platform/cmdtarget.h"
 #include "platform/cstring.h"
+#include "platform/stdids.h"
 #include "platform/wintypes.h"
 
 #include <string>
@@ -29,10 +30,6 @@ class CFrameWnd;
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
 #define WM_TIMER 0x0113
-#define WM_IDLEUPDATECMDUI 0x0363
-// The class library's private message that asks each view of a frame for its
-// first update.
-#define WM_INITIALUPDATE 0x0364
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 

@@ -4,6 +4,7 @@
 
 #include "dataAppParam.h"
 #include "platform/codepage.h"
+#include "platform/literal.h"
 #include "platform/frame.h"
 #include "platform/msgbox.h"
 #include "utilPath.h"
@@ -11,11 +12,6 @@
 #include "veltoApp.h"
 
 namespace {
-
-CString J(const char* utf8)
-{
-    return CString(platform::utf8ToCp932(utf8));
-}
 
 CveltoApp* veltoApp()
 {
@@ -66,7 +62,7 @@ BOOL CveltoAboutDlg::OnInitDialog()
 {
     // 1.
     CDialog::OnInitDialog();
-    SetWindowText(J("dizudiのバージョン情報"));
+    SetWindowText(J("dizudiのバージョン情報").c_str());
 
     // 2.
     const std::string folder = GetModuleFolder(nullptr);
@@ -89,7 +85,7 @@ BOOL CveltoAboutDlg::OnInitDialog()
         const int direction = app->GetActiveDirection();
         const CString prefix = direction == 0   ? J("ビルド番号(EJ)：")
                                : direction == 1 ? J("ビルド番号(JE)：")
-                                                : CString();
+                                                : std::string();
         const CString engine =
             direction >= 0 ? app->m_EngineAccess.GetEngineVersion(direction, child->GetSafeHwnd()) : CString();
         m_strBuild.Format("%sCW%s-%s", prefix.GetString(), buildStamp().GetString(), engine.GetString());
@@ -103,7 +99,7 @@ BOOL CveltoAboutDlg::OnInitDialog()
     const CString userPath = app && app->m_pAppParam ? app->m_pAppParam->GetUserPath() : CString();
     const CString start = app ? app->GetStartTimeText() : CString();
     const CString elapsed = app ? app->GetElapsedTimeText() : CString();
-    m_strInfo.Format(J("ユーザー名：%s\r\nホームディレクトリ：%s\r\n\r\n起動時間：%s (%s)").GetString(), user,
+    m_strInfo.Format(J("ユーザー名：%s\r\nホームディレクトリ：%s\r\n\r\n起動時間：%s (%s)").c_str(), user,
                      userPath.GetString(), start.GetString(), elapsed.GetString());
 
     // 6.
@@ -132,18 +128,18 @@ void CbootDLMsgDlg::CreateControls()
 {
     AddControl<CStatic>(IDC_BOOT_DL_ICON, WS_VISIBLE, "", rect(10, 10, 32, 32));
     AddControl<CStatic>(IDC_BOOT_DL_TEXT, WS_VISIBLE,
-                        J("再読み込みが必要な共有ファイルが見つかりました。\n読み込みを行いますか？"),
+                        J("再読み込みが必要な共有ファイルが見つかりました。\n読み込みを行いますか？").c_str(),
                         rect(52, 10, 300, 40));
     AddControl<CButton>(IDC_BOOT_DL_NOMSG, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
-                        J("このメッセージを表示しない(&M)"), rect(52, 56, 300, 20));
-    AddControl<CButton>(IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, J("はい(&Y)"), rect(172, 86, 86, 26));
-    AddControl<CButton>(IDCANCEL, WS_VISIBLE | WS_TABSTOP, J("いいえ(&N)"), rect(266, 86, 86, 26));
+                        J("このメッセージを表示しない(&M)").c_str(), rect(52, 56, 300, 20));
+    AddControl<CButton>(IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, J("はい(&Y)").c_str(), rect(172, 86, 86, 26));
+    AddControl<CButton>(IDCANCEL, WS_VISIBLE | WS_TABSTOP, J("いいえ(&N)").c_str(), rect(266, 86, 86, 26));
 }
 
 BOOL CbootDLMsgDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    SetWindowText(J("共有ファイルの読み込み"));
+    SetWindowText(J("共有ファイルの読み込み").c_str());
     CveltoApp* app = veltoApp();
     if (app && app->m_pAppParam && app->m_pAppParam->m_nDLOnBootShowMsg == 0)
         if (auto* check = dynamic_cast<CButton*>(GetDlgItem(IDC_BOOT_DL_NOMSG)))

@@ -6,6 +6,7 @@
 #include "dataAppParam.h"
 #include "msgApi.h"
 #include "platform/codepage.h"
+#include "platform/literal.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/recentfiles.h"
@@ -34,8 +35,6 @@
 #include <ctime>
 #include <sys/utsname.h>
 
-#define WM_ENTERIDLE 0x0121
-
 BEGIN_MESSAGE_MAP(CveltoApp, CWinApp)
 ON_COMMAND(ID_FILE_NEW, &CveltoApp::OnFileNew)
 ON_COMMAND(ID_FILE_OPEN, &CveltoApp::OnFileOpen)
@@ -57,11 +56,6 @@ ON_UPDATE_COMMAND_UI(ID_FILE_NEW_JE, &CveltoApp::OnUpdateEngineCommand)
 END_MESSAGE_MAP()
 
 namespace {
-
-std::string J(const char* utf8)
-{
-    return platform::utf8ToCp932(utf8);
-}
 
 #define APP_TRACE(level, ...)                                  \
     do {                                                       \

@@ -6,6 +6,8 @@
 #include "platform/app.h"
 #include "platform/cstring.h"
 #include "platform/instance.h"
+#include "platform/stdids.h"
+#include "veltoResources.h"
 #include "veltoTemplateServer.h"
 
 #include <cstdint>
@@ -21,21 +23,13 @@ class CveltoCommandLineInfo;
 class CsplashWnd;
 struct WINDOWPLACEMENT;
 
-// Command ids of the application object.
-#define ID_FILE_NEW 57600
-#define ID_FILE_OPEN 57601
-#define ID_FILE_PRINT_SETUP 57606
-#define ID_FILE_MRU_FILE1 57616
-#define ID_FILE_MRU_FILE16 57631
-#define ID_APP_ABOUT 57664
-#define ID_APP_EXIT 57665
+// Command ids of the application object (the framework's own are in
+// platform/stdids.h).
 #define ID_FILE_NEW_EJ 36100
 #define ID_FILE_NEW_JE 36101
 #define ID_WEB_SEARCH_SITE 36203
 #define ID_PRODUCT_SUPPORT 38018
 #define ID_OPTIONS 36039
-#define ID_HELP_FINDER 57666
-#define ID_HELP_SEARCH 57667
 #define ID_HELP_KEYWORD 36040
 #define ID_FILE_OPEN_PARAM 36163
 
@@ -44,19 +38,7 @@ struct WINDOWPLACEMENT;
 #define MSG_FILE_NOT_VIEWABLE 40221
 #define MSG_DOCUMENT_LIMIT 42003
 
-// String resources of the start.
-#define IDS_ENGINE_SINGLE 600
-#define IDS_ENGINE_MULTI 605
-#define IDS_INSTANCE_NAME 626
-#define IDR_MAINFRAME 610
-#define IDR_VELTOTYPE_EJ 611
-#define IDR_VELTOTYPE_JE 612
-#define IDR_VELTOTYPE_HTML 613
-
 #define TIMER_BOOT_SHARED_FILES 2007
-
-// Registers the string and menu resources of the workbench (the resource script).
-void RegisterVeltoResources();
 
 class CveltoApp : public CWinApp {
 public:

@@ -8,6 +8,7 @@
 #include "dataMLang.h"
 #include "msgApi.h"
 #include "platform/codepage.h"
+#include "platform/literal.h"
 #include "platform/msgbox.h"
 #include "platform/shell.h"
 #include "veltoMainFrm.h"
@@ -18,11 +19,6 @@
 #include <vector>
 
 namespace {
-
-std::string J(const char* utf8)
-{
-    return platform::utf8ToCp932(utf8);
-}
 
 #define APP_TRACE(level, ...)                                        \
     do {                                                             \

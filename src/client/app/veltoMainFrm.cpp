@@ -16,7 +16,7 @@ END_MESSAGE_MAP()
 
 namespace {
 // Status bar panes: the message pane and the keyboard states.
-const UINT kIndicators[] = {ID_SEPARATOR, 59137 /* caps */, 59138 /* num */, 59139 /* scroll */};
+const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
 
 CveltoApp* veltoApp()
 {

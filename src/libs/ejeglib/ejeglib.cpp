@@ -7,7 +7,9 @@
 #include "edictIndex.h"
 #include "infoFormat.h"
 #include "platform/codepage.h"
+#include "platform/cstring.h"
 #include "platform/files.h"
+#include "platform/literal.h"
 
 #include <algorithm>
 #include <chrono>
@@ -79,8 +81,6 @@ Engine& engine()
 }
 
 // Japanese literals are written as UTF-8 here and converted once to CP932.
-std::string J(const char* utf8) { return platform::utf8ToCp932(utf8); }
-
 void initFunctionWords(Engine& e)
 {
     if (!e.functionWords.empty())
@@ -112,7 +112,6 @@ std::string lower(std::string_view s)
     return out;
 }
 
-bool isLead(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
 
 const std::map<std::string, std::string>& irregulars()
 {
@@ -227,7 +226,7 @@ std::vector<Token> tokenize(const std::string& s)
             out.push_back({int(i), int(j - i), bool(std::isalpha(c)), false});
         } else if (c >= 0x80) {
             while (j < s.size() && (unsigned char)s[j] >= 0x80)
-                j += isLead((unsigned char)s[j]) && j + 1 < s.size() ? 2 : 1;
+                j += IsCp932LeadByte((unsigned char)s[j]) && j + 1 < s.size() ? 2 : 1;
             out.push_back({int(i), int(j - i), false, false});
         } else {
             j = i + 1;
@@ -482,7 +481,10 @@ void writePhrases(char* arr, const std::vector<int16_t>& values)
         return;
     int16_t count = int16_t(std::min<size_t>(values.size() / 3, EG_PHRASE_MAX));
     std::memcpy(arr, &count, 2);
-    std::memcpy(arr + 2, values.data(), size_t(count) * 6);
+    // A sentence without phrases has an empty vector, whose data() may be null:
+    // memcpy from null is undefined even for no bytes.
+    if (count > 0)
+        std::memcpy(arr + 2, values.data(), size_t(count) * 6);
 }
 
 int copyText(const std::string& text, long capacity, char* out)
@@ -508,7 +510,7 @@ std::string translateJapanese(Engine& e, const std::string& src, int& abort)
         std::vector<size_t> ends;
         size_t j = i;
         for (int n = 0; n < 8 && j < src.size(); ++n) {
-            j += isLead((unsigned char)src[j]) && j + 1 < src.size() ? 2 : 1;
+            j += IsCp932LeadByte((unsigned char)src[j]) && j + 1 < src.size() ? 2 : 1;
             ends.push_back(j);
         }
         std::string gloss;

@@ -6,6 +6,7 @@
 
 #include "platform/automation.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/window.h"
 
 #include <QCoreApplication>
@@ -59,13 +60,6 @@ std::string phraseBytes(const std::string& area)
     std::memcpy(&count, area.data(), 2);
     const size_t n = std::min(area.size(), size_t(2 + 6 * std::clamp<int>(count, 0, 32)));
     return area.substr(0, n);
-}
-
-std::string posixPath(const std::string& cp932)
-{
-    std::string p = platform::cp932ToUtf8(cp932);
-    std::replace(p.begin(), p.end(), '\\', '/');
-    return p;
 }
 
 }  // namespace
@@ -632,7 +626,7 @@ BOOL CengineAccessManage::IsUse(int direction, int* count)
     for (auto& [dir, progId, path] : m_table) {
         if (dir != direction)
             continue;
-        std::string program = posixPath(m_systemFolder + path);
+        std::string program = platform::toOsPath(m_systemFolder + path);
         if (QFileInfo::exists(QString::fromStdString(program))
             || QFileInfo::exists(QString::fromStdString(program.substr(0, program.rfind('.'))))
             || !platform::registeredServer(QString::fromStdString(progId)).isEmpty())
@@ -657,7 +651,7 @@ CengineAccessManage::Server* CengineAccessManage::startServer(int direction)
             return slot.get();
         // The table names the Windows program ("qlnej2A.srv"); the program here has
         // no extension.
-        std::string program = posixPath(m_systemFolder + path);
+        std::string program = platform::toOsPath(m_systemFolder + path);
         if (!QFileInfo::exists(QString::fromStdString(program)))
             program = program.substr(0, program.rfind('.'));
         QString error;

@@ -4,6 +4,8 @@
 // and the shift state is kept from one chunk to the next.
 #include "mlang.h"
 
+#include "platform/cstring.h"
+
 #include <iconv.h>
 
 #include <bit>
@@ -459,8 +461,6 @@ private:
     std::vector<uint32_t> m_memo;  // by key: 0 not yet asked, else kKnown | count | bytes
 };
 
-bool isSjisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // ISO-2022-JP (with JIS X 0201 katakana by ESC ( I or SO/SI) to CP932.
 class JisDecoder {
 public:
@@ -617,7 +617,7 @@ public:
                 to(Kana, out);
                 out += static_cast<char>(c - 0x80);
                 ++i;
-            } else if (isSjisLeadByte(c)) {
+            } else if (IsCp932LeadByte(c)) {
                 if (i + 1 >= size) {
                     if (!final)
                         break;

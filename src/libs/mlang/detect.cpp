@@ -4,6 +4,8 @@
 // Japanese samples and never answers CP932).
 #include "mlang.h"
 
+#include "platform/cstring.h"
+
 #include <uchardet/uchardet.h>
 
 #include <iconv.h>
@@ -19,8 +21,6 @@ namespace {
 constexpr unsigned kLangJapanese = 1041;
 constexpr unsigned kLangEnglish = 1033;
 
-bool isSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-bool isSjisTrail(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 
 // Assigned CP932 double-byte codes, taken once from iconv's own table.
 const std::array<bool, 65536>& sjisTable()
@@ -32,7 +32,7 @@ const std::array<bool, 65536>& sjisTable()
         if (cd == reinterpret_cast<iconv_t>(-1))
             return;
         for (int lead = 0x81; lead <= 0xFC; ++lead) {
-            if (!isSjisLead(static_cast<unsigned char>(lead)))
+            if (!IsCp932LeadByte(static_cast<unsigned char>(lead)))
                 continue;
             for (int trail = 0x40; trail <= 0xFC; ++trail) {
                 if (trail == 0x7F)
@@ -213,11 +213,11 @@ bool isStrictSjis(const char* data, size_t size)
         unsigned char c = p[i];
         if (c < 0x80 || (c >= 0xA1 && c <= 0xDF))
             continue;
-        if (!isSjisLead(c))
+        if (!IsCp932LeadByte(c))
             return false;
         if (i + 1 == size)
             return true;
-        if (!isSjisTrail(p[i + 1]) || !isSjisDoubleByte(c, p[i + 1]))
+        if (!IsCp932TrailByte(p[i + 1]) || !isSjisDoubleByte(c, p[i + 1]))
             return false;
         ++i;
     }

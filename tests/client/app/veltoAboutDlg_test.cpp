@@ -3,6 +3,7 @@
 
 #include "dataAppParam.h"
 #include "platform/codepage.h"
+#include "platform/literal.h"
 #include "platform/msgbox.h"
 #include "veltoApp.h"
 
@@ -14,11 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string cp932(const char* utf8)
-{
-    return platform::utf8ToCp932(utf8);
-}
 
 std::string textOf(CDialog& dlg, UINT id)
 {
@@ -66,15 +62,15 @@ TEST_F(AppDialogs, AboutWithoutDocumentWindowShowsUserFolderAndStartTimeButNoBui
     });
     m_app.OnCmdMsg(ID_APP_ABOUT, CN_COMMAND, nullptr, nullptr);
 
-    EXPECT_EQ(caption, cp932("dizudiのバージョン情報"));
+    EXPECT_EQ(caption, J("dizudiのバージョン情報"));
     EXPECT_EQ(build, "");
-    const std::string expectStart = cp932("ユーザー名：");
+    const std::string expectStart = J("ユーザー名：");
     EXPECT_EQ(info.compare(0, expectStart.size(), expectStart), 0) << info;
-    EXPECT_NE(info.find(cp932("ホームディレクトリ：") + m_app.m_pAppParam->GetUserPath().GetString() + "\r\n"),
+    EXPECT_NE(info.find(J("ホームディレクトリ：") + m_app.m_pAppParam->GetUserPath().GetString() + "\r\n"),
               std::string::npos)
         << info;
-    EXPECT_NE(info.find(cp932("起動時間：") + m_app.GetStartTimeText().GetString() + " ("), std::string::npos) << info;
-    EXPECT_NE(info.find(cp932("秒経過)")), std::string::npos) << info;
+    EXPECT_NE(info.find(J("起動時間：") + m_app.GetStartTimeText().GetString() + " ("), std::string::npos) << info;
+    EXPECT_NE(info.find(J("秒経過)")), std::string::npos) << info;
     // Beside the test program there is neither VersionInfo.ini nor About.bmp.
     EXPECT_EQ(title, "");
     EXPECT_EQ(version, "");
@@ -110,7 +106,7 @@ TEST_P(BootQuestion, CheckBoxDecidesWhetherItIsAskedAgain)
     CbootDLMsgDlg dlg;
     EXPECT_EQ(dlg.DoModal(), static_cast<INT_PTR>(c.button));
     EXPECT_EQ(checkedAtStart, c.storedBefore == 0);
-    EXPECT_EQ(text, cp932("再読み込みが必要な共有ファイルが見つかりました。\n読み込みを行いますか？"));
+    EXPECT_EQ(text, J("再読み込みが必要な共有ファイルが見つかりました。\n読み込みを行いますか？"));
     EXPECT_EQ(m_app.m_pAppParam->m_nDLOnBootShowMsg, c.storedAfter);
 }
 

@@ -6,6 +6,7 @@
 #include "dataAppParam.h"
 #include "msgApi.h"
 #include "platform/codepage.h"
+#include "platform/literal.h"
 #include "platform/files.h"
 #include "testDesktop.h"
 
@@ -24,11 +25,6 @@
 #include <vector>
 
 namespace {
-
-std::string cp932(const char* utf8)
-{
-    return platform::utf8ToCp932(utf8);
-}
 
 // ------------------------------------------------------------ EncodeUrlKeyword
 
@@ -121,7 +117,7 @@ TEST_P(ShellOpenFailure, ShowsTheErrorBoxAndFails)
     EXPECT_FALSE(app.ShellOpen(path.c_str()));
     ASSERT_EQ(CmsgApi::Recorded().size(), 1u);
     EXPECT_EQ(CmsgApi::Recorded()[0].style, MSGSTYLE_BOX_ERROR);
-    EXPECT_EQ(std::string(CmsgApi::Recorded()[0].text.GetString()), cp932(GetParam().message));
+    EXPECT_EQ(std::string(CmsgApi::Recorded()[0].text.GetString()), J(GetParam().message));
     EXPECT_TRUE(recorded(100).empty());
 }
 

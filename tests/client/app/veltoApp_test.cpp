@@ -7,6 +7,7 @@
 
 #include "msgApi.h"
 #include "platform/codepage.h"
+#include "platform/literal.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "veltoMainFrm.h"
@@ -23,11 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string cp932(const char* utf8)
-{
-    return platform::utf8ToCp932(utf8);
-}
 
 // Each test process owns its own instance name, so tests running at once on
 // one session bus never meet as first and second instance.
@@ -83,7 +79,7 @@ TEST_P(StartFailure, LeavesItsTextAndTheExitShowsIt)
     CveltoApp app;
     prepare(app);
     EXPECT_FALSE(app.InitInstance());
-    const std::string want = GetParam().text ? cp932(GetParam().text) : std::string();
+    const std::string want = GetParam().text ? J(GetParam().text) : std::string();
     EXPECT_EQ(std::string(app.m_strInitErrMsg.GetString()), want);
     EXPECT_TRUE(platform::recordedBoxes().empty());  // shown only by the exit
     const int code = app.ExitInstance();
@@ -130,7 +126,7 @@ TEST_F(AppStart, MissingGrammarDictionaryShowsItsMessageOnceAndTheStartGoesOn)
     const auto boxes = platform::recordedBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text,
-              cp932("スペルチェックの辞書ファイルが見つかりません。\nスペルチェックの機能が使えません。"));
+              J("スペルチェックの辞書ファイルが見つかりません。\nスペルチェックの機能が使えません。"));
     EXPECT_FALSE(app.m_pAppParam->m_nSpellCheckAvailable);
     app.m_pMainWnd->PostMessage(WM_CLOSE);
     EXPECT_EQ(app.Run(), 0);
@@ -164,7 +160,7 @@ TEST_F(AppStart, DdeCommandBeginningWithZeroIsRefusedAndStillReportsSuccess)
     EXPECT_TRUE(app.OnDDECommand(command));
     ASSERT_EQ(platform::recordedBoxes().size(), 1u);
     EXPECT_EQ(platform::recordedBoxes()[0].text,
-              cp932("入力中のため、次のDDEコマンドメッセージを処理することが出来ませんでした\n\r[") +
+              J("入力中のため、次のDDEコマンドメッセージを処理することが出来ませんでした\n\r[") +
                   "[open(\"a.edh\")]]");
 }
 
@@ -174,7 +170,7 @@ TEST_F(AppStart, UnknownDdeCommandShowsItsError)
     char command[] = "[frobnicate()]";
     EXPECT_TRUE(app.OnDDECommand(command));
     ASSERT_EQ(platform::recordedBoxes().size(), 1u);
-    EXPECT_EQ(platform::recordedBoxes()[0].text, cp932("次のDDEコマンドがエラーとなりました\n\r") + "[frobnicate()]");
+    EXPECT_EQ(platform::recordedBoxes()[0].text, J("次のDDEコマンドがエラーとなりました\n\r") + "[frobnicate()]");
 }
 
 TEST_F(AppStart, OpeningAMissingFileFailsWithItsMessage)
@@ -210,7 +206,7 @@ TEST_F(AppStart, EveryMessageBoxPassesTheApplicationHook)
     EXPECT_FALSE(app.InitInstance());
     app.ExitInstance();
     ASSERT_EQ(app.prompts.size(), 2u);
-    EXPECT_EQ(app.prompts[1], cp932("文法テーブルファイルが読み込めません。(拡張子 gtb)"));
+    EXPECT_EQ(app.prompts[1], J("文法テーブルファイルが読み込めません。(拡張子 gtb)"));
     EXPECT_EQ(platform::recordedBoxes().size(), 2u);
 }
 
@@ -223,7 +219,7 @@ TEST(AppTimes, ElapsedTimeTextCountsDaysHoursMinutesSeconds)
     EXPECT_GE(seconds, 2 * 86400 + 3 * 3600 + 4 * 60 + 5);
     // A second may pass between the two clocks.
     const std::string t = text.GetString();
-    EXPECT_TRUE(t == cp932("2 日03時間04分05秒経過") || t == cp932("2 日03時間04分06秒経過")) << t;
+    EXPECT_TRUE(t == J("2 日03時間04分05秒経過") || t == J("2 日03時間04分06秒経過")) << t;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "filePreOpenTypeDlg.h"
 #include "msgApi.h"
 #include "platform/codepage.h"
+#include "platform/literal.h"
 #include "platform/msgbox.h"
 #include "platform/recentfiles.h"
 #include "privateBus.h"
@@ -27,11 +28,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string cp932(const char* utf8)
-{
-    return platform::utf8ToCp932(utf8);
-}
 
 // The file commands are the command factory's; this one records what the
 // opening road hands over and, when asked, makes the document as the open
@@ -115,8 +111,8 @@ TEST_F(Templates, EachTemplateMakesItsDocumentFrameAndViewWithCountedTitles)
         CDocument* b = newDocument(c.index);
         ASSERT_NE(a, nullptr);
         ASSERT_NE(b, nullptr);
-        EXPECT_EQ(std::string(a->GetTitle().GetString()), cp932(c.title1));
-        EXPECT_EQ(std::string(b->GetTitle().GetString()), cp932(c.title2));
+        EXPECT_EQ(std::string(a->GetTitle().GetString()), J(c.title1));
+        EXPECT_EQ(std::string(b->GetTitle().GetString()), J(c.title2));
         auto* doc = dynamic_cast<CveltoDoc*>(b);
         ASSERT_NE(doc, nullptr);
         EXPECT_EQ(doc->GetDirection(), c.index);
@@ -137,14 +133,14 @@ TEST_F(Templates, EachTemplateMakesItsDocumentFrameAndViewWithCountedTitles)
 TEST_F(Templates, ExtendedOpenWithoutDefaultTitleKeepsTheUntitledCount)
 {
     auto* tmpl = m_app.m_pDocTemplate[2];
-    CDocument* loading = tmpl->OpenDocumentFile(nullptr, FALSE, TRUE, FALSE, cp932("読み込み中...").c_str());
+    CDocument* loading = tmpl->OpenDocumentFile(nullptr, FALSE, TRUE, FALSE, J("読み込み中...").c_str());
     ASSERT_NE(loading, nullptr);
-    EXPECT_EQ(std::string(loading->GetTitle().GetString()), cp932("読み込み中..."));
+    EXPECT_EQ(std::string(loading->GetTitle().GetString()), J("読み込み中..."));
     EXPECT_EQ(tmpl->m_nUntitledCount, 0u);
     CDocument* hidden = m_app.CreateDocument(2, nullptr, FALSE);
     ASSERT_NE(hidden, nullptr);
     EXPECT_TRUE(hidden->m_bEmbedded);
-    EXPECT_EQ(std::string(hidden->GetTitle().GetString()), cp932("無題1"));
+    EXPECT_EQ(std::string(hidden->GetTitle().GetString()), J("無題1"));
     EXPECT_EQ(tmpl->m_nUntitledCount, 1u);
     EXPECT_EQ(m_app.CountDocuments(2), 2);
 }
@@ -172,7 +168,7 @@ TEST_F(Templates, CreatingAnEjObjectWhileAJeDocumentIsActiveRemembersItAndComesF
     ASSERT_NE(ej, nullptr);
     EXPECT_EQ(ej->GetDirection(), 0);
     EXPECT_EQ(ej->m_pActiveDocAtCreate, je);
-    EXPECT_EQ(std::string(ej->GetTitle().GetString()), cp932("無題-EJ1"));
+    EXPECT_EQ(std::string(ej->GetTitle().GetString()), J("無題-EJ1"));
     EXPECT_EQ(m_app.GetActiveDocument(), ej);
 }
 

@@ -3,6 +3,7 @@
 #include "msgApi.h"
 
 #include "platform/codepage.h"
+#include "platform/literal.h"
 #include "platform/msgbox.h"
 #include "readLines.h"
 
@@ -18,8 +19,6 @@
 namespace {
 
 // Japanese literals below are UTF-8; the library hands out CP932.
-std::string sj(const char* utf8) { return platform::utf8ToCp932(utf8); }
-
 class MsgApiTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -54,11 +53,11 @@ protected:
 TEST_F(MsgApiTest, NumberedTextTakesPrintfArguments)
 {
     msg.Display(512, 10, 42);
-    EXPECT_EQ(last().text.str(), sj("42 件の文を翻訳しました。"));
+    EXPECT_EQ(last().text.str(), J("42 件の文を翻訳しました。"));
     EXPECT_EQ(last().number, 10);
 
     msg.Display(reinterpret_cast<HWND>(0x20), 513, 11, "a.txt", -2000);
-    EXPECT_EQ(last().text.str(), sj("a.txt を開けません。\n(-2000)"));
+    EXPECT_EQ(last().text.str(), J("a.txt を開けません。\n(-2000)"));
     // The box shows the same text under the object's caption.
     const auto boxes = platform::recordedBoxes();
     ASSERT_EQ(boxes.size(), 2u);
@@ -76,16 +75,16 @@ TEST_F(MsgApiTest, TextFormTakesPrintfArguments)
 TEST_F(MsgApiTest, UnknownNumberShowsTheNumberAndIgnoresArguments)
 {
     msg.Display(513, 40999, "not used");
-    EXPECT_EQ(last().text.str(), sj("メッセージ番号 40999"));
-    EXPECT_EQ(msg.LoadString(40999).str(), sj("メッセージ番号 40999"));
-    EXPECT_EQ(msg.LoadString(11).str(), sj("%s を開けません。\n(%d)"));
+    EXPECT_EQ(last().text.str(), J("メッセージ番号 40999"));
+    EXPECT_EQ(msg.LoadString(40999).str(), J("メッセージ番号 40999"));
+    EXPECT_EQ(msg.LoadString(11).str(), J("%s を開けません。\n(%d)"));
 }
 
 TEST_F(MsgApiTest, MissingCatalogStillShowsNumbers)
 {
     CmsgApi::SetCatalogFile(dir.filePath("none.txt").toUtf8().constData());
     msg.Display(512, 10, 1);
-    EXPECT_EQ(last().text.str(), sj("メッセージ番号 10"));
+    EXPECT_EQ(last().text.str(), J("メッセージ番号 10"));
 }
 
 TEST_F(MsgApiTest, MalformedCatalogLinesAreSkipped)
@@ -104,7 +103,7 @@ TEST_F(MsgApiTest, MalformedCatalogLinesAreSkipped)
     EXPECT_EQ(msg.LoadString(30).str(), "first");
     EXPECT_EQ(msg.LoadString(31).str(), "after the bad lines");
     for (int n : {20, 21, 22, 23, 24})
-        EXPECT_EQ(msg.LoadString(n).str(), sj(("メッセージ番号 " + std::to_string(n)).c_str())) << n;
+        EXPECT_EQ(msg.LoadString(n).str(), J(("メッセージ番号 " + std::to_string(n)).c_str())) << n;
 }
 
 namespace status {
@@ -122,7 +121,7 @@ TEST_F(MsgApiTest, StatusTextIsSetAndCleared)
     CmsgApi::SetStatusHook(&status::hook);
     for (int style : {256, 257, 258, 8448, 8449}) {
         msg.Display(style, 10, style);
-        EXPECT_EQ(msg.GetStatusText().str(), sj((std::to_string(style) + " 件の文を翻訳しました。").c_str()));
+        EXPECT_EQ(msg.GetStatusText().str(), J((std::to_string(style) + " 件の文を翻訳しました。").c_str()));
         EXPECT_EQ(status::lastWnd, reinterpret_cast<HWND>(0x10)) << style;
         EXPECT_EQ(status::lastText, msg.GetStatusText().str());
     }
@@ -155,7 +154,7 @@ TEST_F(MsgApiTest, BoxStylesGiveIconAndButtons)
         const auto boxes = platform::recordedBoxes();
         ASSERT_EQ(boxes.size(), 1u) << c.style;
         EXPECT_EQ(boxes[0].type, c.type) << c.style;
-        EXPECT_EQ(boxes[0].text, sj("保存しますか？"));
+        EXPECT_EQ(boxes[0].text, J("保存しますか？"));
     }
 }
 
@@ -213,16 +212,16 @@ TEST_F(MsgApiTest, NegativeStyleShowsTheMessageOfTheCode)
     msg.Display(-104, "");
     EXPECT_EQ(last().number, MSGID_ENGINE_BUSY);
     EXPECT_EQ(last().style, 513);
-    EXPECT_EQ(last().text.str(), sj("使用中です。(-104)"));
+    EXPECT_EQ(last().text.str(), J("使用中です。(-104)"));
 
     // A refused dictionary names its place in the list, counted from 1.
     msg.Display(reinterpret_cast<HWND>(0x20), -4025, "");
-    EXPECT_EQ(last().text.str(), sj("6 番目の辞書が開けません。"));
+    EXPECT_EQ(last().text.str(), J("6 番目の辞書が開けません。"));
     EXPECT_EQ(last().style, 514);
 
     msg.Display(-77, "");
     EXPECT_EQ(last().number, MSGID_UNKNOWN);
-    EXPECT_EQ(last().text.str(), sj("不明なエラー(-77)"));
+    EXPECT_EQ(last().text.str(), J("不明なエラー(-77)"));
 }
 
 TEST_F(MsgApiTest, CodeTextWithUnsafePlaceholdersIsNotFormatted)
@@ -230,7 +229,7 @@ TEST_F(MsgApiTest, CodeTextWithUnsafePlaceholdersIsNotFormatted)
     // A catalog text for a code that asks for a string must not read the int as one.
     writeCatalog("41101\tbusy %s %d\n");
     msg.Display(-104, "");
-    EXPECT_EQ(last().text.str(), sj("メッセージ番号 41101"));
+    EXPECT_EQ(last().text.str(), J("メッセージ番号 41101"));
 }
 
 TEST_F(MsgApiTest, IsServerErrorNamesDeadOrUnreachableServers)
@@ -246,7 +245,7 @@ TEST_F(MsgApiTest, ControlConfirmAnswersYesAndLogsTheQuestion)
     const std::string work = dir.filePath("work").toStdString();
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(work)));
     msg.ControlConfirm(1, reinterpret_cast<HWND>(0x20), (work + "\\").c_str());
-    msg.SetControlConfirmFileName(sj("文書.txt").c_str());
+    msg.SetControlConfirmFileName(J("文書.txt").c_str());
 
     CmsgApi::QueueAnswer(IDNO);  // must not be taken while the control is on
     EXPECT_EQ(msg.Display(1025, 12), IDYES);

@@ -6,6 +6,7 @@
 #include "ejeglib.h"
 #include "engineAccess.h"
 #include "platform/automation.h"
+#include "platform/literal.h"
 #include "libs/mrmsg/msgApi.h"
 #include "testBus.h"
 
@@ -108,7 +109,7 @@ TEST_F(UserDictServerTest, ARegisteredWordTranslatesInTheNextDocumentAfterAResta
 
     // Registration writes only while the list has the dictionary writable.
     CengineAccessParam word;
-    word.SetDictEntry("zorble", EG_POS_NOUN, j("ゾーブル").c_str());
+    word.SetDictEntry("zorble", EG_POS_NOUN, J("ゾーブル").c_str());
     EXPECT_FALSE(engine->Request(eRequestTypeSetDictEntry, &word));
     EXPECT_EQ(engine->GetResultCode(), EG_ERR_NO_WRITABLE_DICT);
     ASSERT_EQ(first.ApplyDictToEngine(engine, 0, 0, DICTREPORT_ALL), 1);
@@ -119,7 +120,7 @@ TEST_F(UserDictServerTest, ARegisteredWordTranslatesInTheNextDocumentAfterAResta
     std::ifstream in(file, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
-    EXPECT_EQ(bytes.str(), "QUILLON-USERDICT 1\t" + j("ユーザー辞書") + "\nzorble\t1\t" + j("ゾーブル") + "\n");
+    EXPECT_EQ(bytes.str(), "QUILLON-USERDICT 1\t" + J("ユーザー辞書") + "\nzorble\t1\t" + J("ゾーブル") + "\n");
 
     // A new workbench session with a new server.
     stopServer();
@@ -143,7 +144,7 @@ TEST_F(UserDictServerTest, AUserDictionaryMarkedReadOnlyIsSentReadOnlyAndStillTr
     setUpDocument(&doc, engine);
     ASSERT_EQ(doc.ApplyDictToEngine(engine, 0, 0, DICTREPORT_ALL), 1);
     CengineAccessParam word;
-    word.SetDictEntry("zorble", EG_POS_NOUN, j("ゾーブル").c_str());
+    word.SetDictEntry("zorble", EG_POS_NOUN, J("ゾーブル").c_str());
     ASSERT_TRUE(engine->Request(eRequestTypeSetDictEntry, &word)) << engine->GetResultCode();
     ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(userDictFile(doc)), QFile::ReadOwner));
 
@@ -152,9 +153,9 @@ TEST_F(UserDictServerTest, AUserDictionaryMarkedReadOnlyIsSentReadOnlyAndStillTr
     ASSERT_EQ(doc.ApplyDictToEngine(engine, 0, 0, DICTREPORT_ALL), 1);
     EXPECT_EQ(doc.m_dictInfo.m_dictList.GetAt(0)->GetKind(), DICTKIND_USER_READONLY);
     ASSERT_FALSE(CmsgApi::Recorded().empty());
-    EXPECT_NE(CmsgApi::Recorded().back().text.str().find(j("が読み取り専用です。")), std::string::npos);
+    EXPECT_NE(CmsgApi::Recorded().back().text.str().find(J("が読み取り専用です。")), std::string::npos);
     EXPECT_EQ(translate(engine, "Zorbles."), "ゾーブル。");
-    word.SetDictEntry("blarg", EG_POS_NOUN, j("ブラーグ").c_str());
+    word.SetDictEntry("blarg", EG_POS_NOUN, J("ブラーグ").c_str());
     EXPECT_FALSE(engine->Request(eRequestTypeSetDictEntry, &word));
     doc.m_dictInfo.m_pAvailList->Clear();
 }

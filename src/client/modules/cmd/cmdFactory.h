@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/cstring.h"
+#include "platform/stdids.h"
 #include "platform/wintypes.h"
 
 #include <vector>
@@ -18,9 +19,9 @@ enum : UINT {
     ID_CMD_FILE_NEW_JE = 36101,
     ID_CMD_FILE_OPEN_PARAM = 36163,
     ID_CMD_WEB_SEARCH_SITE = 36203,
-    ID_CMD_FILE_NEW = 57600,
-    ID_CMD_FILE_OPEN = 57601,
-    ID_CMD_FILE_SAVE_AS = 57604,
+    ID_CMD_FILE_NEW = ID_FILE_NEW,
+    ID_CMD_FILE_OPEN = ID_FILE_OPEN,
+    ID_CMD_FILE_SAVE_AS = ID_FILE_SAVE_AS,
 };
 
 // The general parameter block of a command.

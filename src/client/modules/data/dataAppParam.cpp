@@ -25,8 +25,6 @@ CString fileTitleOfPath(const CString& path)
     return slash >= 0 ? path.Mid(slash + 1) : path;
 }
 
-CString J(const char* utf8) { return CString(platform::utf8ToCp932(utf8)); }
-
 CString Resource(UINT id, const char* fallback)
 {
     const char* text = FindResourceString(id);
@@ -60,7 +58,7 @@ DdataAppParamPrint::DdataAppParamPrint()
     m_lfFont.lfHeight = -16;
     m_lfFont.lfWeight = 400;
     m_lfFont.lfCharSet = 128;
-    CopyFace(m_lfFont, J("ＭＳ ゴシック"));
+    CopyFace(m_lfFont, J("ＭＳ ゴシック").c_str());
     m_strDateFormat[0] = "yyyy/MM/dd";
     m_strDateFormat[1] = J("ggyy'年'M'月'd'日'");
     m_strDateFormat[2] = "HH:mm";
@@ -323,7 +321,7 @@ CString GetProgramFolder()
 BOOL IsMeiryoAvailable()
 {
     // Every supported system is of the major version 6 or later.
-    static const BOOL available = platform::fontFamilyExists(J("メイリオ")) ? TRUE : FALSE;
+    static const BOOL available = platform::fontFamilyExists(J("メイリオ").c_str()) ? TRUE : FALSE;
     return available;
 }
 

@@ -31,7 +31,7 @@ LOGFONT editorFont(int height, BYTE charSet, const std::string& face)
 CString categoryDefaultName(int i)
 {
     CString s;
-    s.Format(J("ブックマーク %d").GetString(), i);
+    s.Format(J("ブックマーク %d").c_str(), i);
     return s;
 }
 
@@ -57,7 +57,7 @@ void CdataAppParam::ReadFontDefault(DdataAppParamFont* font)
     rec.m_nCondenseLines = ini.GetInt("CondenseLines", 1);
     const int height = -MulDiv(rec.m_nPointSize, platform::screenLogPixelsY(), 72);
     ini.SetSection("FONT.JAPANESE");
-    const std::string jaFace = meiryo ? ini.GetString("FaceName1", J("メイリオ").str()) : ini.GetString("FaceName2", "System");
+    const std::string jaFace = meiryo ? ini.GetString("FaceName1", J("メイリオ")) : ini.GetString("FaceName2", "System");
     rec.m_lfJapanese = editorFont(height, 128, jaFace);
     ini.SetSection("FONT.EUROPEAN");
     const std::string euFace = meiryo ? ini.GetString("FaceName1", "Arial") : ini.GetString("FaceName2", "Arial");
@@ -199,7 +199,7 @@ BOOL CdataAppParam::ReadBookmarkDefault(std::vector<DdataBookmarkCategory>& list
     if (count == -1) {
         // Shown before the main window exists, so without an owner.
         CmsgApi msg;
-        msg.Display(MSGSTYLE_BOX_WARN, J("ブックマークの分類情報の初期値が取得できません。").GetString());
+        msg.Display(MSGSTYLE_BOX_WARN, J("ブックマークの分類情報の初期値が取得できません。").c_str());
         return FALSE;
     }
     for (int i = 1; i <= count; ++i) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/cstring.h"
+#include "platform/literal.h"
 #include "platform/wintypes.h"
 
 #include <string>
@@ -9,8 +10,6 @@
 #define TRACE_AT(level) CtraceApi::TraceInfo(__FILE__, __LINE__, (level))
 
 namespace appparam {
-// Japanese texts are written in UTF-8 here and converted to CP932 at the use.
-CString J(const char* utf8);
 // A string resource, or the built-in text when the table has none.
 CString Resource(UINT id, const char* fallback);
 // "%d,%d,%d" of red, green, blue; black unless three numbers.

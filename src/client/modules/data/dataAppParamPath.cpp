@@ -91,7 +91,7 @@ BOOL CdataAppParam::initSystemPath()
     if (program.GetLength() >= 4 && program.Right(4).CompareNoCase("bin\\") == 0)
         m_path.m_strSystemPath = program.Left(program.GetLength() - 4);
     TRACE_AT(4);
-    CtraceApi::TraceMsg(J("システムパス名:%s\n").GetString(), m_path.m_strSystemPath.GetString());
+    CtraceApi::TraceMsg(J("システムパス名:%s\n").c_str(), m_path.m_strSystemPath.GetString());
     if (m_path.m_strSystemPath.IsEmpty()) {
         m_strErrMsg = reinstall;
         return FALSE;
@@ -118,7 +118,7 @@ BOOL CdataAppParam::initSystemPath()
         }
         m_path.m_strSystemSubPath[dir] = sub;
         TRACE_AT(4);
-        CtraceApi::TraceMsg(J("システムサブパス名:%s\n").GetString(), sub.GetString());
+        CtraceApi::TraceMsg(J("システムサブパス名:%s\n").c_str(), sub.GetString());
     }
     return TRUE;
 }
@@ -127,7 +127,7 @@ BOOL CdataAppParam::initCommonPath()
 {
     m_path.m_strCommonPath = m_path.m_strSystemPath + "common\\";
     TRACE_AT(4);
-    CtraceApi::TraceMsg(J("共通パス名:%s\n").GetString(), m_path.m_strCommonPath.GetString());
+    CtraceApi::TraceMsg(J("共通パス名:%s\n").c_str(), m_path.m_strCommonPath.GetString());
     return TRUE;
 }
 
@@ -160,14 +160,14 @@ BOOL CdataAppParam::initHomePath()
 
     if (path.IsEmpty() || !isFolder(path)) {
         TRACE_AT(4);
-        CtraceApi::TraceMsg("%s", J("CdataAppParam::initHomePath() デフォルトのホームディレクトリの設定\n").GetString());
+        CtraceApi::TraceMsg("%s", J("CdataAppParam::initHomePath() デフォルトのホームディレクトリの設定\n").c_str());
         char docs[MAX_PATH + 1] = {};
         path = SHGetSpecialFolderPathA(nullptr, docs, CSIDL_PERSONAL, FALSE) ? CString(docs) : tempFolder();
     }
 
     if (reSetup) {
         CString text;
-        text.Format(J("ホームディレクトリが変更されました。\n%s").GetString(), path.GetString());
+        text.Format(J("ホームディレクトリが変更されました。\n%s").c_str(), path.GetString());
         AfxMessageBox(text.GetString(), MB_OK);
         companyKey.WriteString("HomeDir", path.str());
         // Dictionary lists and remembered dialog folders point into the old home.
@@ -215,27 +215,27 @@ BOOL CdataAppParam::initUserPath()
     const CString& user = m_path.m_strUserPath;
     createdUser = make(user);
     TRACE_AT(4);
-    CtraceApi::TraceMsg(J("ユーザパス名:%s\n").GetString(), user.GetString());
+    CtraceApi::TraceMsg(J("ユーザパス名:%s\n").c_str(), user.GetString());
     static const char* const kSub[2] = {"ej\\", "je\\"};
     for (int dir = 0; dir < 2; ++dir) {
         m_path.m_strUserSubPath[dir] = user + kSub[dir];
         createdDir[dir] = make(m_path.m_strUserSubPath[dir]);
         TRACE_AT(4);
-        CtraceApi::TraceMsg(J("ユーザサブパス名:%s\n").GetString(), m_path.m_strUserSubPath[dir].GetString());
+        CtraceApi::TraceMsg(J("ユーザサブパス名:%s\n").c_str(), m_path.m_strUserSubPath[dir].GetString());
         make(m_path.m_strUserSubPath[dir] + "style\\");
     }
     m_path.m_strUserCommonPath = user + "common\\";
     make(m_path.m_strUserCommonPath);
     TRACE_AT(4);
-    CtraceApi::TraceMsg(J("ユーザ共通パス名:%s\n").GetString(), m_path.m_strUserCommonPath.GetString());
+    CtraceApi::TraceMsg(J("ユーザ共通パス名:%s\n").c_str(), m_path.m_strUserCommonPath.GetString());
     m_path.m_strUserTrmPath = user + "dic\\";
     make(m_path.m_strUserTrmPath);
     TRACE_AT(4);
-    CtraceApi::TraceMsg(J("ユーザー翻訳メモリパス名:%s\n").GetString(), m_path.m_strUserTrmPath.GetString());
+    CtraceApi::TraceMsg(J("ユーザー翻訳メモリパス名:%s\n").c_str(), m_path.m_strUserTrmPath.GetString());
     m_path.m_strWorkPath = user + "work\\";
     make(m_path.m_strWorkPath);
     TRACE_AT(4);
-    CtraceApi::TraceMsg(J("ワークパス名:%s\n").GetString(), m_path.m_strWorkPath.GetString());
+    CtraceApi::TraceMsg(J("ワークパス名:%s\n").c_str(), m_path.m_strWorkPath.GetString());
     m_path.m_strNetsharePath = user + "netshare\\";
     make(m_path.m_strNetsharePath);
 
@@ -265,7 +265,7 @@ BOOL CdataAppParam::copyUserSetupData(const BOOL created[2])
             CopyFileA(source.GetString(), target.GetString(), TRUE);
         } else if (!exists(target) && !CopyFileA(source.GetString(), target.GetString(), TRUE)) {
             CString text;
-            text.Format(J("%s作成エラー").GetString(), target.GetString());
+            text.Format(J("%s作成エラー").c_str(), target.GetString());
             AfxMessageBox(text.GetString(), MB_OK);
             m_strErrMsg.Empty();
             return FALSE;

@@ -173,8 +173,8 @@ void CdataAppParam::ReadWebSearchDefault(DdataAppParamWebSearch* web)
     rec.m_nHistoryWebPage = ini.GetInt(sec, "HistoryWebPage", 1);
     rec.m_nHistoryKeyword = ini.GetInt(sec, "HistoryKeyword", 1);
     rec.m_nCharSize = ini.GetInt(sec, "CharSize", 2);
-    rec.m_strStyleEJ = ini.GetString(sec, "StyleEJ", J("標準").str());
-    rec.m_strStyleJE = ini.GetString(sec, "StyleJE", J("標準").str());
+    rec.m_strStyleEJ = ini.GetString(sec, "StyleEJ", J("標準"));
+    rec.m_strStyleJE = ini.GetString(sec, "StyleJE", J("標準"));
     rec.m_nFixedWindow = ini.GetInt(sec, "FixedWindow", 1);
 }
 
@@ -293,7 +293,7 @@ void CdataAppParam::ReadPrint(const char* file)
     if (lf.lfCharSet == 0)
         lf.lfCharSet = 128;
     const std::string info = store->GetString("FONTINFO", "-16,0,0,0,400,128,3,2,1,49");
-    const std::string name = store->GetString("FONTNAME", J("ＭＳ ゴシック").str());
+    const std::string name = store->GetString("FONTNAME", J("ＭＳ ゴシック"));
     if (!info.empty())
         applyFontInfo(lf, info);
     if (!name.empty())
@@ -431,7 +431,7 @@ BOOL CdataAppParam::ReadSetupBlock(int direction, const BYTE* block, int length)
         const Record time = readRecord(block, length, style.next);
         if (time.present) {
             TRACE_AT(8);
-            CtraceApi::TraceMsg(J("セーブされているセットアップ更新時刻=%s\n").GetString(), time.text.GetString());
+            CtraceApi::TraceMsg(J("セーブされているセットアップ更新時刻=%s\n").c_str(), time.text.GetString());
         }
     }
     return TRUE;

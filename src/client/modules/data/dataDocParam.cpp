@@ -26,7 +26,7 @@ CString box(int on) { return J(on ? "■" : "□"); }
 CString markRow(const char* label, int on)
 {
     CString row;
-    row.Format("<tr>\n<td>\n%s\n</td>\n<td align=center>\n%s\n</td>\n</tr>\n", J(label).GetString(),
+    row.Format("<tr>\n<td>\n%s\n</td>\n<td align=center>\n%s\n</td>\n</tr>\n", J(label).c_str(),
                box(on).GetString());
     return row;
 }
@@ -34,7 +34,7 @@ CString markRow(const char* label, int on)
 CString header(const char* colspan, const char* title)
 {
     CString row;
-    row.Format("<tr class=\"TABLE_HEADER\">\n<td%s>\n%s\n</td>\n</tr>\n", colspan, J(title).GetString());
+    row.Format("<tr class=\"TABLE_HEADER\">\n<td%s>\n%s\n</td>\n</tr>\n", colspan, J(title).c_str());
     return row;
 }
 
@@ -51,7 +51,7 @@ BOOL CdataDocParamServices::AskDictName(const char* fileName, CString* name)
     // Without the rename dialog the file name is offered as the name, as the
     // dialog would show it; the user's answer comes from the message box.
     CString text;
-    text.Format(J("辞書(%s)の名称を「%s」にしますか？").GetString(), fileName, fileName);
+    text.Format(J("辞書(%s)の名称を「%s」にしますか？").c_str(), fileName, fileName);
     CmsgApi* api = GetMsgApi();
     api->Display(MSGSTYLE_QUESTION, text.GetString());
     if (api->GetResultCode() != MSGRESULT_YES)
@@ -256,12 +256,12 @@ int CdataDocParam::WriteModeBlock(BYTE*, int* length)
 CString CdataDocParam::GetSummaryText()
 {
     CString s = J("<訳文生成方法>\r\n");
-    s.AppendFormat(J("　完全一致検索 (%s)\r\n").GetString(), mark(m_nTMSrchExact).GetString());
-    s.AppendFormat(J("　類似文検索 (%s)\r\n").GetString(), mark(m_nTMSrchNear).GetString());
-    s.AppendFormat(J("　文型一致検索 (%s)\r\n").GetString(), mark(m_nTMSrchPattern).GetString());
-    s.AppendFormat(J("　機械翻訳 (%s)\r\n").GetString(), mark(m_nTMSrchKelmo).GetString());
+    s.AppendFormat(J("　完全一致検索 (%s)\r\n").c_str(), mark(m_nTMSrchExact).GetString());
+    s.AppendFormat(J("　類似文検索 (%s)\r\n").c_str(), mark(m_nTMSrchNear).GetString());
+    s.AppendFormat(J("　文型一致検索 (%s)\r\n").c_str(), mark(m_nTMSrchPattern).GetString());
+    s.AppendFormat(J("　機械翻訳 (%s)\r\n").c_str(), mark(m_nTMSrchKelmo).GetString());
     s += J("<オプション翻訳>\r\n");
-    s.AppendFormat(J("　翻訳メモリを訳に反映させる (%s)\r\n").GetString(), mark(m_nOptTranUseTM).GetString());
+    s.AppendFormat(J("　翻訳メモリを訳に反映させる (%s)\r\n").c_str(), mark(m_nOptTranUseTM).GetString());
     return s;
 }
 
@@ -356,10 +356,10 @@ static CString levelText(int level)
 CString CdataDocParam::GetSpellSummaryText()
 {
     CString s = J("<チェック項目>\r\n");
-    s.AppendFormat(J("　%s\r\n").GetString(), checkText(m_nSpellCheck).GetString());
+    s.AppendFormat(J("　%s\r\n").c_str(), checkText(m_nSpellCheck).GetString());
     if (m_nSpellCheck) {
         s += J("<文法チェックのレベル>\r\n");
-        s.AppendFormat(J("　%s\r\n").GetString(), levelText(m_nSyntaxLevel).GetString());
+        s.AppendFormat(J("　%s\r\n").c_str(), levelText(m_nSyntaxLevel).GetString());
     }
     return s;
 }

@@ -28,7 +28,7 @@ CengineAccessDataDict basicDict()
 {
     CengineAccessDataDict d;
     d.SetPathName("");
-    d.SetDictName(J("基本語辞書"));
+    d.SetDictName(J("基本語辞書").c_str());
     d.SetKind(DICTKIND_BASIC);
     d.SetColor(windowText());
     d.SetID(DICTID_BASIC);
@@ -233,7 +233,7 @@ void CdataDocParam::setDefaultDict(const char* section, CengineAccessBase* engin
     BOOL haveUser = FALSE;
     if (isPlainFile(t->m_strUserDic + userDictExt())) {
         user.SetPathName(t->m_strUserDic);
-        user.SetDictName(J("ユーザー辞書"));
+        user.SetDictName(J("ユーザー辞書").c_str());
         user.SetKind(DICTKIND_USER);
         user.SetColor(windowText());
         user.SetUsed(TRUE);
@@ -394,7 +394,7 @@ int CdataDocParam::SaveDict(BYTE* buffer, int* length)
 {
     int offset = 0;
     *length = 0;
-    if (!putRecord(buffer, kDictBlockCapacity, &offset, J("辞書設定")) || offset + 4 > kDictBlockCapacity)
+    if (!putRecord(buffer, kDictBlockCapacity, &offset, J("辞書設定").c_str()) || offset + 4 > kDictBlockCapacity)
         return 0;
     PutBlockWord(buffer + offset, 0, m_dictInfo.m_dictList.GetCount());
     offset += 4;
@@ -530,17 +530,17 @@ CString CdataDocParam::GetDictSummaryText()
         const CengineAccessDataDict* d = m_dictInfo.m_dictList.GetAt(i);
         CString lower = ext;
         lower.MakeLower();
-        s.AppendFormat(J("　　%s [%s] %s%s\r\n").GetString(), d->GetDictName().GetString(),
+        s.AppendFormat(J("　　%s [%s] %s%s\r\n").c_str(), d->GetDictName().GetString(),
                        d->GetKindName().GetString(), d->GetPathName().GetString(),
                        d->GetPathName().IsEmpty() ? "" : lower.GetString());
     }
     const BOOL used = m_dictInfo.IsLearnDicUsed();
     s += J("<学習辞書>\r\n");
-    s.AppendFormat(J("　学習辞書を使用する (%s) ").GetString(), used ? "+" : "-");
+    s.AppendFormat(J("　学習辞書を使用する (%s) ").c_str(), used ? "+" : "-");
     if (used)
-        s.AppendFormat(J("　%s").GetString(), J(m_dictInfo.m_nLearnDicReadOnly ? "学習しない(読込専用)" : "学習する").GetString());
+        s.AppendFormat(J("　%s").c_str(), J(m_dictInfo.m_nLearnDicReadOnly ? "学習しない(読込専用)" : "学習する").c_str());
     s += "\r\n";
-    s.AppendFormat(J("　学習辞書 = %s%s").GetString(), m_dictInfo.m_strLearnDic.GetString(), learnDicExt().GetString());
+    s.AppendFormat(J("　学習辞書 = %s%s").c_str(), m_dictInfo.m_strLearnDic.GetString(), learnDicExt().GetString());
     return s;
 }
 
@@ -575,10 +575,10 @@ CString CdataDocParam::GetDictSummaryHtml()
         where.Format("%s%s", m_dictInfo.m_strLearnDic.GetString(), learnDicExt().GetString());
         s.AppendFormat("<tr>\n<td width=120 align=center>\n%s\n</td>\n<td width=120 align=center>\n%s\n</td>\n"
                        "<td>\n%s\n</td>\n</tr>\n",
-                       J("使用する").GetString(), J(m_dictInfo.m_nLearnDicReadOnly ? "学習しない" : "学習する").GetString(),
+                       J("使用する").c_str(), J(m_dictInfo.m_nLearnDicReadOnly ? "学習しない" : "学習する").c_str(),
                        where.GetString());
     } else {
-        s.AppendFormat("<tr>\n<td align=center colspan=3>\n%s\n</td>\n</tr>\n", J("使用しない").GetString());
+        s.AppendFormat("<tr>\n<td align=center colspan=3>\n%s\n</td>\n</tr>\n", J("使用しない").c_str());
     }
     s += "</table>\n";
     return s;

@@ -185,7 +185,7 @@ BOOL SendTranSpecRuns(CengineAccessBase* engine, int group, const TranSpecEntry*
             values += list[size_t(i)];
         }
         param.Clear();
-        param.SetAttributeModeTranSpec(J(table[first].pszWord), J(table[first].pszClass), usages, values);
+        param.SetAttributeModeTranSpec(J(table[first].pszWord).c_str(), J(table[first].pszClass).c_str(), usages, values);
         if (!engine->Request(eRequestTypeSetTranSpec, &param))
             return FALSE;
         first = last;
@@ -401,10 +401,10 @@ CString CdataDocParamEJ::GetSummaryText()
             const TranSpecEntry& row = kGroups[g].table[i];
             const CString value = escapeHtmlBrackets(m_specList[g][i]);
             if (*row.pszUsage)
-                s.AppendFormat(J("　　\"%s\"(%s) = \"%s\"\r\n").GetString(), J(row.pszWord).GetString(),
-                               J(row.pszUsage).GetString(), value.GetString());
+                s.AppendFormat(J("　　\"%s\"(%s) = \"%s\"\r\n").c_str(), J(row.pszWord).c_str(),
+                               J(row.pszUsage).c_str(), value.GetString());
             else
-                s.AppendFormat(J("　　\"%s\" = \"%s\"\r\n").GetString(), J(row.pszWord).GetString(), value.GetString());
+                s.AppendFormat(J("　　\"%s\" = \"%s\"\r\n").c_str(), J(row.pszWord).c_str(), value.GetString());
         }
     }
     return s + CdataDocParam::GetSummaryText();
@@ -417,8 +417,8 @@ CString CdataDocParamEJ::GetSummaryHtml()
     s += "<table border=1 width=240 cellspacing=0>\n";
     s += J("<tr class=\"TABLE_HEADER\">\n<td colspan=2>\n訳出方法\n</td>\n</tr>\n");
     for (const Shown& shown : kShown)
-        s.AppendFormat("<tr>\n<td>\n%s\n</td>\n<td align=center>\n%s\n</td>\n</tr>\n", J(shown.wording).GetString(),
-                       J(*switchAt(m_mode, shown.index) ? "■" : "□").GetString());
+        s.AppendFormat("<tr>\n<td>\n%s\n</td>\n<td align=center>\n%s\n</td>\n</tr>\n", J(shown.wording).c_str(),
+                       J(*switchAt(m_mode, shown.index) ? "■" : "□").c_str());
     s += "</table>\n</td>\n<td valign=top>\n<table border=1 width=230 cellspacing=0>\n";
     s += CdataDocParam::GetSummaryHtml();
     s += "</table>\n</td>\n</tr>\n</table>\n";
@@ -431,7 +431,7 @@ CString CdataDocParamEJ::GetSpecSummaryHtml()
     s += "<table border=1 width=100% cellspacing=0>\n";
     for (int g = 0; g < EJ_SPEC_GROUPS; ++g) {
         s.AppendFormat("<tr class=\"TABLE_HEADER\">\n<td colspan=3>\n%s\n</td>\n</tr>\n",
-                       J(kGroups[g].htmlHeading).GetString());
+                       J(kGroups[g].htmlHeading).c_str());
         // The conjunctions have four uses per headword, the prepositions three.
         const int span = g == 1 ? 4 : g == 2 ? 3 : 0;
         for (size_t i = 0; i < m_specList[g].size() && int(i) < kGroups[g].rows; ++i) {
@@ -439,11 +439,11 @@ CString CdataDocParamEJ::GetSpecSummaryHtml()
             const char* value = m_specList[g][i].GetString();
             if (span && i % size_t(span) == 0)
                 s.AppendFormat("<tr>\n<td rowspan=%d>\n%s\n</td>\n<td>\n%s\n</td>\n<td>\n%s\n</td>\n</tr>\n", span,
-                               J(row.pszWord).GetString(), J(row.pszUsage).GetString(), value);
+                               J(row.pszWord).c_str(), J(row.pszUsage).c_str(), value);
             else if (span)
-                s.AppendFormat("<tr>\n<td>\n%s\n</td>\n<td>\n%s\n</td>\n</tr>\n", J(row.pszUsage).GetString(), value);
+                s.AppendFormat("<tr>\n<td>\n%s\n</td>\n<td>\n%s\n</td>\n</tr>\n", J(row.pszUsage).c_str(), value);
             else
-                s.AppendFormat("<tr>\n<td>\n%s\n</td>\n<td colspan=2>\n%s\n</td>\n</tr>\n", J(row.pszWord).GetString(),
+                s.AppendFormat("<tr>\n<td>\n%s\n</td>\n<td colspan=2>\n%s\n</td>\n</tr>\n", J(row.pszWord).c_str(),
                                value);
         }
     }

@@ -103,7 +103,7 @@ int CdataDocParam::ApplyDictToEngine(CengineAccessBase* engine, int readOnly, in
         // sent, is the server's own failure.
         if (!failed) {
             if ((report & DICTREPORT_SERVER) && !msg()->IsServerError(code))
-                msg()->Display(MSGSTYLE_BOX_WARN, J("辞書設定時のサーバーエラー(ErrCode=%d)").GetString(), code);
+                msg()->Display(MSGSTYLE_BOX_WARN, J("辞書設定時のサーバーエラー(ErrCode=%d)").c_str(), code);
             return 0;
         }
         const CString path = failed->GetPathName();
@@ -113,14 +113,14 @@ int CdataDocParam::ApplyDictToEngine(CengineAccessBase* engine, int readOnly, in
         case DICTKIND_LEARN:
         case DICTKIND_LEARN_READONLY:
             if (learnReadOnly || failed->GetKind() == DICTKIND_LEARN_READONLY) {
-                line.Format(J("・%s(%s)が開けません。\n").GetString(), learnName.GetString(), path.GetString());
+                line.Format(J("・%s(%s)が開けません。\n").c_str(), learnName.GetString(), path.GetString());
                 info.m_nUseLearnDic = 0;
                 work.RemoveAt(index);
                 repaired |= DICTREPORT_LEARN_DROPPED;
             } else {
                 info.m_nLearnDicReadOnly = 1;
                 learnReadOnly = TRUE;
-                line.Format(J("・%s(%s)が書き込みモードで開けません。\n").GetString(), learnName.GetString(),
+                line.Format(J("・%s(%s)が書き込みモードで開けません。\n").c_str(), learnName.GetString(),
                             path.GetString());
                 failed->SetKind(DICTKIND_LEARN_READONLY);
                 failed->SetID(DICTID_LEARN_READONLY);
@@ -134,7 +134,7 @@ int CdataDocParam::ApplyDictToEngine(CengineAccessBase* engine, int readOnly, in
         case DICTKIND_USER: {
             const DWORD attr = GetFileAttributesA((path + userDictExt()).GetString());
             const BOOL locked = attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY);
-            line.Format(J(locked ? "・%s(%s)が読み取り専用です。\n" : "・%s(%s)が開けません。\n").GetString(),
+            line.Format(J(locked ? "・%s(%s)が読み取り専用です。\n" : "・%s(%s)が開けません。\n").c_str(),
                         name.GetString(), path.GetString());
             repaired |= locked ? DICTREPORT_USER_READONLY : DICTREPORT_USER_FAILED;
             failed->SetKind(DICTKIND_USER_READONLY);
@@ -143,7 +143,7 @@ int CdataDocParam::ApplyDictToEngine(CengineAccessBase* engine, int readOnly, in
             break;
         }
         default: {
-            line.Format(J("・%s(%s)が開けません。\n").GetString(), name.GetString(), path.GetString());
+            line.Format(J("・%s(%s)が開けません。\n").c_str(), name.GetString(), path.GetString());
             const int kind = failed->GetKind();
             work.RemoveAt(index);
             // Entries without a path (the defined words) exist only in the working list.
@@ -159,7 +159,7 @@ int CdataDocParam::ApplyDictToEngine(CengineAccessBase* engine, int readOnly, in
         repairs += line;
     }
     if (report & DICTREPORT_SERVER)
-        msg()->Display(MSGSTYLE_BOX_WARN, J("辞書設定時のサーバーエラー(ErrCode=%d)").GetString(),
+        msg()->Display(MSGSTYLE_BOX_WARN, J("辞書設定時のサーバーエラー(ErrCode=%d)").c_str(),
                        engine->GetResultCode());
     return 0;
 }

@@ -261,21 +261,21 @@ CString CdataDocParamJE::GetSummaryText()
     const DdataDocParamJEMode& m = m_mode;
     CString s = J("<主語がないとき>\r\n");
     if (m.m_nSyugo == 1)
-        s.AppendFormat(J("　%s -> \"%s\"\r\n").GetString(), J("主語を補う").GetString(), subjectOf(m).GetString());
+        s.AppendFormat(J("　%s -> \"%s\"\r\n").c_str(), J("主語を補う").c_str(), subjectOf(m).GetString());
     else if (m.m_nSyugo == 2)
-        s.AppendFormat(J("　%s\r\n").GetString(), J("受身にする").GetString());
+        s.AppendFormat(J("　%s\r\n").c_str(), J("受身にする").c_str());
     else if (m.m_nSyugo >= 3)
-        s.AppendFormat(J("　%s -> \"%s\"\r\n").GetString(), J("主語を省略する").GetString(), omissionOf(m).GetString());
+        s.AppendFormat(J("　%s -> \"%s\"\r\n").c_str(), J("主語を省略する").c_str(), omissionOf(m).GetString());
     s += J("<目的語がないとき>\r\n");
-    s.AppendFormat(J("　目的語を補う (%s) ").GetString(), m.m_nMokuteki ? "+" : "-");
+    s.AppendFormat(J("　目的語を補う (%s) ").c_str(), m.m_nMokuteki ? "+" : "-");
     if (m.m_nMokuteki)
         s.AppendFormat(" -> \"%s\"\r\n", objectOf(m).GetString());
     else
         s += "\r\n";
-    s.AppendFormat(J("<NOTの表記>\r\n　\"%s\"\r\n").GetString(), m.m_nNotShort ? "isn't/can't" : "is not/cannot");
-    s.AppendFormat(J("<～しているの訳>\r\n　%s\r\n").GetString(), siteiruOf(m.m_nSiteiru).GetString());
-    s.AppendFormat(J("<未知語>\r\n　%s\r\n").GetString(), J(m.m_nUnknownRoman ? "ローマ字にする" : "原文のまま").GetString());
-    s.AppendFormat(J("<数の訳>\r\n　%s\r\n").GetString(), numberOf(m_specList).GetString());
+    s.AppendFormat(J("<NOTの表記>\r\n　\"%s\"\r\n").c_str(), m.m_nNotShort ? "isn't/can't" : "is not/cannot");
+    s.AppendFormat(J("<～しているの訳>\r\n　%s\r\n").c_str(), siteiruOf(m.m_nSiteiru).GetString());
+    s.AppendFormat(J("<未知語>\r\n　%s\r\n").c_str(), J(m.m_nUnknownRoman ? "ローマ字にする" : "原文のまま").c_str());
+    s.AppendFormat(J("<数の訳>\r\n　%s\r\n").c_str(), numberOf(m_specList).GetString());
     return s + CdataDocParam::GetSummaryText();
 }
 
@@ -290,23 +290,23 @@ CString CdataDocParamJE::GetSummaryHtml()
     s += "<table border=0 width=100% cellspacing=0>\n<tr>\n<td valign=top>\n<table border=1 width=250 cellspacing=0>\n";
     s += header("主語がないとき");
     if (m.m_nSyugo == 1)
-        s.AppendFormat(row, J("主語を補う").GetString(), subjectOf(m).GetString());
+        s.AppendFormat(row, J("主語を補う").c_str(), subjectOf(m).GetString());
     else if (m.m_nSyugo == 2)
-        s.AppendFormat("<tr>\n<td colspan=2>\n%s\n</td>\n</tr>\n", J("受身にする").GetString());
+        s.AppendFormat("<tr>\n<td colspan=2>\n%s\n</td>\n</tr>\n", J("受身にする").c_str());
     else if (m.m_nSyugo >= 3)
-        s.AppendFormat(row, J("主語を省略する").GetString(), omissionOf(m).GetString());
+        s.AppendFormat(row, J("主語を省略する").c_str(), omissionOf(m).GetString());
     s += header("目的語がないとき");
     CString object;
     if (m.m_nMokuteki)
-        object.Format(J("＋  \"%s\"\r\n").GetString(), objectOf(m).GetString());
+        object.Format(J("＋  \"%s\"\r\n").c_str(), objectOf(m).GetString());
     else
         object = J("－");
-    s.AppendFormat(row, J("目的語を補う").GetString(), object.GetString());
+    s.AppendFormat(row, J("目的語を補う").c_str(), object.GetString());
     s += header("その他");
-    s.AppendFormat(row, J("NOTの表記").GetString(), m.m_nNotShort ? "isn't/can't" : "is not/cannot");
-    s.AppendFormat(row, J("～しているの訳").GetString(), siteiruOf(m.m_nSiteiru).GetString());
-    s.AppendFormat(row, J("未知語").GetString(), J(m.m_nUnknownRoman ? "ローマ字にする" : "原文のまま").GetString());
-    s.AppendFormat(row, J("数の訳").GetString(), numberOf(m_specList).GetString());
+    s.AppendFormat(row, J("NOTの表記").c_str(), m.m_nNotShort ? "isn't/can't" : "is not/cannot");
+    s.AppendFormat(row, J("～しているの訳").c_str(), siteiruOf(m.m_nSiteiru).GetString());
+    s.AppendFormat(row, J("未知語").c_str(), J(m.m_nUnknownRoman ? "ローマ字にする" : "原文のまま").c_str());
+    s.AppendFormat(row, J("数の訳").c_str(), numberOf(m_specList).GetString());
     s += "</table>\n</td>\n<td valign=top>\n<table border=1 width=220 cellspacing=0>\n";
     s += CdataDocParam::GetSummaryHtml();
     s += "</table>\n</td>\n</tr>\n</table>\n";

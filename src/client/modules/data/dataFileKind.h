@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/cstring.h"
+#include "platform/stdids.h"
 #include "platform/wintypes.h"
 
 class CmsgApi;
@@ -30,8 +31,8 @@ enum : int {
 
 // Commands whose file dialogs have a filter.
 enum : int {
-    ID_FILE_OPEN_FILTER = 57601,
-    ID_FILE_SAVE_AS_FILTER = 57604,
+    ID_FILE_OPEN_FILTER = ID_FILE_OPEN,
+    ID_FILE_SAVE_AS_FILTER = ID_FILE_SAVE_AS,
     ID_INSERT_FILE_FILTER = 36000,
     ID_FILE_TRANSLATE_FILTER = 36139,
     ID_WEBSRCH_SITE_FILTER = 36203,

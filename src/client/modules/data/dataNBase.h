@@ -153,7 +153,7 @@ public:
                          const short* trnTable, int color);
     int GetTranslateInfo(int key, int mode, int* length, void* buffer, int bufferSize, short* srcTable,
                          short* trnTable);
-    int ApplyTranslateColors(int key, int mode, const void* info, const short* phraseList);
+    int ApplyTranslateColors(int key, int mode, const void* info, int length, const short* phraseList);
 
     // Edits inside one sentence.
     int InsertChar(int key, int pos, int side, BYTE ch, WORD attr, int mode);

@@ -2,7 +2,7 @@
 #include "dataNWio.h"
 
 #include "dataNBase.h"
-#include "platform/codepage.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,15 +14,6 @@ namespace {
 constexpr int kNameMax = 259;
 constexpr int kHeader = 8;
 constexpr int kSlack = 32;
-
-// The OS form of a CP932 path: UTF-8 with forward slashes. Converted first, as
-// 0x5C can be the second byte of a double-byte character.
-std::string osPath(const char* path)
-{
-    std::string p = platform::cp932ToUtf8(path ? path : "");
-    std::replace(p.begin(), p.end(), '\\', '/');
-    return p;
-}
 
 void putInt(unsigned char* p, int32_t v)
 {
@@ -71,7 +62,7 @@ int CdataNWio::Open(const char* path)
         std::fclose(m_pFile);
         m_pFile = nullptr;
         if (!m_strFileName.IsEmpty())
-            ::unlink(osPath(m_strFileName).c_str());
+            ::unlink(platform::toOsPath(m_strFileName.str()).c_str());
     }
     m_nEnd = 0;
     m_records.clear();
@@ -83,7 +74,7 @@ int CdataNWio::Open(const char* path)
         m_strFileName = path;
     }
     if (!m_strFileName.IsEmpty())
-        m_pFile = std::fopen(osPath(m_strFileName).c_str(), "w+b");
+        m_pFile = std::fopen(platform::toOsPath(m_strFileName.str()).c_str(), "w+b");
     if (!m_pFile) {
         m_strFileName.Empty();
         return -2000;
@@ -98,7 +89,7 @@ void CdataNWio::Close()
         m_pFile = nullptr;
     }
     if (!m_strFileName.IsEmpty())
-        ::unlink(osPath(m_strFileName).c_str());
+        ::unlink(platform::toOsPath(m_strFileName.str()).c_str());
     m_nEnd = 0;
     m_records.clear();
 }

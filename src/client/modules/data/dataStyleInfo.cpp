@@ -201,12 +201,12 @@ BOOL CdataStyleInfoList::RenameStyle(const char* oldName, const char* newName, i
     const CString newPath = GetStylePath(newName, direction, 0);
     CmsgApi* msg = CdataDocParam::Services()->GetMsgApi();
     if (oldPath.IsEmpty() || newPath.IsEmpty()) {
-        msg->Display(MSGSTYLE_BOX_ERROR, J("スタイル名(%s)はファイル名に使えません。").GetString(),
+        msg->Display(MSGSTYLE_BOX_ERROR, J("スタイル名(%s)はファイル名に使えません。").c_str(),
                      newPath.IsEmpty() ? newName : oldName);
         return FALSE;
     }
     if (fileExists(oldPath) && !CopyFileA(oldPath.GetString(), newPath.GetString(), FALSE)) {
-        msg->Display(MSGSTYLE_BOX_ERROR, J("スタイル(%s)を保存できません。").GetString(), newName);
+        msg->Display(MSGSTYLE_BOX_ERROR, J("スタイル(%s)を保存できません。").c_str(), newName);
         return FALSE;
     }
     Remove(oldName, direction);

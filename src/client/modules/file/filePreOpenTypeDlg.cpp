@@ -4,6 +4,7 @@
 #include "filePreOpenTypeDlg.h"
 
 #include "platform/codepage.h"
+#include "platform/literal.h"
 #include "platform/msgbox.h"
 
 namespace {
@@ -21,11 +22,6 @@ const Encoding kEncodings[] = {
     {51932, "日本語 (EUC)"},
     {50220, "日本語 (JIS)"},
 };
-
-CString J(const char* utf8)
-{
-    return CString(platform::utf8ToCp932(utf8));
-}
 
 RECT rect(int left, int top, int width, int height)
 {
@@ -52,10 +48,10 @@ int CfilePreOpenTypeDlg::EncodingCodePage(int index)
 
 void CfilePreOpenTypeDlg::CreateControls()
 {
-    AddControl<CButton>(IDC_PRE_OPEN_DIR_GROUP, WS_VISIBLE | BS_GROUPBOX, J("翻訳種別"), rect(10, 10, 300, 50));
+    AddControl<CButton>(IDC_PRE_OPEN_DIR_GROUP, WS_VISIBLE | BS_GROUPBOX, J("翻訳種別").c_str(), rect(10, 10, 300, 50));
     AddControl<CButton>(IDC_PRE_OPEN_DIR_EJ, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON,
-                        J("EJ[英→日](&E)"), rect(20, 30, 130, 20));
-    AddControl<CButton>(IDC_PRE_OPEN_DIR_JE, WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON, J("JE[日→英](&J)"),
+                        J("EJ[英→日](&E)").c_str(), rect(20, 30, 130, 20));
+    AddControl<CButton>(IDC_PRE_OPEN_DIR_JE, WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON, J("JE[日→英](&J)").c_str(),
                         rect(160, 30, 130, 20));
     AddControl<CComboBox>(IDC_PRE_OPEN_ENCODING, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, nullptr,
                           rect(10, 70, 300, 24));
@@ -63,23 +59,23 @@ void CfilePreOpenTypeDlg::CreateControls()
                           rect(10, 100, 300, 24));
     AddControl<CComboBox>(IDC_PRE_OPEN_SCRIPT, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, nullptr,
                           rect(10, 130, 300, 24));
-    AddControl<CButton>(IDC_PRE_OPEN_EXTRACT, WS_TABSTOP | BS_AUTOCHECKBOX, J("定義語を抽出する(&D)"),
+    AddControl<CButton>(IDC_PRE_OPEN_EXTRACT, WS_TABSTOP | BS_AUTOCHECKBOX, J("定義語を抽出する(&D)").c_str(),
                         rect(10, 160, 300, 20));
     AddControl<CButton>(IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, "OK", rect(140, 190, 80, 26));
-    AddControl<CButton>(IDCANCEL, WS_VISIBLE | WS_TABSTOP, J("キャンセル"), rect(230, 190, 80, 26));
+    AddControl<CButton>(IDCANCEL, WS_VISIBLE | WS_TABSTOP, J("キャンセル").c_str(), rect(230, 190, 80, 26));
 }
 
 BOOL CfilePreOpenTypeDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    SetWindowText(J("前処理操作"));
+    SetWindowText(J("前処理操作").c_str());
     for (UINT id : {IDC_PRE_OPEN_DIR_GROUP, IDC_PRE_OPEN_DIR_EJ, IDC_PRE_OPEN_DIR_JE})
         if (CWnd* w = GetDlgItem(id))
             w->EnableWindow(m_bSelectDirection);
     if (auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_PRE_OPEN_ENCODING))) {
         int select = 0;
         for (int i = 0; i < EncodingCount(); ++i) {
-            combo->AddString(J(kEncodings[i].label));
+            combo->AddString(J(kEncodings[i].label).c_str());
             if (kEncodings[i].codePage == m_nCodePage)
                 select = i;
         }
@@ -87,7 +83,7 @@ BOOL CfilePreOpenTypeDlg::OnInitDialog()
     }
     for (UINT id : {IDC_PRE_OPEN_FILTER, IDC_PRE_OPEN_SCRIPT})
         if (auto* combo = static_cast<CComboBox*>(GetDlgItem(id))) {
-            combo->AddString(J("適用しない"));
+            combo->AddString(J("適用しない").c_str());
             combo->SetCurSel(0);
             combo->EnableWindow(m_bFilterEnable);
         }

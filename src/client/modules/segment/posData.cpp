@@ -1,7 +1,7 @@
 // Position records.
 #include "posData.h"
 
-#include "platform/codepage.h"
+#include "platform/files.h"
 #include "spVector.h"
 
 #include <string>
@@ -10,11 +10,7 @@ FILE* SegOpenFile(const char* path, const char* mode)
 {
     if (!path)
         return nullptr;
-    std::string p(path);
-    for (char& c : p)
-        if (c == '\\')
-            c = '/';
-    return std::fopen(platform::cp932ToUtf8(p).c_str(), mode);
+    return std::fopen(platform::toOsPath(path).c_str(), mode);
 }
 
 void CPosData::Merge(const CPosData& other)

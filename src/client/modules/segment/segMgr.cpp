@@ -9,7 +9,7 @@ bool isAbsorbedForward(const CTokenPos& t, bool tagged)
 {
     if (t.flags & (TOK_LINEBREAK | TOK_BLANK))
         return true;
-    return tagged && (t.flags & TOK_TAG) && (t.tagKind == 2 || t.tagKind == 3);
+    return tagged && (t.flags & TOK_TAG) && (t.tagKind == TAGKIND_END || t.tagKind == TAGKIND_REFERENCE);
 }
 
 bool isAbsorbedBackward(const CTokenPos& t, bool tagged)
@@ -18,7 +18,7 @@ bool isAbsorbedBackward(const CTokenPos& t, bool tagged)
     // before it inside the sentence.
     if ((t.flags & (TOK_LINEBREAK | TOK_BLANK)) || t.length == 0)
         return true;
-    return tagged && (t.flags & TOK_TAG) && (t.tagKind == 1 || t.tagKind == 3);
+    return tagged && (t.flags & TOK_TAG) && (t.tagKind == TAGKIND_START || t.tagKind == TAGKIND_REFERENCE);
 }
 
 // The first token gives the piece its position; further ones extend it.

@@ -16,7 +16,7 @@ void CSentScanState::StartInput()
     tokenOffset = tokenLength = tagKind = regionKind = 0;
     lastSpecial = 0;
     tabLine = prevTabLine = false;
-    lineStartCase = 4;
+    lineStartCase = LINESTART_OTHER;
     indent = prevIndent = 0;
     atLineStart = true;
     block = DscanCounts{};
@@ -382,7 +382,7 @@ bool CSentScanState::IsNotProseEnglish() const
 bool CSentScanState::IsTitle() const
 {
     const DscanCounts& l = line;
-    if (block.shortEnd || lineStartCase == 3)
+    if (block.shortEnd || lineStartCase == LINESTART_SMALL)
         return false;
     if (l.contentBytes > 0 && static_cast<double>(l.capitals) / l.contentBytes > 0.95)
         return true;

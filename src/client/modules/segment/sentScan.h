@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <memory>
 
-// Token flag words returned by the sentence scanners.
+// Token flag words returned by the sentence scanners. As the last special
+// token, TOK_LINEHEAD alone is a sentence end at a line break, a number line
+// or a list marker, TOK_BLANK one at a tab or wide space, TOK_END one at a mark.
 enum : int {
     TOK_DROP = 0x1,
     TOK_LINEBREAK = 0x2,
@@ -19,10 +21,10 @@ enum : int {
     TOK_NUMBER = 0x20,
     TOK_TAG = 0x40,
     TOK_JAPANESE = 0x80,
+    // The bit of the tokens that begin a line's content: indentation and list markers.
+    TOK_LINEHEAD = 0x100,
     TOK_INDENT = 0x104,
     TOK_MARKER = 0x300,
-    TOK_INDENT_TOKEN = 260,
-    TOK_LISTMARK = 768,
     TOK_LISTBIT = 0x200,
     TOK_TITLE = 0x400,
     TOK_END = 0x800,
@@ -73,6 +75,12 @@ struct DlineAverage {
     }
 };
 
+// The tag kind of a TOK_TAG token.
+enum : int { TAGKIND_START = 1, TAGKIND_END = 2, TAGKIND_REFERENCE = 3 };
+
+// The line-start case: whether a line's first character is a small letter.
+enum : int { LINESTART_SMALL = 3, LINESTART_OTHER = 4 };
+
 // Kinds of counted tokens.
 enum class EscanKind { Blank, Symbol, Word, Number, Japanese, Marker, EndMark };
 
@@ -104,7 +112,7 @@ public:
     int lastSpecial = 0;
     bool tabLine = false;
     bool prevTabLine = false;
-    int lineStartCase = 4;
+    int lineStartCase = LINESTART_OTHER;
     int indent = 0;
     int prevIndent = 0;
     bool atLineStart = true;

@@ -5,6 +5,7 @@
 
 #include "dataAppParam.h"
 #include "platform/codepage.h"
+#include "platform/literal.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
@@ -84,9 +85,7 @@ protected:
         const DWORD a = GetFileAttributesA(innerPath.c_str());
         return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
     }
-    static std::string j(const char* utf8) { return platform::utf8ToCp932(utf8); }
-
-    QTemporaryDir m_tmp;
+        QTemporaryDir m_tmp;
     std::string m_os;
     std::string m_bin;
 };

@@ -281,7 +281,7 @@ TEST_F(AppParamSection, WebSearchEnginesFromDefaultsAndRegistry)
     setDefault("WEBSRCH", "EngineName01", nullptr);
     auto builtin = initParam();
     ASSERT_EQ(builtin->m_webSearch.m_engineName.size(), 6u);
-    EXPECT_EQ(builtin->GetSearchEngineItem(0, 1).str(), j("Google（英語）"));
+    EXPECT_EQ(builtin->GetSearchEngineItem(0, 1).str(), J("Google（英語）"));
     EXPECT_THROW(builtin->GetSearchEngineItem(1, 6), std::invalid_argument);
 
     CutilRegStore web = userKey("WEBSRCH");
@@ -339,7 +339,7 @@ TEST_F(AppParamSection, PrintFontInfoOfTenNumbersOnly)
     p->ReadPrint(nullptr);
     EXPECT_NE(p->m_print.m_lfFont.lfHeight, -20);  // the stock font's numbers stay
     EXPECT_STREQ(p->m_print.m_lfFont.lfFaceName, "Face");
-    EXPECT_EQ(p->m_print.m_strDateFormat[1].str(), j("ggyy'年'M'月'd'日'"));
+    EXPECT_EQ(p->m_print.m_strDateFormat[1].str(), J("ggyy'年'M'月'd'日'"));
 }
 
 TEST_F(AppParamSection, SetupNamesAndUpdateTime)
@@ -363,7 +363,7 @@ TEST_F(AppParamSection, BookmarkCategoriesFromDefaultsAndRegistry)
 {
     auto p = initParam();
     ASSERT_EQ(p->m_bookmarkCategories.size(), 6u);
-    EXPECT_EQ(p->m_bookmarkCategories[0].m_strName.str(), j("重要"));
+    EXPECT_EQ(p->m_bookmarkCategories[0].m_strName.str(), J("重要"));
     EXPECT_EQ(p->m_bookmarkCategories[0].m_crColor, RGB(255, 0, 0));
 
     CutilRegStore store = userKey("BOOKMARK_ENV");
@@ -372,7 +372,7 @@ TEST_F(AppParamSection, BookmarkCategoriesFromDefaultsAndRegistry)
     p->ReadBookmarkEnv(nullptr);
     ASSERT_EQ(p->m_bookmarkCategories.size(), 2u);
     EXPECT_EQ(p->m_bookmarkCategories[0].m_crColor, RGB(0, 0, 255));
-    EXPECT_EQ(p->m_bookmarkCategories[1].m_strName.str(), j("ブックマーク 2"));
+    EXPECT_EQ(p->m_bookmarkCategories[1].m_strName.str(), J("ブックマーク 2"));
     store.WriteInt("CategoryCount", 0);
     p->ReadBookmarkEnv(nullptr);
     EXPECT_TRUE(p->m_bookmarkCategories.empty());
@@ -383,7 +383,7 @@ TEST_F(AppParamSection, BookmarkCategoriesFromDefaultsAndRegistry)
     p->ReadBookmarkEnv(nullptr);
     ASSERT_EQ(p->m_bookmarkCategories.size(), 1u);
     ASSERT_FALSE(CmsgApi::Recorded().empty());
-    EXPECT_EQ(CmsgApi::Recorded().back().text.str(), j("ブックマークの分類情報の初期値が取得できません。"));
+    EXPECT_EQ(CmsgApi::Recorded().back().text.str(), J("ブックマークの分類情報の初期値が取得できません。"));
 }
 
 TEST_F(AppParamSection, ColoursAndFontDefaults)
@@ -395,7 +395,7 @@ TEST_F(AppParamSection, ColoursAndFontDefaults)
     EXPECT_EQ(p->m_font.m_color[APPCOLOR_SCHR], RGB(0, 0, 160));
     EXPECT_EQ(p->m_font.m_color[APPCOLOR_EDBK2], RGB(210, 230, 255));
     if (IsMeiryoAvailable()) {
-        EXPECT_STREQ(p->m_font.m_lfJapanese.lfFaceName, j("メイリオ").c_str());
+        EXPECT_STREQ(p->m_font.m_lfJapanese.lfFaceName, J("メイリオ").c_str());
         EXPECT_EQ(p->m_font.m_nPointSize, 10);
     } else {
         EXPECT_STREQ(p->m_font.m_lfJapanese.lfFaceName, "System");

@@ -47,7 +47,7 @@ TEST_F(AppParamFixture, ProgramFolderNamedBinInAnyCaseIsAccepted)
 
 TEST_F(AppParamFixture, BrokenInstallationFailsWithReinstallMessage)
 {
-    const std::string reinstall = j("環境設定に誤りがあります。\n再インストールして下さい。");
+    const std::string reinstall = J("環境設定に誤りがあります。\n再インストールして下さい。");
     struct Case {
         const char* what;
         std::string folder;
@@ -117,7 +117,7 @@ TEST_F(AppParamFixture, HomeFolderChoice)
         const auto boxes = platform::recordedBoxes();
         if (c.moved) {
             ASSERT_EQ(boxes.size(), 1u) << c.what;
-            EXPECT_EQ(boxes[0].text, j("ホームディレクトリが変更されました。\n") + old) << c.what;
+            EXPECT_EQ(boxes[0].text, J("ホームディレクトリが変更されました。\n") + old) << c.what;
             EXPECT_EQ(dict.GetString("x", "gone"), "gone") << c.what;
         } else {
             EXPECT_TRUE(boxes.empty()) << c.what;
@@ -134,7 +134,7 @@ TEST_F(AppParamFixture, UncreatableSubFolderFailsWithItsPathAndLaterPathsStored)
     auto param = makeParam();
     EXPECT_FALSE(param->Init());
     const std::string user = inner(userOs) + "\\";
-    EXPECT_EQ(param->GetErrorMessage().str(), user + "ej\\" + j("\nが利用できないため起動できません。"));
+    EXPECT_EQ(param->GetErrorMessage().str(), user + "ej\\" + J("\nが利用できないため起動できません。"));
     EXPECT_EQ(param->GetWorkPath().str(), user + "work\\");
     EXPECT_FALSE(isDir(user + "work\\"));
 }
@@ -172,7 +172,7 @@ TEST_F(AppParamFixture, MissingStopWordsThatCannotBeCopiedEndStartWithBoxOnly)
     EXPECT_TRUE(param->GetErrorMessage().IsEmpty());
     const auto boxes = platform::recordedBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, inner(target) + j("作成エラー"));
+    EXPECT_EQ(boxes[0].text, inner(target) + J("作成エラー"));
 }
 
 TEST_F(AppParamFixture, LearningDataCopiedWithoutOverwriting)

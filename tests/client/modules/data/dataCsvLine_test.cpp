@@ -29,7 +29,7 @@ TEST_F(CsvLineRead, RecordsOfATable)
         {"blank after closing quote", "\"a\"  ,b\n", true, {"a", "b"}},
         {"blank lines skipped", "\n\r\n\na\n", true, {"a"}},
         {"no line feed at the end", "a,b", true, {"a", "b"}},
-        {"double-byte text", sj("表,能\n"), true, {sj("表"), sj("能")}},
+        {"double-byte text", J("表,能\n"), true, {J("表"), J("能")}},
         {"quote inside unquoted field", "ab\"c,d\n", false, {}},
         {"text after closing quote", "\"a\"b,c\n", false, {}},
     };

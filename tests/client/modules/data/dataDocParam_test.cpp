@@ -45,12 +45,12 @@ TEST_F(DocParamTest, NewDocumentsStartFromTheBuiltInDefaults)
     EXPECT_EQ(ej.m_mode.m_nUp + ej.m_mode.m_nLong + ej.m_mode.m_nMeirei + ej.m_mode.m_nDesumasu
                   + ej.m_mode.m_nProperNoun + ej.m_mode.m_nApostropheS,
               0);
-    EXPECT_EQ(ej.m_specList[0][0].str(), j("<< 辞書の訳 >>"));
-    EXPECT_EQ(ej.m_specList[4][0].str(), j("辞書登録のまま"));
-    EXPECT_EQ(ej.m_specList[4][1].str(), j("・（全角中点）"));
-    EXPECT_EQ(ej.m_specList[5][0].str(), j("<< 自動変換 >>"));
-    EXPECT_EQ(ej.m_specList[5][2].str(), j("。 (句点)"));
-    EXPECT_EQ(ej.m_specList[5][3].str(), j("、 (読点)"));
+    EXPECT_EQ(ej.m_specList[0][0].str(), J("<< 辞書の訳 >>"));
+    EXPECT_EQ(ej.m_specList[4][0].str(), J("辞書登録のまま"));
+    EXPECT_EQ(ej.m_specList[4][1].str(), J("・（全角中点）"));
+    EXPECT_EQ(ej.m_specList[5][0].str(), J("<< 自動変換 >>"));
+    EXPECT_EQ(ej.m_specList[5][2].str(), J("。 (句点)"));
+    EXPECT_EQ(ej.m_specList[5][3].str(), J("、 (読点)"));
 
     CdataDocParamJE je(m_app.get(), nullptr);
     EXPECT_EQ(je.GetUseTM(), 0);
@@ -164,10 +164,10 @@ TEST_F(DocParamTest, SettingsRoundTripThroughRegistryAndStyleFile)
 TEST_F(DocParamTest, OldWordingOfLetterConversionIsReadInTheNewForm)
 {
     CutilRegStore mode = userKey("MODE\\EJ");
-    mode.WriteString("ETC02", j("全角文字を半角文字に変換する"));
+    mode.WriteString("ETC02", J("全角文字を半角文字に変換する"));
     CdataDocParamEJ p(m_app.get(), nullptr);
     p.ReadSettings(nullptr);
-    EXPECT_EQ(p.m_specList[5][1].str(), j("全角文字を半角に変換する"));
+    EXPECT_EQ(p.m_specList[5][1].str(), J("全角文字を半角に変換する"));
 }
 
 TEST_F(DocParamTest, JEModeBlockRoundTripsAndRefusesRecordsBeyondTheBlock)
@@ -187,7 +187,7 @@ TEST_F(DocParamTest, JEModeBlockRoundTripsAndRefusesRecordsBeyondTheBlock)
     EXPECT_EQ(q.m_mode.m_strSyugoStr, "");
     EXPECT_EQ(q.m_mode.m_strMokutekiStr, "[O]");
     EXPECT_EQ(q.m_mode.m_nArticle, 3);
-    EXPECT_NE(q.GetSummaryText().str().find(j("Are …/Take …")), std::string::npos);
+    EXPECT_NE(q.GetSummaryText().str().find(J("Are …/Take …")), std::string::npos);
 
     struct Case {
         const char* what;
@@ -213,19 +213,19 @@ TEST_F(DocParamTest, SummariesAreExact)
 {
     CdataDocParamEJ p(m_app.get(), nullptr);
     EXPECT_EQ(p.CdataDocParam::GetSummaryText().str(),
-              j("<訳文生成方法>\r\n　完全一致検索 (+)\r\n　類似文検索 (-)\r\n　文型一致検索 (-)\r\n　機械翻訳 (+)\r\n"
+              J("<訳文生成方法>\r\n　完全一致検索 (+)\r\n　類似文検索 (-)\r\n　文型一致検索 (-)\r\n　機械翻訳 (+)\r\n"
                 "<オプション翻訳>\r\n　翻訳メモリを訳に反映させる (+)\r\n"));
-    EXPECT_EQ(p.GetSpellSummaryText().str(), j("<チェック項目>\r\n　スペルのみチェック\r\n"));
+    EXPECT_EQ(p.GetSpellSummaryText().str(), J("<チェック項目>\r\n　スペルのみチェック\r\n"));
     p.m_nSpellCheck = 1;
     p.m_nSyntaxLevel = 7;
-    EXPECT_EQ(p.GetSpellSummaryText().str(), j("<チェック項目>\r\n　スペル＋文法チェック\r\n<文法チェックのレベル>\r\n"
+    EXPECT_EQ(p.GetSpellSummaryText().str(), J("<チェック項目>\r\n　スペル＋文法チェック\r\n<文法チェックのレベル>\r\n"
                                                "　フォーマル(契約/ビジネスの正式書類など)\r\n"));
     const std::string text = p.GetSummaryText().str();
-    EXPECT_EQ(text.find(j("<訳出方法>\r\n　大文字を小文字にして訳す (-)\r\n")), 0u);
-    EXPECT_NE(text.find(j("　　\"and\"(文接続) = \"&lt;&lt; 辞書の訳 &gt;&gt;\"\r\n")), std::string::npos);
-    EXPECT_NE(text.find(j("　　\"can\" = \"&lt;&lt; 辞書の訳 &gt;&gt;\"\r\n")), std::string::npos);
+    EXPECT_EQ(text.find(J("<訳出方法>\r\n　大文字を小文字にして訳す (-)\r\n")), 0u);
+    EXPECT_NE(text.find(J("　　\"and\"(文接続) = \"&lt;&lt; 辞書の訳 &gt;&gt;\"\r\n")), std::string::npos);
+    EXPECT_NE(text.find(J("　　\"can\" = \"&lt;&lt; 辞書の訳 &gt;&gt;\"\r\n")), std::string::npos);
     const std::string spec = p.GetSpecSummaryHtml().str();
-    EXPECT_NE(spec.find(j("<tr>\n<td rowspan=4>\nand\n</td>\n<td>\n文接続\n</td>\n<td>\n<< 辞書の訳 >>\n</td>\n</tr>\n")),
+    EXPECT_NE(spec.find(J("<tr>\n<td rowspan=4>\nand\n</td>\n<td>\n文接続\n</td>\n<td>\n<< 辞書の訳 >>\n</td>\n</tr>\n")),
               std::string::npos);
 }
 
@@ -241,8 +241,8 @@ TEST_F(DocParamTest, ApplyModeSendsOneSpecificationPerHeadwordRunThenTheSwitches
     const RecordedRequest& conj = engine.requests[9];
     EXPECT_EQ(conj.spec[0], "and");
     EXPECT_EQ(conj.spec[1], "C");
-    EXPECT_EQ(conj.spec[2], j("文接続\t動詞・形容詞接続\t名詞接続\t副詞・前置詞接続"));
-    const std::string dict = j("<< 辞書の訳 >>");
+    EXPECT_EQ(conj.spec[2], J("文接続\t動詞・形容詞接続\t名詞接続\t副詞・前置詞接続"));
+    const std::string dict = J("<< 辞書の訳 >>");
     EXPECT_EQ(conj.spec[3], dict + "\t" + dict + "\t" + dict + "\t" + dict);
     EXPECT_FALSE(p.ApplyMode(nullptr));
 
@@ -348,8 +348,8 @@ TEST_F(DocParamTest, RepairOfRefusedDictionaries)
     EXPECT_EQ(p.m_dictInfo.m_pAvailList->GetAt(inAvail)->GetKind(), DICTKIND_USER_READONLY);
     const auto& shown = CmsgApi::Recorded();
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back().text.str().find(j("次の辞書に異常がありました。再設定します。\n\n")), 0u);
-    EXPECT_NE(shown.back().text.str().find(j("が書き込みモードで開けません。")), std::string::npos);
+    EXPECT_EQ(shown.back().text.str().find(J("次の辞書に異常がありました。再設定します。\n\n")), 0u);
+    EXPECT_NE(shown.back().text.str().find(J("が書き込みモードで開けません。")), std::string::npos);
     p.m_dictInfo.m_pAvailList->Clear();
 }
 

@@ -94,17 +94,17 @@ TEST_F(FileKinds, FixtureFilesGiveKindDirectionAndCodePage)
         {"euc.txt", conv("EUC-JP", ja), 2, 2, 51932, 1},
         {"jis.txt", conv("ISO-2022-JP", ja), 2, 2, 50220, 1},
         // NEC row 13 (①, ㈱) and an IBM extension (﨑 0xFAB1).
-        {"sjis.txt", sj("①番の㈱") + "\xFA\xB1" + sj("さんの文書です。\r\n"), 2, 2, 932, 1},
-        {"pairs.txt", sj("This is a pen.,これはペンです。\r\nGood night.,おやすみ。\r\n"), 2, 13, 932, 0},
-        {"pairs.csv", sj("\"Yes, I do.\",はい。\r\nNo.,いいえ。\r\n"), 13, 13, 932, 0},
-        {"blocks.txt", sj("--/1\r\nThis is a pen.\r\nこれはペンです。\r\n--/2\r\nGood.\r\n良い。\r\n"), 2, 1, 932, 0},
-        {"blocks.out", sj("--/1\r\nこれはペンです。\r\nThis is a pen.\r\n"), 1, 1, 932, 1},
+        {"sjis.txt", J("①番の㈱") + "\xFA\xB1" + J("さんの文書です。\r\n"), 2, 2, 932, 1},
+        {"pairs.txt", J("This is a pen.,これはペンです。\r\nGood night.,おやすみ。\r\n"), 2, 13, 932, 0},
+        {"pairs.csv", J("\"Yes, I do.\",はい。\r\nNo.,いいえ。\r\n"), 13, 13, 932, 0},
+        {"blocks.txt", J("--/1\r\nThis is a pen.\r\nこれはペンです。\r\n--/2\r\nGood.\r\n良い。\r\n"), 2, 1, 932, 0},
+        {"blocks.out", J("--/1\r\nこれはペンです。\r\nThis is a pen.\r\n"), 1, 1, 932, 1},
         {"english.txt", "This is a plain English text.\r\nIt has two lines.\r\n", 2, 2, 20127, 0},
         // Two ASCII letters also read as one UTF-16 kanji ("We" as U+6557): no sample is made of them.
         {"we.txt", "We", 2, 2, 20127, 0},
-        {"japanese.dat", sj("拡張子のない日本語のテキストです。\r\n"), 2, 2, 932, 1},
+        {"japanese.dat", J("拡張子のない日本語のテキストです。\r\n"), 2, 2, 932, 1},
         {"utf16.dat", conv("UTF-16LE", "An English text in UTF-16.\r\n"), 2, 2, 1200, 0},
-        {"page.htm", "<html><body>" + sj("日") + " text in English mostly</body></html>\r\n", 3, 3, 932, 1},
+        {"page.htm", "<html><body>" + J("日") + " text in English mostly</body></html>\r\n", 3, 3, 932, 1},
         {"binary.dat", std::string("\x00\x01\x02\xff\xfe\x00\x10\x80", 8), 0, 0, 1252, 0},
     };
     for (const auto& c : cases) {
@@ -243,7 +243,7 @@ TEST_F(FileKinds, ConfirmationsOfTheOpenDialog)
     ASSERT_EQ(CmsgApi::Recorded().size(), 2u);
     EXPECT_EQ(CmsgApi::Recorded()[0].style, MSGSTYLE_BOX_ERROR);
     EXPECT_EQ(CmsgApi::Recorded()[0].text,
-              CString(sj("対訳ファイルではありません。テキストファイルとして開きます。\r\n") + path));
+              CString(J("対訳ファイルではありません。テキストファイルとして開きます。\r\n") + path));
 
     CmsgApi::QueueAnswer(MSGRESULT_YES);
     EXPECT_EQ(m_kinds.ConfirmFileKind(1, path.c_str(), 13), 13);
@@ -294,17 +294,17 @@ TEST(FileKindNames, TagsExtensionsAndOutputNames)
 
     const DdataMessage table[] = {{3, "three"}, {5, "five"}};
     EXPECT_EQ(CdataFileKind::LookupMessage(5, table, 2), CString("five"));
-    EXPECT_EQ(CdataFileKind::LookupMessage(4, table, 2), CString(sj("原因不明")));
+    EXPECT_EQ(CdataFileKind::LookupMessage(4, table, 2), CString(J("原因不明")));
 }
 
 TEST(FileKindNames, DialogFilters)
 {
     EXPECT_EQ(CString(CdataFileKind::GetFileFilter(57604, 0)),
-              CString(sj("翻訳ファイル (*.edh)|*.edh|対訳ファイル (*.txt *.out)|*.txt;*.out|"
+              CString(J("翻訳ファイル (*.edh)|*.edh|対訳ファイル (*.txt *.out)|*.txt;*.out|"
                          "対訳ファイル(カンマ区切り) (*.csv *.txt)|*.csv;*.txt|訳文ファイル (*.txt)|*.txt|"
                          "原文ファイル (*.txt)|*.txt|HTMLファイル(訳文) (*.htm *.html)|*.htm;*.html||")));
     EXPECT_EQ(CString(CdataFileKind::GetFileFilter(57601, -1)),
-              CString(sj("入力ファイル (*.edh *.eph *.emh *.jdh *.jph *.jmh *.txt *.out *.csv *.html *.pdf)|"
+              CString(J("入力ファイル (*.edh *.eph *.emh *.jdh *.jph *.jmh *.txt *.out *.csv *.html *.pdf)|"
                          "*.edh;*.eph;*.emh;*.jdh;*.jph;*.jmh;*.txt;*.out;*.csv;*.htm;*.html;*.pdf|"
                          "テキストファイル (*.txt)|*.txt|対訳ファイル (*.txt *.out)|*.txt;*.out|"
                          "対訳ファイル(カンマ区切り) (*.csv *.txt)|*.csv;*.txt|HTMLファイル (*.htm *.html)|*.htm;*.html|"
@@ -312,7 +312,7 @@ TEST(FileKindNames, DialogFilters)
                          "*.edh;*.eph;*.emh;*.jdh;*.jph;*.jmh|EJ 翻訳ファイル (*.edh *.eph *.emh)|*.edh;*.eph;*.emh|"
                          "JE 翻訳ファイル (*.jdh *.jph *.jmh)|*.jdh;*.jph;*.jmh|全てのファイル (*.*)|*.*||")));
     EXPECT_EQ(CString(CdataFileKind::GetFileFilter(36000, 0)),
-              CString(sj("入力ファイル (*.txt *.out *.csv)|*.txt;*.out;*.csv|対訳ファイル (*.txt *.out)|*.txt;*.out|"
+              CString(J("入力ファイル (*.txt *.out *.csv)|*.txt;*.out;*.csv|対訳ファイル (*.txt *.out)|*.txt;*.out|"
                          "対訳ファイル(カンマ区切り) (*.csv *.txt)|*.csv;*.txt|訳文ファイル (*.txt)|*.txt|"
                          "テキストファイル (*.txt)|*.txt|全てのファイル (*.*)|*.*||")));
     EXPECT_EQ(CString(CdataFileKind::GetFileFilter(1, 0)), CString(""));

@@ -62,8 +62,8 @@ TEST(CharsetTables, DialogOrderLabelsAndNames)
         EXPECT_EQ(GetCodePageIndex(order[i]), i);
     }
     EXPECT_EQ(GetCodePageIndex(1252), -1);
-    EXPECT_EQ(GetCharsetLabel(932), CString(sj("日本語(シフトJIS)")));
-    EXPECT_EQ(GetCharsetLabel(28591), CString(sj("西欧(ISO-8859-1)")));
+    EXPECT_EQ(GetCharsetLabel(932), CString(J("日本語(シフトJIS)")));
+    EXPECT_EQ(GetCharsetLabel(28591), CString(J("西欧(ISO-8859-1)")));
     EXPECT_EQ(GetCharsetName(51932), CString("EUC-JP"));
     EXPECT_TRUE(GetCharsetName(437).IsEmpty());
     EXPECT_TRUE(GetCharsetLabel(437).IsEmpty());
@@ -78,7 +78,7 @@ TEST(AnalyzeTextBytes, CountsLinesControlsAndBinaryBytes)
     EXPECT_DOUBLE_EQ(bin, 1 * 100.0 / 7);
     EXPECT_DOUBLE_EQ(ja, 0);
 
-    std::string text = sj("日本ｱ") + "\x80";  // two double-byte, one half-width, one stray byte
+    std::string text = J("日本ｱ") + "\x80";  // two double-byte, one half-width, one stray byte
     AnalyzeTextBytes(text.data(), static_cast<int>(text.size()), &bin, &asc, &ctl, &ja, &oth);
     EXPECT_DOUBLE_EQ(ja, 5 * 100.0 / 6);
     EXPECT_DOUBLE_EQ(oth, 1 * 100.0 / 6);
@@ -126,8 +126,8 @@ TEST(DetectCodePage, ProvenFormsComeFirst)
         {"utf-16le bom", "\xFF\xFE" + sysIconv("UTF-8", "UTF-16LE", ja), 1200},
         {"utf-16be bom", "\xFE\xFF" + sysIconv("UTF-8", "UTF-16BE", ja), 1201},
         {"utf-16le no bom", sysIconv("UTF-8", "UTF-16LE", "Plain English text.\r\n"), 1200},
-        {"short shift-jis", sj("日本"), 932},
-        {"shift-jis", sj(ja.c_str()), 932},
+        {"short shift-jis", J("日本"), 932},
+        {"shift-jis", J(ja.c_str()), 932},
         {"short euc-jp", sysIconv("UTF-8", "EUC-JP", "日本"), 51932},
         {"euc-jp", sysIconv("UTF-8", "EUC-JP", ja, &ok), 51932},
         {"iso-2022-jp", sysIconv("UTF-8", "ISO-2022-JP", ja), 50220},
@@ -239,7 +239,7 @@ TEST(ConvertString, UnrepresentableIsLossyAndUndecodableFails)
 
 TEST(ConvertString, JisRoundTripKeepsHalfWidthKatakanaAndNecRow13)
 {
-    std::string text = sj("漢字①ｶﾀｶﾅ、ABC～");
+    std::string text = J("漢字①ｶﾀｶﾅ、ABC～");
     CdataMLang ml;
     ASSERT_TRUE(ml.Create("", 4096));
     ASSERT_TRUE(ml.ConvertString(932, 50220, text.data(), static_cast<int>(text.size())));
@@ -272,10 +272,10 @@ TEST_F(ConvertEncodingFiles, CharacterAcrossChunkEdgeIsByteExact)
         size_t before;       // its bytes before the edge
         int result;
     } cases[] = {
-        {"utf-8 bom, one byte before", 65001, "\xEF\xBB\xBF", "\xE6\x97\xA5", sj("日"), 1, 1},
-        {"utf-8 bom, two bytes before", 65001, "\xEF\xBB\xBF", "\xE6\x97\xA5", sj("日"), 2, 1},
-        {"utf-8", 65001, "", "\xE6\x97\xA5", sj("日"), 2, 1},
-        {"euc-jp", 51932, "", "\xC6\xFC", sj("日"), 1, 1},
+        {"utf-8 bom, one byte before", 65001, "\xEF\xBB\xBF", "\xE6\x97\xA5", J("日"), 1, 1},
+        {"utf-8 bom, two bytes before", 65001, "\xEF\xBB\xBF", "\xE6\x97\xA5", J("日"), 2, 1},
+        {"utf-8", 65001, "", "\xE6\x97\xA5", J("日"), 2, 1},
+        {"euc-jp", 51932, "", "\xC6\xFC", J("日"), 1, 1},
         {"euc-jp three bytes", 51932, "", "\x8F\xF3\xF3", "\xFA\x40", 2, 1},
         // U+20B9F has no CP932 form: the pair becomes one '?', not two halves.
         {"utf-16le surrogate pair", 1200, "\xFF\xFE", "\x42\xD8\x9F\xDF", "?", 2, -2},
@@ -303,7 +303,7 @@ TEST_F(ConvertEncodingFiles, CharacterAcrossChunkEdgeIsByteExact)
 
 TEST_F(ConvertEncodingFiles, ShiftJisLeadByteAtChunkEdgeConvertsWhole)
 {
-    std::string src = std::string(8191, 'x') + sj("日本") + "\r\n";
+    std::string src = std::string(8191, 'x') + J("日本") + "\r\n";
     std::string in = write("in.txt", src);
     std::string out = dir() + "out.txt";
     EXPECT_EQ(convert(in, out, 65001, false), 1);
@@ -319,7 +319,7 @@ TEST_F(ConvertEncodingFiles, JisWithLongRunsBetweenEscapesConverts)
     std::string longKanjiSjis;
     for (int i = 0; i < 5000; ++i) {
         longKanji += "F|";  // 日 in JIS X 0208
-        longKanjiSjis += sj("日");
+        longKanjiSjis += J("日");
     }
     longKanji += "\x1b(B";
     const struct {
@@ -328,9 +328,9 @@ TEST_F(ConvertEncodingFiles, JisWithLongRunsBetweenEscapesConverts)
         std::string expected;
     } cases[] = {
         {"20 KB of ASCII between escapes", kanji + std::string(20000, 'a') + kanji,
-         sj("漢字") + std::string(20000, 'a') + sj("漢字")},
+         J("漢字") + std::string(20000, 'a') + J("漢字")},
         {"10 KB of kanji after one escape", longKanji + "z", longKanjiSjis + "z"},
-        {"escape cut by the edge", std::string(8190, 'b') + kanji, std::string(8190, 'b') + sj("漢字")},
+        {"escape cut by the edge", std::string(8190, 'b') + kanji, std::string(8190, 'b') + J("漢字")},
     };
     for (const auto& c : cases) {
         std::string in = write("in.txt", c.src);
@@ -350,7 +350,7 @@ TEST_F(ConvertEncodingFiles, TruncatedLastCharacterEndsAndIsReported)
         std::string src;
         std::string expected;
     } cases[] = {
-        {"utf-8", 65001, "\xE6\x97\xA5\xE6\x97", sj("日") + "?"},
+        {"utf-8", 65001, "\xE6\x97\xA5\xE6\x97", J("日") + "?"},
         {"utf-8 full chunk", 65001, std::string(8190, 'a') + "\xE6\x97", std::string(8190, 'a') + "?"},
         {"utf-16le odd size", 1200, std::string("\xFF\xFE" "a\0b", 5), "a?"},
         {"euc-jp", 51932, "ab\xC6", "ab?"},
@@ -362,7 +362,7 @@ TEST_F(ConvertEncodingFiles, TruncatedLastCharacterEndsAndIsReported)
         ASSERT_EQ(job.wait_for(std::chrono::seconds(5)), std::future_status::ready) << c.what;
         EXPECT_EQ(job.get(), -2) << c.what;
         EXPECT_TRUE(sameBytes(read(out), c.expected)) << c.what;
-        EXPECT_NE(m_kinds.m_strLastConvError.Find(sj("一部変換できない文字").c_str()), -1);
+        EXPECT_NE(m_kinds.m_strLastConvError.Find(J("一部変換できない文字").c_str()), -1);
     }
 }
 
@@ -372,13 +372,13 @@ TEST_F(ConvertEncodingFiles, UndecodableFileFailsAndLeavesNoTarget)
     std::string in = write("in.txt", src);
     std::string out = dir() + "out.txt";
     EXPECT_EQ(convert(in, out, 65001), -1);
-    EXPECT_EQ(m_kinds.m_strLastConvError, CString(sj("エンコード処理エラー(変換できませんでした)\n")));
+    EXPECT_EQ(m_kinds.m_strLastConvError, CString(J("エンコード処理エラー(変換できませんでした)\n")));
     EXPECT_FALSE(exists(out));
 }
 
 TEST_F(ConvertEncodingFiles, EffectiveCodePageAndNothingToConvert)
 {
-    std::string in = write("sjis.txt", sj("日本語の文です。\r\n"));
+    std::string in = write("sjis.txt", J("日本語の文です。\r\n"));
     std::string out = dir() + "out.txt";
     EXPECT_EQ(convert(in, out, 0), 0);  // detected Shift-JIS: nothing to do
     EXPECT_FALSE(exists(out));
@@ -386,16 +386,16 @@ TEST_F(ConvertEncodingFiles, EffectiveCodePageAndNothingToConvert)
     // A detected ISO-2022-JP wins over the chosen UTF-8.
     std::string jis = write("jis.txt", sysIconv("UTF-8", "ISO-2022-JP", "日本語\r\n"));
     EXPECT_EQ(convert(jis, out, 65001), 1);
-    EXPECT_EQ(read(out), sj("日本語\r\n"));
+    EXPECT_EQ(read(out), J("日本語\r\n"));
 
     EXPECT_EQ(convert(dir() + "missing.txt", out, 65001), -1);
     EXPECT_EQ(m_kinds.m_strLastConvError,
-              CString(sj("エンコード処理エラー(関連するファイルに例外が発生しました errcode=2)\n")));
+              CString(J("エンコード処理エラー(関連するファイルに例外が発生しました errcode=2)\n")));
 }
 
 TEST_F(ConvertEncodingFiles, ToUtfWritesItsMark)
 {
-    std::string in = write("in.txt", sj("日本\r\n"));
+    std::string in = write("in.txt", J("日本\r\n"));
     const struct {
         int codePage;
         std::string expected;

@@ -304,7 +304,7 @@ TEST_F(BaseTest, MemoryHitColoursTheTranslation)
         {DATAN_GEN_TM_EXACT, 7}, {DATAN_GEN_TM_NEAR, 7}, {DATAN_GEN_MACHINE, 1}};
     for (const auto& c : cases) {
         model->SetFlags(1, DATAN_ST_TRANSLATED | c.generation, 1, 0);
-        ASSERT_EQ(model->ApplyTranslateColors(1, 1, nullptr, nullptr), 0);
+        ASSERT_EQ(model->ApplyTranslateColors(1, 1, nullptr, 0, nullptr), 0);
         const WORD* w = model->GetAttrs(1, 1, 1);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(w[i] & DATAN_AT_COLOR, c.colour) << c.generation;

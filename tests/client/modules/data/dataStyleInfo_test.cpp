@@ -38,7 +38,7 @@ TEST_F(StyleListTest, StartCopiesSystemStylesAndListsEveryKind)
     EXPECT_TRUE(list.Find(NoStyleName(), 1, STYLEKIND_NONE));
     EXPECT_FALSE(list.Exists((std::string(129, 'a') + ".ini").c_str(), 0));
     EXPECT_EQ(list.GetKindLabel(NoStyleName(), 0), "");
-    EXPECT_EQ(list.GetKindLabel("Plain", 0).str(), j("システム"));
+    EXPECT_EQ(list.GetKindLabel("Plain", 0).str(), J("システム"));
     EXPECT_EQ(list.GetStylePath(NoStyleName(), 0, 0).str(), userStyle("#default#.ini"));
     EXPECT_EQ(list.GetStylePath("Plain", 0, STYLEKIND_SYSTEM).str(), userStyle("Plain.ini"));
     EXPECT_EQ(list.GetSystemStylePath("Plain", 0).str(), inner(os("inst/ej/style")) + "\\Plain.ini");
@@ -62,7 +62,7 @@ TEST_F(StyleListTest, NamesThatWouldLeaveTheStyleFolderHaveNoFile)
         EXPECT_FALSE(CdataStyleInfoList::IsValidName(name)) << name;
         EXPECT_EQ(list.GetStylePath(name, 0, 0), "") << name;
     }
-    EXPECT_TRUE(CdataStyleInfoList::IsValidName(j("表示").c_str()));  // a trail byte 0x5C is no separator
+    EXPECT_TRUE(CdataStyleInfoList::IsValidName(J("表示").c_str()));  // a trail byte 0x5C is no separator
     EXPECT_FALSE(list.RenameStyle("Plain", "..\\x", 0));
     EXPECT_TRUE(list.Find("Plain", 0, STYLEKIND_SYSTEM));
     ASSERT_FALSE(CmsgApi::Recorded().empty());

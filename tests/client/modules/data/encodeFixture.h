@@ -2,6 +2,8 @@
 #pragma once
 
 #include "platform/codepage.h"
+#include "platform/literal.h"
+#include "platform/files.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +24,7 @@ protected:
                 c = '\\';
         return d;
     }
-    static std::string os(const std::string& path)
-    {
-        std::string p = platform::cp932ToUtf8(path);
-        for (char& c : p)
-            if (c == '\\')
-                c = '/';
-        return p;
-    }
+    static std::string os(const std::string& path) { return platform::toOsPath(path); }
     std::string write(const std::string& name, const std::string& bytes) const
     {
         std::string path = dir() + name;
@@ -47,4 +42,3 @@ protected:
 };
 
 // CP932 bytes of a UTF-8 literal.
-inline std::string sj(const char* utf8) { return platform::utf8ToCp932(utf8); }

@@ -20,11 +20,11 @@ class ListMarkers : public ::testing::TestWithParam<MarkCase> {};
 
 TEST_P(ListMarkers, LongestMarkerAtTheLineStart)
 {
-    const std::string line = sjis(GetParam().line);
+    const std::string line = J(GetParam().line);
     CListMarkScanner scanner;
     int length = -1;
     EXPECT_EQ(scanner.Scan(line.data(), static_cast<int>(line.size()), &length), GetParam().result);
-    EXPECT_EQ(line.substr(0, static_cast<size_t>(length)), sjis(GetParam().marker));
+    EXPECT_EQ(line.substr(0, static_cast<size_t>(length)), J(GetParam().marker));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -103,14 +103,14 @@ TEST_P(JisRefusal, StopsTheScanWithTheWarningAndKeepsEarlierSegments)
     EXPECT_EQ(textsOf(segs), GetParam().kept);
     const auto boxes = platform::recordedBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, sjis("入力ファイルはJISコードでエンコードされています。"));
+    EXPECT_EQ(boxes[0].text, J("入力ファイルはJISコードでエンコードされています。"));
     EXPECT_EQ(boxes[0].caption, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Scanners, JisRefusal,
     ::testing::Values(JisCase{"English", false, "Plain text. More \x1b$B$3$l\x1b(B text.", {"Plain text.", "More"}},
-                      JisCase{"Japanese", true, sjis("日本語です。") + "\x1b$B$3$l\x1b(B", {sjis("日本語です。")}},
+                      JisCase{"Japanese", true, J("日本語です。") + "\x1b$B$3$l\x1b(B", {J("日本語です。")}},
                       JisCase{"AtTheStart", false, "\x1b(Jabc. def.", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -121,7 +121,7 @@ TEST_P(StackOverflow, The101stStartConditionEndsTheScanAndTheNextScanWorks)
     platform::clearRecordedBoxes();
     const bool japanese = GetParam();
     auto scanner = japanese ? CreateJapaneseScanner() : CreateEnglishScanner();
-    const std::string text = japanese ? sjis("一つ目の文です。二つ目の文です。三つ目。") : "One here. Two here. Three here.";
+    const std::string text = japanese ? J("一つ目の文です。二つ目の文です。三つ目。") : "One here. Two here. Three here.";
     const char* p = text.data();
     int left = static_cast<int>(text.size());
     scanner->Attach(&p, &left, nullptr);
@@ -136,7 +136,7 @@ TEST_P(StackOverflow, The101stStartConditionEndsTheScanAndTheNextScanWorks)
     EXPECT_EQ(scanner->Scan(), 0);
     const auto boxes = platform::recordedBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, sjis("字句解析条件用スタックオーバーフロー\n"));
+    EXPECT_EQ(boxes[0].text, J("字句解析条件用スタックオーバーフロー\n"));
 
     // A fresh input on the same scanner and a new manager both segment normally.
     p = text.data();
@@ -198,7 +198,7 @@ TEST_P(SegmentTiling, SegmentsTileTheWholeText)
 {
     std::string text;
     for (int i = 0; i < 300; ++i)
-        text += sjis(GetParam().utf8);
+        text += J(GetParam().utf8);
     std::unique_ptr<CSegMgrBase> mgr;
     if (GetParam().japanese)
         mgr = std::make_unique<CSegmentMgr_J>();

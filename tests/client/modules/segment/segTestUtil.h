@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/codepage.h"
+#include "platform/literal.h"
 #include "segMgr.h"
 
 #include <string>
@@ -52,8 +53,6 @@ inline std::vector<std::string> textsOf(const std::vector<Seg>& all)
         out.push_back(s.text);
     return out;
 }
-
-inline std::string sjis(const char* utf8) { return platform::utf8ToCp932(utf8); }
 
 inline std::string shippedTable(const char* name)
 {

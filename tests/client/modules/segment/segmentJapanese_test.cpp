@@ -11,7 +11,7 @@ std::vector<Seg> japaneseSegments(const std::string& utf8, unsigned char lineBre
     CSegmentMgr_J mgr;
     mgr.SetOptions(SEGOPT_DROP_NEGATIVE);
     mgr.SetLineBreak(lineBreak);
-    std::vector<Seg> segs = sentencesOf(segmentsOf(mgr, sjis(utf8.c_str())));
+    std::vector<Seg> segs = sentencesOf(segmentsOf(mgr, J(utf8.c_str())));
     for (Seg& s : segs)
         s.text = platform::cp932ToUtf8(s.text);
     return segs;

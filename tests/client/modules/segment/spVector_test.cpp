@@ -1,10 +1,16 @@
-// Containers and position records: growth rules, erasing, tree marks, merging.
+// Containers and position records: growth rules, erasing, tree marks, merging, table files.
 #include "posData.h"
 #include "spVector.h"
 
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -198,4 +204,17 @@ TEST(TagPhrase, HasTextIgnoresBlanksAndLineEnds)
             ph.content.CBufPos::pointer = nullptr;
         EXPECT_EQ(ph.HasText(), c.hasText) << '"' << c.content << '"';
     }
+}
+
+// "表" is 0x95 0x5C in CP932: its second byte is no separator.
+TEST(SpVector, TableLoadsFromAFolderWhoseNameEndsInTrailByte0x5C)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const std::string folder = tmp.path().toStdString() + "/表";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    std::ofstream(folder + "/abbrev.tbl") << "Mr.\nDr.\n";
+    GrowTable table;
+    const std::string path = platform::fromOsPath(folder) + "\\abbrev.tbl";
+    EXPECT_EQ(table.Load(path.c_str()), 2);
 }

@@ -2,6 +2,7 @@
 #include "utilConst.h"
 
 #include "platform/codepage.h"
+#include "platform/literal.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,6 @@ namespace {
 
 // The expected texts are UTF-8 here and converted, so a wrong escape in the
 // tables shows up as a difference.
-CString cp932(const char* utf8)
-{
-    return CString(platform::utf8ToCp932(utf8));
-}
-
 TEST(ConstTables, DirectionTablesAreEjThenJe)
 {
     struct Case {
@@ -36,8 +32,8 @@ TEST(ConstTables, DirectionTablesAreEjThenJe)
          "日英辞書ソースファイル (*.dic)|*.dic|全てのファイル (*.*)|*.*||"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(cp932(c.ej), c.table[0]) << c.ej;
-        EXPECT_EQ(cp932(c.je), c.table[1]) << c.je;
+        EXPECT_EQ(J(c.ej), c.table[0]) << c.ej;
+        EXPECT_EQ(J(c.je), c.table[1]) << c.je;
     }
 }
 
@@ -45,7 +41,7 @@ TEST(ConstTables, StyleNamesAndLists)
 {
     EXPECT_EQ(CString(".ini"), styleFileExt);
     EXPECT_EQ(CString("#default#"), defaultStyleName);
-    EXPECT_EQ(cp932("<スタイルなし>"), noStyleName);
+    EXPECT_EQ(J("<スタイルなし>"), noStyleName);
 
     const char* ej[] = {"AUX", "CONJ", "PREP", "ARTPRO", "KATA", "ETC"};
     for (int i = 0; i < 6; ++i)
@@ -54,10 +50,10 @@ TEST(ConstTables, StyleNamesAndLists)
 
     const char* forms[] = {"Be …/Take …", "Am …/Take …", "Are …/Take …", "Is …/Takes …"};
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(cp932(forms[i]), jeVerbForms[i]) << i;
+        EXPECT_EQ(J(forms[i]), jeVerbForms[i]) << i;
     EXPECT_EQ(0, jeVerbForms[0].Find("Be \x81\x63/"));
 
-    EXPECT_EQ(cp932("Aaあぁアァ亜宇"), fontSampleTexts[0]);
+    EXPECT_EQ(J("Aaあぁアァ亜宇"), fontSampleTexts[0]);
     EXPECT_EQ(CString("AaBbYyZz"), fontSampleTexts[1]);
 
     const char* encodings[] = {"UTF-8", "SJIS", "EUC", "JIS"};
@@ -78,7 +74,7 @@ TEST(ConstTables, PartOfSpeechRowsEndAtTheFirstEmptyEntry)
             ++n;
         ASSERT_EQ(rows[dir].size(), n) << dir;
         for (size_t i = 0; i < n; ++i)
-            EXPECT_EQ(cp932(rows[dir][i]), partOfSpeechNames[dir][i]) << dir << ":" << i;
+            EXPECT_EQ(J(rows[dir][i]), partOfSpeechNames[dir][i]) << dir << ":" << i;
         for (size_t i = n; i < 18; ++i)
             EXPECT_TRUE(partOfSpeechNames[dir][i].IsEmpty());
     }

@@ -1,6 +1,7 @@
 // Dialog, path and text helpers.
 #include "client/modules/util/utilDlg.h"
 #include "platform/codepage.h"
+#include "platform/literal.h"
 #include "platform/controls.h"
 #include "platform/msgbox.h"
 
@@ -13,11 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::string cp932(const char* utf8)
-{
-    return platform::utf8ToCp932(utf8);
-}
 
 enum {
     IDC_EDIT = 1001,
@@ -148,7 +144,7 @@ TEST(UtilDlgTest, FormatDateTimeGivesJapaneseLongDateAndTime)
     for (const auto& c : cases) {
         CString text("old");
         FormatDateTime(&c.time, text);
-        EXPECT_EQ(text.str(), cp932(c.utf8)) << c.utf8;
+        EXPECT_EQ(text.str(), J(c.utf8)) << c.utf8;
     }
     CString text("unchanged");
     FormatDateTime(nullptr, text);
@@ -262,7 +258,7 @@ TEST_F(UtilDlgItemsTest, MissingDialogOrControlGivesNeutralResults)
 
 TEST_F(UtilDlgItemsTest, ItemTextCountsBytes)
 {
-    const std::string japanese = cp932("日本語");
+    const std::string japanese = J("日本語");
     DlgSetItemText(&m_dlg, IDC_EDIT, japanese.c_str());
     CString text;
     EXPECT_EQ(DlgGetItemText(&m_dlg, IDC_EDIT, text), 6);
@@ -383,7 +379,7 @@ TEST_F(UtilDlgItemsTest, FillComboStringsAndNumbersReplaceTheItems)
 
 TEST_F(UtilDlgItemsTest, ComboSelectionAndText)
 {
-    const std::string japanese = cp932("日本語");
+    const std::string japanese = J("日本語");
     for (const char* text : {"alpha", "Beta", japanese.c_str(), "beta", "Beta"})
         m_combo.AddString(text);
     EXPECT_EQ(DlgGetComboSel(&m_dlg, IDC_COMBO), 0);
@@ -428,8 +424,8 @@ TEST_F(UtilDlgItemsTest, SpinRangeGoesInOneMessage)
 
 TEST_F(UtilDlgItemsTest, GetNumberChecksDigitsAndRange)
 {
-    const std::string invalid = cp932("指定された入力値は不正です。半角数字で入力してください。");
-    const std::string range = cp932("指定された入力値は有効範囲外です。0 - 60 までの数字を入力してください。");
+    const std::string invalid = J("指定された入力値は不正です。半角数字で入力してください。");
+    const std::string range = J("指定された入力値は有効範囲外です。0 - 60 までの数字を入力してください。");
     const struct {
         std::string text;
         BOOL report;
@@ -447,7 +443,7 @@ TEST_F(UtilDlgItemsTest, GetNumberChecksDigitsAndRange)
         {"+5", TRUE, FALSE, 7, invalid},
         {" 5", TRUE, FALSE, 7, invalid},
         {"5a", FALSE, TRUE, 7, ""},
-        {cp932("１２"), TRUE, FALSE, 7, invalid},
+        {J("１２"), TRUE, FALSE, 7, invalid},
         {"4294967297", TRUE, FALSE, 7, range},  // would wrap to 1 in an int
         {"4294967356", TRUE, FALSE, 7, range},  // would wrap to 60
         {"99999999999999999999999", TRUE, FALSE, 7, range},
@@ -481,7 +477,7 @@ TEST_F(UtilDlgItemsTest, GetNumberRangeMessageNamesTheLimits)
     EXPECT_FALSE(DlgGetNumber(&m_dlg, IDC_EDIT, -5, INT_MAX, value, TRUE));
     ASSERT_EQ(platform::recordedBoxes().size(), 1u);
     EXPECT_EQ(platform::recordedBoxes()[0].text,
-              cp932("指定された入力値は有効範囲外です。-5 - 2147483647 までの数字を入力してください。"));
+              J("指定された入力値は有効範囲外です。-5 - 2147483647 までの数字を入力してください。"));
     m_edit.SetWindowText("2147483647");
     EXPECT_TRUE(DlgGetNumber(&m_dlg, IDC_EDIT, -5, INT_MAX, value, TRUE));
     EXPECT_EQ(value, INT_MAX);
@@ -491,18 +487,18 @@ TEST_F(UtilDlgItemsTest, CheckTextLengthCountsBytes)
 {
     std::string ten;
     for (int i = 0; i < 10; ++i)
-        ten += cp932("あ");
+        ten += J("あ");
     m_edit.SetWindowText(ten.c_str());
     EXPECT_TRUE(DlgCheckTextLength(&m_dlg, IDC_EDIT, 20, TRUE));
     EXPECT_TRUE(platform::recordedBoxes().empty());
 
-    const std::string eleven = ten + cp932("あ");
+    const std::string eleven = ten + J("あ");
     m_edit.SetWindowText(eleven.c_str());
     EXPECT_TRUE(DlgCheckTextLength(&m_dlg, IDC_EDIT, 20, FALSE));
     EXPECT_TRUE(platform::recordedBoxes().empty());
     EXPECT_FALSE(DlgCheckTextLength(&m_dlg, IDC_EDIT, 20, TRUE));
     ASSERT_EQ(platform::recordedBoxes().size(), 1u);
     EXPECT_EQ(platform::recordedBoxes()[0].text,
-              cp932("入力された文字数が制限値を超えました。20 文字以内で入力してください。"));
+              J("入力された文字数が制限値を超えました。20 文字以内で入力してください。"));
     EXPECT_EQ(m_edit.selection(), std::make_pair(0, 22));
 }

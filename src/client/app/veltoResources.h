@@ -1,0 +1,18 @@
+// The workbench's resource ids: its string resources and the resource ids
+// of its frame and document types, registered by RegisterVeltoResources.
+#pragma once
+
+// Engine-server lists: the entry at the id holds the count, the entries
+// after it one server each.
+#define IDS_ENGINE_SINGLE 600
+#define IDS_ENGINE_MULTI 605
+#define IDS_INSTANCE_NAME 626
+// Each is a string resource (a title or a document type's strings) and the
+// menu of its frame.
+#define IDR_MAINFRAME 610
+#define IDR_VELTOTYPE_EJ 611
+#define IDR_VELTOTYPE_JE 612
+#define IDR_VELTOTYPE_HTML 613
+
+// Registers the string and menu resources of the workbench (the resource script).
+void RegisterVeltoResources();
