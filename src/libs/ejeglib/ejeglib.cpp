@@ -518,7 +518,10 @@ std::string translateJapanese(Engine& e, const std::string& src, int& abort)
         for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
             if ((unsigned char)src[i] < 0x80)
                 break;
-            gloss = e.dict.lookupJapanese(std::string_view(src).substr(i, *it - i));
+            // The user dictionaries of the list answer before EDICT here too.
+            const std::string piece = src.substr(i, *it - i);
+            const std::vector<Candidate> own = e.dicts.lookup(ejeg::lowerAscii(piece));
+            gloss = own.empty() ? e.dict.lookupJapanese(piece) : own.front().text;
             if (!gloss.empty()) {
                 used = *it - i;
                 break;

@@ -1,5 +1,7 @@
 // The EJ translation engine: one translation context per process, driven by the
-// eg_* calls of the engine servers. Dictionary: EDICT (EUC-JP), read once.
+// eg_* calls of the engine servers. Dictionaries: EDICT (EUC-JP), read once,
+// and the user, field and learning dictionaries that eg_setdictname names,
+// files of our own format (userDict.h) looked up before EDICT in list order.
 // All texts are CP932. Phrase arrays, equivalent records and dictionary records
 // have the byte layouts the servers and their clients share.
 #pragma once

@@ -16,14 +16,6 @@
 
 namespace ejeg {
 
-std::string lowerAscii(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
-}
 
 std::vector<Candidate> UserDict::lookup(const std::string& key) const
 {
@@ -90,6 +82,18 @@ const char* fieldFault(std::string_view f)
 }
 
 }  // namespace
+
+std::string lowerAscii(std::string_view s)
+{
+    std::string out(s);
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (isLeadByte(static_cast<unsigned char>(out[i])))
+            ++i;  // a trail byte may look like a capital letter
+        else if (out[i] >= 'A' && out[i] <= 'Z')
+            out[i] = char(out[i] - 'A' + 'a');
+    }
+    return out;
+}
 
 const char* entryFault(const UserDictEntry& e)
 {

@@ -285,6 +285,12 @@ TEST_F(EngineDictTest, UserDictionariesAnswerInListOrderBeforeEdict)
     long sys = 0, user = 0;
     ASSERT_EQ(eg_getdicinfo(&sys, &user), 0);
     EXPECT_EQ(user, 3);
+
+    // Japanese headwords serve the JE mode the same way.
+    const std::string je = writeDict("je.jdc", J("猫") + "\t1\tkitty\n");
+    ASSERT_EQ(setList({record(REC_USER_READONLY, "03", je)}), 0);
+    eg_setmode("JE");
+    EXPECT_EQ(translate(J("猫と犬。")), "kitty " + J("と") + " dog.");
 }
 
 TEST_F(EngineDictTest, RegistrationWritesOnlyTheUserDictionaryOpenedForWriting)
