@@ -1080,7 +1080,7 @@ int eg_setdict(const char* text, char* buf, long* length)
     changed.set(entry);
     if (int r = e.dicts.replace(d, std::move(changed)))
         return r;
-    const std::string key = lower(entry.headword);
+    const std::string key = ejeg::lowerAscii(entry.headword);
     if (buf && length && *length > 0)
         return copyText(key, *length, buf) == 0 ? (*length = long(key.size()) + 1, 0) : EG_ERR_SPACE;
     return 0;
@@ -1107,7 +1107,7 @@ int eg_referdict(const char* word, long* length, char* buf, long dictSys)
     if (!word)
         return EG_ERR_ARG;
     std::vector<std::string> items;
-    const std::string key = lower(word);
+    const std::string key = ejeg::lowerAscii(word);
     if (dictSys == 0 || dictSys == 2)
         for (const Candidate& c : e.dicts.lookup(key))
             items.push_back(c.text);
@@ -1124,7 +1124,7 @@ int eg_getdict(const char* text, long* length, char* buf)
     Engine& e = engine();
     if (!text)
         return EG_ERR_ARG;
-    const std::string key = lower(text);
+    const std::string key = ejeg::lowerAscii(text);
     const std::vector<Candidate> found = e.dicts.lookup(key);
     if (found.empty())
         return EG_ERR_NO_EQUIV;
