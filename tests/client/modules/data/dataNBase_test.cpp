@@ -177,13 +177,13 @@ TEST_F(BaseTest, CategoryTextRoundTrip)
     std::vector<DdataBookmarkCategory> got;
     model->GetBookmarkCategories(got);
     ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0].name, "x");
-    EXPECT_EQ(got[0].color, 0u);
-    EXPECT_EQ(got[1].color, RGB(0, 0, 9));
+    EXPECT_EQ(got[0].m_strName, "x");
+    EXPECT_EQ(got[0].m_crColor, 0u);
+    EXPECT_EQ(got[1].m_crColor, RGB(0, 0, 9));
     model->SetBookmarkCategoryString(text);
     model->GetBookmarkCategories(got);
-    EXPECT_EQ(got[1].name, CString("\x90\xc2"));
-    EXPECT_EQ(got[0].color, RGB(255, 0, 0));
+    EXPECT_EQ(got[1].m_strName, CString("\x90\xc2"));
+    EXPECT_EQ(got[0].m_crColor, RGB(255, 0, 0));
 }
 
 TEST_F(BaseTest, BookmarkSnapshotIsAStableCopy)
