@@ -3,6 +3,7 @@
 // first verb. The translate information written by eg_getinfo is decoded by zavido.
 #include "ejeglib.h"
 
+#include "activeDicts.h"
 #include "edictIndex.h"
 #include "infoFormat.h"
 #include "platform/codepage.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -62,11 +64,13 @@ struct Engine {
     int tokenDelayMs = 0;
     Sentence cur;
     std::map<std::string, Candidate> yakuMode;   // SetYakuMode entries
-    std::map<std::string, Candidate> userDict;    // user dictionary entries
-    std::map<std::string, std::string> learned;  // key -> chosen equivalent
-    std::map<std::string, std::string> dictDesc;
-    std::string userDictPath;
-    std::vector<EG_DICT_T> dictList;
+    std::map<char, std::string> punctuation;     // SetYakuMode's choice for '.' and ','
+    ejeg::ActiveDicts dicts;
+    // Switches of eg_setmode the engine honours.
+    bool useLearnt = true;
+    bool polite = true;          // です/ます rather than だ
+    bool lowerCapitals = true;   // words in capitals are looked up as lower case
+    bool keepProperNouns = false;
     std::map<std::string, std::pair<std::string, int>> functionWords;
 };
 
@@ -161,13 +165,16 @@ std::vector<Candidate> lookupWord(Engine& e, const std::string& key)
     std::vector<Candidate> c;
     if (auto y = e.yakuMode.find(key); y != e.yakuMode.end())
         c.push_back(y->second);
-    if (auto u = e.userDict.find(key); u != e.userDict.end())
-        c.push_back(u->second);
-    for (auto& d : e.dict.lookupEnglish(key))
+    auto add = [&](const Candidate& d) {
         if (std::none_of(c.begin(), c.end(), [&](const Candidate& x) { return x.text == d.text; }))
             c.push_back(d);
-    if (auto l = e.learned.find(key); l != e.learned.end()) {
-        auto it = std::find_if(c.begin(), c.end(), [&](const Candidate& x) { return x.text == l->second; });
+    };
+    for (const Candidate& u : e.dicts.lookup(key))
+        add(u);
+    for (const Candidate& d : e.dict.lookupEnglish(key))
+        add(d);
+    if (const std::string l = e.useLearnt ? e.dicts.learnt(key) : std::string(); !l.empty()) {
+        auto it = std::find_if(c.begin(), c.end(), [&](const Candidate& x) { return x.text == l; });
         if (it != c.end())
             std::rotate(c.begin(), it, it + 1);
     }
@@ -241,6 +248,28 @@ const char* punctJapanese(char c)
     case ';': return "；";
     default: return nullptr;
     }
+}
+
+// A punctuation mark in the translation: the specification rows' choice for
+// the full stop and the comma, else the Japanese mark, else as written.
+std::string punctText(const Engine& e, const std::string& surface)
+{
+    if (auto c = e.punctuation.find(surface[0]); c != e.punctuation.end())
+        return c->second;
+    const char* p = punctJapanese(surface[0]);
+    return p ? J(p) : surface;
+}
+
+// Words the mode keeps as written: words in capitals when they are not to be
+// read as lower case, and capitalised words inside the sentence (proper nouns)
+// when those stay English.
+bool keptAsWritten(const Engine& e, const std::string& surface, bool first)
+{
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const bool capitals = surface.size() > 1 && std::all_of(surface.begin(), surface.end(), upper);
+    if (capitals)
+        return !e.lowerCapitals;
+    return e.keepProperNouns && !first && upper(surface[0]);
 }
 
 // Builds the words of e.cur from its source and source phrases.
@@ -318,7 +347,11 @@ int analyse(Engine& e, long hint)
         } else {
             const std::string lw = lower(w.surface);
             auto fw = e.functionWords.find(lw);
-            if (fw != e.functionWords.end() && !e.yakuMode.count(lw)) {
+            const bool first = std::all_of(s.words.begin(), s.words.end(), [](const Word& x) { return x.punct; });
+            if (fw == e.functionWords.end() && keptAsWritten(e, w.surface, first)) {
+                w.key = lw;
+                w.noTrans = true;
+            } else if (fw != e.functionWords.end() && !e.yakuMode.count(lw)) {
                 w.key = lw;
                 w.function = fw->second.second;
                 if (!fw->second.first.empty())
@@ -355,8 +388,8 @@ void generate(Engine& e)
             w.trsLen = 0;
             return;
         }
-        const char* p = w.punct ? punctJapanese(w.surface[0]) : nullptr;
-        std::string text = p ? J(p) : w.noTrans || w.cands.empty() ? w.surface : w.cands[size_t(w.chosen)].text;
+        std::string text = w.punct ? punctText(e, w.surface)
+                           : w.noTrans || w.cands.empty() ? w.surface : w.cands[size_t(w.chosen)].text;
         // Words kept in English stay apart from each other.
         if (!out.empty() && (unsigned char)out.back() < 0x80 && std::isalnum((unsigned char)out.back())
             && !text.empty() && (unsigned char)text[0] < 0x80)
@@ -377,7 +410,8 @@ void generate(Engine& e)
     size_t endBody = s.words.size();
     while (endBody > 0 && s.words[endBody - 1].punct)
         --endBody;
-    std::string topic = J("は"), object = J("を"), copula = J("です"), copulaPast = J("でした");
+    std::string topic = J("は"), object = J("を"), copula = J(e.polite ? "です" : "だ"),
+                copulaPast = J(e.polite ? "でした" : "だった");
     if (be > 0) {
         for (int i = 0; i < be; ++i)
             put(s.words[size_t(i)]);
@@ -405,8 +439,7 @@ void generate(Engine& e)
     for (size_t i = endBody; i < s.words.size(); ++i) {
         Word& w = s.words[i];
         w.trsStart = int(out.size());
-        const char* p = punctJapanese(w.surface[0]);
-        std::string text = p ? J(p) : w.surface;
+        std::string text = punctText(e, w.surface);
         w.trsLen = int(text.size());
         out += text;
     }
@@ -485,7 +518,10 @@ std::string translateJapanese(Engine& e, const std::string& src, int& abort)
         for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
             if ((unsigned char)src[i] < 0x80)
                 break;
-            gloss = e.dict.lookupJapanese(std::string_view(src).substr(i, *it - i));
+            // The user dictionaries of the list answer before EDICT here too.
+            const std::string piece = src.substr(i, *it - i);
+            const std::vector<Candidate> own = e.dicts.lookup(ejeg::lowerAscii(piece));
+            gloss = own.empty() ? e.dict.lookupJapanese(piece) : own.front().text;
             if (!gloss.empty()) {
                 used = *it - i;
                 break;
@@ -507,32 +543,6 @@ std::string translateJapanese(Engine& e, const std::string& src, int& abort)
 const char* posNames[EG_POS_COUNT] = {"不明", "名詞", "動詞", "形容詞", "副詞", "代名詞", "前置詞",
                                       "接続詞", "冠詞", "助動詞", "数詞", "間投詞", "記号", "句"};
 
-void saveLearned(Engine& e)
-{
-    if (e.home.empty())
-        return;
-    std::ofstream f(e.home + "/ejlearn.txt", std::ios::binary | std::ios::trunc);
-    for (auto& [k, v] : e.learned)
-        f << k << '\t' << v << '\n';
-}
-
-void loadTabFile(const std::string& path, std::map<std::string, Candidate>& into)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::string line;
-    while (std::getline(f, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        size_t t = line.find('\t');
-        if (t == std::string::npos || t == 0)
-            continue;
-        size_t t2 = line.find('\t', t + 1);
-        Candidate c{line.substr(t + 1, t2 == std::string::npos ? std::string::npos : t2 - t - 1),
-                    t2 == std::string::npos ? EG_POS_NOUN : std::atoi(line.c_str() + t2 + 1)};
-        into[lower(line.substr(0, t))] = c;
-    }
-}
-
 bool wordOk(Engine& e, long wordNo) { return e.cur.valid && wordNo >= 0 && wordNo < long(e.cur.words.size()); }
 
 int writeList(const std::vector<std::string>& items, long* length, char* buf)
@@ -551,6 +561,45 @@ int writeList(const std::vector<std::string>& items, long* length, char* buf)
     buf[used] = 0;
     *length = used + 1;
     return n;
+}
+
+std::vector<std::string> splitTabs(const std::string& s)
+{
+    std::vector<std::string> out;
+    size_t pos = 0;
+    for (size_t tab; (tab = s.find('\t', pos)) != std::string::npos; pos = tab + 1)
+        out.push_back(s.substr(pos, tab - pos));
+    out.push_back(s.substr(pos));
+    return out;
+}
+
+// The value of a specification row the engine applies. It cannot tell how a
+// conjunction or preposition is used, so it takes the use its word order
+// gives them: conjunctions join nouns, prepositions modify the verb.
+std::string specValue(const std::string& cls, const std::string& usages, const std::string& values)
+{
+    const std::vector<std::string> u = splitTabs(usages), v = splitTabs(values);
+    const std::string wanted = cls == "C" ? J("名詞接続") : cls == "P" ? J("動詞修飾") : std::string();
+    for (size_t i = 0; i < u.size() && i < v.size(); ++i)
+        if (!wanted.empty() && u[i] == wanted)
+            return v[i];
+    return v[0];
+}
+
+int specPos(const std::string& cls)
+{
+    static const std::map<std::string, int> letters = {
+        {"X", EG_POS_AUX}, {"C", EG_POS_CONJ}, {"P", EG_POS_PREP}, {"A", EG_POS_ART}, {"N", EG_POS_PRON}};
+    if (auto l = letters.find(cls); l != letters.end())
+        return l->second;
+    const int n = std::atoi(cls.c_str());
+    return n > 0 && n < EG_POS_COUNT ? n : EG_POS_NOUN;
+}
+
+std::string folderOf(const std::string& osPath)
+{
+    const size_t slash = osPath.rfind('/');
+    return slash == std::string::npos ? std::string(".") : osPath.substr(0, slash ? slash : 1);
 }
 
 }  // namespace
@@ -578,13 +627,8 @@ int eg_init2(const char* home, EG_ABORT_CALLBACK callback)
         if (!e.dictLoaded)
             return EG_ERR_DICT;
     }
-    e.learned.clear();
-    if (!e.home.empty()) {
-        std::map<std::string, Candidate> l;
-        loadTabFile(e.home + "/ejlearn.txt", l);
-        for (auto& [k, v] : l)
-            e.learned[k] = v.text;
-    }
+    // Until a list names a learning dictionary the engine learns into its own.
+    e.dicts.reset(e.home.empty() ? std::string() : platform::toOsPath(e.home) + "/ejlearn.ldc");
     e.cur = Sentence();
     e.initialised = true;
     return 0;
@@ -825,10 +869,9 @@ int eg_setword(long wordNo, long yakuNo)
     if (yakuNo < 0 || yakuNo >= long(w.cands.size()))
         return EG_ERR_RANGE;
     w.chosen = int(yakuNo);
-    if (e.learn) {
-        e.learned[w.key] = w.cands[size_t(yakuNo)].text;
-        saveLearned(e);
-    }
+    // A choice that cannot be learnt (no writable learning dictionary) still applies here.
+    if (e.learn && e.useLearnt)
+        e.dicts.learn(w.key, w.cands[size_t(yakuNo)]);
     generate(e);
     return 0;
 }
@@ -869,7 +912,7 @@ int eg_sethinshi(long wordNo, long hinshiNo)
 }
 
 int eg_canlearn(void) { return engine().initialised ? 1 : 0; }
-int eg_learndic_ready(void) { return engine().home.empty() ? 0 : 1; }
+int eg_learndic_ready(void) { return engine().dicts.learningWritable() ? 1 : 0; }
 int eg_setlearn(long flag)
 {
     engine().learn = flag != 0;
@@ -880,12 +923,7 @@ int eg_dellearn(const char* word)
     Engine& e = engine();
     if (!word)
         return EG_ERR_ARG;
-    if (*word)
-        e.learned.erase(lower(word));
-    else
-        e.learned.clear();
-    saveLearned(e);
-    return 0;
+    return e.dicts.forget(lower(word));
 }
 
 int eg_setmode(const char* mode)
@@ -894,20 +932,55 @@ int eg_setmode(const char* mode)
     e.mode = mode ? mode : "";
     // A mode beginning with "JE" makes this engine translate Japanese to English.
     e.je = e.mode.starts_with("JE");
+    const std::vector<std::string> v = splitTabs(e.je ? e.mode.substr(2) : e.mode);
+    auto on = [&](size_t i, bool fallback) {
+        return i < v.size() && !v[i].empty() && v[i].find_first_not_of("0123456789") == std::string::npos
+                   ? std::atoi(v[i].c_str()) != 0
+                   : fallback;
+    };
+    // EJ: capitals, long sentences, imperatives, です/ます, nakaguro, proper
+    // nouns, compounds, 's, learning dictionary (twice). JE: the learning
+    // dictionary is the third value.
+    e.useLearnt = on(e.je ? 2 : 8, true);
+    if (!e.je) {
+        e.lowerCapitals = on(0, true);
+        e.polite = on(3, true);
+        e.keepProperNouns = on(5, false);
+    }
     return 0;
 }
 
+// A specification row: a headword, its class letter (or a part-of-speech
+// number), the usages and the chosen value of each, both TAB-separated.
 int eg_setyakumode(const char* word, const char* pos, const char* note, const char* trn)
 {
     Engine& e = engine();
     if (!word || !*word) {
         e.yakuMode.clear();
+        e.punctuation.clear();
         return 0;
     }
-    if (!trn || !*trn)
+    if (!trn)
         return EG_ERR_ARG;
-    (void)note;
-    e.yakuMode[lower(word)] = {trn, pos && *pos ? std::atoi(pos) : EG_POS_NOUN};
+    const std::string value = specValue(pos ? pos : "", note ? note : "", trn);
+    const std::string w = word;
+    if (w == J("句点") || w == J("読点")) {
+        // "。 (句点)": the mark is what comes before the explanation.
+        const std::string mark = value.substr(0, value.find(" ("));
+        if (!mark.empty())
+            e.punctuation[w == J("句点") ? '.' : ','] = mark;
+        return 0;
+    }
+    const std::string key = lower(word);
+    // The dictionary's or the user's own translation: no row of ours.
+    if (value.empty() || value.starts_with("<<")) {
+        e.yakuMode.erase(key);
+        return 0;
+    }
+    std::string text = value == J("（訳さない）") ? std::string() : value;
+    for (size_t at; (at = text.find(J("～"))) != std::string::npos;)
+        text.erase(at, J("～").size());
+    e.yakuMode[key] = {text, specPos(pos ? pos : "")};
     return 0;
 }
 
@@ -916,21 +989,8 @@ int eg_setdictname(int count, const EG_DICT_T* records)
     Engine& e = engine();
     if (count < 0 || (count > 0 && !records))
         return EG_ERR_ARG;
-    e.dictList.assign(records, records + count);
-    e.userDict.clear();
-    e.userDictPath.clear();
-    for (const EG_DICT_T& r : e.dictList) {
-        if (r.kind != 2 || !r.name[0])
-            continue;
-        std::string name(r.name, strnlen(r.name, sizeof r.name));
-        const std::string path = platform::toOsPath(name);
-        if (e.userDictPath.empty())
-            e.userDictPath = path;
-        loadTabFile(path, e.userDict);
-    }
-    return 0;
+    return e.dicts.open(count, records);
 }
-
 int eg_clear_cache(void)
 {
     engine().cur.solutions.clear();
@@ -951,7 +1011,7 @@ int eg_search_unreg(const char* text, long* start, long* length, char* buf)
             continue;
         bool known = false;
         for (const std::string& b : baseForms(w))
-            if (e.yakuMode.count(b) || e.userDict.count(b) || e.dict.hasEnglish(b)) {
+            if (e.yakuMode.count(b) || e.dicts.knows(b) || e.dict.hasEnglish(b)) {
                 known = true;
                 break;
             }
@@ -970,16 +1030,31 @@ int eg_search_unreg(const char* text, long* start, long* length, char* buf)
 
 int eg_get_dic_kind(const char* path)
 {
-    if (!path)
+    if (!path || !*path)
         return EG_ERR_ARG;
-    std::ifstream f(platform::toOsPath(path), std::ios::binary);
-    if (!f)
-        return EG_ERR_DICT;
-    std::string first;
-    std::getline(f, first);
-    return first.find(" /") != std::string::npos ? 0 : 2;  // EDICT lines: system; tab lines: user
+    const std::string os = platform::toOsPath(path);
+    ejeg::UserDict d;
+    ejeg::UserDictError error;
+    switch (ejeg::readUserDict(os, &d, &error)) {
+    case ejeg::UserDictRead::Ok:
+        return d.description.empty() ? ejeg::DICT_KIND_NO_DESC
+               : ejeg::isReadOnlyFile(os) ? ejeg::DICT_KIND_USER_READONLY
+                                           : ejeg::DICT_KIND_USER;
+    case ejeg::UserDictRead::Missing: {
+        // A user dictionary still to be made: writing its description makes it.
+        std::error_code ec;
+        return std::filesystem::is_directory(folderOf(os), ec) ? int(ejeg::DICT_KIND_NO_DESC) : int(EG_ERR_DICT);
+    }
+    case ejeg::UserDictRead::NotOurs: {
+        std::ifstream f(os, std::ios::binary);
+        std::string first;
+        std::getline(f, first);
+        return first.find(" /") != std::string::npos ? ejeg::DICT_KIND_BASIC : ejeg::DICT_KIND_NONE;
+    }
+    default:
+        return ejeg::DICT_KIND_NONE;  // damaged or unreadable: nothing the engine can open
+    }
 }
-
 // Dictionary entry text: "english TAB japanese [TAB part-of-speech code]".
 int eg_checksrc(const char* text)
 {
@@ -994,18 +1069,18 @@ int eg_setdict(const char* text, char* buf, long* length)
     Engine& e = engine();
     if (int r = eg_checksrc(text))
         return r;
-    std::map<std::string, Candidate> one;
-    std::string line = text;
-    size_t t = line.find('\t');
-    size_t t2 = line.find('\t', t + 1);
-    std::string key = lower(line.substr(0, t));
-    Candidate c{line.substr(t + 1, t2 == std::string::npos ? std::string::npos : t2 - t - 1),
-                t2 == std::string::npos ? EG_POS_NOUN : std::atoi(line.c_str() + t2 + 1)};
-    e.userDict[key] = c;
-    if (!e.userDictPath.empty()) {
-        std::ofstream f(e.userDictPath, std::ios::binary | std::ios::app);
-        f << key << '\t' << c.text << '\t' << c.pos << '\n';
-    }
+    const std::vector<std::string> f = splitTabs(text);
+    const ejeg::UserDictEntry entry{f[0], f.size() > 2 ? std::atoi(f[2].c_str()) : EG_POS_NOUN, f[1]};
+    if (ejeg::entryFault(entry))
+        return EG_ERR_ARG;
+    ejeg::ActiveDicts::Dict* d = e.dicts.writable();
+    if (!d)
+        return EG_ERR_NO_WRITABLE_DICT;
+    ejeg::UserDict changed = d->data;
+    changed.set(entry);
+    if (int r = e.dicts.replace(d, std::move(changed)))
+        return r;
+    const std::string key = ejeg::lowerAscii(entry.headword);
     if (buf && length && *length > 0)
         return copyText(key, *length, buf) == 0 ? (*length = long(key.size()) + 1, 0) : EG_ERR_SPACE;
     return 0;
@@ -1016,16 +1091,14 @@ int eg_deldict(const char* text)
     Engine& e = engine();
     if (!text)
         return EG_ERR_ARG;
-    std::string key = text;
-    key = lower(key.substr(0, key.find('\t')));
-    if (!e.userDict.erase(key))
+    const std::string head = splitTabs(text)[0];
+    ejeg::ActiveDicts::Dict* d = e.dicts.writable();
+    if (!d)
+        return EG_ERR_NO_WRITABLE_DICT;
+    ejeg::UserDict changed = d->data;
+    if (!changed.remove(head))
         return EG_ERR_RANGE;
-    if (!e.userDictPath.empty()) {
-        std::ofstream f(e.userDictPath, std::ios::binary | std::ios::trunc);
-        for (auto& [k, v] : e.userDict)
-            f << k << '\t' << v.text << '\t' << v.pos << '\n';
-    }
-    return 0;
+    return e.dicts.replace(d, std::move(changed));
 }
 
 int eg_referdict(const char* word, long* length, char* buf, long dictSys)
@@ -1034,10 +1107,10 @@ int eg_referdict(const char* word, long* length, char* buf, long dictSys)
     if (!word)
         return EG_ERR_ARG;
     std::vector<std::string> items;
-    const std::string key = lower(word);
+    const std::string key = ejeg::lowerAscii(word);
     if (dictSys == 0 || dictSys == 2)
-        if (auto u = e.userDict.find(key); u != e.userDict.end())
-            items.push_back(u->second.text);
+        for (const Candidate& c : e.dicts.lookup(key))
+            items.push_back(c.text);
     if (dictSys == 0 || dictSys == 1)
         for (auto& c : e.dict.lookupEnglish(key))
             items.push_back(c.text);
@@ -1051,10 +1124,11 @@ int eg_getdict(const char* text, long* length, char* buf)
     Engine& e = engine();
     if (!text)
         return EG_ERR_ARG;
-    auto u = e.userDict.find(lower(text));
-    if (u == e.userDict.end())
+    const std::string key = ejeg::lowerAscii(text);
+    const std::vector<Candidate> found = e.dicts.lookup(key);
+    if (found.empty())
         return EG_ERR_NO_EQUIV;
-    std::string line = u->first + "\t" + u->second.text + "\t" + std::to_string(u->second.pos);
+    const std::string line = key + "\t" + found[0].text + "\t" + std::to_string(found[0].pos);
     if (!length || copyText(line, *length, buf))
         return EG_ERR_SPACE;
     *length = long(line.size()) + 1;
@@ -1069,15 +1143,32 @@ int eg_getdicinfo(long* systemCount, long* userCount)
     if (!systemCount || !userCount)
         return EG_ERR_ARG;
     *systemCount = long(e.dict.entryCount());
-    *userCount = long(e.userDict.size());
+    *userCount = long(e.dicts.entryCount());
     return 0;
 }
 
+// The description lives in the dictionary's first line; writing it to a path
+// without a file makes an empty user dictionary there.
 int eg_setdictdesc(const char* file, const char* desc)
 {
-    if (!file || !desc)
+    if (!file || !*file || !desc)
         return EG_ERR_ARG;
-    engine().dictDesc[file] = desc;
+    const std::string os = platform::toOsPath(file);
+    ejeg::UserDict d;
+    ejeg::UserDictError error;
+    switch (ejeg::readUserDict(os, &d, &error)) {
+    case ejeg::UserDictRead::Ok:
+    case ejeg::UserDictRead::Missing:
+        break;
+    case ejeg::UserDictRead::NotOurs:
+        return EG_ERR_DICT;
+    default:
+        return EG_ERR_DICT_DAMAGED;
+    }
+    d.description = desc;
+    if (int r = ejeg::writeUserDict(os, d))
+        return r;
+    engine().dicts.describe(os, desc);
     return 0;
 }
 
@@ -1085,8 +1176,17 @@ int eg_getdictdesc(const char* file, long size, char* buf)
 {
     if (!file)
         return EG_ERR_ARG;
-    auto d = engine().dictDesc.find(file);
-    return copyText(d == engine().dictDesc.end() ? std::string() : d->second, size, buf);
+    ejeg::UserDict d;
+    ejeg::UserDictError error;
+    switch (ejeg::readUserDict(platform::toOsPath(file), &d, &error)) {
+    case ejeg::UserDictRead::Ok:
+        return copyText(d.description, size, buf);
+    case ejeg::UserDictRead::NotOurs:
+        return copyText(std::string(), size, buf);  // EDICT and other files carry none
+    case ejeg::UserDictRead::Missing:
+        return EG_ERR_DICT;
+    default:
+        return EG_ERR_DICT_DAMAGED;
+    }
 }
-
 }  // extern "C"

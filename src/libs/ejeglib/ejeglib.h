@@ -1,5 +1,7 @@
 // The EJ translation engine: one translation context per process, driven by the
-// eg_* calls of the engine servers. Dictionary: EDICT (EUC-JP), read once.
+// eg_* calls of the engine servers. Dictionaries: EDICT (EUC-JP), read once,
+// and the user, field and learning dictionaries that eg_setdictname names,
+// files of our own format (userDict.h) looked up before EDICT in list order.
 // All texts are CP932. Phrase arrays, equivalent records and dictionary records
 // have the byte layouts the servers and their clients share.
 #pragma once
@@ -20,6 +22,12 @@ enum {
     EG_ERR_STOPPED = -3001,      // the callback asked to stop (answer 2)
     EG_ERR_TIMEOUT = -3002,      // the callback reported a time-out (answer 1)
     EG_ERR_NO_EQUIV = -1012,     // no equivalent at that position
+    EG_ERR_DICT_READONLY = -2007,    // the dictionary file is marked read-only
+    EG_ERR_DICT_DAMAGED = -2008,     // the dictionary file breaks its format
+    EG_ERR_DICT_WRITE = -2009,       // the dictionary file could not be written
+    EG_ERR_NO_WRITABLE_DICT = -2010, // no user dictionary of the list is open for writing
+    // eg_setdictname: record i of the list could not be opened as asked.
+    EG_ERR_DICT_ENTRY = -4020,       // record 0; record i gives -4020 - i
 };
 
 enum { EG_PHRASE_BYTES = 200, EG_PHRASE_MAX = 32, EG_EQUIV_BYTES = 44, EG_WORD_MAX = 256,

@@ -428,10 +428,16 @@ BOOL CengineAccessSingle::Request(int type, CengineAccessParam* p)
         std::vector<Variant> a{L(id), S(p->m_dictList->ToServerList(m_c->direction)), L(1)};
         return ok(DISP_SET_DICT_NAME, a);
     }
+    case eRequestTypeSetDictEntry: {
+        if (!need())
+            return FALSE;
+        std::vector<Variant> a{L(id), S(p->m_dictText), B(WORD_BYTES), L(WORD_BYTES)};
+        return ok(DISP_SET_DICT, a);
+    }
     case eRequestTypeGetDictKind: {
         if (!need())
             return FALSE;
-        std::vector<Variant> a{L(id), S(p->m_dict.GetPathName().GetString())};
+        std::vector<Variant> a{L(id), S(p->m_dict.GetFileName(m_c->direction))};
         long r = 0;
         if (!ok(DISP_GET_DIC_KIND, a, &r))
             return FALSE;
@@ -441,13 +447,13 @@ BOOL CengineAccessSingle::Request(int type, CengineAccessParam* p)
     case eRequestTypeSetDictDesc: {
         if (!need())
             return FALSE;
-        std::vector<Variant> a{L(id), S(p->m_dict.GetPathName().GetString()), S(p->m_dict.GetDictName().GetString())};
+        std::vector<Variant> a{L(id), S(p->m_dict.GetFileName(m_c->direction)), S(p->m_dict.GetDictName().GetString())};
         return ok(DISP_SET_DICT_DESC, a);
     }
     case eRequestTypeGetDictDesc: {
         if (!need())
             return FALSE;
-        std::vector<Variant> a{L(id), S(p->m_dict.GetPathName().GetString()), L(WORD_BYTES), B(WORD_BYTES)};
+        std::vector<Variant> a{L(id), S(p->m_dict.GetFileName(m_c->direction)), L(WORD_BYTES), B(WORD_BYTES)};
         if (!ok(DISP_GET_DICT_DESC, a))
             return FALSE;
         p->m_dict.SetDictName(a[3].s.c_str());

@@ -40,6 +40,9 @@ enum eRequestType {
     eRequestTypeSetHinshi = 18,
     eRequestTypeLearn = 19,
     eRequestTypeSetDictList = 20,
+    // One entry into the list's writable user dictionary: the request of the
+    // word-registration dialogs.
+    eRequestTypeSetDictEntry = 21,
     eRequestTypeGetDictKind = 28,
     eRequestTypeSetDictDesc = 29,
     eRequestTypeGetDictDesc = 30,
@@ -106,6 +109,12 @@ public:
     void SetDictionaryData(const CengineAccessDataDict& dict) { m_dict = dict; }
     const CengineAccessDataDict& GetDictionaryData() const { return m_dict; }
     LPCSTR GetDictionaryText() const { return m_dictText.c_str(); }
+    // 21: the part of speech is the engine's code (EgPos).
+    void SetDictEntry(LPCSTR headword, int pos, LPCSTR translation)
+    {
+        m_dictText = std::string(headword ? headword : "") + '\t' + (translation ? translation : "") + '\t'
+                     + std::to_string(pos);
+    }
     // 31
     void SetFindUnknownWord(LPCSTR text, int start) { m_findText = text ? text : ""; m_findStart = start; }
     int GetFindUnknownWordStartPos() const { return m_findStart; }

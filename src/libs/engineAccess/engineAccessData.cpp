@@ -31,6 +31,18 @@ void CengineAccessDataDict::AssignDictID(CengineAccessManageDictID* ids)
     ids->Map(m_id, m_path.c_str());
 }
 
+std::string CengineAccessDataDict::GetFileName(int direction) const
+{
+    if (m_path.empty())
+        return m_path;
+    const std::string ext = (m_kind == 8 || m_kind == 9) ? (direction == 1 ? ".jld" : ".ldc")
+                                                         : GetDictExt(direction).GetString();
+    if (m_path.size() > ext.size()
+        && CString(m_path.substr(m_path.size() - ext.size()).c_str()).CompareNoCase(ext.c_str()) == 0)
+        return m_path;
+    return m_path + ext;
+}
+
 void CengineAccessDataDictList::Insert(int index, const CengineAccessDataDict& d)
 {
     index = std::clamp(index, 0, GetCount());
@@ -120,8 +132,7 @@ std::string CengineAccessDataDictList::ToServerList(int direction) const
         default: continue;
         }
         if (!file.empty())
-            file += (d.GetKind() == 8 || d.GetKind() == 9) ? (direction == 1 ? ".jld" : ".ldc")
-                                                           : CengineAccessDataDict::GetDictExt(direction).GetString();
+            file = d.GetFileName(direction);
         char code[8];
         std::snprintf(code, sizeof code, "%02d", std::abs(d.GetID()) % 100);
         if (!out.empty())

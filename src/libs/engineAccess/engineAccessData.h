@@ -32,6 +32,10 @@ public:
     // Extension of user dictionaries of a direction: ".udc" EJ, ".jdc" JE.
     static CString GetDictExt(int direction) { return CString(direction == 1 ? ".jdc" : ".udc"); }
     void AssignDictID(CengineAccessManageDictID* ids);
+    // The dictionary's file as the engine opens it: the path plus the
+    // extension of its kind and direction (the learning dictionary ".ldc" EJ,
+    // ".jld" JE), unless the path already ends with it; empty for no path.
+    std::string GetFileName(int direction) const;
 
 private:
     std::string m_path, m_name;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -148,7 +149,7 @@ TEST_F(EngineTest, UserEntriesOverrideTheDictionary)
     EXPECT_EQ(translate("This is a pen."), J("これはペンです。"));
 
     const std::string dict = dir.path().toStdString() + "/user.dic";
-    std::ofstream(dict) << "zorble\t" << J("ゾーブル") << "\t1\n";
+    std::ofstream(dict) << "QUILLON-USERDICT 1\tmine\nzorble\t1\t" << J("ゾーブル") << "\n";
     EG_DICT_T rec{};
     rec.kind = 2;
     std::memcpy(rec.code, "01", 2);
@@ -226,6 +227,220 @@ TEST_F(EngineTest, JapaneseModeTranslatesToEnglish)
 {
     eg_setmode("JE");
     EXPECT_EQ(translate(J("猫と犬。")), "cat " + J("と") + " dog.");
+}
+
+// Records of eg_setdictname and user-dictionary files for them.
+EG_DICT_T record(int kind, const char* code, const std::string& name)
+{
+    EG_DICT_T r{};
+    r.kind = int16_t(kind);
+    std::memcpy(r.code, code, 2);
+    std::strncpy(r.name, name.c_str(), sizeof r.name - 1);
+    return r;
+}
+
+enum { REC_BASIC, REC_LEARN, REC_USER, REC_USER_READONLY };
+
+class EngineDictTest : public EngineTest {
+protected:
+    std::string file(const char* name) const { return dir.path().toStdString() + "/" + name; }
+    std::string writeDict(const char* name, const std::string& entries)
+    {
+        std::ofstream(file(name), std::ios::binary | std::ios::trunc) << "QUILLON-USERDICT 1\t" << name << "\n"
+                                                                      << entries;
+        return file(name);
+    }
+    std::string readAll(const char* name) const
+    {
+        std::ifstream f(file(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+    int setList(std::vector<EG_DICT_T> list)
+    {
+        list.push_back(record(REC_BASIC, "01", ""));
+        return eg_setdictname(int(list.size()), list.data());
+    }
+    std::vector<std::string> candidates(const std::string& src, long at)
+    {
+        translate(src);
+        char rec[EG_EQUIV_BYTES], buf[512];
+        long len = sizeof buf;
+        std::vector<std::string> out;
+        const int n = eg_getword(eg_getequiv(0, at, rec), &len, buf, 0);
+        for (const char* p = buf; n > 0 && int(out.size()) < n; p += std::strlen(p) + 1)
+            out.push_back(platform::cp932ToUtf8(p));
+        return out;
+    }
+};
+
+TEST_F(EngineDictTest, UserDictionariesAnswerInListOrderBeforeEdict)
+{
+    const std::string a = writeDict("a.udc", "pen\t1\t" + J("万年筆") + "\n");
+    const std::string b = writeDict("b.udc", "Pen\t1\t" + J("ボールペン") + "\nzorble\t1\t" + J("ゾーブル") + "\n");
+    ASSERT_EQ(setList({record(REC_USER, "01", a), record(REC_USER_READONLY, "02", b)}), 0);
+    EXPECT_EQ(candidates("A pen.", 3), (std::vector<std::string>{"万年筆", "ボールペン", "ペン", "筆"}));
+    EXPECT_EQ(platform::cp932ToUtf8(translate("Zorbles and pens.")), "ゾーブルと万年筆。");
+    ASSERT_EQ(setList({record(REC_USER_READONLY, "02", b), record(REC_USER, "01", a)}), 0);
+    EXPECT_EQ(platform::cp932ToUtf8(translate("A pen.")), "ボールペン。");
+    long sys = 0, user = 0;
+    ASSERT_EQ(eg_getdicinfo(&sys, &user), 0);
+    EXPECT_EQ(user, 3);
+
+    // Japanese headwords serve the JE mode the same way.
+    const std::string je = writeDict("je.jdc", J("猫") + "\t1\tkitty\n");
+    ASSERT_EQ(setList({record(REC_USER_READONLY, "03", je)}), 0);
+    eg_setmode("JE");
+    EXPECT_EQ(translate(J("猫と犬。")), "kitty " + J("と") + " dog.");
+}
+
+TEST_F(EngineDictTest, RegistrationWritesOnlyTheUserDictionaryOpenedForWriting)
+{
+    const std::string a = writeDict("a.udc", "");
+    const std::string b = writeDict("b.udc", "");
+    ASSERT_EQ(setList({record(REC_USER_READONLY, "02", b), record(REC_USER, "01", a)}), 0);
+    ASSERT_EQ(eg_setdict(("zorble\t" + J("ゾーブル") + "\t1").c_str(), nullptr, nullptr), 0);
+    EXPECT_EQ(readAll("a.udc"), "QUILLON-USERDICT 1\ta.udc\nzorble\t1\t" + J("ゾーブル") + "\n");
+    EXPECT_EQ(readAll("b.udc"), "QUILLON-USERDICT 1\tb.udc\n");
+    EXPECT_EQ(translate("Zorble."), J("ゾーブル。"));
+    EXPECT_EQ(eg_setdict("blank\t\t1", nullptr, nullptr), EG_ERR_ARG);
+
+    ASSERT_EQ(setList({record(REC_USER_READONLY, "01", a)}), 0);
+    EXPECT_EQ(translate("Zorble."), J("ゾーブル。"));
+    EXPECT_EQ(eg_setdict(("pen\t" + J("万年筆")).c_str(), nullptr, nullptr), EG_ERR_NO_WRITABLE_DICT);
+    EXPECT_EQ(eg_deldict("zorble"), EG_ERR_NO_WRITABLE_DICT);
+    ASSERT_EQ(setList({record(REC_USER, "01", a)}), 0);
+    ASSERT_EQ(eg_deldict("Zorble"), 0);
+    EXPECT_EQ(readAll("a.udc"), "QUILLON-USERDICT 1\ta.udc\n");
+}
+
+TEST_F(EngineDictTest, AListThatCannotBeOpenedAsAskedNamesItsRecordAndChangesNothing)
+{
+    const std::string good = writeDict("good.udc", "zorble\t1\t" + J("ゾーブル") + "\n");
+    const std::string locked = writeDict("locked.udc", "");
+    ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(locked), QFile::ReadOwner));
+    const std::string damaged = writeDict("damaged.udc", "pen\n");
+    struct Case {
+        const char* what;
+        std::vector<EG_DICT_T> list;
+        int code;
+    };
+    const Case cases[] = {
+        {"writable but marked read-only", {record(REC_USER_READONLY, "01", good), record(REC_USER, "02", locked)}, -4021},
+        {"missing", {record(REC_USER_READONLY, "01", file("none.udc"))}, -4020},
+        {"writable and missing", {record(REC_USER, "01", file("none.udc"))}, -4020},
+        {"damaged", {record(REC_USER_READONLY, "01", good), record(REC_USER_READONLY, "01", good),
+                     record(REC_USER_READONLY, "03", damaged)}, -4022},
+        {"learning dictionary in a missing folder", {record(REC_LEARN, "02", file("no/learn.ldc"))}, -4020},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(setList({record(REC_USER, "01", good)}), 0);
+        EXPECT_EQ(setList(c.list), c.code) << c.what;
+        EXPECT_EQ(translate("Zorble."), J("ゾーブル。")) << c.what;
+        EXPECT_EQ(eg_setdict(("pen\t" + J("万年筆")).c_str(), nullptr, nullptr), 0) << c.what;
+    }
+    // Read-only, the marked file opens.
+    EXPECT_EQ(setList({record(REC_USER_READONLY, "02", locked)}), 0);
+}
+
+TEST_F(EngineDictTest, TheListsLearningDictionaryKeepsChoicesUnlessOpenedReadOnly)
+{
+    const std::string learn = file("learn.ldc");
+    ASSERT_EQ(setList({record(REC_LEARN, "02", learn)}), 0);  // made when missing
+    EXPECT_EQ(eg_learndic_ready(), 1);
+    eg_setlearn(1);
+    translate("A pen.");
+    char rec[EG_EQUIV_BYTES];
+    ASSERT_EQ(eg_setword(eg_getequiv(0, 3, rec), 1), 0);
+    EXPECT_EQ(readAll("learn.ldc"), "QUILLON-USERDICT 1\npen\t1\t" + J("筆") + "\n");
+
+    // A new engine reads the choice; opened read-only it learns nothing more.
+    eg_end();
+    ASSERT_EQ(eg_init2(dir.path().toStdString().c_str(), nullptr), 0);
+    ASSERT_EQ(setList({record(REC_LEARN, "09", learn)}), 0);
+    EXPECT_EQ(eg_learndic_ready(), 0);
+    EXPECT_EQ(translate("A pen."), J("筆。"));
+    eg_setlearn(1);
+    ASSERT_EQ(eg_setword(eg_getequiv(0, 3, rec), 1), 0);  // back to ペン here, not learnt
+    EXPECT_EQ(readAll("learn.ldc"), "QUILLON-USERDICT 1\npen\t1\t" + J("筆") + "\n");
+    EXPECT_EQ(eg_dellearn("pen"), EG_ERR_NO_WRITABLE_DICT);
+    // Without a learning dictionary in the list nothing learnt applies.
+    ASSERT_EQ(setList({}), 0);
+    EXPECT_EQ(translate("A pen."), J("ペン。"));
+}
+
+TEST_F(EngineDictTest, KindsAndDescriptionsOfDictionaryFiles)
+{
+    const std::string made = file("made.udc");
+    EXPECT_EQ(eg_get_dic_kind(made.c_str()), 5);  // to be made: no description yet
+    char desc[64];
+    EXPECT_EQ(eg_getdictdesc(made.c_str(), sizeof desc, desc), EG_ERR_DICT);
+    ASSERT_EQ(eg_setdictdesc(made.c_str(), J("ユーザー辞書").c_str()), 0);
+    EXPECT_EQ(eg_get_dic_kind(made.c_str()), 2);
+    ASSERT_EQ(eg_getdictdesc(made.c_str(), sizeof desc, desc), 0);
+    EXPECT_EQ(std::string(desc), J("ユーザー辞書"));
+    EXPECT_EQ(eg_setdictdesc(made.c_str(), "two\nlines"), EG_ERR_ARG);
+    ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(made), QFile::ReadOwner));
+    EXPECT_EQ(eg_get_dic_kind(made.c_str()), 3);
+    EXPECT_EQ(eg_setdictdesc(made.c_str(), "other"), EG_ERR_DICT_READONLY);
+
+    EXPECT_EQ(eg_get_dic_kind(file("edict").c_str()), 1);
+    writeDict("damaged.udc", "pen\n");
+    EXPECT_EQ(eg_get_dic_kind(file("damaged.udc").c_str()), 0);
+    EXPECT_EQ(eg_getdictdesc(file("damaged.udc").c_str(), sizeof desc, desc), EG_ERR_DICT_DAMAGED);
+    EXPECT_EQ(eg_setdictdesc(file("damaged.udc").c_str(), "x"), EG_ERR_DICT_DAMAGED);
+    EXPECT_EQ(eg_get_dic_kind(file("no/such.udc").c_str()), EG_ERR_DICT);
+}
+
+TEST_F(EngineDictTest, ModeSwitchesTheEngineHonours)
+{
+    struct Case {
+        const char* mode;
+        const char* en;
+        const char* jp;
+    };
+    // Capitals, long sentences, imperatives, です/ます, nakaguro, proper nouns,
+    // compounds, 's, learning dictionary twice.
+    const Case cases[] = {
+        {"1\t0\t0\t1\t1\t0\t1\t0\t1\t1", "This is a pen.", "これはペンです。"},
+        {"1\t0\t0\t0\t1\t0\t1\t0\t1\t1", "This is a pen.", "これはペンだ。"},
+        {"1\t0\t0\t0\t1\t0\t1\t0\t1\t1", "The cats were red.", "猫は赤いだった。"},
+        {"1\t0\t0\t1\t1\t0\t1\t0\t1\t1", "PEN.", "ペン。"},
+        {"0\t0\t0\t1\t1\t0\t1\t0\t1\t1", "PEN.", "PEN。"},
+        {"1\t0\t0\t1\t1\t1\t1\t0\t1\t1", "This is Pen.", "これはPenです。"},
+        {"1\t0\t0\t1\t1\t1\t1\t0\t1\t1", "Pen.", "ペン。"},  // the first word may be capitalised anyway
+        {"1\t0\t0\t1\t1\t0\t1\t0\t1\t1", "This is Pen.", "これはペンです。"},
+    };
+    for (const Case& c : cases) {
+        eg_setmode(c.mode);
+        EXPECT_EQ(platform::cp932ToUtf8(translate(c.en)), c.jp) << c.mode << " " << c.en;
+    }
+
+    const std::string learn = file("learn.ldc");
+    std::ofstream(learn, std::ios::binary) << "QUILLON-USERDICT 1\npen\t1\t" << J("筆") << "\n";
+    ASSERT_EQ(setList({record(REC_LEARN, "02", learn)}), 0);
+    eg_setmode("1\t0\t0\t1\t1\t0\t1\t0\t1\t1");
+    EXPECT_EQ(translate("A pen."), J("筆。"));
+    eg_setmode("1\t0\t0\t1\t1\t0\t1\t0\t0\t0");
+    EXPECT_EQ(translate("A pen."), J("ペン。"));
+}
+
+TEST_F(EngineDictTest, SpecificationRowsChangeWordsAndPunctuation)
+{
+    eg_setyakumode("the", "A", "", J("その").c_str());
+    eg_setyakumode("you", "N", "", J("貴方").c_str());
+    eg_setyakumode("and", "C", J("文接続\t動詞・形容詞接続\t名詞接続\t副詞・前置詞接続").c_str(),
+                   J("<< 辞書の訳 >>\t～て\tおよび\t、及び、").c_str());
+    eg_setyakumode(J("句点").c_str(), "", "", J("． (全角ピリオド)").c_str());
+    EXPECT_EQ(platform::cp932ToUtf8(translate("The pen.")), "そのペン．");
+    EXPECT_EQ(platform::cp932ToUtf8(translate("You eat books.")), "貴方は本を食べる．");
+    EXPECT_EQ(platform::cp932ToUtf8(translate("Cats and dogs.")), "猫および犬．");
+
+    eg_setyakumode("you", "N", "", J("（訳さない）").c_str());
+    eg_setyakumode("the", "A", "", J("<< 辞書の訳 >>").c_str());
+    EXPECT_EQ(platform::cp932ToUtf8(translate("The pen.")), "ペン．");
+    EXPECT_EQ(platform::cp932ToUtf8(translate("You eat books.")), "は本を食べる．");
+    eg_setyakumode("", "", "", "");
+    EXPECT_EQ(platform::cp932ToUtf8(translate("Cats and dogs.")), "猫と犬。");
 }
 
 int g_answer = 0;

@@ -37,6 +37,21 @@ TEST(DictListTest, ListForTheServerNamesKindsCodesAndFiles)
     EXPECT_FALSE(list.RemoveAt(99));
 }
 
+TEST(DictListTest, AnEntrysFileHasTheExtensionOfItsKindAndDirectionOnce)
+{
+    struct Case {
+        int kind;
+        const char* path;
+        int direction;
+        const char* file;
+    };
+    const Case cases[] = {{2, "\\u\\mine", 0, "\\u\\mine.udc"}, {3, "\\u\\mine", 1, "\\u\\mine.jdc"},
+                          {9, "\\u\\learn", 1, "\\u\\learn.jld"}, {2, "\\u\\mine.UDC", 0, "\\u\\mine.UDC"},
+                          {2, "\\u\\mine.udc", 1, "\\u\\mine.udc.jdc"}, {0, "", 0, ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(dict(c.kind, c.path, 1).GetFileName(c.direction), c.file) << c.path;
+}
+
 TEST(DictListTest, CopiesAreIndependent)
 {
     CengineAccessDataDictList a;

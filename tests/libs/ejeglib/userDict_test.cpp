@@ -1,0 +1,162 @@
+// The user-dictionary file: round trip, the atomic save, the read-only mark
+// and the refusal of damaged files.
+#include "ejeglib.h"
+#include "userDict.h"
+
+#include "platform/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace ejeg;
+
+std::string J(const char* utf8) { return platform::utf8ToCp932(utf8); }
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+class UserDictFileTest : public ::testing::Test {
+protected:
+    std::string path(const char* name) const { return dir.path().toStdString() + "/" + name; }
+    UserDict sample() const
+    {
+        UserDict d;
+        d.description = J("ユーザー辞書");
+        d.set({"Zorble", EG_POS_NOUN, J("ゾーブル")});
+        d.set({"zorble", EG_POS_VERB, J("ゾーブルする")});
+        d.set({"united zorbles", EG_POS_NOUN, J("ゾーブル連合")});
+        return d;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(UserDictFileTest, WrittenFileReadsBackEntryForEntry)
+{
+    const std::string file = path("辞書.udc");  // a file name in Japanese
+    ASSERT_EQ(writeUserDict(file, sample()), 0);
+    EXPECT_EQ(readAll(file), "QUILLON-USERDICT 1\t" + J("ユーザー辞書") + "\nZorble\t1\t" + J("ゾーブル")
+                                 + "\nzorble\t2\t" + J("ゾーブルする") + "\nunited zorbles\t1\t"
+                                 + J("ゾーブル連合") + "\n");
+    UserDict back;
+    UserDictError error;
+    ASSERT_EQ(readUserDict(file, &back, &error), UserDictRead::Ok) << error.reason;
+    EXPECT_EQ(back.description, J("ユーザー辞書"));
+    ASSERT_EQ(back.entries().size(), 3u);
+    // Headwords are found ignoring case, every part of speech in file order.
+    const std::vector<Candidate> c = back.lookup("zorble");
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(c[0].text, J("ゾーブル"));
+    EXPECT_EQ(c[1].pos, EG_POS_VERB);
+    EXPECT_TRUE(back.contains("united zorbles"));
+}
+
+TEST_F(UserDictFileTest, SettingAnEntryAgainReplacesItsTranslationAndRemoveTakesTheHeadword)
+{
+    UserDict d = sample();
+    d.set({"ZORBLE", EG_POS_NOUN, J("ゾルブル")});
+    ASSERT_EQ(d.entries().size(), 3u);
+    EXPECT_EQ(d.lookup("zorble")[0].text, J("ゾルブル"));
+    EXPECT_TRUE(d.remove("Zorble"));
+    EXPECT_FALSE(d.contains("zorble"));
+    EXPECT_TRUE(d.contains("united zorbles"));
+    EXPECT_FALSE(d.remove("zorble"));
+}
+
+TEST_F(UserDictFileTest, SaveReplacesTheFileWholeAndLeavesNoTemporaryFile)
+{
+    const std::string file = path("user.udc");
+    ASSERT_EQ(writeUserDict(file, sample()), 0);
+    std::ifstream reader(file, std::ios::binary);  // a reader that opened the old file
+    UserDict smaller;
+    smaller.set({"pen", EG_POS_NOUN, J("万年筆")});
+    ASSERT_EQ(writeUserDict(file, smaller), 0);
+    std::stringstream old;
+    old << reader.rdbuf();
+    EXPECT_EQ(old.str().substr(0, 19), "QUILLON-USERDICT 1\t");  // it still reads the old one whole
+    EXPECT_NE(old.str().find("united zorbles"), std::string::npos);
+    EXPECT_EQ(readAll(file), "QUILLON-USERDICT 1\npen\t1\t" + J("万年筆") + "\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"user.udc"});
+}
+
+TEST_F(UserDictFileTest, SaveThatCannotWriteKeepsTheOldFile)
+{
+    const std::string file = path("user.udc");
+    ASSERT_EQ(writeUserDict(file, sample()), 0);
+    const std::string before = readAll(file);
+
+    // Marked read-only: refused, even for a process that could write it.
+    ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(file), QFile::ReadOwner));
+    EXPECT_TRUE(isReadOnlyFile(file));
+    EXPECT_EQ(writeUserDict(file, UserDict()), EG_ERR_DICT_READONLY);
+    EXPECT_EQ(readAll(file), before);
+    UserDict back;
+    EXPECT_EQ(readUserDict(file, &back, nullptr), UserDictRead::Ok);
+
+    // No folder to write the temporary file into.
+    EXPECT_EQ(writeUserDict(path("missing/user.udc"), sample()), EG_ERR_DICT_WRITE);
+    // An entry the reader would refuse is never written.
+    UserDict bad = sample();
+    bad.description = "two\nlines";
+    ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(file), QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_EQ(writeUserDict(file, bad), EG_ERR_ARG);
+    EXPECT_EQ(readAll(file), before);
+}
+
+TEST_F(UserDictFileTest, DamagedFilesAreRefusedWholeWithTheLineAndReason)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int line;
+    };
+    const std::string head = "QUILLON-USERDICT 1\tmine\n";
+    const Case cases[] = {
+        {"empty file", "", 0},
+        {"other format", "pen\t" + J("ペン") + "\n", 1},
+        {"later format version", "QUILLON-USERDICT 2\n", 1},
+        {"two fields", head + "pen\t1\t" + J("ペン") + "\ndog\t" + J("犬") + "\n", 3},
+        {"four fields", head + "pen\t1\t" + J("ペン") + "\tx\n", 2},
+        {"empty headword", head + "\t1\t" + J("ペン") + "\n", 2},
+        {"empty translation", head + "pen\t1\t\n", 2},
+        {"part of speech out of range", head + "pen\t14\t" + J("ペン") + "\n", 2},
+        {"part of speech not a number", head + "pen\tn\t" + J("ペン") + "\n", 2},
+        {"blank line", head + "\n", 2},
+        {"cut double-byte character", head + "pen\t1\t" + J("ペン").substr(0, 3) + "\n", 2},
+        {"control character", head + "pen\t1\tp\x01n\n", 2},
+    };
+    for (const Case& c : cases) {
+        const std::string file = path("damaged.udc");
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        UserDict kept = sample();
+        UserDictError error;
+        EXPECT_NE(readUserDict(file, &kept, &error), UserDictRead::Ok) << c.what;
+        EXPECT_EQ(error.line, c.line) << c.what;
+        EXPECT_FALSE(error.reason.empty()) << c.what;
+        // Nothing of a refused file is taken.
+        EXPECT_EQ(kept.entries().size(), 3u) << c.what;
+    }
+}
+
+TEST_F(UserDictFileTest, WindowsLineEndsAndAMissingLastLineEndAreAccepted)
+{
+    UserDict d;
+    ASSERT_TRUE(parseUserDict("QUILLON-USERDICT 1\r\npen\t1\t" + J("ペン") + "\r\ndog\t1\t" + J("犬"), &d, nullptr));
+    EXPECT_EQ(d.description, "");
+    EXPECT_EQ(d.lookup("dog")[0].text, J("犬"));
+    EXPECT_EQ(d.lookup("pen")[0].text, J("ペン"));
+    EXPECT_EQ(readUserDict(path("none.udc"), &d, nullptr), UserDictRead::Missing);
+}
+
+}  // namespace
