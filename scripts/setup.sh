@@ -14,6 +14,7 @@ packages=(
   dbus dbus-x11
   xdg-utils
   fonts-noto-cjk
+  xvfb
 )
 
 missing=()

@@ -317,6 +317,9 @@ Surface::Surface(SurfaceInput* input, bool vscroll, QWidget* parent) : QWidget(p
     if (vscroll) {
         m_scroll = new QScrollBar(Qt::Vertical, this);
         m_scroll->setRange(1, 0);
+        // A Windows scroll bar without page size: the thumb does not grow
+        // with a short range.
+        m_scroll->setPageStep(1);
         connect(m_scroll, &QScrollBar::actionTriggered, this, [this](int action) {
             int code = -1;
             switch (action) {
