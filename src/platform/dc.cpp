@@ -274,12 +274,17 @@ BOOL CDC::TextOut(int x, int y, const char* text, int length)
     if (!p || !text || length < 0)
         return FALSE;
     QString s = platform::fromCp932(std::string_view(text, length));
-    QFontMetrics fm(font());
-    if (m_bkMode == OPAQUE)
-        p->fillRect(x, y, fm.horizontalAdvance(s), fm.height(), qcolor(m_back));
-    p->setFont(font());
+    const QFont& f = font();
+    if (m_metricsFont != &f) {
+        m_ascent = QFontMetrics(f).ascent();
+        m_metricsFont = &f;
+    }
+    p->setFont(f);
     p->setPen(qcolor(m_text));
-    p->drawText(x, y + fm.ascent(), s);
+    // Opaque text fills its own cell, as ExtTextOut does.
+    p->setBackgroundMode(m_bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
+    p->setBackground(qcolor(m_back));
+    p->drawText(x, y + m_ascent, s);
     return TRUE;
 }
 

@@ -158,6 +158,8 @@ private:
     COLORREF m_back = RGB(255, 255, 255);
     int m_bkMode = OPAQUE;
     POINT m_pos;
+    const QFont* m_metricsFont = nullptr;  // the font m_ascent was taken from
+    int m_ascent = 0;
 };
 
 namespace platform {

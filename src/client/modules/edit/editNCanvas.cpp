@@ -263,11 +263,12 @@ int CeditNCanvas::TextWidth(const char* text, int length)
     unsigned key = 0;
     bool cacheable = length <= 2;
     if (cacheable) {
-        key = static_cast<unsigned char>(text[0]) | (length == 2 ? static_cast<unsigned char>(text[1]) << 8 : 0) |
-              (length << 16);
-        auto it = m_widths[font].find(key);
-        if (it != m_widths[font].end())
-            return it->second;
+        key = length == 2 ? (static_cast<unsigned char>(text[0]) << 8) | static_cast<unsigned char>(text[1])
+                          : static_cast<unsigned char>(text[0]);
+        if (m_widths[font].empty())
+            m_widths[font].assign(65536, -1);
+        if (m_widths[font][key] >= 0)
+            return m_widths[font][key];
     }
     QImage scratch(1, 1, QImage::Format_RGB32);
     CDC dc(&scratch);

@@ -7,7 +7,7 @@
 #include "platform/dc.h"
 
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 class CeditNEditBase;
 
@@ -81,7 +81,8 @@ private:
     LOGFONT m_log[2];
     int m_nCondenseLines = 0;
     int m_nAscent = 0;
-    // Widths of single characters by font: the wrapping measures one
+    // Widths of single characters by font and code (a byte, or lead << 8 |
+    // trail), -1 until measured: wrapping and hit testing measure one
     // character at a time.
-    std::unordered_map<unsigned, int> m_widths[2];
+    std::vector<int> m_widths[2];
 };

@@ -295,6 +295,7 @@ int CeditNDispPair::LinesOfSentence(int s)
     int w = m_metrics[4] - 2 * margin();
     int a = m_pSourceWrap->Wrap(!isEJ(), w, src, srcA);
     int b = m_pTransWrap->Wrap(isEJ(), w, trn, trnA);
+    m_nWrapped = s;
     if (!srcA || !trnA)
         return 1;
     return std::max(a, b) + 1;
@@ -323,8 +324,9 @@ void CeditNDispPair::fillFrom(int index, int sentence, int line, int total)
                 continue;
             }
             total = LinesOfSentence(sentence);
-        } else if (line > 1) {
-            // The wraps may describe another sentence after a jump above.
+        } else if (line > 1 && m_nWrapped != sentence) {
+            // Every caller measured `sentence` just before; only a sentence
+            // measured in between makes the wraps describe another one.
             LinesOfSentence(sentence);
         }
         m_pLines[i] = entryFor(sentence, line);
@@ -680,13 +682,13 @@ void CeditNDispPair::PaintLine(int i, int part)
     if (e.nSourceEnd || e.nTransEnd || lineNo == 1) {
         if (ar.source) {
             int start = lineStart(i, 0);
-            PrepareSide(s, 0, srcClass);
+            prepareRange(s, 0, srcClass, start, e.nSourceEnd);
             DrawSideText(!isEJ(), top, start, m_pText, m_pAttrA, m_pAttrB, e.nSourceEnd - start, 0, srcClass, back,
                          useMark);
         }
         if (ar.trans) {
             int start = lineStart(i, 1);
-            PrepareSide(s, 1, trnClass);
+            prepareRange(s, 1, trnClass, start, e.nTransEnd);
             DrawSideText(isEJ(), top, start, m_pText, m_pAttrA, m_pAttrB, e.nTransEnd - start, 1, trnClass, back,
                          useMark);
         }
@@ -701,7 +703,11 @@ void CeditNDispPair::PaintLine(int i, int part)
     }
 }
 
-void CeditNDispPair::PrepareSide(int s, int side, int cls)
+void CeditNDispPair::PrepareSide(int s, int side, int cls) { prepareRange(s, side, cls, 0, -1); }
+
+// PrepareSide for the bytes from..to (to -1: the end): a painted line needs
+// only its own bytes, so a long sentence is not walked once for each line.
+void CeditNDispPair::prepareRange(int s, int side, int cls, int from, int to)
 {
     m_nPrepared = s;
     if (!m_pModel)
@@ -715,7 +721,10 @@ void CeditNDispPair::PrepareSide(int s, int side, int cls)
     int len = static_cast<int>(std::strlen(text));
     if (reserveBuffers(len + 1) < 0)
         return;
-    for (int i = 0; i < len; ++i) {
+    if (to < 0 || to > len)
+        to = len;
+    from = std::clamp(from, 0, to);
+    for (int i = from; i < to; ++i) {
         m_pAttrA[i] = attrs[i] & 0xFC7F;
         m_pAttrB[i] = 0;
     }
@@ -724,11 +733,15 @@ void CeditNDispPair::PrepareSide(int s, int side, int cls)
         for (int k = 0; k < n; ++k) {
             const short* ph = phrases + 1 + k * 5;
             int type = ph[PH_TYPE];
-            for (int j = std::max<int>(0, ph[PH_START]); j <= ph[PH_END] && j < len; ++j)
+            for (int j = std::max<int>(from, ph[PH_START]); j <= ph[PH_END] && j < to; ++j)
                 MarkPhrase(side, type & 0xF0, type & 0x0F, &m_pAttrA[j], &m_pAttrB[j]);
         }
     }
+    // The display position of `from`: the shown bytes before it.
     int p = 0;
+    for (int i = 0; i < from; ++i)
+        if (text[i] && (attrs[i] & kShown))
+            ++p;
     auto one = [&](int i, int c, WORD t) {
         WORD a = attrs[i], b = 0;
         ApplyStatusColors(side, c, status, &a, &b);
@@ -741,7 +754,7 @@ void CeditNDispPair::PrepareSide(int s, int side, int cls)
             m_pAttrB[i] = b | t | (c == 3 ? 0x8000 : 0);
         }
     };
-    for (int i = 0; i < len; ++i) {
+    for (int i = from; i < to; ++i) {
         if (!text[i])
             continue;
         int c = cls ? cls : HighlightClass(s, side, p);
@@ -750,7 +763,7 @@ void CeditNDispPair::PrepareSide(int s, int side, int cls)
         if (attrs[i] & kShown)
             ++p;
         one(i, c, t);
-        if ((attrs[i] & kClass) == SJIS_CLASS_LEAD && i + 1 < len) {
+        if ((attrs[i] & kClass) == SJIS_CLASS_LEAD && i + 1 < to) {
             ++i;
             if (attrs[i] & kShown)
                 ++p;
@@ -901,7 +914,6 @@ void CeditNDispPair::drawDirect(BOOL japanese, int y, const char* text, const WO
     forEachRun(m_pCanvas, japanese, text, a, b, count,
                [&](const char* run, int n, int w, int font, const DeditNByteLook& l) {
                    m_pCanvas->SelectFont(font);
-                   m_pCanvas->FillBack(x, y, w, lh, l.back, l.mode == 1 || l.mode == 3);
                    m_pCanvas->DrawColoredText(x, y, run, n, l.text, l.back, l.mode, l.bold, l.underline);
                    x += w;
                });

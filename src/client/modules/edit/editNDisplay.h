@@ -252,10 +252,11 @@ public:
     short GetLastHitArea() const { return m_nLastHitArea; }
     short GetImeSide() const { return m_nImeSide; }
     // TEXT_RENDERING TextRenderingType: 0 direct, otherwise through a bitmap.
-    int m_nTextRendering = 1;
+    int m_nTextRendering = 0;
 
 private:
     short initBuffers(CeditNEditBase* pane);
+    void prepareRange(int sentence, int side, int cls, int from, int to);
     int visibleLines() const;
     int margin() const;
     int width() const;
@@ -285,6 +286,7 @@ private:
     int m_nEntries = 0;
     short m_nDigits = 2;
     int m_nPrepared = -1;
+    int m_nWrapped = -1;  // the sentence the wraps describe
     CeditNWrap* m_pSourceWrap = nullptr;
     CeditNWrap* m_pTransWrap = nullptr;
     short m_nLastHitArea = -1;
