@@ -26,14 +26,7 @@ namespace {
 constexpr int kLines = 40;
 constexpr int kWidth = 1400;
 
-LOGFONT font(const char* face, BYTE charset)
-{
-    LOGFONT log;
-    log.lfHeight = -15;
-    log.lfCharSet = charset;
-    std::strncpy(log.lfFaceName, face, LF_FACESIZE - 1);
-    return log;
-}
+LOGFONT font(const char* face, BYTE charset) { return platform::logFont(face, -15, charset); }
 
 // One window with a pane on a document of `sentences` one-line pairs.
 struct Editor {

@@ -66,6 +66,15 @@ QFont fontFromLogFont(const LOGFONT& log)
     return font;
 }
 
+LOGFONT logFont(const char* face, LONG height, BYTE charset)
+{
+    LOGFONT log;
+    log.lfHeight = height;
+    log.lfCharSet = charset;
+    std::strncpy(log.lfFaceName, face ? face : "", LF_FACESIZE - 1);
+    return log;
+}
+
 }  // namespace platform
 
 // ------------------------------------------------------------------ objects

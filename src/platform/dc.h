@@ -169,5 +169,7 @@ namespace platform {
 // SHIFTJIS_CHARSET go to Noto Sans/Serif CJK JP; others stay as they are
 // when installed.
 QFont fontFromLogFont(const LOGFONT& log);
+// A description with the face name (CP932, cut to LF_FACESIZE - 1 bytes).
+LOGFONT logFont(const char* face, LONG height, BYTE charset);
 
 }  // namespace platform

@@ -15,11 +15,7 @@ namespace {
 
 LOGFONT face(const char* name, LONG height, BYTE charset = DEFAULT_CHARSET)
 {
-    LOGFONT log;
-    log.lfHeight = height;
-    log.lfCharSet = charset;
-    std::strncpy(log.lfFaceName, name, LF_FACESIZE - 1);
-    return log;
+    return platform::logFont(name, height, charset);
 }
 
 TEST(Dc, JapaneseWindowsFacesMapToNotoCjk)

@@ -585,6 +585,18 @@ void CeditNDispPair::MoveCaretByKey(int code, BOOL ctrl, BOOL shift)
 
 // ------------------------------------------------------------------- mouse
 
+short CeditNDispPair::hitScrolling(int x, int y, int* s, int* p, short* sub, short* area)
+{
+    short edge = 0;
+    short r = HitTest(x, y, s, p, sub, area, &edge);
+    // A drag beyond the top or bottom edge pulls the next line into view.
+    if (edge == EDITN_EDGE_ABOVE)
+        ScrollLines(-1);
+    else if (edge == EDITN_EDGE_BELOW)
+        ScrollLines(1);
+    return r;
+}
+
 void CeditNDispPair::OnButtonDown(int x, int y, BOOL shift)
 {
     int s = 0, p = 0;
@@ -617,18 +629,15 @@ void CeditNDispPair::OnDrag(int x, int y)
     if (m_sel.wType == EDITN_SEL_PHRASE)
         return;
     int s = 0, p = 0;
-    short sub = 0, area = 0, edge = 0;
-    short r = HitTest(x, y, &s, &p, &sub, &area, &edge);
-    if (edge == EDITN_EDGE_ABOVE)
-        ScrollLines(-1);
-    else if (edge == EDITN_EDGE_BELOW)
-        ScrollLines(1);
+    short sub = 0, area = 0;
+    short r = hitScrolling(x, y, &s, &p, &sub, &area);
     if (r < 0)
         return;
     switch (m_nLastHitArea) {
     case EDITN_AREA_SOURCE: case EDITN_AREA_TRANS: {
         int side = area == 0 || area == 1 ? area : 1 - m_nLastHitArea;
         if (area != 0 && area != 1) {
+            short edge = 0;
             HitTest(side == 0 ? GetSourceLeft() + margin() : GetTranslationLeft() + margin(), y, &s, &p, &sub, &area,
                     &edge);
         }
@@ -660,12 +669,8 @@ short CeditNDispPair::OnButtonUp(int x, int y)
 {
     if (m_sel.wType != EDITN_SEL_PHRASE) {
         int s = 0, p = 0;
-        short sub = 0, area = 0, edge = 0;
-        short r = HitTest(x, y, &s, &p, &sub, &area, &edge);
-        if (edge == EDITN_EDGE_ABOVE)
-            ScrollLines(-1);
-        else if (edge == EDITN_EDGE_BELOW)
-            ScrollLines(1);
+        short sub = 0, area = 0;
+        short r = hitScrolling(x, y, &s, &p, &sub, &area);
         if (r >= 0) {
             switch (m_nLastHitArea) {
             case EDITN_AREA_SOURCE: case EDITN_AREA_TRANS:
@@ -711,12 +716,8 @@ short CeditNDispPair::OnRightButton(int x, int y)
 {
     if (m_sel.wType != EDITN_SEL_PHRASE) {
         int s = 0, p = 0;
-        short sub = 0, area = 0, edge = 0;
-        short r = HitTest(x, y, &s, &p, &sub, &area, &edge);
-        if (edge == EDITN_EDGE_ABOVE)
-            ScrollLines(-1);
-        else if (edge == EDITN_EDGE_BELOW)
-            ScrollLines(1);
+        short sub = 0, area = 0;
+        short r = hitScrolling(x, y, &s, &p, &sub, &area);
         if (r >= 0 && area == EDITN_AREA_MARK) {
             const bool userLock = (m_pModel->GetFlags(s, 1) & 0x0010) != 0;
             m_pModel->SetLock(s, userLock ? 0 : 2, 1, 1);

@@ -257,6 +257,7 @@ public:
 private:
     short initBuffers(CeditNEditBase* pane);
     void prepareRange(int sentence, int side, int cls, int from, int to);
+    short hitScrolling(int x, int y, int* sentence, int* position, short* sub, short* area);
     int visibleLines() const;
     int margin() const;
     int width() const;

@@ -179,44 +179,41 @@ bool CeditNEditBase::IsHidden() const
     return ((m_wFlags & EDITN_FLAG_LOWER) && split == 1) || ((m_wFlags & EDITN_FLAG_UPPER) && split == 3);
 }
 
-void CeditNEditBase::Redraw(int all, int first, int count, int kind)
+// Repaints this pane and, while it leads, its partner: `paint` runs on each
+// display with its canvas open; `first` is true for this pane.
+template <typename Paint>
+static void paintPanes(CeditNEditBase* pane, Paint paint)
 {
-    CeditNEditBase* pane = this;
-    for (int step = 0; pane && step < 2; ++step) {
-        if ((pane->m_wFlags & EDITN_FLAG_FROZEN) || pane->IsHidden() || !pane->m_pDisplay)
+    for (bool first : {true, false}) {
+        if ((pane->m_wFlags & EDITN_FLAG_FROZEN) || pane->IsHidden() || !pane->GetDisplay())
             return;
-        short opened = pane->m_pCanvas->BeginDraw();
+        CeditNCanvas* canvas = pane->GetCanvas();
+        short opened = canvas->BeginDraw();
         if (opened < 0)
             return;
-        pane->m_pDisplay->Redraw(all, first, count, kind);
-        pane->m_pCanvas->SetScroll(pane->m_pDisplay->GetSentenceCount(), pane->m_pDisplay->GetTopSentence());
+        paint(pane->GetDisplay(), first);
+        canvas->SetScroll(pane->GetDisplay()->GetSentenceCount(), pane->GetDisplay()->GetTopSentence());
         if (opened == 1)
-            pane->m_pCanvas->EndDraw();
-        if (!pane->m_pPartner || pane->m_nLeading != 1)
+            canvas->EndDraw();
+        if (!first || !pane->m_pPartner || pane->m_nLeading != 1)
             return;
         pane = pane->m_pPartner;
-        all = 1, first = 1, count = -1, kind = 6;
     }
 }
 
-void CeditNEditBase::RedrawSentence(int sentence, int a, int kind, int b)
+void CeditNEditBase::Redraw(int all, int first, int count, int kind)
 {
-    (void)b;
-    CeditNEditBase* pane = this;
-    for (int step = 0; pane && step < 2; ++step) {
-        if ((pane->m_wFlags & EDITN_FLAG_FROZEN) || pane->IsHidden() || !pane->m_pDisplay)
-            return;
-        short opened = pane->m_pCanvas->BeginDraw();
-        if (opened < 0)
-            return;
-        pane->m_pDisplay->RedrawSentence(sentence, a, kind);
-        pane->m_pCanvas->SetScroll(pane->m_pDisplay->GetSentenceCount(), pane->m_pDisplay->GetTopSentence());
-        if (opened == 1)
-            pane->m_pCanvas->EndDraw();
-        if (!pane->m_pPartner || pane->m_nLeading != 1)
-            return;
-        pane = pane->m_pPartner;
-    }
+    paintPanes(this, [&](CeditNDispPair* display, bool self) {
+        if (self)
+            display->Redraw(all, first, count, kind);
+        else
+            display->Redraw(1, 1, -1, 6);
+    });
+}
+
+void CeditNEditBase::RedrawSentence(int sentence, int a, int kind, int)
+{
+    paintPanes(this, [&](CeditNDispPair* display, bool) { display->RedrawSentence(sentence, a, kind); });
 }
 
 void CeditNEditBase::RedrawLines(int, int, int) {}

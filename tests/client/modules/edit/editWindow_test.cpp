@@ -24,14 +24,7 @@ namespace {
 
 std::string J(const char* utf8) { return platform::utf8ToCp932(utf8); }
 
-LOGFONT font(const char* face, BYTE charset)
-{
-    LOGFONT log;
-    log.lfHeight = -15;
-    log.lfCharSet = charset;
-    std::strncpy(log.lfFaceName, face, LF_FACESIZE - 1);
-    return log;
-}
+LOGFONT font(const char* face, BYTE charset) { return platform::logFont(face, -15, charset); }
 
 bool hasColour(const QImage& img, QRect r, QRgb colour)
 {
