@@ -49,6 +49,12 @@ CeditNEditBase::~CeditNEditBase()
 {
     if (m_hWnd)
         platform::setImeCompositionPosition(m_hWnd, POINT{-1, -1});
+    if (platform::caretState().owner == m_hWnd && m_hWnd)
+        DestroyCaret();
+    // The window goes first: the focus and paint events of its end still find
+    // the display and the canvas.
+    if (m_hWnd)
+        DestroyWindow();
     if (m_pPartner && m_pPartner->m_pPartner == this)
         m_pPartner->m_pPartner = nullptr;
     m_pDispPair.reset();
@@ -57,8 +63,6 @@ CeditNEditBase::~CeditNEditBase()
         delete m_pModel;
     m_pModel = nullptr;
     m_pCanvas.reset();
-    if (m_hWnd)
-        DestroyWindow();
 }
 
 void CeditNEditBase::SetMsgApi(CmsgApi* msg)
