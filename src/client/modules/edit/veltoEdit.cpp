@@ -5,8 +5,10 @@
 #include "client/modules/util/utilSjis.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/gdi.h"
+#include "platform/menu.h"
 #include "platform/msgmap.h"
 
+#include <QWidget>
 #include <cstring>
 
 namespace {
@@ -181,6 +183,12 @@ void CveltoEdit::OnKeyDown(UINT vk)
         if (vk == VK_ESCAPE)
             m_pTrsFactory->Execute(EDITN_CMD_STOP, nullptr);
         return;
+    }
+    if (vk == VK_APPS && m_pDisplay) {
+        const DeditNCaret& c = m_pDisplay->m_caret;
+        POINT pt;
+        ::GetCaretPos(&pt);
+        ShowContextMenu(pt.x, pt.y, c.nSentence, c.nPos + c.nSub, c.wSide);
     }
     CeditNEdit::OnKeyDown(vk);
 }
@@ -365,10 +373,70 @@ void CveltoEdit::OnRButtonUp(UINT flags, POINT pt)
     short area = 0;
     if (HitTest(pt.x, pt.y, &sentence, &position, &area) < 0)
         return;
-    // The context menus come with the view's menus; the mark column keeps its
-    // right-button lock toggle.
+    ShowContextMenu(pt.x, pt.y, sentence, position, area);
     if (area == EDITN_AREA_MARK)
         CeditNEdit::OnRButtonUp(flags, pt);
+}
+
+short CveltoEdit::CanSetPhrase(int forNew)
+{
+    int sentence = 0, offset = 0;
+    short length = 0, side = 0;
+    GetCaretPos(&sentence, &offset, &length, &side);
+    const int kind = GetSelectionKind();
+    if (side == 1 || kind == 2)
+        return 0;
+    if (kind == 1 || kind == 3)
+        return forNew == 1 ? 1 : 0;
+    if (forNew == 1)
+        return 1;
+    int found = m_pModel ? m_pModel->GetPhrasesAt(sentence, offset + length, 0, GetAddressMode(), nullptr, nullptr) : 0;
+    return static_cast<short>(found > 0 ? 1 : found);
+}
+
+void CveltoEdit::ShowContextMenu(int x, int y, int sentence, int, int area)
+{
+    EditNRegisterMenus();
+    const bool ej = IsEJ();
+    CMenu menu;
+    if (area == EDITN_AREA_SOURCE || area == EDITN_AREA_TRANS) {
+        if (!menu.LoadMenu(ej ? EDITN_MENU_EDIT_EJ : EDITN_MENU_EDIT_JE))
+            return;
+    } else if (area == EDITN_AREA_NUMBER) {
+        if (!menu.LoadMenu(ej ? EDITN_MENU_OPTION_EJ : EDITN_MENU_OPTION_JE))
+            return;
+    } else
+        return;
+    CMenu* popup = menu.GetSubMenu(0);
+    if (!popup)
+        return;
+    Activate();
+    auto grey = [&](std::initializer_list<UINT> ids) {
+        for (UINT id : ids)
+            popup->EnableMenuItem(id, MF_BYCOMMAND | MF_GRAYED);
+    };
+    if (area != EDITN_AREA_NUMBER) {
+        const int kind = GetSelectionKind();
+        if (kind == 2)
+            grey({36002, 36003, 36107, 36049});
+        if (kind == 0)
+            grey({57635, 57634});
+        if (!m_pModel || m_pModel->GetUndoType() == 0)
+            grey({57643});
+        if (CanSetPhrase(1) == 0)
+            grey({36062, 36063, 36068, 36064, 36066, 36065, 36067, 36069, 36061});
+        if (CanSetPhrase(0) == 0)
+            grey({36071, 36073, 36078, 36074, 36076, 36075, 36077, 36079, 36072, 36080});
+        if ((area == EDITN_AREA_TRANS || kind == 2) && GetSelectionType() != EDITN_SEL_PHRASE)
+            grey({36034, 36035});
+    }
+    QPoint screen = widget() ? widget()->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
+    const int before = GetCaretSentence();
+    UINT chosen = popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x(), screen.y(), this);
+    if (area == EDITN_AREA_NUMBER && chosen && sentence != before)
+        MoveCaret(sentence, 0, 0);
+    if (chosen)
+        routeCommand(chosen);
 }
 
 BOOL CveltoEdit::OnSetCursor()

@@ -26,6 +26,17 @@ enum : UINT {
     EDITN_CMD_TRS_CLEAR = 36110,
 };
 
+// Menu resources of the context menus.
+enum : UINT {
+    EDITN_MENU_EDIT_EJ = 700,
+    EDITN_MENU_EDIT_JE = 701,
+    EDITN_MENU_OPTION_EJ = 818,
+    EDITN_MENU_OPTION_JE = 819,
+};
+
+// Registers the four menus unless they are already registered.
+void EditNRegisterMenus();
+
 // The command argument block: twelve 32-bit words, each command reads its own.
 struct DeditNCmdArgs {
     DWORD word[12] = {};
@@ -46,6 +57,12 @@ public:
     void OnTrsClearState();
     int IsTranslating();
     void Activate();
+    // Whether a phrase can be added (forNew 1) or changed and removed (0) at
+    // the caret or selection.
+    short CanSetPhrase(int forNew);
+    // The edit menu (text columns) or the option-translation menu (number
+    // column) at the client point.
+    void ShowContextMenu(int x, int y, int sentence, int position, int area);
 
     int m_nLastTrsCmd = -1;
     int m_nEquivMenuIndex = -1;

@@ -84,6 +84,8 @@ public:
     using CveltoEdit::OnLButtonDblClk;
     using CveltoEdit::OnLButtonDown;
     using CveltoEdit::OnLButtonUp;
+    using CveltoEdit::OnRButtonDown;
+    using CveltoEdit::OnRButtonUp;
     using CveltoEdit::m_bLeadByte;
 
 protected:

@@ -3,6 +3,8 @@
 // double clicks and the routing of commands to the factories.
 #include "editTestPane.h"
 
+#include "platform/menu.h"
+
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QFile>
@@ -152,6 +154,40 @@ TEST_F(InputTest, ReleasingASentenceRangeDragStartsATranslation)
     pane->OnLButtonDown(0, POINT{20, lineY(1) + 2});
     pane->OnLButtonUp(0, POINT{20, lineY(3) + 2});
     EXPECT_TRUE(pane->trs->ran(EDITN_CMD_TRANSLATE));
+}
+
+TEST_F(InputTest, NumberColumnMenuMovesTheCaretToTheClickedSentenceBeforeItsCommand)
+{
+    add({{"second", "b"}});
+    std::vector<UINT> offered;
+    platform::setPopupMenuChooser([&](const CMenu& menu) {
+        offered = menu.CommandIds();
+        return UINT(36057);
+    });
+    pane->OnRButtonDown(0, POINT{20, lineY(4) + 2});
+    pane->OnRButtonUp(0, POINT{20, lineY(4) + 2});
+    platform::setPopupMenuChooser(nullptr);
+    EXPECT_EQ(offered, (std::vector<UINT>{36057, 36058, 36167, 36059}));
+    EXPECT_TRUE(pane->trs->ran(36057));
+    EXPECT_EQ(caret().nSentence, 2);
+    EXPECT_EQ(caret().nPos, 0);
+}
+
+TEST_F(InputTest, EditMenuGreysWhatCannotRunAndAGreyedChoiceDoesNothing)
+{
+    bool cutGreyed = false, undoGreyed = false, changeGreyed = true;
+    platform::setPopupMenuChooser([&](const CMenu& menu) {
+        cutGreyed = menu.IsGrayed(57635);
+        undoGreyed = menu.IsGrayed(57643);
+        changeGreyed = menu.IsGrayed(36003);
+        return UINT(57635);
+    });
+    pane->OnRButtonUp(0, POINT{display->GetSourceLeft() + 10, lineY(1) + 2});
+    platform::setPopupMenuChooser(nullptr);
+    EXPECT_TRUE(cutGreyed);    // nothing selected
+    EXPECT_TRUE(undoGreyed);   // nothing to undo
+    EXPECT_FALSE(changeGreyed);
+    EXPECT_FALSE(pane->edit->ran(57635));
 }
 
 // Two documents, each its own pane: a lead byte typed into one pane waits
