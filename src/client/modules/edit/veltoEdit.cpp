@@ -218,7 +218,7 @@ void CveltoEdit::OnLButtonDown(UINT flags, POINT pt)
     int sentence = 0, position = 0;
     short area = 0;
     short hit = HitTest(pt.x, pt.y, &sentence, &position, &area);
-    const int second = EditNMouseOverSetting(m_pAppParam);
+    const int second = MouseOverSetting();
     if (HasHighlight(second)) {
         int hs = 0;
         DeditNHighlight table;
@@ -336,6 +336,20 @@ void CveltoEdit::OnMouseMove(UINT flags, POINT pt)
     if (IsTranslating())
         return;
     CeditNEdit::OnMouseMove(flags, pt);
+    // The hover look-up of the word under the pointer.
+    if (m_bComposing || pt.x <= GetTextLeft() || !MouseOverSetting() || (flags & MK_LBUTTON) ||
+        GetSelectionKind() != 0 || IsTranslating())
+        return;
+    int sentence = 0, position = 0;
+    short area = 0;
+    if (HitTest(pt.x, pt.y, &sentence, &position, &area) < 0 || (area != EDITN_AREA_SOURCE && area != EDITN_AREA_TRANS) ||
+        !IsCaretShown())
+        return;
+    DeditNCmdArgs args;
+    args.word[0] = static_cast<DWORD>(area);
+    args.word[2] = static_cast<DWORD>(sentence);
+    args.word[3] = static_cast<DWORD>(position);
+    m_pEditFactory->Execute(EDITN_CMD_HOVER, &args);
 }
 
 void CveltoEdit::OnRButtonDown(UINT flags, POINT pt)

@@ -24,6 +24,7 @@ enum : UINT {
     EDITN_CMD_CLEAR_EQUIV = 36108,
     EDITN_CMD_TRS_INIT = 36109,
     EDITN_CMD_TRS_CLEAR = 36110,
+    EDITN_CMD_HOVER = 36157,
 };
 
 // Menu resources of the context menus.
@@ -79,6 +80,8 @@ protected:
     // Whether the engine of the window's direction can be used; the
     // application answers once the frames hold the engine connections.
     virtual BOOL IsEngineUsable() { return TRUE; }
+    // OPTION MouseOver, read when it is needed (the options may change it).
+    virtual int MouseOverSetting() { return EditNMouseOverSetting(m_pAppParam); }
 
     void OnKeyDown(UINT vk) override;
     void OnChar(UINT ch) override;

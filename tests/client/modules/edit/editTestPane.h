@@ -78,6 +78,7 @@ public:
     RecordingFactory* trs;
     RecordingFactory* tdic;
     FakeCanvas* fake = nullptr;
+    int mouseOver = 0;
 
     using CveltoEdit::OnChar;
     using CveltoEdit::OnKeyDown;
@@ -86,9 +87,11 @@ public:
     using CveltoEdit::OnLButtonUp;
     using CveltoEdit::OnRButtonDown;
     using CveltoEdit::OnRButtonUp;
+    using CveltoEdit::OnMouseMove;
     using CveltoEdit::m_bLeadByte;
 
 protected:
+    int MouseOverSetting() override { return mouseOver; }
     std::unique_ptr<CeditNCanvas> createCanvas() override
     {
         auto c = std::make_unique<FakeCanvas>();

@@ -190,6 +190,23 @@ TEST_F(InputTest, EditMenuGreysWhatCannotRunAndAGreyedChoiceDoesNothing)
     EXPECT_FALSE(pane->edit->ran(57635));
 }
 
+TEST_F(InputTest, HoverLooksUpTheWordUnderThePointerWhileMouseOverIsOn)
+{
+    display->ShowCaret(1);  // the caret stands on a shown line
+    const POINT over{display->GetSourceLeft() + 4 + 8 * 2 + 2, lineY(1) + 2};
+    pane->OnMouseMove(0, over);
+    EXPECT_FALSE(pane->edit->ran(EDITN_CMD_HOVER));
+    pane->mouseOver = 1;
+    pane->OnMouseMove(MK_LBUTTON, over);
+    EXPECT_FALSE(pane->edit->ran(EDITN_CMD_HOVER));  // a button is held
+    pane->OnMouseMove(0, over);
+    ASSERT_TRUE(pane->edit->ran(EDITN_CMD_HOVER));
+    const auto& words = pane->edit->calls.back().words;
+    EXPECT_EQ(words[0], 0u);
+    EXPECT_EQ(words[2], 1u);
+    EXPECT_EQ(words[3], 2u);
+}
+
 // Two documents, each its own pane: a lead byte typed into one pane waits
 // there even when the other pane gets a character in between.
 TEST_F(InputTest, LeadByteWaitsInItsOwnPane)
