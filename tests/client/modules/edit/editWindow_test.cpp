@@ -122,6 +122,11 @@ TEST(EditWindow, ShowsPairsNumbersMarksAndSelection)
     EXPECT_TRUE(hasColour(img, lineRect(2, display->GetTranslationLeft(), pane.m_nTextWidth),
                           rgb(pal->GetMarkColor(4))));
     EXPECT_FALSE(doc.IsModified());
+    // With the focus (under a display) the caret stands at the selection's end.
+    if (pane.GetSurface()->hasFocus()) {
+        const auto c = platform::caretState();
+        EXPECT_EQ(img.pixel(c.pos.x, c.pos.y + lh / 2), qRgb(0, 0, 0));
+    }
     // The scroll bar shows the top sentence of five.
     int lo = 0, hi = 0;
     GetScrollRange(pane.m_hWnd, SB_VERT, &lo, &hi);
