@@ -297,6 +297,25 @@ void updateCaret()
 
 namespace {
 
+// What a surface talks to once its window has gone.
+class NoInput : public SurfaceInput {
+public:
+    void surfaceKeyDown(UINT) override {}
+    void surfaceChar(BYTE) override {}
+    void surfaceButtonDown(int, int, UINT, bool) override {}
+    void surfaceButtonUp(int, int, UINT, bool) override {}
+    void surfaceDoubleClick(int, int, UINT) override {}
+    void surfaceMouseMove(int, int, UINT) override {}
+    void surfaceWheel(int, UINT) override {}
+    void surfaceVScroll(int, int) override {}
+    void surfaceFocus(bool) override {}
+    void surfaceSize(int, int) override {}
+    void surfacePaint() override {}
+    void surfaceComposition(bool) override {}
+};
+
+NoInput g_noInput;
+
 class SurfaceDC : public CDC {
 public:
     SurfaceDC(QImage* image, Surface* s) : CDC(image), m_surface(s) {}
@@ -351,6 +370,8 @@ Surface::Surface(SurfaceInput* input, bool vscroll, QWidget* parent) : QWidget(p
 }
 
 Surface::~Surface() = default;
+
+void Surface::detach() { m_input = &g_noInput; }
 
 Surface* Surface::of(HWND hWnd) { return hWnd ? dynamic_cast<Surface*>(platformWidgetOf(hWnd)) : nullptr; }
 

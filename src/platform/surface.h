@@ -56,6 +56,9 @@ public:
     // Text being composed by the input method, shown at the caret.
     const QString& preedit() const { return m_preedit; }
     void notePainted() { update(); }
+    // The input's owner is going: events from now on reach nobody (the widget
+    // may outlive it until its parent deletes it).
+    void detach();
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -52,7 +52,9 @@ CeditNEditBase::~CeditNEditBase()
     if (platform::caretState().owner == m_hWnd && m_hWnd)
         DestroyCaret();
     // The window goes first: the focus and paint events of its end still find
-    // the display and the canvas.
+    // the display and the canvas; after it nothing reaches this object.
+    if (auto* surface = GetSurface())
+        surface->detach();
     if (m_hWnd)
         DestroyWindow();
     if (m_pPartner && m_pPartner->m_pPartner == this)
