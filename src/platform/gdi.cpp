@@ -316,6 +316,12 @@ public:
 
 NoInput g_noInput;
 
+}  // namespace
+
+SurfaceInput* noInput() { return &g_noInput; }
+
+namespace {
+
 class SurfaceDC : public CDC {
 public:
     SurfaceDC(QImage* image, Surface* s) : CDC(image), m_surface(s) {}

@@ -89,6 +89,9 @@ private:
     friend int(::SetScrollPos)(HWND, int, int, BOOL);
 };
 
+// An input that takes every event and does nothing (a detached surface's).
+SurfaceInput* noInput();
+
 // Repaints the caret of the window that owns it (the layer calls this).
 void updateCaret();
 

@@ -91,27 +91,11 @@ TEST(Dc, RectangleOutlinesWithThePenAndFillsWithTheBrush)
     EXPECT_EQ(img.pixel(6, 6), qRgb(255, 255, 255));
 }
 
-class NoInput : public platform::SurfaceInput {
-public:
-    void surfaceKeyDown(UINT) override {}
-    void surfaceChar(BYTE) override {}
-    void surfaceButtonDown(int, int, UINT, bool) override {}
-    void surfaceButtonUp(int, int, UINT, bool) override {}
-    void surfaceDoubleClick(int, int, UINT) override {}
-    void surfaceMouseMove(int, int, UINT) override {}
-    void surfaceWheel(int, UINT) override {}
-    void surfaceVScroll(int, int) override {}
-    void surfaceFocus(bool) override {}
-    void surfaceSize(int, int) override {}
-    void surfacePaint() override {}
-    void surfaceComposition(bool) override {}
-};
 
 TEST(Dc, CaretIsDrawnOverTheSurfaceWhileShown)
 {
-    NoInput input;
     CWnd wnd;
-    auto* surface = new platform::Surface(&input, true);
+    auto* surface = new platform::Surface(platform::noInput(), true);
     ASSERT_TRUE(wnd.Create(surface));
     surface->resize(100, 50);
     surface->show();
