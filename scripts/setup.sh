@@ -15,6 +15,7 @@ packages=(
   dbus dbus-x11
   xdg-utils
   fonts-noto-cjk
+  xvfb
   "$@"
 )
 

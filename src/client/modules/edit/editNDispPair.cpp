@@ -1,0 +1,952 @@
+// The pair display: members and buffers, layout, the line table, repainting,
+// the painter of one line and the colour rules of its bytes.
+#include "editNDisplay.h"
+
+#include "editNCanvas.h"
+#include "editNEditBase.h"
+#include "client/modules/data/dataNBase.h"
+#include "client/modules/util/utilSjis.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr WORD kShown = 0x0800;
+constexpr WORD kClass = 0xF000;
+constexpr WORD kOverride = 0x0400;
+constexpr WORD kInPhrase = 0x0800;
+
+// Which areas a part code repaints.
+struct Areas {
+    bool marks, number, source, trans;
+};
+Areas areasOf(int part)
+{
+    switch (part) {
+    case 0: case 14: return {false, false, true, false};
+    case 1: return {false, false, false, true};
+    case 2: return {false, false, true, true};
+    case 4: return {false, true, false, false};
+    case 5: case 13: return {true, false, false, false};
+    default: return {true, true, true, true};
+    }
+}
+
+bool inRanges(const DeditNHighlight& h, int side, int p)
+{
+    int first = side == 0 ? 0 : h.nSource;
+    int n = side == 0 ? h.nSource : h.nTranslation;
+    for (int k = 0; k < n && first + k < 10; ++k) {
+        const auto& r = h.range[first + k];
+        if (r.start <= p && p < r.start + r.length)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+short CountDigits(int n)
+{
+    short d = 2;
+    for (long long limit = 100; n >= limit && d < 10; limit *= 10)
+        ++d;
+    return d;
+}
+
+DeditNByteLook EditNByteLook(WORD a, WORD b)
+{
+    DeditNByteLook look{a & 0x7F, (a >> 7) & 7, 0, 0, (b & 0x8000) ? 1 : 0};
+    if (a & kOverride) {
+        look.mode = (b >> 8) & 3;
+        if (look.mode == 2)
+            look.text = b & 0x7F;
+        else if (look.mode == 1 || look.mode == 3)
+            look.back = b & 0x7F;
+    }
+    bool term = (b & 0x0400) != 0, term0 = (b & 0x4000) != 0;
+    look.underline = term && term0 ? 3 : term ? 1 : term0 ? 2 : 0;
+    return look;
+}
+
+// ------------------------------------------------------------ base defaults
+
+CeditNDisplay::CeditNDisplay()
+{
+    m_metrics[EDITN_OPT_ATTR] = 1;
+    m_metrics[EDITN_OPT_NUMBER] = 1;
+}
+
+CeditNDisplay::~CeditNDisplay()
+{
+    std::free(m_pText);
+    std::free(m_pAttrA);
+    std::free(m_pAttrB);
+}
+
+void CeditNDisplay::SetMetric(int index, int value)
+{
+    if (index >= 0 && index < EDITN_METRICS)
+        m_metrics[index] = value;
+}
+
+int CeditNDisplay::GetMetric(int index) { return index >= 0 && index < EDITN_METRICS ? m_metrics[index] : 0; }
+
+void CeditNDisplay::GetCaret(int* sentence, int* position, short* sub, short* side)
+{
+    if (sentence)
+        *sentence = m_caret.nSentence;
+    if (position)
+        *position = m_caret.nPos;
+    if (sub)
+        *sub = m_caret.nSub;
+    if (side)
+        *side = static_cast<short>(m_caret.wSide);
+}
+
+WORD CeditNDisplay::GetSelection(int* s1, int* p1, short* side1, int* s2, int* p2, short* side2)
+{
+    if (s1) *s1 = m_sel.nFirst;
+    if (p1) *p1 = m_sel.nFirstPos;
+    if (side1) *side1 = static_cast<short>(m_sel.wFirstSide);
+    if (s2) *s2 = m_sel.nLast;
+    if (p2) *p2 = m_sel.nLastPos;
+    if (side2) *side2 = static_cast<short>(m_sel.wLastSide);
+    return m_sel.wType;
+}
+
+void CeditNDisplay::SetTranslatingMark(int sentence) { m_nTranslatingMark = sentence; }
+
+short CeditNDisplay::EnsureCaretVisible()
+{
+    return MakeVisible(m_caret.nSentence, m_caret.nPos, m_caret.nSub, m_caret.wSide, FALSE);
+}
+
+void CeditNDisplay::ApplyStatusColors(int side, int cls, WORD status, WORD* a, WORD* b)
+{
+    *a &= ~kOverride;
+    *b &= ~0x0300;
+    if (status & 0x0008)
+        *a = (*a & 0xFF84) | 4;
+    else if (side == 1) {
+        WORD gen = status & 0x0F00;
+        if (gen == 0x0200) {
+            *a = (*a & 0xFF80) | kOverride;
+            *b |= 0x0202;
+        } else if (gen == 0x0300 && (*a & 0x7F) == 7) {
+            *a = (*a & 0xFF80) | kOverride;
+            *b |= 0x0203;
+        } else if (gen == 0x0400) {
+            *a = (*a & 0xFF80) | kOverride;
+            *b |= 0x0204;
+        }
+    }
+    if (cls == 1)
+        *a = (*a & 0xFB86) | 0x0386;
+    else if (cls == 2)
+        *a = (*a & 0xFB05) | 0x0305;
+    else if (cls == 3) {
+        *a = (*a & 0xFF80) | kOverride;
+        *b |= 0x0205;
+    }
+}
+
+WORD CeditNDisplay::SelectionAttr(int cls, WORD a)
+{
+    if (cls == 1)
+        return (a & 0xFF86) | 0x0386;
+    if (cls == 2)
+        return (a & 0xFF05) | 0x0305;
+    return a;
+}
+
+// ------------------------------------------------------------- pair display
+
+CeditNDispPair::CeditNDispPair() = default;
+
+CeditNDispPair::~CeditNDispPair()
+{
+    delete m_pSourceWrap;
+    delete m_pTransWrap;
+    std::free(m_pLines);
+}
+
+short CeditNDispPair::initBuffers(CeditNEditBase* pane)
+{
+    if (!pane)
+        return -1;
+    m_pPane = pane;
+    m_pModel = pane->GetModel();
+    m_pCanvas = pane->GetCanvas();
+    m_pText = static_cast<char*>(std::malloc(1024));
+    m_pAttrA = static_cast<WORD*>(std::malloc(2048));
+    m_pAttrB = static_cast<WORD*>(std::malloc(2048));
+    if (!m_pText || !m_pAttrA || !m_pAttrB)
+        return -1000;
+    m_nBufferSize = 1024;
+    return 0;
+}
+
+short CeditNDispPair::reserveBuffers(int len)
+{
+    if (m_nBufferSize >= len + 10)
+        return 0;
+    void* t = std::realloc(m_pText, len + 256);
+    if (!t)
+        return -1000;
+    m_pText = static_cast<char*>(t);
+    void* a = std::realloc(m_pAttrA, 2 * len + 512);
+    if (!a)
+        return -1000;
+    m_pAttrA = static_cast<WORD*>(a);
+    void* b = std::realloc(m_pAttrB, 2 * len + 512);
+    if (!b)
+        return -1000;
+    m_pAttrB = static_cast<WORD*>(b);
+    m_nBufferSize = len + 1;
+    return 0;
+}
+
+short CeditNDispPair::Init(CeditNEditBase* pane)
+{
+    short rc = initBuffers(pane);
+    if (rc < 0)
+        return rc;
+    m_pSourceWrap = new CeditNWrap;
+    m_pTransWrap = new CeditNWrap;
+    if ((rc = m_pSourceWrap->Init(m_pCanvas)) < 0 || (rc = m_pTransWrap->Init(m_pCanvas)) < 0)
+        return rc;
+    Reset(7, TRUE);
+    m_nAnchorSentence = -1;
+    m_nLastHitArea = -1;
+    m_nImeSide = -1;
+    return 0;
+}
+
+int CeditNDispPair::visibleLines() const { return m_pPane ? m_pPane->m_nVisibleLines : 0; }
+int CeditNDispPair::margin() const { return m_pPane ? m_pPane->m_nMargin : 0; }
+int CeditNDispPair::width() const { return m_pPane ? m_pPane->m_nTextWidth : 0; }
+int CeditNDispPair::height() const { return m_pPane ? m_pPane->m_nHeight : 0; }
+bool CeditNDispPair::isEJ() const { return m_pPane && m_pPane->IsEJ(); }
+bool CeditNDispPair::tableReady() const { return m_pLines && m_nEntries >= visibleLines() + 2; }
+// The Japanese side: the translation of an English-to-Japanese document, the source of the other.
+bool CeditNDispPair::sideJapanese(int side) const { return side == 1 ? isEJ() : !isEJ(); }
+int CeditNDispPair::columnLeft(int side) { return side == 0 ? GetSourceLeft() : GetTranslationLeft(); }
+
+int CeditNDispPair::lineStart(int i, int side) const
+{
+    if (i <= 0 || i >= m_nEntries || m_pLines[i].nLine <= 1)
+        return 0;
+    return sideEnd(m_pLines[i - 1], side);
+}
+
+int CeditNDispPair::GetTopSentence() { return m_pLines && m_nEntries > 1 ? m_pLines[1].nSentence : 0; }
+int CeditNDispPair::GetSourceLeft() { return m_metrics[1] + m_metrics[2] + m_metrics[3]; }
+int CeditNDispPair::GetNumberLeft() { return m_metrics[1] + m_metrics[2]; }
+int CeditNDispPair::GetMarkColumnWidth() { return m_metrics[2]; }
+int CeditNDispPair::GetTranslationLeft() { return GetSourceLeft() + m_metrics[4]; }
+int CeditNDispPair::GetSentenceCount() { return m_pModel ? m_pModel->GetSentenceCount() : 0; }
+
+void CeditNDispPair::Layout(BOOL repaint)
+{
+    if (!m_pPane)
+        return;
+    int need = visibleLines() + 2;
+    if (!m_pLines) {
+        m_pLines = static_cast<DeditNLine*>(std::malloc(need * sizeof(DeditNLine)));
+        m_nEntries = m_pLines ? need : 0;
+        for (int i = 0; i < m_nEntries; ++i)
+            m_pLines[i] = DeditNLine();
+    } else if (need > m_nEntries) {
+        void* p = std::realloc(m_pLines, need * sizeof(DeditNLine));
+        if (p) {
+            m_pLines = static_cast<DeditNLine*>(p);
+            for (int i = m_nEntries; i < need; ++i)
+                m_pLines[i] = DeditNLine();
+            m_nEntries = need;
+        }
+    }
+    const int cw = m_pCanvas ? m_pCanvas->GetCharWidth() : 0;
+    const int m = margin();
+    m_metrics[0] = std::max(1, m / 2);
+    m_metrics[1] = m_metrics[EDITN_OPT_BOOKMARK] ? cw + 2 * m_metrics[0] : 0;
+    m_metrics[2] = m_metrics[EDITN_OPT_ATTR] ? cw + 2 * m_metrics[0] : cw / 2;
+    m_metrics[3] = m_metrics[EDITN_OPT_NUMBER] ? m_nDigits * cw + 2 * m : cw / 2;
+    if (width() < 1)
+        return;
+    m_metrics[4] = (width() - GetSourceLeft()) / 2;
+    if (repaint && m_pPane->IsActivePane())
+        m_pPane->Redraw(1, 1, -1, 6);
+}
+
+// ------------------------------------------------------------- line table
+
+int CeditNDispPair::LinesOfSentence(int s)
+{
+    if (!m_pModel || !m_pSourceWrap || !m_pTransWrap)
+        return 1;
+    const char* src = m_pModel->GetText(s, 0, 1);
+    const WORD* srcA = m_pModel->GetAttrs(s, 0, 1);
+    const char* trn = m_pModel->GetText(s, 1, 1);
+    const WORD* trnA = m_pModel->GetAttrs(s, 1, 1);
+    int w = m_metrics[4] - 2 * margin();
+    int a = m_pSourceWrap->Wrap(!isEJ(), w, src, srcA);
+    int b = m_pTransWrap->Wrap(isEJ(), w, trn, trnA);
+    m_nWrapped = s;
+    if (!srcA || !trnA)
+        return 1;
+    return std::max(a, b) + 1;
+}
+
+DeditNLine CeditNDispPair::entryFor(int sentence, int line)
+{
+    return DeditNLine{sentence, line, m_pSourceWrap->LineEnd(line), m_pTransWrap->LineEnd(line)};
+}
+
+void CeditNDispPair::fillFrom(int index, int sentence, int line, int total)
+{
+    const int count = GetSentenceCount();
+    const int last = std::min(visibleLines() + 1, m_nEntries - 1);
+    for (int i = index; i <= last; ++i) {
+        if (sentence > count || sentence < 1) {
+            m_pLines[i] = DeditNLine();
+            continue;
+        }
+        ++line;
+        if (line > total) {
+            ++sentence;
+            line = 1;
+            if (sentence > count) {
+                m_pLines[i] = DeditNLine();
+                continue;
+            }
+            total = LinesOfSentence(sentence);
+        } else if (line > 1 && m_nWrapped != sentence) {
+            // Every caller measured `sentence` just before; only a sentence
+            // measured in between makes the wraps describe another one.
+            LinesOfSentence(sentence);
+        }
+        m_pLines[i] = entryFor(sentence, line);
+    }
+}
+
+void CeditNDispPair::ScrollToLine(int sentence, int line)
+{
+    const int count = GetSentenceCount();
+    if (!m_pPane || !m_pSourceWrap || count < 1 || visibleLines() < 1 || !tableReady())
+        return;
+    sentence = std::clamp(sentence, 1, count);
+    line = std::max(line, 1);
+    int total;
+    if (line == 1) {
+        if (sentence == 1)
+            m_pLines[0] = DeditNLine();
+        else {
+            int prevLines = LinesOfSentence(sentence - 1);
+            m_pLines[0] = entryFor(sentence - 1, prevLines);
+        }
+        total = LinesOfSentence(sentence);
+    } else {
+        total = LinesOfSentence(sentence);
+        line = std::min(line, total + 1);
+        m_pLines[0] = entryFor(sentence, line - 1);
+    }
+    m_pLines[1] = entryFor(sentence, line);
+    fillFrom(2, sentence, line, total);
+}
+
+int CeditNDispPair::RebuildFrom(int sentence, int* part, int* lines)
+{
+    if (!m_pPane || !m_pSourceWrap || GetSentenceCount() < 1 || visibleLines() < 1 || !tableReady())
+        return -1;
+    const int vis = visibleLines();
+    int lastIndex = -1;
+    for (int i = vis; i >= 1; --i)
+        if (m_pLines[i].nSentence) {
+            lastIndex = i;
+            break;
+        }
+    if (lastIndex < 0)
+        return -1;
+    const DeditNLine before = m_pLines[lastIndex];
+    auto lastChanged = [&] {
+        int now = -1;
+        for (int i = vis; i >= 1; --i)
+            if (m_pLines[i].nSentence) {
+                now = i;
+                break;
+            }
+        return now != lastIndex || m_pLines[now].nSentence != before.nSentence || m_pLines[now].nLine != before.nLine;
+    };
+    if (m_pLines[1].nSentence == sentence) {
+        ScrollToLine(m_pLines[1].nSentence, m_pLines[1].nLine);
+        if (lastChanged())
+            *part = 6;
+        if (lines)
+            *lines = LinesOfSentence(sentence);
+        return 1;
+    }
+    int k = -1;
+    for (int i = 2; i <= vis; ++i)
+        if (m_pLines[i].nSentence == sentence) {
+            k = i;
+            break;
+        }
+    if (k < 0)
+        return 0;
+    int total = LinesOfSentence(sentence);
+    if (lines)
+        *lines = total;
+    m_pLines[k] = entryFor(sentence, 1);
+    fillFrom(k + 1, sentence, 1, total);
+    if (lastChanged())
+        *part = 6;
+    return k;
+}
+
+int CeditNDispPair::SideTextWidth(BOOL japanese, const char* text, const WORD* a, int count)
+{
+    if (!m_pCanvas || !text || !a || count <= 0)
+        return 0;
+    short opened = m_pCanvas->BeginDraw();
+    if (opened < 0)
+        return 0;
+    int w = 0;
+    for (int i = 0; i < count && text[i];) {
+        int bytes = 0;
+        w += EditNCharWidth(m_pCanvas, japanese, text, a, i, &bytes);
+        i += bytes ? bytes : 1;
+    }
+    if (opened == 1)
+        m_pCanvas->EndDraw();
+    return w;
+}
+
+// ---------------------------------------------------------------- repaints
+
+bool CeditNDispPair::widenDigits()
+{
+    short d = CountDigits(GetSentenceCount());
+    if (d <= m_nDigits)
+        return false;
+    m_nDigits = d;
+    Layout(FALSE);
+    if (CeditNEditBase* partner = m_pPane->m_pPartner)
+        if (CeditNDispPair* other = partner->GetDisplay()) {
+            other->SetDigits(d);
+            other->Layout(TRUE);
+        }
+    return true;
+}
+
+void CeditNDispPair::Redraw(BOOL rebuild, int firstLine, int lastLine, int part)
+{
+    if (!m_pPane)
+        return;
+    if (widenDigits()) {
+        rebuild = TRUE;
+        firstLine = 1;
+        lastLine = -1;
+        part = 6;
+    }
+    if (m_nEntries < 1 || !tableReady())
+        return;
+    ShowCaret(FALSE);
+    if (GetSentenceCount() < 1) {
+        // Showing an empty document is not an edit: the sentence goes in
+        // without the modified mark and without an undo record.
+        m_pModel->InsertSentence(0, "", "", 0, 0, 1, "", 1, 0, 0);
+        ScrollToLine(1, 1);
+    } else if (rebuild == 1)
+        ScrollToLine(m_pLines[1].nSentence, m_pLines[1].nLine);
+    int last = lastLine >= firstLine ? lastLine : visibleLines();
+    short opened = m_pCanvas->BeginDraw();
+    if (firstLine <= 1)
+        PaintLine(0, part);
+    for (int i = std::max(firstLine, 1); i <= last; ++i)
+        PaintLine(i, part);
+    if ((lastLine >= firstLine || lastLine < 0) && last + 1 < m_nEntries)
+        PaintLine(last + 1, part);
+    if (opened == 1)
+        m_pCanvas->EndDraw();
+    ShowCaret(TRUE);
+}
+
+void CeditNDispPair::RedrawSentence(int sentence, int position, int part)
+{
+    if (!m_pPane)
+        return;
+    if (widenDigits()) {
+        Redraw(TRUE, 1, -1, 6);
+    } else {
+        if (part == 0 || part == 1)
+            m_pPane->SetCaretPos(sentence, position, 0, part, 1, 0);
+        int lines = 1;
+        int k = RebuildFrom(sentence, &part, &lines);
+        if (k < 0)
+            Redraw(TRUE, 1, -1, 6);
+        else if (m_pPane->IsActivePane() && EnsureCaretVisible() == 1) {
+        } else if (part == 6) {
+            Redraw(FALSE, k, -1, 6);
+            return;
+        } else if (k > 0 || lines > 0) {
+            int shown = part == 0 ? 6 : part;
+            Redraw(FALSE, std::max(k, 1), std::max(k, 1) + lines - 2, shown);
+        }
+    }
+    if (part == 1)
+        Redraw(FALSE, 1, -1, 5);
+}
+
+void CeditNDispPair::RedrawLines(int first, int last, int part, int, BOOL keepCaret)
+{
+    if (!m_pPane || !tableReady() || !m_pCanvas)
+        return;
+    short opened = m_pCanvas->BeginDraw();
+    if (opened < 0)
+        return;
+    if (!keepCaret)
+        ShowCaret(FALSE);
+    for (int j = 1; j <= visibleLines(); ++j)
+        if (m_pLines[j].nSentence >= first && m_pLines[j].nSentence <= last && m_pLines[j].nSentence)
+            PaintLine(j, part);
+    if (!keepCaret)
+        ShowCaret(TRUE);
+    if (opened == 1)
+        m_pCanvas->EndDraw();
+}
+
+void CeditNDispPair::RedrawSentenceAt(int sentence, int byteOffset, int side)
+{
+    if (!tableReady())
+        return;
+    int pos = m_pModel->GetCharIndex(sentence, side, byteOffset, 1);
+    m_pPane->SetCaretPos(sentence, pos, 0, side, 1, 0);
+    ShowCaret(FALSE);
+    RedrawLines(sentence, sentence, 6, 0, TRUE);
+    ShowCaret(TRUE);
+}
+
+void CeditNDispPair::repaintAll()
+{
+    if (m_pPane)
+        m_pPane->Redraw(0, 1, -1, 6);
+}
+
+// ---------------------------------------------------------------- painting
+
+void CeditNDispPair::PaintLine(int i, int part)
+{
+    if (!m_pPane || !m_pCanvas || i < 0 || i >= m_nEntries)
+        return;
+    const Areas ar = areasOf(part);
+    const int lh = m_pCanvas->GetLineHeight(), m = margin(), hm = m_metrics[0];
+    const int top = m + (i - 1) * lh, areaTop = (i - 1) * lh;
+    const int vis = visibleLines();
+    const int s = m_pLines[i].nSentence;
+    const int next = (i >= 1 && i <= vis && i + 1 < m_nEntries) ? m_pLines[i + 1].nSentence : s;
+    const int count = GetSentenceCount();
+
+    // Selection colours of the line.
+    bool markInverse = m_sel.wType == EDITN_SEL_SENTENCE && s == m_sel.nFirst && next == s;
+    bool numberInverse = false;
+    int srcClass = 0, trnClass = 0;
+    bool inRange = (m_sel.wType & EDITN_SEL_MULTI || m_sel.wType == EDITN_SEL_RANGE) && s &&
+                   ((m_sel.nFirst <= s && s < m_sel.nLast) || (s == m_sel.nLast && next == s));
+    if (inRange && (m_sel.wType & EDITN_SEL_MULTI)) {
+        srcClass = (m_sel.wType & 1) ? 1 : 0;
+        trnClass = (m_sel.wType & 2) ? 1 : 0;
+    } else if (inRange && m_sel.wType == EDITN_SEL_RANGE) {
+        if (s == m_nTranslatingMark) {
+            srcClass = 2;
+            trnClass = m_nSourceOnlyMark ? 0 : 2;
+        } else
+            numberInverse = true;
+    }
+    const bool valid = s >= 1 && s <= count;
+    const int back = valid ? (s % 2 ? 14 : 15) : 0;
+    const int useMark = valid ? 1 : 0;
+    const int srcLeft = GetSourceLeft(), trnLeft = GetTranslationLeft(), w = width();
+    const int m1 = m_metrics[1], m2 = m_metrics[2], m3 = m_metrics[3], m4 = m_metrics[4];
+
+    auto markColumns = [&](bool inverse) {
+        if (m_metrics[EDITN_OPT_BOOKMARK]) {
+            m_pCanvas->FillBack(0, areaTop, m1 - 1, m + lh, 8, 0);
+            m_pCanvas->FillBack(m1 - 1, areaTop, 1, m + lh, 9, 0);
+        }
+        if (inverse)
+            m_pCanvas->FillBack(m1, areaTop, m2, m + lh, 6, 0);
+        else
+            m_pCanvas->FillBack(m1, areaTop, m2, m + lh, isEJ() ? 12 : 13, 1);
+    };
+    auto classFill = [&](int x, int width, int cls) {
+        if (cls == 1)
+            m_pCanvas->FillBack(x, top, width, lh, 7, 0);
+        else if (cls == 2)
+            m_pCanvas->FillBack(x, top, width, lh, 6, 0);
+        else
+            m_pCanvas->FillBack(x, top, width, lh, back, useMark);
+    };
+    if (i >= 1 && i <= vis) {
+        if (ar.marks)
+            markColumns(markInverse);
+        if (ar.number) {
+            m_pCanvas->FillBack(m1 + m2, top, m, lh, back, useMark);
+            m_pCanvas->FillBack(srcLeft - m, top, m, lh, back, useMark);
+            if (numberInverse)
+                m_pCanvas->FillBack(m1 + m2 + m - 1, top, m3 - 2 * m + 3, lh, 6, 0);
+            else
+                m_pCanvas->FillBack(m1 + m2 + m - 1, top, m3 - 2 * m + 3, lh, back, useMark);
+        }
+        if (ar.source) {
+            m_pCanvas->FillBack(srcLeft, top, m, lh, back, useMark);
+            m_pCanvas->FillBack(trnLeft - m, top, m, lh, back, useMark);
+            if (m_pLines[i].nSourceEnd == 0)
+                classFill(srcLeft + m, m4 - 2 * m, srcClass);
+        }
+        if (ar.trans) {
+            m_pCanvas->FillBack(trnLeft, top, m, lh, back, useMark);
+            m_pCanvas->FillBack(w - m, top, m, lh, back, useMark);
+            if (m_pLines[i].nTransEnd == 0)
+                classFill(trnLeft + m, w - 2 * m - trnLeft, trnClass);
+        }
+    } else {
+        if (ar.marks)
+            markColumns(false);
+        if (ar.number)
+            m_pCanvas->FillBack(m1 + m2, top, m3, lh, back, useMark);
+        if (ar.source)
+            m_pCanvas->FillBack(srcLeft, top, m4, lh, back, useMark);
+        if (ar.trans)
+            m_pCanvas->FillBack(trnLeft, top, m4, lh, back, useMark);
+    }
+    m_pCanvas->SetColors(1, back, useMark ? 1 : 0);
+    if (m_metrics[EDITN_OPT_NUMBER])
+        m_pCanvas->DrawLine(srcLeft, top, srcLeft, top + lh, 5);
+    m_pCanvas->DrawLine(trnLeft, top, trnLeft, top + lh, 5);
+    if (i < 1 || i > vis || s < 1)
+        return;
+
+    const WORD status = static_cast<WORD>(m_pModel->GetFlags(s, 1));
+    const int lineNo = m_pLines[i].nLine;
+    if (lineNo == 1) {
+        int x = hm;
+        if (m_metrics[EDITN_OPT_BOOKMARK]) {
+            if (m_pModel->IsBookmarked(s, 1))
+                m_pCanvas->DrawBookmarkFlag(x, areaTop + 3 * lh / 8, m_pModel->GetCurrentCategoryColor());
+            x += m1;
+        }
+        if (ar.marks && m_metrics[EDITN_OPT_ATTR]) {
+            int inv = markInverse ? 1 : 0;
+            int kind = m_pModel->GetKind(s, 1);
+            if (status & 0x0002)
+                m_pCanvas->DrawTranslationLockMark(x, areaTop, inv);
+            else if (status & 0x0010)
+                m_pCanvas->DrawUserLockMark(x, areaTop, inv);
+            else if (isEJ()) {
+                if (kind == 1) m_pCanvas->DrawKindMark1(x, areaTop, inv);
+                else if (kind == 2) m_pCanvas->DrawKindMark2(x, areaTop, inv);
+                else if (kind == 3) m_pCanvas->DrawKindMark3(x, areaTop, inv);
+            } else if (kind >= 1) {
+                if (kind == 11)
+                    m_pCanvas->DrawKindMark4(x, areaTop, inv);
+                else if (kind >= 12 && kind <= 15)
+                    m_pCanvas->DrawKindMark5(x, areaTop, inv);
+                else {
+                    char buf[16];
+                    int n = std::snprintf(buf, sizeof buf, "%d", kind - 1);
+                    m_pCanvas->SelectFont(1);
+                    m_pCanvas->SetColors(1, isEJ() ? 12 : 13, 1);
+                    m_pCanvas->DrawText(x, areaTop, buf, n, 0, 0);
+                }
+            }
+        }
+        if (ar.number && m_metrics[EDITN_OPT_NUMBER]) {
+            m_pCanvas->SelectFont(1);
+            char fmt[16];
+            if (m_metrics[EDITN_OPT_ZERO])
+                std::snprintf(fmt, sizeof fmt, "%%0%dld", m_nDigits);
+            int g = (status >> 8) & 0x0F;
+            m_pCanvas->DrawNumber(srcLeft - m, top, s, g, back, numberInverse ? 1 : 0,
+                                  m_metrics[EDITN_OPT_ZERO] ? fmt : nullptr);
+        }
+    } else if (lineNo == 2 && ar.marks && !m_metrics[EDITN_OPT_BOOKMARK] && m_metrics[EDITN_OPT_ATTR] &&
+               m_pModel->IsBookmarked(s, 1)) {
+        m_pCanvas->DrawBookmarkFlag(hm, areaTop + 3 * lh / 8, m_pModel->GetCurrentCategoryColor());
+    }
+
+    const DeditNLine& e = m_pLines[i];
+    if (e.nSourceEnd || e.nTransEnd || lineNo == 1) {
+        if (ar.source) {
+            int start = lineStart(i, 0);
+            prepareRange(s, 0, srcClass, start, e.nSourceEnd);
+            DrawSideText(!isEJ(), top, start, m_pText, m_pAttrA, m_pAttrB, e.nSourceEnd - start, 0, srcClass, back,
+                         useMark);
+        }
+        if (ar.trans) {
+            int start = lineStart(i, 1);
+            prepareRange(s, 1, trnClass, start, e.nTransEnd);
+            DrawSideText(isEJ(), top, start, m_pText, m_pAttrA, m_pAttrB, e.nTransEnd - start, 1, trnClass, back,
+                         useMark);
+        }
+    } else if (m_metrics[EDITN_OPT_RULED]) {
+        int y = top + lh - hm;
+        if (ar.number && m_metrics[EDITN_OPT_NUMBER])
+            m_pCanvas->DrawLine(m1 + m2, y, srcLeft, y, 6);
+        if (ar.source)
+            m_pCanvas->DrawLine(srcLeft, y, trnLeft, y, 6);
+        if (ar.trans)
+            m_pCanvas->DrawLine(trnLeft, y, w, y, 6);
+    }
+}
+
+void CeditNDispPair::PrepareSide(int s, int side, int cls) { prepareRange(s, side, cls, 0, -1); }
+
+// PrepareSide for the bytes from..to (to -1: the end): a painted line needs
+// only its own bytes, so a long sentence is not walked once for each line.
+void CeditNDispPair::prepareRange(int s, int side, int cls, int from, int to)
+{
+    m_nPrepared = s;
+    if (!m_pModel)
+        return;
+    const char* text = m_pModel->GetText(s, side, 1);
+    const WORD* attrs = m_pModel->GetAttrs(s, side, 1);
+    const short* phrases = m_pModel->GetPhrases(s, side, 1);
+    if (!text || !attrs)
+        return;
+    const WORD status = static_cast<WORD>(m_pModel->GetFlags(s, 1));
+    int len = static_cast<int>(std::strlen(text));
+    if (reserveBuffers(len + 1) < 0)
+        return;
+    if (to < 0 || to > len)
+        to = len;
+    from = std::clamp(from, 0, to);
+    for (int i = from; i < to; ++i) {
+        m_pAttrA[i] = attrs[i] & 0xFC7F;
+        m_pAttrB[i] = 0;
+    }
+    if (phrases) {
+        int n = std::min<int>(phrases[0], DATAN_PHRASE_MAX);
+        for (int k = 0; k < n; ++k) {
+            const short* ph = phrases + 1 + k * 5;
+            int type = ph[PH_TYPE];
+            for (int j = std::max<int>(from, ph[PH_START]); j <= ph[PH_END] && j < to; ++j)
+                MarkPhrase(side, type & 0xF0, type & 0x0F, &m_pAttrA[j], &m_pAttrB[j]);
+        }
+    }
+    // The display position of `from`: the shown bytes before it.
+    int p = 0;
+    for (int i = 0; i < from; ++i)
+        if (text[i] && (attrs[i] & kShown))
+            ++p;
+    auto one = [&](int i, int c, WORD t) {
+        WORD a = attrs[i], b = 0;
+        ApplyStatusColors(side, c, status, &a, &b);
+        ApplyLineBackground(c, status, &a, &b);
+        m_pText[i] = text[i];
+        if (c == 0 && (m_pAttrB[i] & kInPhrase))
+            m_pAttrB[i] |= t;
+        else {
+            m_pAttrA[i] = a;
+            m_pAttrB[i] = b | t | (c == 3 ? 0x8000 : 0);
+        }
+    };
+    for (int i = from; i < to; ++i) {
+        if (!text[i])
+            continue;
+        int c = cls ? cls : HighlightClass(s, side, p);
+        WORD t = 0;
+        MarkTerms(s, side, p, &t);
+        if (attrs[i] & kShown)
+            ++p;
+        one(i, c, t);
+        if ((attrs[i] & kClass) == SJIS_CLASS_LEAD && i + 1 < to) {
+            ++i;
+            if (attrs[i] & kShown)
+                ++p;
+            one(i, c, t);
+        }
+    }
+    m_pText[len] = 0;
+    m_pAttrA[len] = 0x3801;
+    m_pAttrB[len] = 0;
+}
+
+short CeditNDispPair::HighlightClass(int s, int side, int p)
+{
+    short cls = 0;
+    if (m_second.wType == EDITN_SEL_SECOND && s == m_nHighlightSentence && inRanges(m_blockB, side, p))
+        cls = 3;
+    if (m_sel.wType == EDITN_SEL_PHRASE && s == m_nHighlightSentence && inRanges(m_blockA, side, p))
+        cls = 2;
+    if (m_sel.wType == EDITN_SEL_RANGE && s == m_nTranslatingMark)
+        return (m_nSourceOnlyMark == 0 || side == 0) ? 2 : 0;
+    if (m_sel.wType == EDITN_SEL_MULTI && s >= m_sel.nFirst && s <= m_sel.nLast &&
+        (side == m_sel.wFirstSide || side == m_sel.wLastSide))
+        return 1;
+    if ((m_sel.wType == 1 || m_sel.wType == 2 || m_sel.wType == EDITN_SEL_PHRASE) && s == m_sel.nFirst &&
+        side == m_sel.wFirstSide && m_sel.nFirstPos <= p && p < m_sel.nLastPos)
+        return 1;
+    return cls;
+}
+
+void CeditNDispPair::ApplyLineBackground(int cls, WORD, WORD* a, WORD* b)
+{
+    if (cls != 0 || m_nPrepared <= 0)
+        return;
+    if (*a & kOverride) {
+        if (*b & 0x0200) {
+            *a = (*a & 0xFF80) | (*b & 0x7F);
+            *b = (*b & ~0x0300) | 0x0300;
+        } else
+            *b = (*b & ~0x0300) | 0x0100;
+    } else {
+        *a |= kOverride;
+        *b |= 0x0100;
+    }
+    *b = (*b & 0xFF80) | (m_nPrepared % 2 ? 14 : 15);
+}
+
+void CeditNDispPair::MarkPhrase(int side, int typeHigh, int typeLow, WORD* a, WORD* b)
+{
+    *b |= kInPhrase;
+    int level = (*a >> 7) & 7;
+    if (level < 4)
+        *a = static_cast<WORD>((*a & ~0x0380) | ((level + 1) << 7));
+    if (side == 0) {
+        if (typeHigh)
+            *a = (*a & 0xFF80) | 3;
+        else if (typeLow == 1)
+            *a = (*a & 0xFF80) | 0;
+    }
+}
+
+void CeditNDispPair::MarkTerms(int sentence, int side, int position, WORD* b)
+{
+    *b &= ~(0x0400 | 0x4000);
+    if (sentence != m_caret.nSentence)
+        return;
+    for (const auto& term : m_terms)
+        if (inRanges(term.ranges, side, position)) {
+            *b |= term.nKind ? 0x0400 : 0x4000;
+            return;
+        }
+}
+
+void CeditNDispPair::DrawSideText(BOOL japanese, int y, int start, const char* text, const WORD* a, const WORD* b,
+                                  int count, int side, int fillClass, int fillIndex, BOOL fillFromMarks)
+{
+    if (!text || !a || !b || count < 0 || reserveBuffers(count) < 0)
+        return;
+    if (m_nTextRendering == 0)
+        drawDirect(japanese, y, text + start, a + start, b + start, count, side, fillClass, fillIndex, fillFromMarks);
+    else
+        drawBitmap(japanese, y, text + start, a + start, b + start, count, side, fillClass, fillIndex,
+                   fillFromMarks);
+}
+
+namespace {
+
+// Walks the shown characters of a line in runs of one look and one font, so
+// that a run is measured and drawn in one call.
+template <typename Fn>
+void forEachRun(CeditNCanvas* canvas, BOOL japanese, const char* text, const WORD* a, const WORD* b, int count, Fn fn)
+{
+    char run[512];
+    int n = 0, runWidth = 0, font = -1;
+    DeditNByteLook look{};
+    auto flush = [&] {
+        if (n)
+            fn(run, n, runWidth, font, look);
+        n = 0;
+        runWidth = 0;
+    };
+    for (int i = 0; i < count && text[i];) {
+        int bytes = 0;
+        int w = EditNCharWidth(canvas, japanese, text, a, i, &bytes);
+        if (!bytes) {
+            ++i;
+            continue;
+        }
+        int f = bytes == 2 || japanese ? 0 : 1;
+        DeditNByteLook l = EditNByteLook(a[i], b[i]);
+        bool same = n && f == font && l.text == look.text && l.back == look.back && l.mode == look.mode &&
+                    l.underline == look.underline && l.bold == look.bold;
+        if (!same || n + bytes > static_cast<int>(sizeof run))
+            flush();
+        font = f;
+        look = l;
+        if ((a[i] & kClass) == SJIS_CLASS_SPACE)
+            run[n++] = ' ';
+        else
+            for (int k = 0; k < bytes; ++k)
+                run[n++] = text[i + k];
+        runWidth += w;
+        i += bytes;
+    }
+    flush();
+}
+
+void fillRest(CeditNCanvas* canvas, int x, int y, int width, int lh, int fillClass, int fillIndex, BOOL marks)
+{
+    if (width <= 0)
+        return;
+    if (fillClass == 1)
+        canvas->FillBack(x, y, width, lh, 7, 0);
+    else if (fillClass == 2)
+        canvas->FillBack(x, y, width, lh, 6, 0);
+    else
+        canvas->FillBack(x, y, width, lh, fillIndex, marks);
+}
+
+}  // namespace
+
+void CeditNDispPair::drawDirect(BOOL japanese, int y, const char* text, const WORD* a, const WORD* b, int count,
+                                int side, int fillClass, int fillIndex, BOOL fillFromMarks)
+{
+    const int m = margin(), lh = m_pCanvas->GetLineHeight();
+    int x = m + columnLeft(side);
+    const int right = side == 0 ? GetTranslationLeft() - m : width() - m;
+    m_pCanvas->SetTransparent(0);
+    forEachRun(m_pCanvas, japanese, text, a, b, count,
+               [&](const char* run, int n, int w, int font, const DeditNByteLook& l) {
+                   m_pCanvas->SelectFont(font);
+                   m_pCanvas->DrawColoredText(x, y, run, n, l.text, l.back, l.mode, l.bold, l.underline);
+                   x += w;
+               });
+    fillRest(m_pCanvas, x, y, right - x, lh, fillClass, fillIndex, fillFromMarks);
+}
+
+void CeditNDispPair::drawBitmap(BOOL japanese, int y, const char* text, const WORD* a, const WORD* b, int count,
+                                int side, int fillClass, int fillIndex, BOOL fillFromMarks)
+{
+    if (!m_pCanvas->GetDC())
+        return;
+    const int m = margin(), lh = m_pCanvas->GetLineHeight();
+    const int x0 = m + columnLeft(side);
+    const int boxWidth = side == 0 ? GetTranslationLeft() - 2 * m - GetSourceLeft() : width() - 2 * m - GetTranslationLeft();
+    if (boxWidth <= 0)
+        return;
+    if (!m_pCanvas->BeginBuffer(boxWidth, lh))
+        return;
+    int x = 0;
+    forEachRun(m_pCanvas, japanese, text, a, b, count,
+               [&](const char*, int, int w, int, const DeditNByteLook& l) {
+                   m_pCanvas->FillBack(x, 0, w, lh, l.back, l.mode == 1 || l.mode == 3);
+                   x += w;
+               });
+    fillRest(m_pCanvas, x, 0, boxWidth - x, lh, fillClass, fillIndex, fillFromMarks);
+    m_pCanvas->SetTransparent(1);
+    x = 0;
+    forEachRun(m_pCanvas, japanese, text, a, b, count,
+               [&](const char* run, int n, int w, int font, const DeditNByteLook& l) {
+                   m_pCanvas->SelectFont(font);
+                   m_pCanvas->DrawColoredText(x, 0, run, n, l.text, l.back, l.mode, l.bold, l.underline);
+                   x += w;
+               });
+    m_pCanvas->SetTransparent(0);
+    m_pCanvas->EndBuffer(x0, y, boxWidth, lh);
+}

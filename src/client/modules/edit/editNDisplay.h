@@ -1,0 +1,306 @@
+// The pair display of a pane: layout, line table and wrapping, painting and
+// colour rules, caret, selection, keys and mouse, hit testing and scrolling.
+// CeditNDisplay holds the members and answers every operation with an empty
+// default; CeditNDispPair implements the pair layout.
+#pragma once
+
+#include "editNWrap.h"
+#include "platform/wintypes.h"
+
+#include <cstdint>
+#include <vector>
+
+class CeditNEditBase;
+class CeditNCanvas;
+class CdataNBase;
+
+// Ranges of a phrase highlight or a term: source ranges first.
+struct DeditNHighlight {
+    short nSource = 0;
+    short nTranslation = 0;
+    struct {
+        short start;
+        short length;
+    } range[10] = {};
+};
+
+struct DeditNTerm {
+    int nKind = 0;
+    DeditNHighlight ranges;
+};
+
+struct DeditNCaret {
+    int nSentence = 1;
+    int nPos = 0;
+    short nSub = 0;
+    WORD wSide = 0;
+};
+
+struct DeditNSelection {
+    WORD wType = 0;
+    int nFirst = 0;
+    int nFirstPos = 0;
+    WORD wFirstSide = 0;
+    int nLast = 0;
+    int nLastPos = 0;
+    WORD wLastSide = 0;
+};
+
+struct DeditNLine {
+    int nSentence = 0;
+    int nLine = -1;
+    int nSourceEnd = 0;
+    int nTransEnd = 0;
+};
+
+// Selection types.
+enum : WORD {
+    EDITN_SEL_NONE = 0,
+    EDITN_SEL_SOURCE = 1,
+    EDITN_SEL_TRANS = 2,
+    EDITN_SEL_RANGE = 4,
+    EDITN_SEL_SENTENCE = 8,
+    EDITN_SEL_MULTI = 0x10,
+    EDITN_SEL_PHRASE = 0x20,
+    EDITN_SEL_SECOND = 0x1000,
+};
+
+// Hit areas and edges.
+enum : short {
+    EDITN_AREA_SOURCE = 0,
+    EDITN_AREA_TRANS = 1,
+    EDITN_AREA_NUMBER = 4,
+    EDITN_AREA_MARK = 5,
+    EDITN_AREA_OUTSIDE = 11,
+    EDITN_AREA_BOOKMARK = 13,
+    EDITN_EDGE_LEFT = 7,
+    EDITN_EDGE_RIGHT = 8,
+    EDITN_EDGE_ABOVE = 9,
+    EDITN_EDGE_BELOW = 10,
+};
+
+// Editing key codes of OnKey.
+enum : int {
+    EDITN_KEY_TAB, EDITN_KEY_ENTER, EDITN_KEY_BACK, EDITN_KEY_DELETE, EDITN_KEY_HOME, EDITN_KEY_END,
+    EDITN_KEY_PAGEDOWN, EDITN_KEY_PAGEUP, EDITN_KEY_UP, EDITN_KEY_DOWN, EDITN_KEY_RIGHT, EDITN_KEY_LEFT,
+};
+
+// Metrics indexes.
+enum : int {
+    EDITN_M_HALF, EDITN_M_BOOKMARK, EDITN_M_MARK, EDITN_M_NUMBER, EDITN_M_TEXT, EDITN_M_RESERVED,
+    EDITN_OPT_ATTR, EDITN_OPT_NUMBER, EDITN_OPT_ZERO, EDITN_OPT_RULED, EDITN_OPT_BOOKMARK, EDITN_METRICS
+};
+
+short CountDigits(int n);
+
+class CeditNDisplay {
+public:
+    CeditNDisplay();
+    virtual ~CeditNDisplay();
+
+    virtual int GetTopSentence() { return 0; }
+    virtual void SetMetric(int index, int value);
+    virtual int GetMetric(int index);
+    virtual int GetSourceLeft() { return -1; }
+    virtual int GetNumberLeft() { return -1; }
+    virtual int GetMarkColumnWidth() { return -1; }
+    virtual int GetTranslationLeft() { return -1; }
+    virtual void Layout(BOOL) {}
+    virtual void Reserved1() {}
+    virtual void ScrollToLine(int, int) {}
+    virtual void ScrollToBottom(int, int) {}
+    virtual void Redraw(BOOL, int, int, int) {}
+    virtual void RedrawSentence(int, int, int) {}
+    virtual void Reserved2() {}
+    virtual void RedrawSentenceAt(int, int, int) {}
+    virtual void SetAreaCursor(int, int) {}
+    virtual void OnButtonDown(int, int, BOOL) {}
+    virtual void OnDrag(int, int) {}
+    virtual short OnButtonUp(int, int) { return 0; }
+    virtual short OnRightButton(int, int) { return 0; }
+    virtual void ResetImeSide() {}
+    virtual short HitTest(int, int, int*, int*, short*, short*, short*) { return 0; }
+    virtual short PositionToPoint(int, int, short, int, int*, int*) { return 0; }
+    virtual BOOL SentenceAtPoint(int, int, int*, int*) { return FALSE; }
+    virtual BOOL IsOnBlankLineEnd(int, int, int*) { return FALSE; }
+    virtual void ShowCaret(int) {}
+    virtual void Reset(int, BOOL) {}
+    virtual void GetCaret(int* sentence, int* position, short* sub, short* side);
+    virtual void SetCaret(int, int, short, int) {}
+    virtual WORD GetSelection(int* s1, int* p1, short* side1, int* s2, int* p2, short* side2);
+    virtual WORD SetSelection(int, int, int, int, int, int, BOOL) { return 0; }
+    virtual WORD SelectFromCaret(int, int, int, BOOL) { return 0; }
+    virtual void SelectSentenceRange(int, int, BOOL) {}
+    virtual void RepaintSourceColumn(int, BOOL) {}
+    virtual void SetTranslatingMark(int sentence);
+    virtual void SelectSentence(int, BOOL) {}
+    virtual void SetPhraseHighlight(int, const DeditNHighlight*, int, int) {}
+    virtual void GetPhraseHighlight(int*, DeditNHighlight*, int) {}
+    virtual const char* GetSentenceText(int, int) { return nullptr; }
+    virtual short GetSelectedText(char*, int) { return 0; }
+    virtual void InsertChar(char, WORD, BOOL) {}
+    virtual void OnKey(int, BOOL, BOOL) {}
+    virtual void MoveCaretByKey(int, BOOL, BOOL) {}
+    virtual short EnsureCaretVisible();
+    virtual short MakeVisible(int, int, short, int, BOOL) { return 0; }
+    virtual void ScrollToSentence(int) {}
+    virtual void ScrollLines(int) {}
+    virtual void ScrollPage(int) {}
+    virtual void PageMove(int) {}
+    virtual int GetSentenceCount() { return 0; }
+    virtual void ResetDigits() {}
+    virtual void PaintLine(int, int) {}
+    virtual short HighlightClass(int, int, int) { return 0; }
+    virtual void ApplyStatusColors(int side, int cls, WORD status, WORD* a, WORD* b);
+    virtual void ApplyLineBackground(int, WORD, WORD*, WORD*) {}
+    virtual WORD SelectionAttr(int cls, WORD a);
+    virtual void MarkPhrase(int, int, int, WORD*, WORD*) {}
+
+    // Members (the pane and the commands read them directly).
+    CeditNEditBase* m_pPane = nullptr;
+    CdataNBase* m_pModel = nullptr;
+    CeditNCanvas* m_pCanvas = nullptr;
+    short m_nCaretOn = 1;
+    int m_nCaretVisible = 0;
+    DeditNCaret m_caret;
+    DeditNCaret m_saved;
+    int m_nAnchorSentence = -1;
+    DeditNSelection m_sel;
+    DeditNSelection m_second;
+    int m_nHighlightSentence = 0;
+    DeditNHighlight m_blockA;
+    DeditNHighlight m_blockB;
+    int m_nTranslatingMark = 0;
+    int m_nSourceOnlyMark = 0;
+    std::vector<DeditNTerm> m_terms;
+    char* m_pText = nullptr;
+    WORD* m_pAttrA = nullptr;
+    WORD* m_pAttrB = nullptr;
+    int m_nBufferSize = 0;
+    int m_metrics[EDITN_METRICS] = {};
+};
+
+class CeditNDispPair : public CeditNDisplay {
+public:
+    CeditNDispPair();
+    ~CeditNDispPair() override;
+
+    short Init(CeditNEditBase* pane);
+
+    int GetTopSentence() override;
+    int GetSourceLeft() override;
+    int GetNumberLeft() override;
+    int GetMarkColumnWidth() override;
+    int GetTranslationLeft() override;
+    void Layout(BOOL repaint) override;
+    void ScrollToLine(int sentence, int line) override;
+    void ScrollToBottom(int sentence, int line) override;
+    void Redraw(BOOL rebuild, int firstLine, int lastLine, int part) override;
+    void RedrawSentence(int sentence, int position, int part) override;
+    void RedrawSentenceAt(int sentence, int byteOffset, int side) override;
+    void SetAreaCursor(int x, int y) override;
+    void OnButtonDown(int x, int y, BOOL shift) override;
+    void OnDrag(int x, int y) override;
+    short OnButtonUp(int x, int y) override;
+    short OnRightButton(int x, int y) override;
+    void ResetImeSide() override { m_nImeSide = -1; }
+    short HitTest(int x, int y, int* sentence, int* position, short* sub, short* area, short* edge) override;
+    short PositionToPoint(int sentence, int position, short sub, int side, int* x, int* y) override;
+    BOOL SentenceAtPoint(int x, int y, int* sentence, int* line) override;
+    BOOL IsOnBlankLineEnd(int x, int y, int* sentence) override;
+    void ShowCaret(int mode) override;
+    void Reset(int flags, BOOL repaint) override;
+    void SetCaret(int sentence, int position, short sub, int side) override;
+    WORD SetSelection(int s1, int p1, int side1, int s2, int p2, int side2, BOOL repaint) override;
+    WORD SelectFromCaret(int s2, int p2, int side2, BOOL repaint) override;
+    void SelectSentenceRange(int s1, int s2, BOOL repaint) override;
+    void RepaintSourceColumn(int reserved, BOOL repaint) override;
+    void SelectSentence(int s, BOOL repaint) override;
+    void SetPhraseHighlight(int sentence, const DeditNHighlight* ranges, int side, int which) override;
+    void GetPhraseHighlight(int* sentence, DeditNHighlight* out, int which) override;
+    const char* GetSentenceText(int sentence, int side) override;
+    short GetSelectedText(char* out, int side) override;
+    void InsertChar(char byte, WORD attribute, BOOL ctrl) override;
+    void OnKey(int code, BOOL ctrl, BOOL shift) override;
+    void MoveCaretByKey(int code, BOOL ctrl, BOOL shift) override;
+    short MakeVisible(int sentence, int position, short sub, int side, BOOL toTop) override;
+    void ScrollToSentence(int sentence) override;
+    void ScrollLines(int direction) override;
+    void ScrollPage(int direction) override;
+    void PageMove(int direction) override;
+    int GetSentenceCount() override;
+    void ResetDigits() override { m_nDigits = 2; }
+    void PaintLine(int line, int part) override;
+    short HighlightClass(int sentence, int side, int position) override;
+    void ApplyLineBackground(int cls, WORD status, WORD* a, WORD* b) override;
+    void MarkPhrase(int side, int typeHigh, int typeLow, WORD* a, WORD* b) override;
+    virtual void RedrawLines(int first, int last, int part, int reserved, BOOL keepCaret);
+    virtual void MarkTerms(int sentence, int side, int position, WORD* b);
+
+    int LinesOfSentence(int sentence);
+    int RebuildFrom(int sentence, int* part, int* lines);
+    int SideTextWidth(BOOL japanese, const char* text, const WORD* a, int count);
+    void PrepareSide(int sentence, int side, int cls);
+    void DrawSideText(BOOL japanese, int y, int start, const char* text, const WORD* a, const WORD* b, int count,
+                      int side, int fillClass, int fillIndex, BOOL fillFromMarks);
+    short reserveBuffers(int len);
+
+    const DeditNLine* GetLines() const { return m_pLines; }
+    int GetEntryCount() const { return m_nEntries; }
+    short GetDigits() const { return m_nDigits; }
+    void SetDigits(short digits) { m_nDigits = digits; }
+    short GetLastHitArea() const { return m_nLastHitArea; }
+    short GetImeSide() const { return m_nImeSide; }
+    // TEXT_RENDERING TextRenderingType: 0 direct, otherwise through a bitmap.
+    int m_nTextRendering = 0;
+
+private:
+    short initBuffers(CeditNEditBase* pane);
+    void prepareRange(int sentence, int side, int cls, int from, int to);
+    short hitScrolling(int x, int y, int* sentence, int* position, short* sub, short* area);
+    int visibleLines() const;
+    int margin() const;
+    int width() const;
+    int height() const;
+    bool isEJ() const;
+    bool tableReady() const;
+    bool sideJapanese(int side) const;
+    int columnLeft(int side);
+    int sideEnd(const DeditNLine& e, int side) const { return side ? e.nTransEnd : e.nSourceEnd; }
+    int lineStart(int i, int side) const;
+    DeditNLine entryFor(int sentence, int line);
+    void fillFrom(int index, int sentence, int line, int total);
+    void repaintAll();
+    void refuse();
+    void updateIme(int side);
+    void placeCaret(int sentence, int position, int sub, int side, BOOL keep);
+    void clearHighlightsBoth();
+    void deleteSelection();
+    void refreshAfterStructure(int sentence);
+    bool widenDigits();
+    void drawDirect(BOOL japanese, int y, const char* text, const WORD* a, const WORD* b, int count, int side,
+                    int fillClass, int fillIndex, BOOL fillFromMarks);
+    void drawBitmap(BOOL japanese, int y, const char* text, const WORD* a, const WORD* b, int count, int side,
+                    int fillClass, int fillIndex, BOOL fillFromMarks);
+
+    DeditNLine* m_pLines = nullptr;
+    int m_nEntries = 0;
+    short m_nDigits = 2;
+    int m_nPrepared = -1;
+    int m_nWrapped = -1;  // the sentence the wraps describe
+    CeditNWrap* m_pSourceWrap = nullptr;
+    CeditNWrap* m_pTransWrap = nullptr;
+    short m_nLastHitArea = -1;
+    short m_nImeSide = -1;
+};
+
+// The colours of one prepared byte: text and background indexes and the
+// palette tables they come from, the underline kind and bold.
+struct DeditNByteLook {
+    int text;
+    int back;
+    int mode;  // 0 text/back, 1 text/mark, 2 mark/back, 3 mark/mark
+    int underline;
+    int bold;
+};
+DeditNByteLook EditNByteLook(WORD a, WORD b);

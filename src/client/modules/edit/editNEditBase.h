@@ -1,0 +1,198 @@
+// The pair-edit pane: the window that shows one sentence-pair model through its
+// pair display and canvas, keeps the two panes of a view in step, answers the
+// model's repaint requests and turns window input into display calls.
+#pragma once
+
+#include "client/modules/data/dataNBase.h"
+#include "client/modules/data/dataNPane.h"
+#include "editNCanvas.h"
+#include "editNDisplay.h"
+#include "editNPalette.h"
+#include "platform/cstring.h"
+#include "platform/surface.h"
+#include "platform/window.h"
+
+#include <memory>
+
+class CView;
+class CmsgApi;
+
+// Flags word of a pane.
+enum : WORD {
+    EDITN_FLAG_MODE = 0x000F,
+    EDITN_FLAG_FROZEN = 0x0010,
+    EDITN_FLAG_EJ = 0x0100,
+    EDITN_FLAG_UPPER = 0x0400,
+    EDITN_FLAG_LOWER = 0x0800,
+    EDITN_FLAG_OWNER = 0x1000,
+};
+
+constexpr UINT EDITN_CURSOR_NUMBER = 6011;
+constexpr UINT EDITN_CURSOR_MARK = 6012;
+constexpr UINT_PTR EDITN_SCROLL_TIMER = 1;
+
+class CeditNEditBase : public CWnd, public CdataNPane, protected platform::SurfaceInput {
+public:
+    CeditNEditBase();
+    ~CeditNEditBase() override;
+
+    short Create(CView* view, WORD flags, CdataNBase* model, int margin, const char* systemFolder,
+                 const char* workFolder, int documentNumber);
+
+    // Placement in the view.
+    void PlaceInView(int move);
+    void SetUpperHeight(int height);
+    void SetPaneRect(int x, int y, int width, int height, int move);
+
+    // Repaints and notifications (the model's pane services among them).
+    void Redraw(int all, int first, int count, int kind) override;
+    void RedrawSentence(int sentence, int a, int kind, int b) override;
+    void RedrawLines(int first, int count, int arg);
+    void RepaintSentence(int sentence);
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    void SetDirtySentence(int sentence);
+    void FlushDirtySentence(int repaint) override;
+    void UpdateLayout();
+    void ResetAttrColors() override;
+    int GetAttrColorIndex(int code) override;
+    void SetModified() override;
+    void ClearModified() override;
+    void ClearTermSearch() override {}
+    void SetFocusToOwner() override;
+    void RefreshBookmarkSentence(int) override {}
+    void RefreshBookmarkPane() override {}
+    CmsgApi* GetMsgApi() override { return m_pMsgApi; }
+    void SetMsgApi(CmsgApi* msg);
+    virtual void UpdateTermDisplay() {}
+    virtual void PostSentenceChanged() {}
+    void Lock() { ++m_nLockCount; }
+    void Unlock() { --m_nLockCount; }
+    // The last bookmarked sentence, 0 when none is.
+    virtual int GetLastBookmark();
+    // Adds or removes the current category's bookmark of one sentence.
+    virtual void ToggleBookmark(int sentence);
+
+    // Caret, selection and display forwarders.
+    int GetTopSentence();
+    int GetTextLeft();
+    int EnsureCaretVisible() override;
+    short HitTest(int x, int y, int* sentence, int* offset, short* area);
+    void ResetCaret(int redraw) override;
+    void ClearSelection(int redraw) override;
+    void ClearMarks(int redraw) override;
+    void GetCaretPos(int* sentence, int* offset, short* length, short* side);
+    int GetCaretSentence();
+    void SetCaretPos(int key, int offset, int sub, int side, int units, int keep) override;
+    void MoveCaret(int sentence, int offset, int side);
+    void SaveCaret(const DeditNCaret& caret);
+    void SelectToAnchor(BOOL redraw);
+    WORD GetSelectionType();
+    int GetSelectionKind();
+    int HasHighlight(int second);
+    void SetSelection(int s1, int o1, int side1, int s2, int o2, int side2, int then);
+    int FindHighlightedPhrase(int sentence, int offset, int side, int* start);
+    void SetPhraseHighlight(int sentence, const DeditNHighlight* table, int side, int kind);
+    void ScrollToSentence(int sentence);
+    int IsCaretShown();
+    int GetAddressMode() const { return (m_wFlags & EDITN_FLAG_MODE) == 0 ? 1 : -1; }
+    int GetLastSentence();
+
+    // What the display reads of its pane.
+    bool IsEJ() const { return (m_wFlags & EDITN_FLAG_EJ) != 0; }
+    bool IsActivePane() const { return !m_pPartner || m_nLeading == 1; }
+    bool IsHidden() const;
+    void Refuse();
+    void SetCursorFor(UINT id);
+
+    CdataNBase* GetModel() const { return m_pModel; }
+    CeditNCanvas* GetCanvas() const { return m_pCanvas.get(); }
+    CeditNDispPair* GetDisplay() const { return m_pDispPair.get(); }
+    CeditNPalette* GetPalette() const { return m_pPalette; }
+    platform::Surface* GetSurface() const;
+
+    CView* m_pView = nullptr;
+    short m_nLeading = 0;
+    WORD m_wFlags = 0;
+    int m_nTextWidth = 0;
+    int m_nHeight = 0;
+    int m_nVisibleLines = 0;
+    int m_nMargin = 4;
+    int m_nDirtySentence = 0;
+    CeditNEditBase* m_pPartner = nullptr;
+    short m_nSplitBar = 5;
+    int m_nUpperHeight = 10000;
+    UINT_PTR m_nScrollTimer = 0;
+    POINT m_ptMouse{-1, -1};
+    HCURSOR m_hcurArrow = nullptr, m_hcurIBeam = nullptr, m_hcurNumber = nullptr, m_hcurMark = nullptr,
+            m_hcurWait = nullptr, m_hcurBookmark = nullptr;
+    int m_nLockCount = 0;
+
+protected:
+    // The canvas this pane draws with; tests give one that measures without fonts.
+    virtual std::unique_ptr<CeditNCanvas> createCanvas();
+
+    // Window input (Windows handlers by their message names).
+    virtual void OnKeyDown(UINT vk);
+    virtual void OnChar(UINT ch);
+    virtual void OnLButtonDown(UINT flags, POINT pt);
+    virtual void OnLButtonUp(UINT flags, POINT pt);
+    virtual void OnMouseMove(UINT flags, POINT pt);
+    virtual void OnLButtonDblClk(UINT flags, POINT pt);
+    virtual void OnRButtonDown(UINT flags, POINT pt);
+    virtual void OnRButtonUp(UINT flags, POINT pt);
+    virtual BOOL OnSetCursor();
+    virtual BOOL OnMouseWheel(UINT flags, short delta);
+    virtual void OnVScroll(UINT code, UINT pos);
+    virtual void OnSetFocus();
+    virtual void OnKillFocus();
+    virtual void OnPaint();
+    virtual void OnSize(int cx, int cy);
+    virtual void OnImeComposition(bool started);
+    afx_msg void OnTimer(UINT_PTR id);
+
+    // platform::SurfaceInput
+    void surfaceKeyDown(UINT vk) override { OnKeyDown(vk); }
+    void surfaceChar(BYTE ch) override { OnChar(ch); }
+    void surfaceButtonDown(int x, int y, UINT flags, bool right) override;
+    void surfaceButtonUp(int x, int y, UINT flags, bool right) override;
+    void surfaceDoubleClick(int x, int y, UINT flags) override { OnLButtonDblClk(flags, POINT{x, y}); }
+    void surfaceMouseMove(int x, int y, UINT flags) override;
+    void surfaceWheel(int delta, UINT flags) override { OnMouseWheel(flags, static_cast<short>(delta)); }
+    void surfaceVScroll(int code, int pos) override { OnVScroll(code, pos); }
+    void surfaceFocus(bool in) override;
+    void surfaceSize(int width, int height) override { OnSize(width, height); }
+    void surfacePaint() override { OnPaint(); }
+    void surfaceComposition(bool started) override { OnImeComposition(started); }
+
+    CdataNBase* m_pModel = nullptr;
+    std::unique_ptr<CeditNCanvas> m_pCanvas;
+    CeditNDisplay* m_pDisplay = nullptr;
+    std::unique_ptr<CeditNDispPair> m_pDispPair;
+    CeditNPalette* m_pPalette = nullptr;
+    std::unique_ptr<CeditNPalette> m_pOwnPalette;  // the model owner's; the partner shares it
+    // The second byte of a double-byte character is awaited. Kept per pane: a
+    // program-wide flag paired the bytes of two panes when the focus moved
+    // between them and corrupted both sentences.
+    bool m_bLeadByte = false;
+
+private:
+    std::unique_ptr<CmsgApi> m_pOwnMsg;
+    CmsgApi* m_pMsgApi = nullptr;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// The pane with its file slots and forwarders onto the model.
+class CeditNEdit : public CeditNEditBase {
+public:
+    int GetSentenceCount();
+    int GetPlainText(int sentence, char* buffer, int side, int spare, int size);
+    int GetCharCount(int sentence, int side, int type);
+    int IsDocumentEmpty();
+    int GetSentenceStatus(int sentence);
+    // The visible source text of every sentence, one line each. A file that
+    // cannot be written, a failed write or a failed flush is reported to the
+    // user and returns -2004 (the write error), never success.
+    short WriteSourceTextFile(const char* path);
+};

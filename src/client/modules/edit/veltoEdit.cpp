@@ -1,0 +1,473 @@
+// The workbench's pair-edit pane: factories, command routing, refusal while
+// translating, phrase clicks, double clicks and input-method composition.
+#include "veltoEdit.h"
+
+#include "client/modules/util/utilSjis.h"
+#include "libs/mrmsg/msgApi.h"
+#include "platform/gdi.h"
+#include "platform/menu.h"
+#include "platform/msgmap.h"
+
+#include <QWidget>
+#include <cstring>
+
+namespace {
+
+// Until the command objects of each family exist, a factory's command accepts
+// every id and does nothing.
+class CeditNPendingCommand : public CcmdBase {
+public:
+    void Execute(UINT, void*) override {}
+    int Query(int) override { return 0; }
+};
+
+class CeditNPendingFactory : public CcmdFactory {
+protected:
+    CcmdBase* CreateCommand() override { return new CeditNPendingCommand; }
+};
+
+enum Family { kEdit, kFind, kTrs, kAttr, kTrm, kTdic };
+
+// What the pane adds to a routed command.
+enum Extra {
+    kNone,
+    kEngine,          // nothing unless the engine of the direction is usable
+    kAfterUndo,       // then the sentence-changed notification
+    kAfterCut,        // then the bookmark pane rebuilds
+    kPaste,           // the bookmark pane rebuilds when the paste lies at or before its last bookmark
+    kEquivIndex,      // word 2 = the chosen equivalent
+    kPosIndex,        // word 2 = the chosen part of speech
+    kBookmarkNumber,  // word 2 = 0..7
+    kCategory,        // word 2 = id - 36250
+    kTranslate,       // engine check; remembered as the last translate command
+    kTrsMode,         // remembered as the last translate command
+    kDirection,       // word 2 = the direction
+    kStyle,           // word 2 = the direction, word 3 = 0
+    kDictLookup,      // word 0 = activate tab 1 and show pane 1, word 6 and word 10 null
+    kDictRegister,    // word 6 and word 10 null
+};
+
+struct Route {
+    UINT first, last;
+    Family family;
+    Extra extra;
+};
+
+const Route kRoutes[] = {
+    {57643, 57643, kEdit, kAfterUndo},   {57634, 57634, kEdit, kNone},        {57635, 57635, kEdit, kAfterCut},
+    {57637, 57637, kEdit, kPaste},       {36050, 36050, kEdit, kPaste},       {36166, 36166, kEdit, kPaste},
+    {57642, 57642, kEdit, kNone},        {36002, 36003, kEdit, kEngine},      {37000, 37000, kEdit, kEquivIndex},
+    {37100, 37100, kEdit, kPosIndex},    {36125, 36125, kEdit, kEngine},      {36107, 36107, kEdit, kEngine},
+    {36116, 36116, kEdit, kEngine},      {36108, 36108, kEdit, kNone},        {36041, 36041, kEdit, kNone},
+    {36051, 36051, kEdit, kNone},        {36049, 36049, kEdit, kNone},        {36181, 36184, kEdit, kNone},
+    {36241, 36241, kEdit, kNone},        {36229, 36236, kEdit, kBookmarkNumber}, {36250, 36280, kEdit, kCategory},
+    {36004, 36007, kFind, kNone},        {36052, 36052, kFind, kNone},        {36211, 36211, kFind, kNone},
+    {36021, 36021, kTrs, kTranslate},    {36055, 36059, kTrs, kTrsMode},      {36167, 36167, kTrs, kTrsMode},
+    {36140, 36152, kTrs, kTrsMode},      {36022, 36032, kTrs, kNone},         {36153, 36154, kTrs, kNone},
+    {36042, 36042, kTrs, kNone},         {36189, 36190, kTrs, kNone},         {36111, 36113, kTrs, kNone},
+    {36139, 36139, kTrs, kDirection},    {36170, 36170, kTrs, kDirection},    {36171, 36171, kTrs, kStyle},
+    {36179, 36180, kTrs, kDirection},    {36061, 36062, kAttr, kNone},        {36080, 36080, kAttr, kNone},
+    {36063, 36069, kAttr, kNone},        {36071, 36079, kAttr, kNone},        {36199, 36199, kAttr, kNone},
+    {36033, 36033, kTrm, kNone},         {36090, 36090, kTrm, kNone},         {36130, 36130, kTrm, kNone},
+    {36172, 36172, kTrm, kNone},         {36034, 36034, kTdic, kDictLookup},  {36035, 36035, kTdic, kDictRegister},
+};
+
+}  // namespace
+
+CveltoEdit::CveltoEdit(int direction, CView* view, CdataAppParam* appParam)
+    : m_pEditFactory(std::make_unique<CeditNPendingFactory>()),
+      m_pFindFactory(std::make_unique<CeditNPendingFactory>()),
+      m_pTrsFactory(std::make_unique<CeditNPendingFactory>()),
+      m_pAttrFactory(std::make_unique<CeditNPendingFactory>()),
+      m_pTrmFactory(std::make_unique<CeditNPendingFactory>()),
+      m_pTdicFactory(std::make_unique<CeditNPendingFactory>())
+{
+    m_nDirection = direction;
+    m_pOwnerView = view;
+    m_pAppParam = appParam;
+}
+
+CveltoEdit::~CveltoEdit()
+{
+    m_pEditFactory.reset();
+    m_pFindFactory.reset();
+    m_pTrsFactory.reset();
+    m_pAttrFactory.reset();
+    m_pTrmFactory.reset();
+    m_pTdicFactory.reset();
+}
+
+BOOL CveltoEdit::routeCommand(UINT id)
+{
+    const Route* route = nullptr;
+    for (const auto& r : kRoutes)
+        if (id >= r.first && id <= r.last) {
+            route = &r;
+            break;
+        }
+    if (!route)
+        return FALSE;
+    CcmdFactory* factories[] = {m_pEditFactory.get(), m_pFindFactory.get(), m_pTrsFactory.get(),
+                                m_pAttrFactory.get(), m_pTrmFactory.get(), m_pTdicFactory.get()};
+    CcmdFactory* factory = factories[route->family];
+    if (!factory)
+        return TRUE;
+    DeditNCmdArgs args;
+    void* arg = nullptr;
+    int pasteSentence = 0;
+    switch (route->extra) {
+    case kEngine:
+        if (!IsEngineUsable())
+            return TRUE;
+        break;
+    case kTranslate:
+        if (!IsEngineUsable())
+            return TRUE;
+        m_nLastTrsCmd = static_cast<int>(id);
+        break;
+    case kTrsMode: m_nLastTrsCmd = static_cast<int>(id); break;
+    case kEquivIndex: args.word[2] = static_cast<DWORD>(m_nEquivMenuIndex); arg = &args; break;
+    case kPosIndex: args.word[2] = static_cast<DWORD>(m_nPosMenuIndex); arg = &args; break;
+    case kBookmarkNumber: args.word[2] = id - 36229; arg = &args; break;
+    case kCategory: args.word[2] = id - 36250; arg = &args; break;
+    case kDirection: args.word[2] = static_cast<DWORD>(m_nDirection); arg = &args; break;
+    case kStyle: args.word[2] = static_cast<DWORD>(m_nDirection); args.word[3] = 0; arg = &args; break;
+    case kDictLookup: args.word[0] = 1 | (1u << 16); arg = &args; break;
+    case kDictRegister: arg = &args; break;
+    case kPaste: pasteSentence = GetCaretSentence(); break;
+    default: break;
+    }
+    factory->Execute(id, arg);
+    switch (route->extra) {
+    case kAfterUndo: PostSentenceChanged(); break;
+    case kAfterCut: RefreshBookmarkPane(); break;
+    case kPaste:
+        if (GetLastBookmark() >= pasteSentence)
+            RefreshBookmarkPane();
+        break;
+    default: break;
+    }
+    return TRUE;
+}
+
+BOOL CveltoEdit::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (nCode == CN_COMMAND && !pHandlerInfo && routeCommand(nID))
+        return TRUE;
+    return CeditNEdit::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CveltoEdit::OnTranslate() { routeCommand(EDITN_CMD_TRANSLATE); }
+void CveltoEdit::OnEquivalents() { routeCommand(EDITN_CMD_EQUIVALENTS); }
+void CveltoEdit::OnChangeEquivalent() { routeCommand(EDITN_CMD_CHANGE_EQUIV); }
+void CveltoEdit::OnChangePartOfSpeech() { routeCommand(EDITN_CMD_CHANGE_POS); }
+void CveltoEdit::OnTrsInitState() { m_pTrsFactory->Execute(EDITN_CMD_TRS_INIT, nullptr); }
+void CveltoEdit::OnTrsClearState() { m_pTrsFactory->Execute(EDITN_CMD_TRS_CLEAR, nullptr); }
+int CveltoEdit::IsTranslating() { return m_pTrsFactory ? m_pTrsFactory->Query(0) : 0; }
+
+void CveltoEdit::Activate()
+{
+    if (m_hWnd && GetFocus() != this)
+        SetFocus();
+    if (m_pPartner && m_nLeading != 1) {
+        m_nLeading = 1;
+        m_pPartner->m_nLeading = 0;
+    }
+}
+
+// -------------------------------------------------------------------- input
+
+void CveltoEdit::OnKeyDown(UINT vk)
+{
+    if (IsTranslating()) {
+        if (vk == VK_ESCAPE)
+            m_pTrsFactory->Execute(EDITN_CMD_STOP, nullptr);
+        return;
+    }
+    if (vk == VK_APPS && m_pDisplay) {
+        const DeditNCaret& c = m_pDisplay->m_caret;
+        POINT pt;
+        ::GetCaretPos(&pt);
+        ShowContextMenu(pt.x, pt.y, c.nSentence, c.nPos + c.nSub, c.wSide);
+    }
+    CeditNEdit::OnKeyDown(vk);
+}
+
+void CveltoEdit::OnChar(UINT ch)
+{
+    if (IsTranslating()) {
+        Refuse();
+        return;
+    }
+    CeditNEdit::OnChar(ch);
+}
+
+void CveltoEdit::OnLButtonDown(UINT flags, POINT pt)
+{
+    if (IsTranslating()) {
+        Refuse();
+        return;
+    }
+    bool activated = false;
+    if (m_pPartner && m_nLeading != 1) {
+        Activate();
+        activated = true;
+    }
+    short caretSide = 0;
+    GetCaretPos(nullptr, nullptr, nullptr, &caretSide);
+    int sentence = 0, position = 0;
+    short area = 0;
+    short hit = HitTest(pt.x, pt.y, &sentence, &position, &area);
+    const int second = MouseOverSetting();
+    if (HasHighlight(second)) {
+        int hs = 0;
+        DeditNHighlight table;
+        if (m_pDisplay)
+            m_pDisplay->GetPhraseHighlight(&hs, &table, 0);
+        int start = 0;
+        const int hitSide = area == EDITN_AREA_SOURCE ? 0 : 1;
+        // HitTest puts the caret after a character hit in its right half; the
+        // phrase test wants the character itself.
+        int charPos = position;
+        short sub = 0, edge = 0, a2 = 0;
+        int s2 = 0;
+        if (m_pDisplay && hit == 1)
+            m_pDisplay->HitTest(pt.x, pt.y, &s2, &charPos, &sub, &a2, &edge);
+        if (hit == 1 && hs > 0 && sentence == hs && !activated &&
+            FindHighlightedPhrase(sentence, charPos, hitSide, &start)) {
+            MoveCaret(sentence, start, hitSide);
+            if (hitSide != caretSide)
+                SetPhraseHighlight(sentence, &table, -1, 0);
+            const bool shift = (flags & MK_SHIFT) != 0;
+            if (!shift)
+                OnChangeEquivalent();
+            else if (IsEJ())
+                OnChangePartOfSpeech();
+            else if (hitSide == 1)
+                OnChangeEquivalent();
+            return;
+        }
+        if (GetSelectionKind() != 0)
+            m_pEditFactory->Execute(EDITN_CMD_CLEAR_EQUIV, nullptr);
+    }
+    if ((hit != 1 || sentence != 0) && sentence > 0 && !activated && !HasHighlight(second))
+        m_pEditFactory->Execute(EDITN_CMD_CLEAR_EQUIV, nullptr);
+    CeditNEdit::OnLButtonDown(flags, pt);
+}
+
+void CveltoEdit::OnLButtonUp(UINT flags, POINT pt)
+{
+    if (IsTranslating())
+        return;
+    CeditNEdit::OnLButtonUp(flags, pt);
+    if (GetSelectionType() == EDITN_SEL_RANGE)
+        OnTranslate();
+}
+
+void CveltoEdit::SelectWordAt(int sentence, int position, int side)
+{
+    const char* text = m_pModel->GetText(sentence, side, 1);
+    const WORD* attrs = m_pModel->GetAttrs(sentence, side, 1);
+    if (!text || !attrs)
+        return;
+    const int len = static_cast<int>(std::strlen(text));
+    int b = m_pModel->GetByteOffset(sentence, side, position, 1, 0);
+    if (b >= len)
+        b = len - 1;
+    if (b < 0)
+        return;
+    // The span of characters of the hit character's class.
+    auto classAt = [&](int i) {
+        WORD c = attrs[i] & 0xF000;
+        if (c == SJIS_CLASS_TRAIL && i > 0)
+            c = SJIS_CLASS_LEAD;
+        if (c == SJIS_CLASS_SINGLE && IsWordBreakChar(static_cast<BYTE>(text[i]), 0))
+            return 0xFFFF;
+        if (c == SJIS_CLASS_LEAD || c == SJIS_CLASS_TRAIL)
+            return GetSjisCharKind(static_cast<BYTE>(text[i > 0 && (attrs[i] & 0xF000) == SJIS_CLASS_TRAIL ? i - 1 : i]),
+                                   static_cast<BYTE>(text[(attrs[i] & 0xF000) == SJIS_CLASS_TRAIL ? i : i + 1])) +
+                   0x100;
+        return static_cast<int>(c);
+    };
+    const int cls = classAt(b);
+    int from = b, to = b + 1;
+    while (from > 0 && classAt(from - 1) == cls)
+        --from;
+    while (to < len && classAt(to) == cls)
+        ++to;
+    int p1 = m_pModel->GetCharIndex(sentence, side, from, 1);
+    int p2 = m_pModel->GetCharIndex(sentence, side, to, 1);
+    SetSelection(sentence, p1, side, sentence, p2, side, 0);
+}
+
+void CveltoEdit::OnLButtonDblClk(UINT flags, POINT pt)
+{
+    if (IsTranslating()) {
+        Refuse();
+        return;
+    }
+    CeditNEdit::OnLButtonDblClk(flags, pt);
+    if (pt.x < GetTextLeft() || !m_pDisplay)
+        return;
+    int sentence = 0, position = 0;
+    short sub = 0, area = 0, edge = 0;
+    short hit = m_pDisplay->HitTest(pt.x, pt.y, &sentence, &position, &sub, &area, &edge);
+    if (hit < 0 || sentence <= 0)
+        return;
+    const int side = area == EDITN_AREA_SOURCE ? 0 : 1;
+    const int count = m_pModel->GetLength(sentence, side, 1, 0);
+    if (hit == 1 || count == 0) {
+        m_nEquivFlag = 0;
+        SelectWordAt(sentence, position, side);
+        OnEquivalents();
+        DeditNCmdArgs args;  // activate tab 0, show pane 0, no word, no window
+        m_pTdicFactory->Execute(EDITN_CMD_DICT_LOOKUP, &args);
+        Activate();
+    } else if (area == EDITN_AREA_SOURCE || area == EDITN_AREA_TRANS) {
+        SetSelection(sentence, 0, side, sentence, count, side, 0);
+        MoveCaret(sentence, count, side);
+        if (GetMsgApi())
+            GetMsgApi()->Display(256, 40329);
+    }
+}
+
+void CveltoEdit::OnMouseMove(UINT flags, POINT pt)
+{
+    if (IsTranslating())
+        return;
+    CeditNEdit::OnMouseMove(flags, pt);
+    // The hover look-up of the word under the pointer.
+    if (m_bComposing || pt.x <= GetTextLeft() || !MouseOverSetting() || (flags & MK_LBUTTON) ||
+        GetSelectionKind() != 0 || IsTranslating())
+        return;
+    int sentence = 0, position = 0;
+    short area = 0;
+    if (HitTest(pt.x, pt.y, &sentence, &position, &area) < 0 || (area != EDITN_AREA_SOURCE && area != EDITN_AREA_TRANS) ||
+        !IsCaretShown())
+        return;
+    DeditNCmdArgs args;
+    args.word[0] = static_cast<DWORD>(area);
+    args.word[2] = static_cast<DWORD>(sentence);
+    args.word[3] = static_cast<DWORD>(position);
+    m_pEditFactory->Execute(EDITN_CMD_HOVER, &args);
+}
+
+void CveltoEdit::OnRButtonDown(UINT flags, POINT pt)
+{
+    if (IsTranslating()) {
+        Refuse();
+        return;
+    }
+    CeditNEdit::OnRButtonDown(flags, pt);
+    int sentence = 0, position = 0;
+    short area = 0;
+    if (HitTest(pt.x, pt.y, &sentence, &position, &area) < 0 || !m_pDisplay)
+        return;
+    const DeditNSelection& sel = m_pDisplay->m_sel;
+    bool keep = false;
+    if (sel.wType & EDITN_SEL_MULTI)
+        keep = sentence >= sel.nFirst && sentence <= sel.nLast &&
+               (sel.wFirstSide != sel.wLastSide || area == sel.wFirstSide);
+    else if (sel.wType)
+        keep = IsActivePane() && sentence == sel.nFirst && area == sel.wFirstSide && position >= sel.nFirstPos &&
+               position <= sel.nLastPos;
+    if (!keep)
+        ClearMarks(1);
+    if (area == EDITN_AREA_SOURCE || area == EDITN_AREA_TRANS)
+        SetCaretPos(sentence, position, 0, area, GetAddressMode(), 0);
+}
+
+void CveltoEdit::OnRButtonUp(UINT flags, POINT pt)
+{
+    if (IsTranslating()) {
+        Refuse();
+        return;
+    }
+    int sentence = 0, position = 0;
+    short area = 0;
+    if (HitTest(pt.x, pt.y, &sentence, &position, &area) < 0)
+        return;
+    ShowContextMenu(pt.x, pt.y, sentence, position, area);
+    if (area == EDITN_AREA_MARK)
+        CeditNEdit::OnRButtonUp(flags, pt);
+}
+
+short CveltoEdit::CanSetPhrase(int forNew)
+{
+    int sentence = 0, offset = 0;
+    short length = 0, side = 0;
+    GetCaretPos(&sentence, &offset, &length, &side);
+    const int kind = GetSelectionKind();
+    if (side == 1 || kind == 2)
+        return 0;
+    if (kind == 1 || kind == 3)
+        return forNew == 1 ? 1 : 0;
+    if (forNew == 1)
+        return 1;
+    int found = m_pModel ? m_pModel->GetPhrasesAt(sentence, offset + length, 0, GetAddressMode(), nullptr, nullptr) : 0;
+    return static_cast<short>(found > 0 ? 1 : found);
+}
+
+void CveltoEdit::ShowContextMenu(int x, int y, int sentence, int, int area)
+{
+    EditNRegisterMenus();
+    const bool ej = IsEJ();
+    CMenu menu;
+    if (area == EDITN_AREA_SOURCE || area == EDITN_AREA_TRANS) {
+        if (!menu.LoadMenu(ej ? EDITN_MENU_EDIT_EJ : EDITN_MENU_EDIT_JE))
+            return;
+    } else if (area == EDITN_AREA_NUMBER) {
+        if (!menu.LoadMenu(ej ? EDITN_MENU_OPTION_EJ : EDITN_MENU_OPTION_JE))
+            return;
+    } else
+        return;
+    CMenu* popup = menu.GetSubMenu(0);
+    if (!popup)
+        return;
+    Activate();
+    auto grey = [&](std::initializer_list<UINT> ids) {
+        for (UINT id : ids)
+            popup->EnableMenuItem(id, MF_BYCOMMAND | MF_GRAYED);
+    };
+    if (area != EDITN_AREA_NUMBER) {
+        const int kind = GetSelectionKind();
+        if (kind == 2)
+            grey({36002, 36003, 36107, 36049});
+        if (kind == 0)
+            grey({57635, 57634});
+        if (!m_pModel || m_pModel->GetUndoType() == 0)
+            grey({57643});
+        if (CanSetPhrase(1) == 0)
+            grey({36062, 36063, 36068, 36064, 36066, 36065, 36067, 36069, 36061});
+        if (CanSetPhrase(0) == 0)
+            grey({36071, 36073, 36078, 36074, 36076, 36075, 36077, 36079, 36072, 36080});
+        if ((area == EDITN_AREA_TRANS || kind == 2) && GetSelectionType() != EDITN_SEL_PHRASE)
+            grey({36034, 36035});
+    }
+    QPoint screen = widget() ? widget()->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
+    const int before = GetCaretSentence();
+    UINT chosen = popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x(), screen.y(), this);
+    if (area == EDITN_AREA_NUMBER && chosen && sentence != before)
+        MoveCaret(sentence, 0, 0);
+    if (chosen)
+        routeCommand(chosen);
+}
+
+BOOL CveltoEdit::OnSetCursor()
+{
+    if (IsTranslating()) {
+        if (auto* s = GetSurface())
+            s->setCursorHandle(m_hcurWait);
+        return TRUE;
+    }
+    return CeditNEdit::OnSetCursor();
+}
+
+void CveltoEdit::OnVScroll(UINT code, UINT pos)
+{
+    if (IsTranslating())
+        return;
+    CeditNEdit::OnVScroll(code, pos);
+}
+
+void CveltoEdit::OnImeComposition(bool started) { m_bComposing = started ? 1 : 0; }

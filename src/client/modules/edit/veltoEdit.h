@@ -1,0 +1,105 @@
+// The workbench's pair-edit pane: its six command factories, the routing of
+// the commands it handles, the input it refuses while its window translates,
+// phrase clicks, double clicks and the input-method composition flag.
+#pragma once
+
+#include "editNEditBase.h"
+#include "client/modules/cmd/cmdFactory.h"
+
+#include <memory>
+
+class CdataAppParam;
+
+// OPTION MouseOver of the application parameters; 0 without them.
+int EditNMouseOverSetting(const CdataAppParam* appParam);
+
+// Command ids the pane sends on its own.
+enum : UINT {
+    EDITN_CMD_EQUIVALENTS = 36002,
+    EDITN_CMD_CHANGE_EQUIV = 36003,
+    EDITN_CMD_TRANSLATE = 36021,
+    EDITN_CMD_STOP = 36022,
+    EDITN_CMD_DICT_LOOKUP = 36034,
+    EDITN_CMD_CHANGE_POS = 36107,
+    EDITN_CMD_CLEAR_EQUIV = 36108,
+    EDITN_CMD_TRS_INIT = 36109,
+    EDITN_CMD_TRS_CLEAR = 36110,
+    EDITN_CMD_HOVER = 36157,
+};
+
+// Menu resources of the context menus.
+enum : UINT {
+    EDITN_MENU_EDIT_EJ = 700,
+    EDITN_MENU_EDIT_JE = 701,
+    EDITN_MENU_OPTION_EJ = 818,
+    EDITN_MENU_OPTION_JE = 819,
+};
+
+// Registers the four menus unless they are already registered.
+void EditNRegisterMenus();
+
+// The command argument block: twelve 32-bit words, each command reads its own.
+struct DeditNCmdArgs {
+    DWORD word[12] = {};
+};
+
+class CveltoEdit : public CeditNEdit {
+public:
+    CveltoEdit(int direction, CView* view, CdataAppParam* appParam = nullptr);
+    ~CveltoEdit() override;
+
+    // The command handlers; the view calls the same for its menu commands.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    void OnTranslate();
+    void OnEquivalents();
+    void OnChangeEquivalent();
+    void OnChangePartOfSpeech();
+    void OnTrsInitState();
+    void OnTrsClearState();
+    int IsTranslating();
+    void Activate();
+    // Whether a phrase can be added (forNew 1) or changed and removed (0) at
+    // the caret or selection.
+    short CanSetPhrase(int forNew);
+    // The edit menu (text columns) or the option-translation menu (number
+    // column) at the client point.
+    void ShowContextMenu(int x, int y, int sentence, int position, int area);
+
+    int m_nLastTrsCmd = -1;
+    int m_nEquivMenuIndex = -1;
+    int m_nPosMenuIndex = -1;
+    int m_nLearnFlag = 1;
+    int m_nEquivFlag = 0;
+    int m_bComposing = 0;
+    int m_nDirection = 0;
+    CdataAppParam* m_pAppParam = nullptr;
+    CView* m_pOwnerView = nullptr;
+    CWnd* m_pFrame = nullptr;
+
+protected:
+    // Whether the engine of the window's direction can be used; the
+    // application answers once the frames hold the engine connections.
+    virtual BOOL IsEngineUsable() { return TRUE; }
+    // OPTION MouseOver, read when it is needed (the options may change it).
+    virtual int MouseOverSetting() { return EditNMouseOverSetting(m_pAppParam); }
+
+    void OnKeyDown(UINT vk) override;
+    void OnChar(UINT ch) override;
+    void OnLButtonDown(UINT flags, POINT pt) override;
+    void OnLButtonUp(UINT flags, POINT pt) override;
+    void OnLButtonDblClk(UINT flags, POINT pt) override;
+    void OnMouseMove(UINT flags, POINT pt) override;
+    void OnRButtonDown(UINT flags, POINT pt) override;
+    void OnRButtonUp(UINT flags, POINT pt) override;
+    BOOL OnSetCursor() override;
+    void OnVScroll(UINT code, UINT pos) override;
+    void OnImeComposition(bool started) override;
+
+    void SelectWordAt(int sentence, int position, int side);
+    // Runs `id` on one factory as the command table routes it; FALSE for an id
+    // the pane does not handle.
+    BOOL routeCommand(UINT id);
+
+    std::unique_ptr<CcmdFactory> m_pEditFactory, m_pFindFactory, m_pTrsFactory, m_pAttrFactory, m_pTrmFactory,
+        m_pTdicFactory;
+};

@@ -1,0 +1,551 @@
+// System colours and metrics, key state, capture, the caret, scroll bars,
+// cursors, and the painted-window surface that shows them.
+#include "platform/gdi.h"
+
+#include "platform/codepage.h"
+#include "platform/ime.h"
+#include "platform/surface.h"
+#include "platform/window.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <map>
+
+namespace {
+
+COLORREF colorref(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+
+HWND g_capture = nullptr;
+platform::CaretState g_caret;
+UINT g_wheelLines = 3;
+// Modifiers of the input event being delivered: a handler that asks for the
+// key state sees the state of its own event, as Windows' queue does.
+Qt::KeyboardModifiers g_eventModifiers;
+int g_inEvent = 0;
+
+struct EventScope {
+    explicit EventScope(Qt::KeyboardModifiers m)
+    {
+        saved = g_eventModifiers;
+        g_eventModifiers = m;
+        ++g_inEvent;
+    }
+    ~EventScope()
+    {
+        g_eventModifiers = saved;
+        --g_inEvent;
+    }
+    Qt::KeyboardModifiers saved;
+};
+
+UINT mouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
+{
+    UINT f = 0;
+    if (buttons & Qt::LeftButton)
+        f |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        f |= MK_RBUTTON;
+    if (mods & Qt::ShiftModifier)
+        f |= MK_SHIFT;
+    if (mods & Qt::ControlModifier)
+        f |= MK_CONTROL;
+    return f;
+}
+
+UINT virtualKey(int key)
+{
+    static const std::map<int, UINT> keys = {
+        {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},       {Qt::Key_Backtab, VK_TAB},
+        {Qt::Key_Return, VK_RETURN},  {Qt::Key_Enter, VK_RETURN},  {Qt::Key_Escape, VK_ESCAPE},
+        {Qt::Key_PageUp, VK_PRIOR},   {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_End, VK_END},
+        {Qt::Key_Home, VK_HOME},      {Qt::Key_Left, VK_LEFT},     {Qt::Key_Up, VK_UP},
+        {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},     {Qt::Key_Delete, VK_DELETE},
+        {Qt::Key_Menu, VK_APPS},      {Qt::Key_Shift, VK_SHIFT},   {Qt::Key_Control, VK_CONTROL},
+    };
+    auto it = keys.find(key);
+    if (it != keys.end())
+        return it->second;
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+        return static_cast<UINT>(key);
+    return 0;
+}
+
+}  // namespace
+
+COLORREF GetSysColor(int nIndex)
+{
+    // Windows' classic colours without an application (tests before QApplication).
+    QPalette pal = qApp ? QApplication::palette() : QPalette();
+    if (!qApp) {
+        switch (nIndex) {
+        case COLOR_WINDOW: return RGB(255, 255, 255);
+        case COLOR_HIGHLIGHT: return RGB(0, 120, 215);
+        case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
+        case COLOR_GRAYTEXT: return RGB(109, 109, 109);
+        case COLOR_MENU: return RGB(240, 240, 240);
+        case COLOR_3DLIGHT: return RGB(227, 227, 227);
+        case COLOR_3DDKSHADOW: return RGB(105, 105, 105);
+        default: return RGB(0, 0, 0);
+        }
+    }
+    switch (nIndex) {
+    case COLOR_WINDOW: return colorref(pal.color(QPalette::Active, QPalette::Base));
+    case COLOR_WINDOWTEXT: return colorref(pal.color(QPalette::Active, QPalette::Text));
+    case COLOR_HIGHLIGHT: return colorref(pal.color(QPalette::Active, QPalette::Highlight));
+    case COLOR_HIGHLIGHTTEXT: return colorref(pal.color(QPalette::Active, QPalette::HighlightedText));
+    case COLOR_GRAYTEXT: return colorref(pal.color(QPalette::Disabled, QPalette::Text));
+    case COLOR_MENU: return colorref(pal.color(QPalette::Active, QPalette::Window));
+    case COLOR_MENUTEXT: return colorref(pal.color(QPalette::Active, QPalette::WindowText));
+    case COLOR_3DLIGHT: return colorref(pal.color(QPalette::Active, QPalette::Light));
+    case COLOR_3DDKSHADOW: return colorref(pal.color(QPalette::Active, QPalette::Shadow));
+    default: return colorref(pal.color(QPalette::Active, QPalette::WindowText));
+    }
+}
+
+int GetSystemMetrics(int nIndex)
+{
+    if (nIndex == SM_CXVSCROLL)
+        return qApp ? QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
+    return 0;
+}
+
+BOOL SystemParametersInfoA(UINT uiAction, UINT, void* pvParam, UINT)
+{
+    if (uiAction != SPI_GETWHEELSCROLLLINES || !pvParam)
+        return FALSE;
+    *static_cast<UINT*>(pvParam) = g_wheelLines;
+    return TRUE;
+}
+
+SHORT GetKeyState(int nVirtKey)
+{
+    Qt::KeyboardModifiers m = g_inEvent ? g_eventModifiers : QGuiApplication::keyboardModifiers();
+    bool down = (nVirtKey == VK_SHIFT && (m & Qt::ShiftModifier)) ||
+                (nVirtKey == VK_CONTROL && (m & Qt::ControlModifier));
+    return down ? SHORT(0x8000) : SHORT(0);
+}
+
+HWND SetCapture(HWND hWnd)
+{
+    HWND old = g_capture;
+    g_capture = hWnd;
+    return old;
+}
+
+BOOL ReleaseCapture()
+{
+    g_capture = nullptr;
+    return TRUE;
+}
+
+HWND GetCapture()
+{
+    return g_capture && IsWindow(g_capture) ? g_capture : nullptr;
+}
+
+BOOL CreateCaret(HWND hWnd, int width, int height)
+{
+    if (!IsWindow(hWnd))
+        return FALSE;
+    platform::updateCaret();
+    g_caret = platform::CaretState();
+    g_caret.owner = hWnd;
+    g_caret.width = width < 1 ? 1 : width;
+    g_caret.height = height;
+    return TRUE;
+}
+
+BOOL DestroyCaret()
+{
+    platform::updateCaret();
+    g_caret = platform::CaretState();
+    return TRUE;
+}
+
+BOOL SetCaretPos(int x, int y)
+{
+    if (!g_caret.owner)
+        return FALSE;
+    platform::updateCaret();
+    g_caret.pos.x = x;
+    g_caret.pos.y = y;
+    platform::updateCaret();
+    return TRUE;
+}
+
+BOOL GetCaretPos(LPPOINT point)
+{
+    if (!point)
+        return FALSE;
+    *point = g_caret.pos;
+    return TRUE;
+}
+
+BOOL ShowCaret(HWND hWnd)
+{
+    if (!g_caret.owner || (hWnd && hWnd != g_caret.owner) || g_caret.hideCount == 0)
+        return FALSE;
+    --g_caret.hideCount;
+    platform::updateCaret();
+    return TRUE;
+}
+
+BOOL HideCaret(HWND hWnd)
+{
+    if (!g_caret.owner || (hWnd && hWnd != g_caret.owner))
+        return FALSE;
+    ++g_caret.hideCount;
+    platform::updateCaret();
+    return TRUE;
+}
+
+BOOL SetScrollRange(HWND hWnd, int, int nMinPos, int nMaxPos, BOOL)
+{
+    auto* s = platform::Surface::of(hWnd);
+    if (!s || !s->m_scroll)
+        return FALSE;
+    s->m_settingScroll = true;
+    s->m_scroll->setRange(nMinPos, std::max(nMinPos, nMaxPos));
+    s->m_settingScroll = false;
+    return TRUE;
+}
+
+int SetScrollPos(HWND hWnd, int, int nPos, BOOL)
+{
+    auto* s = platform::Surface::of(hWnd);
+    if (!s || !s->m_scroll)
+        return 0;
+    int old = s->m_scroll->value();
+    s->m_settingScroll = true;
+    s->m_scroll->setValue(nPos);
+    s->m_settingScroll = false;
+    return old;
+}
+
+int GetScrollPos(HWND hWnd, int)
+{
+    auto* s = platform::Surface::of(hWnd);
+    return s && s->scrollBar() ? s->scrollBar()->value() : 0;
+}
+
+BOOL GetScrollRange(HWND hWnd, int, int* lpMinPos, int* lpMaxPos)
+{
+    auto* s = platform::Surface::of(hWnd);
+    if (!s || !s->scrollBar() || !lpMinPos || !lpMaxPos)
+        return FALSE;
+    *lpMinPos = s->scrollBar()->minimum();
+    *lpMaxPos = s->scrollBar()->maximum();
+    return TRUE;
+}
+
+// A cursor handle is the address of one cursor object kept for the process.
+struct HCURSOR__ {
+    QCursor cursor;
+};
+
+HCURSOR LoadCursorA(void*, LPCSTR lpCursorName)
+{
+    static std::map<uintptr_t, HCURSOR__*> cursors;
+    auto id = reinterpret_cast<uintptr_t>(lpCursorName);
+    auto& slot = cursors[id];
+    if (!slot) {
+        Qt::CursorShape shape = Qt::ArrowCursor;
+        if (id == 32513)
+            shape = Qt::IBeamCursor;
+        else if (id == 32514)
+            shape = Qt::WaitCursor;
+        else if (id < 32512)
+            // The program's own cursors of the mark and number columns: a
+            // pointing hand says "this selects or toggles the sentence".
+            shape = Qt::PointingHandCursor;
+        slot = new HCURSOR__{QCursor(shape)};
+    }
+    return slot;
+}
+
+HCURSOR SetCursor(HCURSOR hCursor)
+{
+    static HCURSOR current = nullptr;
+    HCURSOR old = current;
+    current = hCursor;
+    if (auto* s = platform::Surface::of(GetCapture()); s && hCursor)
+        s->setCursorHandle(hCursor);
+    return old;
+}
+
+namespace platform {
+
+CaretState caretState() { return g_caret; }
+void setWheelScrollLines(UINT lines) { g_wheelLines = lines; }
+
+void updateCaret()
+{
+    if (auto* s = Surface::of(g_caret.owner))
+        s->update();
+}
+
+// ------------------------------------------------------------------ surface
+
+namespace {
+
+// What a surface talks to once its window has gone.
+class NoInput : public SurfaceInput {
+public:
+    void surfaceKeyDown(UINT) override {}
+    void surfaceChar(BYTE) override {}
+    void surfaceButtonDown(int, int, UINT, bool) override {}
+    void surfaceButtonUp(int, int, UINT, bool) override {}
+    void surfaceDoubleClick(int, int, UINT) override {}
+    void surfaceMouseMove(int, int, UINT) override {}
+    void surfaceWheel(int, UINT) override {}
+    void surfaceVScroll(int, int) override {}
+    void surfaceFocus(bool) override {}
+    void surfaceSize(int, int) override {}
+    void surfacePaint() override {}
+    void surfaceComposition(bool) override {}
+};
+
+NoInput g_noInput;
+
+}  // namespace
+
+SurfaceInput* noInput() { return &g_noInput; }
+
+namespace {
+
+class SurfaceDC : public CDC {
+public:
+    SurfaceDC(QImage* image, Surface* s) : CDC(image), m_surface(s) {}
+    ~SurfaceDC() override { m_surface->notePainted(); }
+
+private:
+    Surface* m_surface;
+};
+
+}  // namespace
+
+Surface::Surface(SurfaceInput* input, bool vscroll, QWidget* parent) : QWidget(parent), m_input(input)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    if (vscroll) {
+        m_scroll = new QScrollBar(Qt::Vertical, this);
+        m_scroll->setRange(1, 0);
+        // A Windows scroll bar without page size: the thumb does not grow
+        // with a short range.
+        m_scroll->setPageStep(1);
+        connect(m_scroll, &QScrollBar::actionTriggered, this, [this](int action) {
+            int code = -1;
+            switch (action) {
+            case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+            case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+            case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+            case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+            case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+            case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+            case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+            default: break;
+            }
+            // The window moves the thumb itself after it scrolled.
+            if (code >= 0 && code != SB_THUMBTRACK) {
+                int keep = m_scroll->value();
+                m_scroll->setSliderPosition(keep);
+            }
+            if (code >= 0)
+                m_input->surfaceVScroll(code, m_scroll->sliderPosition());
+        });
+    }
+    m_blink = new QTimer(this);
+    m_blink->setInterval(530);
+    connect(m_blink, &QTimer::timeout, this, [this] {
+        m_blinkOn = !m_blinkOn;
+        if (caretState().owner == handleOf(this))
+            update();
+    });
+}
+
+Surface::~Surface() = default;
+
+void Surface::detach() { m_input = &g_noInput; }
+
+Surface* Surface::of(HWND hWnd) { return hWnd ? dynamic_cast<Surface*>(platformWidgetOf(hWnd)) : nullptr; }
+
+std::unique_ptr<CDC> Surface::dc()
+{
+    if (m_image.isNull())
+        m_image = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
+    return std::make_unique<SurfaceDC>(&m_image, this);
+}
+
+QImage Surface::grabImage()
+{
+    QImage out = m_image.copy();
+    if (out.isNull())
+        return out;
+    QPainter p(&out);
+    CaretState c = caretState();
+    if (c.owner == handleOf(this) && c.hideCount == 0 && hasFocus()) {
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        p.fillRect(c.pos.x, c.pos.y, c.width, c.height, Qt::white);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    if (!m_preedit.isEmpty() && c.owner == handleOf(this)) {
+        ImeState ime = imeState(handleOf(this));
+        QFont f = ime.hasFont ? fontFromLogFont(ime.font) : font();
+        QFontMetrics fm(f);
+        QRect r(c.pos.x, c.pos.y, fm.horizontalAdvance(m_preedit), std::max(c.height, fm.height()));
+        p.fillRect(r, Qt::white);
+        p.setFont(f);
+        p.setPen(Qt::black);
+        p.drawText(r.left(), r.top() + fm.ascent(), m_preedit);
+        p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    }
+    return out;
+}
+
+void Surface::paintEvent(QPaintEvent*)
+{
+    if (m_image.isNull())
+        m_input->surfacePaint();
+    QPainter p(this);
+    CaretState c = caretState();
+    bool showCaret = c.owner == handleOf(this) && c.hideCount == 0 && hasFocus() && m_blinkOn;
+    if (showCaret || !m_preedit.isEmpty())
+        p.drawImage(0, 0, grabImage());
+    else
+        p.drawImage(0, 0, m_image);
+    if (hasFocus() && c.owner == handleOf(this) && !m_blink->isActive())
+        m_blink->start();
+}
+
+void Surface::resizeEvent(QResizeEvent*)
+{
+    int sb = m_scroll ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    if (m_scroll)
+        m_scroll->setGeometry(width() - sb, 0, sb, height());
+    QImage next(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
+    next.fill(QColor(255, 255, 255));
+    if (!m_image.isNull()) {
+        QPainter p(&next);
+        p.drawImage(0, 0, m_image);
+    }
+    m_image = next;
+    m_input->surfaceSize(width(), height());
+}
+
+void Surface::sendBytes(const std::string& bytes)
+{
+    for (unsigned char b : bytes)
+        m_input->surfaceChar(b);
+}
+
+void Surface::keyPressEvent(QKeyEvent* e)
+{
+    EventScope scope(e->modifiers());
+    UINT vk = virtualKey(e->key());
+    if (vk)
+        m_input->surfaceKeyDown(vk);
+    // Keys that make characters also give their bytes, as TranslateMessage does.
+    QString text = e->text();
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        text = QStringLiteral("\r");
+    if (!text.isEmpty() && !(e->modifiers() & Qt::ControlModifier))
+        sendBytes(toCp932(text));
+}
+
+void Surface::mousePressEvent(QMouseEvent* e)
+{
+    EventScope scope(e->modifiers());
+    setFocus(Qt::MouseFocusReason);
+    QPoint pt = e->position().toPoint();
+    m_input->surfaceButtonDown(pt.x(), pt.y(), mouseFlags(e->buttons(), e->modifiers()),
+                               e->button() == Qt::RightButton);
+}
+
+void Surface::mouseReleaseEvent(QMouseEvent* e)
+{
+    EventScope scope(e->modifiers());
+    QPoint pt = e->position().toPoint();
+    m_input->surfaceButtonUp(pt.x(), pt.y(), mouseFlags(e->buttons(), e->modifiers()), e->button() == Qt::RightButton);
+}
+
+void Surface::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    EventScope scope(e->modifiers());
+    QPoint pt = e->position().toPoint();
+    if (e->button() == Qt::LeftButton)
+        m_input->surfaceDoubleClick(pt.x(), pt.y(), mouseFlags(e->buttons(), e->modifiers()));
+}
+
+void Surface::mouseMoveEvent(QMouseEvent* e)
+{
+    EventScope scope(e->modifiers());
+    QPoint pt = e->position().toPoint();
+    m_input->surfaceMouseMove(pt.x(), pt.y(), mouseFlags(e->buttons(), e->modifiers()));
+}
+
+void Surface::wheelEvent(QWheelEvent* e)
+{
+    EventScope scope(e->modifiers());
+    m_input->surfaceWheel(e->angleDelta().y(), mouseFlags(e->buttons(), e->modifiers()));
+}
+
+void Surface::focusInEvent(QFocusEvent*)
+{
+    m_input->surfaceFocus(true);
+    update();
+}
+
+void Surface::focusOutEvent(QFocusEvent*)
+{
+    m_input->surfaceFocus(false);
+    update();
+}
+
+void Surface::inputMethodEvent(QInputMethodEvent* e)
+{
+    bool wasComposing = !m_preedit.isEmpty();
+    m_preedit = e->preeditString();
+    if (!wasComposing && !m_preedit.isEmpty())
+        m_input->surfaceComposition(true);
+    if (!e->commitString().isEmpty())
+        sendBytes(toCp932(e->commitString()));
+    if ((wasComposing || !e->commitString().isEmpty()) && m_preedit.isEmpty())
+        m_input->surfaceComposition(false);
+    update();
+    e->accept();
+}
+
+QVariant Surface::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    ImeState ime = imeState(handleOf(this));
+    CaretState c = caretState();
+    switch (query) {
+    case Qt::ImEnabled: return ime.open;
+    case Qt::ImCursorRectangle:
+        if (ime.hasPosition)
+            return QRect(ime.position.x, ime.position.y, 2, std::max(1, c.height));
+        return QRect(c.pos.x, c.pos.y, 2, std::max(1, c.height));
+    case Qt::ImFont: return ime.hasFont ? fontFromLogFont(ime.font) : font();
+    default: return QWidget::inputMethodQuery(query);
+    }
+}
+
+void Surface::setCursorHandle(HCURSOR cursor)
+{
+    if (cursor)
+        setCursor(cursor->cursor);
+}
+
+}  // namespace platform

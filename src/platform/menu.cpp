@@ -1,0 +1,104 @@
+// Pop-up menus on QMenu.
+#include "platform/menu.h"
+
+#include "platform/codepage.h"
+#include "platform/window.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+
+namespace {
+
+std::function<UINT(const CMenu&)> g_chooser;
+
+void collect(const std::vector<platform::MenuItem>& items, std::vector<UINT>& out)
+{
+    for (const auto& item : items) {
+        if (!item.items.empty())
+            collect(item.items, out);
+        else if (item.id)
+            out.push_back(item.id);
+    }
+}
+
+void build(QMenu* menu, const std::vector<platform::MenuItem>& items, const CMenu& owner)
+{
+    for (const auto& item : items) {
+        if (!item.items.empty())
+            build(menu->addMenu(platform::fromCp932(item.text)), item.items, owner);
+        else if (item.id == 0 && item.text.empty())
+            menu->addSeparator();
+        else {
+            QAction* a = menu->addAction(platform::fromCp932(item.text));
+            a->setData(item.id);
+            a->setEnabled(!owner.IsGrayed(item.id));
+        }
+    }
+}
+
+}  // namespace
+
+BOOL CMenu::LoadMenu(UINT id)
+{
+    const auto* items = platform::findMenuResource(id);
+    if (!items)
+        return FALSE;
+    m_items = *items;
+    m_subMenus.clear();
+    m_grayed.clear();
+    return TRUE;
+}
+
+CMenu* CMenu::GetSubMenu(int pos)
+{
+    if (pos < 0 || pos >= static_cast<int>(m_items.size()) || m_items[pos].items.empty())
+        return nullptr;
+    if (m_subMenus.size() != m_items.size())
+        m_subMenus.assign(m_items.size(), CMenu());
+    CMenu& sub = m_subMenus[pos];
+    if (sub.m_items.empty())
+        sub.m_items = m_items[pos].items;
+    return &sub;
+}
+
+UINT CMenu::EnableMenuItem(UINT id, UINT flags)
+{
+    UINT old = IsGrayed(id) ? MF_GRAYED : MF_ENABLED;
+    if (flags & MF_GRAYED)
+        m_grayed.insert(id);
+    else
+        m_grayed.erase(id);
+    return old;
+}
+
+std::vector<UINT> CMenu::CommandIds() const
+{
+    std::vector<UINT> out;
+    collect(m_items, out);
+    return out;
+}
+
+UINT CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner)
+{
+    UINT chosen = 0;
+    if (g_chooser)
+        chosen = g_chooser(*this);
+    else {
+        QMenu menu(owner ? owner->widget() : nullptr);
+        build(&menu, m_items, *this);
+        if (QAction* a = menu.exec(QPoint(x, y)))
+            chosen = a->data().toUInt();
+    }
+    if (chosen && IsGrayed(chosen))
+        chosen = 0;
+    if (chosen && !(flags & TPM_RETURNCMD) && owner)
+        owner->SendMessage(WM_COMMAND, chosen, 0);
+    return chosen;
+}
+
+namespace platform {
+
+void setPopupMenuChooser(std::function<UINT(const CMenu&)> chooser) { g_chooser = std::move(chooser); }
+
+}  // namespace platform

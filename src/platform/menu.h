@@ -1,0 +1,49 @@
+// Pop-up menus from the menu resources: a copy of one resource's entries,
+// greyed items, and TrackPopupMenu on a QMenu (or on a chooser in tests and
+// automation, where nothing may wait for a person).
+#pragma once
+
+#include "platform/frame.h"
+#include "platform/wintypes.h"
+
+#include <functional>
+#include <set>
+#include <vector>
+
+class CWnd;
+
+#define MF_BYCOMMAND 0x0000
+#define MF_ENABLED 0x0000
+#define MF_GRAYED 0x0001
+#define TPM_LEFTALIGN 0x0000
+#define TPM_RIGHTBUTTON 0x0002
+#define TPM_RETURNCMD 0x0100
+
+class CMenu {
+public:
+    // The entries of menu resource `id`; FALSE when none is registered.
+    BOOL LoadMenu(UINT id);
+    // Pop-up `pos` of the menu; null when there is none. Owned by this menu.
+    CMenu* GetSubMenu(int pos);
+    UINT EnableMenuItem(UINT id, UINT flags);
+    bool IsGrayed(UINT id) const { return m_grayed.count(id) != 0; }
+    // Every command id of the menu and its pop-ups, in order.
+    std::vector<UINT> CommandIds() const;
+    // Shows the menu at the screen point; the chosen command goes to the
+    // owner as WM_COMMAND, or is returned with TPM_RETURNCMD. 0: nothing chosen.
+    UINT TrackPopupMenu(UINT flags, int x, int y, CWnd* owner);
+
+    std::vector<platform::MenuItem> m_items;
+
+private:
+    std::set<UINT> m_grayed;
+    std::vector<CMenu> m_subMenus;
+};
+
+namespace platform {
+
+// While set, TrackPopupMenu asks it instead of showing a menu; it gets the
+// menu (with its greyed items) and returns the chosen id or 0.
+void setPopupMenuChooser(std::function<UINT(const CMenu&)> chooser);
+
+}  // namespace platform

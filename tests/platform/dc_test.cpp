@@ -1,0 +1,123 @@
+// The drawing floor: Japanese faces mapped to the CJK fonts, text metrics,
+// memory contexts copied with BitBlt, the caret and the scroll bar of a surface.
+#include "platform/dc.h"
+#include "platform/surface.h"
+#include "platform/window.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QImage>
+#include <QScrollBar>
+#include <cstring>
+
+namespace {
+
+LOGFONT face(const char* name, LONG height, BYTE charset = DEFAULT_CHARSET)
+{
+    return platform::logFont(name, height, charset);
+}
+
+TEST(Dc, JapaneseWindowsFacesMapToNotoCjk)
+{
+    // "ＭＳ 明朝" in CP932 takes the serif family, "MS Gothic" the sans family.
+    EXPECT_EQ(platform::fontFromLogFont(face("\x82\x6c\x82\x72 \x96\xbe\x92\xa9", -16)).family(),
+              "Noto Serif CJK JP");
+    EXPECT_EQ(platform::fontFromLogFont(face("MS Gothic", -16)).family(), "Noto Sans CJK JP");
+    EXPECT_EQ(platform::fontFromLogFont(face("Unknown", -16, SHIFTJIS_CHARSET)).family(), "Noto Sans CJK JP");
+    QFont f = platform::fontFromLogFont(face("MS Gothic", -16));
+    EXPECT_TRUE(QFontInfo(f).family().contains("Noto Sans CJK"));
+    EXPECT_EQ(f.pixelSize(), 16);
+}
+
+TEST(Dc, TextMetricsComeFromTheRealFont)
+{
+    CFont font;
+    LOGFONT log = face("MS Gothic", -16, SHIFTJIS_CHARSET);
+    ASSERT_TRUE(font.CreateFontIndirect(&log));
+    QImage img(10, 10, QImage::Format_RGB32);
+    CDC dc(&img);
+    dc.SelectObject(&font);
+    TEXTMETRIC tm;
+    ASSERT_TRUE(dc.GetTextMetrics(&tm));
+    EXPECT_GE(tm.tmHeight, 16);
+    EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+    // 日本 in CP932: a double-byte character is about twice a digit's width.
+    CSize kanji = dc.GetTextExtent("\x93\xfa\x96\x7b", 4);
+    CSize digits = dc.GetTextExtent("88", 2);
+    EXPECT_GT(kanji.cx, digits.cx);
+    EXPECT_EQ(dc.GetTextExtent("", 0).cx, 0);
+}
+
+TEST(Dc, MemoryContextIsCopiedWithBitBlt)
+{
+    QImage screen(40, 20, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    CDC window(&screen);
+    CDC mem;
+    mem.CreateCompatibleDC(&window);
+    CBitmap bmp;
+    ASSERT_TRUE(bmp.CreateCompatibleBitmap(&window, 10, 10));
+    CBitmap* old = mem.SelectObject(&bmp);
+    ASSERT_NE(old, nullptr);
+    mem.FillSolidRect(0, 0, 10, 10, RGB(255, 0, 0));
+    window.BitBlt(5, 5, 10, 10, &mem, 0, 0, SRCCOPY);
+    mem.SelectObject(old);
+    window.FillSolidRect(0, 0, 1, 1, RGB(0, 0, 255));
+    // The window context's pending drawing reaches the image when it ends.
+    window.DeleteDC();
+    EXPECT_EQ(screen.pixel(5, 5), qRgb(255, 0, 0));
+    EXPECT_EQ(screen.pixel(14, 14), qRgb(255, 0, 0));
+    EXPECT_EQ(screen.pixel(15, 15), qRgb(255, 255, 255));
+    EXPECT_EQ(screen.pixel(0, 0), qRgb(0, 0, 255));
+}
+
+TEST(Dc, RectangleOutlinesWithThePenAndFillsWithTheBrush)
+{
+    QImage img(10, 10, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        CDC dc(&img);
+        CPen pen;
+        pen.CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+        CBrush brush(RGB(0, 255, 0));
+        dc.SelectObject(&pen);
+        dc.SelectObject(&brush);
+        dc.Rectangle(1, 1, 6, 6);
+    }
+    EXPECT_EQ(img.pixel(1, 1), qRgb(0, 0, 0));
+    EXPECT_EQ(img.pixel(5, 5), qRgb(0, 0, 0));
+    EXPECT_EQ(img.pixel(3, 3), qRgb(0, 255, 0));
+    EXPECT_EQ(img.pixel(6, 6), qRgb(255, 255, 255));
+}
+
+
+TEST(Dc, CaretIsDrawnOverTheSurfaceWhileShown)
+{
+    CWnd wnd;
+    auto* surface = new platform::Surface(platform::noInput(), true);
+    ASSERT_TRUE(wnd.Create(surface));
+    surface->resize(100, 50);
+    surface->show();
+    surface->setFocus();
+    {
+        auto dc = surface->dc();
+        dc->FillSolidRect(0, 0, 100, 50, RGB(255, 255, 255));
+    }
+    ASSERT_TRUE(CreateCaret(wnd.m_hWnd, 2, 16));
+    SetCaretPos(10, 5);
+    EXPECT_EQ(surface->grabImage().pixel(10, 5), qRgb(255, 255, 255));  // hidden until shown
+    ShowCaret(wnd.m_hWnd);
+    if (surface->hasFocus()) {
+        EXPECT_EQ(surface->grabImage().pixel(10, 5), qRgb(0, 0, 0));
+    }
+    HideCaret(wnd.m_hWnd);
+    EXPECT_EQ(surface->grabImage().pixel(10, 5), qRgb(255, 255, 255));
+    DestroyCaret();
+
+    ASSERT_TRUE(SetScrollRange(wnd.m_hWnd, SB_VERT, 1, 500, TRUE));
+    SetScrollPos(wnd.m_hWnd, SB_VERT, 42, TRUE);
+    EXPECT_EQ(GetScrollPos(wnd.m_hWnd, SB_VERT), 42);
+}
+
+}  // namespace
