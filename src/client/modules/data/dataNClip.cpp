@@ -139,7 +139,8 @@ int CdataNClip::Paste(int sideFlag)
         if (rc < 0)
             return rc;
     }
-    int key, pos, length, side;
+    int key, pos;
+    short length, side;
     pane->GetCaretPos(&key, &pos, &length, &side);
 
     if (!OpenClipboard(pane->GetClipboardOwner()))

@@ -36,7 +36,7 @@ public:
     virtual CmsgApi* GetMsgApi() = 0;
 
     // What the clipboard reads of the pane: 1 sentence numbers, else row indexes.
-    virtual int GetAddressMode() { return 1; }
+    virtual int GetAddressMode() const { return 1; }
     // The selection's ends (sentence, byte offset, side); FALSE without one.
     virtual BOOL GetSelection(int* startKey, int* startPos, int* startSide, int* endKey, int* endPos, int* endSide)
     {
@@ -44,11 +44,12 @@ public:
         return FALSE;
     }
     // DATAN_SEL_* bits.
-    virtual int GetSelectionType() { return 0; }
-    virtual void GetCaretPos(int* key, int* pos, int* length, int* side)
+    virtual WORD GetSelectionType() { return 0; }
+    virtual void GetCaretPos(int* key, int* pos, short* length, short* side)
     {
         *key = 1;
-        *pos = *length = *side = 0;
+        *pos = 0;
+        *length = *side = 0;
     }
     virtual HWND GetClipboardOwner() { return nullptr; }
 };

@@ -444,6 +444,16 @@ void CeditNEditBase::SelectToAnchor(BOOL redraw)
 
 WORD CeditNEditBase::GetSelectionType() { return m_pDisplay ? m_pDisplay->m_sel.wType : 0; }
 
+BOOL CeditNEditBase::GetSelection(int* s1, int* p1, int* side1, int* s2, int* p2, int* side2)
+{
+    short a = 0, b = 0;
+    *s1 = *p1 = *s2 = *p2 = 0;
+    const WORD type = m_pDisplay ? m_pDisplay->GetSelection(s1, p1, &a, s2, p2, &b) : 0;
+    *side1 = a;
+    *side2 = b;
+    return type != 0;
+}
+
 int CeditNEditBase::GetSelectionKind()
 {
     WORD t = GetSelectionType();

@@ -81,13 +81,16 @@ public:
     void ResetCaret(int redraw) override;
     void ClearSelection(int redraw) override;
     void ClearMarks(int redraw) override;
-    void GetCaretPos(int* sentence, int* offset, short* length, short* side);
+    void GetCaretPos(int* sentence, int* offset, short* length, short* side) override;
     int GetCaretSentence();
     void SetCaretPos(int key, int offset, int sub, int side, int units, int keep) override;
     void MoveCaret(int sentence, int offset, int side);
     void SaveCaret(const DeditNCaret& caret);
     void SelectToAnchor(BOOL redraw);
-    WORD GetSelectionType();
+    WORD GetSelectionType() override;
+    // The selection's ends for the model's clipboard; FALSE without one.
+    BOOL GetSelection(int* s1, int* p1, int* side1, int* s2, int* p2, int* side2) override;
+    HWND GetClipboardOwner() override { return GetSafeHwnd(); }
     int GetSelectionKind();
     int HasHighlight(int second);
     void SetSelection(int s1, int o1, int side1, int s2, int o2, int side2, int then);
@@ -95,7 +98,7 @@ public:
     void SetPhraseHighlight(int sentence, const DeditNHighlight* table, int side, int kind);
     void ScrollToSentence(int sentence);
     int IsCaretShown();
-    int GetAddressMode() const { return (m_wFlags & EDITN_FLAG_MODE) == 0 ? 1 : -1; }
+    int GetAddressMode() const override { return (m_wFlags & EDITN_FLAG_MODE) == 0 ? 1 : -1; }
     int GetLastSentence();
 
     // What the display reads of its pane.

@@ -19,10 +19,10 @@ public:
         *a = sel[0], *b = sel[1], *c = sel[2], *d = sel[3], *e = sel[4], *f = sel[5];
         return type != 0;
     }
-    int GetSelectionType() override { return type; }
-    void GetCaretPos(int* key, int* pos, int* length, int* side) override
+    WORD GetSelectionType() override { return static_cast<WORD>(type); }
+    void GetCaretPos(int* key, int* pos, short* length, short* side) override
     {
-        *key = caret[0], *pos = caret[1], *length = 0, *side = caret[2];
+        *key = caret[0], *pos = caret[1], *length = 0, *side = static_cast<short>(caret[2]);
     }
     int sel[6] = {};
     int type = 0;
