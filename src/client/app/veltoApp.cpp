@@ -4,6 +4,7 @@
 #include "veltoApp.h"
 
 #include "dataAppParam.h"
+#include "dataNBase.h"
 #include "msgApi.h"
 #include "platform/codepage.h"
 #include "platform/literal.h"
@@ -93,6 +94,7 @@ CveltoApp::~CveltoApp()
 {
     freeEngineSet();
     delete m_pSplashWnd;
+    CdataNBase::SetAppParam(nullptr);
     delete m_pAppParam;
 }
 
@@ -127,8 +129,10 @@ BOOL CveltoApp::initParams(CString& errorText)
     m_pAppParam = new CdataAppParam;
     if (!m_strProgramFolder.IsEmpty())
         m_pAppParam->SetProgramFolder(m_strProgramFolder);
-    if (m_pAppParam->Init())
+    if (m_pAppParam->Init()) {
+        CdataNBase::SetAppParam(m_pAppParam);
         return TRUE;
+    }
     errorText = m_pAppParam->GetErrorMessage();
     return FALSE;
 }
@@ -309,7 +313,7 @@ void CveltoApp::showSplash()
     if (m_bAutomation || m_pAppParam->m_nSplash == 0)
         return;
     m_pSplashWnd = new CsplashWnd;
-    if (m_pSplashWnd->Create(nullptr, nullptr, 0, SPLASH_BLEND | SPLASH_BLEND_ON_CLOSE | SPLASH_SHADOW | SPLASH_CENTER) &&
+    if (m_pSplashWnd->Create(nullptr, nullptr, 0, SPLASH_BLEND | SPLASH_SHADOW | SPLASH_CENTER) &&
         m_pSplashWnd->LoadBitmap("Splash.bmp", -1, -1, -1) && m_pSplashWnd->GetSafeHwnd())
         m_pSplashWnd->Show();
 }
@@ -499,10 +503,11 @@ void CveltoApp::showMainWindow(CveltoMainFrame* frame, WINDOWPLACEMENT& placemen
     }
     APP_TRACE(4, "CveltoApp::InitInstance() Call m_pMainWnd->SetWindowPlacemen()\n");
     frame->SetWindowPlacement(&placement);
-    // No document window is open yet at this point of the start, so there is
-    // no active view to hand to the frame.
+    // The command-line files or the new document are open by now.
+    CView* view = GetActiveView();
+    frame->SetActiveView(view);
     APP_TRACE(4, "%s%p\n", J("CveltoApp::InitInstance() アクティブビューを設定 ActiveView=").c_str(),
-              static_cast<void*>(nullptr));
+              static_cast<void*>(view));
 }
 
 void CveltoApp::closeSplash()
@@ -834,6 +839,16 @@ int CveltoApp::CountDocuments(int index)
     return count;
 }
 
+// Whether the document's first view runs a translation. Until the pair-edit
+// pane exists the run is reported by the view's child frame.
+static bool isTranslating(CDocument* doc)
+{
+    POSITION pos = doc->GetFirstViewPosition();
+    CView* view = pos ? doc->GetNextView(pos) : nullptr;
+    auto* frame = view ? dynamic_cast<CveltoChildFrame*>(view->GetParentFrame()) : nullptr;
+    return frame && frame->IsTranslating();
+}
+
 int CveltoApp::CountBusyDocuments(int direction)
 {
     if (direction < 0 || direction > 1)
@@ -841,8 +856,7 @@ int CveltoApp::CountBusyDocuments(int direction)
     int count = 0;
     eachDocument(m_pDocTemplate[direction], [&](CDocument* d) {
         auto* doc = dynamic_cast<CveltoDoc*>(d);
-        // A translation run is reported by the first view's pane.
-        if (doc && doc->GetDirection() == direction && doc->GetEdit())
+        if (doc && doc->GetDirection() == direction && isTranslating(doc))
             ++count;
     });
     return count;
@@ -1002,8 +1016,8 @@ void CveltoApp::OnAppAbout()
 {
     CveltoAboutDlg dlg;
     dlg.DoModal();
-    if (CMDIChildWnd* child = GetActiveChildFrame())
-        child->SetFocus();
+    if (CView* view = GetActiveView())
+        view->SetFocus();
 }
 
 void CveltoApp::OnAppExit()
