@@ -202,9 +202,11 @@ TEST_F(MultiServerTest, KillingTheClientEndsItsServerWithinTenSeconds)
 
 TEST_F(MultiServerTest, WorkingInterfaceAnswersOverTheBusForItsOneClient)
 {
+    std::vector<Variant> delivered;
     ASSERT_TRUE(platform::exportClientSink(
-        [this](const QString&, int32_t w, uint32_t msg, int64_t wp, int64_t lp, const std::vector<Variant>&) {
+        [&](const QString&, int32_t w, uint32_t msg, int64_t wp, int64_t lp, const std::vector<Variant>& data) {
             posted.push_back({reinterpret_cast<HWND>(uintptr_t(uint32_t(w))), msg, WPARAM(wp), LPARAM(lp)});
+            delivered = data;
         }));
     QString instance;
     ASSERT_TRUE(platform::startServerInstance(QString::fromLatin1(kProgIdM),
@@ -242,6 +244,18 @@ TEST_F(MultiServerTest, WorkingInterfaceAnswersOverTheBusForItsOneClient)
     const std::string text = translate[4].s.c_str();
     EXPECT_EQ(platform::cp932ToUtf8(text), "これはペンです。");
     EXPECT_EQ(translate[3].toInt(), long(text.size()) + 1);
+    // Asynchronous: the completion brings what GetTranData answers, and the info.
+    translate = {L(0), S("Dogs eat books."), S(""), L(256), B(0), B(200), B(200), L(cmd + 1)};
+    ASSERT_EQ(call(DISP_TRANSLATE_SIMPLE, translate), 0);
+    ASSERT_TRUE(pumpUntil([&] { return posted.size() == 2; }, 10000));
+    EXPECT_EQ(posted[1].wp, WPARAM(cmd + 1));
+    ASSERT_EQ(delivered.size(), size_t(COMPLETION_FIELDS));
+    EXPECT_EQ(delivered[COMPLETION_RESULT].toInt(), 0);
+    EXPECT_EQ(platform::cp932ToUtf8(delivered[COMPLETION_TEXT].s.c_str()), "犬は本を食べる。");
+    EXPECT_GE(delivered[COMPLETION_INFO_RESULT].toInt(), 0);
+    std::vector<Variant> data{B(0)};
+    EXPECT_EQ(call(DISP_GET_TRAN_DATA, data), 0);
+    EXPECT_STREQ(data[0].s.c_str(), delivered[COMPLETION_TEXT].s.c_str());
     std::vector<Variant> equiv{L(0), L(10), L(0), L(0), B(0)};
     EXPECT_GE(call(DISP_GET_EQUIV, equiv), 0);
     EXPECT_EQ(equiv[3].toInt(), SRV_EQUIV_BYTES);
