@@ -64,6 +64,17 @@ long byRef(Args& a, size_t i, F call)
     return r;
 }
 
+// A method with two longs passed by reference, at arguments i and j.
+template <class F>
+long byRef2(Args& a, size_t i, size_t j, F call)
+{
+    long v = a.l(i), w = a.l(j);
+    const long r = call(&v, &w);
+    a.set(i, v);
+    a.set(j, w);
+    return r;
+}
+
 // Adds m to table, answering for the object's one client with the arguments from base on.
 void addMethod(DispatchTable& table, CEjsvc* o, const EngineMethod& m, size_t base, Handler fn)
 {
@@ -81,45 +92,26 @@ std::vector<std::pair<int, Handler>> sharedHandlers(CEjsvc* o)
         {DISP_END, [o](Args&) { return o->End(); }},
         {DISP_TRANSLATE_SIMPLE,
          [o](Args& a) {
-             return byRef(a, 3, [&](long* len) { return o->TranslateSimple(a.l(0), a.s(1), a.s(2), len, a.b(4), a.b(5), a.b(6), a.l(7)); });
+             return byRef(a, 3, [&](long* len) {
+                 return o->TranslateSimple(a.l(0), a.s(1), a.s(2), len, a.b(4), a.b(5), a.b(6), a.l(7)); });
          }},
         {DISP_TRANSLATE,
-         [o](Args& a) {
-             long nsol = a.l(3), len = a.l(4);
-             const long r = o->Translate(a.l(0), a.l(1), a.s(2), &nsol, &len, a.b(5), a.b(6));
-             a.set(3, nsol);
-             a.set(4, len);
-             return r;
-         }},
+         [o](Args& a) { return byRef2(a, 3, 4, [&](long* p1, long* p2) {
+             return o->Translate(a.l(0), a.l(1), a.s(2), p1, p2, a.b(5), a.b(6)); }); }},
         {DISP_SET_TRAN, [o](Args& a) { return o->SetTran(a.l(0)); }},
         {DISP_SET_INFO, [o](Args& a) { return o->SetInfo(a.s(0), a.s(1), a.l(2), a.b(3), a.b(4), a.b(5)); }},
         {DISP_GET_INFO,
          [o](Args& a) { return byRef(a, 0, [&](long* len) { return o->GetInfo(len, a.b(1), a.b(2), a.b(3)); }); }},
         {DISP_GET_EQUIV,
-         [o](Args& a) {
-             long wordNo = a.l(2), len = a.l(3);
-             const long r = o->GetEquiv(a.l(0), a.l(1), &wordNo, &len, a.b(4));
-             a.set(2, wordNo);
-             a.set(3, len);
-             return r;
-         }},
+         [o](Args& a) { return byRef2(a, 2, 3, [&](long* p1, long* p2) {
+             return o->GetEquiv(a.l(0), a.l(1), p1, p2, a.b(4)); }); }},
         {DISP_GET_WORD,
-         [o](Args& a) {
-             long n = a.l(1), len = a.l(2);
-             const long r = o->GetWord(a.l(0), &n, &len, a.b(3), a.l(4));
-             a.set(1, n);
-             a.set(2, len);
-             return r;
-         }},
+         [o](Args& a) { return byRef2(a, 1, 2, [&](long* p1, long* p2) {
+             return o->GetWord(a.l(0), p1, p2, a.b(3), a.l(4)); }); }},
         {DISP_SET_WORD, [o](Args& a) { return o->SetWord(a.l(0), a.l(1)); }},
         {DISP_GET_HINSHI,
-         [o](Args& a) {
-             long n = a.l(1), len = a.l(2);
-             const long r = o->GetHinShi(a.l(0), &n, &len, a.b(3));
-             a.set(1, n);
-             a.set(2, len);
-             return r;
-         }},
+         [o](Args& a) { return byRef2(a, 1, 2, [&](long* p1, long* p2) {
+             return o->GetHinShi(a.l(0), p1, p2, a.b(3)); }); }},
         {DISP_SET_HINSHI, [o](Args& a) { return o->SetHinShi(a.l(0), a.l(1)); }},
         {DISP_GET_TRN_TXT, [o](Args& a) { return byRef(a, 0, [&](long* len) { return o->GetTrnTxt(len, a.b(1)); }); }},
         {DISP_CAN_LEARN,
@@ -133,13 +125,8 @@ std::vector<std::pair<int, Handler>> sharedHandlers(CEjsvc* o)
         // IPloversrv's further lCheck is not used.
         {DISP_SET_DICT_NAME, [o](Args& a) { return o->SetDictName(a.s(0)); }},
         {DISP_SEARCH_UNREG,
-         [o](Args& a) {
-             long start = a.l(1), len = a.l(2);
-             const long r = o->SearchUnreg(a.s(0), &start, &len, a.b(3));
-             a.set(1, start);
-             a.set(2, len);
-             return r;
-         }},
+         [o](Args& a) { return byRef2(a, 1, 2, [&](long* p1, long* p2) {
+             return o->SearchUnreg(a.s(0), p1, p2, a.b(3)); }); }},
         {DISP_CLEAR_CACHE, [o](Args&) { return o->ClearCache(); }},
         {DISP_SET_MODE, [o](Args& a) { return o->SetMode(a.s(0)); }},
         {DISP_TRAN_STOP, [o](Args&) { return o->TranStop(); }},
@@ -154,7 +141,8 @@ std::vector<std::pair<int, Handler>> sharedHandlers(CEjsvc* o)
         {DISP_SET_DICT_DESC, [o](Args& a) { return o->SetDictDesc(a.s(0), a.s(1)); }},
         {DISP_GET_DICT_DESC, [o](Args& a) { return o->GetDictDesc(a.s(0), a.l(1), a.b(2)); }},
         {DISP_SET_YAKU_MODE, [o](Args& a) { return o->SetYakuMode(a.s(0), a.s(1), a.s(2), a.s(3)); }},
-        {DISP_BROWSE_DICT, [o](Args& a) { return byRef(a, 1, [&](long* len) { return o->BrowseDict(a.s(0), len, a.b(2)); }); }},
+        {DISP_BROWSE_DICT, [o](Args& a) { return byRef(a, 1, [&](long* len) {
+            return o->BrowseDict(a.s(0), len, a.b(2)); }); }},
         // Both interfaces take ReferDict with a client id first (base 1 in both).
         {DISP_REFER_DICT,
          [o](Args& a) { return byRef(a, 1, [&](long* len) { return o->ReferDict(a.s(0), len, a.b(2), a.l(3)); }); }},
@@ -175,13 +163,8 @@ void addMultiMethods(DispatchTable& table, CEjsvc* o)
     multi(DISP_GUESS_ALL_EQUIV, [o](Args& a) {
         return byRef(a, 6, [&](long* size) { return o->GuessAllEquiv(size, a.b(7)); });
     });
-    multi(DISP_SENT_SEARCH_DICT, [o](Args& a) {
-        long size = a.l(3), esize = a.l(5);
-        const long r = o->SentSearchDict(&size, a.b(4), &esize, a.b(6));
-        a.set(3, size);
-        a.set(5, esize);
-        return r;
-    });
+    multi(DISP_SENT_SEARCH_DICT, [o](Args& a) { return byRef2(a, 3, 5, [&](long* p1, long* p2) {
+        return o->SentSearchDict(p1, a.b(4), p2, a.b(6)); }); });
     multi(DISP_SET_PROCESS_ID, [o](Args& a) { return o->SetProcessID(a.l(0)); });
     multi(DISP_SET_PROPERTY, [o](Args& a) { return o->SetProperty(a.b(0), a.b(1)); });
 }
