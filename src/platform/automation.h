@@ -91,6 +91,9 @@ class AutomationServer {
 public:
     explicit AutomationServer(std::shared_ptr<const DispatchTable> table);
     ~AutomationServer();
+    // A further interface of the same object at path, as QueryInterface would give
+    // it: served on the bus and on the direct connections alike. Before publish.
+    void addInterface(const QString& path, std::shared_ptr<const DispatchTable> table);
     // Exports the object and takes the bus name of progId. False when the name is
     // already owned by another process or the bus is not there.
     bool publish(const QString& progId, QString* error = nullptr);
@@ -173,7 +176,8 @@ class AutomationProxy {
 public:
     // Resolves the current owner of progId's bus name and keeps talking to that
     // owner only (its unique name), so a later owner of the name is never reached.
-    bool attach(const QString& progId);
+    // path names one of the object's interfaces (AutomationServer::addInterface).
+    bool attach(const QString& progId, const QString& path = QStringLiteral("/"));
     // Uses a named private connection to the session bus instead of the shared one.
     void useConnection(const QString& name) { m_connection = name; }
     bool attached() const { return !m_unique.isEmpty(); }
