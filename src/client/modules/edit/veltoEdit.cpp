@@ -97,6 +97,20 @@ CveltoEdit::~CveltoEdit()
     m_pTdicFactory.reset();
 }
 
+void CveltoEdit::TakeDisplaySettings(const CdataAppParam& param)
+{
+    DeditNSettings settings;
+    EditNReadSettings(param, m_pFrame, &settings);
+    ApplyDisplay(settings, m_pFrame ? m_pFrame->GetSafeHwnd() : GetSafeHwnd());
+}
+
+void CveltoEdit::TakeEditorSettings(const CdataAppParam& param)
+{
+    DeditNSettings settings;
+    EditNReadSettings(param, m_pFrame, &settings);
+    ApplyEditorSwitches(settings);
+}
+
 BOOL CveltoEdit::routeCommand(UINT id)
 {
     const Route* route = nullptr;

@@ -65,6 +65,11 @@ public:
     // column) at the client point.
     void ShowContextMenu(int x, int y, int sentence, int position, int area);
 
+    // The application's settings, read from the parameters the pane was
+    // given (the dictionaries of the pane's own document window).
+    void TakeDisplaySettings(const CdataAppParam& param) override;
+    void TakeEditorSettings(const CdataAppParam& param) override;
+
     int m_nLastTrsCmd = -1;
     int m_nEquivMenuIndex = -1;
     int m_nPosMenuIndex = -1;
