@@ -380,6 +380,28 @@ int CtrmAccessManage::runDialog(TrmEntry e)
     return call(e, 0);
 }
 
+BOOL CtrmAccessManage::BeginOpenLock(const CString& strNetPath)
+{
+    CsharedFileMgr* mgr = CsharedFileMgr::GetInstance();
+    EndOpenLock();
+    long code = mgr->CreateOpenLocker(SHARED_ITEM_TMDB, strNetPath, 16);
+    if (code != 0) {
+        if (m_pMsgApi)
+            m_pMsgApi->Display(513, J("共有翻訳メモリの書き込みをブロックする際にエラーが発生しました。").c_str());
+        mgr->WriteErrorLog("trmAccessManage", 2011, code, strNetPath, -1);
+        return FALSE;
+    }
+    m_bOpenLocked = true;
+    return TRUE;
+}
+
+void CtrmAccessManage::EndOpenLock()
+{
+    if (m_bOpenLocked)
+        CsharedFileMgr::GetInstance()->DeleteOpenLocker();
+    m_bOpenLocked = false;
+}
+
 int CtrmAccessManage::ImportDialog() { return runDialog(TRM_TMImportDialog); }
 int CtrmAccessManage::ExportDialog() { return runDialog(TRM_TMExportDialog); }
 int CtrmAccessManage::PreferenceDialog() { return runDialog(TRM_TMPreferenceDialog); }

@@ -85,6 +85,10 @@ public:
     int TMSetDBNameAtPath(const char* path, const char* name, const char* comment);
     int TMGetWritableUserDBPath(CString& path);
 
+    // The program-wide open lock on a shared database, around a bulk registration.
+    BOOL BeginOpenLock(const CString& strNetPath);
+    void EndOpenLock();
+
     int ImportDialog();
     int ExportDialog();
     int PreferenceDialog();
@@ -132,4 +136,5 @@ private:
     CString m_strActiveDocTitle;
     CmsgApi* m_pMsgApi = nullptr;
     DfileOperationResult* m_pOperationResult = nullptr;
+    bool m_bOpenLocked = false;
 };

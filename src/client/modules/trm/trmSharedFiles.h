@@ -50,5 +50,8 @@ public:
         return CString();
     }
     virtual CString GetErrorMessage(long code, int kind) { return CString(); }
+    // The open lock that keeps other clients from writing a shared file: 0 taken.
+    virtual long CreateOpenLocker(int type, const char* path, int mode) { return 0; }
+    virtual void DeleteOpenLocker() {}
     virtual void WriteErrorLog(const char* source, int entry, long code, const char* text, int extra) {}
 };
