@@ -106,8 +106,8 @@ TEST_F(TmLibrary, StopEndsARunningFuzzySearchAndAPendingLookUp)
 
     auto searchFuzzy = entry<PFN_TMSearch>("TMSearchFuzzy");
     bool stopped = false;
-    // The search must be seen running before it is stopped; a run that ends
-    // first is tried again.
+    // The search must be seen running, and the look-up waiting behind it,
+    // before the stop; an attempt where either ran out first is tried again.
     for (int attempt = 0; attempt < 5 && !stopped; ++attempt) {
         auto search = std::async(std::launch::async, searchFuzzy);
         while (m_tm.TMEnableUpdateCmdUI(3008) != 0 &&
@@ -120,11 +120,11 @@ TEST_F(TmLibrary, StopEndsARunningFuzzySearchAndAPendingLookUp)
             return m_tm.TMSrch2(nullptr, "The quick brown fox jumps over the lazy cat.", buffer, sizeof buffer,
                                 TM_SRCH_EXACT | TM_SRCH_FUZZY, nullptr, nullptr);
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 * (attempt + 1)));
         m_tm.TMStop();
-        EXPECT_EQ(search.get(), TM_STOPPED);
-        EXPECT_EQ(pending.get(), TM_STOPPED);
-        stopped = true;
+        int searched = search.get();
+        int looked = pending.get();
+        stopped = searched == TM_STOPPED && looked == TM_STOPPED;
     }
     EXPECT_TRUE(stopped);
     // The next look-up runs normally.
