@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the program and the tests need.
 # Idempotent: installs only what is missing; runs apt-get update once before an install.
+# Names given as arguments are installed too (scripts/fuzz.sh adds its compiler).
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,7 @@ packages=(
   dbus dbus-x11
   xdg-utils
   fonts-noto-cjk
+  "$@"
 )
 
 missing=()

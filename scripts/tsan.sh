@@ -9,7 +9,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUILLON_TSAN_BUILD_DIR:-$root/build-tsan}
 tests=(test_servers_single_srvEngine test_servers_single_ploversrvDoc test_servers_single_qlnej2A
-       test_platform_window test_platform_automation test_platform_automation_factory)
+       test_platform_window test_platform_automation test_platform_automation_factory
+       test_platform_automation_watch)
 helpers=(qlnej2A automation_factory_server)
 
 launcher=()

@@ -16,20 +16,6 @@ constexpr uint32_t kWmClose = 0x0010;
 constexpr int kCloseRequest = 4649;  // wParam of the close request of EndAll
 }  // namespace
 
-uint32_t srvTick()
-{
-    using namespace std::chrono;
-    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-void PostClientMessage(const DsrvClientWnd& wnd, uint32_t msg, int64_t wParam, int64_t lParam,
-                       const std::vector<platform::Variant>& data)
-{
-    if (wnd.empty() || wnd.connection.empty())
-        return;
-    platform::sendClientMessage(QString::fromStdString(wnd.connection), wnd.window, msg, wParam, lParam, data);
-}
-
 void ResetClientTable()
 {
     g_clients.capacity = SRV_CLIENT_MAX;

@@ -2,6 +2,7 @@
 // engine call the calling client's state is switched in.
 #pragma once
 
+#include "srvClientWnd.h"
 #include "srvEngine.h"
 
 #include "platform/automation.h"
@@ -12,14 +13,6 @@
 #include <vector>
 
 enum { SRV_CLIENT_MAX = 128, SRV_DEFAULT_TIMEOUT = 10000 };
-
-// Where a client's window messages go: the bus connection that registered the
-// client and a window id local to that client. Nothing else identifies a window.
-struct DsrvClientWnd {
-    std::string connection;
-    int32_t window = 0;
-    bool empty() const { return window == 0; }
-};
 
 struct DsrvClient {
     int inUse = 0;
@@ -53,7 +46,6 @@ struct DsrvClientTable {
 
 extern DsrvClientTable g_clients;
 
-uint32_t srvTick();  // milliseconds, wrapping like GetTickCount
 void ResetClientTable();
 bool validClientId(long id);
 // The slot of id when id is valid, in use and owned by caller; else null.
@@ -71,8 +63,3 @@ void SaveClientState(int id);
 int RestoreClientState(int id);
 void StoreYakuMode(int id, const char* word, const char* pos, const char* note, const char* trn);
 int ReplayYakuMode(int id);
-
-// Posts a window message to a client window (the platform's bus hand-over), with
-// data for the client when there is some.
-void PostClientMessage(const DsrvClientWnd& wnd, uint32_t msg, int64_t wParam, int64_t lParam,
-                       const std::vector<platform::Variant>& data = {});

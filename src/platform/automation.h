@@ -235,6 +235,14 @@ QString registeredServer(const QString& progId);
 bool activateServer(const QString& progId, const QString& fallbackProgram, int timeoutMs,
                     QString* error = nullptr);
 
+// A server that serves one client per process (REGCLS_SINGLEUSE) owns the bus
+// name of instanceProgId(progId, its pid). startServerInstance starts a new
+// process of progId's program (as activateServer finds it) and waits up to
+// timeoutMs for that process's name; *instance is then the ProgID to attach to.
+QString instanceProgId(const QString& progId, qint64 pid);
+bool startServerInstance(const QString& progId, const QString& fallbackProgram, int timeoutMs, QString* instance,
+                         QString* error = nullptr);
+
 // Window messages from a server to a client window. The client exports a sink on
 // its own connection; the server sends to the connection that registered the
 // client, naming only the client's own window id. A message may carry data for

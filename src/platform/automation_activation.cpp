@@ -98,6 +98,63 @@ QString registeredServer(const QString& progId)
     return {};
 }
 
+namespace {
+
+// The program of progId: its registration record's, else fallbackProgram.
+QString serverProgram(const QString& progId, const QString& fallbackProgram, QString* error)
+{
+    QString program = registeredServer(progId);
+    if (program.isEmpty() || !QFile::exists(program))
+        program = fallbackProgram;
+    if (program.isEmpty() || !QFile::exists(program)) {
+        if (error)
+            *error = QStringLiteral("no server program for ") + progId;
+        return {};
+    }
+    return program;
+}
+
+// A started server has no console, as under COM: it keeps none of the starter's
+// output channels open (a caller waiting for their end would wait for the
+// server's).
+bool startServerProgram(const QString& program, qint64* pid, QString* error)
+{
+    QProcess server;
+    server.setProgram(program);
+    server.setArguments({QStringLiteral("/Automation")});
+    server.setStandardInputFile(QProcess::nullDevice());
+    server.setStandardOutputFile(QProcess::nullDevice());
+    server.setStandardErrorFile(QProcess::nullDevice());
+    if (server.startDetached(pid))
+        return true;
+    if (error)
+        *error = QStringLiteral("cannot start ") + program;
+    return false;
+}
+
+// Waits up to timeoutMs for name to be owned. The thread's own events go on
+// meanwhile (the user's input waits), so the window stays painted and its timers
+// run while a server starts.
+bool waitForName(QDBusConnection& bus, const QString& name, int timeoutMs)
+{
+    // Watched before the first look, so that a name taken in between is not missed.
+    QDBusServiceWatcher appeared(name, bus, QDBusServiceWatcher::WatchForRegistration);
+    if (bus.interface()->isServiceRegistered(name).value())
+        return true;
+    QEventLoop wait;
+    QObject::connect(&appeared, &QDBusServiceWatcher::serviceRegistered, &wait, &QEventLoop::quit);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deadline, &QTimer::timeout, &wait, &QEventLoop::quit);
+    deadline.start(std::max(timeoutMs, 0));
+    if (!bus.interface()->isServiceRegistered(name).value())
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    return bus.interface()->isServiceRegistered(name).value();
+}
+
+}  // namespace
+
 bool activateServer(const QString& progId, const QString& fallbackProgram, int timeoutMs, QString* error)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -109,47 +166,48 @@ bool activateServer(const QString& progId, const QString& fallbackProgram, int t
     const QString name = busNameOf(progId);
     if (bus.interface()->isServiceRegistered(name).value())
         return true;
-    QString program = registeredServer(progId);
-    if (program.isEmpty() || !QFile::exists(program))
-        program = fallbackProgram;
-    if (program.isEmpty() || !QFile::exists(program)) {
-        if (error)
-            *error = QStringLiteral("no server program for ") + progId;
-        return false;
-    }
-    // Set before the start, so that a name taken at once is not missed.
-    QDBusServiceWatcher appeared(name, bus, QDBusServiceWatcher::WatchForRegistration);
-    // A started server has no console, as under COM: it keeps none of the
-    // starter's output channels open (a caller waiting for their end would
-    // wait for the server's).
-    QProcess server;
-    server.setProgram(program);
-    server.setArguments({QStringLiteral("/Automation")});
-    server.setStandardInputFile(QProcess::nullDevice());
-    server.setStandardOutputFile(QProcess::nullDevice());
-    server.setStandardErrorFile(QProcess::nullDevice());
+    const QString program = serverProgram(progId, fallbackProgram, error);
     qint64 pid = 0;
-    if (!server.startDetached(&pid)) {
-        if (error)
-            *error = QStringLiteral("cannot start ") + program;
+    if (program.isEmpty() || !startServerProgram(program, &pid, error))
         return false;
-    }
-    // The thread's own events go on meanwhile (the user's input waits), so the
-    // window stays painted and its timers run while a server starts.
-    QEventLoop wait;
-    QObject::connect(&appeared, &QDBusServiceWatcher::serviceRegistered, &wait, &QEventLoop::quit);
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&deadline, &QTimer::timeout, &wait, &QEventLoop::quit);
-    deadline.start(std::max(timeoutMs, 0));
-    if (!bus.interface()->isServiceRegistered(name).value())
-        wait.exec(QEventLoop::ExcludeUserInputEvents);
-    if (bus.interface()->isServiceRegistered(name).value())
+    if (waitForName(bus, name, timeoutMs))
         return true;
     if (error)
         *error = QStringLiteral("server did not appear: ") + progId;
     return false;
+}
+
+QString instanceProgId(const QString& progId, qint64 pid) { return progId + QLatin1Char('.') + QString::number(pid); }
+
+bool startServerInstance(const QString& progId, const QString& fallbackProgram, int timeoutMs, QString* instance,
+                         QString* error)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        if (error)
+            *error = QStringLiteral("no session bus");
+        return false;
+    }
+    const QString program = serverProgram(progId, fallbackProgram, error);
+    qint64 pid = 0;
+    if (program.isEmpty() || !startServerProgram(program, &pid, error))
+        return false;
+    const QString id = instanceProgId(progId, pid);
+    if (!waitForName(bus, busNameOf(id), timeoutMs)) {
+        if (error)
+            *error = QStringLiteral("server did not appear: ") + id;
+        return false;
+    }
+    // The name belongs to the process started here only if that process took it.
+    const auto owner = bus.interface()->serviceOwner(busNameOf(id));
+    const auto ownerPid = owner.isValid() ? bus.interface()->servicePid(owner.value()) : QDBusReply<uint>();
+    if (!ownerPid.isValid() || qint64(ownerPid.value()) != pid) {
+        if (error)
+            *error = QStringLiteral("bus name not owned by the started server: ") + id;
+        return false;
+    }
+    *instance = id;
+    return true;
 }
 
 }  // namespace platform

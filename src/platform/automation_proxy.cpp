@@ -69,7 +69,13 @@ struct AutomationProxy::Watch {
 };
 
 AutomationProxy::AutomationProxy() = default;
-AutomationProxy::~AutomationProxy() { release(); }
+// The direct connection closes with the proxy, whichever way it was reached: a
+// server that serves one client hears by it that its client let go.
+AutomationProxy::~AutomationProxy()
+{
+    release();
+    detach();
+}
 
 QDBusConnection busOf(const QString& name)
 {

@@ -159,7 +159,10 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         }
     }
     std::lock_guard<std::mutex> lock(state().mutex);
-    state().records.push_back(rec);
+    auto& records = state().records;
+    if (records.size() >= kBoxRecordLimit)
+        records.erase(records.begin(), records.begin() + std::ptrdiff_t(records.size() - kBoxRecordLimit + 1));
+    records.push_back(rec);
     return rec.result;
 }
 

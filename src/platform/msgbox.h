@@ -58,6 +58,9 @@ bool isInteractive();
 // Next answer of a box in the non-interactive mode; with an empty queue a box
 // is answered with its default button.
 void queueAnswer(int result);
+// The record keeps the latest kBoxRecordLimit boxes, oldest first, so that a
+// long non-interactive session does not grow without end.
+constexpr size_t kBoxRecordLimit = 1024;
 std::vector<BoxRecord> recordedBoxes();
 void clearRecordedBoxes();
 

@@ -448,7 +448,10 @@ void writePhrases(char* arr, const std::vector<int16_t>& values)
         return;
     int16_t count = int16_t(std::min<size_t>(values.size() / 3, EG_PHRASE_MAX));
     std::memcpy(arr, &count, 2);
-    std::memcpy(arr + 2, values.data(), size_t(count) * 6);
+    // A sentence without phrases has an empty vector, whose data() may be null:
+    // memcpy from null is undefined even for no bytes.
+    if (count > 0)
+        std::memcpy(arr + 2, values.data(), size_t(count) * 6);
 }
 
 int copyText(const std::string& text, long capacity, char* out)

@@ -7,6 +7,7 @@
 #include "platform/automation.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/profile.h"
 #include "platform/window.h"
 
 #include <QCoreApplication>
@@ -68,6 +69,7 @@ struct CengineAccessManage::Server {
     std::string progId;
     platform::AutomationProxy proxy;
     bool alive = false;
+    bool own = false;  // a process of one window's own (multi-server mode)
 };
 
 class CengineAccessSingle;
@@ -129,7 +131,10 @@ void receive(const QString& sender, int32_t window, uint32_t msg, int64_t wp, in
 class CengineAccessSingle : public CengineAccessBase {
 public:
     explicit CengineAccessSingle(CengineAccessManage::Connection* c, int timeOut) : m_c(c), m_timeOut(timeOut) {}
-    int GetEngineType() const override { return ENGINE_TYPE_SINGLE; }
+    int GetEngineType() const override
+    {
+        return m_c->server && m_c->server->own ? ENGINE_TYPE_MULTI : ENGINE_TYPE_SINGLE;
+    }
     BOOL Request(int type, CengineAccessParam* param) override;
 
     // One dispatch call; false with the result code set on any failure.
@@ -579,7 +584,14 @@ const BYTE* CengineAccessParam::GetEquivArray(int* count) const
 
 // --- manager ---
 
-CengineAccessManage::CengineAccessManage() = default;
+CengineAccessManage::CengineAccessManage()
+{
+    if (QCoreApplication::instance()) {
+        const std::string ini =
+            platform::utf8ToCp932((QCoreApplication::applicationDirPath() + QStringLiteral("/DefaultSettings.ini")).toStdString());
+        m_multi = GetPrivateProfileIntA("ENGINE", "MultiServer", 0, ini.c_str()) != 0;
+    }
+}
 CengineAccessManage::~CengineAccessManage() { Term(); }
 
 void CengineAccessManage::SetPoster(Poster p) { poster() = std::move(p); }
@@ -640,27 +652,33 @@ CengineAccessManage::Server* CengineAccessManage::startServer(int direction)
     for (auto& [dir, progId, path] : m_table) {
         if (dir != direction)
             continue;
-        auto& slot = m_servers[progId];
-        if (slot && slot->alive)
-            return slot.get();
+        if (!m_multi) {
+            auto it = m_servers.find(progId);
+            if (it != m_servers.end() && it->second->alive)
+                return it->second.get();
+        }
         // The table names the Windows program ("qlnej2A.srv"); the program here has
         // no extension.
         std::string program = platform::toOsPath(m_systemFolder + path);
         if (!QFileInfo::exists(QString::fromStdString(program)))
             program = program.substr(0, program.rfind('.'));
-        QString error;
-        if (!platform::activateServer(QString::fromStdString(progId), QString::fromStdString(program),
-                                      std::min(m_timeOut, 10000), &error))
+        const QString id = QString::fromStdString(progId);
+        const int wait = std::min(m_timeOut, 10000);
+        // One server for all windows answers to its ProgID; in multi-server mode
+        // each window's process answers to the name of its ProgID and pid.
+        QString attachTo = id;
+        if (m_multi ? !platform::startServerInstance(id, QString::fromStdString(program), wait, &attachTo)
+                    : !platform::activateServer(id, QString::fromStdString(program), wait))
             continue;
-        slot = std::make_unique<Server>();
-        slot->progId = progId;
-        if (!slot->proxy.attach(QString::fromStdString(progId))) {
-            slot.reset();
+        auto server = std::make_unique<Server>();
+        server->progId = attachTo.toStdString();
+        server->own = m_multi;
+        if (!server->proxy.attach(attachTo))
             continue;
-        }
-        slot->alive = true;
-        Server* s = slot.get();
-        slot->proxy.watchServer([this, s] { serverGone(s); });
+        server->alive = true;
+        Server* s = server.get();
+        server->proxy.watchServer([this, s] { serverGone(s); });
+        m_servers[s->progId] = std::move(server);
         return s;
     }
     return nullptr;
@@ -706,22 +724,32 @@ CengineAccessBase* CengineAccessManage::Connect(int direction, HWND frame, int t
     c->direction = direction;
     c->windowId = nextWindowId();
     c->access = std::make_unique<CengineAccessSingle>(c.get(), m_timeOut);
+    // A window's own server that did not start its engine is let go at once.
+    auto fail = [this, server](int code) -> CengineAccessBase* {
+        m_resultCode = code;
+        if (server->own)
+            m_servers.erase(server->progId);
+        return nullptr;
+    };
     std::vector<Variant> a{S(m_systemFolder), L(timeOut > 0 ? timeOut : m_timeOut), L(c->windowId)};
     long r = 0;
-    if (!c->access->call(DISP_INIT, a, &r)) {
-        m_resultCode = c->access->GetResultCode();
-        return nullptr;
-    }
+    if (!c->access->call(DISP_INIT, a, &r))
+        return fail(c->access->GetResultCode());
     if (r == SRV_FULL || r < 0) {
         if (r < 0) {  // the slot stays taken on the server until ended
             std::vector<Variant> e{L(a[2].toInt())};
             long ignored;
             c->access->call(DISP_END, e, &ignored);
         }
-        m_resultCode = r == SRV_FULL ? ENGINE_ERR_SERVER_FULL : int(r);
-        return nullptr;
+        return fail(r == SRV_FULL ? ENGINE_ERR_SERVER_FULL : int(r));
     }
     c->clientId = a[2].toInt();
+    if (server->own) {
+        // The server watches this process and ends itself when it dies.
+        std::vector<Variant> p{L(long(QCoreApplication::applicationPid()))};
+        long ignored;
+        c->access->call(DISP_SET_PROCESS_ID, p, &ignored);
+    }
     (void)flag;
     windows()[c->windowId] = c.get();
     CengineAccessBase* access = c->access.get();
@@ -740,8 +768,12 @@ void CengineAccessManage::DisConnect(HWND hwnd)
         long ignored;
         c->access->call(DISP_END, a, &ignored);
     }
+    Server* server = c->server;
     windows().erase(c->windowId);
     m_connections.erase(it);
+    // A window's own server ends when it is let go.
+    if (server && server->own)
+        m_servers.erase(server->progId);
 }
 
 void CengineAccessManage::Release(HWND hwnd) { DisConnect(hwnd); }

@@ -202,7 +202,12 @@ public:
     ~CengineAccessManage();
     BOOL Init(LPCSTR systemFolder, int timeOut, BOOL forcedStart, int count, const DengineSet* table);
     void Term();
-    BOOL IsMultiServer() const { return FALSE; }
+    // Multi-server mode: every window gets a server process of its own. The library
+    // decides it at construction from [ENGINE] MultiServer of the
+    // "DefaultSettings.ini" beside the program (default off); a host may set it
+    // before Init.
+    BOOL IsMultiServer() const { return m_multi; }
+    void SetMultiServer(BOOL on) { m_multi = on; }
     BOOL IsUse(int direction, int* count);
     BOOL IsError(int direction, HWND hwnd);
     CengineAccessBase* Connect(int direction, HWND frame, int timeOut, BOOL flag);
@@ -233,8 +238,10 @@ private:
     int m_timeOut = 60000;
     BOOL m_forcedStart = FALSE;
     std::vector<std::tuple<int, std::string, std::string>> m_table;
-    std::map<std::string, std::unique_ptr<Server>> m_servers;  // by ProgID
+    // By ProgID; in multi-server mode by the ProgID of each window's own process.
+    std::map<std::string, std::unique_ptr<Server>> m_servers;
     std::map<HWND, std::unique_ptr<Connection>> m_connections;
     int m_resultCode = 0;
     bool m_initialised = false;
+    BOOL m_multi = FALSE;
 };

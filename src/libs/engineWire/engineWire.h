@@ -3,6 +3,8 @@
 // servers and the engine-access library alike.
 #pragma once
 
+#include <iterator>
+
 // Dispatch ids of the single-engine server's 88 methods (its table's positions).
 // The multi-client server repeats some of them under the same numbers.
 enum EngineDispid {
@@ -205,13 +207,51 @@ static_assert([] {
     return n == DISP_SET_OPTSYS_DICT2;
 }(), "the table holds every dispatch id once, in order");
 
+// The methods that the multi-client server adds, shared by its two interfaces.
+enum MultiDispid {
+    DISP_GET_SERVER_ID = 100,
+    DISP_GET_ALL_EQUIV = 101,
+    DISP_GUESS_ALL_EQUIV = 102,
+    DISP_SENT_SEARCH_DICT = 103,
+    DISP_SET_PROCESS_ID = 104,
+    DISP_SET_PROPERTY = 105,
+};
+
+inline constexpr EngineMethod kMultiMethods[] = {
+    {DISP_GET_SERVER_ID, "GetServerID", "B"},
+    {DISP_GET_ALL_EQUIV, "GetAllEquiv", "LB"},
+    {DISP_GUESS_ALL_EQUIV, "GuessAllEquiv", "BBBlslLB"},
+    {DISP_SENT_SEARCH_DICT, "SentSearchDict", "BslLBLB"},
+    {DISP_SET_PROCESS_ID, "SetProcessID", "l"},
+    {DISP_SET_PROPERTY, "SetProperty", "BB"},
+};
+
+constexpr const EngineMethod& engineMethod(MultiDispid id) { return kMultiMethods[id - DISP_GET_SERVER_ID]; }
+
+// The multi-client server's default interface, IPloversrv: these methods of the
+// single-engine server under the same ids, names and parameters, then the six above.
+inline constexpr EngineDispid kPloversrvDispids[] = {
+    DISP_LOCK, DISP_UNLOCK, DISP_END, DISP_TRANSLATE_SIMPLE, DISP_TRANSLATE, DISP_SET_TRAN, DISP_SET_INFO,
+    DISP_GET_INFO, DISP_GET_EQUIV, DISP_GET_WORD, DISP_SET_WORD, DISP_GET_HINSHI, DISP_SET_HINSHI,
+    DISP_GET_TRN_TXT, DISP_CAN_LEARN, DISP_SET_LEARN, DISP_SET_DICT_NAME, DISP_SEARCH_UNREG, DISP_CLEAR_CACHE,
+    DISP_REFER_DICT, DISP_SET_MODE, DISP_VERSION, DISP_INIT, DISP_TRAN_STOP, DISP_GET_TRAN_DATA,
+    DISP_GET_DIC_KIND, DISP_SET_CLIENT_WND, DISP_SET_DICT_DESC, DISP_GET_DICT_DESC, DISP_SET_YAKU_MODE,
+    DISP_BROWSE_DICT,
+};
+static_assert(std::size(kPloversrvDispids) + std::size(kMultiMethods) == 37, "IPloversrv has 37 methods");
+
 // Fixed sizes of what crosses the wire, in bytes.
 enum {
     SRV_BUFFER_BYTES = 65536,  // a translation's source, pattern and output (a zero included)
     SRV_INFO_BYTES = 65536,    // a translation's information
     SRV_PHRASE_BYTES = 200,    // a phrase array: a count and up to 32 entries of 6 bytes
     SRV_EQUIV_BYTES = 44,      // an equivalent record of GetEquiv
+    SRV_ALL_EQUIV_BYTES = 52,  // an entry of GetAllEquiv, GuessAllEquiv and SentSearchDict
 };
+
+// Limits of the multi-client server: a phrase array is held in 96 16-bit values
+// (a count and at most 31 phrases); a dictionary list has at most 100 fields.
+enum { SRV_M_PHRASE_VALUES = 96, SRV_M_PHRASE_MAX = 31, SRV_M_DICT_MAX = 100 };
 
 // Result codes of the servers. Other negative values are the engine's, passed on.
 enum {
@@ -221,6 +261,7 @@ enum {
     SRV_ERR_NORESULT = -103,
     SRV_ERR_BUSY = -104,  // busy, locked by another client or not the engine's owner
     SRV_ERR_ARG = -1001,
+    SRV_ERR_NOT_INIT = -1004,  // the multi-client server's engine is not initialised
     SRV_ERR_SPACE = -2006,  // the engine's: the output does not fit the buffer given
     SRV_ERR_STOPPED = -3001,
     SRV_ERR_NOTHREAD = -4040,

@@ -114,6 +114,33 @@ void loadLocked(Catalog& c)
     }
 }
 
+// Whether every conversion's width and precision are digits no larger than kMaxFieldWidth.
+bool fieldWidthsCapped(const std::string& text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%')
+            continue;
+        if (++i < text.size() && text[i] == '%')
+            continue;
+        while (i < text.size() && std::string_view("-+ #0").find(text[i]) != std::string_view::npos)
+            ++i;
+        for (int part = 0; part < 2; ++part) {  // the width, then the precision after a '.'
+            if (part == 1) {
+                if (i >= text.size() || text[i] != '.')
+                    break;
+                ++i;
+            }
+            if (i < text.size() && text[i] == '*')
+                return false;
+            long value = 0;
+            for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+                if ((value = value * 10 + (text[i] - '0')) > kMaxFieldWidth)
+                    return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool parseCatalogLine(const std::string& raw, int& number, bool& question, std::string& text)
@@ -139,7 +166,7 @@ bool parseCatalogLine(const std::string& raw, int& number, bool& question, std::
     }
     number = static_cast<int>(value);
     text = unescape(line.substr(tab + 1));
-    return true;
+    return fieldWidthsCapped(text);
 }
 
 std::optional<std::string> catalogText(int number, bool question)

@@ -16,9 +16,14 @@ void setCatalogFile(const std::string& osPath);
 // The file the texts were read from; empty when none was found.
 std::string catalogFile();
 
+// Widest field width or precision a catalog text may give a conversion: a
+// line with "%0999999999d" would otherwise format a message of a gigabyte.
+constexpr int kMaxFieldWidth = 256;
+
 // Parses a catalog line "<number><TAB><text>" or "<number>q<TAB><text>" (the
 // question text of the number), with \n, \r, \t and \\ escapes in the text;
-// false for blank lines, "#" comments and malformed lines.
+// false for blank lines, "#" comments, malformed lines and texts whose
+// conversions are wider than kMaxFieldWidth or take their width from "*".
 bool parseCatalogLine(const std::string& line, int& number, bool& question, std::string& text);
 
 // vsnprintf into a string of any length.

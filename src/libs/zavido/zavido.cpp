@@ -30,15 +30,14 @@ int td_init_ej(const char* folder)
     return 0;
 }
 
-int td_get_data_ej(const char* info, char* buf, int size)
+int td_get_data_ej(const char* info, int infoBytes, char* buf, int size)
 {
     if (!g_ready)
         return TD_ERR_NOT_INIT;
-    if (!info || !buf || size <= 0)
+    if (!info || infoBytes <= 0 || !buf || size <= 0)
         return TD_ERR_FORMAT;
-    // The blob carries its own sizes; 64000 bytes is the most a caller holds.
     ejeg::InfoBuilder b;
-    if (!b.parse(info, 64000))
+    if (!b.parse(info, size_t(infoBytes)))
         return TD_ERR_FORMAT;
     size_t nRanges = 0;
     for (const auto& e : b.elements)

@@ -15,8 +15,9 @@ enum { TD_ERR_NOT_INIT = -1, TD_ERR_FORMAT = -2, TD_ERR_SPACE = -3 };
 enum { TD_HEADER_BYTES = 32, TD_ELEMENT_BYTES = 14 };
 
 int td_init_ej(const char* folder);
-// Decodes info into buf (size bytes at most); returns the bytes used or a negative code.
-int td_get_data_ej(const char* info, char* buf, int size);
+// Decodes the infoBytes bytes of info into buf (size bytes at most); returns the
+// bytes used or a negative code. A blob shorter than its header says is refused.
+int td_get_data_ej(const char* info, int infoBytes, char* buf, int size);
 // CP932 name of an engine part-of-speech code; an unknown code gives the name of 0.
 const char* td_get_posname_ej(int pos);
 int td_end_ej(void);

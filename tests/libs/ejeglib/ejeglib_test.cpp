@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -176,6 +177,22 @@ TEST_F(EngineTest, InformationRoundTripsThroughSetInfo)
     ASSERT_EQ(eg_gettrntxt(sizeof out, out), 0);
     EXPECT_EQ(std::string(out), J("これは筆です。"));
     EXPECT_EQ(eg_setinfo("x", "y", "garbage!!!!!!", 13, org, trs), EG_ERR_ARG);
+}
+
+TEST_F(EngineTest, SentenceWithoutPhrasesWritesOnlyAZeroPhraseCount)
+{
+    std::vector<char> trs(EG_PHRASE_BYTES, '\x55');
+    translate("This is a pen.", {}, trs.data());
+    char info[4096];
+    std::vector<char> org(EG_PHRASE_BYTES, '\x55');
+    std::fill(trs.begin(), trs.end(), '\x55');
+    ASSERT_GT(eg_getinfo(info, sizeof info, org.data(), trs.data()), 0);
+    for (const auto* arr : {&org, &trs}) {
+        int16_t count = -1;
+        std::memcpy(&count, arr->data(), 2);
+        EXPECT_EQ(count, 0);
+        EXPECT_TRUE(std::all_of(arr->begin() + 2, arr->end(), [](char c) { return c == '\x55'; }));
+    }
 }
 
 TEST_F(EngineTest, OutputNeverExceedsCapacity)

@@ -1,6 +1,7 @@
 // The shipped message catalog: every number the workbench shows is there, with
 // placeholders that fit the arguments its callers pass; and where it is found.
 #include "msgApi.h"
+#include "msgCatalog.h"
 
 #include "platform/codepage.h"
 
@@ -109,6 +110,39 @@ TEST_F(CatalogTest, QuestionUseOfANumberHasItsOwnText)
     const std::string question = CmsgApi::Recorded().back().text.str();
     EXPECT_NE(question, error);
     EXPECT_EQ(conversions(question), "");
+}
+
+TEST(CatalogWidthTest, HugeFieldWidthsAreRefusedModestOnesKept)
+{
+    const struct {
+        const char* format;
+        bool kept;
+    } cases[] = {
+        {"%0999999999d", false}, {"%.999999999d", false}, {"%-257s", false}, {"%*d", false},
+        {"%08d", true},          {"%256d", true},         {"%5.2d%%", true}, {"100%% done", true},
+    };
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("mrmsg.txt").toStdString();
+    {
+        std::ofstream out(file);
+        int number = 40000;
+        for (const auto& c : cases)
+            out << number++ << '\t' << c.format << '\n';
+    }
+    CmsgApi::SetCatalogFile(file.c_str());
+    CmsgApi::SetInteractive(false);
+    CmsgApi msg;
+    const int style = 0;  // a plain box; a variable, not a literal null pointer
+    int number = 40000;
+    for (const auto& c : cases) {
+        EXPECT_EQ(mrmsg::catalogText(number).has_value(), c.kept) << c.format;
+        // A refused line leaves the number unknown: a short stand-in is shown.
+        CmsgApi::ClearRecorded();
+        msg.Display(style, number++, 7);
+        ASSERT_FALSE(CmsgApi::Recorded().empty());
+        EXPECT_LT(CmsgApi::Recorded().back().text.GetLength(), 300) << c.format;
+    }
+    CmsgApi::SetCatalogFile(nullptr);
 }
 
 TEST(CatalogPlaceTest, DataDirectoryIsSearchedBeforeTheSourceTree)

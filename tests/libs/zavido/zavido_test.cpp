@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST_F(DecoderTest, DecodesElementsRangesAndTexts)
 {
     const std::string info = sampleInfo();
     char buf[26641] = {};
-    const int used = td_get_data_ej(info.data(), buf, 26640);
+    const int used = td_get_data_ej(info.data(), int(info.size()), buf, 26640);
     ASSERT_GT(used, 0);
     ASSERT_EQ(at16(buf, 0), 2);
     const int el = uint16_t(at16(buf, 4)), ranges = uint16_t(at16(buf, 6));
@@ -71,11 +72,24 @@ TEST_F(DecoderTest, RefusesWhatDoesNotFitOrIsNotInformation)
 {
     const std::string info = sampleInfo();
     char buf[64];
-    EXPECT_EQ(td_get_data_ej(info.data(), buf, sizeof buf), TD_ERR_SPACE);
+    EXPECT_EQ(td_get_data_ej(info.data(), int(info.size()), buf, sizeof buf), TD_ERR_SPACE);
     char big[1024];
-    EXPECT_EQ(td_get_data_ej("not information at all", big, sizeof big), TD_ERR_FORMAT);
+    EXPECT_EQ(td_get_data_ej("not information at all", 23, big, sizeof big), TD_ERR_FORMAT);
     td_end_ej();
-    EXPECT_EQ(td_get_data_ej(info.data(), big, sizeof big), TD_ERR_NOT_INIT);
+    EXPECT_EQ(td_get_data_ej(info.data(), int(info.size()), big, sizeof big), TD_ERR_NOT_INIT);
+}
+
+TEST_F(DecoderTest, RefusesABlobShorterThanItsHeaderSays)
+{
+    // Each cut copy lives in a buffer of its own size, so that nothing beyond
+    // the given length could make a decoding succeed.
+    const std::string info = sampleInfo();
+    char buf[1024];
+    for (size_t cut : {size_t(0), size_t(4), size_t(12), info.size() / 2, info.size() - 1}) {
+        const std::vector<char> shortBlob(info.begin(), info.begin() + std::ptrdiff_t(cut));
+        EXPECT_EQ(td_get_data_ej(shortBlob.data(), int(cut), buf, sizeof buf), TD_ERR_FORMAT) << cut;
+    }
+    EXPECT_GT(td_get_data_ej(info.data(), int(info.size()), buf, sizeof buf), 0);
 }
 
 TEST_F(DecoderTest, NamesPartsOfSpeech)

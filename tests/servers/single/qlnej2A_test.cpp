@@ -137,7 +137,7 @@ TEST_F(ServerTest, TwoWindowsShareTheEngineAndGetTheirOwnCompletions)
     // The decoder reads the information back.
     ASSERT_EQ(td_init_ej(""), 0);
     std::vector<char> decoded(26641);
-    ASSERT_GT(td_get_data_ej(reinterpret_cast<const char*>(info), decoded.data(), 26640), 0);
+    ASSERT_GT(td_get_data_ej(reinterpret_cast<const char*>(info), infoLen, decoded.data(), 26640), 0);
     uint16_t srcOff, trnOff;
     std::memcpy(&srcOff, decoded.data() + 10, 2);
     std::memcpy(&trnOff, decoded.data() + 12, 2);

@@ -3,6 +3,7 @@
 // document parameters.
 #pragma once
 
+#include "dataBookmarkCategory.h"
 #include "dataFileKind.h"
 #include "dataStyleInfo.h"
 #include "platform/cstring.h"
@@ -71,10 +72,6 @@ struct DdataAppParamRubi {
     int m_nRubiPos = 0;
 };
 
-struct DdataBookmarkCategory {
-    CString m_strName;
-    COLORREF m_crColor = 0;
-};
 
 struct DdataAppParamWebSearch {
     int m_nEngineIndex = 0;

@@ -26,6 +26,8 @@ CdataNBase::CdataNBase() = default;
 CdataNBase::~CdataNBase()
 {
     FreeLists();
+    m_pClip.reset();
+    m_pIo.reset();
     m_pWio.reset();
     m_pPane = nullptr;
 }
@@ -45,6 +47,10 @@ int CdataNBase::Init(CdataNPane* pane, WORD modelFlags, const char* systemFolder
     int rc = m_pWio->Init(this, workFolder, number);
     if (rc != DATAN_OK)
         return rc;
+    m_pIo = std::make_unique<CdataNIo>();
+    m_pIo->Init(this, systemFolder, workFolder, number);
+    m_pClip = std::make_unique<CdataNClip>();
+    m_pClip->Init(this);
     LoadDefaultCategories();
     return CreateLists();
 }
@@ -83,6 +89,8 @@ int CdataNBase::ResetDocument(int repaint, int resetColors)
         m_pWio->Open(nullptr);
     }
     FreeLists();
+    if (m_pIo)
+        m_pIo->Reset();
     int rc = CreateLists();
     m_nModified = 0;
     if (m_pPane) {
@@ -625,7 +633,7 @@ void CdataNBase::GetBookmarkCategories(std::vector<CString>& names) const
 {
     names.clear();
     for (const auto& c : m_categories)
-        names.push_back(c.name);
+        names.push_back(c.m_strName);
 }
 
 void CdataNBase::GetBookmarkCategories(std::vector<DdataBookmarkCategory>& list) const
@@ -649,7 +657,7 @@ int CdataNBase::SetBookmarkCategory(unsigned index)
 
 COLORREF CdataNBase::GetCurrentCategoryColor() const
 {
-    return m_nCategory < m_categories.size() ? m_categories[m_nCategory].color : 0;
+    return m_nCategory < m_categories.size() ? m_categories[m_nCategory].m_crColor : 0;
 }
 
 int CdataNBase::AddBookmarkCategory(const char* name, COLORREF color)
@@ -664,7 +672,7 @@ int CdataNBase::AddBookmarkCategory(const char* name, COLORREF color)
         return 0;
     }
     for (const auto& c : m_categories) {
-        if (c.name == name) {
+        if (c.m_strName == name) {
             Message(MSGSTYLE_BOX_ERROR,
                     platform::utf8ToCp932("同じ名称の分類が存在します。\n別の名称を指定して下さい。").c_str());
             return 0;
@@ -716,9 +724,9 @@ CString CdataNBase::GetBookmarkCategoryString() const
     CString text;
     for (const auto& c : m_categories) {
         char color[40];
-        std::snprintf(color, sizeof color, "%d,%d,%d", int(c.color & 0xFF), int((c.color >> 8) & 0xFF),
-                      int((c.color >> 16) & 0xFF));
-        text += c.name;
+        std::snprintf(color, sizeof color, "%d,%d,%d", int(c.m_crColor & 0xFF), int((c.m_crColor >> 8) & 0xFF),
+                      int((c.m_crColor >> 16) & 0xFF));
+        text += c.m_strName;
         text += "\n";
         text += color;
         text += "\n";

@@ -2,6 +2,9 @@
 // edited, undo copies, the work file and the bookmark categories.
 #pragma once
 
+#include "dataBookmarkCategory.h"
+#include "dataNClip.h"
+#include "dataNIo.h"
 #include "dataNPane.h"
 #include "dataNSent.h"
 #include "dataNSentList.h"
@@ -14,10 +17,6 @@
 #include <string>
 #include <vector>
 
-struct DdataBookmarkCategory {
-    CString name;
-    COLORREF color = 0;
-};
 
 // What the bookmark list's worker thread reads: the masks of the numbered
 // sentences in order, taken on the user-interface thread.
@@ -153,7 +152,7 @@ public:
                          const short* trnTable, int color);
     int GetTranslateInfo(int key, int mode, int* length, void* buffer, int bufferSize, short* srcTable,
                          short* trnTable);
-    int ApplyTranslateColors(int key, int mode, const void* info, const short* phraseList);
+    int ApplyTranslateColors(int key, int mode, const void* info, int length, const short* phraseList);
 
     // Edits inside one sentence.
     int InsertChar(int key, int pos, int side, BYTE ch, WORD attr, int mode);
@@ -167,6 +166,9 @@ public:
                      int restartUndo);
 
     // Structural edits and undo.
+    int InsertPastedText(int key, int pos, int side, const char* bytes, int length, int pasteKind, int mode,
+                         int segmenterFlag);
+    int MarkTags(int key, int mode);
     int DeleteSelection(int startKey, int startPos, int startSide, int endKey, int endPos, int endSide, int mode);
     int SplitSentence(int key, int pos, int side, int mode);
     int SplitRow(int row, int offset, int side, int mode);
@@ -193,6 +195,10 @@ public:
     CdataNSentList* GetList() const { return m_pList.get(); }
     CdataNSent* GetSent() const { return m_pSent.get(); }
     CdataNWio* GetWorkFile() const { return m_pWio.get(); }
+    CdataNIo* GetIo() const { return m_pIo.get(); }
+    CdataNClip* GetClip() const { return m_pClip.get(); }
+    void SetImportMode(WORD mode) { if (m_pIo) m_pIo->SetImportMode(mode); }
+    void SetOriginalExt(const char* text) { if (m_pIo) m_pIo->SetOriginalExt(text); }
     CdataNSentList* GetUndoList(int n) const { return n == 1 ? m_pUndo1.get() : m_pUndo2.get(); }
     int GetDeleteKind() const { return m_nDeleteKind; }
 
@@ -220,6 +226,8 @@ private:
     WORD m_wFlags = 0;
     short m_nModified = 0;
     std::unique_ptr<CdataNWio> m_pWio;
+    std::unique_ptr<CdataNIo> m_pIo;
+    std::unique_ptr<CdataNClip> m_pClip;
     std::unique_ptr<CdataNSentList> m_pList;
     std::unique_ptr<CdataNSent> m_pSent;
     std::unique_ptr<CdataNSentList> m_pUndo1;

@@ -512,7 +512,7 @@ int CdataNBase::SetTranslateInfo(int key, int mode, int length, const void* info
             SetInfoOffset(key, at, mode, 0);
     }
     if (color == 1 && withInfo)
-        ApplyTranslateColors(key, mode, info, nullptr);
+        ApplyTranslateColors(key, mode, info, length, nullptr);
     return 0;
 }
 
@@ -533,7 +533,7 @@ int CdataNBase::GetTranslateInfo(int key, int mode, int* length, void* buffer, i
     return 0;
 }
 
-int CdataNBase::ApplyTranslateColors(int key, int mode, const void* info, const short* phraseList)
+int CdataNBase::ApplyTranslateColors(int key, int mode, const void* info, int length, const short* phraseList)
 {
     int rc = MakeCurrent(key, 0, 1, mode, 0);
     if (rc != DATAN_OK)
@@ -545,9 +545,9 @@ int CdataNBase::ApplyTranslateColors(int key, int mode, const void* info, const 
         const bool ej = IsEJ();
         std::vector<WORD> table(26640 / 2);
         if (ej) {
-            if (td_get_data_ej(static_cast<const char*>(info), reinterpret_cast<char*>(table.data()), 26640) < 0)
+            if (td_get_data_ej(static_cast<const char*>(info), length, reinterpret_cast<char*>(table.data()), 26640) < 0)
                 return 0;
-        } else if (ExpandCodeList(static_cast<const BYTE*>(info), table.data(), 26640) != 0) {
+        } else if (ExpandCodeList(static_cast<const BYTE*>(info), length, table.data(), 26640) != 0) {
             return 0;
         }
         int entries = table[0];

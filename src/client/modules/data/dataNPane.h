@@ -34,4 +34,31 @@ public:
     virtual void RefreshBookmarkPane() = 0;
     // The message object of the main frame; null when there is none.
     virtual CmsgApi* GetMsgApi() = 0;
+
+    // What the clipboard reads of the pane: 1 sentence numbers, else row indexes.
+    virtual int GetAddressMode() { return 1; }
+    // The selection's ends (sentence, byte offset, side); FALSE without one.
+    virtual BOOL GetSelection(int* startKey, int* startPos, int* startSide, int* endKey, int* endPos, int* endSide)
+    {
+        *startKey = *startPos = *startSide = *endKey = *endPos = *endSide = 0;
+        return FALSE;
+    }
+    // DATAN_SEL_* bits.
+    virtual int GetSelectionType() { return 0; }
+    virtual void GetCaretPos(int* key, int* pos, int* length, int* side)
+    {
+        *key = 1;
+        *pos = *length = *side = 0;
+    }
+    virtual HWND GetClipboardOwner() { return nullptr; }
+};
+
+// Selection types of the pane.
+enum : int {
+    DATAN_SEL_SOURCE = 0x0001,
+    DATAN_SEL_TRANSLATION = 0x0002,
+    DATAN_SEL_RANGE = 0x0004,
+    DATAN_SEL_SENTENCE = 0x0008,
+    DATAN_SEL_LINES = 0x0010,
+    DATAN_SEL_CHARS = 0x0020,
 };

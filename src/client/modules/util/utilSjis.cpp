@@ -367,20 +367,48 @@ int readVarCode(const BYTE*& pos)
     return value;
 }
 
-int ExpandCodeList(const BYTE* packed, WORD* dest, int destBytes)
+namespace {
+// Bytes of the code whose first byte is b0, as readVarCode takes them.
+int varCodeBytes(BYTE b0)
 {
-    if (!packed || !dest)
+    if (b0 == 0xFF || !(b0 & 0x80))
+        return 1;
+    return !(b0 & 0x40) ? 2 : !(b0 & 0x20) ? 3 : 4;
+}
+}  // namespace
+
+int ExpandCodeList(const BYTE* packed, int packedBytes, WORD* dest, int destBytes)
+{
+    if (!packed || !dest || packedBytes < 3)
         return -1;
     const BYTE* p = packed + 2;
-    const int count = readVarCode(p);
-    if (count < 0 || static_cast<long long>(count) * 2 > destBytes)
+    const BYTE* const end = packed + packedBytes;
+    auto next = [&](int& value) {
+        if (p >= end || end - p < varCodeBytes(*p))
+            return false;
+        value = readVarCode(p);
+        return true;
+    };
+    int count = 0;
+    if (!next(count) || count < 0 || static_cast<long long>(count) * 2 > destBytes)
         return -1;
-    for (int i = 0; i < count; ++i)
-        dest[i] = static_cast<WORD>(readVarCode(p) & 0xFFFF);
+    for (int i = 0; i < count; ++i) {
+        int value = 0;
+        if (!next(value))
+            return -1;
+        dest[i] = static_cast<WORD>(value & 0xFFFF);
+    }
+    // Both strings must end inside the list.
     const char* first = reinterpret_cast<const char*>(p);
-    const size_t firstBytes = std::strlen(first) + 1;
-    const char* second = first + firstBytes;
-    const size_t secondBytes = std::strlen(second) + 1;
+    const char* firstEnd = static_cast<const char*>(std::memchr(first, 0, size_t(end - p)));
+    if (!firstEnd)
+        return -1;
+    const char* second = firstEnd + 1;
+    const char* secondEnd =
+        static_cast<const char*>(std::memchr(second, 0, size_t(reinterpret_cast<const char*>(end) - second)));
+    if (!secondEnd)
+        return -1;
+    const size_t firstBytes = size_t(second - first), secondBytes = size_t(secondEnd + 1 - second);
     const long long total = static_cast<long long>(count) * 2 + firstBytes + secondBytes;
     if (total > destBytes)
         return -1;

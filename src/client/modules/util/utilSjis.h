@@ -67,10 +67,10 @@ int GetTagMarkType(const char* text);
 
 // One variable-length code; advances pos.
 int readVarCode(const BYTE*& pos);
-// Expands a packed code list into 16-bit words followed by its two strings.
-// destBytes bounds the output (-1 when it does not fit); 0 on success, -1 on
-// a null pointer.
-int ExpandCodeList(const BYTE* packed, WORD* dest, int destBytes = 0x7FFFFFFF);
+// Expands a packed code list of packedBytes bytes into 16-bit words followed by
+// its two strings. destBytes bounds the output. 0 on success; -1 on a null
+// pointer, a list that ends before its count or strings say, or output that does not fit.
+int ExpandCodeList(const BYTE* packed, int packedBytes, WORD* dest, int destBytes);
 
 // Copies the CP932 part-of-speech name of a code into out (room for 16
 // bytes); empty for an unknown code. Returns 0.

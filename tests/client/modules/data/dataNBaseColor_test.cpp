@@ -62,7 +62,7 @@ TEST_F(ColorTest, EjInformationColoursTheWordsOnBothSidesButNotTheirPhrase)
     const std::vector<WORD> srcBefore = colours(0), trsBefore = colours(1);
     // The phrase's attribute would colour "a " with class 2 if phrases were coloured.
     const std::string blob = info(ejeg::ATTR_FUNCTION);
-    ASSERT_EQ(model->ApplyTranslateColors(1, 1, blob.data(), nullptr), 0);
+    ASSERT_EQ(model->ApplyTranslateColors(1, 1, blob.data(), int(blob.size()), nullptr), 0);
     std::vector<WORD> src = colours(0), trn = colours(1);
     for (int i = 0; i < int(src.size()); ++i)
         EXPECT_EQ(src[i], (i >= 10 && i < 13) ? 1 : srcBefore[i]) << "source byte " << i;
@@ -74,7 +74,7 @@ TEST_F(ColorTest, UndecodableInformationChangesNothing)
 {
     const std::vector<WORD> srcBefore = colours(0), trsBefore = colours(1);
     const std::string junk = "not an information block";
-    ASSERT_EQ(model->ApplyTranslateColors(1, 1, junk.data(), nullptr), 0);
+    ASSERT_EQ(model->ApplyTranslateColors(1, 1, junk.data(), int(junk.size()), nullptr), 0);
     EXPECT_EQ(colours(0), srcBefore);
     EXPECT_EQ(colours(1), trsBefore);
 }

@@ -177,13 +177,13 @@ TEST_F(BaseTest, CategoryTextRoundTrip)
     std::vector<DdataBookmarkCategory> got;
     model->GetBookmarkCategories(got);
     ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0].name, "x");
-    EXPECT_EQ(got[0].color, 0u);
-    EXPECT_EQ(got[1].color, RGB(0, 0, 9));
+    EXPECT_EQ(got[0].m_strName, "x");
+    EXPECT_EQ(got[0].m_crColor, 0u);
+    EXPECT_EQ(got[1].m_crColor, RGB(0, 0, 9));
     model->SetBookmarkCategoryString(text);
     model->GetBookmarkCategories(got);
-    EXPECT_EQ(got[1].name, CString("\x90\xc2"));
-    EXPECT_EQ(got[0].color, RGB(255, 0, 0));
+    EXPECT_EQ(got[1].m_strName, CString("\x90\xc2"));
+    EXPECT_EQ(got[0].m_crColor, RGB(255, 0, 0));
 }
 
 TEST_F(BaseTest, BookmarkSnapshotIsAStableCopy)
@@ -304,7 +304,7 @@ TEST_F(BaseTest, MemoryHitColoursTheTranslation)
         {DATAN_GEN_TM_EXACT, 7}, {DATAN_GEN_TM_NEAR, 7}, {DATAN_GEN_MACHINE, 1}};
     for (const auto& c : cases) {
         model->SetFlags(1, DATAN_ST_TRANSLATED | c.generation, 1, 0);
-        ASSERT_EQ(model->ApplyTranslateColors(1, 1, nullptr, nullptr), 0);
+        ASSERT_EQ(model->ApplyTranslateColors(1, 1, nullptr, 0, nullptr), 0);
         const WORD* w = model->GetAttrs(1, 1, 1);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(w[i] & DATAN_AT_COLOR, c.colour) << c.generation;

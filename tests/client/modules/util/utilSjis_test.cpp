@@ -305,7 +305,7 @@ TEST(UtilSjisTest, ExpandCodeListWritesLowWordsThenStrings)
         'a', 'b', 0, 'c', 0,
     };
     WORD words[16] = {};
-    ASSERT_EQ(ExpandCodeList(packed, words), 0);
+    ASSERT_EQ(ExpandCodeList(packed, sizeof packed, words, sizeof words), 0);
     EXPECT_EQ(words[0], 0x0005);
     EXPECT_EQ(words[1], 0xFFFF);
     EXPECT_EQ(words[2], 0x0123);
@@ -313,13 +313,25 @@ TEST(UtilSjisTest, ExpandCodeListWritesLowWordsThenStrings)
     EXPECT_EQ(words[4], 0x0304);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(words + 5), 5), std::string("ab\0c\0", 5));
 
-    EXPECT_EQ(ExpandCodeList(nullptr, words), -1);
-    EXPECT_EQ(ExpandCodeList(packed, nullptr), -1);
+    EXPECT_EQ(ExpandCodeList(nullptr, sizeof packed, words, sizeof words), -1);
+    EXPECT_EQ(ExpandCodeList(packed, sizeof packed, nullptr, sizeof words), -1);
     // 10 bytes of words and 5 of strings do not fit into 14.
     WORD small[8] = {0x7777, 0x7777, 0x7777, 0x7777, 0x7777, 0x7777, 0x7777, 0x7777};
-    EXPECT_EQ(ExpandCodeList(packed, small, 14), -1);
+    EXPECT_EQ(ExpandCodeList(packed, sizeof packed, small, 14), -1);
     EXPECT_EQ(small[7], 0x7777);
-    EXPECT_EQ(ExpandCodeList(packed, small, 15), 0);
+    EXPECT_EQ(ExpandCodeList(packed, sizeof packed, small, 15), 0);
+}
+
+TEST(UtilSjisTest, ExpandCodeListRefusesAListCutShortOfItsCountOrStrings)
+{
+    const BYTE packed[] = {0x12, 0x34, 0x02, 0xC1, 0x23, 0x45, 0x07, 'a', 0, 'b', 0};
+    WORD words[16] = {};
+    ASSERT_EQ(ExpandCodeList(packed, sizeof packed, words, sizeof words), 0);
+    // Cuts inside the header, the count, a three-byte code, the first and the second string.
+    for (int cut : {0, 2, 4, 5, 7, 8, 10}) {
+        const std::vector<BYTE> shortList(packed, packed + cut);
+        EXPECT_EQ(ExpandCodeList(shortList.data(), cut, words, sizeof words), -1) << cut;
+    }
 }
 
 TEST(UtilSjisTest, PartOfSpeechNames)

@@ -1,0 +1,118 @@
+// The text I/O object of one sentence-pair model: where the document's text
+// came from (import mode, original extension, catalog), and every text import
+// into the model and text export out of it.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+class CdataNBase;
+class CdataNPane;
+
+// Import modes, kept in the pair file's mode word.
+enum : WORD {
+    DATAN_IMPORT_PLAIN = 0,
+    DATAN_IMPORT_SGML = 0x100,
+    DATAN_IMPORT_TAGGED = 0x200,
+};
+
+constexpr int DATAN_IO_LINE_MAX = 32767;
+constexpr int DATAN_IO_PATH_MAX = 260;
+
+enum : int {
+    DATAN_MSG_NOT_SAVED = 40000,
+    DATAN_MSG_OPEN_FAILED = 40001,
+    DATAN_MSG_ASK_PAIR_FORMAT = 40002,
+    DATAN_MSG_NOT_PAIR_FORMAT = 40003,
+    DATAN_MSG_SENTENCES_READ = 40008,
+    DATAN_MSG_EXPORTED = 40011,
+    DATAN_MSG_NOTHING_READ = 40013,
+    DATAN_MSG_NOT_SJIS = 40015,
+    DATAN_MSG_IMPORT_FAILED = 40019,
+    DATAN_MSG_WRITE_FAILED = 40230,
+    DATAN_MSG_READING = 40080,
+    DATAN_MSG_SEGMENTING = 40081,
+    DATAN_MSG_IMPORT_PROGRESS = 40082,
+    DATAN_MSG_ASK_BAD_CHUNK = 40086,
+    DATAN_MSG_ASK_LARGE_INSERT = 40087,
+    DATAN_MSG_TOO_MANY_BAD = 40088,
+    DATAN_MSG_EXPORT_PROGRESS = 40091,
+    DATAN_MSG_NOTHING_LOADED = 40092,
+    DATAN_MSG_NOTHING_INSERTED = 40093,
+};
+
+class CdataNIo {
+public:
+    CdataNIo() = default;
+    virtual ~CdataNIo();
+    CdataNIo(const CdataNIo&) = delete;
+    CdataNIo& operator=(const CdataNIo&) = delete;
+
+    int Init(CdataNBase* model, const char* systemFolder, const char* tempFolder, int number);
+    int Reset();
+
+    WORD GetImportMode() const { return m_wImportMode; }
+    void SetImportMode(WORD mode) { m_wImportMode = mode; }
+    const char* GetOriginalExt() const { return m_szOriginalExt; }
+    void SetOriginalExt(const char* text);
+    const char* GetCatalogPath() const { return m_szCatalogPath; }
+    // Records the catalog of an SGML/HTML or tagged import; the tag tables it
+    // holds are built by the tagged import.
+    int ReadCatalog(const char* path);
+    const char* GetTempFilePath() const { return m_szTempFile; }
+    // The application's FILE EightBitConv switch, handed on by the document.
+    void SetEightBitConv(int on) { m_nEightBitConv = on; }
+
+    // Imports; a bufferLength above 0 makes source a text of that many bytes,
+    // else source is a file path.
+    int ImportText(int bufferLength, const char* source, int position, int side, int addressing);
+    int ImportAnalyzedText(int bufferLength, const char* source, int position, int addressing, int side,
+                           int option);
+    int ImportTranslations(const char* text, int length, bool english, class CSegMgrBase* segmenter,
+                           int* position);
+    int CountSentences(const char* text, int length, int option);
+    int ImportPairText(int bufferLength, const char* source, int position, int type, int addressing, int csv);
+    int ImportCsv(const char* path, int type, int rowPosition, int lineCount, int* pairs, int* rows);
+
+    // Exports.
+    int ExportSideText(const char* path, int side, int firstRow, int lastRow);
+    int ExportPairs(const char* path, int firstSentence, int lastSentence, int csv);
+
+    int MarkTagPhrases(int position, int addressing);
+
+private:
+    struct Source;
+    int preamble(int bufferLength, const char* source, int* position, int addressing, bool recordExt,
+                 Source* in);
+    void finish(int position, int addressing, int inserted, int failed);
+    int insertRow(int* row, const char* source, const char* translation, WORD flags, WORD kind,
+                  const char* note);
+    int insertPair(int* row, std::string source, std::string translation, WORD generation, int type);
+    CdataNPane* pane() const;
+    // The segmenter of English (with the abbreviation tables) or Japanese text.
+    std::unique_ptr<class CSegMgrBase> makeSegmenter(bool english, int option) const;
+    // The export's stream in text mode; null after showing the message.
+    FILE* openExport(const char* path);
+    class CmsgApi* msg() const;
+
+    WORD m_wImportMode = DATAN_IMPORT_PLAIN;
+    char m_szOriginalExt[17] = {};
+    CdataNBase* m_pModel = nullptr;
+    char m_szNonEndAbbrev[DATAN_IO_PATH_MAX] = {};
+    char m_szGenAbbrev[DATAN_IO_PATH_MAX] = {};
+    char m_szTempFile[DATAN_IO_PATH_MAX] = {};
+    char m_szTempFolder[DATAN_IO_PATH_MAX] = {};
+    char m_szCatalogPath[DATAN_IO_PATH_MAX] = {};
+    int m_nNumber = 0;
+    int m_nEightBitConv = 1;
+};
+
+// One line of a text in memory: the position after it, or null at the end.
+// *state: 1 the line ended with a break, 0 the last line without one, -1 the end.
+const char* ReadBufferLine(std::string* line, const char* text, int maximum, int* state);
+std::string QuoteCsvField(const char* text);
+int stripBracketEscapes(std::string* text, bool force);
+void stripMarkupEscapes(std::string* text);

@@ -1,0 +1,107 @@
+// The text exports of the sentence-pair model: one side as running text, and
+// every pair as marker blocks or CSV.
+#include "dataNIo.h"
+
+#include "dataNBase.h"
+#include "dataNExport.h"
+#include "libs/mrmsg/msgApi.h"
+#include "platform/files.h"
+#include "utilSjis.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Closes the stream and reports the export: failCode when anything written
+// was lost (a failure the caller must see, not only a message), else 0.
+int closeExport(FILE* fp, bool ok, CmsgApi* m, const char* path, int failCode)
+{
+    ok = std::fflush(fp) == 0 && !std::ferror(fp) && ok;
+    ok = std::fclose(fp) == 0 && ok;
+    SetWaitCursor(-1);
+    if (m)
+        ok ? m->Display(256, DATAN_MSG_EXPORTED) : m->Display(514, DATAN_MSG_WRITE_FAILED, path);
+    return ok ? 0 : failCode;
+}
+
+}  // namespace
+
+FILE* CdataNIo::openExport(const char* path)
+{
+    FILE* fp = path && *path ? platform::openFile(path, "w") : nullptr;
+    if (!fp)
+        if (CmsgApi* m = msg())
+            m->Display(514, DATAN_MSG_OPEN_FAILED);
+    return fp;
+}
+
+int CdataNIo::ExportSideText(const char* path, int side, int firstRow, int lastRow)
+{
+    if (!m_pModel)
+        return DATAN_ERR_ARG;
+    CmsgApi* m = msg();
+    FILE* fp = openExport(path);
+    if (!fp)
+        return DATAN_ERR_WIO_OPEN;
+    const int rows = m_pModel->GetRowCount();
+    if (firstRow < 1)
+        firstRow = 1;
+    if (lastRow > rows || lastRow < 0)
+        lastRow = rows;
+    SetWaitCursor(1);
+    bool ok = true;
+    char last = 0;
+    for (int row = firstRow; row <= lastRow && ok; ++row) {
+        const char* text = m_pModel->GetText(row, side, 0);
+        if (!text)
+            text = "";
+        if (side == 0 && *text && !startsWithSpace(text))
+            ok = std::fputs(sourceGap(last), fp) >= 0;
+        if (ok && *text)
+            ok = std::fputs(text, fp) >= 0;
+        const size_t n = std::strlen(text);
+        last = n ? text[n - 1] : 0;
+        if ((row - firstRow + 1) % 10 == 0 && m)
+            m->Display(256, DATAN_MSG_EXPORT_PROGRESS, row - firstRow + 1, lastRow - row);
+    }
+    return closeExport(fp, ok, m, path, -1);
+}
+
+int CdataNIo::ExportPairs(const char* path, int firstSentence, int lastSentence, int csv)
+{
+    if (!m_pModel || !pane())
+        return DATAN_ERR_ARG;
+    CmsgApi* m = msg();
+    FILE* fp = openExport(path);
+    if (!fp)
+        return DATAN_ERR_WIO_OPEN;
+    SetWaitCursor(1);
+    const int count = m_pModel->GetSentenceCount();
+    if (firstSentence < 1)
+        firstSentence = 1;
+    if (lastSentence > count || lastSentence < 0)
+        lastSentence = count;
+    bool ok = true;
+    for (int n = firstSentence; n <= lastSentence && ok; ++n) {
+        const int flags = m_pModel->GetFlags(n, 1);
+        const char* mark = flags >= 0 && (flags & 0x0F00) == 0x0100 ? "M" : "H";
+        const char* src = m_pModel->GetText(n, 0, 1);
+        const char* trn = m_pModel->GetText(n, 1, 1);
+        std::string line;
+        if (csv) {
+            if (src)
+                line += QuoteCsvField(src);
+            line += ',';
+            if (trn)
+                line += QuoteCsvField(trn);
+            line += ",\"" + std::string(mark) + "\"\n";
+        } else {
+            line = std::string("--/") + mark + "\n" + (src ? src : "") + "\n" + (trn ? trn : "") + "\n";
+        }
+        ok = std::fputs(line.c_str(), fp) >= 0;
+        if ((n - firstSentence + 1) % 10 == 0 && m)
+            m->Display(256, DATAN_MSG_EXPORT_PROGRESS, n - firstSentence + 1, lastSentence - n);
+    }
+    return closeExport(fp, ok, m, path, DATAN_ERR_WIO_WRITE);
+}

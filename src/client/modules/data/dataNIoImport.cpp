@@ -1,0 +1,718 @@
+// The text imports of the sentence-pair model: plain lines, analysed text cut
+// by the segmenter, pair text in marker blocks, two-line pairs and CSV.
+#include "dataNIo.h"
+
+#include "dataCsvLine.h"
+#include "dataNBase.h"
+#include "libs/mrmsg/msgApi.h"
+#include "platform/files.h"
+#include "platform/mbctype.h"
+#include "segMgr.h"
+#include "utilSjis.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr WORD ST_PAIR_TRANSLATED = DATAN_ST_TRANSLATED | DATAN_ST_TRLOCK;
+constexpr WORD ST_GEN_MACHINE = 0x0100;
+
+bool endsSentence(char c) { return c == '.' || c == '!' || c == '?' || c == ':' || c == ';'; }
+
+// Reads one line of a stream whole, whatever its length; false at the end.
+bool readLine(FILE* fp, std::string* line)
+{
+    line->clear();
+    char chunk[4096];
+    while (std::fgets(chunk, sizeof chunk, fp)) {
+        line->append(chunk);
+        if (!line->empty() && line->back() == '\n')
+            return true;
+    }
+    return !line->empty();
+}
+
+void chopLineFeed(std::string* s)
+{
+    while (!s->empty() && (s->back() == '\n' || s->back() == '\r'))
+        s->pop_back();
+}
+
+}  // namespace
+
+const char* ReadBufferLine(std::string* line, const char* text, int maximum, int* state)
+{
+    line->clear();
+    if (!text || !*text) {
+        *state = -1;
+        return nullptr;
+    }
+    const char* p = text;
+    while (*p && *p != '\n' && *p != '\r')
+        ++p;
+    // A line longer than the maximum is kept whole: a caller that reads it in
+    // pieces of the maximum would otherwise lose the rest of the text.
+    (void)maximum;
+    line->assign(text, size_t(p - text));
+    if (!*p) {
+        *state = 0;
+        return p;
+    }
+    if (*p == '\r' && p[1] == '\n')
+        ++p;
+    *state = 1;
+    return p + 1;
+}
+
+std::string QuoteCsvField(const char* text)
+{
+    std::string out = "\"";
+    for (const char* p = text ? text : ""; *p; ++p) {
+        if (*p == '"')
+            out += '"';
+        out += *p;
+    }
+    return out + '"';
+}
+
+int stripBracketEscapes(std::string* text, bool force)
+{
+    if (!force)
+        for (unsigned char c : *text)
+            if (c >= 0x80 || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'))
+                return 0;
+    std::string out;
+    out.reserve(text->size());
+    for (size_t i = 0; i < text->size(); ++i) {
+        const unsigned char c = BYTE((*text)[i]);
+        if (_ismbblead(c) && i + 1 < text->size()) {
+            out += (*text)[i];
+            out += (*text)[++i];
+        } else if (c == '\\' && i + 1 < text->size() && ((*text)[i + 1] == '[' || (*text)[i + 1] == ']')) {
+            ++i;
+        } else {
+            out += char(c);
+        }
+    }
+    *text = std::move(out);
+    return 1;
+}
+
+void stripMarkupEscapes(std::string* text)
+{
+    std::string out;
+    out.reserve(text->size());
+    const std::string& s = *text;
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] == '\\' && i + 1 < s.size()) {
+            const char next = s[i + 1];
+            if (next == '|' || next == '_') {
+                i += 2;
+                continue;
+            }
+            if (next == '}' && i > 0 && s[i - 1] == '\n') {
+                i += 2;
+                continue;
+            }
+            if (i + 2 < s.size() && s[i + 2] == '{' && std::isalpha(BYTE(next))) {
+                i += 3;
+                continue;
+            }
+        }
+        out += s[i++];
+    }
+    *text = std::move(out);
+}
+
+// ------------------------------------------------------------ the preamble
+
+// Where the lines come from: a text in memory or a file reopened in text mode.
+struct CdataNIo::Source {
+    std::string text;  // a text in memory, copied so that it ends in a NUL
+    const char* next = nullptr;
+    FILE* fp = nullptr;
+    int lines = 0;
+    std::string path;
+    ~Source()
+    {
+        if (fp)
+            std::fclose(fp);
+    }
+    bool line(std::string* out)
+    {
+        if (fp)
+            return readLine(fp, out);
+        int state = -1;
+        const char* after = ReadBufferLine(out, next, DATAN_IO_LINE_MAX, &state);
+        if (!after)
+            return false;
+        next = after;
+        if (state == 1)
+            *out += '\n';
+        return true;
+    }
+};
+
+CdataNPane* CdataNIo::pane() const { return m_pModel ? m_pModel->GetPane() : nullptr; }
+
+CmsgApi* CdataNIo::msg() const
+{
+    CdataNPane* p = pane();
+    return p ? p->GetMsgApi() : nullptr;
+}
+
+// 0 to go on, 1 when there is nothing to read (result 0), else a negative code.
+int CdataNIo::preamble(int bufferLength, const char* source, int* position, int addressing, bool recordExt,
+                       Source* in)
+{
+    CmsgApi* m = msg();
+    if (*position < 1)
+        m_wImportMode = DATAN_IMPORT_PLAIN;
+    if (CdataNPane* p = pane())
+        p->ClearSelection(0);
+    if (m_pModel->IsEmptyDocument() && m_pModel->GetRowCount() == 1 && m_pModel->DeleteSentence(1, 0) < 0) {
+        if (m)
+            m->Display(258, DATAN_MSG_NOT_SAVED);
+        return -1;
+    }
+    auto countLines = [&](const std::string& bytes) {
+        for (char c : bytes)
+            in->lines += c == '\n';
+    };
+    if (bufferLength > 0) {
+        if (!source || !IsValidSjisText(source, bufferLength)) {
+            if (m)
+                m->Display(258, DATAN_MSG_NOT_SJIS);
+            return -1;
+        }
+        in->text.assign(source, size_t(bufferLength));
+        in->next = in->text.c_str();
+        std::string line;
+        int state = 0;
+        for (const char* p = in->next; (p = ReadBufferLine(&line, p, DATAN_IO_LINE_MAX, &state));)
+            ++in->lines;
+    } else {
+        if (!source || !*source) {
+            if (m)
+                m->Display(258, DATAN_MSG_OPEN_FAILED);
+            return DATAN_ERR_WIO_OPEN;
+        }
+        in->path = source;
+        if (recordExt) {
+            const char* dot = std::strrchr(source, '.');
+            const char* sep = std::strrchr(source, '\\');
+            SetOriginalExt(dot && (!sep || dot > sep) ? dot : "");
+        }
+        FILE* fp = platform::openFile(source, "rb");
+        if (!fp) {
+            if (m)
+                m->Display(258, DATAN_MSG_OPEN_FAILED);
+            return DATAN_ERR_WIO_OPEN;
+        }
+        std::string bytes(DATAN_IO_LINE_MAX, '\0');
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), fp));
+        if (bytes.empty()) {
+            std::fclose(fp);
+            if (m)
+                m->Display(256, DATAN_MSG_NOTHING_READ);
+            return 1;
+        }
+        if (!IsValidSjisText(bytes.data(), int(bytes.size()))) {
+            std::fclose(fp);
+            if (m)
+                m->Display(258, DATAN_MSG_NOT_SJIS);
+            return -1;
+        }
+        countLines(bytes);
+        char chunk[8192];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, fp)) > 0;)
+            countLines(std::string(chunk, n));
+        std::fclose(fp);
+        in->fp = platform::openFile(source, "r");
+        if (!in->fp) {
+            if (m)
+                m->Display(258, DATAN_MSG_OPEN_FAILED);
+            return DATAN_ERR_WIO_OPEN;
+        }
+    }
+    if (CdataNPane* p = pane())
+        p->BeginUpdate();
+    if (addressing == 1 && *position > 0)
+        *position = m_pModel->GetRowIndex(*position);
+    if (*position < 0)
+        *position = 0;
+    return 0;
+}
+
+// Caret after the position, painting released, the closing status texts.
+void CdataNIo::finish(int position, int addressing, int inserted, int failed)
+{
+    if (CdataNPane* p = pane()) {
+        p->SetCaretPos(position + 1, 0, 0, 0, addressing, 0);
+        p->EndUpdate();
+    }
+    if (CmsgApi* m = msg()) {
+        if (inserted)
+            m->Display(256, DATAN_MSG_SENTENCES_READ, inserted);
+        else
+            m->Display(256, DATAN_MSG_NOTHING_READ);
+        if (failed)
+            m->Display(256, DATAN_MSG_NOT_SAVED);
+    }
+}
+
+// Inserts a row after *row (by row index) and steps past it.
+int CdataNIo::insertRow(int* row, const char* source, const char* translation, WORD flags, WORD kind,
+                        const char* note)
+{
+    const int rc = m_pModel->InsertSentence(*row, source, translation, flags, kind, 0, note, 1, 0, 0);
+    if (rc >= 0)
+        ++*row;
+    return rc;
+}
+
+// ------------------------------------------------------------- plain lines
+
+int CdataNIo::ImportText(int bufferLength, const char* source, int position, int side, int addressing)
+{
+    if (!m_pModel)
+        return DATAN_ERR_ARG;
+    Source in;
+    int rc = preamble(bufferLength, source, &position, addressing, true, &in);
+    if (rc)
+        return rc > 0 ? 0 : rc;
+    int row = position, sentences = 0, lines = 0;
+    std::string line;
+    while (in.line(&line)) {
+        ++lines;
+        rc = insertRow(&row, "\n", "\n", DATAN_ST_UNNUMBERED, 0, nullptr);
+        if (rc < 0)
+            break;
+        chopLineFeed(&line);
+        if (line.empty())
+            continue;
+        rc = side == 0 ? insertRow(&row, line.c_str(), nullptr, 0, 0, nullptr)
+                       : insertRow(&row, nullptr, line.c_str(), ST_PAIR_TRANSLATED, 0, nullptr);
+        if (rc < 0)
+            break;
+        if (++sentences % 10 == 0)
+            if (CmsgApi* m = msg())
+                m->Display(256, DATAN_MSG_IMPORT_PROGRESS, sentences, in.lines - lines);
+    }
+    finish(position, addressing, sentences, rc < 0);
+    if (rc < 0)
+        return rc;
+    return addressing ? sentences : row - position;
+}
+
+// ----------------------------------------------------------- analysed text
+
+std::unique_ptr<CSegMgrBase> CdataNIo::makeSegmenter(bool english, int option) const
+{
+    std::unique_ptr<CSegMgrBase> seg;
+    if (english)
+        seg = std::make_unique<CSegmentMgr_E>(m_szNonEndAbbrev[0] ? m_szNonEndAbbrev : nullptr,
+                                              m_szGenAbbrev[0] ? m_szGenAbbrev : nullptr);
+    else
+        seg = std::make_unique<CSegmentMgr_J>();
+    seg->SetOptions(SEGOPT_DROP_NEGATIVE);
+    seg->SetLineBreak(BYTE(option));
+    return seg;
+}
+
+namespace {
+
+// Kind word of a segment: later tests win.
+WORD segmentKind(const CSegPos& seg)
+{
+    WORD kind = 0;
+    if (seg.flags & 0x0010)
+        kind = 1;
+    if (seg.flags & 0x0100)
+        kind = 2;
+    if (seg.regionKind)
+        kind = 3;
+    return kind;
+}
+
+// The segments that are sentences, in order, up to one that starts before
+// the end of the one before it; the blank and markup pieces between them are
+// left to the gaps.
+std::vector<const CSegPos*> sentenceSegments(const CSegMgrBase& seg)
+{
+    std::vector<const CSegPos*> out;
+    int end = 0;
+    for (int i = 0; i < seg.GetSegmentCount(); ++i) {
+        const CSegPos& s = seg.GetSegment(i);
+        if (s.offset < end)
+            break;
+        if (s.flags & SEGF_BLANK)
+            continue;
+        out.push_back(&s);
+        end = s.offset + s.length;
+    }
+    return out;
+}
+
+bool isSmallBlankGap(const std::string& gap)
+{
+    return !gap.empty() && gap.size() <= 3 && gap.find_first_not_of(' ') == std::string::npos;
+}
+
+}  // namespace
+
+int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int position, int addressing, int side,
+                                 int option)
+{
+    if (!m_pModel)
+        return DATAN_ERR_ARG;
+    CmsgApi* m = msg();
+    if (m)
+        m->Display(256, "");
+    const bool ej = m_pModel->IsEJ();
+    const bool english = (side == 0) == ej;
+    if (position < 1)
+        m_wImportMode = DATAN_IMPORT_PLAIN;
+    if (CdataNPane* p = pane())
+        p->ClearSelection(0);
+
+    std::string text;
+    if (bufferLength > 0) {
+        text.assign(source, size_t(bufferLength));
+    } else {
+        if (!source || !*source)
+            return DATAN_ERR_WIO_OPEN;
+        const char* dot = std::strrchr(source, '.');
+        const char* sep = std::strrchr(source, '\\');
+        SetOriginalExt(dot && (!sep || dot > sep) ? dot : "");
+        FILE* fp = platform::openFile(source, "rb");
+        if (!fp)
+            return DATAN_ERR_WIO_OPEN;
+        const bool eightBit = english && m_nEightBitConv;
+        std::string held;
+        int bad = 0;
+        for (;;) {
+            std::string chunk = std::move(held);
+            held.clear();
+            const size_t old = chunk.size();
+            chunk.resize(old + DATAN_IO_LINE_MAX);
+            const size_t got = std::fread(chunk.data() + old, 1, DATAN_IO_LINE_MAX, fp);
+            chunk.resize(old + got);
+            if (chunk.empty())
+                break;
+            const bool last = got < size_t(DATAN_IO_LINE_MAX);
+            if (!eightBit && !IsValidSjisText(chunk.data(), int(chunk.size()))) {
+                if (bad++ == 0 && m) {
+                    m->Display(1024, DATAN_MSG_ASK_BAD_CHUNK, source);
+                    if (m->GetResultCode() == MSGRESULT_NO) {
+                        std::fclose(fp);
+                        return 0;
+                    }
+                }
+            } else if (!last && GetSjisPendingByte()) {
+                // A first byte or a carriage return waits for the next chunk.
+                held.assign(1, chunk.back());
+                chunk.pop_back();
+            }
+            const size_t at = text.size();
+            text.resize(at + 8 * chunk.size() + 1);
+            text.resize(at + size_t(NormalizeText(text.data() + at, chunk.data(), int(chunk.size()), english,
+                                                  eightBit)));
+            if (m)
+                m->Display(256, DATAN_MSG_READING, int(text.size()));
+            if (last)
+                break;
+        }
+        std::fclose(fp);
+        if (bad > 10) {
+            if (m)
+                m->Display(514, DATAN_MSG_TOO_MANY_BAD, source);
+            return 0;
+        }
+    }
+    if (m)
+        m->Display(256, DATAN_MSG_SEGMENTING, int(text.size()));
+    std::unique_ptr<CSegMgrBase> seg = makeSegmenter(english, option);
+    seg->SegmentText(text.c_str(), int(text.size()), 1);
+    const std::vector<const CSegPos*> pieces = sentenceSegments(*seg);
+    const int segments = int(pieces.size());
+
+    if (position < 1) {
+        if (m_pModel->IsEmptyDocument() && m_pModel->GetRowCount() == 1 && m_pModel->DeleteSentence(1, 0) < 0)
+            return -1;
+    } else if (m_pModel->GetSentenceCount() > 2000 && segments > 2000 && m) {
+        m->Display(1024, DATAN_MSG_ASK_LARGE_INSERT, segments, m_pModel->GetSentenceCount());
+        if (m->GetResultCode() == MSGRESULT_NO)
+            return 0;
+    }
+    if (CdataNPane* p = pane())
+        p->BeginUpdate();
+    int rc = 0, sentences = 0;
+    int row = addressing == 1 ? (position > 0 ? m_pModel->GetRowIndex(position) : 0) : std::max(position, 0);
+    const int firstRow = row;
+    if (side == 1) {
+        // The translations start at the sentence the caller named; a row
+        // position is turned into the sentence at or before that row.
+        int sentence = position;
+        if (addressing != 1 && position > 0) {
+            int numbered = 0;
+            sentence = m_pModel->GetSentenceNo(position, &numbered);
+        }
+        if (sentence < 1)
+            sentence = 1;
+        const int start = sentence;
+        rc = ImportTranslations(text.c_str(), int(text.size()), english, seg.get(), &sentence);
+        sentences = sentence - start;
+    } else {
+        int end = 0;
+        bool endedSentence = false;
+        for (int i = 0; i < segments; ++i) {
+            const CSegPos& s = *pieces[size_t(i)];
+            if (s.offset > end) {
+                std::string gap = text.substr(size_t(end), size_t(s.offset - end));
+                stripMarkupEscapes(&gap);
+                if (!(english && endedSentence && isSmallBlankGap(gap))) {
+                    rc = insertRow(&row, gap.c_str(), gap.c_str(), DATAN_ST_UNNUMBERED, 0, gap.c_str());
+                    if (rc < 0)
+                        break;
+                }
+            }
+            std::string piece = text.substr(size_t(s.offset), size_t(s.length));
+            stripMarkupEscapes(&piece);
+            const WORD kind = segmentKind(s);
+            const bool copied = stripBracketEscapes(&piece, (s.flags & 0x8000) != 0) == 1;
+            rc = copied ? insertRow(&row, piece.c_str(), piece.c_str(), ST_PAIR_TRANSLATED, kind, piece.c_str())
+                        : insertRow(&row, piece.c_str(), nullptr, 0, kind, piece.c_str());
+            if (rc < 0) {
+                if (m)
+                    m->Display(8192, 0);
+                break;
+            }
+            if (++sentences % 10 == 0 && m)
+                m->Display(256, DATAN_MSG_IMPORT_PROGRESS, i + 1, segments - i - 1);
+            endedSentence = !piece.empty() && endsSentence(piece.back());
+            end = s.offset + s.length;
+        }
+        if (rc >= 0 && end < int(text.size())) {
+            const std::string tail = text.substr(size_t(end));
+            rc = insertRow(&row, tail.c_str(), tail.c_str(), DATAN_ST_UNNUMBERED | DATAN_ST_TRANSLATED, 0,
+                           tail.c_str());
+        }
+    }
+    m_pModel->ClearModified();
+    if (CdataNPane* p = pane())
+        p->EndUpdate();
+    if (m) {
+        if (sentences)
+            m->Display(256, DATAN_MSG_SENTENCES_READ, sentences);
+        else
+            m->Display(256, position > 0 ? DATAN_MSG_NOTHING_INSERTED : DATAN_MSG_NOTHING_LOADED);
+        if (rc < 0)
+            m->Display(8706, DATAN_MSG_IMPORT_FAILED, rc);
+    }
+    if (rc < 0)
+        return rc;
+    return addressing ? sentences : row - firstRow;
+}
+
+int CdataNIo::ImportTranslations(const char* text, int length, bool english, CSegMgrBase* segmenter, int* position)
+{
+    (void)english;
+    int end = 0;
+    for (const CSegPos* p : sentenceSegments(*segmenter)) {
+        const CSegPos& s = *p;
+        std::string piece(text + s.offset, size_t(s.length));
+        stripMarkupEscapes(&piece);
+        int rc;
+        if (*position <= m_pModel->GetSentenceCount()) {
+            const int flags = m_pModel->GetFlags(*position, 1);
+            rc = flags < 0 ? flags : m_pModel->SetFlags(*position, WORD(flags | ST_PAIR_TRANSLATED), 1, 0);
+            if (rc >= 0)
+                rc = m_pModel->ReplaceText(*position, 1, piece.c_str(), 1, 1, 0);
+        } else {
+            stripBracketEscapes(&piece, (s.flags & 0x8000) != 0);
+            rc = m_pModel->InsertSentence(*position - 1, nullptr, piece.c_str(), ST_PAIR_TRANSLATED, segmentKind(s),
+                                          1, nullptr, 1, 0, 0);
+        }
+        // A failed store ends the import: going on would put the next piece
+        // on the sentence this one was meant for.
+        if (rc < 0)
+            return rc;
+        ++*position;
+        end = s.offset + s.length;
+    }
+    if (end < length) {
+        const std::string tail(text + end, size_t(length - end));
+        const int rc = m_pModel->InsertSentence(*position - 1, tail.c_str(), tail.c_str(),
+                                                DATAN_ST_UNNUMBERED | DATAN_ST_TRANSLATED, 0, 1, tail.c_str(), 1, 0, 0);
+        if (rc < 0)
+            return rc;
+    }
+    return 0;
+}
+
+int CdataNIo::CountSentences(const char* text, int length, int option)
+{
+    std::unique_ptr<CSegMgrBase> seg = makeSegmenter(m_pModel && m_pModel->IsEJ(), option);
+    seg->SegmentText(text, length, 1);
+    return int(sentenceSegments(*seg).size());
+}
+
+// ---------------------------------------------------------------- pair text
+
+namespace {
+
+bool startsWith(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
+
+}  // namespace
+
+// A line-break row, then the pair; the status by the import type.
+int CdataNIo::insertPair(int* row, std::string source, std::string translation, WORD generation, int type)
+{
+    WORD flags = generation;
+    if (type == 1) {
+        if (!translation.empty())
+            flags |= ST_PAIR_TRANSLATED;
+    } else if (type == 0) {
+        if (!source.empty() && !translation.empty()) {
+            if (startsWith(source, "<$T=>")) {
+                source.erase(0, 5);
+                if (startsWith(translation, "<$T=>"))
+                    translation.erase(0, 5);
+                else if (startsWith(translation, "<$T>"))
+                    translation.erase(0, 4);
+            }
+            if (!(GetTagMarkType(source.c_str()) == 2 && GetTagMarkType(translation.c_str()) == 2))
+                flags |= ST_PAIR_TRANSLATED;
+        }
+    } else if (!translation.empty()) {
+        flags |= ST_PAIR_TRANSLATED;
+    }
+    int rc = insertRow(row, "\n", "\n", DATAN_ST_UNNUMBERED, 0, nullptr);
+    if (rc >= 0)
+        rc = insertRow(row, source.c_str(), translation.c_str(), flags, 0, source.c_str());
+    return rc;
+}
+
+int CdataNIo::ImportPairText(int bufferLength, const char* source, int position, int type, int addressing, int csv)
+{
+    if (!m_pModel)
+        return DATAN_ERR_ARG;
+    SetOriginalExt("");
+    Source in;
+    int rc = preamble(bufferLength, source, &position, addressing, false, &in);
+    if (rc)
+        return rc > 0 ? 0 : rc;
+    SetWaitCursor(1);
+    CmsgApi* m = msg();
+    int row = position, pairs = 0;
+    if (csv && in.fp) {
+        std::fclose(in.fp);
+        in.fp = nullptr;
+        int rows = 0;
+        rc = ImportCsv(source, type, row, in.lines, &pairs, &rows);
+        row += rows;
+    } else {
+        std::string line;
+        bool blocks = false;
+        if (in.line(&line)) {
+            if (type != 2 && startsWith(line, "-")) {
+                blocks = true;
+            } else if (type != 2 && m) {
+                if (CdataNPane* p = pane())
+                    p->EndUpdate();
+                SetWaitCursor(-1);
+                m->Display(1024, DATAN_MSG_ASK_PAIR_FORMAT);
+                if (m->GetResultCode() == MSGRESULT_YES) {
+                    m->Display(512, DATAN_MSG_NOT_PAIR_FORMAT);
+                    return 0;
+                }
+                SetWaitCursor(1);
+                if (CdataNPane* p = pane())
+                    p->BeginUpdate();
+            }
+        }
+        if (blocks) {
+            std::string src, trn;
+            bool more = true;
+            while (more && rc >= 0) {
+                if (!startsWith(line, "--")) {
+                    more = in.line(&line);
+                    continue;
+                }
+                const WORD generation = line.size() > 3 && line[2] == '/' && (line[3] == 'M' || line[3] == 'm')
+                                            ? ST_GEN_MACHINE
+                                            : 0;
+                if (!in.line(&src) || !in.line(&trn))
+                    break;
+                chopLineFeed(&src);
+                chopLineFeed(&trn);
+                rc = insertPair(&row, src, trn, generation, type);
+                if (rc >= 0 && ++pairs % 10 == 0 && m)
+                    m->Display(256, DATAN_MSG_IMPORT_PROGRESS, pairs, in.lines / 3);
+                more = in.line(&line);
+            }
+        } else {
+            // Two-line pairs: the first line read is already the first source.
+            std::string trn;
+            bool have = !line.empty() || in.text.size() || in.fp;
+            while (have && rc >= 0 && in.line(&trn)) {
+                chopLineFeed(&line);
+                chopLineFeed(&trn);
+                rc = insertPair(&row, line, trn, 0, 2);
+                if (rc >= 0 && ++pairs % 10 == 0 && m)
+                    m->Display(256, DATAN_MSG_IMPORT_PROGRESS, pairs, in.lines / 2);
+                have = in.line(&line);
+            }
+        }
+    }
+    SetWaitCursor(-1);
+    finish(position, addressing, pairs, rc < 0);
+    if (rc < 0)
+        return rc;
+    return addressing ? pairs : row - position;
+}
+
+int CdataNIo::ImportCsv(const char* path, int type, int rowPosition, int lineCount, int* pairs, int* rows)
+{
+    *pairs = *rows = 0;
+    FILE* fp = platform::openFile(path, "rb");
+    if (!fp)
+        return DATAN_ERR_WIO_OPEN;
+    CmsgApi* m = msg();
+    int row = rowPosition, rc = 0;
+    long pos = 0;
+    for (;;) {
+        CdataCsvLine record;
+        const BOOL ok = record.Read(fp, pos);
+        pos = record.m_nPos;
+        if (!ok) {  // a malformed record is discarded
+            if (std::feof(fp))
+                break;
+            continue;
+        }
+        if (record.m_arrFields.empty())
+            break;
+        // A record of one field is a source without translation.
+        const std::string src = record.m_arrFields.size() > 0 ? record.m_arrFields[0].str() : "";
+        const std::string trn = record.m_arrFields.size() > 1 ? record.m_arrFields[1].str() : "";
+        WORD generation = 0;
+        if (record.m_arrFields.size() > 2) {
+            const std::string mark = record.m_arrFields[2].str();
+            if (!mark.empty() && (mark[0] == 'M' || mark[0] == 'm'))
+                generation = ST_GEN_MACHINE;
+        }
+        rc = insertPair(&row, src, trn, generation, type == 2 ? 1 : type);
+        if (rc < 0)
+            break;
+        if (++*pairs % 10 == 0 && m)
+            m->Display(256, DATAN_MSG_IMPORT_PROGRESS, *pairs, lineCount);
+        if (std::feof(fp))
+            break;
+    }
+    std::fclose(fp);
+    *rows = row - rowPosition;
+    return rc;
+}

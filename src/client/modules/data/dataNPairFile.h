@@ -1,0 +1,85 @@
+// The native pair file (.edh/.eph/.emh, .jdh/.jph/.jmh): a whole document with
+// its rows, their attributes, phrases and translation info, the document
+// window's parameters, defined words and bookmark categories.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <cstdio>
+#include <vector>
+
+class CdataAppParam;
+class CdataDocParam;
+class CdataNBase;
+class CengineAccessManageDictID;
+class CmsgApi;
+
+constexpr int DATAN_PAIR_PALETTE = 119;
+constexpr int DATAN_PAIR_BLOCK_MAX = 64000;
+constexpr int DATAN_PAIR_CATALOG_MAX = 260;
+
+enum : int {
+    DATAN_ERR_PAIR_FORMAT = -2017,
+    DATAN_ERR_PAIR_VERSION = -3003,
+};
+
+enum : int {
+    DATAN_MSG_READ_DONE = 40008,
+    DATAN_MSG_SAVE_FAILED_STATUS = 40007,
+    DATAN_MSG_SAVED = 40012,
+    DATAN_MSG_READ_NOTHING = 40013,
+    DATAN_MSG_PAIR_OPEN_FAILED = 40222,
+    DATAN_MSG_PAIR_BAD_FILE = 40224,
+    DATAN_MSG_PAIR_SAVE_FAILED = 40230,
+    DATAN_MSG_PAIR_READING = 40322,
+    DATAN_MSG_PAIR_WRITING = 40323,
+    DATAN_MSG_MODE_REFUSED = 40460,
+    DATAN_MSG_DICT_REFUSED = 40461,
+};
+
+// What the pair file reaches through the pane that owns the model: the
+// direction, the palette, the frame's parameters, dictionary ids and defined
+// words. The pair-edit pane implements it.
+class CdataNPairFileOwner {
+public:
+    virtual ~CdataNPairFileOwner() = default;
+    virtual CdataNBase* GetModel() = 0;
+    virtual int GetDirection() = 0;  // 0 EJ, 1 JE
+    virtual CdataAppParam* GetAppParam() = 0;
+    virtual CdataDocParam* GetDocParam() = 0;
+    // Null when the window has no dictionary-ID manager.
+    virtual CengineAccessManageDictID* GetDictIDManager() = 0;
+    // The palette's attribute-code table of DATAN_PAIR_PALETTE words.
+    virtual WORD* GetPaletteCodes() = 0;
+    // The defined words as one block; FALSE when the manager gives none.
+    virtual BOOL SaveDefwords(std::vector<BYTE>* block) = 0;
+    virtual BOOL LoadDefwords(const BYTE* block, int length) = 0;
+    virtual HWND GetFrameWnd() { return nullptr; }
+};
+
+class CdataNPairFile {
+public:
+    explicit CdataNPairFile(CdataNPairFileOwner* owner) : m_pOwner(owner) {}
+
+    // The number of rows read, or a negative code. A file that cannot be read
+    // whole is refused before the model and the parameters are touched.
+    int ReadPairFile(const char* path);
+    // 0, -2000 when the file cannot be created, else the failure's error
+    // number (16 bits) or -2004. The target is replaced whole, so a failed
+    // or interrupted save leaves the earlier file.
+    short WritePairFile(const char* path, int quiet);
+
+    static int readBytes(void* buffer, size_t size, size_t count, FILE* stream);
+    static int writeBytes(const void* buffer, size_t size, size_t count, FILE* stream);
+
+private:
+    struct Image;
+    int readImage(FILE* fp, long fileSize, Image* image);
+    int applyImage(Image& image);
+    void applyTrailer(Image& image);
+    int writeImage(FILE* fp, int quiet);
+    void reportRead(int code, int sentences);
+    CmsgApi* msg();
+
+    CdataNPairFileOwner* m_pOwner;
+};

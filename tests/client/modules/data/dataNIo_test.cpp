@@ -1,0 +1,179 @@
+// Text imports and exports of the sentence-pair model against small files:
+// plain lines, analysed text, pair blocks, two-line pairs, CSV, one side as
+// running text and all pairs as blocks or CSV.
+#include "dataNModelFixture.h"
+#include "testFiles.h"
+
+#include "platform/codepage.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+std::string fixture(const char* name)
+{
+    return platform::fromOsPath(std::string(QUILLON_SOURCE_DIR "/tests/data/textio/") + name);
+}
+
+class TextIoTest : public ModelTest {
+protected:
+    CdataNIo* io() { return model->GetIo(); }
+    // Each row as "flags|source|translation".
+    std::vector<std::string> rows()
+    {
+        std::vector<std::string> out;
+        for (int r = 1; r <= model->GetRowCount(); ++r) {
+            const char* s = model->GetText(r, 0, 0);
+            const char* t = model->GetText(r, 1, 0);
+            char flags[8];
+            std::snprintf(flags, sizeof flags, "%04x", model->GetFlags(r, 0));
+            out.push_back(std::string(flags) + "|" + (s ? s : "") + "|" + (t ? t : ""));
+        }
+        return out;
+    }
+    std::string out(const char* name) { return platform::fromOsPath(m_dir.path().toStdString() + "/" + name); }
+    QTemporaryDir m_dir;
+};
+
+const std::string LB = "0008|\n|\n";
+
+TEST_F(TextIoTest, PlainLinesGiveALineBreakRowBeforeEachSentence)
+{
+    EXPECT_EQ(io()->ImportText(0, fixture("lines.txt").c_str(), 0, 0, 1), 2);
+    EXPECT_EQ(rows(), std::vector<std::string>({LB, "0000|A|", LB, LB, "0000|B|"}));
+    EXPECT_STREQ(io()->GetOriginalExt(), ".txt");
+
+    make();
+    EXPECT_EQ(io()->ImportText(5, "A\r\n\nB", 0, 1, 0), 5);
+    EXPECT_EQ(rows(), std::vector<std::string>({LB, "0003||A", LB, LB, "0003||B"}));
+}
+
+TEST_F(TextIoTest, LinesLongerThanTheReadBufferArriveWhole)
+{
+    const std::string longLine(40000, 'x');
+    writeRaw(out("long.txt"), longLine + "\nend\n");
+    EXPECT_EQ(io()->ImportText(0, out("long.txt").c_str(), 0, 0, 1), 2);
+    ASSERT_EQ(model->GetRowCount(), 4);
+    EXPECT_EQ(rowText(2, 0), longLine);
+    const std::string memory = longLine + "y";
+    make();
+    EXPECT_EQ(io()->ImportText(int(memory.size()), memory.c_str(), 0, 0, 1), 1);
+    EXPECT_EQ(rowText(2, 0), memory);
+}
+
+TEST_F(TextIoTest, InvalidShiftJisIsRefused)
+{
+    EXPECT_EQ(io()->ImportText(3, "a\x81\n", 0, 0, 1), -1);
+    EXPECT_EQ(shown().back(), DATAN_MSG_NOT_SJIS);
+}
+
+TEST_F(TextIoTest, AnalysedEnglishTextIsCutBySentence)
+{
+    EXPECT_GT(io()->ImportAnalyzedText(0, fixture("analysed-en.txt").c_str(), 0, 1, 0, 0), 0);
+    const auto got = rows();
+    // Full stop and two blanks: no gap row; full stop and line feed: the line
+    // feed is a row of its own; digits and punctuation only: copied.
+    ASSERT_GE(got.size(), 6u);
+    EXPECT_EQ(got[0], "0000|One sentence.|");
+    EXPECT_EQ(got[1], "0000|Two sentence.|");
+    EXPECT_EQ(got[2], "0008|\n|\n");
+    EXPECT_EQ(got[3], "0000|Three 123.|");
+    EXPECT_EQ(got[5], "0003|12, 34.|12, 34.");
+    EXPECT_FALSE(model->IsModified());
+}
+
+TEST_F(TextIoTest, AnalysedTranslationsFillTheSentencesInOrder)
+{
+    const std::string jp = platform::utf8ToCp932("一つ。二つ。三つ。");
+    add({{"One.", ""}, {"Two.", ""}});
+    ASSERT_GE(io()->ImportAnalyzedText(int(jp.size()), jp.c_str(), 1, 1, 1, 0), 0);
+    EXPECT_EQ(text(1, 1), platform::utf8ToCp932("一つ。"));
+    EXPECT_EQ(text(2, 1), platform::utf8ToCp932("二つ。"));
+    EXPECT_EQ(model->GetSentenceCount(), 3);
+    EXPECT_EQ(text(3, 1), platform::utf8ToCp932("三つ。"));
+    EXPECT_EQ(model->GetFlags(3, 1) & 0x0003, 0x0003);
+}
+
+TEST_F(TextIoTest, PairBlocksMarkMachineTranslationsAndStoreTheirPairs)
+{
+    EXPECT_EQ(io()->ImportPairText(0, fixture("blocks.txt").c_str(), 0, 1, 1, 0), 2);
+    const std::string hello = platform::utf8ToCp932("こんにちは。");
+    EXPECT_EQ(rows(), std::vector<std::string>({LB, "0103|Hello.|" + hello, LB, "0000|Bye.|"}));
+    EXPECT_STREQ(model->GetNote(2, 0), "Hello.");
+}
+
+TEST_F(TextIoTest, PairFileWithoutMarkerAsksAndYesImportsNothing)
+{
+    CmsgApi::QueueAnswer(MSGRESULT_YES);
+    EXPECT_EQ(io()->ImportPairText(0, fixture("nomarker.txt").c_str(), 0, 1, 1, 0), 0);
+    EXPECT_TRUE(model->IsEmptyDocument() || model->GetRowCount() == 0);
+    CmsgApi::QueueAnswer(MSGRESULT_NO);
+    EXPECT_EQ(io()->ImportPairText(0, fixture("nomarker.txt").c_str(), 0, 1, 1, 0), 1);
+    EXPECT_EQ(rows(), std::vector<std::string>({LB, "0003|Hello|World"}));
+}
+
+TEST_F(TextIoTest, CsvPairsUndoubleQuotesAndMarkMachineTranslations)
+{
+    EXPECT_EQ(io()->ImportPairText(0, fixture("pairs.csv").c_str(), 0, 1, 1, 1), 3);
+    EXPECT_EQ(rows(), std::vector<std::string>(
+                          {LB, "0103|Say \"hi\"|x", LB, "0000|Plain|", LB, "0003|Two\nlines|y"}));
+}
+
+TEST_F(TextIoTest, PairsExportAsBlocksAndCsv)
+{
+    add({{"Say \"hi\".", "x"}, {"\n", "\n"}, {"Plain.", ""}});
+    model->SetFlags(1, 0x0103, 1, 0);
+    ASSERT_EQ(io()->ExportPairs(out("p.csv").c_str(), 0, -1, 1), 0);
+    EXPECT_EQ(rawBytes(out("p.csv")), "\"Say \"\"hi\"\".\",\"x\",\"M\"\r\n\"Plain.\",\"\",\"H\"\r\n");
+    ASSERT_EQ(io()->ExportPairs(out("p.txt").c_str(), 2, 5, 0), 0);
+    EXPECT_EQ(rawBytes(out("p.txt")), "--/H\r\nPlain.\r\n\r\n");
+}
+
+TEST_F(TextIoTest, SourceSideGetsBlanksAfterSentenceEnds)
+{
+    add({{"First.", "一"}, {"Second:", ""}, {"Third", ""}, {"\n", "\n"}, {"Fourth?", ""}, {"Fifth", ""}});
+    ASSERT_EQ(io()->ExportSideText(out("s.txt").c_str(), 0, 0, -1), 0);
+    EXPECT_EQ(rawBytes(out("s.txt")), "First.  Second: Third\r\nFourth?  Fifth");
+    ASSERT_EQ(io()->ExportSideText(out("t.txt").c_str(), 1, 0, -1), 0);
+    EXPECT_EQ(rawBytes(out("t.txt")), "一\r\n");
+}
+
+TEST_F(TextIoTest, ExportWriteFailuresAreFailures)
+{
+    add({{"First.", ""}});
+    EXPECT_EQ(io()->ExportSideText("/dev/full", 0, 0, -1), -1);
+    EXPECT_EQ(shown().back(), DATAN_MSG_WRITE_FAILED);
+    EXPECT_EQ(io()->ExportPairs("/dev/full", 0, -1, 0), DATAN_ERR_WIO_WRITE);
+    EXPECT_EQ(io()->ExportPairs(out("no/such/folder.txt").c_str(), 0, -1, 0), DATAN_ERR_WIO_OPEN);
+}
+
+TEST(TextIoHelpers, LineSplittingCsvQuotesAndEscapes)
+{
+    std::string line;
+    int state = 9;
+    const char* text = "a\r\nb\rc";
+    const char* p = ReadBufferLine(&line, text, DATAN_IO_LINE_MAX, &state);
+    EXPECT_EQ(line, "a");
+    EXPECT_EQ(state, 1);
+    p = ReadBufferLine(&line, p, DATAN_IO_LINE_MAX, &state);
+    EXPECT_EQ(line, "b");
+    p = ReadBufferLine(&line, p, DATAN_IO_LINE_MAX, &state);
+    EXPECT_EQ(line, "c");
+    EXPECT_EQ(state, 0);
+    EXPECT_EQ(ReadBufferLine(&line, p, DATAN_IO_LINE_MAX, &state), nullptr);
+    EXPECT_EQ(state, -1);
+
+    EXPECT_EQ(QuoteCsvField(""), "\"\"");
+    EXPECT_EQ(QuoteCsvField("a\"b"), "\"a\"\"b\"");
+
+    std::string s = "\\[1\\]";
+    EXPECT_EQ(stripBracketEscapes(&s, false), 1);
+    EXPECT_EQ(s, "1");
+    s = "a\\[";
+    EXPECT_EQ(stripBracketEscapes(&s, false), 0);
+    s = "x\\|y\\_z\n\\}w\\b{v";
+    stripMarkupEscapes(&s);
+    EXPECT_EQ(s, "xyz\nwv");
+}
+
+}  // namespace

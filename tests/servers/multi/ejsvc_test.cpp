@@ -1,0 +1,220 @@
+// CEjsvc in-process: the guard of every engine method, the wire's limits, the
+// settings applied at Init and the threads at release.
+#include "ejsvc.h"
+
+#include "../single/testBus.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <fstream>
+
+namespace {
+
+class EjsvcTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        writeEdictFixture(dir.path().toStdString() + "/edict");
+        setenv("QUILLON_EDICT", (dir.path().toStdString() + "/edict").c_str(), 1);
+        unsetenv("QUILLON_EJEG_TOKEN_DELAY_MS");
+        exe = dir.path().toStdString() + "/qlnej2M";
+    }
+    void TearDown() override { CEjsvc::propertySetter() = [](const std::string&, const std::string&) { return 0; }; }
+    void writeIni(const std::string& text) { std::ofstream(exe + ".ini") << "[Debug]\n" << text; }
+    static std::string phrases(int count)
+    {
+        std::string s(size_t(2 + 6 * count), '\0');
+        const int16_t c = int16_t(count);
+        std::memcpy(s.data(), &c, 2);
+        return s;
+    }
+    static std::string dictList(int n)
+    {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += "\tS00dict" + std::to_string(i);
+        return s;
+    }
+
+    QTemporaryDir dir;
+    std::string exe;
+};
+
+TEST_F(EjsvcTest, EveryEngineMethodAnswersNotInitialisedBeforeInitAndTranStopStillAnswers)
+{
+    CEjsvc o(exe);
+    std::string b = "x", b2, b3;
+    long n = 10, m = 10, k = 0;
+    const std::string text = "pen";
+    const struct {
+        const char* name;
+        std::function<long()> call;
+    } calls[] = {
+        {"TranslateSimple", [&] { return o.TranslateSimple(0, &text, nullptr, &n, b, b2, b3, 0); }},
+        {"Translate", [&] { return o.Translate(1, 0, &text, &k, &n, b, b2); }},
+        {"SetTran", [&] { return o.SetTran(0); }},
+        {"GetInfo", [&] { return o.GetInfo(&n, b, b2, b3); }},
+        {"GetEquiv", [&] { return o.GetEquiv(0, 0, &k, &m, b); }},
+        {"GetWord", [&] { return o.GetWord(0, &k, &n, b, 0); }},
+        {"SetWord", [&] { return o.SetWord(0, 0); }},
+        {"GetTrnTxt", [&] { return o.GetTrnTxt(&n, b); }},
+        {"CanLearn", [&] { return o.CanLearn(&k); }},
+        {"SetDictName", [&] { return o.SetDictName(&text); }},
+        {"SetMode", [&] { return o.SetMode(&text); }},
+        {"Version", [&] { return o.Version(b); }},
+        {"GetTranData", [&] { return o.GetTranData(b); }},
+        {"SetProperty", [&] { return o.SetProperty("a", "1"); }},
+    };
+    for (const auto& c : calls)
+        EXPECT_EQ(c.call(), SRV_ERR_NOT_INIT) << c.name;
+    EXPECT_EQ(o.TranStop(), 0);
+    EXPECT_EQ(o.IsBusy(), 0);
+}
+
+TEST_F(EjsvcTest, PhraseArraysAndDictionaryListsBeyondTheLimitsAreRefused)
+{
+    CEjsvc o(exe);
+    ASSERT_EQ(o.Init(nullptr, 10000, 0, 0), 0);
+    const std::string text = "This is a pen.";
+    for (int count : {31, 32}) {
+        std::string tran(64, '\0'), phTran;
+        long len = 64;
+        EXPECT_EQ(o.TranslateSimple(0, &text, nullptr, &len, tran, phrases(count), phTran, 0),
+                  count <= SRV_M_PHRASE_MAX ? 0 : SRV_ERR_ARG)
+            << count;
+    }
+    // A count that claims more than the string holds.
+    std::string shortArray = phrases(2).substr(0, 8), tran(64, '\0'), phTran;
+    long len = 64;
+    EXPECT_EQ(o.TranslateSimple(0, &text, nullptr, &len, tran, shortArray, phTran, 0), SRV_ERR_ARG);
+
+    for (int n : {1, 100, 101}) {
+        const std::string list = dictList(n);
+        EXPECT_EQ(o.SetDictName(&list), n <= SRV_M_DICT_MAX ? 0 : SRV_ERR_ARG) << n;
+    }
+    for (const char* bad : {"", "\tS0", "\tX00dict", "\tS00a\t\tS00b"}) {
+        const std::string list = bad;
+        EXPECT_EQ(o.SetDictName(&list), SRV_ERR_ARG) << bad;
+    }
+}
+
+TEST_F(EjsvcTest, DictionaryFieldGivesKindCodeAndName)
+{
+    std::vector<EG_DICT_T> r;
+    ASSERT_EQ(parseDictListM("\tU01mine", r), 0);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].kind, 2);
+    EXPECT_EQ(std::string(r[0].code, 2), "01");
+    EXPECT_STREQ(r[0].name, "mine");
+    ASSERT_EQ(parseDictListM("S00dict", r), 0);
+    EXPECT_EQ(r[0].kind, 0);
+    EXPECT_STREQ(r[0].name, "dict");
+}
+
+TEST_F(EjsvcTest, StatedBufferLengthsOutsideTheWireAreRefusedNotAllocated)
+{
+    CEjsvc o(exe);
+    ASSERT_EQ(o.Init(nullptr, 10000, 0, 0), 0);
+    const std::string text = "This is a pen.";
+    std::string b, b2, b3;
+    long k = 0;
+    for (long len : {-1L, 0L, long(SRV_BUFFER_BYTES) + 1, 0x7fffffffL}) {
+        long n = len;
+        EXPECT_EQ(o.TranslateSimple(0, &text, nullptr, &n, b, b2, b3, 0), SRV_ERR_ARG) << len;
+        n = len;
+        if (len != 0) {
+            EXPECT_EQ(o.GetWord(0, &k, &n, b, 0), SRV_ERR_ARG) << len;
+        }
+        n = len;
+        EXPECT_EQ(o.GetDictDesc(&text, len, b), SRV_ERR_ARG) << len;
+    }
+}
+
+TEST_F(EjsvcTest, GetWordWithoutCandidatesAnswersZeroWithNoCandidates)
+{
+    CEjsvc o(exe);
+    ASSERT_EQ(o.Init(nullptr, 10000, 0, 0), 0);
+    const std::string text = "Zyxq.";
+    std::string tran(256, '\0'), ph;
+    long len = 256;
+    ASSERT_EQ(o.TranslateSimple(0, &text, nullptr, &len, tran, std::string(), ph, 0), 0);
+    std::string list;
+    long ncand = -1, size = 256;
+    EXPECT_EQ(o.GetWord(0, &ncand, &size, list, 0), 0);
+    EXPECT_EQ(ncand, 0);
+}
+
+TEST_F(EjsvcTest, TranslateGivesTheEnginesPhrasesBackAndReadsNoneFromTheCaller)
+{
+    CEjsvc o(exe);
+    ASSERT_EQ(o.Init(nullptr, 10000, 0, 0), 0);
+    const std::string text = "This is a pen.";
+    // Garbage where the translation's phrases are to come back.
+    std::string tran(512, '\0'), phTran = phrases(500);
+    long nsol = 0, len = 512;
+    ASSERT_EQ(o.Translate(2, 0, &text, &nsol, &len, tran, phTran), 0);
+    EXPECT_GE(nsol, 1);
+    EXPECT_EQ(platform::cp932ToUtf8(tran.c_str()), "これはペンです。");
+    int16_t count;
+    std::memcpy(&count, phTran.data(), 2);
+    EXPECT_GE(count, 0);
+    EXPECT_LE(count, EG_PHRASE_MAX);
+}
+
+TEST_F(EjsvcTest, SynchronousInitAppliesPropertiesAndTheAlternativeHomeAndLogsThem)
+{
+    const std::string log = dir.path().toStdString() + "/m.log";
+    writeIni("logfile=" + log + "\nhomedir=" + dir.path().toStdString() + "\nproperty=a=1\tb\tc=x=y\n");
+    std::vector<std::pair<std::string, std::string>> passed;
+    CEjsvc::propertySetter() = [&](const std::string& k, const std::string& v) {
+        passed.emplace_back(k, v);
+        return 0;
+    };
+    {
+        CEjsvc o(exe);
+        EXPECT_TRUE(o.log().enabled());
+        const std::string home = "/nowhere";
+        EXPECT_EQ(o.Init(&home, 10000, 0, 0), 0);
+    }
+    ASSERT_EQ(passed.size(), 2u);
+    EXPECT_EQ(passed[0], std::make_pair(std::string("a"), std::string("1")));
+    EXPECT_EQ(passed[1], std::make_pair(std::string("c"), std::string("x=y")));
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::string& expected :
+         {std::string("Log Start"), "TestGetAltHomeDir: homedir=\"" + dir.path().toStdString() + "\"",
+          std::string("TestSetProparties: \"c\"=\"x=y\""), std::string("Init(out): 0 sync"),
+          std::string("Delete CEjsvc: @"), std::string("Log End")})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+}
+
+TEST_F(EjsvcTest, InitAndEndRefuseWhileTheTranslationThreadHasTheEngineAndReleaseJoinsIt)
+{
+    setenv("QUILLON_EJEG_TOKEN_DELAY_MS", "300", 1);
+    auto o = std::make_unique<CEjsvc>(exe);
+    ASSERT_EQ(o->Init(nullptr, 60000, 0, 0), 0);
+    int32_t w = 7;
+    o->SetClientWnd(&w);
+    const std::string text = "This is a pen.";
+    std::string b, b2, b3;
+    long len = 256;
+    ASSERT_EQ(o->TranslateSimple(0, &text, nullptr, &len, b, b2, b3, 36042), 0);
+    EXPECT_EQ(o->IsBusy(), 1);
+    EXPECT_EQ(o->End(), SRV_ERR_BUSY);
+    EXPECT_EQ(o->Init(nullptr, 60000, 7, 0), SRV_ERR_BUSY);
+    EXPECT_EQ(o->GetTranData(b), SRV_ERR_BUSY);
+    // Released mid-translation: the thread is stopped and joined, not abandoned.
+    o.reset();
+    unsetenv("QUILLON_EJEG_TOKEN_DELAY_MS");
+}
+
+TEST_F(EjsvcTest, StubsWriteResultZero)
+{
+    CEjsvc o(exe);
+    for (const char* name : {"DelDict", "GetDict", "GetConjList", "SetDict", "CheckSrc", "DispSrc"})
+        EXPECT_EQ(o.Stub(name), 0) << name;
+}
+
+}  // namespace
