@@ -36,7 +36,12 @@ const char* const kSchema =
     " INSERT INTO units_fts(rowid, src) VALUES (new.id, new.src); END;"
     "CREATE TRIGGER IF NOT EXISTS units_ad AFTER DELETE ON units BEGIN"
     " INSERT INTO units_fts(units_fts, rowid, src) VALUES ('delete', old.id, old.src); END;"
+    "CREATE VIRTUAL TABLE IF NOT EXISTS units_vocab USING fts5vocab(units_fts, 'row');"
     "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT);";
+
+// Trigrams of the query looked up one by one, rarest first: their posting
+// lists are short, and the units sharing most of them are the candidates.
+constexpr int kRareTrigrams = 8;
 
 // A prepared statement that finalizes itself.
 class Statement {
@@ -63,6 +68,7 @@ public:
         sqlite3_bind_null(m_stmt, i);
         return *this;
     }
+    void reset() { sqlite3_reset(m_stmt); }
     int step() { return m_stmt ? sqlite3_step(m_stmt) : SQLITE_ERROR; }
     std::string text(int col)
     {
@@ -178,17 +184,46 @@ std::vector<Unit> Database::byPattern(const std::string& key)
     return readUnits(st);
 }
 
-std::vector<Match> Database::fuzzy(const std::string& query, int threshold, int candidates)
+std::vector<std::string> Database::rareTrigrams(const std::vector<std::string>& grams)
 {
-    std::string match = trigramQuery(query, 24);
-    if (match.empty() || !m_db)
-        return {};
-    Statement st(m_db,
-                 "SELECT u.src, u.trn, u.flag, u.pkey FROM units_fts JOIN units u ON u.id = units_fts.rowid"
-                 " WHERE units_fts MATCH ?1 ORDER BY rank LIMIT ?2");
+    std::vector<std::pair<int, std::string>> counted;
+    Statement st(m_db, "SELECT doc FROM units_vocab WHERE term = ?1");
     if (!st)
         return {};
-    st.bind(1, match).bind(2, candidates);
+    for (const auto& g : grams) {
+        st.reset();
+        st.bind(1, g);
+        int rc = st.step();
+        if (rc == SQLITE_INTERRUPT)
+            throw Stopped{};
+        if (rc == SQLITE_ROW && st.integer(0) > 0)
+            counted.emplace_back(st.integer(0), g);
+    }
+    std::sort(counted.begin(), counted.end());
+    std::vector<std::string> out;
+    for (size_t i = 0; i < counted.size() && i < kRareTrigrams; ++i)
+        out.push_back(counted[i].second);
+    return out;
+}
+
+std::vector<Match> Database::fuzzy(const std::string& query, int threshold, int candidates)
+{
+    if (!m_db)
+        return {};
+    std::vector<std::string> rare = rareTrigrams(trigrams(query));
+    if (rare.empty())
+        return {};
+    std::string sql = "SELECT u.src, u.trn, u.flag, u.pkey FROM units u JOIN (SELECT rowid AS id, count(*) AS hits FROM (";
+    for (size_t i = 0; i < rare.size(); ++i)
+        sql += (i ? " UNION ALL " : "") + std::string("SELECT rowid FROM units_fts WHERE units_fts MATCH ?") +
+               std::to_string(i + 1);
+    sql += ") GROUP BY rowid ORDER BY hits DESC LIMIT ?" + std::to_string(rare.size() + 1) + ") c ON u.id = c.id";
+    Statement st(m_db, sql.c_str());
+    if (!st)
+        return {};
+    for (size_t i = 0; i < rare.size(); ++i)
+        st.bind(static_cast<int>(i + 1), ftsPhrase(rare[i]));
+    st.bind(static_cast<int>(rare.size() + 1), candidates);
     std::vector<Match> out;
     int rc;
     while ((rc = st.step()) == SQLITE_ROW) {

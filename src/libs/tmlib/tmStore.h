@@ -54,6 +54,8 @@ public:
     std::string meta(const char* key);
     bool setMeta(const char* key, const std::string& value);
     bool begin();
+    // The given trigrams that occur in the database, fewest units first.
+    std::vector<std::string> rareTrigrams(const std::vector<std::string>& grams);
     bool commit();
 
 private:

@@ -187,34 +187,27 @@ int fuzzyScore(std::string_view query, std::string_view candidate)
     return static_cast<int>((100 * (longest - d) + longest / 2) / longest);
 }
 
-std::string trigramQuery(std::string_view utf8, size_t limit)
+std::vector<std::string> trigrams(std::string_view utf8)
 {
     std::u32string text;
     for (char32_t c : decode(utf8))
         text += lower(c);
-    if (text.size() < 3)
-        return {};
-    std::vector<std::u32string> grams;
+    std::vector<std::string> out;
     std::set<std::u32string> seen;
     for (size_t i = 0; i + 3 <= text.size(); ++i) {
         std::u32string g = text.substr(i, 3);
         if (seen.insert(g).second)
-            grams.push_back(g);
+            out.push_back(encode(g));
     }
-    // Spread the chosen trigrams over the whole sentence.
-    std::string query;
-    size_t step = grams.size() > limit ? grams.size() / limit : 1;
-    for (size_t i = 0, n = 0; i < grams.size() && n < limit; i += step, ++n) {
-        std::string g = encode(grams[i]);
-        std::string quoted = "\"";
-        for (char c : g)
-            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-        quoted += '"';
-        if (!query.empty())
-            query += " OR ";
-        query += quoted;
-    }
-    return query;
+    return out;
+}
+
+std::string ftsPhrase(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (char c : text)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + '"';
 }
 
 std::string markDifferences(std::string_view utf8, std::string_view reference)

@@ -20,9 +20,10 @@ std::vector<std::u32string> tokens(std::string_view utf8);
 // Word-level or character-level edit distance turned into a percentage.
 int fuzzyScore(std::string_view query, std::string_view candidate);
 
-// An FTS5 query ORing up to `limit` distinct trigrams of the text (each quoted),
-// empty when the text is shorter than three characters.
-std::string trigramQuery(std::string_view utf8, size_t limit);
+// The distinct trigrams of the text, lower-cased as the index keeps them.
+std::vector<std::string> trigrams(std::string_view utf8);
+// One text as an FTS5 phrase: quoted, inner quotes doubled.
+std::string ftsPhrase(const std::string& text);
 
 // The text with the tokens that differ from `reference` wrapped in <b></b>,
 // HTML-escaped, for the window's list of matches.

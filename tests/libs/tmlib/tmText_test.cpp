@@ -22,11 +22,12 @@ TEST(TmText, JapaneseScoresCountCharacters)
     EXPECT_EQ(tokens("\xE7\x8C\xAB\xE3\x81\x8C").size(), 2u);
 }
 
-TEST(TmText, TrigramQueryQuotesEachTrigramAndSkipsShortText)
+TEST(TmText, TrigramsAreDistinctLowerCasedAndQuotedForTheIndex)
 {
-    EXPECT_EQ(trigramQuery("ab", 10), "");
-    EXPECT_EQ(trigramQuery("a\"bc", 10), "\"a\"\"b\" OR \"\"\"bc\"");
-    EXPECT_EQ(trigramQuery("abcabc", 10), "\"abc\" OR \"bca\" OR \"cab\"");
+    EXPECT_TRUE(trigrams("ab").empty());
+    EXPECT_EQ(trigrams("AbcAbc"), (std::vector<std::string>{"abc", "bca", "cab"}));
+    EXPECT_EQ(trigrams("\xE7\x8C\xAB\xE3\x81\x8C\xE5\xBA\xA7").size(), 1u);  // three characters, nine bytes
+    EXPECT_EQ(ftsPhrase("a\"b"), "\"a\"\"b\"");
 }
 
 TEST(TmText, DifferencesAreMarkedAndEscaped)
