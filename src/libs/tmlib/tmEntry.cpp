@@ -211,14 +211,10 @@ int importFile(const std::string& path, int format)
     auto* db = lib().store.writable();
     if (!db || !db->isOpen() || !preRegister())
         return -1;
-    int added = 0;
+    int added;
     {
         std::lock_guard lock(lib().store.mutex());
-        db->begin();
-        for (auto& u : units)
-            if (db->add(u) == 0)
-                ++added;
-        db->commit();
+        added = db->addMany(units);
     }
     postRegister();
     return added;

@@ -126,6 +126,8 @@ bool Database::open()
         return false;
     }
     sqlite3_busy_timeout(m_db, 2000);
+    // A larger page cache keeps the trigram index of a big memory in memory.
+    sqlite3_exec(m_db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
     // A rollback journal, not WAL: closing leaves one self-contained file that
     // another process may copy or replace.
     if (!m_readOnly && sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -144,17 +146,41 @@ void Database::close()
 
 int Database::add(const Unit& unit)
 {
+    std::vector<Unit> one{unit};
+    int added = addMany(one);
+    return added < 0 ? -1 : added == 1 ? 0 : 1;
+}
+
+int Database::addMany(const std::vector<Unit>& units)
+{
     if (m_readOnly || !m_db)
         return -1;
-    Statement st(m_db, "INSERT OR IGNORE INTO units(src, trn, flag, pkey) VALUES (?1, ?2, ?3, ?4)");
-    st.bind(1, unit.source).bind(2, unit.translation).bind(3, unit.flag);
-    if (unit.pattern)
-        st.bind(4, patternKey(unit.source));
-    else
-        st.bindNull(4);
-    if (st.step() != SQLITE_DONE)
+    // One statement for the whole batch, inside one transaction.
+    bool own = sqlite3_get_autocommit(m_db) != 0;
+    if (own && !begin())
         return -1;
-    return sqlite3_changes(m_db) > 0 ? 0 : 1;
+    Statement st(m_db, "INSERT OR IGNORE INTO units(src, trn, flag, pkey) VALUES (?1, ?2, ?3, ?4)");
+    int added = 0;
+    for (const auto& unit : units) {
+        st.reset();
+        st.bind(1, unit.source).bind(2, unit.translation).bind(3, unit.flag);
+        if (unit.pattern)
+            st.bind(4, patternKey(unit.source));
+        else
+            st.bindNull(4);
+        if (st.step() != SQLITE_DONE) {
+            added = -1;
+            break;
+        }
+        added += sqlite3_changes(m_db) > 0;
+    }
+    if (own) {
+        if (added < 0)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        else if (!commit())
+            added = -1;
+    }
+    return added;
 }
 
 int Database::remove(const std::string& source, const std::string& translation)
@@ -166,22 +192,23 @@ int Database::remove(const std::string& source, const std::string& translation)
     return st.step() == SQLITE_DONE ? sqlite3_changes(m_db) : -1;
 }
 
-std::vector<Unit> Database::exact(const std::string& source)
+std::vector<Unit> Database::select(const char* sql, const std::string& key)
 {
-    Statement st(m_db, "SELECT src, trn, flag, pkey FROM units WHERE src = ?1 ORDER BY id DESC");
-    if (!st)
-        return {};
-    st.bind(1, source);
-    return readUnits(st);
-}
-
-std::vector<Unit> Database::byPattern(const std::string& key)
-{
-    Statement st(m_db, "SELECT src, trn, flag, pkey FROM units WHERE pkey = ?1 ORDER BY id DESC LIMIT 8");
+    Statement st(m_db, sql);
     if (!st)
         return {};
     st.bind(1, key);
     return readUnits(st);
+}
+
+std::vector<Unit> Database::exact(const std::string& source)
+{
+    return select("SELECT src, trn, flag, pkey FROM units WHERE src = ?1 ORDER BY id DESC", source);
+}
+
+std::vector<Unit> Database::byPattern(const std::string& key)
+{
+    return select("SELECT src, trn, flag, pkey FROM units WHERE pkey = ?1 ORDER BY id DESC LIMIT 8", key);
 }
 
 std::vector<std::string> Database::rareTrigrams(const std::vector<std::string>& grams)
@@ -451,15 +478,7 @@ int Store::remove(const std::string& source, const std::string& translation)
 
 std::vector<Unit> Store::exact(const std::string& source, unsigned epoch)
 {
-    std::lock_guard lock(m_mutex);
-    Searching searching(epoch);
-    checkStop(epoch);
-    std::vector<Unit> out;
-    for (auto& db : m_dbs)
-        if (db->isOpen())
-            for (auto& u : db->exact(source))
-                out.push_back(std::move(u));
-    return out;
+    return fromEach(epoch, [&](Database& db) { return db.exact(source); });
 }
 
 bool Store::patternHit(const std::string& source, Unit& hit, unsigned epoch)
@@ -502,13 +521,18 @@ std::vector<Match> Store::fuzzy(const std::string& query, int threshold, int can
 
 std::vector<Unit> Store::keyword(const std::string& word, int limit, unsigned epoch)
 {
+    return fromEach(epoch, [&](Database& db) { return db.keyword(word, limit); });
+}
+
+std::vector<Unit> Store::fromEach(unsigned epoch, const std::function<std::vector<Unit>(Database&)>& get)
+{
     std::lock_guard lock(m_mutex);
     Searching searching(epoch);
     checkStop(epoch);
     std::vector<Unit> out;
     for (auto& db : m_dbs)
         if (db->isOpen())
-            for (auto& u : db->keyword(word, limit))
+            for (auto& u : get(*db))
                 out.push_back(std::move(u));
     return out;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,6 +46,8 @@ public:
 
     // 0 added, 1 already there, -1 failed.
     int add(const Unit& unit);
+    // The number of units added, or -1 (then none is).
+    int addMany(const std::vector<Unit>& units);
     int remove(const std::string& source, const std::string& translation);
     std::vector<Unit> exact(const std::string& source);
     std::vector<Unit> byPattern(const std::string& key);
@@ -59,6 +62,8 @@ public:
     bool commit();
 
 private:
+    // The units a statement with one bound text selects.
+    std::vector<Unit> select(const char* sql, const std::string& key);
     std::string m_path;
     bool m_readOnly;
     sqlite3* m_db = nullptr;
@@ -104,6 +109,8 @@ public:
 
 private:
     void watch(Database& db);
+    // The units each open database gives, in order, as one search.
+    std::vector<Unit> fromEach(unsigned epoch, const std::function<std::vector<Unit>(Database&)>& get);
     std::string m_writablePath;
     std::vector<std::string> m_readOnlyPaths;
     std::vector<std::unique_ptr<Database>> m_dbs;
