@@ -9,6 +9,9 @@
 
 #include "platform/literal.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -191,6 +194,25 @@ TEST_F(TmLibrary, WindowTextsComeBackTerminatedWithTheirLength)
     EXPECT_STREQ(buffer, "Source text");
     EXPECT_EQ(m_tm.TMGetTrnText(buffer, 4, 1), 2);
     EXPECT_EQ(std::string(buffer), J("訳"));  // a double-byte character is never cut
+}
+
+TEST_F(TmLibrary, WindowListsFuzzyMatchesWithScoresAndMarkedDifferences)
+{
+    ASSERT_EQ(m_tm.TMAddSentencePairDirect("The cat sat on the mat.", J("猫が座った。").c_str(), 0), 0);
+    ASSERT_TRUE(entry<PFN_TMCreate>("TMCreate")(nullptr, nullptr));
+    m_tm.TMSetSentencePair("The dog sat on the mat.", "", 0);
+    EXPECT_EQ(entry<PFN_TMSearch>("TMSearchFuzzy")(), 1);
+    QApplication::processEvents();
+    QListWidget* list = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = w->findChild<QListWidget*>("matches"))
+            list = found;
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 1);
+    auto* label = qobject_cast<QLabel*>(list->itemWidget(list->item(0)));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->text().contains("86%"));
+    EXPECT_TRUE(label->text().contains("<b>cat</b>"));
 }
 
 }  // namespace
