@@ -12,6 +12,7 @@
 #include "platform/msgbox.h"
 #include "platform/recentfiles.h"
 #include "splashWnd.h"
+#include "trmAccessManage.h"
 #include "utilDlg.h"
 #include "veltoAboutDlg.h"
 #include "utilPath.h"
@@ -147,16 +148,21 @@ BOOL CveltoApp::initEngineAccess()
                                m_pAppParam->m_nForcedStart, m_nEngineSet, m_pEngineSet);
 }
 
-// Until the translation-memory library is built its wrapper loads nothing and
-// is ready at once.
 int CveltoApp::trmLoad()
 {
-    return IsStepFailureInjected("trmLoad") ? -1 : 0;
+    if (IsStepFailureInjected("trmLoad"))
+        return -1;
+    m_pTrmAccess = new CtrmAccessManage;
+    return m_pTrmAccess->Load(m_pAppParam->GetCompanyName(), m_pAppParam->GetProductRegName(),
+                              m_pAppParam->GetCommonPath(), m_pAppParam->GetUserPath(), m_pAppParam->GetTmDllPath());
 }
 
 int CveltoApp::trmInit()
 {
-    return IsStepFailureInjected("trmInit") ? -1 : 0;
+    if (IsStepFailureInjected("trmInit"))
+        return -1;
+    m_pTrmAccess->SetStartMode(m_pAppParam->m_nTMIniSw);
+    return m_pTrmAccess->Init();
 }
 
 int CveltoApp::decoderInit(LPCSTR folder)
@@ -332,9 +338,9 @@ BOOL CveltoApp::startEngines()
 BOOL CveltoApp::startTranslationMemory()
 {
     APP_TRACE(4, "%s", J("CveltoApp::InitInstance() 翻訳メモリアクセス\n").c_str());
-    // The translation-memory wrapper comes with its library; none is made yet.
-    APP_TRACE(4, "CveltoApp::InitInstance() new CtrmAccessManage => %p\n", static_cast<void*>(nullptr));
-    if (trmLoad() < 0)
+    int loaded = trmLoad();
+    APP_TRACE(4, "CveltoApp::InitInstance() new CtrmAccessManage => %p\n", static_cast<void*>(m_pTrmAccess));
+    if (loaded < 0)
         return failStart(J("翻訳メモリＤＬＬのロードに失敗しました。").c_str());
     m_bTrmLoaded = TRUE;
     if (m_pAppParam->m_nTMIniSw != 2 && trmInit() < 0)
@@ -597,6 +603,8 @@ int CveltoApp::ExitInstance()
     freeEngineSet();
 
     // 6.
+    delete m_pTrmAccess;
+    m_pTrmAccess = nullptr;
     m_bTrmLoaded = FALSE;
     grammarTerm();
     decoderEnd();

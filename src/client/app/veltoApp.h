@@ -21,6 +21,7 @@ struct DcmdFileParam;
 class CveltoMainFrame;
 class CveltoCommandLineInfo;
 class CsplashWnd;
+class CtrmAccessManage;
 struct WINDOWPLACEMENT;
 
 // Command ids of the application object (the framework's own are in
@@ -42,6 +43,8 @@ struct WINDOWPLACEMENT;
 
 class CveltoApp : public CWinApp {
 public:
+    // The translation-memory wrapper; null before its step of the start.
+    CtrmAccessManage* GetTrmAccessManage() const { return m_pTrmAccess; }
     CveltoApp();
     ~CveltoApp() override;
 
@@ -184,6 +187,7 @@ private:
     void newWindowOfDirection(UINT nID);
 
     BOOL m_bTrmLoaded = FALSE;
+    CtrmAccessManage* m_pTrmAccess = nullptr;
     BOOL m_bAccelLoaded = FALSE;
     BOOL m_bSharedFilesChecked = FALSE;
     CString m_strProgramFolder;
