@@ -246,3 +246,18 @@ TEST_F(Documents, SavingAsPlainTextIsRefusedButEitherSideIsWritten)
 }
 
 }  // namespace
+
+namespace {
+
+// The start's shell step, in the desktop's form: the user's data folder gets
+// the entry that starts this program.
+TEST_F(Documents, TheStartWritesTheDesktopEntryForThisProgram)
+{
+    const std::string entry =
+        fileBytes(qEnvironmentVariable("XDG_DATA_HOME").toStdString() + "/applications/quillon.desktop");
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    EXPECT_NE(entry.find(std::string("\nExec=\"") + self + "\" %F\n"), std::string::npos) << entry;
+}
+
+}  // namespace
