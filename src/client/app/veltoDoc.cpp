@@ -172,7 +172,16 @@ int CveltoDoc::importText(LPCSTR path, int option)
         return -1;
     if (m_pAppParam)
         io->SetEightBitConv(m_pAppParam->m_nEightBitConv);
-    CString copy;
+    CString copy, text;
+    if (m_pAppParam && CdataAppParam::IsConvertKind(m_nOriginalFileType)) {
+        // A PDF document is read as the text the converter makes of it.
+        text = m_pAppParam->MakeTempFileName(path);
+        if (m_pAppParam->ConvertDocument(path, text.GetString()) != 0) {
+            CdataAppParam::DeleteFileIfExists(text.GetString());
+            return -1;
+        }
+        path = text.GetString();
+    }
     if (m_pAppParam) {
         copy = m_pAppParam->MakeTempFileName(path);
         const int converted = m_pAppParam->ConvertEncoding(path, copy.GetString(), 0, TRUE);
@@ -186,6 +195,8 @@ int CveltoDoc::importText(LPCSTR path, int option)
     const int rows = io->ImportAnalyzedText(0, copy.IsEmpty() ? path : copy.GetString(), 0, 1, 0, option);
     if (!copy.IsEmpty())
         CdataAppParam::DeleteFileIfExists(copy.GetString());
+    if (!text.IsEmpty())
+        CdataAppParam::DeleteFileIfExists(text.GetString());
     return rows;
 }
 

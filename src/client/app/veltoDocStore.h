@@ -3,7 +3,7 @@
 #pragma once
 
 #include "dataNPairFile.h"
-#include "dataNPane.h"
+#include "dataNQuietPane.h"
 #include "msgApi.h"
 
 #include <memory>
@@ -11,34 +11,16 @@
 
 class CveltoDoc;
 
-// The pane side of the model here is quiet: nothing is painted, the modified
-// mark goes to the document, messages go to the document's message object.
-class CveltoDocStore : public CdataNPane, public CdataNPairFileOwner {
+class CveltoDocStore : public CdataNQuietPane, public CdataNPairFileOwner {
 public:
     CveltoDocStore(CveltoDoc* doc, CdataAppParam* app);
     ~CveltoDocStore() override;
     // 0, or the model's negative code.
     int Init();
 
-    // CdataNPane
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    void Redraw(int, int, int, int) override {}
-    void RedrawSentence(int, int, int, int) override {}
-    void SetCaretPos(int, int, int, int, int, int) override {}
-    int EnsureCaretVisible() override { return 0; }
-    void ClearMarks(int) override {}
-    void ClearSelection(int) override {}
-    void ResetCaret(int) override {}
+    // The modified mark goes to the document, messages to its own object.
     void SetModified() override;
     void ClearModified() override;
-    void FlushDirtySentence(int) override {}
-    void ResetAttrColors() override {}
-    int GetAttrColorIndex(int) override { return 0; }
-    void ClearTermSearch() override {}
-    void SetFocusToOwner() override {}
-    void RefreshBookmarkSentence(int) override {}
-    void RefreshBookmarkPane() override {}
     CmsgApi* GetMsgApi() override { return &m_msg; }
 
     // CdataNPairFileOwner
