@@ -5,6 +5,7 @@
 #include "dataAppParam.h"
 #include "dataNBase.h"
 #include "msgApi.h"
+#include "platform/clipboard.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
 #include "privateBus.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -243,6 +245,41 @@ TEST_F(Documents, SavingAsPlainTextIsRefusedButEitherSideIsWritten)
     }
     EXPECT_NE(fileBytes(m_folder + "org.txt").find("Left side."), std::string::npos);
     EXPECT_NE(fileBytes(m_folder + "tra.txt").find(J("左側。")), std::string::npos);
+}
+
+TEST_F(Documents, ClipboardLinesReachTheFileAndAFileReachesTheClipboardWhole)
+{
+    CveltoDoc* doc = dynamic_cast<CveltoDoc*>(m_app.CreateDocument(0, nullptr, TRUE));
+    ASSERT_NE(doc, nullptr);
+    const HWND owner = doc->GetFirstView()->GetSafeHwnd();
+    // Two carriage returns give an empty line; the last line has no end.
+    const std::string clip = "First\r\rSecond\r\nThird";
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, clip.size() + 1);
+    std::memcpy(GlobalLock(block), clip.c_str(), clip.size() + 1);
+    GlobalUnlock(block);
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    ASSERT_NE(SetClipboardData(CF_TEXT, block), nullptr);
+    CloseClipboard();
+    EXPECT_FALSE(doc->IsEmptyClip());
+
+    const std::string out = m_folder + "clip.txt";
+    ASSERT_TRUE(doc->copyClipToFile(0, out.c_str()));
+    std::string bytes = fileBytes(out);
+    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\r'), bytes.end());
+    EXPECT_EQ(bytes, "First\n\nSecond\nThird\n");
+
+    const std::string in = write("lines.txt", "one\ntwo\n");
+    ASSERT_TRUE(doc->copyFileToClip(in.c_str()));
+    ASSERT_TRUE(OpenClipboard(owner));
+    HANDLE data = GetClipboardData(CF_TEXT);
+    ASSERT_NE(data, nullptr);
+    std::string text = static_cast<const char*>(GlobalLock(data));
+    // The desktop's clipboard may keep line ends as bare line feeds.
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    EXPECT_EQ(text, "one\ntwo\n");
+    GlobalUnlock(data);
+    CloseClipboard();
 }
 
 }  // namespace
