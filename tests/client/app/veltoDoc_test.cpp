@@ -194,8 +194,10 @@ TEST_F(Documents, AFailedSaveKeepsTheDocumentModified)
     ASSERT_NE(doc, nullptr);
     doc->SetModifiedFlag(TRUE);
     doc->CDocument::SetPathName((m_folder + "no-such-folder/kept.edh").c_str(), FALSE);
+    CmsgApi::ClearRecorded();
     EXPECT_FALSE(doc->OnFileSave());
     EXPECT_TRUE(doc->IsModified());
+    EXPECT_FALSE(shown().empty());  // the user is told the file was not written
 }
 
 TEST_F(Documents, ADamagedPairFileIsRefusedWithItsMessageAndNothingIsSavedOverIt)
