@@ -2,6 +2,7 @@
 // commands and the message-box hook. Japanese texts are UTF-8 literals here,
 // converted to CP932 with J() where they are used.
 #include "veltoApp.h"
+#include "veltoDocRegistration.h"
 
 #include "dataAppParam.h"
 #include "dataNBase.h"
@@ -466,6 +467,13 @@ void CveltoApp::updateRegistration(const CveltoCommandLineInfo& info)
     for (auto& server : m_server)
         server.UpdateRegistry(OAT_DISPATCH_OBJECT, nullptr, nullptr, !unregister);
     // The type library "quillon.tlb" has no registration of its own here.
+    // The shell's file types are the desktop's entry and MIME types.
+    if (!unregister && m_pAppParam) {
+        char module[4096] = {};
+        GetModuleFileNameA(nullptr, module, sizeof module);
+        RegisterDocumentTypes(platform::fromCp932(m_pAppParam->GetSystemPath().GetString()),
+                              QString::fromStdString(platform::toOsPath(module)));
+    }
 }
 
 // FALSE when a shell command other than open fails: the registration

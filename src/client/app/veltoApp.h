@@ -69,6 +69,8 @@ public:
 
     // Documents. index: 0 EJ, 1 JE, 2 web.
     CDocument* CreateDocument(int index, LPCSTR path, BOOL visible);
+    // Another document of the direction may be opened.
+    BOOL withinLimits(int direction);
     int CountDocuments(int index);
     int CountBusyDocuments(int direction);
     CDocument* FindDocument(int direction, LPCSTR path, int fileKind);
@@ -180,7 +182,6 @@ private:
     void handOverToFirst(CveltoCommandLineInfo& info);
     BOOL startSharedFiles();
     void onTerminate(int signal);
-    BOOL withinLimits(int direction);
     HWND activeChildWindow();
     // After a new window: maximise it when asked and make its view active.
     void activateNewChild(BOOL maximize, BOOL focusOnly);
