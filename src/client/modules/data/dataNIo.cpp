@@ -3,6 +3,7 @@
 #include "dataNIo.h"
 
 #include "dataNBase.h"
+#include "sgmlTagTable.h"
 #include "platform/files.h"
 
 #include <cstdio>
@@ -17,6 +18,8 @@ bool endsWithSeparator(const char* folder)
 }
 
 }  // namespace
+
+CdataNIo::CdataNIo() = default;
 
 CdataNIo::~CdataNIo()
 {
@@ -67,8 +70,10 @@ int CdataNIo::ReadCatalog(const char* path)
 {
     if (!path || std::strlen(path) >= sizeof m_szCatalogPath)
         return -1;
+    char translate[DATAN_IO_PATH_MAX], ignore[DATAN_IO_PATH_MAX];
+    const int result = ReadCatalog(path, translate, ignore, nullptr);
     std::snprintf(m_szCatalogPath, sizeof m_szCatalogPath, "%s", path);
-    return 0;
+    return result;
 }
 
 int CdataNIo::MarkTagPhrases(int position, int addressing)

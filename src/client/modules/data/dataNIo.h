@@ -46,7 +46,7 @@ enum : int {
 
 class CdataNIo {
 public:
-    CdataNIo() = default;
+    CdataNIo();
     virtual ~CdataNIo();
     CdataNIo(const CdataNIo&) = delete;
     CdataNIo& operator=(const CdataNIo&) = delete;
@@ -59,9 +59,15 @@ public:
     const char* GetOriginalExt() const { return m_szOriginalExt; }
     void SetOriginalExt(const char* text);
     const char* GetCatalogPath() const { return m_szCatalogPath; }
-    // Records the catalog of an SGML/HTML or tagged import; the tag tables it
-    // holds are built by the tagged import.
+    // The catalog a pair file names: recorded even when it cannot be read
+    // now, so that saving the document keeps it; the tag tables are rebuilt
+    // from it when it can. Returns ReadCatalog's code, or -1 for a path too long.
     int ReadCatalog(const char* path);
+    // Reads a catalog into the three table paths (each DATAN_IO_PATH_MAX
+    // bytes; remove may be null) and rebuilds the tag tables: 1 read, 0 not a
+    // ".cat" file, -1 a missing argument, -2000 an empty path or no such file.
+    short ReadCatalog(const char* path, char* translate, char* ignore, char* remove);
+    const class CSpTagTables* GetTagTables() const { return m_pTagTables.get(); }
     const char* GetTempFilePath() const { return m_szTempFile; }
     // The application's FILE EightBitConv switch, handed on by the document.
     void SetEightBitConv(int on) { m_nEightBitConv = on; }
@@ -108,6 +114,7 @@ private:
     char m_szCatalogPath[DATAN_IO_PATH_MAX] = {};
     int m_nNumber = 0;
     int m_nEightBitConv = 1;
+    std::unique_ptr<class CSpTagTables> m_pTagTables;
 };
 
 // One line of a text in memory: the position after it, or null at the end.
