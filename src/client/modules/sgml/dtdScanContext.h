@@ -52,9 +52,6 @@ constexpr int kDtdIncludeMax = 16;
 // A reference longer than this is a stray token.
 constexpr int kDtdReferenceMax = 1024;
 
-struct DtdFatalError {
-    const char* message;
-};
 [[noreturn]] void dtdFatal(const char* message);
 void dtdAdvance(DtdScanContext* ctx, const char* text, int length);
 int dtdDeclOpener(DtdScanContext* ctx, const char* text, yyscan_t scanner);

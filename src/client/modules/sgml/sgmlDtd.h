@@ -131,6 +131,11 @@ private:
     std::deque<SGML_GROUP> m_tokens;
 };
 
+// A scanner's fatal condition: ends the scan, never the process.
+struct DtdFatalError {
+    const char* message;
+};
+
 // One run of the DTD reader over an input: 0 done. *instanceStart gets the
 // byte offset of the first stray token (the instance), or -1. syntaxOnly
 // records nothing.
