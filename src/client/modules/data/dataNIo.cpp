@@ -75,12 +75,3 @@ int CdataNIo::ReadCatalog(const char* path)
     std::snprintf(m_szCatalogPath, sizeof m_szCatalogPath, "%s", path);
     return result;
 }
-
-int CdataNIo::MarkTagPhrases(int position, int addressing)
-{
-    (void)position;
-    (void)addressing;
-    // The tag tables come with a tagged or SGML import, which is not built
-    // yet; without them a sentence has no markup to register.
-    return 0;
-}

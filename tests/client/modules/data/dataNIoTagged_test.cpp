@@ -6,11 +6,24 @@
 #include "platform/files.h"
 
 #include <QTemporaryDir>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
 
 namespace {
 
 class TaggedIoTest : public ModelTest {
 protected:
+    // Document numbers of this process, so that test processes running at
+    // once do not share the import's files in the temporary folder.
+    void SetUp() override
+    {
+        if (s_number < 10000)
+            s_number = 10000 + int(::getpid() % 8000) * 10;
+        ModelTest::SetUp();
+    }
     CdataNIo* io() { return model->GetIo(); }
     std::string path(const std::string& name) { return platform::fromOsPath(m_dir.path().toStdString() + "/" + name); }
     std::string write(const std::string& name, const std::string& bytes)
@@ -77,6 +90,129 @@ TEST_F(TaggedIoTest, ShippedHtmlCatalogNamesItsTablesAndTheTransitionalDtd)
     EXPECT_TRUE(tables->m_pIgnore->FindName("script", nullptr));
     EXPECT_NE(std::string(remove).find("html_remove.tbl"), std::string::npos);
     EXPECT_NE(rawBytes(cat).find("DTD /usr/share/sgml/html/dtd/4.01/loose.dtd"), std::string::npos);
+}
+
+std::string htmlCatalog() { return platform::fromOsPath(QUILLON_SOURCE_DIR "/data/common/DTD/html.cat"); }
+
+bool haveHtmlDtd() { return std::ifstream("/usr/share/sgml/html/dtd/4.01/loose.dtd").good(); }
+
+class TaggedImportTest : public TaggedIoTest {
+protected:
+    // Each row as "flags|source".
+    std::vector<std::string> rows()
+    {
+        std::vector<std::string> out;
+        for (int r = 1; r <= model->GetRowCount(); ++r) {
+            char flags[8];
+            std::snprintf(flags, sizeof flags, "%04x", model->GetFlags(r, 0));
+            out.push_back(std::string(flags) + "|" + rowText(r, 0));
+        }
+        return out;
+    }
+    std::string joined()
+    {
+        std::string all;
+        for (int r = 1; r <= model->GetRowCount(); ++r)
+            all += rowText(r, 0);
+        return all;
+    }
+    int import(const std::string& name, const std::string& html, int report = 1)
+    {
+        io()->SetImportMode(DATAN_IMPORT_SGML);
+        return io()->ImportTagged(write(name, html).c_str(), htmlCatalog().c_str(), report, 0);
+    }
+    std::string errorList(const char* stem)
+    {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s_%05d_err.txt", stem, s_number);
+        return QDir::tempPath().toStdString() + "/" + name;
+    }
+};
+
+TEST_F(TaggedImportTest, HtmlGivesMarkupRowsSentencesAndTagPhrases)
+{
+    if (!haveHtmlDtd())
+        GTEST_SKIP() << "sgml-data is not installed";
+    const std::string html =
+        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html><head><title>Title</title>"
+        "<script>var x = 1;</script></head>\n<body><p>One <b>bold</b> word. Two <font color=\"a>b\">kept</font>.\n"
+        "<p>Three</body></html>\n";
+    EXPECT_EQ(import("page.html", html), 4);
+    const auto got = rows();
+    ASSERT_GE(got.size(), 8u);
+    EXPECT_EQ(got.front().substr(0, 5), "0009|");
+    std::vector<std::string> sentences;
+    for (const auto& r : got)
+        if (r.compare(0, 5, "0009|") != 0)
+            sentences.push_back(r.substr(5));
+    EXPECT_EQ(sentences, (std::vector<std::string>{"Title", "One <b>bold</b> word.", "Two kept.", "Three"}));
+    // The tags come back where they were; only the REMOVE table's FONT is gone.
+    EXPECT_EQ(joined(), "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html><head><title>Title</title>"
+                        "<script>var x = 1;</script></head>\n<body><p>One <b>bold</b> word. Two kept.\n"
+                        "<p>Three</body></html>\n");
+    int bold = 0;
+    for (int r = 1; r <= model->GetRowCount(); ++r)
+        if (rowText(r, 0) == "One <b>bold</b> word.")
+            bold = r;
+    ASSERT_GT(bold, 0);
+    const short* table = model->GetPhrases(bold, 0, 0);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table[0], 1);
+    EXPECT_FALSE(std::ifstream(errorList("page")).good());
+}
+
+TEST_F(TaggedImportTest, Html5ImportsAgainstTransitionalWithWarnings)
+{
+    if (!haveHtmlDtd())
+        GTEST_SKIP() << "sgml-data is not installed";
+    const std::string html = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>T</title></head>"
+                             "<body><header><nav><a href=\"/\">Home</a></nav></header><main><section>"
+                             "<p>First sentence here. Second one.</p></section></main></body></html>\n";
+    EXPECT_GE(import("five.html", html), 3);
+    std::vector<std::string> sentences;
+    for (const auto& r : rows())
+        if (r.compare(0, 5, "0009|") != 0)
+            sentences.push_back(r.substr(5));
+    EXPECT_NE(std::find(sentences.begin(), sentences.end(), "First sentence here."), sentences.end());
+    EXPECT_NE(std::find(sentences.begin(), sentences.end(), "Second one."), sentences.end());
+    EXPECT_NE(std::find(shown().begin(), shown().end(), DATAN_MSG_PARSE_WARNINGS), shown().end());
+}
+
+TEST_F(TaggedImportTest, ErrorListIsKeptOnlyWithReportsOn)
+{
+    // A DTD of our own with a syntax error makes the parse report errors.
+    const std::string dtd = write("bad.dtd", "<!ELEMENT P - O (#pcdata)>\n");
+    io()->SetImportMode(DATAN_IMPORT_TAGGED);
+    CmsgApi::QueueAnswer(MSGRESULT_YES);
+    const std::string doc = write("broken.sgm", "<P>Some text.");
+    EXPECT_EQ(io()->ImportTagged(doc.c_str(), dtd.c_str(), 1, 0), 1);
+    EXPECT_TRUE(std::ifstream(errorList("broken")).good());
+    std::remove(errorList("broken").c_str());
+    make();
+    io()->SetImportMode(DATAN_IMPORT_TAGGED);
+    EXPECT_EQ(io()->ImportTagged(doc.c_str(), dtd.c_str(), 0, 0), 1);
+    EXPECT_FALSE(std::ifstream(errorList("broken")).good());
+}
+
+TEST_F(TaggedImportTest, DocumentWithoutSentencesKeepsOneEmptyRow)
+{
+    if (!haveHtmlDtd())
+        GTEST_SKIP() << "sgml-data is not installed";
+    EXPECT_EQ(import("empty.html", "<html><body><hr></body></html>"), 0);
+    const auto got = rows();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), "0000|");
+    EXPECT_EQ(joined(), "<html><body><hr></body></html>");
+}
+
+TEST_F(TaggedImportTest, ErrorListIsNamedAfterEightBytesOfTheDocument)
+{
+    const std::string dtd = write("d.dtd", "<!ELEMENT P - O (#pcdata)>\n");
+    io()->SetImportMode(DATAN_IMPORT_TAGGED);
+    CmsgApi::QueueAnswer(MSGRESULT_NO);
+    EXPECT_EQ(io()->ImportTagged(write("abcdefghijkl.sgm", "<P>x.").c_str(), dtd.c_str(), 1, 0), 0);
+    EXPECT_TRUE(std::ifstream(errorList("abcdefgh")).good());
+    std::remove(errorList("abcdefgh").c_str());
 }
 
 }  // namespace
