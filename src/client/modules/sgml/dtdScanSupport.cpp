@@ -15,13 +15,6 @@ int dtdparse(DtdScanContext* ctx, yyscan_t scanner);
 
 namespace {
 
-const std::string& jtext(const char* utf8, std::string& slot)
-{
-    if (slot.empty())
-        slot = platform::utf8ToCp932(utf8);
-    return slot;
-}
-
 struct Keyword {
     const char* name;
     int bare;  // token in the bare context, 0 when not listed there
@@ -204,7 +197,7 @@ int dtdReference(DtdScanContext* ctx, const char* text, DtdValue* value, yyscan_
         return PEREF;
     if (ctx->includeDepth >= kDtdIncludeMax) {
         static std::string overflow;
-        SgmlError(jtext("実体参照解析スタックオーバーフロー\r\n", overflow).c_str());
+        SgmlError(SgmlJText("実体参照解析スタックオーバーフロー\r\n", overflow).c_str());
         return PEREF;
     }
     if (e->kind == SGML_ENT_PARAM_LIT) {
@@ -222,7 +215,7 @@ int dtdReference(DtdScanContext* ctx, const char* text, DtdValue* value, yyscan_
         if (!f) {
             static std::string format;
             char line[1200];
-            std::snprintf(line, sizeof line, jtext("ファイルオープンエラー(%s)\r\n", format).c_str(),
+            std::snprintf(line, sizeof line, SgmlJText("ファイルオープンエラー(%s)\r\n", format).c_str(),
                           e->text.substr(0, 1024).c_str());
             SgmlWarning(line);
             return PEREF;
@@ -246,10 +239,16 @@ bool dtdEndOfInput(DtdScanContext* ctx, yyscan_t scanner)
     return true;
 }
 
-void dtderror(DtdScanContext* ctx, yyscan_t, const char* message)
+const std::string& SgmlJText(const char* utf8, std::string& slot)
 {
-    (void)ctx;
-    // The generated parser's wording, as the reports name these conditions.
+    if (slot.empty())
+        slot = platform::utf8ToCp932(utf8);
+    return slot;
+}
+
+void SgmlSyntaxError(const char* message)
+{
+    // The generated parsers' wording, as the reports name these conditions.
     if (!std::strcmp(message, "syntax error"))
         message = "parse error";
     else if (!std::strcmp(message, "memory exhausted"))
@@ -258,6 +257,8 @@ void dtderror(DtdScanContext* ctx, yyscan_t, const char* message)
     std::snprintf(line, sizeof line, "%s(%ld): %s\r\n", SgmlGetInputName(), SgmlGetLineNo() + 1, message);
     SgmlError(line);
 }
+
+void dtderror(DtdScanContext*, yyscan_t, const char* message) { SgmlSyntaxError(message); }
 
 int SgmlParseDtd(FILE* input, DsgmlDtdRun* run)
 {

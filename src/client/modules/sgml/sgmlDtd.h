@@ -131,6 +131,11 @@ private:
     std::deque<SGML_GROUP> m_tokens;
 };
 
+// A CP932 copy of a UTF-8 text, made once into slot.
+const std::string& SgmlJText(const char* utf8, std::string& slot);
+// Reports a syntax error of a generated parser with the input's name and line.
+void SgmlSyntaxError(const char* message);
+
 // A scanner's fatal condition: ends the scan, never the process.
 struct DtdFatalError {
     const char* message;

@@ -19,13 +19,6 @@ int instStateContent();
 
 namespace {
 
-const std::string& jtext(const char* utf8, std::string& slot)
-{
-    if (slot.empty())
-        slot = platform::utf8ToCp932(utf8);
-    return slot;
-}
-
 // Token classes: tags, text, markup, the null end tag.
 int classOf(int kind)
 {
@@ -34,6 +27,14 @@ int classOf(int kind)
     if (kind >= SGML_IT_DATA && kind <= 8)
         return 2;
     return kind == SGML_IT_MARKUP ? 3 : 4;
+}
+
+std::unique_ptr<CSgmlNode> contentItem(const CSgmlPos* rec)
+{
+    auto item = std::make_unique<CSgmlNode>();
+    item->kind = 0;
+    item->item = rec;
+    return item;
 }
 
 bool equalNames(const std::string& a, const std::string& b) { return CompareTagName(a.c_str(), b.c_str(), 1) == 0; }
@@ -95,16 +96,7 @@ int instAfterTag(InstScanContext* ctx, yyscan_t)
 
 void instFatal(const char* message) { throw DtdFatalError{message}; }
 
-void insterror(InstScanContext*, yyscan_t, const char* message)
-{
-    if (!std::strcmp(message, "syntax error"))
-        message = "parse error";
-    else if (!std::strcmp(message, "memory exhausted"))
-        message = "parser stack overflow";
-    char line[512];
-    std::snprintf(line, sizeof line, "%s(%ld): %s\r\n", SgmlGetInputName(), SgmlGetLineNo() + 1, message);
-    SgmlError(line);
-}
+void insterror(InstScanContext*, yyscan_t, const char* message) { SgmlSyntaxError(message); }
 
 int SgmlParseInstance(FILE* input, long start, CSgmlInstance* instance)
 {
@@ -167,7 +159,7 @@ void CSgmlInstance::AddToken(int kind, long offset, long length, const std::stri
         pos->element = m_model.elements.FindElement(name);
         if (!pos->element) {
             static std::string format;
-            warn(jtext("DTDで未定義のタグ(%s)\r\n", format).c_str(), name);
+            warn(SgmlJText("DTDで未定義のタグ(%s)\r\n", format).c_str(), name);
         }
         m_tags.push_back(std::move(pos));
         return;
@@ -283,10 +275,7 @@ bool CSgmlInstance::takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ende
             node->children.push_back(std::move(child));
     };
     if (rec->type == SGML_POS_TEXT) {
-        auto item = std::make_unique<CSgmlNode>();
-        item->kind = 0;
-        item->item = rec;
-        node->children.push_back(std::move(item));
+        node->children.push_back(contentItem(rec));
         ++*i;
         return true;
     }
@@ -304,11 +293,8 @@ bool CSgmlInstance::takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ende
             return true;
         }
         static std::string format;
-        warn(jtext("終了タグの構造(%s)!\r\n", format).c_str(), rec->name);
-        auto item = std::make_unique<CSgmlNode>();
-        item->kind = 0;
-        item->item = rec;
-        node->children.push_back(std::move(item));
+        warn(SgmlJText("終了タグの構造(%s)!\r\n", format).c_str(), rec->name);
+        node->children.push_back(contentItem(rec));
         ++*i;
         return true;
     }
@@ -343,12 +329,12 @@ bool CSgmlInstance::takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ende
         return true;
     }
     if (strict) {
-        warn(jtext("開始タグの構造(%s)!\r\n", format).c_str(), rec->name);
+        warn(SgmlJText("開始タグの構造(%s)!\r\n", format).c_str(), rec->name);
         addChild(nullptr);
         return true;
     }
     if (!anyOpenCanTake(rec->name))
-        warn(jtext("開始タグの構造(%s)!\r\n", format).c_str(), rec->name);
+        warn(SgmlJText("開始タグの構造(%s)!\r\n", format).c_str(), rec->name);
     *ended = true;
     return true;
 }
@@ -365,7 +351,7 @@ std::unique_ptr<CSgmlNode> CSgmlInstance::buildElement(const CSgmlPos* start, co
     if (m_depth >= kSgmlTreeDepthMax) {
         if (!m_depthReported) {
             static std::string format;
-            warn(jtext("文書構造の入れ子が深すぎます(%s)\r\n", format).c_str(), element ? element->name : "");
+            warn(SgmlJText("文書構造の入れ子が深すぎます(%s)\r\n", format).c_str(), element ? element->name : "");
             m_depthReported = true;
         }
         return node;
@@ -398,10 +384,7 @@ void CSgmlInstance::EndDocument()
         const CSgmlPos* rec = m_tags[i].get();
         if (rec->type == SGML_POS_TEXT) {
             auto wrapper = std::make_unique<CSgmlNode>();
-            auto item = std::make_unique<CSgmlNode>();
-            item->kind = 0;
-            item->item = rec;
-            wrapper->children.push_back(std::move(item));
+            wrapper->children.push_back(contentItem(rec));
             m_tree.push_back(std::move(wrapper));
             ++i;
             continue;

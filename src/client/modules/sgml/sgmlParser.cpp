@@ -15,17 +15,10 @@ namespace {
 // The report target and the line counter are process-wide: one parse at a time.
 std::mutex g_parseLock;
 
-const std::string& jtext(const char* utf8, std::string& slot)
-{
-    if (slot.empty())
-        slot = platform::utf8ToCp932(utf8);
-    return slot;
-}
-
 const char* documentName()
 {
     static std::string s;
-    return jtext("文書ファイル", s).c_str();
+    return SgmlJText("文書ファイル", s).c_str();
 }
 
 std::string folderOf(const char* path)
@@ -54,13 +47,13 @@ void CSgmlParser::report(const Report& callback)
         if (callback)
             callback(SGML_REPORT_ERRORS);
         else
-            SgmlErrorBox(jtext("構文解析時にエラーが発生しました!", errors).c_str());
+            SgmlErrorBox(SgmlJText("構文解析時にエラーが発生しました!", errors).c_str());
     }
     if (m_target.problemCount) {
         if (callback)
             callback(SGML_REPORT_PROBLEMS);
         else
-            SgmlWarningBox(jtext("文書構造に不整合があります。", problems).c_str());
+            SgmlWarningBox(SgmlJText("文書構造に不整合があります。", problems).c_str());
     }
 }
 
