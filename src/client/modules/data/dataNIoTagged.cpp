@@ -70,7 +70,7 @@ bool readCatalogLine(FILE* f, std::string* line)
     while (std::fgets(chunk, sizeof chunk, f)) {
         any = true;
         line->append(chunk);
-        if (line->back() == '\n')
+        if (!line->empty() && line->back() == '\n')
             break;
     }
     if (line->size() > kCatalogLineMax)

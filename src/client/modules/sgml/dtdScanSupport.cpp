@@ -278,9 +278,9 @@ int SgmlParseDtd(FILE* input, DsgmlDtdRun* run)
         SgmlErrorBox(fatal.message);
         result = -1;
     }
-    for (FILE* f : ctx.openFiles)
-        if (f)
-            std::fclose(f);
+    // Inclusions still open when the parse stopped early are closed with their buffers.
+    while (ctx.includeDepth > 0)
+        dtdEndOfInput(&ctx, scanner);
     dtdscanlex_destroy(scanner);
     return result;
 }
