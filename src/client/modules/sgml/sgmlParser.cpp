@@ -156,14 +156,16 @@ int CSgmlParser::SegmentChunks(CSegMgrBase* segmenter, const char* path)
     if (!f)
         return -1;
     if (m_pInstance) {
-        std::string bytes;
+        // The document once into memory rather than a seek and a read per chunk.
+        std::string document;
+        char buffer[32768];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            document.append(buffer, n);
         for (const auto& [offset, length] : m_pInstance->CollectChunks()) {
-            if (length <= 0)
-                continue;
-            bytes.resize(static_cast<size_t>(length));
-            if (std::fseek(f, offset, SEEK_SET) != 0 || std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
+            if (length <= 0 || offset < 0 || size_t(offset) + size_t(length) > document.size())
                 continue;  // a short read gives no text
-            segmenter->SegmentChunk(static_cast<int>(offset), bytes.data(), static_cast<int>(length), 1);
+            segmenter->SegmentChunk(static_cast<int>(offset), document.data() + offset, static_cast<int>(length), 1);
         }
     }
     std::fclose(f);

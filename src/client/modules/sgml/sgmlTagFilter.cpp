@@ -17,6 +17,17 @@ bool isNameChar(unsigned char c)
     return isLetter(c) || isDigit(c) || c == '&' || c == '@' || c == '_' || c == '~' || c == '-';
 }
 
+// Bytes that end a run of text copied outside tags.
+bool stopsText(char c)
+{
+    switch (c) {
+    case '\0': case '\r': case '\n': case '/': case '<': case '>':
+        return true;
+    default:
+        return false;
+    }
+}
+
 class FilterScan {
 public:
     FilterScan(const std::string& in, const CTagFilter& table) : m_in(in), m_table(table) {}
@@ -67,7 +78,7 @@ private:
             return;
         }
         size_t e = m_pos;
-        while (e < m_in.size() && !std::strchr("\r\n/<>", m_in[e]) && m_in[e] != '\0')
+        while (e < m_in.size() && !stopsText(m_in[e]))
             ++e;
         if (e == m_pos)
             ++e;
