@@ -215,4 +215,22 @@ TEST_F(TaggedImportTest, ErrorListIsNamedAfterEightBytesOfTheDocument)
     std::remove(errorList("abcdefgh").c_str());
 }
 
+TEST_F(TaggedImportTest, SixteenthDtdOfTheCatalogIsRefused)
+{
+    std::string cat;
+    for (int i = 0; i < 16; ++i) {
+        const std::string name = "d" + std::to_string(i) + ".dtd";
+        write(name, i == 15 ? "<!ELEMENT P - O (#pcdata)>" : "<!ELEMENT P" + std::to_string(i) + " - O (#PCDATA)>");
+        cat += "DTD " + name + "\n";
+    }
+    cat += "DTD missing.dtd\n";
+    io()->SetImportMode(DATAN_IMPORT_TAGGED);
+    EXPECT_EQ(io()->ImportTagged(write("doc.sgm", "<P0>Text.").c_str(), write("many.cat", cat).c_str(), 1, 0), 1);
+    const auto numbers = shown();
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), int(DATAN_MSG_TOO_MANY_DTDS)), 1);
+    // The sixteenth, with its syntax error, was never parsed; the line after it was not read.
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), int(DATAN_MSG_ASK_PARSE_ERRORS)), 0);
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), int(DATAN_MSG_NO_CATALOG_FILE)), 0);
+}
+
 }  // namespace
