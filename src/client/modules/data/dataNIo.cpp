@@ -3,6 +3,7 @@
 #include "dataNIo.h"
 
 #include "dataNBase.h"
+#include "sgmlTagTable.h"
 #include "platform/files.h"
 
 #include <cstdio>
@@ -17,6 +18,8 @@ bool endsWithSeparator(const char* folder)
 }
 
 }  // namespace
+
+CdataNIo::CdataNIo() = default;
 
 CdataNIo::~CdataNIo()
 {
@@ -67,15 +70,8 @@ int CdataNIo::ReadCatalog(const char* path)
 {
     if (!path || std::strlen(path) >= sizeof m_szCatalogPath)
         return -1;
+    char translate[DATAN_IO_PATH_MAX], ignore[DATAN_IO_PATH_MAX];
+    const int result = ReadCatalog(path, translate, ignore, nullptr);
     std::snprintf(m_szCatalogPath, sizeof m_szCatalogPath, "%s", path);
-    return 0;
-}
-
-int CdataNIo::MarkTagPhrases(int position, int addressing)
-{
-    (void)position;
-    (void)addressing;
-    // The tag tables come with a tagged or SGML import, which is not built
-    // yet; without them a sentence has no markup to register.
-    return 0;
+    return result;
 }

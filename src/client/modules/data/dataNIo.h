@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CdataNBase;
 class CdataNPane;
@@ -42,11 +43,19 @@ enum : int {
     DATAN_MSG_EXPORT_PROGRESS = 40091,
     DATAN_MSG_NOTHING_LOADED = 40092,
     DATAN_MSG_NOTHING_INSERTED = 40093,
+    DATAN_MSG_IMPORT_ERROR = 40018,
+    DATAN_MSG_TOO_MANY_DTDS = 40035,
+    DATAN_MSG_NO_CATALOG_FILE = 40036,
+    DATAN_MSG_PARSING = 40083,
+    DATAN_MSG_PARSE_ERRORS = 40084,
+    DATAN_MSG_PARSE_WARNINGS = 40085,
+    DATAN_MSG_TEMP_FAILED = 40089,
+    DATAN_MSG_ASK_PARSE_ERRORS = 40098,
 };
 
 class CdataNIo {
 public:
-    CdataNIo() = default;
+    CdataNIo();
     virtual ~CdataNIo();
     CdataNIo(const CdataNIo&) = delete;
     CdataNIo& operator=(const CdataNIo&) = delete;
@@ -59,9 +68,15 @@ public:
     const char* GetOriginalExt() const { return m_szOriginalExt; }
     void SetOriginalExt(const char* text);
     const char* GetCatalogPath() const { return m_szCatalogPath; }
-    // Records the catalog of an SGML/HTML or tagged import; the tag tables it
-    // holds are built by the tagged import.
+    // The catalog a pair file names: recorded even when it cannot be read
+    // now, so that saving the document keeps it; the tag tables are rebuilt
+    // from it when it can. Returns ReadCatalog's code, or -1 for a path too long.
     int ReadCatalog(const char* path);
+    // Reads a catalog into the three table paths (each DATAN_IO_PATH_MAX
+    // bytes; remove may be null) and rebuilds the tag tables: 1 read, 0 not a
+    // ".cat" file, -1 a missing argument, -2000 an empty path or no such file.
+    short ReadCatalog(const char* path, char* translate, char* ignore, char* remove);
+    const class CSpTagTables* GetTagTables() const { return m_pTagTables.get(); }
     const char* GetTempFilePath() const { return m_szTempFile; }
     // The application's FILE EightBitConv switch, handed on by the document.
     void SetEightBitConv(int on) { m_nEightBitConv = on; }
@@ -82,6 +97,10 @@ public:
     int ExportPairs(const char* path, int firstSentence, int lastSentence, int csv);
 
     int MarkTagPhrases(int position, int addressing);
+    // SGML or HTML through its catalog (or its DTD): the sentences with the
+    // markup between them as unnumbered rows. The number of sentences, 0
+    // after a quiet stop, or a negative code.
+    int ImportTagged(const char* document, const char* catalog, int reportProblems, int option);
 
 private:
     struct Source;
@@ -92,6 +111,7 @@ private:
                   const char* note);
     int insertPair(int* row, std::string source, std::string translation, WORD generation, int type);
     CdataNPane* pane() const;
+    int readNormalized(const char* source, bool english, std::string* text);
     // The segmenter of English (with the abbreviation tables) or Japanese text.
     std::unique_ptr<class CSegMgrBase> makeSegmenter(bool english, int option) const;
     // The export's stream in text mode; null after showing the message.
@@ -108,11 +128,17 @@ private:
     char m_szCatalogPath[DATAN_IO_PATH_MAX] = {};
     int m_nNumber = 0;
     int m_nEightBitConv = 1;
+    std::unique_ptr<class CSpTagTables> m_pTagTables;
 };
 
 // One line of a text in memory: the position after it, or null at the end.
 // *state: 1 the line ended with a break, 0 the last line without one, -1 the end.
 const char* ReadBufferLine(std::string* line, const char* text, int maximum, int* state);
 std::string QuoteCsvField(const char* text);
+// Row kind of a segment: 3 a tag mark, 1 a title, 2 flag 0x0100, else 0.
+WORD segmentKind(const struct CSegPos& seg);
+// The sentence segments in order, up to one that starts before the end of
+// the one before it.
+std::vector<const struct CSegPos*> sentenceSegments(const class CSegMgrBase& seg);
 int stripBracketEscapes(std::string* text, bool force);
 void stripMarkupEscapes(std::string* text);

@@ -325,6 +325,8 @@ std::unique_ptr<CSegMgrBase> CdataNIo::makeSegmenter(bool english, int option) c
 namespace {
 
 // Kind word of a segment: later tests win.
+}  // namespace
+
 WORD segmentKind(const CSegPos& seg)
 {
     WORD kind = 0;
@@ -356,12 +358,68 @@ std::vector<const CSegPos*> sentenceSegments(const CSegMgrBase& seg)
     return out;
 }
 
+namespace {
+
 bool isSmallBlankGap(const std::string& gap)
 {
     return !gap.empty() && gap.size() <= 3 && gap.find_first_not_of(' ') == std::string::npos;
 }
 
 }  // namespace
+
+// Reads a file in chunks, checks each as Shift-JIS (unless the 8-bit
+// conversion is on), holds a trailing lead byte or CR for the next chunk and
+// normalises it. 0 read; 1 the user stopped at the first bad chunk; 2 more
+// than 10 chunks were bad (reported); DATAN_ERR_WIO_OPEN no such file.
+int CdataNIo::readNormalized(const char* source, bool english, std::string* text)
+{
+    CmsgApi* m = msg();
+    FILE* fp = platform::openFile(source, "rb");
+    if (!fp)
+        return DATAN_ERR_WIO_OPEN;
+    const bool eightBit = english && m_nEightBitConv;
+    std::string held;
+    int bad = 0;
+    for (;;) {
+        std::string chunk = std::move(held);
+        held.clear();
+        const size_t old = chunk.size();
+        chunk.resize(old + DATAN_IO_LINE_MAX);
+        const size_t got = std::fread(chunk.data() + old, 1, DATAN_IO_LINE_MAX, fp);
+        chunk.resize(old + got);
+        if (chunk.empty())
+            break;
+        const bool last = got < size_t(DATAN_IO_LINE_MAX);
+        if (!eightBit && !IsValidSjisText(chunk.data(), int(chunk.size()))) {
+            if (bad++ == 0 && m) {
+                m->Display(1024, DATAN_MSG_ASK_BAD_CHUNK, source);
+                if (m->GetResultCode() == MSGRESULT_NO) {
+                    std::fclose(fp);
+                    return 1;
+                }
+            }
+        } else if (!last && GetSjisPendingByte()) {
+            // A first byte or a carriage return waits for the next chunk.
+            held.assign(1, chunk.back());
+            chunk.pop_back();
+        }
+        const size_t at = text->size();
+        text->resize(at + 8 * chunk.size() + 1);
+        text->resize(at + size_t(NormalizeText(text->data() + at, chunk.data(), int(chunk.size()), english,
+                                              eightBit)));
+        if (m)
+            m->Display(256, DATAN_MSG_READING, int(text->size()));
+        if (last)
+            break;
+    }
+    std::fclose(fp);
+    if (bad > 10) {
+        if (m)
+            m->Display(514, DATAN_MSG_TOO_MANY_BAD, source);
+        return 2;
+    }
+    return 0;
+}
 
 int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int position, int addressing, int side,
                                  int option)
@@ -387,50 +445,11 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
         const char* dot = std::strrchr(source, '.');
         const char* sep = std::strrchr(source, '\\');
         SetOriginalExt(dot && (!sep || dot > sep) ? dot : "");
-        FILE* fp = platform::openFile(source, "rb");
-        if (!fp)
+        const int read = readNormalized(source, english, &text);
+        if (read == DATAN_ERR_WIO_OPEN)
             return DATAN_ERR_WIO_OPEN;
-        const bool eightBit = english && m_nEightBitConv;
-        std::string held;
-        int bad = 0;
-        for (;;) {
-            std::string chunk = std::move(held);
-            held.clear();
-            const size_t old = chunk.size();
-            chunk.resize(old + DATAN_IO_LINE_MAX);
-            const size_t got = std::fread(chunk.data() + old, 1, DATAN_IO_LINE_MAX, fp);
-            chunk.resize(old + got);
-            if (chunk.empty())
-                break;
-            const bool last = got < size_t(DATAN_IO_LINE_MAX);
-            if (!eightBit && !IsValidSjisText(chunk.data(), int(chunk.size()))) {
-                if (bad++ == 0 && m) {
-                    m->Display(1024, DATAN_MSG_ASK_BAD_CHUNK, source);
-                    if (m->GetResultCode() == MSGRESULT_NO) {
-                        std::fclose(fp);
-                        return 0;
-                    }
-                }
-            } else if (!last && GetSjisPendingByte()) {
-                // A first byte or a carriage return waits for the next chunk.
-                held.assign(1, chunk.back());
-                chunk.pop_back();
-            }
-            const size_t at = text.size();
-            text.resize(at + 8 * chunk.size() + 1);
-            text.resize(at + size_t(NormalizeText(text.data() + at, chunk.data(), int(chunk.size()), english,
-                                                  eightBit)));
-            if (m)
-                m->Display(256, DATAN_MSG_READING, int(text.size()));
-            if (last)
-                break;
-        }
-        std::fclose(fp);
-        if (bad > 10) {
-            if (m)
-                m->Display(514, DATAN_MSG_TOO_MANY_BAD, source);
+        if (read != 0)
             return 0;
-        }
     }
     if (m)
         m->Display(256, DATAN_MSG_SEGMENTING, int(text.size()));

@@ -1,0 +1,417 @@
+// The tagged import of the text I/O object: its catalog with the tag tables,
+// the tagged-text import into the model and the tag phrases of its sentences.
+#include "dataNIo.h"
+
+#include "dataNBase.h"
+#include "dataNPane.h"
+#include "dataNSent.h"
+#include "libs/mrmsg/msgApi.h"
+#include "platform/files.h"
+#include "platform/mbctype.h"
+#include "segMgr.h"
+#include "sgmlParser.h"
+#include "sgmlTagPhrase.h"
+#include "sgmlTagTable.h"
+#include "spVector.h"
+#include "utilSjis.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// A catalog line whose path does not fit a path buffer names no file we
+// could open; it is dropped rather than cut to a different path.
+constexpr size_t kCatalogLineMax = 32766;
+
+bool isAbsolute(const std::string& path)
+{
+    // "/" as well as "\": program paths use either separator.
+    return !path.empty() && (path[0] == '\\' || path[0] == '/' || (path.size() > 1 && path[1] == ':'));
+}
+
+// Drive and folder of a path, with its final separator.
+std::string folderOf(const char* path)
+{
+    const std::string p(path);
+    const size_t cut = p.find_last_of("\\/:");
+    return cut == std::string::npos ? std::string() : p.substr(0, cut + 1);
+}
+
+bool canOpen(const char* path)
+{
+    FILE* f = SegOpenFile(path, "r");
+    if (!f)
+        return false;
+    std::fclose(f);
+    return true;
+}
+
+// Sets buffer to the line's path when the table is still unset and its file
+// opens; a path too long for the buffer is discarded.
+void takeTablePath(char* buffer, const std::string& folder, const std::string& rest)
+{
+    if (!buffer || buffer[0] || rest.empty())
+        return;
+    const std::string path = isAbsolute(rest) ? rest : folder + rest;
+    if (path.size() >= size_t(DATAN_IO_PATH_MAX))
+        return;
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    if (!canOpen(buffer))
+        buffer[0] = '\0';
+}
+
+bool readCatalogLine(FILE* f, std::string* line)
+{
+    line->clear();
+    char chunk[4096];
+    bool any = false;
+    while (std::fgets(chunk, sizeof chunk, f)) {
+        any = true;
+        line->append(chunk);
+        if (!line->empty() && line->back() == '\n')
+            break;
+    }
+    if (line->size() > kCatalogLineMax)
+        line->resize(kCatalogLineMax);
+    if (!line->empty() && line->back() == '\n')
+        line->pop_back();
+    return any;
+}
+
+}  // namespace
+
+short CdataNIo::ReadCatalog(const char* path, char* translate, char* ignore, char* remove)
+{
+    if (!path || !translate || !ignore)
+        return -1;
+    translate[0] = ignore[0] = '\0';
+    if (remove)
+        remove[0] = '\0';
+    if (!path[0])
+        return -2000;
+    FILE* f = SegOpenFile(path, "r");
+    if (!f)
+        return -2000;
+    std::snprintf(m_szCatalogPath, sizeof m_szCatalogPath, "%s", path);
+    const std::string name(path);
+    const size_t slash = name.find_last_of("\\/:");
+    const size_t dot = name.rfind('.');
+    std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : name.substr(dot);
+    for (char& c : ext)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    if (ext.compare(0, 4, ".cat") != 0) {
+        std::fclose(f);
+        return 0;
+    }
+    const std::string folder = folderOf(path);
+    std::string line;
+    while (readCatalogLine(f, &line)) {
+        // Exactly one character follows the keyword; the rest is the path.
+        auto rest = [&line](size_t keyword) { return line.size() > keyword + 1 ? line.substr(keyword + 1) : std::string(); };
+        if (line.compare(0, 9, "TRANSLATE") == 0)
+            takeTablePath(translate, folder, rest(9));
+        else if (line.compare(0, 6, "IGNORE") == 0)
+            takeTablePath(ignore, folder, rest(6));
+        else if (line.compare(0, 6, "REMOVE") == 0)
+            takeTablePath(remove, folder, rest(6));
+    }
+    m_pTagTables = std::make_unique<CSpTagTables>(translate[0] ? translate : nullptr, ignore[0] ? ignore : nullptr);
+    std::fclose(f);
+    return 1;
+}
+
+namespace {
+
+// The problem counter of one parse: negative counts errors, positive warnings.
+int TaggedImportNotify(int kind, int* counter, CmsgApi* m)
+{
+    if (kind == SGML_REPORT_ERRORS) {
+        *counter = *counter >= 0 ? -1 : *counter - 1;
+        return *counter;
+    }
+    if (kind == SGML_REPORT_PROBLEMS) {
+        if (*counter >= 0)
+            ++*counter;
+        if (m)
+            m->Display(8449, DATAN_MSG_PARSE_WARNINGS);
+        return *counter;
+    }
+    return kind - 2;
+}
+
+// The document's file name without folder and extension, cut to 8 bytes (7
+// when the eighth is a lead byte).
+std::string errorListStem(const char* document)
+{
+    std::string name(document);
+    const size_t slash = name.find_last_of("\\/");
+    if (slash != std::string::npos)
+        name = name.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos)
+        name = name.substr(0, dot);
+    if (name.size() > 8)
+        name = name.substr(0, IsSjisLeadByte(static_cast<unsigned char>(name[7])) ? 7 : 8);
+    return name;
+}
+
+bool hasWordBytes(const std::string& text)
+{
+    for (unsigned char c : text)
+        if (c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+int CdataNIo::ImportTagged(const char* document, const char* catalog, int reportProblems, int option)
+{
+    if (!m_pModel || !document || !catalog)
+        return DATAN_ERR_ARG;
+    CmsgApi* m = msg();
+    if (m)
+        m->Display(256, "");
+    int counter = 0;
+    const char* dot = std::strrchr(document, '.');
+    const char* sep = std::strrchr(document, '\\');
+    SetOriginalExt(dot && (!sep || dot > sep) ? dot : "");
+    char errorList[DATAN_IO_PATH_MAX * 2], filtered[DATAN_IO_PATH_MAX * 2];
+    std::snprintf(errorList, sizeof errorList, "%s%s_%05d_err.txt", m_szTempFolder, errorListStem(document).c_str(),
+                  m_nNumber);
+    std::snprintf(filtered, sizeof filtered, "%s%s%05d.tmp", m_szTempFolder, "#sgml", m_nNumber);
+    if (std::strlen(errorList) >= size_t(SGML_PATH_MAX) || std::strlen(filtered) >= size_t(SGML_PATH_MAX))
+        return DATAN_ERR_WIO_OPEN;
+    const bool english = m_pModel->IsEJ();
+    if (CdataNPane* p = pane())
+        p->ClearSelection(0);
+
+    char translate[DATAN_IO_PATH_MAX], ignore[DATAN_IO_PATH_MAX], remove[DATAN_IO_PATH_MAX];
+    const short catalogRead = ReadCatalog(catalog, translate, ignore, remove);
+    if (catalogRead < 0)
+        return catalogRead;
+
+    // The document, checked and normalised, into the temporary file.
+    std::string text;
+    const int read = readNormalized(document, english, &text);
+    if (read == DATAN_ERR_WIO_OPEN) {
+        if (m)
+            m->Display(514, DATAN_MSG_OPEN_FAILED, document);
+        return DATAN_ERR_WIO_OPEN;
+    }
+    if (read == 1)
+        return -1;
+    if (read == 2)
+        return 0;
+    FILE* temp = platform::openFile(m_szTempFile, "wb");
+    if (!temp) {
+        if (m)
+            m->Display(514, DATAN_MSG_TEMP_FAILED, m_szTempFile);
+        return DATAN_ERR_WIO_OPEN;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), temp) == text.size();
+    if (std::fclose(temp) != 0 || !written)
+        return DATAN_ERR_WIO_OPEN;
+    if (m)
+        m->Display(256, "");
+
+    if (remove[0]) {
+        CTagFilter filter;
+        if (filter.Filter(filtered, remove, m_szTempFile) != 0)
+            return DATAN_ERR_WIO_OPEN;
+    } else {
+        DeleteFileA(filtered);
+        if (!MoveFileA(m_szTempFile, filtered))
+            return DATAN_ERR_WIO_OPEN;
+    }
+    std::string copy;
+    {
+        FILE* f = platform::openFile(filtered, "rb");
+        if (!f)
+            return DATAN_ERR_WIO_OPEN;
+        char chunk[DATAN_IO_LINE_MAX];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+            copy.append(chunk, n);
+        std::fclose(f);
+    }
+    if (m)
+        m->Display(256, DATAN_MSG_PARSING);
+
+    CSgmlParseRequest request;
+    std::memset(&request, 0, sizeof request);
+    std::snprintf(request.document, sizeof request.document, "%s", filtered);
+    std::snprintf(request.errorFile, sizeof request.errorFile, "%s", errorList);
+    CSgmlParser parser;
+    int dtds = 0;
+    auto addDtd = [&](const std::string& path) {
+        if (path.size() >= size_t(SGML_PATH_MAX) || !canOpen(path.c_str())) {
+            if (m)
+                m->Display(514, DATAN_MSG_NO_CATALOG_FILE, path.substr(0, DATAN_IO_PATH_MAX).c_str());
+            return true;
+        }
+        if (dtds == SGML_DTD_USED) {
+            if (m)
+                m->Display(513, DATAN_MSG_TOO_MANY_DTDS, path.c_str());
+            return false;
+        }
+        std::memcpy(request.dtd[dtds++], path.c_str(), path.size() + 1);
+        return true;
+    };
+    if (catalogRead == 1) {
+        parser.TagIndex().SetTagTables(translate[0] ? translate : nullptr, ignore[0] ? ignore : nullptr);
+        FILE* cat = SegOpenFile(catalog, "r");
+        if (!cat) {
+            if (m) {
+                m->Display(256, "");
+                m->Display(514, DATAN_MSG_NO_CATALOG_FILE, catalog);
+            }
+            DeleteFileA(filtered);
+            return DATAN_ERR_WIO_OPEN;
+        }
+        const std::string folder = folderOf(catalog);
+        std::string line;
+        while (readCatalogLine(cat, &line)) {
+            if (line.compare(0, 3, "DTD") != 0)
+                continue;
+            const std::string rest = line.size() > 4 ? line.substr(4) : std::string();
+            if (!addDtd(isAbsolute(rest) ? rest : folder + rest))
+                break;
+        }
+        std::fclose(cat);
+    } else {
+        addDtd(catalog);
+    }
+
+    if (m)
+        m->Display(256, DATAN_MSG_SEGMENTING);
+    SetWaitCursor(1);
+    CSgmlParser::Report notify;
+    if (reportProblems)
+        notify = [&counter, m](int kind) { return TaggedImportNotify(kind, &counter, m); };
+    else
+        notify = [](int) { return 0; };
+    const int parsed = parser.Parse(&request, notify, 0);
+    SetWaitCursor(0);
+
+    int rc = parsed < 0 ? DATAN_ERR_WIO_OPEN : 0;
+    int sentences = 0;
+    bool stopped = false;
+    if (rc == 0 && counter < 0 && m) {
+        m->Display(1024, DATAN_MSG_ASK_PARSE_ERRORS, errorList);
+        stopped = m->GetResultCode() == MSGRESULT_NO;
+    }
+    CdataNPane* p = pane();
+    if (p)
+        p->BeginUpdate();
+    if (rc == 0 && m_pModel->IsEmptyDocument() && m_pModel->GetRowCount() == 1 && m_pModel->DeleteSentence(1, 0) < 0)
+        rc = -1;
+    if (rc == 0 && !stopped) {
+        std::unique_ptr<CSegMgrBase> seg = makeSegmenter(english, option);
+        parser.SegmentChunks(seg.get(), filtered);
+        const std::vector<const CSegPos*> pieces = sentenceSegments(*seg);
+        const int segments = int(pieces.size());
+        int row = 0, end = 0;
+        auto markup = [&](int from, int to) {
+            if (to <= from)
+                return 0;
+            std::string gap = copy.substr(size_t(from), size_t(to - from));
+            stripMarkupEscapes(&gap);
+            return insertRow(&row, gap.c_str(), gap.c_str(), DATAN_ST_UNNUMBERED | DATAN_ST_TRANSLATED, 0, gap.c_str());
+        };
+        for (int i = 0; i < segments && rc >= 0; ++i) {
+            const CSegPos& s = *pieces[size_t(i)];
+            if (s.offset < end || size_t(s.offset) + size_t(s.length) > copy.size())
+                break;
+            if ((rc = markup(end, s.offset)) < 0)
+                break;
+            std::string piece = copy.substr(size_t(s.offset), size_t(s.length));
+            stripMarkupEscapes(&piece);
+            WORD kind = segmentKind(s);
+            if (kind == 0 && !hasWordBytes(piece))
+                kind = 3;
+            const bool copied = stripBracketEscapes(&piece, (s.flags & SEGF_NOTPROSE) != 0) == 1;
+            rc = copied ? insertRow(&row, piece.c_str(), piece.c_str(), DATAN_ST_TRANSLATED | DATAN_ST_TRLOCK, kind,
+                                    piece.c_str())
+                        : insertRow(&row, piece.c_str(), nullptr, 0, kind, piece.c_str());
+            if (rc < 0) {
+                if (m)
+                    m->Display(8192, 0);
+                break;
+            }
+            ++sentences;
+            if (!copied) {
+                const int r = MarkTagPhrases(row, 0);
+                if (r < 0) {
+                    rc = r;
+                    break;
+                }
+            }
+            if (sentences % 10 == 0 && m)
+                m->Display(256, DATAN_MSG_IMPORT_PROGRESS, i + 1, segments - i - 1);
+            end = s.offset + s.length;
+        }
+        if (rc >= 0)
+            rc = markup(end, int(copy.size()));
+        m_pModel->ClearModified();
+    }
+    DeleteFileA(filtered);
+    if (sentences == 0 && rc >= 0) {
+        int row = m_pModel->GetRowCount();
+        const int r = insertRow(&row, "", nullptr, 0, 0, "");
+        if (r < 0)
+            rc = r;
+    }
+    if (p)
+        p->EndUpdate();
+    if (counter < 0) {
+        if (m)
+            m->Display(258, DATAN_MSG_PARSE_ERRORS, counter);
+    } else {
+        DeleteFileA(errorList);
+        if (m)
+            m->Display(counter > 0 ? 257 : 256, counter > 0 ? DATAN_MSG_PARSE_WARNINGS : DATAN_MSG_SENTENCES_READ, sentences);
+    }
+    if (rc < 0) {
+        if (m)
+            m->Display(8706, DATAN_MSG_IMPORT_ERROR, rc);
+        return rc;
+    }
+    return sentences;
+}
+
+int CdataNIo::MarkTagPhrases(int position, int addressing)
+{
+    if (!m_pModel || !m_pTagTables || (m_wImportMode != DATAN_IMPORT_SGML && m_wImportMode != DATAN_IMPORT_TAGGED))
+        return 0;
+    const char* text = m_pModel->GetText(position, 0, addressing);
+    if (!text)
+        return 0;
+    const CTagPhraseList phrases(text, int(std::strlen(text)), m_pTagTables.get());
+    auto byteOf = [text](const CPosData& d) { return int(d.CBufPos::pointer - text); };
+    auto last = [&](const CPosData& d) { return byteOf(d) + d.CBufPos::length - 1; };
+    for (int i = 0; i < phrases.count; ++i) {
+        const CTagPhrase& ph = phrases.items[i];
+        const CPosData& open = ph.startTag;
+        const CPosData& close = ph.endTag;
+        std::vector<std::array<int, 5>> adds;  // type, start, end, start2, end2
+        const bool pair = !open.IsEmpty() && !close.IsEmpty();
+        if (pair && ph.HasText() && byteOf(close) != last(open) + 1) {
+            adds.push_back({DATAN_FAMILY_ENCLOSING, byteOf(open), last(close), last(open), byteOf(close)});
+        } else {
+            for (const CPosData* tag : {&open, &close})
+                if (!tag->IsEmpty())
+                    adds.push_back({DATAN_FAMILY_STANDALONE | 1, byteOf(*tag), last(*tag), byteOf(*tag), last(*tag)});
+        }
+        for (const auto& a : adds) {
+            const int r = m_pModel->AddPhraseChecked(position, a[1], a[2], a[3], a[4], addressing, a[0], 1);
+            if (r < 0) {
+                m_pModel->RemoveMarkupPhrases(position, addressing, 0, 0);
+                return r;
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,69 @@
+/* The document-instance grammar: start and end tags, data and markup, each
+   item handed to the instance as its production is reduced. Pure. */
+%define api.pure full
+%define api.prefix {inst}
+%define parse.error simple
+%define api.value.type {InstValue}
+%parse-param {InstScanContext* ctx} {yyscan_t scanner}
+%lex-param {yyscan_t scanner}
+
+%code requires {
+#include "instScanContext.h"
+}
+%code provides {
+int instscanlex(InstValue* value, yyscan_t scanner);
+#define instlex instscanlex
+void insterror(InstScanContext* ctx, yyscan_t scanner, const char* message);
+#define YYINITDEPTH 200
+#define YYMAXDEPTH 10000
+}
+%code {
+namespace {
+void add(InstScanContext* ctx, int kind, long from, long to, const char* name)
+{
+    ctx->instance->AddToken(kind, from, to - from, name ? name : "");
+}
+}
+}
+
+%token STAGO ETAGO TAGC NET VI GROUP NAME VALUE ERRTOK DATA LINEEND EREF CREF MARKUP
+
+%%
+
+document
+    : %empty
+    | document item
+    ;
+item
+    : start_tag | end_tag
+    | DATA                      { add(ctx, SGML_IT_DATA, $1.offset, $1.end, nullptr); }
+    | LINEEND                   { add(ctx, SGML_IT_LINEEND, $1.offset, $1.end, nullptr); }
+    | EREF                      { add(ctx, SGML_IT_EREF, $1.offset, $1.end, nullptr); }
+    | CREF                      { add(ctx, SGML_IT_CREF, $1.offset, $1.end, nullptr); }
+    | MARKUP                    { add(ctx, SGML_IT_MARKUP, $1.offset, $1.end, nullptr); }
+    | NET                       { add(ctx, SGML_IT_NET, $1.offset, $1.end, nullptr); }
+    ;
+start_tag
+    : STAGO NAME attrs TAGC     { add(ctx, SGML_IT_START, $1.offset, $4.end, $2.text); }
+    | STAGO NAME attrs NET      { add(ctx, SGML_IT_START, $1.offset, $4.end, $2.text); }
+    | STAGO GROUP NAME attrs TAGC { add(ctx, SGML_IT_MARKUP, $1.offset, $5.end, nullptr); }
+    | STAGO TAGC                { add(ctx, SGML_IT_MARKUP, $1.offset, $2.end, nullptr); }
+    | STAGO NAME attrs ERRTOK   { insterror(ctx, scanner, "parse error"); add(ctx, SGML_IT_DATA, $1.offset, $4.offset, nullptr); }
+    | STAGO error TAGC
+    | STAGO error NET
+    ;
+end_tag
+    : ETAGO NAME TAGC           { add(ctx, SGML_IT_END, $1.offset, $3.end, $2.text); }
+    | ETAGO GROUP NAME TAGC     { add(ctx, SGML_IT_MARKUP, $1.offset, $4.end, nullptr); }
+    | ETAGO TAGC                { add(ctx, SGML_IT_MARKUP, $1.offset, $2.end, nullptr); }
+    | ETAGO error TAGC
+    ;
+attrs
+    : %empty
+    | attrs attr
+    ;
+attr
+    : NAME VI NAME | NAME VI VALUE | NAME | VALUE
+    ;
+
+%%

@@ -1,0 +1,448 @@
+// The instance side of validation: tokens into tag and text records, the
+// element tree built against the DTD model with omitted tags supplied, and
+// the chunks of text the tree gives; and the run of the instance reader.
+#include "instScanContext.h"
+
+#include "instParse.hpp"
+#include "platform/codepage.h"
+#include "sgmlSupport.h"
+
+#include <cstring>
+
+int instscanlex_init_extra(InstScanContext* extra, yyscan_t* scanner);
+int instscanlex_destroy(yyscan_t scanner);
+void instscanset_in(FILE* in, yyscan_t scanner);
+int instparse(InstScanContext* ctx, yyscan_t scanner);
+int instStateScript();
+int instStateStyle();
+int instStateContent();
+
+namespace {
+
+// Token classes: tags, text, markup, the null end tag.
+int classOf(int kind)
+{
+    if (kind == SGML_IT_START || kind == SGML_IT_END)
+        return 1;
+    if (kind >= SGML_IT_DATA && kind <= 8)
+        return 2;
+    return kind == SGML_IT_MARKUP ? 3 : 4;
+}
+
+std::unique_ptr<CSgmlNode> contentItem(const CSgmlPos* rec)
+{
+    auto item = std::make_unique<CSgmlNode>();
+    item->kind = 0;
+    item->item = rec;
+    return item;
+}
+
+bool equalNames(const std::string& a, const std::string& b) { return CompareTagName(a.c_str(), b.c_str(), 1) == 0; }
+
+// Names a token collects for the expected set: a name, a group's members,
+// and on past tokens joined by "|".
+void collectExpected(const SGML_GROUP* t, std::vector<std::string>& out)
+{
+    for (; t; t = t->next) {
+        if (t->type == SGML_TK_NAME)
+            out.push_back(t->text);
+        else if (t->type == SGML_TK_GROUP)
+            collectExpected(t->members, out);
+        else
+            continue;
+        if (t->connector != '|')
+            return;
+    }
+}
+
+// The token named name in the chain and its enclosing group, depth first.
+const SGML_GROUP* findToken(const SGML_GROUP* chain, const SGML_GROUP* group, const std::string& name,
+                            const SGML_GROUP** parent)
+{
+    for (const SGML_GROUP* t = chain; t; t = t->next) {
+        if (t->type == SGML_TK_NAME && equalNames(t->text, name)) {
+            *parent = group;
+            return t;
+        }
+        if (t->type == SGML_TK_GROUP)
+            if (const SGML_GROUP* hit = findToken(t->members, t, name, parent))
+                return hit;
+    }
+    return nullptr;
+}
+
+const SGML_GROUP* firstLevel(const SGML_GROUP* model)
+{
+    return model && model->type == SGML_TK_GROUP && !model->next ? model->members : model;
+}
+
+}  // namespace
+
+void instAdvance(InstScanContext* ctx, const char* text, int length)
+{
+    ctx->tokenStart = ctx->offset;
+    ctx->offset += length;
+    SgmlAddLineNo(CountLineEnds(text, length));
+}
+
+int instAfterTag(InstScanContext* ctx, yyscan_t)
+{
+    if (!ctx->endTag && equalNames(ctx->tagName, "SCRIPT"))
+        return instStateScript();
+    if (!ctx->endTag && equalNames(ctx->tagName, "STYLE"))
+        return instStateStyle();
+    return instStateContent();
+}
+
+void instFatal(const char* message) { throw DtdFatalError{message}; }
+
+void insterror(InstScanContext*, yyscan_t, const char* message) { SgmlSyntaxError(message); }
+
+int SgmlParseInstance(FILE* input, long start, CSgmlInstance* instance)
+{
+    if (!input || !instance)
+        return -1;
+    InstScanContext ctx;
+    ctx.instance = instance;
+    ctx.offset = start;
+    yyscan_t scanner = nullptr;
+    if (instscanlex_init_extra(&ctx, &scanner) != 0)
+        return -1;
+    instscanset_in(input, scanner);
+    int result = 0;
+    try {
+        instparse(&ctx, scanner);
+    } catch (const DtdFatalError& fatal) {
+        SgmlErrorBox(fatal.message);
+        result = -1;
+    }
+    instscanlex_destroy(scanner);
+    instance->EndDocument();
+    return result;
+}
+
+void CSgmlInstance::warn(const char* format, const std::string& name)
+{
+    if (DsgmlReportTarget* t = SgmlGetReportTarget())
+        ++t->problemCount;
+    char line[600];
+    std::snprintf(line, sizeof line, format, name.substr(0, 256).c_str());
+    SgmlWarning(line);
+}
+
+void CSgmlInstance::flushRun()
+{
+    if (m_runClass == 2 && m_runLength > 0) {
+        auto pos = std::make_unique<CSgmlPos>();
+        pos->offset = m_runOffset;
+        pos->length = m_runLength;
+        pos->type = SGML_POS_TEXT;
+        m_tags.push_back(std::move(pos));
+    }
+    m_runClass = 0;
+    m_runLength = 0;
+}
+
+void CSgmlInstance::AddToken(int kind, long offset, long length, const std::string& name)
+{
+    if (m_bSyntaxOnly)
+        return;
+    const int cls = classOf(kind);
+    if (m_runClass && cls != m_runClass)
+        flushRun();
+    if (cls == 1) {
+        auto pos = std::make_unique<CSgmlPos>();
+        pos->offset = offset;
+        pos->length = length;
+        pos->type = kind == SGML_IT_START ? SGML_POS_START : SGML_POS_END;
+        pos->name = name;
+        pos->element = m_model.elements.FindElement(name);
+        if (!pos->element) {
+            static std::string format;
+            warn(SgmlJText("DTDで未定義のタグ(%s)\r\n", format).c_str(), name);
+        }
+        m_tags.push_back(std::move(pos));
+        return;
+    }
+    if (!m_runClass) {
+        m_runClass = cls;
+        m_runOffset = offset;
+    }
+    m_runLength += length;
+}
+
+bool CSgmlInstance::excluded(const std::string& name) const
+{
+    for (const Open& o : m_open)
+        if (o.element && o.element->exclusions.count(name))
+            return true;
+    return false;
+}
+
+bool CSgmlInstance::included(const std::string& name) const
+{
+    for (const Open& o : m_open)
+        if (o.element && o.element->inclusions.count(name))
+            return true;
+    return false;
+}
+
+const CSgmlElement* CSgmlInstance::impliedFor(const Open& open, const std::string& tag) const
+{
+    if (!open.element || !open.element->sequence)
+        return nullptr;
+    for (const std::string& name : open.expected) {
+        const CSgmlElement* e = m_model.elements.FindElement(name);
+        if (e && e->startMin == 'o' && e->modelNames.count(tag))
+            return e;
+    }
+    return nullptr;
+}
+
+bool CSgmlInstance::anyOpenCanTake(const std::string& name) const
+{
+    for (const Open& o : m_open) {
+        if (!o.element)
+            continue;
+        if (o.element->modelNames.count(name))
+            return true;
+        if (!o.element->sequence)
+            continue;
+        for (const SGML_GROUP* t = firstLevel(o.element->model); t; t = t->next) {
+            if (t->type != SGML_TK_NAME)
+                continue;
+            const CSgmlElement* e = m_model.elements.FindElement(t->text);
+            if (e && e->startMin == 'o' && e->modelNames.count(name))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool CSgmlInstance::anyOpenNamed(const std::string& name) const
+{
+    for (const Open& o : m_open)
+        if (o.element && equalNames(o.element->name, name))
+            return true;
+    return false;
+}
+
+void CSgmlInstance::advanceExpected(Open& open, const std::string& child)
+{
+    open.expected.clear();
+    if (!open.element || !open.element->sequence || !open.element->modelNames.count(child))
+        return;
+    const SGML_GROUP* parent = nullptr;
+    const SGML_GROUP* t = findToken(firstLevel(open.element->model), nullptr, child, &parent);
+    if (!t)
+        return;
+    if (t->occurrence == '*' || t->occurrence == '+')
+        open.expected.push_back(t->text);
+    if (t->next) {
+        collectExpected(t->next, open.expected);
+    } else {
+        const SGML_GROUP* group = parent ? parent : open.element->model;
+        if (group && (group->occurrence == '*' || group->occurrence == '+'))
+            collectExpected(parent ? parent->members : firstLevel(open.element->model), open.expected);
+    }
+}
+
+// Takes the record at *i into node, or ends the element (*ended) without
+// consuming it. Returns false when the list is exhausted.
+bool CSgmlInstance::takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ended)
+{
+    const CSgmlElement* el = open.element;
+    const bool strict = !el || el->endMin != 'o';
+    const bool textOnly = el && el->IsTextOnly();
+    const CSgmlPos* rec = m_tags[*i].get();
+    auto addChild = [&](const CSgmlElement* implied) {
+        std::unique_ptr<CSgmlNode> child;
+        if (implied) {
+            const size_t before = *i;
+            child = buildElement(nullptr, implied, i, rec);
+            advanceExpected(open, implied->name);
+            if (*i == before) {
+                // The implied element took nothing: end here rather than loop.
+                *ended = true;
+                return;
+            }
+        } else {
+            ++*i;
+            child = buildElement(rec, rec->element, i, nullptr);
+            advanceExpected(open, rec->name);
+        }
+        if (child)
+            node->children.push_back(std::move(child));
+    };
+    if (rec->type == SGML_POS_TEXT) {
+        node->children.push_back(contentItem(rec));
+        ++*i;
+        return true;
+    }
+    if (rec->type == SGML_POS_END) {
+        if (el && equalNames(rec->name, el->name)) {
+            node->end = rec;
+            ++*i;
+            *ended = true;
+            return true;
+        }
+        const Open* parentOpen = m_open.size() > 1 ? &m_open[m_open.size() - 2] : nullptr;
+        const bool namesParent = parentOpen && parentOpen->element && equalNames(parentOpen->element->name, rec->name);
+        if (textOnly || namesParent || (!strict && anyOpenNamed(rec->name)) || !el) {
+            *ended = true;
+            return true;
+        }
+        static std::string format;
+        warn(SgmlJText("終了タグの構造(%s)!\r\n", format).c_str(), rec->name);
+        node->children.push_back(contentItem(rec));
+        ++*i;
+        return true;
+    }
+    // A start tag.
+    if (!el || excluded(rec->name) || (!strict && textOnly)) {
+        *ended = true;
+        return true;
+    }
+    if (included(rec->name)) {
+        addChild(nullptr);
+        return true;
+    }
+    if (el->modelNames.count(rec->name)) {
+        bool inExpected = false;
+        for (const std::string& n : open.expected)
+            inExpected = inExpected || equalNames(n, rec->name);
+        const CSgmlElement* implied = inExpected ? nullptr : impliedFor(open, rec->name);
+        addChild(implied);
+        return true;
+    }
+    if (strict && textOnly) {
+        *ended = true;
+        return true;
+    }
+    if (const CSgmlElement* implied = impliedFor(open, rec->name)) {
+        addChild(implied);
+        return true;
+    }
+    static std::string format;
+    if (equalNames(rec->name, el->name)) {
+        *ended = true;
+        return true;
+    }
+    if (strict) {
+        warn(SgmlJText("開始タグの構造(%s)!\r\n", format).c_str(), rec->name);
+        addChild(nullptr);
+        return true;
+    }
+    if (!anyOpenCanTake(rec->name))
+        warn(SgmlJText("開始タグの構造(%s)!\r\n", format).c_str(), rec->name);
+    *ended = true;
+    return true;
+}
+
+std::unique_ptr<CSgmlNode> CSgmlInstance::buildElement(const CSgmlPos* start, const CSgmlElement* element, size_t* i,
+                                                       const CSgmlPos* firstContent)
+{
+    auto node = std::make_unique<CSgmlNode>();
+    node->start = start;
+    node->element = element;
+    if (element && element->declared == 3) {
+        return node;  // EMPTY: no content, no end tag
+    }
+    if (m_depth >= kSgmlTreeDepthMax) {
+        if (!m_depthReported) {
+            static std::string format;
+            warn(SgmlJText("文書構造の入れ子が深すぎます(%s)\r\n", format).c_str(), element ? element->name : "");
+            m_depthReported = true;
+        }
+        return node;
+    }
+    ++m_depth;
+    Open open{element, {}};
+    if (element && element->sequence)
+        collectExpected(firstLevel(element->model), open.expected);
+    m_open.push_back(open);
+    (void)firstContent;
+    bool ended = false;
+    while (!ended && *i < m_tags.size())
+        takeChild(node.get(), m_open.back(), i, &ended);
+    m_open.pop_back();
+    --m_depth;
+    if (!node->start && node->children.empty() && !node->end)
+        return nullptr;
+    return node;
+}
+
+void CSgmlInstance::EndDocument()
+{
+    flushRun();
+    m_open.clear();
+    m_tree.clear();
+    const std::string& doctype = m_model.doctypeName;
+    bool rootSeen = false;
+    size_t i = 0;
+    while (i < m_tags.size()) {
+        const CSgmlPos* rec = m_tags[i].get();
+        if (rec->type == SGML_POS_TEXT) {
+            auto wrapper = std::make_unique<CSgmlNode>();
+            wrapper->children.push_back(contentItem(rec));
+            m_tree.push_back(std::move(wrapper));
+            ++i;
+            continue;
+        }
+        if (rec->type == SGML_POS_END) {
+            ++i;
+            continue;
+        }
+        if (rootSeen || doctype.empty()) {
+            ++i;
+            if (auto n = buildElement(rec, rec->element, &i, nullptr))
+                m_tree.push_back(std::move(n));
+            continue;
+        }
+        if (equalNames(rec->name, doctype)) {
+            ++i;  // the root's own start tag: the implied root opens at the next one
+            continue;
+        }
+        rootSeen = true;
+        if (auto n = buildElement(nullptr, m_model.elements.FindElement(doctype), &i, rec))
+            m_tree.push_back(std::move(n));
+    }
+}
+
+namespace {
+
+void addChunk(std::vector<std::pair<long, long>>& chunks, long offset, long length)
+{
+    if (!chunks.empty() && chunks.back().first + chunks.back().second == offset)
+        chunks.back().second += length;
+    else
+        chunks.emplace_back(offset, length);
+}
+
+void walk(const CSgmlNode* node, std::vector<std::pair<long, long>>& chunks)
+{
+    if (node->kind == 0) {
+        addChunk(chunks, node->item->offset, node->item->length);
+        return;
+    }
+    const CSgmlElement* e = node->element;
+    if (node->start && e && (e->flags & SGML_EF_IGNORE))
+        return;
+    const bool translate = node->start && e && (e->flags & SGML_EF_TRANSLATE);
+    if (translate)
+        addChunk(chunks, node->start->offset, node->start->length);
+    for (const auto& child : node->children)
+        walk(child.get(), chunks);
+    if (translate && node->end)
+        addChunk(chunks, node->end->offset, node->end->length);
+}
+
+}  // namespace
+
+std::vector<std::pair<long, long>> CSgmlInstance::CollectChunks() const
+{
+    std::vector<std::pair<long, long>> chunks;
+    for (const auto& node : m_tree)
+        walk(node.get(), chunks);
+    return chunks;
+}

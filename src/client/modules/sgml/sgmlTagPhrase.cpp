@@ -1,0 +1,174 @@
+// The tag-phrase scan of a sentence.
+#include "sgmlTagPhrase.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool isDelim(char c) { return std::strchr(" \t\r\n</>", c) != nullptr && c != '\0'; }
+
+enum TokenKind { TK_TEXT, TK_START, TK_END };
+
+struct Token {
+    TokenKind kind = TK_TEXT;
+    CPosData whole;
+    CPosData name;
+};
+
+CPosData at(const char* p, int length)
+{
+    CPosData d;
+    d.CBufPos::pointer = p;
+    d.CBufPos::length = length;
+    return d;
+}
+
+class Scan {
+public:
+    Scan(const char* text, int length, const CSpExtTagTbl* table) : m_p(text), m_end(text + length), m_table(table) {}
+
+    bool Next(Token& t)
+    {
+        if (m_p >= m_end)
+            return false;
+        const char* s = m_p;
+        if (*s == '<') {
+            const bool end = s + 1 < m_end && s[1] == '/';
+            const char* n = s + (end ? 2 : 1);
+            const char* e = n;
+            while (e < m_end && !isDelim(*e))
+                ++e;
+            if (e > n) {
+                const char* close = static_cast<const char*>(std::memchr(e, '>', size_t(m_end - e)));
+                if (close) {
+                    t.kind = end ? TK_END : TK_START;
+                    t.whole = at(s, int(close + 1 - s));
+                    t.name = at(n, int(e - n));
+                    m_p = close + 1;
+                    return true;
+                }
+            }
+            // "<" or "</" not followed by a name, or a tag without its ">".
+            t = Token{};
+            t.whole = at(s, end ? 2 : 1);
+            m_p = s + (end ? 2 : 1);
+            return true;
+        }
+        const char* e = s + 1;
+        if (*s == ' ' || *s == '\t') {
+            while (e < m_end && (*e == ' ' || *e == '\t'))
+                ++e;
+        } else if (*s == '\r' || *s == '\n') {
+            while (e < m_end && (*e == '\r' || *e == '\n'))
+                ++e;
+        } else if (*s != '>' && *s != '/') {
+            while (e < m_end && !isDelim(*e))
+                ++e;
+        }
+        t = Token{};
+        t.whole = at(s, int(e - s));
+        m_p = e;
+        return true;
+    }
+
+    // Listed in the TRANSLATE table; endTag gets its end-tag byte.
+    bool Listed(const Token& t, unsigned char* endTag) const
+    {
+        if (!m_table || t.name.CBufPos::length > 255)
+            return false;
+        const std::string name(t.name.CBufPos::pointer, size_t(t.name.CBufPos::length));
+        return m_table->FindName(name.c_str(), endTag);
+    }
+
+    // Reads the content and end of a phrase whose start tag has an end tag;
+    // nested phrases are appended first.
+    void Match(CTagPhrase& phrase, CSpVector<CTagPhrase>& out)
+    {
+        const std::string name(phrase.startTag.second.CBufPos::pointer, size_t(phrase.startTag.second.CBufPos::length));
+        Token t;
+        while (Next(t)) {
+            unsigned char endTag = 0;
+            if (t.kind == TK_START && Listed(t, &endTag)) {
+                CTagPhrase nested;
+                static_cast<CPosData&>(nested.startTag) = t.whole;
+                nested.startTag.second = t.name;
+                nested.flag = endTag;
+                if (endTag)
+                    Match(nested, out);
+                out.Add(nested);
+                CPosData extent = nested.startTag;
+                extent.Merge(nested.content);
+                extent.Merge(nested.endTag);
+                phrase.content.Merge(extent);
+                continue;
+            }
+            if (t.kind == TK_END &&
+                std::string(t.name.CBufPos::pointer, size_t(t.name.CBufPos::length)).size() == name.size() &&
+                CompareTagName(std::string(t.name.CBufPos::pointer, size_t(t.name.CBufPos::length)).c_str(),
+                               name.c_str(), 1) == 0) {
+                static_cast<CPosData&>(phrase.endTag) = t.whole;
+                phrase.endTag.second = t.name;
+                return;
+            }
+            phrase.content.Merge(t.whole);
+        }
+    }
+
+private:
+    const char* m_p;
+    const char* m_end;
+    const CSpExtTagTbl* m_table;
+};
+
+}  // namespace
+
+CTagPhraseList::CTagPhraseList(const char* text, int length, const CSpTagTables* tables)
+{
+    const CSpExtTagTbl* table = tables ? tables->m_pTranslate.get() : nullptr;
+    if (!text || length <= 0 || !table)
+        return;
+    Scan scan(text, length, table);
+    CPosData gathered;
+    Token t;
+    while (scan.Next(t)) {
+        unsigned char endTag = 0;
+        const bool listed = (t.kind == TK_START || t.kind == TK_END) && scan.Listed(t, &endTag);
+        if (t.kind == TK_START && !listed) {
+            gathered.Clear();
+            continue;
+        }
+        if (t.kind == TK_START) {
+            CTagPhrase phrase;
+            static_cast<CPosData&>(phrase.startTag) = t.whole;
+            phrase.startTag.second = t.name;
+            phrase.flag = endTag;
+            if (endTag)
+                scan.Match(phrase, *this);
+            Add(phrase);
+            gathered.Clear();
+            continue;
+        }
+        if (t.kind == TK_END && listed) {
+            CTagPhrase phrase;
+            static_cast<CPosData&>(phrase.endTag) = t.whole;
+            phrase.endTag.second = t.name;
+            CPosData content = gathered;
+            if (count > 0) {
+                const CTagPhrase& last = items[count - 1];
+                CPosData extent = last.startTag.IsEmpty() ? (last.content.IsEmpty() ? last.endTag : last.content)
+                                                          : static_cast<const CPosData&>(last.startTag);
+                extent.Merge(last.content);
+                extent.Merge(last.endTag);
+                extent.Merge(content);
+                content = extent;
+            }
+            phrase.content = CTPPos();
+            static_cast<CPosData&>(phrase.content) = content;
+            Add(phrase);
+            gathered.Clear();
+            continue;
+        }
+        gathered.Merge(t.whole);
+    }
+}

@@ -1,0 +1,236 @@
+// The tagged import of the text I/O object: catalogs and their tag tables.
+#include "dataNModelFixture.h"
+#include "sgmlTagTable.h"
+#include "testFiles.h"
+
+#include "platform/files.h"
+
+#include <QTemporaryDir>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+class TaggedIoTest : public ModelTest {
+protected:
+    // Document numbers of this process, so that test processes running at
+    // once do not share the import's files in the temporary folder.
+    void SetUp() override
+    {
+        if (s_number < 10000)
+            s_number = 10000 + int(::getpid() % 8000) * 10;
+        ModelTest::SetUp();
+    }
+    CdataNIo* io() { return model->GetIo(); }
+    std::string path(const std::string& name) { return platform::fromOsPath(m_dir.path().toStdString() + "/" + name); }
+    std::string write(const std::string& name, const std::string& bytes)
+    {
+        writeRaw(path(name), bytes);
+        return path(name);
+    }
+    short read(const std::string& catalog)
+    {
+        return io()->ReadCatalog(catalog.c_str(), translate, ignore, remove);
+    }
+    char translate[DATAN_IO_PATH_MAX] = "x", ignore[DATAN_IO_PATH_MAX] = "x", remove[DATAN_IO_PATH_MAX] = "x";
+    QTemporaryDir m_dir;
+};
+
+TEST_F(TaggedIoTest, FirstOpenableLineOfEachKeywordWins)
+{
+    write("b.tbl", "<B></B>\n");
+    write("c.tbl", "C\n");
+    write("i.tbl", "SCRIPT SCRIPT\n");
+    const std::string cat = write("t.cat",
+                                  "comment line\nTRANSLATE missing.tbl\nTRANSLATE b.tbl\nTRANSLATE c.tbl\n"
+                                  "IGNORE i.tbl\nREMOVE  c.tbl\ntranslate c.tbl\n");
+    EXPECT_EQ(read(cat), 1);
+    EXPECT_EQ(std::string(translate), path("b.tbl"));
+    EXPECT_EQ(std::string(ignore), path("i.tbl"));
+    EXPECT_STREQ(remove, "");  // the second blank begins the file name
+    EXPECT_STREQ(io()->GetCatalogPath(), cat.c_str());
+    ASSERT_TRUE(io()->GetTagTables() && io()->GetTagTables()->m_pTranslate);
+    unsigned char endTag = 0;
+    EXPECT_TRUE(io()->GetTagTables()->m_pTranslate->FindName("b", &endTag));
+    EXPECT_EQ(endTag, 1);
+    EXPECT_FALSE(io()->GetTagTables()->m_pTranslate->FindName("C", nullptr));
+}
+
+TEST_F(TaggedIoTest, ResultCodesOfTheCatalogReader)
+{
+    write("x.CAT", "IGNORE x.CAT\n");
+    write("x.dtd", "<!ELEMENT X - - ANY>\n");
+    EXPECT_EQ(read(path("x.CAT")), 1);
+    EXPECT_EQ(read(path("x.dtd")), 0);
+    EXPECT_EQ(read(""), -2000);
+    EXPECT_EQ(read(path("none.cat")), -2000);
+    EXPECT_EQ(io()->ReadCatalog(path("x.CAT").c_str(), nullptr, ignore, nullptr), -1);
+}
+
+TEST_F(TaggedIoTest, OverlongCatalogPathsAreDropped)
+{
+    write("b.tbl", "B B\n");
+    // A path the buffers cannot hold names no file we may open: the later
+    // line still supplies the table.
+    const std::string cat = write("long.cat", "TRANSLATE " + std::string(32000, 'a') + "\nTRANSLATE b.tbl\n");
+    EXPECT_EQ(read(cat), 1);
+    EXPECT_EQ(std::string(translate), path("b.tbl"));
+}
+
+TEST_F(TaggedIoTest, ShippedHtmlCatalogNamesItsTablesAndTheTransitionalDtd)
+{
+    const std::string cat = platform::fromOsPath(QUILLON_SOURCE_DIR "/data/common/DTD/html.cat");
+    EXPECT_EQ(read(cat), 1);
+    const CSpTagTables* tables = io()->GetTagTables();
+    ASSERT_TRUE(tables && tables->m_pTranslate && tables->m_pIgnore);
+    EXPECT_TRUE(tables->m_pTranslate->FindName("strong", nullptr));
+    EXPECT_TRUE(tables->m_pIgnore->FindName("script", nullptr));
+    EXPECT_NE(std::string(remove).find("html_remove.tbl"), std::string::npos);
+    EXPECT_NE(rawBytes(cat).find("DTD /usr/share/sgml/html/dtd/4.01/loose.dtd"), std::string::npos);
+}
+
+std::string htmlCatalog() { return platform::fromOsPath(QUILLON_SOURCE_DIR "/data/common/DTD/html.cat"); }
+
+bool haveHtmlDtd() { return std::ifstream("/usr/share/sgml/html/dtd/4.01/loose.dtd").good(); }
+
+class TaggedImportTest : public TaggedIoTest {
+protected:
+    // Each row as "flags|source".
+    std::vector<std::string> rows()
+    {
+        std::vector<std::string> out;
+        for (int r = 1; r <= model->GetRowCount(); ++r) {
+            char flags[8];
+            std::snprintf(flags, sizeof flags, "%04x", model->GetFlags(r, 0));
+            out.push_back(std::string(flags) + "|" + rowText(r, 0));
+        }
+        return out;
+    }
+    std::string joined()
+    {
+        std::string all;
+        for (int r = 1; r <= model->GetRowCount(); ++r)
+            all += rowText(r, 0);
+        return all;
+    }
+    int import(const std::string& name, const std::string& html, int report = 1)
+    {
+        io()->SetImportMode(DATAN_IMPORT_SGML);
+        return io()->ImportTagged(write(name, html).c_str(), htmlCatalog().c_str(), report, 0);
+    }
+    std::string errorList(const char* stem)
+    {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s_%05d_err.txt", stem, s_number);
+        return QDir::tempPath().toStdString() + "/" + name;
+    }
+};
+
+TEST_F(TaggedImportTest, HtmlGivesMarkupRowsSentencesAndTagPhrases)
+{
+    if (!haveHtmlDtd())
+        GTEST_SKIP() << "sgml-data is not installed";
+    const std::string html =
+        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html><head><title>Title</title>"
+        "<script>var x = 1;</script></head>\n<body><p>One <b>bold</b> word. Two <font color=\"a>b\">kept</font>.\n"
+        "<p>Three</body></html>\n";
+    EXPECT_EQ(import("page.html", html), 4);
+    const auto got = rows();
+    ASSERT_GE(got.size(), 8u);
+    EXPECT_EQ(got.front().substr(0, 5), "0009|");
+    std::vector<std::string> sentences;
+    for (const auto& r : got)
+        if (r.compare(0, 5, "0009|") != 0)
+            sentences.push_back(r.substr(5));
+    EXPECT_EQ(sentences, (std::vector<std::string>{"Title", "One <b>bold</b> word.", "Two kept.", "Three"}));
+    // The tags come back where they were; only the REMOVE table's FONT is gone.
+    EXPECT_EQ(joined(), "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html><head><title>Title</title>"
+                        "<script>var x = 1;</script></head>\n<body><p>One <b>bold</b> word. Two kept.\n"
+                        "<p>Three</body></html>\n");
+    int bold = 0;
+    for (int r = 1; r <= model->GetRowCount(); ++r)
+        if (rowText(r, 0) == "One <b>bold</b> word.")
+            bold = r;
+    ASSERT_GT(bold, 0);
+    const short* table = model->GetPhrases(bold, 0, 0);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table[0], 1);
+    EXPECT_FALSE(std::ifstream(errorList("page")).good());
+}
+
+TEST_F(TaggedImportTest, Html5ImportsAgainstTransitionalWithWarnings)
+{
+    if (!haveHtmlDtd())
+        GTEST_SKIP() << "sgml-data is not installed";
+    const std::string html = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>T</title></head>"
+                             "<body><header><nav><a href=\"/\">Home</a></nav></header><main><section>"
+                             "<p>First sentence here. Second one.</p></section></main></body></html>\n";
+    EXPECT_GE(import("five.html", html), 3);
+    std::vector<std::string> sentences;
+    for (const auto& r : rows())
+        if (r.compare(0, 5, "0009|") != 0)
+            sentences.push_back(r.substr(5));
+    EXPECT_NE(std::find(sentences.begin(), sentences.end(), "First sentence here."), sentences.end());
+    EXPECT_NE(std::find(sentences.begin(), sentences.end(), "Second one."), sentences.end());
+    EXPECT_NE(std::find(shown().begin(), shown().end(), DATAN_MSG_PARSE_WARNINGS), shown().end());
+}
+
+TEST_F(TaggedImportTest, ErrorListIsKeptOnlyWithReportsOn)
+{
+    // A DTD of our own with a syntax error makes the parse report errors.
+    const std::string dtd = write("bad.dtd", "<!ELEMENT P - O (#pcdata)>\n");
+    io()->SetImportMode(DATAN_IMPORT_TAGGED);
+    CmsgApi::QueueAnswer(MSGRESULT_YES);
+    const std::string doc = write("broken.sgm", "<P>Some text.");
+    EXPECT_EQ(io()->ImportTagged(doc.c_str(), dtd.c_str(), 1, 0), 1);
+    EXPECT_TRUE(std::ifstream(errorList("broken")).good());
+    std::remove(errorList("broken").c_str());
+    make();
+    io()->SetImportMode(DATAN_IMPORT_TAGGED);
+    EXPECT_EQ(io()->ImportTagged(doc.c_str(), dtd.c_str(), 0, 0), 1);
+    EXPECT_FALSE(std::ifstream(errorList("broken")).good());
+}
+
+TEST_F(TaggedImportTest, DocumentWithoutSentencesKeepsOneEmptyRow)
+{
+    if (!haveHtmlDtd())
+        GTEST_SKIP() << "sgml-data is not installed";
+    EXPECT_EQ(import("empty.html", "<html><body><hr></body></html>"), 0);
+    const auto got = rows();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), "0000|");
+    EXPECT_EQ(joined(), "<html><body><hr></body></html>");
+}
+
+TEST_F(TaggedImportTest, ErrorListIsNamedAfterEightBytesOfTheDocument)
+{
+    const std::string dtd = write("d.dtd", "<!ELEMENT P - O (#pcdata)>\n");
+    io()->SetImportMode(DATAN_IMPORT_TAGGED);
+    CmsgApi::QueueAnswer(MSGRESULT_NO);
+    EXPECT_EQ(io()->ImportTagged(write("abcdefghijkl.sgm", "<P>x.").c_str(), dtd.c_str(), 1, 0), 0);
+    EXPECT_TRUE(std::ifstream(errorList("abcdefgh")).good());
+    std::remove(errorList("abcdefgh").c_str());
+}
+
+TEST_F(TaggedImportTest, SixteenthDtdOfTheCatalogIsRefused)
+{
+    std::string cat;
+    for (int i = 0; i < 16; ++i) {
+        const std::string name = "d" + std::to_string(i) + ".dtd";
+        write(name, i == 15 ? "<!ELEMENT P - O (#pcdata)>" : "<!ELEMENT P" + std::to_string(i) + " - O (#PCDATA)>");
+        cat += "DTD " + name + "\n";
+    }
+    cat += "DTD missing.dtd\n";
+    io()->SetImportMode(DATAN_IMPORT_TAGGED);
+    EXPECT_EQ(io()->ImportTagged(write("doc.sgm", "<P0>Text.").c_str(), write("many.cat", cat).c_str(), 1, 0), 1);
+    const auto numbers = shown();
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), int(DATAN_MSG_TOO_MANY_DTDS)), 1);
+    // The sixteenth, with its syntax error, was never parsed; the line after it was not read.
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), int(DATAN_MSG_ASK_PARSE_ERRORS)), 0);
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), int(DATAN_MSG_NO_CATALOG_FILE)), 0);
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// The parse driver over prolog, DTD files and instance; the element tree and
+// the chunks it gives; and onsgmls as the oracle of the structure of HTML.
+#include "segMgr.h"
+#include "sgmlInstance.h"
+#include "sgmlParser.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+const char* kLoose = "/usr/share/sgml/html/dtd/4.01/loose.dtd";
+const char* kEntities[] = {"/usr/share/sgml/html/entities/HTMLlat1.ent",
+                           "/usr/share/sgml/html/entities/HTMLsymbol.ent",
+                           "/usr/share/sgml/html/entities/HTMLspecial.ent"};
+
+// Element names and nesting, as onsgmls's ESIS shows them.
+void structure(const CSgmlNode* node, std::string& out)
+{
+    if (node->kind == 0)
+        return;
+    const std::string name = node->element ? node->element->name : node->start ? node->start->name : "";
+    if (!name.empty())
+        out += "(" + name + " ";
+    for (const auto& c : node->children)
+        structure(c.get(), out);
+    if (!name.empty())
+        out += ")" + name + " ";
+}
+
+class ParserTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("qln-parse-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+        std::memset(&request, 0, sizeof request);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    std::string write(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = (m_dir / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    void setDtds(const std::vector<std::string>& dtds)
+    {
+        for (size_t i = 0; i < dtds.size(); ++i)
+            std::snprintf(request.dtd[i], SGML_PATH_MAX, "%s", dtds[i].c_str());
+    }
+    // Parses the document; the error list is kept in m_errors.
+    int parse(const std::string& document, unsigned char mode = 0)
+    {
+        m_document = write("doc.sgm", document);
+        std::snprintf(request.document, SGML_PATH_MAX, "%s", m_document.c_str());
+        std::snprintf(request.errorFile, SGML_PATH_MAX, "%s", (m_dir / "err.txt").string().c_str());
+        parser = std::make_unique<CSgmlParser>();
+        if (!m_translate.empty() || !m_ignore.empty())
+            parser->TagIndex().SetTagTables(m_translate.empty() ? nullptr : m_translate.c_str(),
+                                            m_ignore.empty() ? nullptr : m_ignore.c_str());
+        reports.clear();
+        const int r = parser->Parse(&request, [this](int kind) { reports.push_back(kind); return 0; }, mode);
+        std::ifstream in(m_dir / "err.txt", std::ios::binary);
+        m_errors.assign(std::istreambuf_iterator<char>(in), {});
+        return r;
+    }
+    std::string tree() const
+    {
+        std::string out;
+        if (parser->Instance())
+            for (const auto& n : parser->Instance()->Tree())
+                structure(n.get(), out);
+        return out;
+    }
+    std::vector<std::string> chunks(const std::string& document) const
+    {
+        std::vector<std::string> out;
+        for (const auto& [offset, length] : parser->Instance()->CollectChunks())
+            out.push_back(document.substr(size_t(offset), size_t(length)));
+        return out;
+    }
+
+    CSgmlParseRequest request;
+    std::unique_ptr<CSgmlParser> parser;
+    std::vector<int> reports;
+    std::filesystem::path m_dir;
+    std::string m_document, m_errors, m_translate, m_ignore;
+};
+
+const char* kDocDtd =
+    "<!ELEMENT DOC - - (P|X)*>\n<!ELEMENT P - O (#PCDATA|B|A)*>\n<!ELEMENT (B|A) - - (#PCDATA|B)*>\n"
+    "<!ELEMENT X - - (#PCDATA|B)*>\n";
+
+TEST_F(ParserTest, OmissibleEndTagsGiveSiblingsWithoutWarnings)
+{
+    setDtds({write("p.dtd", "<!ELEMENT P - O (#PCDATA)>")});
+    EXPECT_EQ(parse("<P>a<P>b"), 0);
+    EXPECT_EQ(tree(), "(P )P (P )P ");
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(m_errors, "");
+}
+
+TEST_F(ParserTest, ChunksFollowTheTagTables)
+{
+    m_translate = write("t.tbl", "<B></B>\n<A></A>\n");
+    m_ignore = write("i.tbl", "<X></X>\n");
+    setDtds({write("d.dtd", kDocDtd)});
+    const struct {
+        const char* document;
+        std::vector<std::string> chunks;
+    } cases[] = {
+        {"<DOC><P>one <B>two</B> three<P>four <A>x</A></DOC>", {"one <B>two</B> three", "four <A>x</A>"}},
+        {"<DOC><X>hidden <B>deep</B></X><P>shown</DOC>", {"shown"}},
+        {"<DOC><P>one<!-- c -->two</DOC>", {"one", "two"}},
+        {"<DOC><P>a &amp; b&#38;c</DOC>", {"a &amp; b&#38;c"}},
+        {"plain text only", {"plain text only"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(parse(c.document), 0) << c.document;
+        EXPECT_EQ(chunks(c.document), c.chunks) << c.document;
+        EXPECT_EQ(m_errors, "") << c.document;
+    }
+}
+
+TEST_F(ParserTest, FailedDtdLeavesEveryTagUndefined)
+{
+    setDtds({write("bad.dtd", "<!ELEMENT P - O (#PCDATA)>\n<!ELEMENT Q - - (#pcdata)>\n")});
+    EXPECT_EQ(parse("<P>a<P>b"), 0);
+    EXPECT_NE(m_errors.find("error: "), std::string::npos);
+    EXPECT_NE(m_errors.find("warning: "), std::string::npos);
+    EXPECT_EQ(reports, (std::vector<int>{SGML_REPORT_ERRORS, SGML_REPORT_PROBLEMS}));
+    EXPECT_FALSE(parser->TagIndex().FindElement("P"));
+    EXPECT_EQ(tree(), "(P )P (P )P ");
+}
+
+TEST_F(ParserTest, BrokenTagsAreReportedAndTheirTextKept)
+{
+    setDtds({write("d.dtd", kDocDtd)});
+    const std::string doc = "<DOC><P>a <B x=\"1\"\n\ny\">b</B> c<P>d <B <B>e</B></DOC>";
+    EXPECT_EQ(parse(doc), 0);
+    EXPECT_NE(m_errors.find("parse error"), std::string::npos);
+    // The tag with a blank line in its value became text; the end tag that
+    // then matches nothing is an unmatched item; "<B <B>" keeps the second tag.
+    EXPECT_EQ(tree(), "(DOC (P )P (P (B )B )P )DOC ");
+    EXPECT_NE(m_errors.find("warning: "), std::string::npos);
+}
+
+TEST_F(ParserTest, SyntaxOnlyModeRecordsNothing)
+{
+    setDtds({write("d.dtd", kDocDtd)});
+    EXPECT_EQ(parse("<DOC><P>x</DOC>", 1), 0);
+    EXPECT_EQ(parser->TagIndex().Count(), 0u);
+    EXPECT_EQ(tree(), "");
+}
+
+TEST_F(ParserTest, MissingFilesEndTheParse)
+{
+    setDtds({(m_dir / "none.dtd").string()});
+    EXPECT_EQ(parse("<P>x"), -1);
+}
+
+TEST_F(ParserTest, DeepNestingIsBoundedAndReportedOnce)
+{
+    setDtds({write("d.dtd", "<!ELEMENT B - - (#PCDATA|B)*>")});
+    std::string doc;
+    for (int i = 0; i < 5000; ++i)
+        doc += "<B>";
+    EXPECT_EQ(parse(doc + "x"), 0);
+    EXPECT_EQ(std::count(m_errors.begin(), m_errors.end(), '\n'), 1) << m_errors.substr(0, 200);
+}
+
+// Real-shaped HTML 4.01 documents: our element structure, omitted tags
+// inferred, against onsgmls's ESIS output.
+TEST_F(ParserTest, HtmlStructureMatchesOnsgmls)
+{
+    if (!std::filesystem::exists(kLoose) || std::system("command -v onsgmls >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "sgml-data or opensp is not installed";
+    const std::string head = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n";
+    const char* bodies[] = {
+        "<title>T</title>\n<p>One <b>two</b> three.\n<p>Four <a href=\"x.html\">link</a>.\n"
+        "<ul><li>a<li>b</ul>\n",
+        "<html><head><title>T</title><meta name=\"k\" content=\"v\"></head>\n<body>\n<h1>Head</h1>\n"
+        "<p>Text with <em>stress</em> and <img src=\"a.gif\" alt=\"x\"><br>next.\n<p>More</body></html>\n",
+        "<title>Lists</title>\n<ol><li>one<li>two <i>it</i></ol>\n<dl><dt>term<dd>definition</dl>\n"
+        "<div><p>in div<p>again</div>\n",
+        "<title>Table</title>\n<table><tbody><tr><td>a<td>b<tr><td>c</table>\n<pre>code\n</pre>\n",
+    };
+    std::vector<std::string> dtds(std::begin(kEntities), std::end(kEntities));
+    dtds.push_back(kLoose);
+    setDtds(dtds);
+    for (const char* body : bodies) {
+        const std::string doc = head + body;
+        ASSERT_EQ(parse(doc), 0) << body;
+        EXPECT_EQ(m_errors, "") << body;
+        const std::string esis = (m_dir / "esis.txt").string();
+        const std::string cmd = "onsgmls -c /usr/share/sgml/html/dtd/4.01/catalog " + m_document + " 2>/dev/null | grep '^[()]' > " + esis;
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        std::ifstream in(esis);
+        std::string line, expected;
+        while (std::getline(in, line))
+            expected += line + " ";
+        EXPECT_EQ(tree(), expected) << body;
+    }
+}
+
+}  // namespace
