@@ -259,6 +259,11 @@ std::shared_ptr<const DispatchTable> CPloversrvDoc::dispatchTable()
         const int id = int(a.l(0));
         if (!validClientId(id))
             return SRV_ERR_ARG;
+        // Refused before it is stored: an over-long list would be sent again at
+        // each switch to this client and fail every switching call of it with
+        // -1001; a missing one would leave the client with no list, so that it
+        // translates with the previous client's dictionaries; and for another
+        // client either would be answered 0.
         if (!a.s(1) || std::strlen(a.s(1)) > 10000)
             return SRV_ERR_ARG;
         g_clients.slot[id - 1].dictList = a.s(1);

@@ -140,12 +140,20 @@ bool DsrvAsyncRequest::abandon(bool expired)
     return m_left.wait_for(l, kLeaveWait, [this] { return !m_inEngine; });
 }
 
+void DsrvAsyncRequest::redirect(int client, const DsrvClientWnd& target)
+{
+    Lock l(m_lock);
+    if (client == m_client)
+        m_target = target;
+}
+
 void DsrvAsyncRequest::drop()
 {
     Lock l(m_lock);
     if (m_busy || m_inEngine)
         m_stop = true;
     m_busy = false;
+    m_target = {};
 }
 
 bool DsrvAsyncRequest::stop(const DsrvClientWnd& target)
@@ -262,6 +270,7 @@ void DsrvAsyncRequest::run()
         long len = std::clamp<long>(m_length, 0, SRV_BUFFER_BYTES);
         int r = TS_translate_one(m_client, m_hint, m_source.data(), m_pattern.data(), &len, m_output.data(),
                                  m_phrOrg, m_phrTrs);
+        bool toWindow;
         {
             Lock l(m_lock);
             if (m_stop) {
@@ -272,11 +281,14 @@ void DsrvAsyncRequest::run()
             }
             m_result = r;
             m_length = len;
+            toWindow = !m_target.empty();
         }
         // The information is read while the engine is still the worker's.
         std::vector<platform::Variant> data;
-        if (!m_target.empty())
+        if (toWindow)
             data = completionData();
+        // The window is the client's as it stands now: a SetClientWnd during the
+        // translation moved the completion to its new window.
         DsrvClientWnd target;
         int cmdId;
         {

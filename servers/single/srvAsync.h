@@ -37,8 +37,12 @@ public:
     // (false) when the worker stays; false too while a result is under way or
     // waits and has not expired.
     bool abandon(bool expired);
+    // The client's window changed (SetClientWnd): a completion still to come for
+    // that client goes to the new window.
+    void redirect(int client, const DsrvClientWnd& target);
     // The current client ends: a translation under way is asked to stop, and its
-    // result is no longer waited for.
+    // result is no longer waited for. With no current client there is no window
+    // for its completion.
     void drop();
     // TranStop: true when a translation is under way and was asked to stop;
     // otherwise the completion with -3001 is posted to target at once.
@@ -73,7 +77,7 @@ private:
     bool m_stop = false;
 
     int m_client = 0;  // whose sentence the worker translates
-    DsrvClientWnd m_target;
+    DsrvClientWnd m_target;  // that client's window, read when the completion goes
     int m_cmdId = 0;
     int m_result = 0;
     int m_hint = 0;

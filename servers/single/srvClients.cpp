@@ -114,6 +114,7 @@ int SetClientWnd(long lCltID, long* phWnd, const std::string& caller)
         return SRV_ERR_ARG;
     const long old = c->clientWnd.window;
     c->clientWnd = {caller, int32_t(*phWnd)};
+    g_async.redirect(int(lCltID), c->clientWnd);
     *phWnd = old;
     return 0;
 }

@@ -19,12 +19,21 @@ namespace {
 // in the record's code; id 2 is the writable one.
 bool learningReadOnly(const EG_DICT_T& r) { return r.code[0] == '0' && r.code[1] == '9'; }
 
+// The record's two-digit code as a number; 0 when it is not one.
+int recordCode(const EG_DICT_T& r)
+{
+    auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : -1; };
+    const int hi = digit(r.code[0]), lo = digit(r.code[1]);
+    return hi < 0 || lo < 0 ? 0 : hi * 10 + lo;
+}
+
 // Opens one file-backed record: a writable one must exist (the learning
 // dictionary is made when missing) and carry no read-only mark; any one must
 // read whole.
 bool openRecord(const EG_DICT_T& r, ActiveDicts::Dict* out)
 {
     out->osPath = dictOsPath(r.name, sizeof r.name);
+    out->code = recordCode(r);
     out->writable = r.kind == DICT_REC_USER || (r.kind == DICT_REC_LEARN && !learningReadOnly(r));
     if (out->osPath.empty())
         return false;
@@ -45,10 +54,13 @@ int ActiveDicts::open(int count, const EG_DICT_T* records)
 {
     std::vector<Dict> dicts;
     std::optional<Dict> learning;
+    int basicCode = 1;
     for (int i = 0; i < count; ++i) {
         const EG_DICT_T& r = records[i];
         switch (r.kind) {
         case DICT_REC_BASIC:     // EDICT, loaded once by eg_init2
+            basicCode = recordCode(r);
+            continue;
         case DICT_REC_DEFWORDS:  // no file: the defined words come by their own call
             continue;
         case DICT_REC_LEARN: {
@@ -74,6 +86,7 @@ int ActiveDicts::open(int count, const EG_DICT_T* records)
     }
     m_dicts = std::move(dicts);
     m_learning = std::move(learning);
+    m_basicCode = basicCode;
     return 0;
 }
 
@@ -81,11 +94,13 @@ void ActiveDicts::reset(const std::string& learningOsPath)
 {
     m_dicts.clear();
     m_learning.reset();
+    m_basicCode = 1;
     if (learningOsPath.empty())
         return;
     Dict d;
     d.osPath = learningOsPath;
     d.writable = true;
+    d.code = 2;
     UserDictError error;
     readUserDict(learningOsPath, &d.data, &error);  // a missing or damaged file starts empty
     m_learning = std::move(d);
@@ -95,8 +110,10 @@ std::vector<Candidate> ActiveDicts::lookup(const std::string& key) const
 {
     std::vector<Candidate> out;
     for (const Dict& d : m_dicts)
-        for (Candidate& c : d.data.lookup(key))
+        for (Candidate& c : d.data.lookup(key)) {
+            c.dict = d.code;
             out.push_back(std::move(c));
+        }
     return out;
 }
 
@@ -163,13 +180,13 @@ int ActiveDicts::forget(const std::string& key)
 {
     if (!learningWritable())
         return EG_ERR_NO_WRITABLE_DICT;
-    UserDict changed;
-    changed.description = m_learning->data.description;
-    if (!key.empty()) {
-        changed = m_learning->data;
-        if (!changed.remove(key))
-            return 0;
-    }
+    // Forgetting everything is no release of a word: a caller that lost its
+    // word must not wipe what was learnt for every other one.
+    if (key.empty())
+        return EG_ERR_ARG;
+    UserDict changed = m_learning->data;
+    if (!changed.remove(key))
+        return 0;
     return replace(&*m_learning, std::move(changed));
 }
 

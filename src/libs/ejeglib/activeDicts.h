@@ -25,6 +25,7 @@ public:
     struct Dict {
         std::string osPath;
         bool writable = false;
+        int code = 0;  // the record's dictionary id
         UserDict data;
     };
 
@@ -36,7 +37,8 @@ public:
     // dictionary (empty: none), made on the first choice learnt.
     void reset(const std::string& learningOsPath);
 
-    // Translations of a lower-case key from the user dictionaries, in list order.
+    // Translations of a lower-case key from the user dictionaries, in list
+    // order, each with its dictionary's id.
     std::vector<Candidate> lookup(const std::string& key) const;
     bool knows(const std::string& key) const;
     size_t entryCount() const;
@@ -49,14 +51,19 @@ public:
     void describe(const std::string& osPath, const std::string& description);
 
     bool learningWritable() const { return m_learning && m_learning->writable; }
+    // Id of the basic dictionary in the current list (1 when the list names none)
+    // and of the learning dictionary (2 writable, 9 read-only).
+    int basicCode() const { return m_basicCode; }
+    int learningCode() const { return m_learning ? m_learning->code : 0; }
     // The choice learnt for a key; empty when none.
     std::string learnt(const std::string& key) const;
     int learn(const std::string& key, const Candidate& choice);
-    // Forgets one key's choice, or every choice for an empty key.
+    // Forgets one key's choice. An empty key is refused: it names no word.
     int forget(const std::string& key);
 
 private:
     std::vector<Dict> m_dicts;
+    int m_basicCode = 1;
     std::optional<Dict> m_learning;
 };
 

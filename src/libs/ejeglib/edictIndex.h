@@ -13,6 +13,9 @@ namespace ejeg {
 struct Candidate {
     std::string text;  // CP932
     int pos = 0;       // EgPos
+    // Id of the dictionary it came from, as the list's record code gives it
+    // (1 the basic dictionary, 2 or 9 the learning dictionary); 0 none.
+    int dict = 0;
 };
 
 class EdictIndex {

@@ -171,12 +171,16 @@ std::vector<Candidate> lookupWord(Engine& e, const std::string& key)
     };
     for (const Candidate& u : e.dicts.lookup(key))
         add(u);
-    for (const Candidate& d : e.dict.lookupEnglish(key))
+    for (Candidate d : e.dict.lookupEnglish(key)) {
+        d.dict = e.dicts.basicCode();
         add(d);
+    }
     if (const std::string l = e.useLearnt ? e.dicts.learnt(key) : std::string(); !l.empty()) {
         auto it = std::find_if(c.begin(), c.end(), [&](const Candidate& x) { return x.text == l; });
-        if (it != c.end())
+        if (it != c.end()) {
+            it->dict = e.dicts.learningCode();  // the choice comes from the learning dictionary now
             std::rotate(c.begin(), it, it + 1);
+        }
     }
     return c;
 }
@@ -355,7 +359,7 @@ int analyse(Engine& e, long hint)
                 w.key = lw;
                 w.function = fw->second.second;
                 if (!fw->second.first.empty())
-                    w.cands.push_back({fw->second.first, EG_POS_PRON});
+                    w.cands.push_back({fw->second.first, EG_POS_PRON, e.dicts.basicCode()});
             } else {
                 for (const std::string& b : baseForms(lw)) {
                     auto c = lookupWord(e, b);
@@ -545,7 +549,11 @@ const char* posNames[EG_POS_COUNT] = {"不明", "名詞", "動詞", "形容詞",
 
 bool wordOk(Engine& e, long wordNo) { return e.cur.valid && wordNo >= 0 && wordNo < long(e.cur.words.size()); }
 
-int writeList(const std::vector<std::string>& items, long* length, char* buf)
+// A list of texts: zero-terminated texts ending in an empty one. A candidate
+// list (with dicts) adds, when it fits, one zero-terminated text of two decimal digits per listed item: the
+// id of the dictionary the item came from (readers of the texts alone stop at
+// the empty one).
+int writeList(const std::vector<std::string>& items, long* length, char* buf, const std::vector<int>& dicts = {})
 {
     if (!length || !buf || *length <= 0)
         return EG_ERR_ARG;
@@ -558,8 +566,16 @@ int writeList(const std::vector<std::string>& items, long* length, char* buf)
         used += long(s.size()) + 1;
         ++n;
     }
-    buf[used] = 0;
-    *length = used + 1;
+    buf[used++] = 0;
+    if (!dicts.empty() && used + 2 * long(n) + 1 <= cap) {
+        for (int i = 0; i < n; ++i) {
+            const int id = std::clamp(dicts[size_t(i)], 0, 99);
+            buf[used++] = char('0' + id / 10);
+            buf[used++] = char('0' + id % 10);
+        }
+        buf[used++] = 0;
+    }
+    *length = used;
     return n;
 }
 
@@ -854,10 +870,13 @@ int eg_getword(long wordNo, long* length, char* buf, long mode)
     if (!wordOk(e, wordNo))
         return EG_ERR_RANGE;
     std::vector<std::string> items;
-    for (const Candidate& c : e.cur.words[size_t(wordNo)].cands)
+    std::vector<int> dicts;
+    for (const Candidate& c : e.cur.words[size_t(wordNo)].cands) {
         items.push_back(c.text);
+        dicts.push_back(c.dict);
+    }
     (void)mode;
-    return writeList(items, length, buf);
+    return writeList(items, length, buf, dicts);
 }
 
 int eg_setword(long wordNo, long yakuNo)
@@ -883,12 +902,14 @@ int eg_gethinshi(long wordNo, long* length, char* buf)
         return EG_ERR_RANGE;
     std::vector<int> seen;
     std::vector<std::string> items;
+    std::vector<int> dicts;
     for (const Candidate& c : e.cur.words[size_t(wordNo)].cands)
         if (std::find(seen.begin(), seen.end(), c.pos) == seen.end()) {
             seen.push_back(c.pos);
             items.push_back(ejeg::posName(c.pos));
+            dicts.push_back(c.dict);
         }
-    return writeList(items, length, buf);
+    return writeList(items, length, buf, dicts);
 }
 
 int eg_sethinshi(long wordNo, long hinshiNo)
@@ -921,9 +942,13 @@ int eg_setlearn(long flag)
 int eg_dellearn(const char* word)
 {
     Engine& e = engine();
-    if (!word)
+    if (!word || !*word)
         return EG_ERR_ARG;
-    return e.dicts.forget(lower(word));
+    // The word as written ("Pens") was learnt under the base form that found its
+    // candidates ("pen").
+    const std::vector<std::string> forms = baseForms(lower(word));
+    auto learnt = std::find_if(forms.begin(), forms.end(), [&](const std::string& f) { return !e.dicts.learnt(f).empty(); });
+    return e.dicts.forget(learnt == forms.end() ? forms.front() : *learnt);
 }
 
 int eg_setmode(const char* mode)

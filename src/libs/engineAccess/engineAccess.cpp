@@ -89,6 +89,11 @@ struct CengineAccessManage::Connection {
     // phrases); request 10 answers from it when no other request came between.
     std::vector<Variant> delivered;
     std::string phrOrg;   // source phrases of the last translation
+    // The engine's current sentence as this window sent it, and the source text of
+    // each word an equivalent request named in it: a word number is all a release
+    // of learning gets, and the engine releases a word by its text.
+    std::string sentence;
+    std::map<int, std::string> words;
     std::unique_ptr<CengineAccessSingle> access;
 };
 
@@ -224,6 +229,22 @@ public:
         p->m_phrTrs = phraseBytes(d[COMPLETION_PHRASES].s);
         return TRUE;
     }
+    void newSentence(const std::string& source)
+    {
+        m_c->sentence = source;
+        m_c->words.clear();
+    }
+    // The word's source text from its equivalent record: the first source range.
+    void rememberWord(int wordNo, const std::string& block)
+    {
+        uint16_t head[4];
+        if (block.size() < sizeof head)
+            return;
+        std::memcpy(head, block.data(), sizeof head);  // nSrc, nTrs, start, length
+        if (head[0] == 0 || head[2] >= m_c->sentence.size())
+            return;
+        m_c->words[wordNo] = m_c->sentence.substr(head[2], head[3]);
+    }
     bool callAll(std::vector<platform::AutomationProxy::Call>& calls)
     {
         if (m_c->error || !m_c->server || !m_c->server->alive) {
@@ -297,12 +318,16 @@ BOOL CengineAccessSingle::Request(int type, CengineAccessParam* p)
         std::vector<Variant> a{L(id), S(p->m_specWord), S(p->m_specKeyword), S(p->m_specSemantic), S(p->m_specTrans)};
         return ok(DISP_SET_YAKU_MODE, a);
     }
-    case eRequestTypeTranslate:
-    case eRequestTypeTranslateInfo: {
+    case eRequestTypeTranslateInfo:
+        // The information of the engine's current sentence, as it stands: a memory
+        // hit sends nothing to translate, and translating would replace the sentence.
+        return need() && fetchInfo(p);
+    case eRequestTypeTranslate: {
         if (!need())
             return FALSE;
         m_c->phrOrg = p->m_phrOrg;
-        if (type == eRequestTypeTranslate && p->m_maxSol > 0) {
+        newSentence(p->m_source);
+        if (p->m_maxSol > 0) {
             // Synchronous readings: several solutions, zero-separated.
             std::vector<Variant> a{L(id), L(p->m_maxSol), L(p->m_hint), S(p->m_source), L(0), L(SRV_BUFFER_BYTES),
                                    B(SRV_BUFFER_BYTES), B(SRV_PHRASE_BYTES)};
@@ -314,7 +339,7 @@ BOOL CengineAccessSingle::Request(int type, CengineAccessParam* p)
             p->m_phrTrs = phraseBytes(a[7].s);
             return TRUE;
         }
-        const bool async = type == eRequestTypeTranslate && p->m_cmdId != 0;
+        const bool async = p->m_cmdId != 0;
         const long size = std::max(p->m_bufferSize, 2);
         // An asynchronous translation writes nothing into the buffers: its result
         // comes with the completion. They go almost empty, which saves copying and
@@ -374,6 +399,7 @@ BOOL CengineAccessSingle::Request(int type, CengineAccessParam* p)
                                B(std::max<size_t>(p->m_equivInfo.size(), 1), p->m_equivInfo),
                                B(SRV_PHRASE_BYTES, p->m_equivPhrOrg), B(SRV_PHRASE_BYTES, p->m_equivPhrTrs)};
         m_c->phrOrg = p->m_equivPhrOrg;
+        newSentence(p->m_equivSource);
         return ok(DISP_SET_INFO, a);
     }
     case eRequestTypeBreakTranslate: {
@@ -388,6 +414,7 @@ BOOL CengineAccessSingle::Request(int type, CengineAccessParam* p)
             return FALSE;
         p->m_wordNo = a[3].toInt();
         p->m_equiv = a[5].s;
+        rememberWord(p->m_wordNo, p->m_equiv);
         return TRUE;
     }
     case eRequestTypeGetWordList: {
@@ -414,7 +441,17 @@ BOOL CengineAccessSingle::Request(int type, CengineAccessParam* p)
         if (!need())
             return FALSE;
         if (p->m_learnMode == 2) {
-            std::vector<Variant> a{L(id), S(p->m_learnWord)};
+            // The word by its text, or by the engine's number of it (SetWord). An
+            // empty text would release every word: a word that cannot be named
+            // is refused instead.
+            std::string word = p->m_learnWord;
+            if (auto w = m_c->words.find(p->m_word); word.empty() && w != m_c->words.end())
+                word = w->second;
+            if (word.empty()) {
+                m_resultCode = ENGINE_ERR_BAD_REQUEST;
+                return FALSE;
+            }
+            std::vector<Variant> a{L(id), S(word)};
             return ok(DISP_DEL_LEARN, a);
         }
         std::vector<Variant> a{L(id), L(p->m_learnMode == 0 ? 1 : 0)};

@@ -148,12 +148,22 @@ void CengineAccessDataWordList::FromBuffer(const char* data, size_t size)
 {
     m_items.clear();
     size_t pos = 0;
+    std::vector<std::string> texts;
     while (pos < size && data[pos]) {
         const size_t len = strnlen(data + pos, size - pos);
         if (pos + len >= size)
             break;  // an unterminated last text is not a candidate
-        Add(CengineAccessDataWord(GetCount(), std::string(data + pos, len).c_str()));
+        texts.emplace_back(data + pos, len);
         pos += len + 1;
+    }
+    // The ids are taken only when there is one for every text; else none.
+    ++pos;
+    const size_t idLen = pos < size ? strnlen(data + pos, size - pos) : 0;
+    const bool ids = idLen == 2 * texts.size() && pos + idLen < size
+                     && std::all_of(data + pos, data + pos + idLen, [](char c) { return c >= '0' && c <= '9'; });
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const int id = ids ? (data[pos + 2 * i] - '0') * 10 + (data[pos + 2 * i + 1] - '0') : 0;
+        Add(CengineAccessDataWord(GetCount(), texts[i].c_str(), "", id));
     }
 }
 

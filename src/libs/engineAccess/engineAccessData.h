@@ -74,14 +74,20 @@ private:
 class CengineAccessDataWord {
 public:
     CengineAccessDataWord() = default;
-    CengineAccessDataWord(int index, LPCSTR text, LPCSTR dictName = "") : m_index(index), m_text(text), m_dict(dictName) {}
+    CengineAccessDataWord(int index, LPCSTR text, LPCSTR dictName = "", int dictId = 0)
+        : m_index(index), m_text(text), m_dict(dictName), m_dictId(dictId) {}
     int GetIndex() const { return m_index; }
     CString GetWord() const { return CString(m_text); }
     CString GetDictName() const { return CString(m_dict); }
+    // Id of the dictionary the candidate comes from, as the window's dictionary
+    // list numbers it: 0 none (the word is in no dictionary), 1 the basic
+    // dictionary, 2 and 9 the learning dictionary.
+    int GetDictID() const { return m_dictId; }
 
 private:
     int m_index = 0;
     std::string m_text, m_dict;
+    int m_dictId = 0;
 };
 
 class CengineAccessDataWordList {
@@ -93,7 +99,8 @@ public:
     }
     void Add(const CengineAccessDataWord& w) { m_items.push_back(w); }
     void Clear() { m_items.clear(); }
-    // Reads a list of zero-terminated texts ending in an empty one.
+    // Reads a list of zero-terminated texts ending in an empty one, and the
+    // dictionary ids that may follow it (two decimal digits per text).
     void FromBuffer(const char* data, size_t size);
 
 private:

@@ -342,6 +342,61 @@ TEST_F(EngineDictTest, AListThatCannotBeOpenedAsAskedNamesItsRecordAndChangesNot
     EXPECT_EQ(setList({record(REC_USER_READONLY, "02", locked)}), 0);
 }
 
+TEST_F(EngineDictTest, ReleasingOneWordKeepsWhatWasLearntForTheOthers)
+{
+    const std::string user = writeDict("user.udc", "dog\t1\t" + J("狗") + "\n");
+    const std::string learn = file("learn.ldc");
+    ASSERT_EQ(setList({record(REC_USER, "03", user), record(REC_LEARN, "02", learn)}), 0);
+    eg_setlearn(1);
+    char rec[EG_EQUIV_BYTES];
+    translate("A pen.");
+    ASSERT_EQ(eg_setword(eg_getequiv(0, 3, rec), 1), 0);  // pen: 筆
+    translate("A dog.");
+    ASSERT_EQ(eg_setword(eg_getequiv(0, 3, rec), 1), 0);  // dog: 犬 rather than the user's 狗
+    const std::string learnt = readAll("learn.ldc");
+
+    // An empty word names no word: nothing is released.
+    EXPECT_EQ(eg_dellearn(""), EG_ERR_ARG);
+    EXPECT_EQ(readAll("learn.ldc"), learnt);
+    // The word as written in the sentence releases its base form only.
+    EXPECT_EQ(eg_dellearn("Pens"), 0);
+    EXPECT_EQ(readAll("learn.ldc"), "QUILLON-USERDICT 1\ndog\t1\t" + J("犬") + "\n");
+    EXPECT_EQ(platform::cp932ToUtf8(translate("A pen.")), "ペン。");
+    EXPECT_EQ(platform::cp932ToUtf8(translate("A dog.")), "犬。");
+}
+
+TEST_F(EngineDictTest, CandidateListsNameTheDictionaryOfEachCandidate)
+{
+    const std::string user = writeDict("user.udc", "pen\t1\t" + J("万年筆") + "\n");
+    const std::string learn = file("learn.ldc");
+    ASSERT_EQ(setList({record(REC_USER, "07", user), record(REC_LEARN, "02", learn)}), 0);
+    // The ids follow the texts' closing empty text: two digits a candidate.
+    auto ids = [&](int (*list)(long, long*, char*)) {
+        translate("A pen.");
+        char rec[EG_EQUIV_BYTES], buf[512];
+        long len = sizeof buf;
+        const int n = list(eg_getequiv(0, 3, rec), &len, buf);
+        const char* p = buf;
+        for (int i = 0; i <= n; ++i)
+            p += std::strlen(p) + 1;
+        EXPECT_EQ(len, long(p - buf) + long(std::strlen(p)) + 1);
+        return std::string(p);
+    };
+    auto words = [](long w, long* len, char* buf) { return eg_getword(w, len, buf, 0); };
+    EXPECT_EQ(ids(words), "070101");  // 万年筆 from the user dictionary, ペン and 筆 from the basic one
+    EXPECT_EQ(ids(eg_gethinshi), "07");  // one part of speech, first met in the user dictionary
+    eg_setlearn(1);
+    char rec[EG_EQUIV_BYTES];
+    ASSERT_EQ(eg_setword(eg_getequiv(0, 3, rec), 2), 0);
+    EXPECT_EQ(ids(words), "020701");  // the learnt 筆 comes first, from the learning dictionary
+    // A list that leaves no room for the ids still gives its texts.
+    translate("A pen.");
+    char small[12];
+    long len = sizeof small;
+    EXPECT_EQ(eg_getword(eg_getequiv(0, 3, rec), &len, small, 0), 2);
+    EXPECT_EQ(len, long(std::strlen(small) + std::strlen(small + std::strlen(small) + 1) + 3));
+}
+
 TEST_F(EngineDictTest, TheListsLearningDictionaryKeepsChoicesUnlessOpenedReadOnly)
 {
     const std::string learn = file("learn.ldc");

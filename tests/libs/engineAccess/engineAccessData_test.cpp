@@ -101,4 +101,26 @@ TEST(WordListTest, ReadsTerminatedCandidatesOnly)
     EXPECT_EQ(list.GetAt(5), nullptr);
 }
 
+TEST(WordListTest, CandidatesCarryTheDictionaryIdsThatFollowTheList)
+{
+    struct Case {
+        std::string buffer;
+        std::vector<int> ids;
+    } cases[] = {
+        {std::string("one\0two\0\0" "0902\0", 14), {9, 2}},
+        {std::string("one\0two\0\0", 9), {0, 0}},              // none sent
+        {std::string("one\0two\0\0" "09\0", 12), {0, 0}},      // not one for each
+        {std::string("one\0two\0\0" "09x1\0", 14), {0, 0}},    // not digits
+        {std::string("one\0two\0\0" "0902", 13), {0, 0}},       // unterminated
+    };
+    for (const Case& c : cases) {
+        CengineAccessDataWordList list;
+        list.FromBuffer(c.buffer.data(), c.buffer.size());
+        ASSERT_EQ(list.GetCount(), 2);
+        EXPECT_EQ(list.GetAt(1)->GetWord(), CString("two"));
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(list.GetAt(i)->GetDictID(), c.ids[size_t(i)]) << c.buffer.size() << " " << i;
+    }
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <fstream>
 #include <cstring>
 #include <vector>
 
@@ -201,6 +202,80 @@ TEST_F(ServerTest, WordLevelRequestsWorkOnTheLastTranslation)
     ASSERT_TRUE(a->Request(eRequestTypeFindUnknownWord, &u));
     EXPECT_EQ(u.GetFindUnknownWordStartPos(), 10);
     EXPECT_EQ(u.GetFindUnknownWordLength(), 7);
+}
+
+// Release of learning as the equivalents pane asks for it: the word by the
+// engine's number of it, which an equivalent request named.
+TEST_F(ServerTest, ReleasingLearningForAWordKeepsTheOtherWordsLearnt)
+{
+    const std::string learn = dir.path().toStdString() + "/learn.ldc";
+    const std::string learnt = "QUILLON-USERDICT 1\npen\t1\t" + J("筆") + "\ndog\t1\t" + J("犬") + "\n";
+    std::ofstream(learn, std::ios::binary) << learnt;
+    auto readLearn = [&] {
+        std::ifstream f(learn, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    CengineAccessBase* a = connect(1);
+    ASSERT_TRUE(a);
+    CengineAccessDataDictList list;
+    CengineAccessDataDict basic, learning;
+    basic.SetKind(1);
+    basic.SetID(1);
+    learning.SetKind(8);
+    learning.SetID(2);
+    learning.SetPathName(platform::utf8ToCp932(learn).c_str());
+    list.Add(basic);
+    list.Add(learning);
+    CengineAccessParam d;
+    d.SetDictList(&list);
+    ASSERT_TRUE(a->Request(eRequestTypeSetDictList, &d)) << a->GetResultCode();
+
+    CengineAccessParam t;
+    t.SetTranslateOriginalText(0, "These are Pens.");
+    ASSERT_TRUE(a->Request(eRequestTypeTranslate, &t)) << a->GetResultCode();
+    CengineAccessParam e;
+    e.SetEquivWhichStart(0, 11);  // inside "Pens"
+    ASSERT_TRUE(a->Request(eRequestTypeGetEquiv, &e)) << a->GetResultCode();
+    int word = -1;
+    ASSERT_TRUE(e.GetEquiv(nullptr, &word));
+
+    // A word no equivalent request named cannot be released: nothing is sent.
+    CengineAccessParam unnamed;
+    unnamed.SetLearnWord(2, "");
+    unnamed.SetWord(word + 7, -1);
+    EXPECT_FALSE(a->Request(eRequestTypeLearn, &unnamed));
+    EXPECT_EQ(a->GetResultCode(), ENGINE_ERR_BAD_REQUEST);
+    EXPECT_EQ(readLearn(), learnt);
+
+    CengineAccessParam release;
+    release.SetLearnWord(2, "");
+    release.SetWord(word, -1);
+    ASSERT_TRUE(a->Request(eRequestTypeLearn, &release)) << a->GetResultCode();
+    EXPECT_EQ(readLearn(), "QUILLON-USERDICT 1\ndog\t1\t" + J("犬") + "\n");
+}
+
+// Request 11 reads the information of the sentence the engine holds, and the
+// sentence stays for the word requests that follow.
+TEST_F(ServerTest, TranslateInfoReadsTheCurrentSentenceAndKeepsIt)
+{
+    CengineAccessBase* a = connect(1);
+    ASSERT_TRUE(a);
+    CengineAccessParam t;
+    t.SetTranslateOriginalText(0, "This is a pen.");
+    ASSERT_TRUE(a->Request(eRequestTypeTranslate, &t)) << a->GetResultCode();
+
+    CengineAccessParam i;
+    ASSERT_TRUE(a->Request(eRequestTypeTranslateInfo, &i)) << a->GetResultCode();
+    int infoLen = 0, translatedLen = 0;
+    const BYTE* info = i.GetTranslateInfo(&infoLen);
+    const BYTE* translated = t.GetTranslateInfo(&translatedLen);
+    ASSERT_GT(translatedLen, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(info), size_t(infoLen)),
+              std::string(reinterpret_cast<const char*>(translated), size_t(translatedLen)));
+
+    CengineAccessParam e;
+    e.SetEquivWhichStart(0, 10);
+    EXPECT_TRUE(a->Request(eRequestTypeGetEquiv, &e)) << a->GetResultCode();
 }
 
 TEST_F(ServerTest, StopGivesTheStoppedCode)

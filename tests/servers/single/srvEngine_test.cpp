@@ -259,4 +259,34 @@ TEST_F(AsyncTranslationTest, ATimedOutRunKeepsItsRequestWhileTheNextClientStarts
     }
 }
 
+// The completion goes to the client's window as it is when the translation
+// ends, not as it was when the translation was asked for.
+TEST_F(AsyncTranslationTest, ASetClientWndDuringATranslationRedirectsItsCompletion)
+{
+    const long a = init(me, 1);
+    std::promise<void> taken;
+    std::promise<void> redirected;
+    std::thread holder([&] {
+        std::lock_guard<std::mutex> g(g_engineMutex);
+        taken.set_value();
+        redirected.get_future().wait();
+    });
+    taken.get_future().wait();
+    ASSERT_EQ(translate(a, "A pen.", 36023), 0);
+    ASSERT_TRUE(g_async.inEngine());
+    long w = 5;
+    EXPECT_EQ(SetClientWnd(a, &w, me), 0);
+    EXPECT_EQ(w, 1);
+    redirected.set_value();
+    holder.join();
+    ASSERT_TRUE(pumpUntil([&] { return !completions.empty(); }, 5000));
+    pumpFor(100);
+    ASSERT_EQ(completions.size(), 1u);
+    EXPECT_EQ(completions[0].window, 5);
+    EXPECT_EQ(completions[0].cmdId, 36023);
+    ASSERT_EQ(completions[0].data.size(), size_t(COMPLETION_FIELDS));
+    EXPECT_EQ(platform::cp932ToUtf8(completions[0].data[COMPLETION_TEXT].s.c_str()), "ペン。");
+    End(a, me);
+}
+
 }  // namespace
