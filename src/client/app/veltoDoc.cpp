@@ -35,6 +35,7 @@ namespace {
 enum : int {
     MSG_DOC_OPEN_FAILED = 40220,
     MSG_DOC_KIND_REFUSED = 40221,
+    MSG_HTML_CATALOG_MISSING = 40226,
 };
 
 bool isPairFileKind(int kind)
@@ -239,6 +240,7 @@ BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
     case FILEKIND_CSV: rows = model->GetIo()->ImportPairText(0, lpszPathName, 0, 0, 1, 1); break;
     case FILEKIND_TEXT:
     case FILEKIND_PDF: rows = importText(lpszPathName, option); break;
+    case FILEKIND_HTML: rows = importHtml(lpszPathName, option); break;
     case FILEKIND_TRF:
     case FILEKIND_TRP:
     case FILEKIND_TRM: rows = CdataNPairFile(owner).ReadPairFile(lpszPathName); break;
@@ -254,6 +256,22 @@ BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
         return FALSE;
     DOC_TRACE(4, J("読み込んだ文数 = %d\n").c_str(), rows);
     return TRUE;
+}
+
+// HTML goes through the tagged import with the shipped HTML catalog; without
+// the catalog the document stays empty and the one-time kind is dropped.
+int CveltoDoc::importHtml(LPCSTR lpszPathName, int option)
+{
+    const CString catalog = m_pAppParam->GetCommonPath() + "DTD\\html.cat";
+    FILE* test = std::fopen(platform::toOsPath(catalog.GetString()).c_str(), "rb");
+    if (!test) {
+        msg().Display(MSGSTYLE_BOX_WARN, MSG_HTML_CATALOG_MISSING, catalog.GetString());
+        return -1;
+    }
+    std::fclose(test);
+    CdataNBase* model = GetPairOwner()->GetModel();
+    model->SetImportMode(0x100);
+    return model->GetIo()->ImportTagged(lpszPathName, catalog.GetString(), 1, option);
 }
 
 BOOL CveltoDoc::OnOpenDocument(LPCSTR lpszPathName)

@@ -94,6 +94,7 @@ protected:
 
 private:
     int importText(LPCSTR path, int option);
+    int importHtml(LPCSTR path, int option);
     void takeEightBitConv();
     // The message object of the pane, or of the document's own model.
     class CmsgApi& msg();

@@ -300,3 +300,31 @@ TEST_F(Documents, TheStartWritesTheDesktopEntryForThisProgram)
 }
 
 }  // namespace
+
+TEST_F(Documents, AnHtmlFileOpensThroughTheCatalogAndSavesAsHtmlWithItsTagsBack)
+{
+    if (!QFile::exists("/usr/share/sgml/html/dtd/4.01/loose.dtd"))
+        GTEST_SKIP() << "sgml-data is not installed";
+    const std::string page =
+        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html><head><title>Title</title>"
+        "</head>\n<body><p>The dog eats. The cat runs.\n<p>A <b>bold</b> end.</body></html>\n";
+    CveltoDoc* doc = open(write("page.html", page));
+    ASSERT_NE(doc, nullptr);
+    CdataNBase* model = doc->GetModel();
+    ASSERT_GT(model->GetRowCount(), 0);
+    EXPECT_EQ(model->GetFlags(1, 0), 0x0009) << "the document starts with a markup row";
+    int sentences = 0;
+    for (int r = 1; r <= model->GetRowCount(); ++r)
+        sentences += model->GetFlags(r, 0) != 0x0009;
+    EXPECT_EQ(sentences, 4);
+
+    // Saved as HTML, the translations stand where their sentences stood.
+    for (int n = 1; n <= 4; ++n)
+        ASSERT_GE(model->SetText(n, 1, ("T" + std::to_string(n)).c_str(), 1, 0), 0);
+    param()->m_nCurFileKind = 3;
+    ASSERT_TRUE(doc->OnSaveDocument((m_folder + "again.html").c_str()));
+    const std::string saved = fileBytes(m_folder + "again.html");
+    for (const char* piece : {"<html><head><title>T1</title></head>", "<body><p>T2 T3"})
+        EXPECT_NE(saved.find(piece), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<p>T4</body></html>"), std::string::npos) << saved;
+}
