@@ -271,14 +271,19 @@ void CcmdTrsState::pumpMessage(CcmdTrs*)
     }
 }
 
+void CcmdTrsState::skipToNext(CcmdTrs* cmd)
+{
+    ++cmd->GetRunInfo()->nCurrent;
+    postCompletion(cmd);
+    changeState(cmd, "CcmdTrsStateSkip");
+}
+
 int CcmdTrsState::nextSentence(CcmdTrs* cmd)
 {
     DcmdTrsRunInfo* ri = cmd->GetRunInfo();
     if (ri->nCurrent + 1 > ri->nLast)
         return finishRun(cmd);
-    ++ri->nCurrent;
-    postCompletion(cmd);
-    changeState(cmd, "CcmdTrsStateSkip");
+    skipToNext(cmd);
     return 0;
 }
 
@@ -431,9 +436,7 @@ int CcmdTrsStateDone::DoSkip(CcmdTrs* cmd)
     DcmdTrsRunInfo* ri = cmd->GetRunInfo();
     if (ri->nCurrent + 1 > ri->nLast)
         return DoDone(cmd);
-    ++ri->nCurrent;
-    postCompletion(cmd);
-    changeState(cmd, "CcmdTrsStateSkip");
+    skipToNext(cmd);
     return 1;
 }
 

@@ -110,6 +110,8 @@ public:
     static void pumpMessage(CcmdTrs* cmd);
     static int doTranslateOne(CcmdTrs* cmd);
     static int nextSentence(CcmdTrs* cmd);
+    // The next sentence through the Skip state: its completion is posted.
+    static void skipToNext(CcmdTrs* cmd);
     static int finishRun(CcmdTrs* cmd);
     // The window's completion or its stop command, posted where it belongs.
     static void postCompletion(CcmdTrs* cmd);
