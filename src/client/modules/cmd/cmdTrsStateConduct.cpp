@@ -167,6 +167,8 @@ int CcmdTrsState::doTranslateOne(CcmdTrs* cmd)
     const int m = ri->nCurrent;
     const int mode = edit->GetAddressMode();
     edit->FlushDirtySentence(1);
+    if (CeditNDispPair* display = edit->GetDisplay())
+        display->SetTranslatingMark(m);
     edit->SetCaretPos(m, 0, 0, 0, mode, 0);
     edit->EnsureCaretVisible();
 

@@ -233,6 +233,7 @@ TEST_F(TranslateOneTest, MultiServerStopInSkipGoesToTheRunningWindow)
     EXPECT_TRUE(host.posted.empty());
     frame.DeleteTrsState();
     host.multi = FALSE;
+    host.active = &frame;
 }
 
 }  // namespace

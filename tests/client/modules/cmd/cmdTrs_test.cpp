@@ -52,6 +52,46 @@ TEST_F(TrsCommandTest, LockOverASelectionOfSentencesReportsTheRange)
     EXPECT_FALSE(status(4) & 0x0002);
 }
 
+TEST_F(TrsCommandTest, IdsTheTranslationCommandDoesNotServeDoNothing)
+{
+    sentences(2);
+    for (UINT id : {36001u, 36033u, 36060u, 36200u, 0u}) {
+        real.Execute(id, nullptr);
+        EXPECT_TRUE(engine.requests.empty()) << id;
+    }
+    EXPECT_EQ(frame.runInfo.nKind, 0);
+}
+
+TEST_F(TrsCommandTest, PrintPreviewLeavesNoPaneSoTheRunDoesNothing)
+{
+    sentences(2);
+    frame.preview = true;
+    run(TRS_CMD_RUN_ALL);
+    EXPECT_TRUE(engine.requests.empty());
+    EXPECT_EQ(frame.runInfo.nKind, 0);
+    frame.preview = false;
+}
+
+TEST_F(TrsCommandTest, MultiServerPaneFactoryKeepsAddressingItsOwnWindow)
+{
+    host.multi = TRUE;
+    pane->m_pFrame = &frame;
+    CcmdTrsFactory paneFactory(pane.get());
+    paneFactory.Execute(TRS_CMD_INIT_STATE, nullptr);
+    sentences(2);
+    pane->m_nLastTrsCmd = TRS_CMD_RUN_ALL;
+    paneFactory.Execute(TRS_CMD_RUN_ALL, nullptr);
+    TestFrame other;
+    host.active = &other;  // another window became active
+    EXPECT_EQ(paneFactory.Query(0), 1);
+    CcmdTrsFactory activeFactory;  // single-server style: the active window
+    EXPECT_EQ(activeFactory.Query(0), 0);
+    frame.DeleteTrsState();
+    pane->m_pFrame = nullptr;
+    host.multi = FALSE;
+    host.active = &frame;
+}
+
 // A memory that answers every sentence with one kind of hit.
 class HitMemory : public CcmdTrsMemory {
 public:
