@@ -219,9 +219,10 @@ CcmdTrsState* CcmdTrsState::CreateState(CcmdTrs* cmd, const char* className)
     if (CcmdHost::Get()->IsMultiServer())
         return newState(className);
     CcmdTargetFrame* target = cmd->GetTarget();
-    if (!target)
-        return nullptr;
-    CcmdTrsState*& entry = SlotOf(target->m_nCompletionCmdId);
+    const UINT id = target ? target->m_nCompletionCmdId : 0;
+    if (id < TRS_CMD_DONE_FIRST || id > TRS_CMD_DONE_LAST)
+        return nullptr;  // a window without an entry has no state
+    CcmdTrsState*& entry = SlotOf(id);
     if (entry && std::strcmp(entry->GetRuntimeClassName(), className) == 0)
         return entry;
     if (entry) {
