@@ -1,6 +1,7 @@
-// Sentences per second through qlnej2A (asynchronous, one client) against the same
-// sentences through the engine in-process, and the engine's start. Run under
-// dbus-run-session with the installed EDICT.
+// Sentences per second through qlnej2A and qlnej2M (asynchronous, one client each)
+// against the same sentences through the engine in-process, and each server's
+// start to its first translation in a new process. Run under dbus-run-session
+// with the installed EDICT.
 #include "engineAccess.h"
 #include "ejeglib.h"
 #include "platform/automation.h"
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <vector>
 
@@ -31,13 +33,85 @@ const char* const kSentences[] = {
 };
 constexpr int kCount = sizeof kSentences / sizeof *kSentences;
 
-double g_parts[3] = {};
-int64_t g_serverCount = 0;
-double g_inProcessMs = 0, g_serverMs = 0, g_startMs = 0, g_connectMs = 0;
-CengineAccessManage g_manage;
-CengineAccessBase* g_access = nullptr;
+// One engine server as the workbench's engine-server list names it.
+struct ServerCase {
+    const char* name;
+    const char* progId;
+    const char* path;
+    bool multi;
+    CengineAccessManage manage;
+    CengineAccessBase* access = nullptr;
+    double parts[3] = {};  // request 9, waiting for the completion, request 10
+    int64_t count = 0;
+    double perSentenceMs = 0;
+    double connectMs = 0;  // the run's first start and connection
+    double firstTranslationMs = 0;  // of the start benchmark, on average
+};
+ServerCase g_single{"qlnej2A", "TrnSrvEJ.DocumentA.qln2", "ej\\bin\\qlnej2A.srv", false, {}};
+ServerCase g_multi{"qlnej2M", "TrnSrvEJ.DocumentM.qln2", "ej\\bin\\qlnej2M.exe", true, {}};
+
+double g_inProcessMs = 0, g_startMs = 0;
 HWND const kWindow = reinterpret_cast<HWND>(uintptr_t(0x100));
+HWND const kStartWindow = reinterpret_cast<HWND>(uintptr_t(0x101));
 UINT g_done = 0;
+std::string g_stage;
+
+BOOL initManage(CengineAccessManage& manage, const ServerCase& server)
+{
+    DengineSet table[1] = {{0, const_cast<char*>(server.progId), const_cast<char*>(server.path)}};
+    manage.SetMultiServer(server.multi);
+    return manage.Init(g_stage.c_str(), 60000, FALSE, 1, table);
+}
+
+// One asynchronous translation with its result; false when a request fails.
+bool translate(CengineAccessBase* access, const char* text, UINT cmd, double parts[3])
+{
+    CengineAccessParam p;
+    p.SetTranslateOriginalText(0, text);
+    p.SetTranslateCmdID(cmd);
+    g_done = 0;
+    auto a = std::chrono::steady_clock::now();
+    if (!access->Request(eRequestTypeTranslate, &p))
+        return false;
+    auto b = std::chrono::steady_clock::now();
+    while (g_done != cmd)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    auto c = std::chrono::steady_clock::now();
+    CengineAccessParam r;
+    r.SetTranslateBufferSize(4096);
+    if (!access->Request(eRequestTypeTranslateResult, &r))
+        return false;
+    benchmark::DoNotOptimize(r.GetTranslateText());
+    auto d = std::chrono::steady_clock::now();
+    if (parts) {
+        parts[0] += std::chrono::duration<double, std::milli>(b - a).count();
+        parts[1] += std::chrono::duration<double, std::milli>(c - b).count();
+        parts[2] += std::chrono::duration<double, std::milli>(d - c).count();
+    }
+    return true;
+}
+
+void waitGone(const QString& progId)
+{
+    QElapsedTimer t;
+    t.start();
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    while (t.elapsed() < 10000 && bus->isServiceRegistered(platform::busNameOf(progId)).value())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Ends the server that owns progId's name: a server this run started.
+void endServer(const QString& progId)
+{
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    const auto owner = bus->serviceOwner(platform::busNameOf(progId));
+    if (!owner.isValid())
+        return;
+    const auto pid = bus->servicePid(owner.value());
+    if (pid.isValid() && pid.value() > 0)
+        kill(pid_t(pid.value()), SIGTERM);
+    waitGone(progId);
+}
 
 void BM_EngineInProcess(benchmark::State& state)
 {
@@ -53,46 +127,72 @@ void BM_EngineInProcess(benchmark::State& state)
     state.SetItemsProcessed(n);
 }
 
-void BM_ServerAsync(benchmark::State& state)
+void BM_ServerAsync(benchmark::State& state, ServerCase* server)
 {
-    if (!g_access) {
+    if (!server->access) {
         state.SkipWithError("no server connection");
         return;
     }
     int i = 0;
-    UINT cmd = 36023;
+    const UINT cmd = server->multi ? 36042 : 36023;
     auto t0 = std::chrono::steady_clock::now();
     int64_t n = 0;
     for (auto _ : state) {
-        CengineAccessParam p;
-        p.SetTranslateOriginalText(0, kSentences[i++ % kCount]);
-        p.SetTranslateCmdID(cmd);
-        g_done = 0;
-        auto a = std::chrono::steady_clock::now();
-        if (!g_access->Request(eRequestTypeTranslate, &p)) {
-            state.SkipWithError("request 9 failed");
+        if (!translate(server->access, kSentences[i++ % kCount], cmd, server->parts)) {
+            state.SkipWithError("a translation request failed");
             return;
         }
-        auto b = std::chrono::steady_clock::now();
-        while (g_done != cmd)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        auto c = std::chrono::steady_clock::now();
-        CengineAccessParam r;
-        r.SetTranslateBufferSize(4096);
-        if (!g_access->Request(eRequestTypeTranslateResult, &r)) {
-            state.SkipWithError("request 10 failed");
-            return;
-        }
-        benchmark::DoNotOptimize(r.GetTranslateText());
-        auto d = std::chrono::steady_clock::now();
-        g_parts[0] += std::chrono::duration<double, std::milli>(b - a).count();
-        g_parts[1] += std::chrono::duration<double, std::milli>(c - b).count();
-        g_parts[2] += std::chrono::duration<double, std::milli>(d - c).count();
         ++n;
     }
-    g_serverMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / double(n);
-    g_serverCount += n;
+    server->perSentenceMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / double(n);
+    server->count += n;
     state.SetItemsProcessed(n);
+}
+
+// A new server process to its first translation: started, initialised (its
+// dictionary load included), connected and one sentence translated. qlnej2A
+// outlives its clients, so each round ends it; qlnej2M ends with its window.
+void BM_StartToFirstTranslation(benchmark::State& state, ServerCase* server)
+{
+    const UINT cmd = server->multi ? 36042 : 36024;
+    const QString shared = QString::fromLatin1(server->progId);
+    // The shared server that the per-sentence run started goes first.
+    if (!server->multi) {
+        server->manage.Term();
+        server->access = nullptr;
+    }
+    double total = 0;
+    int64_t n = 0;
+    for (auto _ : state) {
+        if (!server->multi)
+            endServer(shared);
+        // A manager of its own each round: none remembers a server that has gone.
+        CengineAccessManage manage;
+        if (!initManage(manage, *server)) {
+            state.SkipWithError("engine access did not start");
+            break;
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        CengineAccessBase* access = manage.Connect(0, kStartWindow, 60000, FALSE);
+        if (!access || !translate(access, kSentences[0], cmd, nullptr)) {
+            std::fprintf(stderr, "%s: %s, result %d\n", server->name, access ? "no translation" : "no connection",
+                         access ? access->GetResultCode() : manage.GetResultCode());
+            state.SkipWithError("no first translation");
+            break;
+        }
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(ms / 1000.0);
+        total += ms;
+        ++n;
+        const uint32_t pid = manage.GetServerProcessId(kStartWindow);
+        manage.Term();
+        if (server->multi)
+            waitGone(platform::instanceProgId(shared, pid));
+    }
+    if (!server->multi)
+        endServer(shared);
+    if (n)
+        server->firstTranslationMs = total / double(n);
 }
 
 // One empty round trip to the server (IsBusy): the floor under every request.
@@ -120,7 +220,11 @@ void BM_DaemonCall(benchmark::State& state)
 BENCHMARK(BM_EngineInProcess);
 BENCHMARK(BM_DaemonCall);
 BENCHMARK(BM_ServerCall);
-BENCHMARK(BM_ServerAsync);
+BENCHMARK_CAPTURE(BM_ServerAsync, qlnej2A, &g_single);
+BENCHMARK_CAPTURE(BM_ServerAsync, qlnej2M, &g_multi);
+// After the per-sentence runs, so that qlnej2A's own start above is not disturbed.
+BENCHMARK_CAPTURE(BM_StartToFirstTranslation, qlnej2A, &g_single)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartToFirstTranslation, qlnej2M, &g_multi)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -139,25 +243,29 @@ int main(int argc, char** argv)
         if (msg == 0x0111)
             g_done = UINT(wp);
     });
-    DengineSet table[1] = {{0, const_cast<char*>("TrnSrvEJ.DocumentA.qln2"), const_cast<char*>("ej\\bin\\qlnej2A.srv")}};
-    const std::string stage = platform::utf8ToCp932(QUILLON_STAGE_DIR "/");
-    t.restart();
-    if (g_manage.Init(stage.c_str(), 60000, FALSE, 1, table))
-        g_access = g_manage.Connect(0, kWindow, 60000, FALSE);
-    g_connectMs = double(t.nsecsElapsed()) / 1e6;
+    g_stage = platform::utf8ToCp932(QUILLON_STAGE_DIR "/");
+    for (ServerCase* server : {&g_single, &g_multi}) {
+        t.restart();
+        if (initManage(server->manage, *server))
+            server->access = server->manage.Connect(0, kWindow, 60000, FALSE);
+        server->connectMs = double(t.nsecsElapsed()) / 1e6;
+    }
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("engine start (dictionary load, in-process): %.1f ms\n", g_startMs);
-    std::printf("server start and first connection (includes its dictionary load): %.1f ms\n", g_connectMs);
     std::printf("in-process: %.3f ms per sentence (%.0f sentences/s)\n", g_inProcessMs, 1000.0 / g_inProcessMs);
-    std::printf("server, asynchronous: %.3f ms per sentence (%.0f sentences/s)\n", g_serverMs, 1000.0 / g_serverMs);
-    std::printf("server overhead per sentence: %.3f ms\n", g_serverMs - g_inProcessMs);
-    if (g_serverCount)
-        std::printf("  of which: request 9 %.3f ms, waiting for the completion %.3f ms, request 10 %.3f ms\n",
-                    g_parts[0] / double(g_serverCount), g_parts[1] / double(g_serverCount),
-                    g_parts[2] / double(g_serverCount));
-    g_manage.Term();
+    for (ServerCase* server : {&g_single, &g_multi}) {
+        std::printf("%s: first start and connection %.1f ms; new process to first translation %.1f ms\n",
+                    server->name, server->connectMs, server->firstTranslationMs);
+        std::printf("%s, asynchronous: %.3f ms per sentence (%.0f sentences/s), overhead %.3f ms\n", server->name,
+                    server->perSentenceMs, 1000.0 / server->perSentenceMs, server->perSentenceMs - g_inProcessMs);
+        if (server->count)
+            std::printf("  of which: request 9 %.3f ms, waiting for the completion %.3f ms, request 10 %.3f ms\n",
+                        server->parts[0] / double(server->count), server->parts[1] / double(server->count),
+                        server->parts[2] / double(server->count));
+        server->manage.Term();
+    }
     return 0;
 }

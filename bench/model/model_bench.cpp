@@ -1,6 +1,7 @@
 // Figures of the sentence-pair model on a document of 100,000 sentences:
 // building, finding rows, the edit buffer, an edit in the middle, search, memory.
 #include "client/modules/data/dataNBase.h"
+#include "client/modules/data/dataNQuietPane.h"
 #include "libs/mrmsg/msgApi.h"
 
 #include <benchmark/benchmark.h>
@@ -17,28 +18,7 @@ namespace {
 
 constexpr int kSentences = 100000;
 
-class QuietPane : public CdataNPane {
-public:
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    void Redraw(int, int, int, int) override {}
-    void RedrawSentence(int, int, int, int) override {}
-    void SetCaretPos(int, int, int, int, int, int) override {}
-    int EnsureCaretVisible() override { return 0; }
-    void ClearMarks(int) override {}
-    void ClearSelection(int) override {}
-    void ResetCaret(int) override {}
-    void SetModified() override {}
-    void ClearModified() override {}
-    void FlushDirtySentence(int) override {}
-    void ResetAttrColors() override {}
-    int GetAttrColorIndex(int) override { return 0; }
-    void ClearTermSearch() override {}
-    void SetFocusToOwner() override {}
-    void RefreshBookmarkSentence(int) override {}
-    void RefreshBookmarkPane() override {}
-    CmsgApi* GetMsgApi() override { return nullptr; }
-};
+using QuietPane = CdataNQuietPane;
 
 // About 120 bytes a side: English words, and Japanese double-byte characters.
 struct Texts {

@@ -188,7 +188,7 @@ void CEjsvc::setClientConnection(const std::string& connection)
     m_clientWnd.connection = connection;
 }
 
-void CEjsvc::post(int wParam, long lParam)
+void CEjsvc::post(int wParam, long lParam, const std::vector<platform::Variant>& data)
 {
     DsrvClientWnd target;
     {
@@ -197,9 +197,27 @@ void CEjsvc::post(int wParam, long lParam)
     }
     if (target.empty())
         return;
-    PostClientMessage(target, kWmCommand, wParam, lParam);
+    PostClientMessage(target, kWmCommand, wParam, lParam, data);
     m_log.line("TranThreadProc: PostMessage(" + std::to_string(target.window) + ", WM_COMMAND, "
                + std::to_string(wParam) + ", " + std::to_string(lParam) + ")\n");
+}
+
+std::vector<platform::Variant> CEjsvc::completionData(const DejsvcRequest& r)
+{
+    using platform::Variant;
+    const bool ok = r.result == 0;
+    std::vector<Variant> d{Variant::fromInt(r.result), Variant::fromInt(ok ? int32_t(r.resultText.size() + 1) : 0),
+                           Variant::fromBytes(ok ? r.resultText + '\0' : std::string())};
+    if (!ok)
+        return d;
+    std::string info(SRV_INFO_BYTES, '\0');
+    DejsvcPhrases org, trs;
+    const int ir = eg_getinfo(info.data(), SRV_INFO_BYTES, org.a, trs.a);
+    info.resize(ir < 0 ? 0 : size_t(std::min(ir, int(SRV_INFO_BYTES))));
+    d.push_back(Variant::fromInt(ir));
+    d.push_back(Variant::fromBytes(std::move(info)));
+    d.push_back(Variant::fromBytes(std::string(trs.a, sizeof trs.a)));
+    return d;
 }
 
 void CEjsvc::TranThreadProc()
@@ -217,6 +235,7 @@ void CEjsvc::TranThreadProc()
         // From here to the reset below the record is this thread's alone.
         const int wParam = r->cmdId;
         long lParam = 0;
+        std::vector<platform::Variant> data;
         if (r->command == DejsvcRequest::TRANSLATE) {
             m_log.line("TranThreadProc: Translate: " + std::to_string(r->hint) + ", \"" + r->text + "\"");
             std::string out(size_t(std::max<long>(r->length, 1)), '\0');
@@ -226,6 +245,7 @@ void CEjsvc::TranThreadProc()
             g_stop = false;
             r->result = res;
             r->resultText = res == 0 ? std::string(out.c_str()) : std::string();
+            data = completionData(*r);
             m_log.line("TranThreadProc: End");
         } else {
             m_log.line("TranThreadProc: Init Start");
@@ -241,7 +261,7 @@ void CEjsvc::TranThreadProc()
             if (m_exit)
                 continue;  // the release came meanwhile: no post, and the loop ends
         }
-        post(wParam, lParam);
+        post(wParam, lParam, data);
     }
 }
 

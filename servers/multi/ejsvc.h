@@ -134,7 +134,11 @@ private:
     void TranThreadProc();
     void TimerThreadProc();
     bool clientGone();
-    void post(int wParam, long lParam);
+    void post(int wParam, long lParam, const std::vector<platform::Variant>& data = {});
+    // What goes with a translation's completion (the wire's completion fields), so
+    // that the client need not ask GetTranData and GetInfo. Read while the engine is
+    // still the translation thread's.
+    static std::vector<platform::Variant> completionData(const DejsvcRequest& r);
 
     std::atomic<bool> m_initialised{false};
     std::atomic<int> m_timeOut{61};

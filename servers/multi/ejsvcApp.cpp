@@ -48,6 +48,7 @@ int main(int argc, char** argv)
 
     CEjsvc obj(platform::utf8ToCp932(program.toStdString()));
     platform::AutomationServer server(ploversrvTable(obj));
+    server.addInterface(QString::fromLatin1(kEjsvcPath), ejsvcTable(obj));
     if (!server.publish(platform::instanceProgId(QStringLiteral(EJSVC_PROGID), getpid())))
         return 2;
     server.onDisconnected([] { QCoreApplication::quit(); });

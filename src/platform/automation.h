@@ -20,10 +20,11 @@ class QDBusConnection;
 
 namespace platform {
 
-// VT_EMPTY, VT_I4, VT_I2, a text (BSTR handed over as CP932) or a byte string
-// (BSTR used as a raw buffer; its size is its capacity).
+// VT_EMPTY, VT_I4, VT_I2, a text (BSTR handed over as CP932), a byte string
+// (BSTR used as a raw buffer; its size is its capacity) or VT_DISPATCH: an
+// object of the answering process, by its object path in s.
 struct Variant {
-    enum Type : uint8_t { Empty, I4, I2, Text, Bytes };
+    enum Type : uint8_t { Empty, I4, I2, Text, Bytes, Object };
     Type type = Empty;
     int32_t i = 0;
     std::string s;
@@ -32,6 +33,7 @@ struct Variant {
     static Variant fromShort(int16_t v) { return {I2, v, {}}; }
     static Variant fromText(std::string v) { return {Text, 0, std::move(v)}; }
     static Variant fromBytes(std::string v) { return {Bytes, 0, std::move(v)}; }
+    static Variant fromObject(const QString& path) { return {Object, 0, path.toStdString()}; }
     int32_t toInt() const { return (type == I4 || type == I2) ? i : 0; }
 };
 
@@ -54,6 +56,9 @@ struct DispatchMethod {
     int dispid;
     const char* name;
     // One letter per argument: l long, s string, L long*, S short*, B BSTR*.
+    // A property starts with '=': no argument reads it; one argument of the
+    // letter after '=' writes it; "=" alone is read-only and refuses a write
+    // with CTL_E_SETNOTSUPPORTED.
     const char* params;
     std::function<Variant(DispatchCall&)> handler;
 };
@@ -78,6 +83,7 @@ constexpr int32_t DISP_E_MEMBERNOTFOUND = int32_t(0x80020003);
 constexpr int32_t DISP_E_TYPEMISMATCH = int32_t(0x80020005);
 constexpr int32_t DISP_E_BADPARAMCOUNT = int32_t(0x8002000E);
 constexpr int32_t DISP_E_EXCEPTION = int32_t(0x80020009);
+constexpr int32_t CTL_E_SETNOTSUPPORTED = int32_t(0x800A017C);
 
 // Bus name of a ProgID: each element that does not begin with a letter gets a '_'.
 QString busNameOf(const QString& progId);
@@ -91,6 +97,9 @@ class AutomationServer {
 public:
     explicit AutomationServer(std::shared_ptr<const DispatchTable> table);
     ~AutomationServer();
+    // A further interface of the same object at path, as QueryInterface would give
+    // it: served on the bus and on the direct connections alike. Before publish.
+    void addInterface(const QString& path, std::shared_ptr<const DispatchTable> table);
     // Exports the object and takes the bus name of progId. False when the name is
     // already owned by another process or the bus is not there.
     bool publish(const QString& progId, QString* error = nullptr);
@@ -173,7 +182,8 @@ class AutomationProxy {
 public:
     // Resolves the current owner of progId's bus name and keeps talking to that
     // owner only (its unique name), so a later owner of the name is never reached.
-    bool attach(const QString& progId);
+    // path names one of the object's interfaces (AutomationServer::addInterface).
+    bool attach(const QString& progId, const QString& path = QStringLiteral("/"));
     // Uses a named private connection to the session bus instead of the shared one.
     void useConnection(const QString& name) { m_connection = name; }
     bool attached() const { return !m_unique.isEmpty(); }

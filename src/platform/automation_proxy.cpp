@@ -82,10 +82,10 @@ QDBusConnection busOf(const QString& name)
     return name.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
 }
 
-bool AutomationProxy::attach(const QString& progId)
+bool AutomationProxy::attach(const QString& progId, const QString& path)
 {
     release();
-    m_path = QStringLiteral("/");
+    m_path = path;
     QDBusConnection bus = busOf(m_connection);
     if (!bus.isConnected())
         return false;

@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -48,6 +50,7 @@ public:
 
 struct AutomationServer::Impl {
     std::unique_ptr<ServerObject> object;
+    std::vector<std::pair<QString, std::unique_ptr<ServerObject>>> interfaces;  // beside "/"
     std::unique_ptr<QDBusServer> peerServer;
     std::vector<QDBusConnection> peers;
     std::unique_ptr<QObject> guard;
@@ -69,12 +72,28 @@ AutomationServer::~AutomationServer()
     for (QDBusConnection& c : d->peers)
         QDBusConnection::disconnectFromPeer(c.name());
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected())
+    if (bus.isConnected()) {
         bus.unregisterObject(QStringLiteral("/"));
+        for (auto& [path, object] : d->interfaces)
+            bus.unregisterObject(path);
+    }
+}
+
+void AutomationServer::addInterface(const QString& path, std::shared_ptr<const DispatchTable> table)
+{
+    d->interfaces.emplace_back(path, std::make_unique<ServerObject>(std::move(table)));
 }
 
 bool AutomationServer::publish(const QString& progId, QString* error)
 {
+    // The further interfaces are there before the name, so no client finds it without them.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    for (auto& [path, object] : d->interfaces)
+        if (!bus.registerVirtualObject(path, object.get(), QDBusConnection::SingleNode)) {
+            if (error)
+                *error = QStringLiteral("object path taken");
+            return false;
+        }
     if (!publishNamed(QStringLiteral("/"), d->object.get(), progId, error))
         return false;
     d->guard = std::make_unique<QObject>();
@@ -95,6 +114,8 @@ bool AutomationServer::publish(const QString& progId, QString* error)
         }
         QMetaObject::invokeMethod(d->guard.get(), [this, caller] { d->callers->watch(caller); });
     };
+    for (auto& [path, object] : d->interfaces)
+        object->seen = d->object->seen;
     // Direct connections, on a socket in the user's runtime folder; libdbus lets
     // only the same user in.
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -102,10 +123,14 @@ bool AutomationServer::publish(const QString& progId, QString* error)
         runtime.isEmpty() ? QStringLiteral("unix:tmpdir=/tmp") : QStringLiteral("unix:dir=") + runtime);
     if (d->peerServer->isConnected()) {
         d->object->peerAddress = d->peerServer->address();
+        for (auto& [path, object] : d->interfaces)
+            object->peerAddress = d->object->peerAddress;
         QObject::connect(d->peerServer.get(), &QDBusServer::newConnection, d->peerServer.get(),
                          [this](const QDBusConnection& c) {
                              QDBusConnection conn(c);
                              conn.registerVirtualObject(QStringLiteral("/"), d->object.get(), QDBusConnection::SingleNode);
+                             for (auto& [path, object] : d->interfaces)
+                                 conn.registerVirtualObject(path, object.get(), QDBusConnection::SingleNode);
                              d->peers.push_back(conn);
                              d->callers->watch(conn.name());
                          });

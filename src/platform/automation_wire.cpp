@@ -1,6 +1,7 @@
 // Automation on QtDBus: variants on the wire, dispatch tables and their calls.
 // Arguments travel as "av": i (long), n (short), s (text, converted from CP932 at
-// this boundary), ay (byte string) and y 0 (empty).
+// this boundary), ay (byte string), o (an object of the answering process) and
+// y 0 (empty).
 #include "platform/automation_wire.h"
 
 #include "platform/codepage.h"
@@ -9,6 +10,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 
@@ -21,6 +23,7 @@ QVariant toWire(const Variant& v)
     case Variant::I2: return QVariant::fromValue<short>(short(v.i));
     case Variant::Text: return QVariant(fromCp932(v.s));
     case Variant::Bytes: return QVariant(QByteArray(v.s.data(), qsizetype(v.s.size())));
+    case Variant::Object: return QVariant::fromValue(QDBusObjectPath(QString::fromStdString(v.s)));
     case Variant::Empty: break;
     }
     return QVariant::fromValue<uchar>(0);
@@ -39,7 +42,10 @@ Variant fromWire(QVariant q)
         QByteArray b = q.toByteArray();
         return Variant::fromBytes(std::string(b.constData(), size_t(b.size())));
     }
-    default: return Variant();
+    default:
+        if (q.userType() == qMetaTypeId<QDBusObjectPath>())
+            return Variant::fromObject(q.value<QDBusObjectPath>().path());
+        return Variant();
     }
 }
 
@@ -146,7 +152,14 @@ const DispatchMethod* DispatchTable::find(const QString& name) const
 
 void checkArguments(const DispatchMethod& m, const std::vector<Variant>& args)
 {
-    const std::string p = m.params;
+    std::string p = m.params;
+    if (!p.empty() && p[0] == '=') {
+        if (args.empty())
+            return;
+        if (p.size() == 1)
+            throw DispatchException(CTL_E_SETNOTSUPPORTED, std::string(m.name) + ": read-only property");
+        p.erase(0, 1);
+    }
     if (p.size() != args.size())
         throw DispatchException(DISP_E_BADPARAMCOUNT, std::string(m.name) + ": wrong number of arguments");
     for (size_t k = 0; k < p.size(); ++k) {

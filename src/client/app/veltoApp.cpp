@@ -2,8 +2,10 @@
 // commands and the message-box hook. Japanese texts are UTF-8 literals here,
 // converted to CP932 with J() where they are used.
 #include "veltoApp.h"
+#include "veltoDocRegistration.h"
 
 #include "dataAppParam.h"
+#include "dataNBase.h"
 #include "msgApi.h"
 #include "platform/codepage.h"
 #include "platform/literal.h"
@@ -11,6 +13,7 @@
 #include "platform/msgbox.h"
 #include "platform/recentfiles.h"
 #include "splashWnd.h"
+#include "trmAccessManage.h"
 #include "utilDlg.h"
 #include "veltoAboutDlg.h"
 #include "utilPath.h"
@@ -93,6 +96,7 @@ CveltoApp::~CveltoApp()
 {
     freeEngineSet();
     delete m_pSplashWnd;
+    CdataNBase::SetAppParam(nullptr);
     delete m_pAppParam;
 }
 
@@ -127,8 +131,10 @@ BOOL CveltoApp::initParams(CString& errorText)
     m_pAppParam = new CdataAppParam;
     if (!m_strProgramFolder.IsEmpty())
         m_pAppParam->SetProgramFolder(m_strProgramFolder);
-    if (m_pAppParam->Init())
+    if (m_pAppParam->Init()) {
+        CdataNBase::SetAppParam(m_pAppParam);
         return TRUE;
+    }
     errorText = m_pAppParam->GetErrorMessage();
     return FALSE;
 }
@@ -143,16 +149,21 @@ BOOL CveltoApp::initEngineAccess()
                                m_pAppParam->m_nForcedStart, m_nEngineSet, m_pEngineSet);
 }
 
-// Until the translation-memory library is built its wrapper loads nothing and
-// is ready at once.
 int CveltoApp::trmLoad()
 {
-    return IsStepFailureInjected("trmLoad") ? -1 : 0;
+    if (IsStepFailureInjected("trmLoad"))
+        return -1;
+    m_pTrmAccess = new CtrmAccessManage;
+    return m_pTrmAccess->Load(m_pAppParam->GetCompanyName(), m_pAppParam->GetProductRegName(),
+                              m_pAppParam->GetCommonPath(), m_pAppParam->GetUserPath(), m_pAppParam->GetTmDllPath());
 }
 
 int CveltoApp::trmInit()
 {
-    return IsStepFailureInjected("trmInit") ? -1 : 0;
+    if (IsStepFailureInjected("trmInit"))
+        return -1;
+    m_pTrmAccess->SetStartMode(m_pAppParam->m_nTMIniSw);
+    return m_pTrmAccess->Init();
 }
 
 int CveltoApp::decoderInit(LPCSTR folder)
@@ -309,7 +320,7 @@ void CveltoApp::showSplash()
     if (m_bAutomation || m_pAppParam->m_nSplash == 0)
         return;
     m_pSplashWnd = new CsplashWnd;
-    if (m_pSplashWnd->Create(nullptr, nullptr, 0, SPLASH_BLEND | SPLASH_BLEND_ON_CLOSE | SPLASH_SHADOW | SPLASH_CENTER) &&
+    if (m_pSplashWnd->Create(nullptr, nullptr, 0, SPLASH_BLEND | SPLASH_SHADOW | SPLASH_CENTER) &&
         m_pSplashWnd->LoadBitmap("Splash.bmp", -1, -1, -1) && m_pSplashWnd->GetSafeHwnd())
         m_pSplashWnd->Show();
 }
@@ -328,9 +339,9 @@ BOOL CveltoApp::startEngines()
 BOOL CveltoApp::startTranslationMemory()
 {
     APP_TRACE(4, "%s", J("CveltoApp::InitInstance() 翻訳メモリアクセス\n").c_str());
-    // The translation-memory wrapper comes with its library; none is made yet.
-    APP_TRACE(4, "CveltoApp::InitInstance() new CtrmAccessManage => %p\n", static_cast<void*>(nullptr));
-    if (trmLoad() < 0)
+    int loaded = trmLoad();
+    APP_TRACE(4, "CveltoApp::InitInstance() new CtrmAccessManage => %p\n", static_cast<void*>(m_pTrmAccess));
+    if (loaded < 0)
         return failStart(J("翻訳メモリＤＬＬのロードに失敗しました。").c_str());
     m_bTrmLoaded = TRUE;
     if (m_pAppParam->m_nTMIniSw != 2 && trmInit() < 0)
@@ -456,6 +467,13 @@ void CveltoApp::updateRegistration(const CveltoCommandLineInfo& info)
     for (auto& server : m_server)
         server.UpdateRegistry(OAT_DISPATCH_OBJECT, nullptr, nullptr, !unregister);
     // The type library "quillon.tlb" has no registration of its own here.
+    // The shell's file types are the desktop's entry and MIME types.
+    if (!unregister && m_pAppParam) {
+        char module[4096] = {};
+        GetModuleFileNameA(nullptr, module, sizeof module);
+        RegisterDocumentTypes(platform::fromCp932(m_pAppParam->GetSystemPath().GetString()),
+                              QString::fromStdString(platform::toOsPath(module)));
+    }
 }
 
 // FALSE when a shell command other than open fails: the registration
@@ -499,10 +517,11 @@ void CveltoApp::showMainWindow(CveltoMainFrame* frame, WINDOWPLACEMENT& placemen
     }
     APP_TRACE(4, "CveltoApp::InitInstance() Call m_pMainWnd->SetWindowPlacemen()\n");
     frame->SetWindowPlacement(&placement);
-    // No document window is open yet at this point of the start, so there is
-    // no active view to hand to the frame.
+    // The command-line files or the new document are open by now.
+    CView* view = GetActiveView();
+    frame->SetActiveView(view);
     APP_TRACE(4, "%s%p\n", J("CveltoApp::InitInstance() アクティブビューを設定 ActiveView=").c_str(),
-              static_cast<void*>(nullptr));
+              static_cast<void*>(view));
 }
 
 void CveltoApp::closeSplash()
@@ -592,6 +611,8 @@ int CveltoApp::ExitInstance()
     freeEngineSet();
 
     // 6.
+    delete m_pTrmAccess;
+    m_pTrmAccess = nullptr;
     m_bTrmLoaded = FALSE;
     grammarTerm();
     decoderEnd();
@@ -834,6 +855,16 @@ int CveltoApp::CountDocuments(int index)
     return count;
 }
 
+// Whether the document's first view runs a translation. Until the pair-edit
+// pane exists the run is reported by the view's child frame.
+static bool isTranslating(CDocument* doc)
+{
+    POSITION pos = doc->GetFirstViewPosition();
+    CView* view = pos ? doc->GetNextView(pos) : nullptr;
+    auto* frame = view ? dynamic_cast<CveltoChildFrame*>(view->GetParentFrame()) : nullptr;
+    return frame && frame->IsTranslating();
+}
+
 int CveltoApp::CountBusyDocuments(int direction)
 {
     if (direction < 0 || direction > 1)
@@ -841,8 +872,7 @@ int CveltoApp::CountBusyDocuments(int direction)
     int count = 0;
     eachDocument(m_pDocTemplate[direction], [&](CDocument* d) {
         auto* doc = dynamic_cast<CveltoDoc*>(d);
-        // A translation run is reported by the first view's pane.
-        if (doc && doc->GetDirection() == direction && doc->GetEdit())
+        if (doc && doc->GetDirection() == direction && isTranslating(doc))
             ++count;
     });
     return count;
@@ -1002,8 +1032,8 @@ void CveltoApp::OnAppAbout()
 {
     CveltoAboutDlg dlg;
     dlg.DoModal();
-    if (CMDIChildWnd* child = GetActiveChildFrame())
-        child->SetFocus();
+    if (CView* view = GetActiveView())
+        view->SetFocus();
 }
 
 void CveltoApp::OnAppExit()

@@ -21,6 +21,7 @@ struct DcmdFileParam;
 class CveltoMainFrame;
 class CveltoCommandLineInfo;
 class CsplashWnd;
+class CtrmAccessManage;
 struct WINDOWPLACEMENT;
 
 // Command ids of the application object (the framework's own are in
@@ -42,6 +43,8 @@ struct WINDOWPLACEMENT;
 
 class CveltoApp : public CWinApp {
 public:
+    // The translation-memory wrapper; null before its step of the start.
+    CtrmAccessManage* GetTrmAccessManage() const { return m_pTrmAccess; }
     CveltoApp();
     ~CveltoApp() override;
 
@@ -66,6 +69,8 @@ public:
 
     // Documents. index: 0 EJ, 1 JE, 2 web.
     CDocument* CreateDocument(int index, LPCSTR path, BOOL visible);
+    // Another document of the direction may be opened.
+    BOOL withinLimits(int direction);
     int CountDocuments(int index);
     int CountBusyDocuments(int direction);
     CDocument* FindDocument(int direction, LPCSTR path, int fileKind);
@@ -177,13 +182,13 @@ private:
     void handOverToFirst(CveltoCommandLineInfo& info);
     BOOL startSharedFiles();
     void onTerminate(int signal);
-    BOOL withinLimits(int direction);
     HWND activeChildWindow();
     // After a new window: maximise it when asked and make its view active.
     void activateNewChild(BOOL maximize, BOOL focusOnly);
     void newWindowOfDirection(UINT nID);
 
     BOOL m_bTrmLoaded = FALSE;
+    CtrmAccessManage* m_pTrmAccess = nullptr;
     BOOL m_bAccelLoaded = FALSE;
     BOOL m_bSharedFilesChecked = FALSE;
     CString m_strProgramFolder;

@@ -4,9 +4,17 @@
 #include "msgApi.h"
 #include "platform/automation.h"
 #include "veltoApp.h"
+#include "veltoDoc.h"
+
+CveltoDoc* g_pScriptDocument = nullptr;
 
 CveltoAppDoc::CveltoAppDoc() = default;
-CveltoAppDoc::~CveltoAppDoc() = default;
+
+CveltoAppDoc::~CveltoAppDoc()
+{
+    if (m_pDoc && m_pDoc->m_pOwnerAppDoc == this)
+        m_pDoc->m_pOwnerAppDoc = nullptr;
+}
 
 BOOL CveltoAppDoc::OnNewDocument()
 {
@@ -20,9 +28,7 @@ BOOL CveltoAppDoc::OnNewDocument()
 std::shared_ptr<platform::ExportedObject> CveltoAppDoc::GetAutomationObject()
 {
     if (!m_pAutomation) {
-        // The application object's methods come with the document automation.
-        static const auto table = std::make_shared<const platform::DispatchTable>();
-        m_pAutomation = platform::exportObject(table);
+        m_pAutomation = platform::exportObject(GetDispatchTable());
         if (m_pAutomation)
             m_pAutomation->onReleased([this] { OnFinalRelease(); });
     }

@@ -2,6 +2,7 @@
 // automation application object ("Quillon.App.2").
 #pragma once
 
+#include "platform/cstring.h"
 #include "platform/docview.h"
 
 #include <memory>
@@ -12,6 +13,7 @@ class ExportedObject;
 }  // namespace platform
 
 class CMDIChildWnd;
+class CveltoDoc;
 
 class CveltoAppDoc : public CDocument {
 public:
@@ -22,10 +24,29 @@ public:
     std::shared_ptr<platform::ExportedObject> GetAutomationObject();
     virtual void OnFinalRelease();
 
+    // The automation properties' and methods' bodies.
+    CveltoDoc* _GetDoc();
+    BOOL IsLimitDoc();
+    static int GetVersionNumber();
+    void _Exit(BOOL bContinue);
+
+    int m_nEightBitConv = -1;
+    CString m_strKind = "ej";
+    int m_nKind = 0;
+    CString m_strDocType = "new";
+    int m_nDocType = 0;
     CMDIChildWnd* m_pActiveChildAtCreate = nullptr;
     CDocument* m_pActiveDocAtCreate = nullptr;
     int m_bCreatedByAutomation = 0;
+    // The document handed to the script; the document clears it when it goes.
+    CveltoDoc* m_pDoc = nullptr;
+
+protected:
+    virtual std::shared_ptr<const platform::DispatchTable> GetDispatchTable();
 
 private:
     std::shared_ptr<platform::ExportedObject> m_pAutomation;
 };
+
+// The document last handed to a script.
+extern CveltoDoc* g_pScriptDocument;

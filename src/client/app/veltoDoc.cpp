@@ -1,18 +1,132 @@
-// Pair documents: what the templates and the class factories use of them.
+// Pair documents: opening, inserting and saving by the current file kind, the
+// title derived from the original file, the backup copy and its timer.
 #include "veltoDoc.h"
 
+#include "dataAppParam.h"
+#include "dataNBase.h"
+#include "dataNExport.h"
+#include "dataNIo.h"
+#include "dataNPairFile.h"
 #include "msgApi.h"
 #include "platform/automation.h"
+#include "platform/files.h"
 #include "platform/frame.h"
+#include "platform/literal.h"
+#include "platform/waitcursor.h"
+#include "platform/window.h"
+#include "veltoApp.h"
+#include "veltoAppDoc.h"
+#include "veltoDocStore.h"
 
-CveltoDoc::CveltoDoc(int direction) : m_nDirection(direction) {}
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
 
-CveltoDoc::~CveltoDoc() = default;
+#define DOC_TRACE(level, ...)                              \
+    do {                                                   \
+        CtraceApi::TraceInfo("veltoDoc", __LINE__, (level)); \
+        CtraceApi::TraceFile(__VA_ARGS__);                 \
+    } while (0)
+
+namespace {
+
+enum : int {
+    MSG_DOC_OPEN_FAILED = 40220,
+    MSG_DOC_KIND_REFUSED = 40221,
+};
+
+bool isPairFileKind(int kind)
+{
+    return kind == FILEKIND_TRF || kind == FILEKIND_TRP || kind == FILEKIND_TRM;
+}
+
+bool fileExists(const CString& path)
+{
+    return !path.IsEmpty() && GetFileAttributesA(path.GetString()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Folder (with its separator) and name without extension of a path.
+void splitPath(const std::string& path, std::string* folder, std::string* name)
+{
+    const size_t sep = path.find_last_of("\\/");
+    *folder = sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
+    std::string file = sep == std::string::npos ? path : path.substr(sep + 1);
+    const size_t dot = file.rfind('.');
+    *name = dot == std::string::npos ? file : file.substr(0, dot);
+}
+
+// Whether files can be created in folder: a probe under a name that no user
+// file has (pid and counter), created exclusively so that nothing of the
+// user's is truncated or removed. 0, or the errno of the failure.
+int probeFolder(const std::string& folder, const std::string& name)
+{
+    static int counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string probe =
+            folder + "$$" + name + "." + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".probe";
+        errno = 0;
+        FILE* fp = platform::openFile(probe, "wbx");
+        if (fp) {
+            std::fclose(fp);
+            DeleteFileA(probe.c_str());
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno ? errno : EIO;
+    }
+    return EEXIST;
+}
+
+// The view's backup timer: its id is the view window's handle value.
+void CALLBACK backupTimerProc(HWND hWnd, UINT, UINT_PTR, DWORD)
+{
+    auto* view = dynamic_cast<CView*>(CWnd::FromHandle(hWnd));
+    if (auto* doc = view ? dynamic_cast<CveltoDoc*>(view->GetDocument()) : nullptr)
+        doc->DoBackup();
+}
+
+}  // namespace
+
+CveltoDoc::CveltoDoc(int direction) : m_nKind(direction)
+{
+    if (auto* app = dynamic_cast<CveltoApp*>(AfxGetApp()))
+        m_pAppParam = app->m_pAppParam;
+}
+
+CveltoDoc::~CveltoDoc()
+{
+    if (m_pOwnerAppDoc && m_pOwnerAppDoc->m_pDoc == this)
+        m_pOwnerAppDoc->m_pDoc = nullptr;
+    if (g_pScriptDocument == this)
+        g_pScriptDocument = nullptr;
+    deleteBackupFile();
+}
 
 CView* CveltoDoc::GetFirstView() const
 {
     POSITION pos = GetFirstViewPosition();
     return pos ? GetNextView(pos) : nullptr;
+}
+
+CdataNPairFileOwner* CveltoDoc::GetPairOwner()
+{
+    if (m_pPaneOwner)
+        return m_pPaneOwner;
+    if (!m_pStore) {
+        auto store = std::make_unique<CveltoDocStore>(this, m_pAppParam);
+        if (store->Init() < 0)
+            return nullptr;
+        m_pStore = std::move(store);
+    }
+    return m_pStore.get();
+}
+
+CdataNBase* CveltoDoc::GetModel()
+{
+    CdataNPairFileOwner* owner = GetPairOwner();
+    return owner ? owner->GetModel() : nullptr;
 }
 
 void CveltoDoc::ActivateFrame()
@@ -23,20 +137,353 @@ void CveltoDoc::ActivateFrame()
         return;
     frame->ActivateFrame();
     frame->MDIActivate();
+    if (m_pAppParam)
+        m_pAppParam->MaximizeNewChild(frame);
+}
+
+CmsgApi& CveltoDoc::msg()
+{
+    static CmsgApi fallback;
+    return m_pStore && !m_pPaneOwner ? *m_pStore->GetMsgApi() : fallback;
+}
+
+void CveltoDoc::resetKind()
+{
+    if (m_pAppParam) {
+        m_pAppParam->m_nCurFileKind = FILEKIND_UNKNOWN;
+        m_pAppParam->m_nImportOption = 0;
+    }
+}
+
+BOOL CveltoDoc::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument())
+        return FALSE;
+    ResetBackupTimer(nullptr);
+    return TRUE;
+}
+
+// A text in another encoding is read from a Shift-JIS copy in the work folder.
+int CveltoDoc::importText(LPCSTR path, int option)
+{
+    CdataNBase* model = GetModel();
+    CdataNIo* io = model ? model->GetIo() : nullptr;
+    if (!io)
+        return -1;
+    if (m_pAppParam)
+        io->SetEightBitConv(m_pAppParam->m_nEightBitConv);
+    CString copy, text;
+    if (m_pAppParam && CdataAppParam::IsConvertKind(m_nOriginalFileType)) {
+        // A PDF document is read as the text the converter makes of it.
+        text = m_pAppParam->MakeTempFileName(path);
+        if (m_pAppParam->ConvertDocument(path, text.GetString()) != 0) {
+            CdataAppParam::DeleteFileIfExists(text.GetString());
+            return -1;
+        }
+        path = text.GetString();
+    }
+    if (m_pAppParam) {
+        copy = m_pAppParam->MakeTempFileName(path);
+        const int converted = m_pAppParam->ConvertEncoding(path, copy.GetString(), 0, TRUE);
+        if (converted < 0 && converted != -2) {
+            CdataAppParam::DeleteFileIfExists(copy.GetString());
+            return -1;
+        }
+        if (converted == 0)
+            copy.Empty();
+    }
+    const int rows = io->ImportAnalyzedText(0, copy.IsEmpty() ? path : copy.GetString(), 0, 1, 0, option);
+    if (!copy.IsEmpty())
+        CdataAppParam::DeleteFileIfExists(copy.GetString());
+    if (!text.IsEmpty())
+        CdataAppParam::DeleteFileIfExists(text.GetString());
+    return rows;
+}
+
+BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
+{
+    // 1.
+    CdataNPairFileOwner* owner = GetPairOwner();
+    if (!owner || !m_pAppParam || !lpszPathName)
+        return FALSE;
+    // 2.
+    if (m_pAppParam->m_nCurFileKind == FILEKIND_UNKNOWN)
+        m_pAppParam->DetectFileKind(lpszPathName);
+    const int kind = m_pAppParam->m_nCurFileKind;
+    // 3.
+    if (kind == FILEKIND_DOC || kind == FILEKIND_RTF) {
+        msg().Display(MSGSTYLE_BOX_WARN, MSG_DOC_KIND_REFUSED);
+        resetKind();
+        return FALSE;
+    }
+    // 4.
+    FILE* test = platform::openFile(lpszPathName, "rb");
+    if (!test) {
+        DOC_TRACE(1, "Open Error = %s\n", std::strerror(errno));
+        msg().Display(MSGSTYLE_BOX_WARN, MSG_DOC_OPEN_FAILED, lpszPathName);
+        return FALSE;
+    }
+    std::fclose(test);
+    // 5. The pair-file reader judges the whole file before it empties the
+    // model, so a damaged file leaves the document as it was.
+    const int option = m_pAppParam->m_nImportOption ? 1 : 0;
+    CdataNBase* model = owner->GetModel();
+    if (!isPairFileKind(kind))
+        model->ResetDocument(0, 1);
+    DeleteContents();
+    m_nOriginalFileType = kind;
+    // 6.
+    int rows = -1;
+    switch (kind) {
+    case FILEKIND_OUT: rows = model->GetIo()->ImportPairText(0, lpszPathName, 0, 0, 1, 0); break;
+    case FILEKIND_CSV: rows = model->GetIo()->ImportPairText(0, lpszPathName, 0, 0, 1, 1); break;
+    case FILEKIND_TEXT:
+    case FILEKIND_PDF: rows = importText(lpszPathName, option); break;
+    case FILEKIND_TRF:
+    case FILEKIND_TRP:
+    case FILEKIND_TRM: rows = CdataNPairFile(owner).ReadPairFile(lpszPathName); break;
+    case FILEKIND_WORK:
+        importText(lpszPathName, 0);
+        rows = -1;
+        break;
+    default: msg().Display(MSGSTYLE_BOX_WARN, MSG_DOC_KIND_REFUSED); break;
+    }
+    // 7.
+    resetKind();
+    if (rows < 0)
+        return FALSE;
+    DOC_TRACE(4, J("読み込んだ文数 = %d\n").c_str(), rows);
+    return TRUE;
 }
 
 BOOL CveltoDoc::OnOpenDocument(LPCSTR lpszPathName)
 {
-    CtraceApi::TraceInfo("veltoDoc", __LINE__, 1);
-    CtraceApi::TraceFile("CveltoDoc::OnOpenDocument() %s: no reader for this file\n", lpszPathName ? lpszPathName : "");
-    return FALSE;
+    // Applying the document parameters to the engine comes with the pane.
+    return doOpenDocument(lpszPathName);
 }
 
-std::shared_ptr<const platform::DispatchTable> CveltoDoc::GetDispatchTable()
+BOOL CveltoDoc::InsertDocument(LPCSTR lpszPathName) { return doInsertDocument(lpszPathName); }
+
+BOOL CveltoDoc::doInsertDocument(LPCSTR lpszPathName)
 {
-    // The document's methods come with the document automation.
-    static const auto table = std::make_shared<const platform::DispatchTable>();
-    return table;
+    CdataNBase* model = GetModel();
+    if (!model || !m_pAppParam || !lpszPathName)
+        return FALSE;
+    // The caret is the pane's: without one, files go after the last sentence.
+    const int s = model->GetSentenceCount();
+    int p = s;
+    if (s > 0 && model->GetLength(s, 0, 0, 0) < 1 && model->GetLength(s, 1, 0, 0) < 1) {
+        model->DeleteSentence(s, 1);
+        p = s - 1;
+    }
+    if (m_pAppParam->m_nCurFileKind == FILEKIND_UNKNOWN)
+        m_pAppParam->DetectFileKind(lpszPathName);
+    CdataNIo* io = model->GetIo();
+    const int option = m_pAppParam->m_nImportOption ? 1 : 0;
+    int rows = -1;
+    switch (m_pAppParam->m_nCurFileKind) {
+    case FILEKIND_OUT: rows = io->ImportPairText(0, lpszPathName, p, 0, 1, 0); break;
+    case FILEKIND_CSV: rows = io->ImportPairText(0, lpszPathName, p, 0, 1, 1); break;
+    case FILEKIND_TEXT: rows = io->ImportAnalyzedText(0, lpszPathName, p, 1, 0, option); break;
+    case FILEKIND_TRA: rows = io->ImportAnalyzedText(0, lpszPathName, s, 1, 1, 0); break;
+    default: msg().Display(MSGSTYLE_BOX_WARN, MSG_DOC_KIND_REFUSED); break;
+    }
+    resetKind();
+    if (rows < 0)
+        return FALSE;
+    model->ClearUndo();
+    model->BeginEdit();
+    return TRUE;
+}
+
+BOOL CveltoDoc::doSaveDocument(LPCSTR lpszPathName)
+{
+    CdataNPairFileOwner* owner = GetPairOwner();
+    if (!owner || !m_pAppParam || !lpszPathName || !*lpszPathName) {
+        resetKind();
+        return FALSE;
+    }
+    CdataNBase* model = owner->GetModel();
+    const int kind = m_pAppParam->m_nCurFileKind;
+    // The exporters' results count: a file that could not be written is no save.
+    int rc = 0;
+    switch (kind) {
+    case FILEKIND_OUT: rc = model->GetIo()->ExportPairs(lpszPathName, 0, -1, 0); break;
+    case FILEKIND_CSV: rc = model->GetIo()->ExportPairs(lpszPathName, 0, -1, 1); break;
+    case FILEKIND_HTML:
+    case FILEKIND_NOTAG:
+        rc = ExportText(model, m_nKind, lpszPathName,
+                        m_bMarkUntranslated ? DATAN_EXPORT_MARK_UNTRANSLATED : DATAN_EXPORT_TRANSLATION, 0, -1,
+                        m_nOriginalFileType != FILEKIND_HTML, GetTitle().GetString(), m_strHtmlCharset.GetString());
+        break;
+    case FILEKIND_ORG: rc = ExportText(model, m_nKind, lpszPathName, 0, 0, -1, 0, nullptr, nullptr); break;
+    case FILEKIND_TRA: rc = ExportText(model, m_nKind, lpszPathName, 1, 0, -1, 0, nullptr, nullptr); break;
+    case FILEKIND_TRF:
+    case FILEKIND_TRP:
+    case FILEKIND_TRM:
+        if (CdataNPairFile(owner).WritePairFile(lpszPathName, 0) != 0)
+            return FALSE;
+        m_nOriginalFileType = kind;
+        ResetBackupTimer(lpszPathName);
+        return TRUE;
+    default:
+        msg().Display(MSGSTYLE_BOX_WARN, MSG_DOC_KIND_REFUSED);
+        resetKind();
+        return FALSE;
+    }
+    return rc < 0 ? FALSE : TRUE;
+}
+
+BOOL CveltoDoc::OnSaveDocument(LPCSTR lpszPathName) { return doSaveDocument(lpszPathName); }
+
+BOOL CveltoDoc::OnFileSave()
+{
+    if (!m_pAppParam)
+        return FALSE;
+    const int remembered = m_pAppParam->m_nCurFileKind;
+    m_pAppParam->m_nCurFileKind = FILEKIND_TRF;
+    const CString path = GetPathName();
+    // The save-as dialog for a document without a name is the file command's.
+    const BOOL saved = !path.IsEmpty() && OnSaveDocument(path.GetString());
+    m_pAppParam->m_nCurFileKind = remembered;
+    if (!saved) {
+        // The edits are not on disk: the document stays modified.
+        DOC_TRACE(1, "CveltoDoc::OnFileSave() %s: not saved\n", path.GetString());
+        return FALSE;
+    }
+    SetDocTitle(path.GetString(), FALSE, TRUE);
+    m_pAppParam->m_nCurFileKind = remembered;
+    return TRUE;
+}
+
+void CveltoDoc::SetModifiedFlag(BOOL bModified)
+{
+    CDocument::SetModifiedFlag(bModified);
+    if (!bModified)
+        if (CdataNBase* model = m_pStore || m_pPaneOwner ? GetModel() : nullptr)
+            model->ClearModified();
+}
+
+void CveltoDoc::SetDocTitle(LPCSTR originalFile, BOOL modified, BOOL addToRecentList)
+{
+    const CString original = originalFile ? originalFile : "";
+    // 1.
+    const CString title = CdataAppParam::MakePairFileName(original.GetString(), m_nKind);
+    // 2.
+    SetModifiedFlag(modified);
+    // 3.
+    if (!m_pAppParam)
+        return;
+    const int kind = m_pAppParam->DetectFileKind(original.GetString());
+    if (kind == FILEKIND_UNKNOWN)
+        return;
+    // 4.
+    m_nOriginalFileType = kind;
+    m_strOriginalFile = original;
+    // 5.
+    if (addToRecentList)
+        SetPathName(original.GetString(), TRUE);
+    // 6.
+    SetPathName(title.GetString(), FALSE);
+    // 8.
+    ResetBackupTimer(original.GetString());
+}
+
+void CveltoDoc::SetPathName(LPCSTR lpszPathName, BOOL bAddToMRU)
+{
+    const CString path = lpszPathName ? lpszPathName : "";
+    if (bAddToMRU) {
+        const std::string p = path.GetString();
+        const size_t sep = p.find_last_of("\\/");
+        const std::string file = sep == std::string::npos ? p : p.substr(sep + 1);
+        const bool dollarTemp = file.size() >= 5 && file[0] == '$' &&
+                                CString(file.substr(file.size() - 4).c_str()).CompareNoCase(".tmp") == 0;
+        if (!fileExists(path) || dollarTemp)
+            bAddToMRU = FALSE;
+    }
+    CDocument::SetPathName(path.GetString(), bAddToMRU);
+}
+
+void CveltoDoc::MakeBackupPath(LPCSTR path)
+{
+    // 1.
+    const std::string ext = CdataAppParam::GetPairFileExt(m_nKind).GetString();
+    std::string folder, name;
+    const std::string work = m_pAppParam ? m_pAppParam->GetWorkPath().GetString() : "";
+    if (path && *path) {
+        // 2.
+        splitPath(path, &folder, &name);
+        if (probeFolder(folder, name) == EACCES) {
+            if (!m_bBackupFolderNoticeShown) {
+                msg().Display(MSGSTYLE_BOX_ERROR, J("指定ファイルのフォルダにバックアップファイルを書き込むことが出来ません。\r\n"
+                                                    "書き込む位置をワークフォルダへと変更しました。")
+                                                      .c_str());
+                m_bBackupFolderNoticeShown = 1;
+            }
+            folder = work;
+        }
+    } else {
+        // 3.
+        folder = work;
+        name = GetTitle().GetString();
+    }
+    // 4.
+    deleteBackupFile();
+    // 5.
+    for (int i = 0;; ++i) {
+        const std::string candidate =
+            folder + "$" + name + (i ? "-" + std::to_string(i) : std::string()) + ext;
+        if (!fileExists(candidate.c_str())) {
+            m_strBackupPath = candidate.c_str();
+            return;
+        }
+    }
+}
+
+BOOL CveltoDoc::ResetBackupTimer(LPCSTR path)
+{
+    CView* view = GetFirstView();
+    if (!view)
+        return FALSE;
+    const UINT_PTR id = reinterpret_cast<UINT_PTR>(view->GetSafeHwnd());
+    const int minutes = m_pAppParam ? m_pAppParam->GetBackupInterval() : 0;
+    if (minutes < 1) {
+        view->KillTimer(id);
+        deleteBackupFile();
+        return TRUE;
+    }
+    MakeBackupPath(path);
+    DoBackup();
+    view->SetTimer(id, UINT(minutes) * 60000u, backupTimerProc);
+    return TRUE;
+}
+
+short CveltoDoc::DoBackup()
+{
+    CdataNPairFileOwner* owner = GetPairOwner();
+    if (!owner || m_bInBackup || m_strBackupPath.IsEmpty())
+        return 0;
+    CWaitCursor wait;
+    m_bInBackup = 1;
+    const short rc = CdataNPairFile(owner).WritePairFile(m_strBackupPath.GetString(), 1);
+    m_bInBackup = 0;
+    return rc;
+}
+
+void CveltoDoc::deleteBackupFile()
+{
+    if (!m_strBackupPath.IsEmpty() && fileExists(m_strBackupPath)) {
+        DeleteFileA(m_strBackupPath.GetString());
+        m_strBackupPath.Empty();
+    }
+}
+
+void CveltoDoc::OnCloseDocument()
+{
+    // The last-window clean-up of the panes and the find history come with them.
+    if (CView* view = GetFirstView())
+        view->KillTimer(reinterpret_cast<UINT_PTR>(view->GetSafeHwnd()));
+    CDocument::OnCloseDocument();
 }
 
 std::shared_ptr<platform::ExportedObject> CveltoDoc::GetAutomationObject()

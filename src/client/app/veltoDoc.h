@@ -1,9 +1,9 @@
-// CveltoDoc: a pair document of one direction (CveltoDocEJ, CveltoDocJE). The
-// model, the importers and the pair file come with the document classes' own
-// work; this holds what the templates, the opening road and the class
-// factories already rely on.
+// CveltoDoc: a pair document of one direction (CveltoDocEJ, CveltoDocJE): the
+// file it came from, its title and pair-file name, opening, inserting and
+// saving by the current file kind, its backup copy and its automation object.
 #pragma once
 
+#include "platform/cstring.h"
 #include "platform/docview.h"
 
 #include <memory>
@@ -13,6 +13,11 @@ class DispatchTable;
 class ExportedObject;
 }  // namespace platform
 
+class CdataAppParam;
+class CdataNBase;
+class CdataNPairFileOwner;
+class CveltoAppDoc;
+class CveltoDocStore;
 class CveltoView;
 
 class CveltoDoc : public CDocument {
@@ -20,33 +25,90 @@ public:
     explicit CveltoDoc(int direction);
     ~CveltoDoc() override;
 
-    int GetDirection() const { return m_nDirection; }
+    int GetDirection() const { return m_nKind; }
     CView* GetFirstView() const;
     // The active pane of the first view; there are no panes yet.
     CWnd* GetEdit() const { return nullptr; }
+    // What the document reads and writes through: the pane's model and its
+    // neighbours once a pane hands them over, until then the document's own.
+    CdataNPairFileOwner* GetPairOwner();
+    CdataNBase* GetModel();
+    // The pane that owns the model hands itself over (null gives it back).
+    void SetPairOwner(CdataNPairFileOwner* owner) { m_pPaneOwner = owner; }
     // Makes the frame of the first view the active document window and lets
     // the parameters maximise a new window once.
     void ActivateFrame();
-    void ResetBackupTimer() {}
 
-    // Reading a file needs the pair file and the importers: refused until then,
-    // so no empty window ever stands for a file.
+    BOOL OnNewDocument() override;
     BOOL OnOpenDocument(LPCSTR lpszPathName) override;
+    BOOL OnSaveDocument(LPCSTR lpszPathName) override;
+    void OnCloseDocument() override;
+    void SetPathName(LPCSTR lpszPathName, BOOL bAddToMRU = TRUE) override;
+    void SetModifiedFlag(BOOL bModified = TRUE) override;
+
+    BOOL doOpenDocument(LPCSTR lpszPathName);
+    virtual BOOL InsertDocument(LPCSTR lpszPathName);
+    BOOL doInsertDocument(LPCSTR lpszPathName);
+    BOOL doSaveDocument(LPCSTR lpszPathName);
+    // The Save command: always the native pair file under the path name. A
+    // failed write keeps the modified flag and says so (FALSE).
+    BOOL OnFileSave();
+    void SetDocTitle(LPCSTR originalFile, BOOL modified, BOOL addToRecentList);
+
+    short DoBackup();
+    void MakeBackupPath(LPCSTR path);
+    BOOL ResetBackupTimer(LPCSTR path = nullptr);
+    void deleteBackupFile();
+    const CString& GetBackupPath() const { return m_strBackupPath; }
+
+    // The automation methods' bodies.
+    short _Load(LPCSTR file, LPCSTR type, int flags);
+    short _Save(LPCSTR file, LPCSTR type);
+    short _Translate();
+    short _LoadPair(LPCSTR sourceFile, LPCSTR translationFile);
+    short _LoadLine(LPCSTR file, int flags);
+    BOOL copyFileToClip(LPCSTR path);
+    BOOL copyClipToFile(int kind, LPCSTR path);
+    BOOL IsEmptyClip();
+    // Closes this document's own window (never whichever window is active).
+    void CloseOwnFrame();
+    static int GetLoadKind(LPCSTR type);
+    static int GetOpenFilterIndex(LPCSTR type);
+    static int GetSaveType(LPCSTR type);
 
     // The document's automation object, made when a client first asks for it.
     std::shared_ptr<platform::ExportedObject> GetAutomationObject();
     // The client released its last reference: close unless the user changed it.
     virtual void OnFinalRelease();
 
+    int m_bMarkUntranslated = 0;
+    CString m_strHtmlCharset;
     int m_nFileKind = 0;
     CDocument* m_pActiveDocAtCreate = nullptr;
+    CveltoAppDoc* m_pOwnerAppDoc = nullptr;
+    CString m_strOriginalFile;
+    int m_nOriginalFileType = 0;
 
 protected:
     virtual std::shared_ptr<const platform::DispatchTable> GetDispatchTable();
 
 private:
-    int m_nDirection;
+    int importText(LPCSTR path, int option);
+    void takeEightBitConv();
+    // The message object of the pane, or of the document's own model.
+    class CmsgApi& msg();
+    void resetKind();
+
+    int m_nKind;
+    CdataAppParam* m_pAppParam = nullptr;
+    CString m_strBackupPath;
+    int m_bInBackup = 0;
+    int m_bBackupFolderNoticeShown = 0;
+    std::unique_ptr<CveltoDocStore> m_pStore;
+    CdataNPairFileOwner* m_pPaneOwner = nullptr;
     std::shared_ptr<platform::ExportedObject> m_pAutomation;
+    // Expires with the document: a wait that pumps messages checks it.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 class CveltoDocEJ : public CveltoDoc {

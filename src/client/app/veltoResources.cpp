@@ -31,6 +31,7 @@ const platform::MenuItem kSeparator{};
 
 void RegisterVeltoResources()
 {
+    str(IDS_AUTOMATION_VERSION, "1.02");
     // Engine-server lists: the count, then direction, ProgID and program path.
     str(IDS_ENGINE_SINGLE, "4");
     str(IDS_ENGINE_SINGLE + 1, "0\nTrnSrvEJ.DocumentA.qln2\nej\\bin\\qlnej2A.srv");

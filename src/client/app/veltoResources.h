@@ -7,6 +7,8 @@
 #define IDS_ENGINE_SINGLE 600
 #define IDS_ENGINE_MULTI 605
 #define IDS_INSTANCE_NAME 626
+// The automation version, "1.02": trmGetVersion reads it as 102.
+#define IDS_AUTOMATION_VERSION 633
 // Each is a string resource (a title or a document type's strings) and the
 // menu of its frame.
 #define IDR_MAINFRAME 610

@@ -240,6 +240,61 @@ inline constexpr EngineDispid kPloversrvDispids[] = {
 };
 static_assert(std::size(kPloversrvDispids) + std::size(kMultiMethods) == 37, "IPloversrv has 37 methods");
 
+// The multi-client server's working interface, IEjsvc, at its own object path:
+// no client ids, texts and phrase arrays as byte strings. Its methods keep the
+// single-engine server's numbers but not always its names or parameters; the six
+// shared methods above follow these. A window handle (ULONGLONG there) travels
+// as a long: only its low 32 bits are used.
+inline constexpr const char kEjsvcPath[] = "/IEjsvc";
+inline constexpr EngineMethod kEjsvcMethods[] = {
+    {DISP_END, "End", ""},
+    {DISP_TRANSLATE_SIMPLE, "TranslateSimple", "lBBLBBBl"},
+    {DISP_TRANSLATE, "Translate", "llBLLBB"},
+    {DISP_SET_TRAN, "SetTran", "l"},
+    {DISP_SET_INFO, "SetInfo", "BBlBBB"},
+    {DISP_GET_INFO, "GetInfo", "LBBB"},
+    {DISP_GET_EQUIV, "GetEquiv", "llLLB"},
+    {DISP_GET_WORD, "GetWord", "lLLBl"},
+    {DISP_SET_WORD, "SetWord", "ll"},
+    {DISP_GET_HINSHI, "GetHinShi", "lLLB"},
+    {DISP_SET_HINSHI, "SetHinShi", "ll"},
+    {DISP_GET_TRN_TXT, "GetTrnTxt", "LB"},
+    {DISP_CAN_LEARN, "CanLearn", "L"},
+    {DISP_SET_LEARN, "SetLearn", "l"},
+    {DISP_SET_DICT_NAME, "SetDictName", "s"},
+    {DISP_SEARCH_UNREG, "SearchUnreg", "BLLB"},
+    {DISP_CLEAR_CACHE, "ClearCache", ""},
+    {DISP_DEL_DICT, "DelDict", "ls"},
+    {DISP_REFER_DICT, "ReferDict", "lsLBl"},
+    {DISP_GET_DICT, "GetDict", "lsLB"},
+    {DISP_SET_MODE, "SetMode", "B"},
+    {DISP_VERSION, "Version", "B"},
+    {DISP_GET_CONJ_LIST, "GetConjList", "lssLB"},
+    {DISP_INIT, "Init", "slll"},
+    {DISP_SET_DICT, "SetDict", "lsB"},
+    {DISP_TRAN_STOP, "TranStop", ""},
+    {DISP_GET_TRAN_DATA, "GetTranData", "B"},
+    {DISP_IS_BUSY, "IsBusy", ""},
+    {DISP_GET_DIC_KIND, "GetDicKind", "s"},
+    {DISP_SET_CLIENT_WND, "SetClientWnd", "L"},
+    {DISP_CHECK_DICT, "CheckSrc", "ls"},
+    {DISP_DISP_SRC, "DispSrc", "lsLB"},
+    {DISP_SET_DICT_DESC, "SetDictDesc", "sB"},
+    {DISP_GET_DICT_DESC, "GetDictDesc", "slB"},
+    {DISP_SET_YAKU_MODE, "SetYakuMode", "ssss"},
+    {DISP_BROWSE_DICT, "BrowseDict", "BLB"},
+};
+static_assert(std::size(kEjsvcMethods) + std::size(kMultiMethods) == 42, "IEjsvc has 42 methods");
+
+// The IEjsvc method of a dispatch id; the table must hold it.
+consteval const EngineMethod& ejsvcMethod(EngineDispid id)
+{
+    for (const EngineMethod& m : kEjsvcMethods)
+        if (m.dispid == id)
+            return m;
+    throw "not a method of IEjsvc";
+}
+
 // Fixed sizes of what crosses the wire, in bytes.
 enum {
     SRV_BUFFER_BYTES = 65536,  // a translation's source, pattern and output (a zero included)

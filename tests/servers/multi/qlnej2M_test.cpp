@@ -10,7 +10,9 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <cstring>
@@ -196,6 +198,132 @@ TEST_F(MultiServerTest, KillingTheClientEndsItsServerWithinTenSeconds)
     kill(pid_t(client.processId()), SIGKILL);
     client.waitForFinished(3000);
     EXPECT_TRUE(pumpUntil([&] { return !serverRunning(server); }, 12000));
+}
+
+TEST_F(MultiServerTest, WorkingInterfaceAnswersOverTheBusForItsOneClient)
+{
+    std::vector<Variant> delivered;
+    ASSERT_TRUE(platform::exportClientSink(
+        [&](const QString&, int32_t w, uint32_t msg, int64_t wp, int64_t lp, const std::vector<Variant>& data) {
+            posted.push_back({reinterpret_cast<HWND>(uintptr_t(uint32_t(w))), msg, WPARAM(wp), LPARAM(lp)});
+            delivered = data;
+        }));
+    QString instance;
+    ASSERT_TRUE(platform::startServerInstance(QString::fromLatin1(kProgIdM),
+                                              QStringLiteral(QUILLON_STAGE_DIR "/ej/bin/qlnej2M"), 10000, &instance));
+    platform::AutomationProxy ejsvc;
+    ASSERT_TRUE(ejsvc.attach(instance, QString::fromLatin1(kEjsvcPath)));
+    pids.push_back(ejsvc.serverPid());
+    auto L = [](long v) { return Variant::fromInt(int32_t(v)); };
+    auto S = [](const char* s) { return Variant::fromBytes(s); };
+    auto B = [](size_t n) { return Variant::fromBytes(std::string(n, '\0')); };
+    auto call = [&](EngineDispid id, std::vector<Variant>& args) {
+        Variant r;
+        std::string error;
+        EXPECT_EQ(ejsvc.invoke(id, args, &r, 10000, &error), platform::CallStatus::Ok) << engineMethod(id).name << ": " << error;
+        return r.toInt();
+    };
+    std::vector<Variant> translate{L(0), S("This is a pen."), S(""), L(256), B(256), B(200), B(200), L(0)};
+    EXPECT_EQ(call(DISP_TRANSLATE_SIMPLE, translate), SRV_ERR_NOT_INIT);
+    std::vector<Variant> none;
+    EXPECT_EQ(call(DISP_TRAN_STOP, none), 0);
+
+    // Started asynchronously: the completion carries the command id and the engine's result.
+    const uint32_t window = 0x2001;
+    const long cmd = 4242;
+    std::vector<Variant> init{Variant::fromBytes(stage), L(10000), L(window), L(cmd)};
+    ASSERT_EQ(call(DISP_INIT, init), 0);
+    ASSERT_TRUE(pumpUntil([&] { return !posted.empty(); }, 10000));
+    EXPECT_EQ(uintptr_t(posted[0].hwnd), window);
+    EXPECT_EQ(posted[0].msg, WM_COMMAND_);
+    EXPECT_EQ(posted[0].wp, WPARAM(cmd));
+    EXPECT_EQ(posted[0].lp, 0);
+
+    translate = {L(0), S("This is a pen."), S(""), L(256), B(256), B(200), B(200), L(0)};
+    ASSERT_EQ(call(DISP_TRANSLATE_SIMPLE, translate), 0);
+    const std::string text = translate[4].s.c_str();
+    EXPECT_EQ(platform::cp932ToUtf8(text), "これはペンです。");
+    EXPECT_EQ(translate[3].toInt(), long(text.size()) + 1);
+    // Asynchronous: the completion brings what GetTranData answers, and the info.
+    translate = {L(0), S("Dogs eat books."), S(""), L(256), B(0), B(200), B(200), L(cmd + 1)};
+    ASSERT_EQ(call(DISP_TRANSLATE_SIMPLE, translate), 0);
+    ASSERT_TRUE(pumpUntil([&] { return posted.size() == 2; }, 10000));
+    EXPECT_EQ(posted[1].wp, WPARAM(cmd + 1));
+    ASSERT_EQ(delivered.size(), size_t(COMPLETION_FIELDS));
+    EXPECT_EQ(delivered[COMPLETION_RESULT].toInt(), 0);
+    EXPECT_EQ(platform::cp932ToUtf8(delivered[COMPLETION_TEXT].s.c_str()), "犬は本を食べる。");
+    EXPECT_GE(delivered[COMPLETION_INFO_RESULT].toInt(), 0);
+    std::vector<Variant> data{B(0)};
+    EXPECT_EQ(call(DISP_GET_TRAN_DATA, data), 0);
+    EXPECT_STREQ(data[0].s.c_str(), delivered[COMPLETION_TEXT].s.c_str());
+    std::vector<Variant> equiv{L(0), L(10), L(0), L(0), B(0)};
+    EXPECT_GE(call(DISP_GET_EQUIV, equiv), 0);
+    EXPECT_EQ(equiv[3].toInt(), SRV_EQUIV_BYTES);
+    EXPECT_EQ(equiv[4].s.size(), size_t(SRV_EQUIV_BYTES));
+    EXPECT_EQ(call(DISP_IS_BUSY, none), 0);
+    std::vector<Variant> stub{L(0), S("text")};
+    EXPECT_EQ(call(DISP_CHECK_DICT, stub), 0);
+
+    // Either interface from another connection is refused: the process serves one client.
+    platform::AutomationProxy other;
+    ASSERT_TRUE(other.attach(instance));
+    std::vector<Variant> version{L(0), B(256)};
+    Variant r;
+    EXPECT_EQ(other.invoke(DISP_VERSION, version, &r, 10000), platform::CallStatus::Exception);
+    EXPECT_EQ(call(DISP_END, none), 0);
+}
+
+// Run by the test below from a copy of this program beside a settings file: says
+// the mode that engine access chose and, in multi-server mode, how many server
+// processes two windows got.
+TEST_F(MultiServerTest, HelperReportsTheModeChosenBesideTheProgram)
+{
+    if (!qEnvironmentVariableIsSet("QLNEJ2M_MODE_HELPER"))
+        GTEST_SKIP() << "the program copy of TheSettingsBesideTheProgramChooseTheMode";
+    CengineAccessManage fresh;
+    int servers = 0;
+    if (fresh.IsMultiServer() && fresh.Init(stage.c_str(), 10000, FALSE, 1, table)) {
+        const bool a = fresh.Connect(0, window(1), 10000, FALSE) != nullptr;
+        const bool b = fresh.Connect(0, window(2), 10000, FALSE) != nullptr;
+        const uint32_t p1 = fresh.GetServerProcessId(window(1)), p2 = fresh.GetServerProcessId(window(2));
+        servers = int(a) + int(b && p2 != p1);
+        fresh.Term();
+    }
+    std::cout << "mode " << fresh.IsMultiServer() << " servers " << servers << std::endl;
+}
+
+TEST_F(MultiServerTest, TheSettingsBesideTheProgramChooseTheModeAndTheInstalledDefaultIsOff)
+{
+    QFile installed(QStringLiteral(QUILLON_STAGE_DIR "/bin/DefaultSettings.ini"));
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    const QByteArray defaults = installed.readAll();
+    const struct {
+        const char* name;
+        QByteArray settings;  // empty: no settings file
+        const char* report;
+    } cases[] = {
+        {"installed defaults", defaults, "mode 0 servers 0"},
+        {"no settings file", QByteArray(), "mode 0 servers 0"},
+        {"MultiServer=1", "[ENGINE]\nMultiServer=1\n", "mode 1 servers 2"},
+        {"MultiServer=0", "[ENGINE]\nMultiServer=0\n", "mode 0 servers 0"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir folder;
+        const QString program = folder.filePath(QStringLiteral("client"));
+        ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), program));
+        if (!c.settings.isEmpty()) {
+            QFile f(folder.filePath(QStringLiteral("DefaultSettings.ini")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.settings);
+        }
+        QProcess client;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QLNEJ2M_MODE_HELPER"), QStringLiteral("1"));
+        client.setProcessEnvironment(env);
+        client.start(program, {QStringLiteral("--gtest_filter=MultiServerTest.HelperReportsTheModeChosenBesideTheProgram")});
+        ASSERT_TRUE(client.waitForFinished(30000)) << c.name;
+        EXPECT_TRUE(client.readAllStandardOutput().contains(c.report)) << c.name;
+    }
 }
 
 // One call of the shared table: what both servers must answer alike.

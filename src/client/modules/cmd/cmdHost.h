@@ -14,6 +14,7 @@ class CengineAccessBase;
 class CengineAccessManage;
 class CmsgApi;
 class CMDIChildWnd;
+class CtrmAccessManage;
 class CveltoEdit;
 class CWnd;
 struct DcmdTrsRunInfo;
@@ -36,6 +37,20 @@ public:
     // The low three bits give the kind of the last hit.
     virtual int TMGetTranType() { return 0; }
     virtual void TMStop() {}
+};
+
+// The run's look-up through the application's translation-memory wrapper.
+class CcmdTrsMemoryOfTrm : public CcmdTrsMemory {
+public:
+    explicit CcmdTrsMemoryOfTrm(CtrmAccessManage* trm) : m_pTrm(trm) {}
+    BOOL IsReady() override;
+    int TMSrch2(CengineAccessBase* engine, const char* source, char* translation, int size, int searchBits,
+                const void* sourcePhrases, void* translationPhrases) override;
+    int TMGetTranType() override;
+    void TMStop() override;
+
+private:
+    CtrmAccessManage* m_pTrm;
 };
 
 // The application as the commands see it; the workbench installs its own at

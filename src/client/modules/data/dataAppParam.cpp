@@ -499,10 +499,8 @@ BOOL CdataAppParam::ApplyDisplaySettings(CdataNPane* pane)
 {
     if (!pane)
         return FALSE;
-    // The pane draws with the fonts and colours of this object; it takes
-    // them when it repaints.
     pane->BeginUpdate();
-    pane->ResetAttrColors();
+    pane->TakeDisplaySettings(*this);
     pane->EndUpdate();
     return TRUE;
 }
@@ -512,6 +510,7 @@ BOOL CdataAppParam::ApplyEditorSettings(CdataNPane* pane)
     if (!pane)
         return FALSE;
     pane->BeginUpdate();
+    pane->TakeEditorSettings(*this);
     pane->EndUpdate();
     return TRUE;
 }

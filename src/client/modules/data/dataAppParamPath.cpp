@@ -91,7 +91,7 @@ BOOL CdataAppParam::initSystemPath()
     if (program.GetLength() >= 4 && program.Right(4).CompareNoCase("bin\\") == 0)
         m_path.m_strSystemPath = program.Left(program.GetLength() - 4);
     TRACE_AT(4);
-    CtraceApi::TraceMsg(J("システムパス名:%s\n").c_str(), m_path.m_strSystemPath.GetString());
+    CtraceApi::TraceFile(J("システムパス名:%s\n").c_str(), m_path.m_strSystemPath.GetString());
     if (m_path.m_strSystemPath.IsEmpty()) {
         m_strErrMsg = reinstall;
         return FALSE;
@@ -118,7 +118,7 @@ BOOL CdataAppParam::initSystemPath()
         }
         m_path.m_strSystemSubPath[dir] = sub;
         TRACE_AT(4);
-        CtraceApi::TraceMsg(J("システムサブパス名:%s\n").c_str(), sub.GetString());
+        CtraceApi::TraceFile(J("システムサブパス名:%s\n").c_str(), sub.GetString());
     }
     return TRUE;
 }
@@ -127,7 +127,7 @@ BOOL CdataAppParam::initCommonPath()
 {
     m_path.m_strCommonPath = m_path.m_strSystemPath + "common\\";
     TRACE_AT(4);
-    CtraceApi::TraceMsg(J("共通パス名:%s\n").c_str(), m_path.m_strCommonPath.GetString());
+    CtraceApi::TraceFile(J("共通パス名:%s\n").c_str(), m_path.m_strCommonPath.GetString());
     return TRUE;
 }
 
@@ -140,7 +140,7 @@ BOOL CdataAppParam::initHomePath()
     const CString home = companyKey.GetString("HomeDir", "");
     const CString oldHome = oldKey.GetString("UserDir", "");
     TRACE_AT(4);
-    CtraceApi::TraceMsg("CdataAppParam::initHomePath() sHome=%s,sOldHome=%s\n", home.GetString(), oldHome.GetString());
+    CtraceApi::TraceFile("CdataAppParam::initHomePath() sHome=%s,sOldHome=%s\n", home.GetString(), oldHome.GetString());
 
     BOOL reSetup = FALSE;
     CString path;
@@ -155,12 +155,12 @@ BOOL CdataAppParam::initHomePath()
         path = home;
     }
     TRACE_AT(4);
-    CtraceApi::TraceMsg("CdataAppParam::initHomePath() bReSetup=%d,m_path.m_strHomePath=%s\n", reSetup,
+    CtraceApi::TraceFile("CdataAppParam::initHomePath() bReSetup=%d,m_path.m_strHomePath=%s\n", reSetup,
                         path.GetString());
 
     if (path.IsEmpty() || !isFolder(path)) {
         TRACE_AT(4);
-        CtraceApi::TraceMsg("%s", J("CdataAppParam::initHomePath() デフォルトのホームディレクトリの設定\n").c_str());
+        CtraceApi::TraceFile("%s", J("CdataAppParam::initHomePath() デフォルトのホームディレクトリの設定\n").c_str());
         char docs[MAX_PATH + 1] = {};
         path = SHGetSpecialFolderPathA(nullptr, docs, CSIDL_PERSONAL, FALSE) ? CString(docs) : tempFolder();
     }
@@ -188,7 +188,7 @@ BOOL CdataAppParam::initHomePath()
 BOOL CdataAppParam::initUserPath()
 {
     TRACE_AT(4);
-    CtraceApi::TraceMsg("CdataAppParam::initUserPath() m_path.m_strHomePath=%s,m_path.m_strUserPath=%s\n",
+    CtraceApi::TraceFile("CdataAppParam::initUserPath() m_path.m_strHomePath=%s,m_path.m_strUserPath=%s\n",
                         m_path.m_strHomePath.GetString(), m_path.m_strUserPath.GetString());
     // This system is always of the NT family: no per-user folder below the home.
     const CString base = m_path.m_strUserPath;
@@ -215,27 +215,27 @@ BOOL CdataAppParam::initUserPath()
     const CString& user = m_path.m_strUserPath;
     createdUser = make(user);
     TRACE_AT(4);
-    CtraceApi::TraceMsg(J("ユーザパス名:%s\n").c_str(), user.GetString());
+    CtraceApi::TraceFile(J("ユーザパス名:%s\n").c_str(), user.GetString());
     static const char* const kSub[2] = {"ej\\", "je\\"};
     for (int dir = 0; dir < 2; ++dir) {
         m_path.m_strUserSubPath[dir] = user + kSub[dir];
         createdDir[dir] = make(m_path.m_strUserSubPath[dir]);
         TRACE_AT(4);
-        CtraceApi::TraceMsg(J("ユーザサブパス名:%s\n").c_str(), m_path.m_strUserSubPath[dir].GetString());
+        CtraceApi::TraceFile(J("ユーザサブパス名:%s\n").c_str(), m_path.m_strUserSubPath[dir].GetString());
         make(m_path.m_strUserSubPath[dir] + "style\\");
     }
     m_path.m_strUserCommonPath = user + "common\\";
     make(m_path.m_strUserCommonPath);
     TRACE_AT(4);
-    CtraceApi::TraceMsg(J("ユーザ共通パス名:%s\n").c_str(), m_path.m_strUserCommonPath.GetString());
+    CtraceApi::TraceFile(J("ユーザ共通パス名:%s\n").c_str(), m_path.m_strUserCommonPath.GetString());
     m_path.m_strUserTrmPath = user + "dic\\";
     make(m_path.m_strUserTrmPath);
     TRACE_AT(4);
-    CtraceApi::TraceMsg(J("ユーザー翻訳メモリパス名:%s\n").c_str(), m_path.m_strUserTrmPath.GetString());
+    CtraceApi::TraceFile(J("ユーザー翻訳メモリパス名:%s\n").c_str(), m_path.m_strUserTrmPath.GetString());
     m_path.m_strWorkPath = user + "work\\";
     make(m_path.m_strWorkPath);
     TRACE_AT(4);
-    CtraceApi::TraceMsg(J("ワークパス名:%s\n").c_str(), m_path.m_strWorkPath.GetString());
+    CtraceApi::TraceFile(J("ワークパス名:%s\n").c_str(), m_path.m_strWorkPath.GetString());
     m_path.m_strNetsharePath = user + "netshare\\";
     make(m_path.m_strNetsharePath);
 

@@ -2,6 +2,8 @@
 // accessors, bookmarks and bookmark categories.
 #include "dataNBase.h"
 
+#include "dataAppParam.h"
+
 #include "libs/mrmsg/msgApi.h"
 #include "platform/codepage.h"
 
@@ -10,12 +12,9 @@
 
 namespace {
 
-// Stand-in for the application parameters' category list until they exist.
-std::vector<DdataBookmarkCategory>& defaultCategories()
-{
-    static std::vector<DdataBookmarkCategory> list;
-    return list;
-}
+// The application's parameters, set by the application once they are read;
+// the model lives below the application and cannot reach it otherwise.
+CdataAppParam* g_pAppParam = nullptr;
 
 constexpr unsigned kCategoryMax = 32;
 
@@ -32,9 +31,9 @@ CdataNBase::~CdataNBase()
     m_pPane = nullptr;
 }
 
-void CdataNBase::SetDefaultCategories(const std::vector<DdataBookmarkCategory>& list)
+void CdataNBase::SetAppParam(CdataAppParam* appParam)
 {
-    defaultCategories() = list;
+    g_pAppParam = appParam;
 }
 
 int CdataNBase::Init(CdataNPane* pane, WORD modelFlags, const char* systemFolder, const char* workFolder, int number)
@@ -43,14 +42,14 @@ int CdataNBase::Init(CdataNPane* pane, WORD modelFlags, const char* systemFolder
     m_wFlags = modelFlags;
     if (!systemFolder)
         return DATAN_ERR_ARG;
+    m_pClip = std::make_unique<CdataNClip>();
+    m_pClip->Init(this);
+    m_pIo = std::make_unique<CdataNIo>();
+    m_pIo->Init(this, systemFolder, workFolder, number);
     m_pWio = std::make_unique<CdataNWio>();
     int rc = m_pWio->Init(this, workFolder, number);
     if (rc != DATAN_OK)
         return rc;
-    m_pIo = std::make_unique<CdataNIo>();
-    m_pIo->Init(this, systemFolder, workFolder, number);
-    m_pClip = std::make_unique<CdataNClip>();
-    m_pClip->Init(this);
     LoadDefaultCategories();
     return CreateLists();
 }
@@ -128,7 +127,8 @@ bool CdataNBase::IsCurrent(int key, int mode)
 {
     if (!m_pSent || !m_pSent->IsLoaded())
         return false;
-    if ((mode == 1 ? 1 : 0) == m_pSent->GetMode())
+    // A mode other than 0 or 1 never equals the loaded one; its key is a sentence number.
+    if (mode == m_pSent->GetMode())
         return key == m_pSent->GetKey();
     int a = m_pList->ResolveRow(key, mode == 0 ? 0 : 1);
     int b = m_pList->ResolveRow(m_pSent->GetKey(), m_pSent->GetMode());
@@ -626,7 +626,10 @@ DdataBookmarkSnapshot CdataNBase::GetBookmarkSnapshot()
 void CdataNBase::LoadDefaultCategories()
 {
     m_nCategory = 0;
-    m_categories = defaultCategories();
+    if (g_pAppParam)
+        m_categories = g_pAppParam->m_bookmarkCategories;
+    else
+        m_categories.clear();
 }
 
 void CdataNBase::GetBookmarkCategories(std::vector<CString>& names) const

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class CdataAppParam;
 
 // What the bookmark list's worker thread reads: the masks of the numbered
 // sentences in order, taken on the user-interface thread.
@@ -120,8 +121,8 @@ public:
     int DeleteBookmarkCategory(unsigned index);
     CString GetBookmarkCategoryString() const;
     void SetBookmarkCategoryString(const char* text);
-    // The application's category list, copied by LoadDefaultCategories.
-    static void SetDefaultCategories(const std::vector<DdataBookmarkCategory>& list);
+    // The application parameters whose category list LoadDefaultCategories copies.
+    static void SetAppParam(CdataAppParam* appParam);
 
     void SetSplitState(WORD state) { if (state) m_wSplitState = state; }
     WORD GetSplitState() const { return m_wSplitState; }
@@ -136,6 +137,7 @@ public:
     int GetWordBreak(int key, int side, int pos, int direction, int type);
     int GetPlainText(int key, int side, char* buffer, int size, int mode);
     int FindText(int* key, int* pos, int side, int mode, const char* text, int flags);
+    int MatchPattern(const char* pattern, const char* text, int flags);
     int GetPhraseKind(int key, int side, int mode);
     int GetPhraseTable(int key, int side, int mode, short* engineTable);
     int GetPhrasesAt(int key, int pos, int side, int mode, short* classes, short* entries);

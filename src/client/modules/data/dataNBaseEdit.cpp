@@ -350,7 +350,10 @@ int CdataNBase::SplitRow(int row, int offset, int side, int mode)
     if (offset >= length) {
         rc = InsertSentence(row, "", "", 0, 0, 0, nullptr, 1, 0, 0);
     } else if (offset <= 0) {
-        rc = InsertSentence(row - 1, "", "", 0, 0, 0, nullptr, 1, 0, 0);
+        // The line-break row of a pane's split then goes in front of the new
+        // empty sentence, which stays on the line of the sentence it precedes.
+        --row;
+        rc = InsertSentence(row, "", "", 0, 0, 0, nullptr, 1, 0, 0);
     } else {
         rc = SelectSentence(row, 0, side, 0);
         if (rc != DATAN_OK)
@@ -596,12 +599,14 @@ int CdataNBase::Undo()
         return DATAN_ERR_ARG;
     }
     m_pPane->SetFocusToOwner();
+    // The kind is the type's exact value: typing into the new sentence after a
+    // split makes 0x11, which is a text edit, not a split.
     int type = m_nUndoType & ~DATAN_UNDO_DELETE;
     auto deleteRange = [&](int first, int last) {
         for (int r = last; r >= first; --r)
             m_pList->DeleteRow(r, 0);
     };
-    if (type & DATAN_UNDO_PASTE) {
+    if (type == DATAN_UNDO_PASTE) {
         m_pPane->BeginUpdate();
         store();
         deleteRange(m_nUndo2First, m_nUndo2Last);
@@ -609,10 +614,10 @@ int CdataNBase::Undo()
         m_nUndoType &= ~DATAN_UNDO_PASTE;
         m_pPane->RefreshBookmarkPane();
         restoreCaret();
-    } else if (type & (DATAN_UNDO_SPLIT | DATAN_UNDO_JOIN)) {
+    } else if (type == DATAN_UNDO_SPLIT || type == DATAN_UNDO_JOIN) {
         m_pPane->BeginUpdate();
         store();
-        if (type & DATAN_UNDO_SPLIT)
+        if (type == DATAN_UNDO_SPLIT)
             deleteRange(m_nUndo2First, std::min(m_nUndo2Last, GetRowCount()));
         else
             deleteRange(m_nUndo2First, m_nUndo2First);

@@ -5,6 +5,8 @@
 
 #include "zavido.h"
 #include "libs/mrmsg/msgApi.h"
+#include "platform/codepage.h"
+#include "platform/regexp.h"
 
 #include <algorithm>
 #include <cstring>
@@ -142,7 +144,8 @@ int CdataNBase::FindWordBreak(int key, int side, int pos, int direction, int typ
     };
     int result;
     if (direction & 0x8000) {
-        int i = std::min(off, v.length) - 1;
+        // The word that holds the position, else the one before it.
+        int i = off < v.length && !skipped(off) && token(off) != 0 ? off : std::min(off, v.length) - 1;
         while (i >= 0 && (skipped(i) || token(i) == 0))
             --i;
         if (i < 0) {
@@ -190,6 +193,61 @@ int CdataNBase::GetPlainText(int key, int side, char* buffer, int size, int mode
     return out;
 }
 
+// The forward regular-expression search of FindText: 0 when nothing matches or
+// the pattern is rejected. An empty match is passed over, since a result of
+// its length (0) would read as "not found".
+static int findPattern(CdataNBase& model, int* key, int* pos, int side, int mode, const char* pattern, int flags,
+                       int last)
+{
+    platform::RegExp re;
+    re.SetPattern(pattern);
+    re.SetIgnoreCase(!(flags & 0x0004));
+    re.SetGlobal(true);
+    std::string line;
+    std::vector<int> positions;  // the caller's position of each byte of the line
+    std::vector<platform::RegExpMatch> matches;
+    for (int k = std::max(*key, 1), start = *pos; k <= last; ++k, start = 0) {
+        SideView v = viewOf(model, k, side, mode);
+        if (!v)
+            continue;
+        line.clear();
+        positions.clear();
+        for (int i = 0, visible = 0; i < v.length; ++i) {
+            if (mode == 1 && !datan::isShown(v.attrs[i]))
+                continue;
+            int p = mode == 1 ? visible++ : i;
+            if (p < start)
+                continue;
+            line.push_back(v.text[i]);
+            positions.push_back(p);
+        }
+        if (re.Execute(line.c_str(), &matches) < 0)
+            return 0;
+        for (const auto& m : matches) {
+            if (m.ByteLength > 0) {
+                *key = k;
+                *pos = positions[size_t(m.ByteIndex)];
+                return m.ByteLength;
+            }
+        }
+    }
+    return 0;
+}
+
+int CdataNBase::MatchPattern(const char* pattern, const char* text, int flags)
+{
+    platform::RegExp re;
+    re.SetPattern(pattern);
+    re.SetIgnoreCase(!(flags & 0x0004));
+    if (!pattern || !*pattern)
+        return 0;
+    if (re.Test(text) < 0) {
+        Message(MSGSTYLE_BOX_ERROR, platform::utf8ToCp932("検索パターン文字列の指定に誤りがあります。").c_str());
+        return 0;
+    }
+    return 1;
+}
+
 int CdataNBase::FindText(int* key, int* pos, int side, int mode, const char* search, int flags)
 {
     if (!key || !pos)
@@ -211,7 +269,10 @@ int CdataNBase::FindText(int* key, int* pos, int side, int mode, const char* sea
     if (!search || !*search || last < 1)
         return notFound();
     if (flags & 0x0010)
-        return notFound();  // regular expressions need the find module's pattern object
+    {
+        int found = findPattern(*this, key, pos, side, mode, search, flags, last);
+        return found > 0 ? found : notFound();
+    }
     // The search text as (byte, kind) pairs.
     int m = static_cast<int>(std::strlen(search));
     std::vector<unsigned char> pat(size_t(m), 0);

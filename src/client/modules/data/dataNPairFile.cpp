@@ -293,6 +293,9 @@ int CdataNPairFile::readImage(FILE* fp, long fileSize, Image* image)
             if (length > INT_MAX - 128 || (length > 0 && long(length) * 2 + 128 > INT_MAX))
                 return DATAN_ERR_MEMORY;
         if (noteLength > 0) {
+            // A length beyond the file's end is a short file, not a buffer to make.
+            if (noteLength > in.left())
+                return DATAN_ERR_WIO_READ;
             row.note.resize(size_t(noteLength));
             if (int rc = in.bytes(row.note.data(), noteLength))
                 return rc;
@@ -437,9 +440,14 @@ int CdataNPairFile::applyImage(Image& image)
         if (rc < 0)
             break;
         ++row;
-        for (int side = 0; side < 2 && rc >= 0; ++side)
-            if (r.present[side])
+        for (int side = 0; side < 2 && rc >= 0; ++side) {
+            // The model may store a text other than the file's (normalised
+            // bytes): the file's attribute words would not cover it, and the
+            // model's own stand.
+            const char* stored = r.present[side] ? model->GetText(row, side, 0) : nullptr;
+            if (stored && std::strlen(stored) + 1 == r.attrs[side].size())
                 rc = model->SetAttrs(row, side, r.attrs[side].data(), 0, 0);
+        }
         if (rc >= 0 && (!r.info.empty() || r.phrases[0][0] > 0 || r.phrases[1][0] > 0))
             rc = model->SetTranslateInfo(row, 0, int(r.info.size()), r.info.empty() ? nullptr : r.info.data(),
                                          r.phrases[0].data(), r.phrases[1].data(), 0);

@@ -5,6 +5,7 @@
 
 #include "platform/wintypes.h"
 
+class CdataAppParam;
 class CmsgApi;
 
 class CdataNPane {
@@ -52,6 +53,12 @@ public:
         *length = *side = 0;
     }
     virtual HWND GetClipboardOwner() { return nullptr; }
+
+    // The application's fonts, colours and line-drawing method, and its editor
+    // display switches, taken by the pane and its partner while painting is
+    // stopped.
+    virtual void TakeDisplaySettings(const CdataAppParam&) {}
+    virtual void TakeEditorSettings(const CdataAppParam&) {}
 };
 
 // Selection types of the pane.

@@ -159,8 +159,6 @@ int CdataNSent::SetPhraseType(int cls, int position)
     if (found < 0)
         return -1;
     short* p = entry(t, found);
-    if ((p[PH_TYPE] & 0xF0) == DATAN_FAMILY_STANDALONE)
-        return -1;
     if (cls == 1) {
         for (int e = 0; e < t[0]; ++e) {
             const short* q = entry(t, e);
@@ -170,6 +168,8 @@ int CdataNSent::SetPhraseType(int cls, int position)
             }
         }
     }
+    if ((p[PH_TYPE] & 0xF0) == DATAN_FAMILY_STANDALONE)
+        return -1;
     p[PH_TYPE] = static_cast<short>((cls & 0x0F) | (p[PH_TYPE] & 0xF0));
     if (notifying())
         m_pModel->GetPane()->RedrawSentence(m_nKey, position, 0, 0);

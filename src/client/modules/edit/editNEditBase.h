@@ -8,6 +8,7 @@
 #include "editNCanvas.h"
 #include "editNDisplay.h"
 #include "editNPalette.h"
+#include "editNSettings.h"
 #include "platform/cstring.h"
 #include "platform/surface.h"
 #include "platform/window.h"
@@ -68,6 +69,13 @@ public:
     virtual void PostSentenceChanged() {}
     void Lock() { ++m_nLockCount; }
     void Unlock() { --m_nLockCount; }
+    // The fonts, line-drawing method and colours of the settings: the
+    // partner's canvas first while this pane leads, then this pane's, then the
+    // shared palette with the document's dictionary colours (a refusal of a
+    // full slot table is shown owned by `owner`).
+    void ApplyDisplay(const DeditNSettings& settings, HWND owner);
+    // The editor display switches into this pane's display and the partner's.
+    void ApplyEditorSwitches(const DeditNSettings& settings);
     // The last bookmarked sentence, 0 when none is.
     virtual int GetLastBookmark();
     // Adds or removes the current category's bookmark of one sentence.
@@ -189,13 +197,44 @@ private:
 // The pane with its file slots and forwarders onto the model.
 class CeditNEdit : public CeditNEditBase {
 public:
+    // File slots onto the model's text I/O with the pane's addressing mode;
+    // each returns the I/O operation's result unchanged.
+    virtual int InsertText(int bufferLength, const char* source, int position, int option);
+    virtual int InsertPairText(int bufferLength, const char* source, int position, int type);
+    virtual int InsertLines(int bufferLength, const char* source, int position, int side);
+    virtual int LoadText(const char* path, int position, int side, int option);
+    virtual int LoadPairText(const char* path, int csv, int position);
+    virtual int ReadPairText(const char* path, int position);
+    virtual int SaveSideText(const char* path, int side, int first, int last);
+    virtual int SavePairText(const char* path, int csv, int first, int last);
+
     int GetSentenceCount();
     int GetPlainText(int sentence, char* buffer, int side, int spare, int size);
     int GetCharCount(int sentence, int side, int type);
     int IsDocumentEmpty();
     int GetSentenceStatus(int sentence);
+    int GetPhraseKinds(int sentence, int side);
+    int GetPhraseTable(int sentence, int side, short* table);
+    int RetagSentence(int sentence);
+    int FindSplitPos(int sentence, int maximum);
+    int SetSentenceText(int sentence, const char* text, int side, int flag);
+    // Empties one side; the translated bit then follows the side that keeps text.
+    int ClearSentenceText(int sentence, int side);
+    int GetVisibleText(int sentence, char* buffer);
+    int SetSentenceInfoPos(int sentence, int position);
+    int GetSentenceInfoPos(int sentence);
+    int SetSentenceStatus(int sentence, WORD flags, int arg);
+    int SetSentenceKind(int sentence, WORD kind, int arg);
+    int SetSentenceInfo(int sentence, int length, const void* data, const short* sourcePhrases,
+                        const short* translationPhrases);
+    int ApplySentenceInfo(int sentence, const short* table);
+    int GetTranslateInfo(int sentence, int* length, void* buffer, int bufferSize, short* sourcePhrases,
+                         short* translationPhrases);
     // The visible source text of every sentence, one line each. A file that
     // cannot be written, a failed write or a failed flush is reported to the
     // user and returns -2004 (the write error), never success.
     short WriteSourceTextFile(const char* path);
+
+protected:
+    CdataNIo* textIo() const;
 };

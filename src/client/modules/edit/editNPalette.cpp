@@ -107,6 +107,17 @@ short CeditNPalette::SetColor(int byCode, int index, COLORREF colour)
     return 1;
 }
 
+void CeditNPalette::SetEntry(int index, COLORREF colour)
+{
+    if (index >= 0 && index < int(m_colors.size()))
+        m_colors[index] = colour;
+}
+
+COLORREF CeditNPalette::GetEntry(int index) const
+{
+    return index >= 0 && index < int(m_colors.size()) ? m_colors[index] : 0;
+}
+
 void CeditNPalette::SetLineColor(COLORREF colour)
 {
     m_colors[kMark + EDITN_LINE_MARK] = colour;

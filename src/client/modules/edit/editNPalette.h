@@ -26,6 +26,9 @@ public:
     // byCode: give attribute code `index` a slot; else set text colour `index`.
     short SetColor(int byCode, int index, COLORREF colour);
     void SetLineColor(COLORREF colour);
+    // Any of the 154 entries, backgrounds and marks included.
+    void SetEntry(int index, COLORREF colour);
+    COLORREF GetEntry(int index) const;
     void ResetAttrColors(int freeCodes);
     // Slot holding an attribute code, -1 when none does.
     int FindSlot(int code) const;

@@ -10,6 +10,7 @@
 #include "platform/msgmap.h"
 
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -96,6 +97,20 @@ CveltoEdit::~CveltoEdit()
     m_pAttrFactory.reset();
     m_pTrmFactory.reset();
     m_pTdicFactory.reset();
+}
+
+void CveltoEdit::TakeDisplaySettings(const CdataAppParam& param)
+{
+    DeditNSettings settings;
+    EditNReadSettings(param, m_pFrame, &settings);
+    ApplyDisplay(settings, m_pFrame ? m_pFrame->GetSafeHwnd() : GetSafeHwnd());
+}
+
+void CveltoEdit::TakeEditorSettings(const CdataAppParam& param)
+{
+    DeditNSettings settings;
+    EditNReadSettings(param, m_pFrame, &settings);
+    ApplyEditorSwitches(settings);
 }
 
 BOOL CveltoEdit::routeCommand(UINT id)
@@ -407,6 +422,69 @@ short CveltoEdit::CanSetPhrase(int forNew)
         return 1;
     int found = m_pModel ? m_pModel->GetPhrasesAt(sentence, offset + length, 0, GetAddressMode(), nullptr, nullptr) : 0;
     return static_cast<short>(found > 0 ? 1 : found);
+}
+
+int CveltoEdit::GetPhraseAtCaret(int* type)
+{
+    int sentence = 0, offset = 0;
+    short length = 0;
+    GetCaretPos(&sentence, &offset, &length, nullptr);
+    short types[100] = {}, numbers[100] = {};
+    const int found =
+        m_pModel ? m_pModel->GetPhrasesAt(sentence, offset + length, 0, GetAddressMode(), types, numbers) : 0;
+    if (found > 0 && type)
+        *type = types[std::min(found, 100) - 1];
+    return found;
+}
+
+short CveltoEdit::AddPhrase(int type)
+{
+    const int linked = GetKeyState(VK_SHIFT) < 0 ? 1 : 0;
+    int s1 = 0, p1 = 0, s2 = 0, p2 = 0;
+    short side1 = 0, side2 = 0;
+    const WORD sel = m_pDisplay ? m_pDisplay->GetSelection(&s1, &p1, &side1, &s2, &p2, &side2) : 0xFFFF;
+    bool ok = m_pModel && !(sel & EDITN_SEL_MULTI);
+    int sentence = 0, start = 0, end = -1;
+    if (ok && sel == 0) {
+        int offset = 0;
+        short length = 0;
+        GetCaretPos(&sentence, &offset, &length, &side1);
+        side2 = side1;
+        start = end = offset + length;
+        if (!IsEJ()) {
+            start = m_pModel->GetWordBreak(sentence, 0, end, -1, 1);
+            end = m_pModel->GetWordBreak(sentence, 0, end, 1, 1) - 1;
+        }
+        s1 = s2 = sentence;
+    } else if (ok) {
+        sentence = s1;
+        start = p1;
+        end = linked ? p2 : p2 - 1;
+    }
+    if (ok && s1 == s2 && sentence > 0 && end >= start && side1 == 0 && side2 == 0)
+        return static_cast<short>(
+            m_pModel->AddPhrase(sentence, start, end, 0, GetAddressMode(), type, linked, 1, 1));
+    if (CmsgApi* msg = GetMsgApi())
+        msg->Display(8192, 0);
+    return -1;
+}
+
+void CveltoEdit::SetPhraseType(int type)
+{
+    int sentence = 0, offset = 0;
+    short length = 0;
+    GetCaretPos(&sentence, &offset, &length, nullptr);
+    if (m_pModel)
+        m_pModel->SetPhraseType(sentence, offset + length, 0, GetAddressMode(), type, 1);
+}
+
+void CveltoEdit::DeletePhrase()
+{
+    int sentence = 0, offset = 0;
+    short length = 0;
+    GetCaretPos(&sentence, &offset, &length, nullptr);
+    if (m_pModel)
+        m_pModel->DeletePhrase(sentence, offset + length, 0, GetAddressMode(), 1);
 }
 
 void CveltoEdit::ShowContextMenu(int x, int y, int sentence, int, int area)

@@ -61,9 +61,23 @@ public:
     // Whether a phrase can be added (forNew 1) or changed and removed (0) at
     // the caret or selection.
     short CanSetPhrase(int forNew);
+    // The user phrases at the caret end on the source side: their count, and
+    // the type of the innermost in `type`.
+    int GetPhraseAtCaret(int* type);
+    // A phrase of `type` over the selection, or the caret's position (EJ) or
+    // word (JE); Shift held links it as a second range. -1 when the range is
+    // not on the source side of one sentence.
+    short AddPhrase(int type);
+    void SetPhraseType(int type);
+    void DeletePhrase();
     // The edit menu (text columns) or the option-translation menu (number
     // column) at the client point.
     void ShowContextMenu(int x, int y, int sentence, int position, int area);
+
+    // The application's settings, read from the parameters the pane was
+    // given (the dictionaries of the pane's own document window).
+    void TakeDisplaySettings(const CdataAppParam& param) override;
+    void TakeEditorSettings(const CdataAppParam& param) override;
 
     int m_nLastTrsCmd = -1;
     int m_nEquivMenuIndex = -1;

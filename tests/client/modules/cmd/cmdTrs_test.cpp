@@ -3,6 +3,7 @@
 #include "cmdTestWindow.h"
 
 #include "client/modules/data/dataDocParam.h"
+#include "trmAccessManage.h"
 
 #include <cstdio>
 
@@ -149,6 +150,18 @@ TEST_F(MemoryRunTest, HitsStoreTheirOriginAndAreNotSentToTheEngine)
     }
     EXPECT_TRUE(engine.sent.empty());
     EXPECT_EQ(memory.lastBits, 1);  // exact search
+}
+
+TEST_F(MemoryRunTest, WrapperWithoutItsLibraryMissesAndTheEngineTranslates)
+{
+    CtrmAccessManage trm;  // nothing loaded
+    CcmdTrsMemoryOfTrm memory(&trm);
+    host.memory = &memory;
+    sentences(2);
+    run(TRS_CMD_RUN_ALL);
+    completeAll();
+    EXPECT_EQ(engine.sent.size(), 2u);
+    EXPECT_EQ(model->GetFlags(2, 1) & 0x0F00, 0x0100);
 }
 
 TEST_F(MemoryRunTest, MissWithoutALibraryGoesToTheEngineAndTmOnlyEmptiesIt)

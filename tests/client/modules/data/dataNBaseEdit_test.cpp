@@ -136,7 +136,7 @@ TEST_F(EditTest, SplitFromAPaneAndUndo)
 TEST_F(EditTest, SplitAtTheEdgesInsertsAnEmptySentence)
 {
     struct Case { int pos; std::vector<std::string> rows; } cases[] = {
-        {0, {"", "\n", "abc"}},
+        {0, {"\n", "", "abc"}},
         {3, {"abc", "\n", ""}},
     };
     for (const auto& c : cases) {
@@ -148,6 +148,27 @@ TEST_F(EditTest, SplitAtTheEdgesInsertsAnEmptySentence)
         ASSERT_EQ(model->Undo(), 0);
         EXPECT_EQ(sources(*model), std::vector<std::string>{"abc"}) << c.pos;
     }
+}
+
+TEST_F(EditTest, SplitAtTheStartPutsTheLineBreakBeforeTheEmptySentence)
+{
+    add({{"one", ""}, {"\n", "\n"}, {"two", ""}});
+    ASSERT_EQ(model->SplitSentence(2, 0, 0, 1), 0);
+    EXPECT_EQ(sources(*model), (std::vector<std::string>{"one", "\n", "\n", "", "two"}));
+    ASSERT_EQ(model->Undo(), 0);
+    EXPECT_EQ(sources(*model), (std::vector<std::string>{"one", "\n", "two"}));
+}
+
+TEST_F(EditTest, UndoAfterTypingIntoTheNewHalfUndoesTheTypingOnly)
+{
+    add({{"abc def", ""}});
+    ASSERT_EQ(model->SplitSentence(1, 4, 0, 1), 0);
+    ASSERT_EQ(model->InsertText(2, 0, 0, "X", 1, 1, 0), 0);
+    ASSERT_EQ(text(2, 0), "Xdef");
+    ASSERT_EQ(model->Undo(), 0);
+    EXPECT_EQ(model->GetSentenceCount(), 2);
+    EXPECT_EQ(text(1, 0), "abc ");
+    EXPECT_EQ(text(2, 0), "def");
 }
 
 TEST_F(EditTest, SplitByRowLeavesNoLineBreakRow)

@@ -1,5 +1,6 @@
 // The sentence-pair model: addressing, accessors, bookmarks and categories,
 // positions, search, phrases and translation information.
+#include "client/modules/data/dataAppParam.h"
 #include "dataNModelFixture.h"
 #include "platform/codepage.h"
 
@@ -243,6 +244,69 @@ TEST_F(BaseTest, WordBreaks)
     EXPECT_EQ(model->GetWordBreak(2, 0, 6, 0x8000, 1), 4);
 }
 
+TEST_F(BaseTest, BackwardWordBreakStartsAtTheWordHoldingThePosition)
+{
+    add({{"the dog's bone", ""}});
+    struct Case { int pos, expected; } cases[] = {
+        {4, 4},    // on the word's first byte
+        {6, 4},    // inside it
+        {3, 0},    // on the blank: the word before
+        {14, 10},  // at the end of the text
+        {0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(model->FindWordBreak(1, 0, c.pos, 0x8000, 1, 1, 0), c.expected) << c.pos;
+}
+
+TEST_F(BaseTest, MarkingAWordFromItsFirstByteKeepsTheWordBefore)
+{
+    add({{"the dog's bone", ""}});
+    ASSERT_GT(model->AddPhrase(1, 4, 6, 0, 1, 4, 0, 0, 1), 0);
+    const short* t = model->GetPhrases(1, 0, 1);
+    ASSERT_EQ(t[0], 1);
+    EXPECT_EQ(t[PH_START + 1], 4);
+    EXPECT_EQ(t[PH_END + 1], 6);
+}
+
+TEST_F(BaseTest, IsCurrentTakesAnyOtherModeAsASentenceNumber)
+{
+    add({{"one", ""}, {"\n", "\n"}, {"two", ""}, {"three", ""}});
+    ASSERT_EQ(model->SelectSentence(3, 0, 0, 0), 0);  // row 3 is sentence 2
+    EXPECT_TRUE(model->IsCurrent(2, 2));
+    EXPECT_FALSE(model->IsCurrent(3, 2));
+    EXPECT_TRUE(model->IsCurrent(3, 0));
+}
+
+TEST_F(BaseTest, PhraseTypeChecksNestingBeforeTheStandaloneRule)
+{
+    add({{"abcdefghijkl", ""}});
+    const short table[11] = {2, DATAN_FAMILY_STANDALONE | 0x02, 0, 10, -1, -1, 0x02, 2, 4, -1, -1};
+    model->SetPhrases(1, 0, 1, table, 0);
+    ASSERT_EQ(model->MakeCurrent(1, 0, 0, 1, 0), 0);
+    CmsgApi::ClearRecorded();
+    EXPECT_EQ(model->GetSent()->SetPhraseType(1, 1), -1);
+    EXPECT_EQ(shown(), std::vector<int>{DATAN_MSG_PHRASE_NEST});
+}
+
+TEST_F(BaseTest, ANewDocumentStartsWithTheApplicationsCategories)
+{
+    CdataAppParam param;
+    for (int i = 1; i <= 6; ++i)
+        param.m_bookmarkCategories.push_back({CString(("c" + std::to_string(i)).c_str()), RGB(i, 0, 0)});
+    CdataNBase::SetAppParam(&param);
+    make();
+    CdataNBase::SetAppParam(nullptr);
+    std::vector<CString> names;
+    model->GetBookmarkCategories(names);
+    EXPECT_EQ(names.size(), 6u);
+    EXPECT_EQ(model->GetCurrentCategoryColor(), RGB(1, 0, 0));
+    EXPECT_EQ(model->DeleteBookmarkCategory(5), 1);
+    model->GetBookmarkCategories(names);
+    EXPECT_EQ(names.size(), 5u);
+    param.m_bookmarkCategories.clear();
+    EXPECT_EQ(model->GetBookmarkCategoryString(), "c1\n1,0,0\nc2\n2,0,0\nc3\n3,0,0\nc4\n4,0,0\nc5\n5,0,0\n");
+}
+
 TEST_F(BaseTest, FindTextForwardAndBackward)
 {
     add({{"first", ""}, {"xabc", ""}, {"ABC again", ""}});
@@ -261,6 +325,37 @@ TEST_F(BaseTest, FindTextForwardAndBackward)
         EXPECT_EQ(key, c.key2) << c.text << " " << c.flags;
         EXPECT_EQ(pos, c.pos2) << c.text << " " << c.flags;
     }
+}
+
+TEST_F(BaseTest, RegularExpressionSearchGivesTheMatchAndItsByteLength)
+{
+    const std::string dogs = platform::utf8ToCp932("その犬と犬");
+    add({{"first", ""}, {"x12 y345", ""}, {dogs.c_str(), ""}});
+    struct Case { int key, pos, flags; std::string pattern; int found, key2, pos2; } cases[] = {
+        {1, 0, 0x0012, "[0-9]+", 2, 2, 1},
+        {2, 2, 0x0012, "[0-9]+", 1, 2, 2},       // from inside the first match
+        {1, 0, 0x0012, "Y3", 2, 2, 4},           // case folded
+        {1, 0, 0x0016, "Y3", 0, 3, 10},          // match case: the end
+        {1, 0, 0x0012, platform::utf8ToCp932("犬と犬"), 6, 3, 4},  // bytes, not characters
+        {1, 0, 0x0012, "z*", 0, 3, 10},          // an empty match is none
+        {1, 0, 0x0012, "(", 0, 3, 10},           // rejected
+    };
+    for (const auto& c : cases) {
+        int key = c.key, pos = c.pos;
+        EXPECT_EQ(model->FindText(&key, &pos, 0, 1, c.pattern.c_str(), c.flags), c.found) << c.pattern;
+        EXPECT_EQ(key, c.key2) << c.pattern;
+        EXPECT_EQ(pos, c.pos2) << c.pattern;
+    }
+}
+
+TEST_F(BaseTest, MatchPatternRefusesAnEmptyOrRejectedPattern)
+{
+    EXPECT_EQ(model->MatchPattern("a.c", "abc", 0), 1);
+    EXPECT_EQ(model->MatchPattern("", "abc", 0), 0);
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(model->MatchPattern("a[", "abc", 0), 0);
+    ASSERT_EQ(shownTexts().size(), 1u);
+    EXPECT_EQ(platform::cp932ToUtf8(shownTexts()[0].GetString()), "検索パターン文字列の指定に誤りがあります。");
 }
 
 TEST_F(BaseTest, MarkingAPossessiveLeavesOutTheApostropheS)

@@ -230,6 +230,27 @@ TEST_F(InputTest, LeadByteWaitsInItsOwnPane)
     EXPECT_FALSE(other.m_bLeadByte);
 }
 
+TEST_F(InputTest, PhraseAddedAtTheCaretIsFoundThereAndRemoved)
+{
+    at(1, 2, 0);
+    EXPECT_GE(pane->AddPhrase(6), 0);
+    int type = 0;
+    EXPECT_GT(pane->GetPhraseAtCaret(&type), 0);
+    EXPECT_EQ(pane->CanSetPhrase(0), 1);
+    pane->DeletePhrase();
+    EXPECT_LE(pane->GetPhraseAtCaret(&type), 0);
+}
+
+TEST_F(InputTest, PhraseOverBothSidesIsRefused)
+{
+    model->SetText(1, 1, "hallo", 1, 1);
+    pane->SetSelection(1, 0, 0, 1, 3, 1, 0);
+    EXPECT_EQ(pane->AddPhrase(6), -1);
+    int type = 0;
+    at(1, 1, 0);
+    EXPECT_LE(pane->GetPhraseAtCaret(&type), 0);
+}
+
 TEST_F(InputTest, WriteSourceTextFileWritesOneLinePerSentence)
 {
     add({{"two\n", "b"}, {"", "c"}});

@@ -1,0 +1,210 @@
+// Documents on disk, side by side with their yardsticks in one run: saving and
+// opening a pair file of 100,000 sentences beside writing and reading as many
+// bytes with plain file calls, and importing 10 MB of English and of Japanese
+// text beside segmenting the same text alone.
+#include "client/modules/data/dataNBase.h"
+#include "client/modules/data/dataNIo.h"
+#include "client/modules/data/dataNPairFile.h"
+#include "client/modules/data/dataNQuietPane.h"
+#include "client/modules/segment/segMgr.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kSentences = 100000;
+constexpr size_t kImportBytes = 10u << 20;
+
+std::string workFolder() { return QDir::tempPath().toStdString() + "/"; }
+
+class Owner : public CdataNQuietPane, public CdataNPairFileOwner {
+public:
+    Owner()
+    {
+        static int number = 0;
+        m_model.Init(this, 0x0100, "/sys/", workFolder().c_str(), int(::getpid()) * 16 + ++number);
+    }
+    CdataNBase* GetModel() override { return &m_model; }
+    int GetDirection() override { return 0; }
+    CdataAppParam* GetAppParam() override { return nullptr; }
+    CdataDocParam* GetDocParam() override { return nullptr; }
+    CengineAccessManageDictID* GetDictIDManager() override { return nullptr; }
+    WORD* GetPaletteCodes() override { return m_palette; }
+    BOOL SaveDefwords(std::vector<BYTE>* block) override
+    {
+        block->clear();
+        return TRUE;
+    }
+    BOOL LoadDefwords(const BYTE*, int) override { return TRUE; }
+
+private:
+    CdataNBase m_model;
+    WORD m_palette[DATAN_PAIR_PALETTE] = {};
+};
+
+std::string englishSentence(std::mt19937& rng)
+{
+    static const char* words[] = {"the", "document", "keeps", "every", "sentence", "of", "a", "file",
+                                  "in", "column", "stores", "with", "its", "translation", "and", "notes"};
+    std::string s = "The";
+    while (s.size() < 110)
+        s += std::string(" ") + words[rng() % 16];
+    return s + ".";
+}
+
+std::string japaneseSentence(std::mt19937& rng)
+{
+    std::string j;
+    while (j.size() < 120) {
+        j += char(0x82);
+        j += char(0x9F + rng() % 80);  // hiragana
+    }
+    return j + "\x81\x42";  // the ideographic full stop
+}
+
+const std::string& pairFilePath()
+{
+    static const std::string path = [] {
+        Owner owner;
+        std::mt19937 rng(42);
+        CdataNBase* model = owner.GetModel();
+        for (int i = 0; i < kSentences; ++i) {
+            const std::string s = englishSentence(rng), j = japaneseSentence(rng);
+            model->InsertSentence(model->GetRowCount(), s.c_str(), j.c_str(), DATAN_ST_TRANSLATED, 0, 0, s.c_str(),
+                                  1, 0, 0);
+            if (i % 100 == 0)
+                model->SetBookmark(i + 1, 1, 1, 0);
+        }
+        const std::string p = workFolder() + "docio-bench-" + std::to_string(::getpid()) + ".edh";
+        CdataNPairFile(&owner).WritePairFile(p.c_str(), 1);
+        return p;
+    }();
+    return path;
+}
+
+long fileSize(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? long(st.st_size) : 0;
+}
+
+void BM_PairFileOpen100k(benchmark::State& state)
+{
+    const std::string& path = pairFilePath();
+    for (auto _ : state) {
+        Owner owner;
+        benchmark::DoNotOptimize(CdataNPairFile(&owner).ReadPairFile(path.c_str()));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));
+}
+
+void BM_PairFileSave100k(benchmark::State& state)
+{
+    Owner owner;
+    CdataNPairFile(&owner).ReadPairFile(pairFilePath().c_str());
+    const std::string out = pairFilePath() + ".save";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CdataNPairFile(&owner).WritePairFile(out.c_str(), 1));
+    state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(out));
+    std::remove(out.c_str());
+}
+
+// The yardsticks: the same number of bytes through stdio in 64 KB blocks; the
+// write is flushed to the disk as the pair file's replacement is.
+void BM_RawRead(benchmark::State& state)
+{
+    const std::string& path = pairFilePath();
+    std::vector<char> block(65536);
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        size_t total = 0;
+        for (size_t n; (n = std::fread(block.data(), 1, block.size(), f)) > 0;)
+            total += n;
+        std::fclose(f);
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));
+}
+
+void BM_RawWrite(benchmark::State& state)
+{
+    const long size = fileSize(pairFilePath());
+    const std::string out = pairFilePath() + ".raw";
+    std::vector<char> block(65536, 'x');
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(out.c_str(), "wb");
+        for (long left = size; left > 0; left -= long(block.size()))
+            std::fwrite(block.data(), 1, size_t(std::min<long>(left, long(block.size()))), f);
+        std::fflush(f);
+        ::fsync(fileno(f));
+        std::fclose(f);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * size);
+    std::remove(out.c_str());
+}
+
+// 10 MB of text, 40 sentences a line.
+const std::string& importText(bool english)
+{
+    static std::string texts[2];
+    std::string& t = texts[english ? 0 : 1];
+    if (t.empty()) {
+        std::mt19937 rng(7);
+        int n = 0;
+        while (t.size() < kImportBytes) {
+            t += english ? englishSentence(rng) + " " : japaneseSentence(rng);
+            if (++n % 40 == 0)
+                t += "\n";
+        }
+    }
+    return t;
+}
+
+// Argument 1: English, 0: Japanese.
+void BM_Import10MB(benchmark::State& state)
+{
+    const bool english = state.range(0) != 0;
+    const std::string& text = importText(english);
+    for (auto _ : state) {
+        Owner owner;
+        benchmark::DoNotOptimize(
+            owner.GetModel()->GetIo()->ImportAnalyzedText(int(text.size()), text.c_str(), 0, 1, 0, 0));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void BM_SegmentOnly10MB(benchmark::State& state)
+{
+    const bool english = state.range(0) != 0;
+    const std::string& text = importText(english);
+    for (auto _ : state) {
+        std::unique_ptr<CSegMgrBase> mgr;
+        if (english)
+            mgr = std::make_unique<CSegmentMgr_E>(nullptr, nullptr);
+        else
+            mgr = std::make_unique<CSegmentMgr_J>();
+        mgr->SegmentText(text.c_str(), int(text.size()), 1);
+        benchmark::DoNotOptimize(mgr->GetSegmentCount());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_PairFileOpen100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PairFileSave100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Import10MB)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SegmentOnly10MB)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,39 @@
+// Fuzzes a text importer of the model on a file of arbitrary bytes: plain or
+// analysed text (QUILLON_FUZZ_TEXT; the first byte picks the side, the
+// direction and plain or analysed), pair-text blocks (QUILLON_FUZZ_PAIR_TEXT)
+// or CSV pairs (QUILLON_FUZZ_CSV), into an empty model or after its first row.
+#include "client/modules/data/dataNIo.h"
+#include "modelFixture.h"
+
+#include <cstring>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const uint8_t pick = data[0];
+    const std::string path = fuzz::writeInput("fuzz.txt", data + 1, size - 1);
+    fuzz::QuietPane pane(pick & 1);
+    CdataNBase* model = pane.GetModel();
+    CdataNIo* io = model->GetIo();
+    const int position = (pick & 2) ? 1 : 0;
+    if (position)
+        model->InsertSentence(0, "A.", "B.", 0, 0, 0, "A.", 1, 0, 0);
+#if defined(QUILLON_FUZZ_TEXT)
+    const int side = (pick >> 2) & 1;
+    if (pick & 8)
+        io->ImportAnalyzedText(0, path.c_str(), position, 0, side, (pick >> 4) & 1);
+    else
+        io->ImportText(0, path.c_str(), position, side, 0);
+#elif defined(QUILLON_FUZZ_PAIR_TEXT)
+    io->ImportPairText(0, path.c_str(), position, 0, 0, 0);
+#else
+    io->ImportPairText(0, path.c_str(), position, 0, 0, 1);
+#endif
+    // Every row the import left must be readable whole.
+    for (int row = 1; row <= model->GetRowCount(); ++row)
+        for (int s = 0; s < 2; ++s)
+            if (const char* text = model->GetText(row, s, 0))
+                (void)std::strlen(text);
+    return 0;
+}

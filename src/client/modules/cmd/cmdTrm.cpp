@@ -1,0 +1,367 @@
+// The translation-memory commands of the pair pane and the bulk registration.
+#include "cmdTrm.h"
+
+#include "dataNBase.h"
+#include "dataNPane.h"
+#include "msgApi.h"
+#include "trmAccessManage.h"
+#include "trmSharedFiles.h"
+
+#include "platform/literal.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The commands' text buffers; reads take at most 2049 bytes of a side.
+constexpr int kBufferSize = 4096;
+constexpr int kReadLimit = 2049;
+char g_source[kBufferSize];
+char g_translation[kBufferSize];
+
+constexpr WORD kTransLock = 0x0002;
+constexpr WORD kUserLock = 0x0010;
+constexpr WORD kOriginMachine = 0x0100;
+
+constexpr int kStyleStatus = 256;
+constexpr int kStyleInfo = 512;
+constexpr int kStyleError = 513;
+constexpr int kStyleWarning = 514;
+constexpr int kStyleQuestion = 1024;
+constexpr int kIdOk = 1;
+constexpr int kIdYes = 6;
+
+bool anyCaret(const DtrmCollectStat& t)
+{
+    return t.nCaretUnlocked || t.nCaretTransLocked || t.nCaretUserLocked || t.nCaretBookmarked;
+}
+bool anySelection(const DtrmCollectStat& t)
+{
+    return t.nSelUnlocked || t.nSelTransLocked || t.nSelUserLocked || t.nSelBookmarked;
+}
+bool anyAll(const DtrmCollectStat& t)
+{
+    return t.nAllUnlocked || t.nAllTransLocked || t.nAllUserLocked || t.nAllBookmarked;
+}
+
+void log(int entry, long code, const char* text)
+{
+    CsharedFileMgr::GetInstance()->WriteErrorLog("cmdTrm", entry, code, text, -1);
+}
+
+}  // namespace
+
+void CcmdTrm::Execute(UINT nID, void*)
+{
+    switch (nID) {
+    case ID_CMD_TRM_SELECT_CURRENT: execSelectCurrent(TRUE); break;
+    case ID_CMD_TRM_CONFIRM_PAIR: execConfirmPair(); break;
+    case ID_CMD_TRM_REGISTER_CURRENT: execRegisterCurrent(); break;
+    case ID_CMD_TRM_REGISTER_BATCH: execRegisterBatch(); break;
+    default: break;
+    }
+}
+
+BOOL CcmdTrm::ensureManager()
+{
+    if (!m_pTrmAccess) {
+        m_pHost->InitTrm();
+        m_pTrmAccess = m_pHost->GetTrmAccessManage(FALSE);
+    }
+    return m_pTrmAccess != nullptr;
+}
+
+int CcmdTrm::pairFlag(int sentence, const char* translation)
+{
+    int status = m_pHost->GetModel()->GetFlags(sentence, m_pHost->GetAddressMode());
+    return *translation && (status & kOriginMachine) ? 0 : 1;
+}
+
+void CcmdTrm::readPair(int sentence)
+{
+    CdataNBase* model = m_pHost->GetModel();
+    int mode = m_pHost->GetAddressMode();
+    g_source[0] = g_translation[0] = '\0';
+    model->GetPlainText(sentence, 0, g_source, kReadLimit, mode);
+    model->GetPlainText(sentence, 1, g_translation, kReadLimit, mode);
+}
+
+void CcmdTrm::box(int style, const CString& text)
+{
+    if (CmsgApi* msg = m_pHost->GetMsgApi())
+        msg->Display(style, text.GetString());
+}
+
+BOOL CcmdTrm::execSelectCurrent(BOOL bShowBar)
+{
+    int s = m_pHost->GetCaretSentence();
+    readPair(s);
+    if (!g_source[0] && !g_translation[0])
+        return FALSE;
+    int flag = pairFlag(s, g_translation);
+    if (!m_pHost->HasMainFrame())
+        return FALSE;
+    if (bShowBar && !m_pHost->IsTmBarVisible())
+        m_pHost->ShowTmBar();
+    if (!ensureManager())
+        return FALSE;
+    m_pTrmAccess->TMSetSentencePair(g_source, g_translation, flag);
+    return TRUE;
+}
+
+void CcmdTrm::execConfirmPair()
+{
+    CdataNBase* model = m_pHost->GetModel();
+    int mode = m_pHost->GetAddressMode();
+    int s = m_pHost->GetCaretSentence();
+    g_source[0] = '\0';
+    model->GetPlainText(s, 0, g_source, kReadLimit, mode);
+    CString kept = g_source;
+    if (!ensureManager())
+        return;
+    m_pTrmAccess->TMGetSrcText(g_source, kBufferSize);
+    m_pTrmAccess->TMGetTrnText(g_translation, kBufferSize, 1);
+    if (kept.IsEmpty())
+        model->SetText(s, 0, g_source, mode, 0);
+    model->SetText(s, 1, g_translation, mode, 0);
+    int status = model->GetFlags(s, mode);
+    model->SetFlags(s, static_cast<WORD>((status & 0x00FF) | kOriginMachine | kTransLock), mode, 0);
+    model->CommitCurrent();
+    CdataNPane* pane = m_pHost->GetPane();
+    pane->ClearMarks(0);
+    m_pHost->SetDirtySentence(s);
+    pane->SetCaretPos(s, m_pHost->GetCharCount(s, 1), 0, 1, mode, 0);
+    pane->Redraw(1, 1, -1, 6);
+}
+
+// Registers what the memory's window shows, but only once the caret's pair
+// was handed to it: a sentence empty on both sides would register whatever
+// pair the window still showed from before.
+void CcmdTrm::execRegisterCurrent()
+{
+    if (!execSelectCurrent(FALSE))
+        return;
+    if (!m_pHost->HasMainFrame() || !ensureManager())
+        return;
+    m_pTrmAccess->TMAddSentencePair();
+}
+
+void CcmdTrm::execRegisterBatch()
+{
+    if (m_pHost->HasMainFrame())
+        ensureManager();
+    m_stat.Reset();
+    if (!countSentences()) {
+        box(kStyleWarning, J("登録できる文がないため処理を中断します。").c_str());
+        return;
+    }
+    const DtrmCollectStat& t = m_stat;
+    int scopes = (anyCaret(t) ? TRM_SCOPE_CARET : 0) | (anySelection(t) ? TRM_SCOPE_SELECTION : 0) |
+                 (anyAll(t) ? TRM_SCOPE_ALL : 0);
+    DtrmCollectChoice choice;
+    if (m_pHost->RunCollectDialog(m_stat, scopes, choice) != kIdOk)
+        return;
+    if (!registerSentences(choice))
+        return;
+    CString text;
+    text.Format(J("%ld 文が翻訳メモリに登録されました。").c_str(), static_cast<long>(t.nRegistered));
+    box(kStyleStatus, text);
+    text.Format(J("<処理結果>\r\n----------------------------------------\r\n　指定された内容にマッチした文数 ： %ld 文\r\n"
+                  "----------------------------------------\r\n　登録に成功した ： %ld 文\r\n　登録に失敗した ： %ld 文\r\n"
+                  "　登録済みのためスキップした ： %ld 文\r\n　原文もしくは訳文が空だった ： %ld 文\r\n"
+                  "　キャンセルした ： %ld 文\r\n")
+                    .c_str(),
+                static_cast<long>(t.nMatched), static_cast<long>(t.nRegistered), static_cast<long>(t.nFailed),
+                static_cast<long>(t.nSkipped), static_cast<long>(t.nEmpty), static_cast<long>(t.nCancelled));
+    box(kStyleInfo, text);
+}
+
+BOOL CcmdTrm::countSentences()
+{
+    CdataNBase* model = m_pHost->GetModel();
+    int mode = m_pHost->GetAddressMode();
+    m_nCaretSentence = m_pHost->GetCaretSentence();
+    bool selection = (m_pHost->GetSelectedSentences(&m_nSelFirst, &m_nSelLast) & 0x10) != 0;
+    m_nLastSentence = m_pHost->GetLastSentence();
+    DtrmCollectStat& t = m_stat;
+    for (int s = 1; s <= m_nLastSentence; ++s) {
+        readPair(s);
+        if (!g_source[0] || !g_translation[0])
+            continue;
+        int status = model->GetFlags(s, mode);
+        uint64_t mask = model->GetBookmarkMask(s, mode);
+        bool caret = s == m_nCaretSentence;
+        bool inSel = selection && m_nSelFirst <= s && s <= m_nSelLast;
+        if (mask) {
+            ++t.nAllBookmarked;
+            t.qwAllMask |= mask;
+            if (caret) {
+                ++t.nCaretBookmarked;
+                t.qwCaretMask |= mask;
+            }
+            if (inSel) {
+                ++t.nSelBookmarked;
+                t.qwSelMask |= mask;
+            }
+        }
+        // A sentence with both locks counts as translation-locked.
+        int cls = (status & kTransLock) ? 1 : (status & kUserLock) ? 2 : 0;
+        int32_t* all[] = {&t.nAllUnlocked, &t.nAllTransLocked, &t.nAllUserLocked};
+        int32_t* atCaret[] = {&t.nCaretUnlocked, &t.nCaretTransLocked, &t.nCaretUserLocked};
+        int32_t* inSelection[] = {&t.nSelUnlocked, &t.nSelTransLocked, &t.nSelUserLocked};
+        ++*all[cls];
+        if (caret)
+            ++*atCaret[cls];
+        if (inSel)
+            ++*inSelection[cls];
+    }
+    return anyCaret(t) || anySelection(t) || anyAll(t);
+}
+
+// A reopen that fails leaves the memory without its registration database:
+// the user is told, besides the log entry.
+BOOL CcmdTrm::reopenRegDb(int logEntry, long code, const char* text)
+{
+    if (m_pTrmAccess->TMReopenRegDB() == 0)
+        return TRUE;
+    if (logEntry)
+        log(logEntry, code, text);
+    box(kStyleError, J("翻訳メモリを開き直せませんでした。").c_str());
+    return FALSE;
+}
+
+BOOL CcmdTrm::prepareWritableDb()
+{
+    CString path;
+    m_pTrmAccess->TMGetWritableUserDBPath(path);
+    if (path.IsEmpty())
+        return TRUE;
+    CsharedFileMgr* mgr = CsharedFileMgr::GetInstance();
+    mgr->BroadcastCloseAllUserTMDB();
+    m_pTrmAccess->TMCloseRegDB();
+    BOOL waited = mgr->WaitForAccess(SHARED_ITEM_TMDB, path, 1, 6000);
+    if (!waited)
+        mgr->ShowErrorMessageForAnotherClientUsing(SHARED_ITEM_TMDB, "", "");
+    if (!reopenRegDb(314, -1, ""))
+        return FALSE;
+    if (!waited)
+        return FALSE;
+    if (!mgr->IsEnabled())
+        return TRUE;
+    std::unique_ptr<CsharedFileElement> element(mgr->CreateElmObjFromDownloadPath(SHARED_ITEM_TMDB, path));
+    if (element && !element->IsExistNetFile()) {
+        CString text;
+        text.Format(J("以下の共有翻訳メモリが見つからないため処理が中断されました。\n\n【名称】 %s\n【場所】 %s\n\n共有情報を破棄しますか？")
+                        .c_str(),
+                    element->GetName().GetString(), element->GetNetPath().GetString());
+        CmsgApi* msg = m_pHost->GetMsgApi();
+        if (msg && msg->Display(kStyleQuestion, text.GetString()) == kIdYes)
+            element->RemoveFromDB();
+        else
+            element->ClearModTime();
+        log(341, -1, element->GetNetPath());
+        return FALSE;
+    }
+    if (!element && !mgr->IsExist(SHARED_ITEM_TMDB, path)) {
+        CString text;
+        text.Format(J("以下の翻訳メモリが見つからないため処理が中断されました。\n%s").c_str(), path.GetString());
+        box(kStyleError, text);
+        log(355, -1, path);
+        return FALSE;
+    }
+    long permission = element ? element->CheckWritePermission() : mgr->CheckWritePermission(SHARED_ITEM_TMDB, path);
+    if (permission != 0 && permission != SHARED_NOT_WRITABLE) {
+        box(kStyleError, mgr->GetWritePermissionErrorMessage(permission, SHARED_ITEM_TMDB, "", ""));
+        log(364, permission, "");
+        return FALSE;
+    }
+    if (element && element->IsChangedModTimeWithDB()) {
+        m_pTrmAccess->TMCloseRegDB();
+        long code = element->DownSync(0);
+        if (code != 0) {
+            box(kStyleError, mgr->GetErrorMessage(code, -1));
+            log(381, code, "");
+        }
+        if (!reopenRegDb(381, code, "") || code != 0)
+            return FALSE;
+    }
+    if (element && !m_pTrmAccess->BeginOpenLock(element->GetNetPath()))
+        return FALSE;
+    m_pElement = element.release();
+    return TRUE;
+}
+
+BOOL CcmdTrm::registerSentences(const DtrmCollectChoice& choice)
+{
+    if (!m_pTrmAccess)
+        return FALSE;
+    if (!prepareWritableDb())
+        return FALSE;
+    std::unique_ptr<CsharedFileElement> element(m_pElement);
+    m_pElement = nullptr;
+
+    CdataNBase* model = m_pHost->GetModel();
+    int mode = m_pHost->GetAddressMode();
+    m_pTrmAccess->TMSetDocName(m_pHost->GetDocTitle());
+    int first = choice.nScope == TRM_SCOPE_CARET ? m_nCaretSentence
+                : choice.nScope == TRM_SCOPE_SELECTION ? m_nSelFirst : 1;
+    int last = choice.nScope == TRM_SCOPE_CARET ? m_nCaretSentence
+               : choice.nScope == TRM_SCOPE_SELECTION ? m_nSelLast : m_nLastSentence;
+    m_pHost->BeginModalState();
+    m_pHost->BeginProgress(J("登録処理中...").c_str(), last - first + 1);
+    DtrmCollectStat& t = m_stat;
+    for (int s = first, n = 1; s <= last; ++s, ++n) {
+        m_pHost->DispatchPendingMessages();
+        if (m_pHost->IsProgressCancelled()) {
+            ++t.nCancelled;
+            continue;
+        }
+        readPair(s);
+        int status = model->GetFlags(s, mode);
+        uint64_t mask = model->GetBookmarkMask(s, mode);
+        bool unlocked = !(status & (kTransLock | kUserLock)) && choice.bUnlocked;
+        bool transLocked = (status & kTransLock) && choice.bTransLocked;
+        bool userLocked = (status & kUserLock) && choice.bUserLocked;
+        bool bookmark = (mask & choice.qwMask) != 0;
+        bool matches = unlocked || transLocked || userLocked || bookmark;
+        CString progress;
+        if (!g_source[0] || !g_translation[0]) {
+            if (matches) {
+                progress.Format(J("原文と訳文どちらかが空の文 = %d").c_str(), s);
+                ++t.nEmpty;
+            } else {
+                progress.Format(J("対象でない文 = %d").c_str(), s);
+            }
+        } else if (matches) {
+            progress.Format(J("文番号=%d,原文=%d,訳文=%d,ロックなし=%d,ロック=%d,ユーザー=%d,ブックマーク=%d\n").c_str(), s,
+                            static_cast<int>(std::strlen(g_source)), static_cast<int>(std::strlen(g_translation)),
+                            unlocked, transLocked, userLocked, bookmark);
+            CtraceApi::TraceInfo("cmdTrm", __LINE__, 8);
+            CtraceApi::TraceFile("%s", progress.GetString());
+            int r = m_pTrmAccess->TMAddSentencePairDirect(g_source, g_translation, pairFlag(s, g_translation));
+            ++(r == 0 ? t.nRegistered : r < 0 ? t.nFailed : t.nSkipped);
+            m_pHost->DispatchPendingMessages();
+        } else {
+            progress.Format(J("対象でない文 = %d").c_str(), s);
+        }
+        if (matches)
+            ++t.nMatched;
+        m_pHost->SetProgress(progress, n);
+    }
+    m_pHost->EndProgress();
+    m_pHost->EndModalState();
+    if (element) {
+        m_pTrmAccess->EndOpenLock();
+        long code = element->UpSync();
+        if (code == 0) {
+            element->UpdateModTime();
+        } else {
+            m_pTrmAccess->TMCloseRegDB();
+            element->RescueUpSync(code);
+            reopenRegDb(0, code, "");
+            log(537, code, element->GetNetPath());
+        }
+    }
+    return TRUE;
+}

@@ -1,0 +1,144 @@
+// Shared-database callbacks: each asks the shared-file manager, which answers
+// "not shared" until shared files are in use.
+#include "trmCallbacks.h"
+
+#include "trmSharedFiles.h"
+
+
+#include <memory>
+
+namespace {
+
+DfileOperationResult* g_result = nullptr;
+// The element PreRegDB prepared for PostRegDB.
+std::unique_ptr<CsharedFileElement> g_current;
+CString g_text;
+
+CsharedFileMgr* mgr() { return CsharedFileMgr::GetInstance(); }
+
+// The operation dialog belongs to the shared-files work; without it nothing is done.
+int operationDlg(const char*, const char*, const char*, int*) { return 2; }
+
+int getLastOperationResult(int* kind, int* flag, const char** item, const char** dest, const char** download,
+                           const char** name, const char** comment, int* done)
+{
+    if (!g_result)
+        return -1;
+    *kind = g_result->m_nKind;
+    *flag = g_result->m_nFlag;
+    *item = g_result->m_strItemPath.GetString();
+    *dest = g_result->m_strDestPath.GetString();
+    *download = g_result->m_strDownloadPath.GetString();
+    *name = g_result->m_strName.GetString();
+    *comment = g_result->m_strComment.GetString();
+    *done = g_result->m_bDone;
+    return 0;
+}
+
+int pathLookup(const char* path, const char** out, bool fromDownload)
+{
+    std::unique_ptr<CsharedFileElement> e(fromDownload ? mgr()->CreateElmObjFromDownloadPath(SHARED_ITEM_TMDB, path)
+                                                       : mgr()->CreateElmObjFromNetPath(SHARED_ITEM_TMDB, path));
+    if (!e)
+        return 0;
+    g_text = fromDownload ? e->GetNetPath() : CString(path);
+    *out = g_text.GetString();
+    return 1;
+}
+
+int getNetPath(const char* path, const char** out) { return pathLookup(path, out, true); }
+int getDownloadPath(const char* path, const char** out) { return pathLookup(path, out, false); }
+int canWriteFiles(const char* path) { return mgr()->CanOpen(SHARED_ITEM_TMDB, path, 17, 1); }
+int canReadFiles(const char* path) { return mgr()->CanOpen(SHARED_ITEM_TMDB, path, 32, 1); }
+int download(const char*, const char**) { return 0; }
+int registerToSharedDB(const char*, const char*, const char*) { return 1; }
+int unregisterFromSharedDB(const char*) { return 1; }
+int slimSharedDB(int, const char**) { return 1; }
+int isModifiedNetDB(const char*) { return 0; }
+
+int preRegDB(const char* path)
+{
+    g_current.reset(mgr()->CreateElmObjFromDownloadPath(SHARED_ITEM_TMDB, path));
+    if (!g_current)
+        return 1;
+    long permission = g_current->CheckWritePermission();
+    if (permission != 0 && permission != SHARED_NOT_WRITABLE) {
+        g_current.reset();
+        return 0;
+    }
+    return 1;
+}
+
+int postRegDB()
+{
+    if (!g_current)
+        return 1;
+    long code = g_current->UpSync();
+    if (code == 0)
+        g_current->UpdateModTime();
+    else
+        g_current->RescueUpSync(code);
+    g_current.reset();
+    return code == 0 ? 1 : 0;
+}
+
+int downSync(const char*) { return 0; }
+int upSync(const char*) { return 0; }
+
+int checkWritePermission(const char* path, int byNetPath, int showMessage, int* writable)
+{
+    std::unique_ptr<CsharedFileElement> e(byNetPath ? mgr()->CreateElmObjFromNetPath(SHARED_ITEM_TMDB, path)
+                                                    : mgr()->CreateElmObjFromDownloadPath(SHARED_ITEM_TMDB, path));
+    if (!e)
+        return 1;
+    long code = e->CheckWritePermission();
+    if (code == 0 || code == SHARED_NOT_WRITABLE) {
+        *writable = code == 0;
+        return 1;
+    }
+    return 0;
+}
+
+int checkExistSharedDB(const char* path) { return mgr()->IsExist(SHARED_ITEM_TMDB, path); }
+int checkExistIniFile(const char* path) { return mgr()->IsExistIniFile(SHARED_ITEM_TMDB, path); }
+
+int waitForWritable(const char* path)
+{
+    mgr()->BroadcastCloseAllUserTMDB();
+    if (mgr()->WaitForAccess(SHARED_ITEM_TMDB, path, 1, 6000))
+        return 1;
+    mgr()->ShowErrorMessageForAnotherClientUsing(SHARED_ITEM_TMDB, "", "");
+    return 0;
+}
+
+int beginOpenLock(const char*) { return 1; }
+void endOpenLock() {}
+int modifySharedDBName(const char*, const char*) { return 0; }
+
+int local2UNCPath(const char* local, const char** out)
+{
+    g_text = local;
+    *out = g_text.GetString();
+    return 0;
+}
+
+template <typename F>
+void* fn(F f)
+{
+    return reinterpret_cast<void*>(f);
+}
+
+}  // namespace
+
+void* const g_trmCallbacks[23] = {
+    fn(operationDlg), fn(getLastOperationResult), fn(getNetPath), fn(getDownloadPath), fn(canWriteFiles),
+    fn(canReadFiles), fn(download), fn(registerToSharedDB), fn(unregisterFromSharedDB), fn(slimSharedDB),
+    fn(isModifiedNetDB), fn(preRegDB), fn(postRegDB), fn(downSync), fn(upSync), fn(checkWritePermission),
+    fn(checkExistSharedDB), fn(checkExistIniFile), fn(waitForWritable), fn(beginOpenLock), fn(endOpenLock),
+    fn(modifySharedDBName), fn(local2UNCPath),
+};
+
+void trmSetOperationResult(DfileOperationResult* result)
+{
+    g_result = result;
+}

@@ -1,0 +1,57 @@
+// The shared-file manager as the translation memory reaches it. Until shared
+// files are built the installed manager answers "not shared" for every file.
+#pragma once
+
+#include "platform/cstring.h"
+#include "platform/wintypes.h"
+
+// Item type of translation-memory databases.
+enum { SHARED_ITEM_TMDB = 2 };
+// A write-permission answer meaning "not writable", without an error.
+enum { SHARED_NOT_WRITABLE = -7961 };
+
+class CsharedFileElement {
+public:
+    virtual ~CsharedFileElement() = default;
+    virtual CString GetName() const = 0;
+    virtual CString GetNetPath() const = 0;
+    virtual BOOL IsExistNetFile() = 0;
+    virtual void RemoveFromDB() = 0;
+    virtual void ClearModTime() = 0;
+    virtual BOOL IsChangedModTimeWithDB() = 0;
+    virtual long CheckWritePermission() = 0;
+    virtual long DownSync(int mode) = 0;
+    virtual long UpSync() = 0;
+    virtual void UpdateModTime() = 0;
+    virtual void RescueUpSync(long code) = 0;
+};
+
+class CsharedFileMgr {
+public:
+    virtual ~CsharedFileMgr() = default;
+    // The installed manager; the "not shared" one until another is installed.
+    static CsharedFileMgr* GetInstance();
+    // Installs a manager (null: back to "not shared"); not owned.
+    static void SetInstance(CsharedFileMgr* manager);
+
+    virtual BOOL IsEnabled() const { return FALSE; }
+    virtual void BroadcastCloseAllUserTMDB() {}
+    virtual BOOL WaitForAccess(int type, const char* path, int mode, int timeoutMs) { return TRUE; }
+    virtual void ShowErrorMessageForAnotherClientUsing(int type, const char* name, const char* text) {}
+    // Null for a file that is not shared.
+    virtual CsharedFileElement* CreateElmObjFromDownloadPath(int type, const char* path) { return nullptr; }
+    virtual CsharedFileElement* CreateElmObjFromNetPath(int type, const char* path) { return nullptr; }
+    virtual BOOL IsExist(int type, const char* path);
+    virtual BOOL IsExistIniFile(int type, const char* path) { return FALSE; }
+    virtual long CheckWritePermission(int type, const char* path) { return 0; }
+    virtual int CanOpen(int type, const char* path, int mode, int flag) { return 1; }
+    virtual CString GetWritePermissionErrorMessage(long code, int type, const char* name, const char* text)
+    {
+        return CString();
+    }
+    virtual CString GetErrorMessage(long code, int kind) { return CString(); }
+    // The open lock that keeps other clients from writing a shared file: 0 taken.
+    virtual long CreateOpenLocker(int type, const char* path, int mode) { return 0; }
+    virtual void DeleteOpenLocker() {}
+    virtual void WriteErrorLog(const char* source, int entry, long code, const char* text, int extra) {}
+};

@@ -1,0 +1,603 @@
+// The entry points of the translation-memory library, resolved by name by the
+// workbench. Texts cross as Shift-JIS; inside the library they are UTF-8.
+#include "tmEntryState.h"
+#include "tmExchange.h"
+#include "tmStore.h"
+#include "tmText.h"
+#include "tmWindow.h"
+#include "tmlibApi.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <QFont>
+
+#include <atomic>
+#include <functional>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#define TM_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace tmlib {
+namespace {
+
+// Menu-state codes the workbench asks for its translation-memory commands.
+enum : int {
+    kCodeAdd = 3002,
+    kCodeDelete = 3003,
+    kCodeFuzzy = 3008,
+    kCodeConfirm = 3019,
+    kCodeTag = 3041,
+    kCodeDetag = 3042,
+    kCodeKeyword = 3043,
+    kCodeExact = 3048,
+};
+
+// Fuzzy matches below this score are not offered; candidates scored per search.
+constexpr int kDefaultThreshold = 70;
+constexpr int kCandidates = 200;
+constexpr int kListLimit = 50;
+
+// The 23 shared-database callbacks, in the order of their setters.
+enum Callback {
+    cbOperationDlg, cbGetLastOperationResult, cbGetNetPath, cbGetDownloadPath, cbCanWriteFiles,
+    cbCanReadFiles, cbDownload, cbRegisterToSharedDB, cbUnregisterFromSharedDB, cbSlimSharedDB,
+    cbIsModifiedNetDB, cbPreRegDB, cbPostRegDB, cbDownSync, cbUpSync, cbCheckWritePermission,
+    cbCheckExistSharedDB, cbCheckExistIniFile, cbWaitForWritable, cbBeginOpenLock, cbEndOpenLock,
+    cbModifySharedDBName, cbLocal2UNCPath, cbCount
+};
+
+struct Library {
+    Store store;
+    std::atomic<bool> initialised{false};
+    std::atomic<int> searching{0};
+    std::atomic<int> lastKind{0};
+    std::string userFolder;
+    std::string docName;
+    int threshold = kDefaultThreshold;
+    int tranKind = 0;
+    int netShare = 0;
+    void* callbacks[cbCount] = {};
+    QPointer<Window> window;
+    // The pair shown in the window (UTF-8), read by the search threads.
+    std::mutex shownMutex;
+    std::string shownSource, shownTranslation, shownSelection;
+    bool shownPattern = false;
+    std::string lastName;
+};
+
+Library& lib()
+{
+    static Library l;
+    return l;
+}
+
+// A Windows path of the workbench (Shift-JIS, "\" or "/") as a POSIX UTF-8 path.
+std::string osPath(const char* path)
+{
+    std::string p = cp932ToUtf8(path ? path : "");
+    for (char& c : p)
+        if (c == '\\')
+            c = '/';
+    return p;
+}
+
+std::string fromSjis(const char* text) { return normalize(cp932ToUtf8(text ? text : "")); }
+
+// Copies Shift-JIS text into the buffer, never splitting a double-byte
+// character; the result is the length copied.
+int copyOut(const std::string& utf8, char* buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return -1;
+    std::string s = utf8ToCp932(utf8);
+    size_t n = std::min(s.size(), static_cast<size_t>(size - 1));
+    size_t i = 0;
+    while (i < n) {
+        unsigned char c = s[i];
+        bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        if (lead && i + 1 >= n)
+            break;
+        i += lead ? 2 : 1;
+    }
+    std::memcpy(buffer, s.data(), i);
+    buffer[i] = '\0';
+    return static_cast<int>(i);
+}
+
+void onWindow(std::function<void(Window&)> f)
+{
+    QPointer<Window> w = lib().window;
+    if (!w)
+        return;
+    QMetaObject::invokeMethod(w.data(), [w, f] { if (w) f(*w); }, Qt::QueuedConnection);
+}
+
+int preRegister()
+{
+    auto pre = reinterpret_cast<PFN_PreRegDB>(lib().callbacks[cbPreRegDB]);
+    if (!pre)
+        return 1;
+    std::string path = utf8ToCp932(lib().store.writablePath());
+    return pre(path.c_str());
+}
+
+void postRegister()
+{
+    if (auto post = reinterpret_cast<PFN_PostRegDB>(lib().callbacks[cbPostRegDB]))
+        post();
+}
+
+int registerUnit(const Unit& u)
+{
+    if (u.source.empty() || u.translation.empty())
+        return -1;
+    if (!preRegister())
+        return -1;
+    int r = lib().store.add(u);
+    postRegister();
+    return r;
+}
+
+int runSearch(int type)
+{
+    auto& l = lib();
+    std::string source, selection;
+    {
+        std::lock_guard lock(l.shownMutex);
+        source = normalize(l.shownSource);
+        selection = normalize(l.shownSelection);
+    }
+    if (source.empty())
+        return 0;
+    unsigned epoch = l.store.beginSearch();
+    ++l.searching;
+    std::vector<Match> found;
+    int code;
+    try {
+        if (type == 0) {
+            for (auto& u : l.store.exact(source, epoch))
+                found.push_back({u, 100});
+        } else if (type == 1) {
+            for (auto& u : l.store.keyword(selection.empty() ? source : selection, kListLimit, epoch))
+                found.push_back({u, fuzzyScore(source, u.source)});
+        } else {
+            found = l.store.fuzzy(source, l.threshold, kCandidates * 5, epoch);
+            if (found.size() > kListLimit)
+                found.resize(kListLimit);
+        }
+        code = static_cast<int>(found.size());
+    } catch (const Stopped&) {
+        code = TM_STOPPED;
+    }
+    --l.searching;
+    onWindow([source, found](Window& w) { w.showMatches(source, found); });
+    return code;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+void shownPairEdited(const std::string& source, const std::string& translation, const std::string& selection)
+{
+    std::lock_guard lock(lib().shownMutex);
+    lib().shownSource = source;
+    lib().shownTranslation = translation;
+    lib().shownSelection = selection;
+}
+
+// Imports a file into the writable database: the number of units added, or -1.
+int importFile(const std::string& path, int format)
+{
+    std::string data = readFile(path);
+    if (format == TM_FORMAT_AUTO)
+        format = data.find("<tmx") != std::string::npos ? TM_FORMAT_TMX : TM_FORMAT_TSV;
+    std::vector<Unit> units;
+    bool ok = format == TM_FORMAT_TMX ? readTmx(data, units) : readTsv(data, units);
+    if (!ok)
+        return -1;
+    auto* db = lib().store.writable();
+    if (!db || !db->isOpen() || !preRegister())
+        return -1;
+    int added;
+    {
+        std::lock_guard lock(lib().store.mutex());
+        added = db->addMany(units);
+    }
+    postRegister();
+    return added;
+}
+
+int exportFile(const std::string& path, int format)
+{
+    std::vector<Unit> units;
+    {
+        std::lock_guard lock(lib().store.mutex());
+        auto* db = lib().store.writable();
+        if (!db || !db->isOpen())
+            return -1;
+        units = db->all();
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << (format == TM_FORMAT_TSV ? writeTsv(units) : writeTmx(units));
+    return out ? static_cast<int>(units.size()) : -1;
+}
+
+}  // namespace tmlib
+
+using namespace tmlib;
+
+TM_EXPORT int TMSetNames(const char* company, const char* product, const char* untitled, const char* common,
+                         const char* user)
+{
+    lib().userFolder = osPath(user);
+    lib().docName = cp932ToUtf8(untitled ? untitled : "");
+    if (!lib().userFolder.empty() && lib().userFolder.back() != '/')
+        lib().userFolder += '/';
+    // The writable user database sits in the user's translation-memory folder.
+    lib().store.setWritablePath(lib().userFolder + "dic/user.qtm");
+    return 0;
+}
+
+TM_EXPORT int TMSetVersion(int, int, const char*) { return 0; }
+TM_EXPORT int TMSetVersion2(int, int, int, const char*, int) { return 0; }
+TM_EXPORT const char* TMGetBuildDate() { return __DATE__; }
+
+TM_EXPORT int TMCmdSetDBs(const char* readOnlyPaths)
+{
+    std::vector<std::string> paths;
+    std::stringstream list(readOnlyPaths ? readOnlyPaths : "");
+    for (std::string line; std::getline(list, line);)
+        if (!line.empty())
+            paths.push_back(osPath(line.c_str()));
+    lib().store.setReadOnlyPaths(paths);
+    return static_cast<int>(paths.size());
+}
+
+TM_EXPORT int TransMemInit()
+{
+    bool ok = lib().store.open();
+    lib().initialised = ok;
+    return ok ? 1 : 0;
+}
+
+TM_EXPORT int TMInitOK() { return lib().initialised ? 1 : 0; }
+
+TM_EXPORT int TMCreate(void* pane, void*)
+{
+    if (lib().window)
+        return 1;
+    lib().window = new Window(static_cast<QWidget*>(pane));
+    return 1;
+}
+
+TM_EXPORT void TMExit()
+{
+    lib().store.stop();
+    delete lib().window.data();
+    lib().store.closeAll();
+    lib().initialised = false;
+}
+
+TM_EXPORT int TMShowWindow(int show)
+{
+    if (!lib().window)
+        return 0;
+    lib().window->setVisible(show != 0);
+    return 1;
+}
+
+TM_EXPORT int TMResizeWindow(int x, int y, int cx, int cy)
+{
+    if (!lib().window)
+        return 0;
+    lib().window->setGeometry(x, y, cx, cy);
+    return 1;
+}
+
+TM_EXPORT int TMProcessDllIdle() { return 0; }
+TM_EXPORT int TMSetMessageAPI(void*) { return 1; }
+TM_EXPORT int TMSetTranKind(int kind)
+{
+    lib().tranKind = kind;
+    return 1;
+}
+TM_EXPORT int TMSetFont(int index, LOGFONTA font)
+{
+    if (!lib().window || index != 0)
+        return 0;
+    QFont f = lib().window->font();
+    f.setFamily(QString::fromStdString(cp932ToUtf8(font.lfFaceName)));
+    if (font.lfHeight)
+        f.setPixelSize(font.lfHeight < 0 ? -font.lfHeight : font.lfHeight);
+    lib().window->setFont(f);
+    return 1;
+}
+
+TM_EXPORT int TMSetDocName(const char* name)
+{
+    lib().docName = cp932ToUtf8(name ? name : "");
+    return 0;
+}
+
+TM_EXPORT int TMSetNetShareAvailable(int available)
+{
+    lib().netShare = available;
+    return 0;
+}
+
+TM_EXPORT int TMEnableUpdateCmdUI(int code)
+{
+    auto& l = lib();
+    if (!l.window)
+        return 0;
+    if (l.window->canExecute(code))
+        return 1;
+    std::lock_guard lock(l.shownMutex);
+    bool source = !normalize(l.shownSource).empty(), translation = !normalize(l.shownTranslation).empty();
+    bool idle = l.searching == 0;
+    switch (code) {
+    case kCodeAdd: return source && translation;
+    case kCodeDelete: return source && translation;
+    case kCodeExact:
+    case kCodeFuzzy:
+    case kCodeKeyword: return source && idle;
+    case kCodeTag: return source && !l.shownPattern && patternKey(l.shownSource) != l.shownSource;
+    case kCodeDetag: return l.shownPattern;
+    case kCodeConfirm: return translation;
+    default: return 0;
+    }
+}
+
+TM_EXPORT int TMExecCommand(int code) { return lib().window && lib().window->execute(code) ? 1 : 0; }
+
+TM_EXPORT int TMSrch2(void*, const char* source, char* translation, int size, int options, void*, void*);
+
+TM_EXPORT int TMSrch(const char* source, char* translation, int size)
+{
+    return TMSrch2(nullptr, source, translation, size, TM_SRCH_EXACT | TM_SRCH_FUZZY, nullptr, nullptr);
+}
+
+TM_EXPORT int TMSrch2(void*, const char* source, char* translation, int size, int options, void*, void*)
+{
+    auto& l = lib();
+    std::string src = fromSjis(source);
+    if (src.empty() || !translation || size <= 0)
+        return 1;
+    unsigned epoch = l.store.beginSearch();
+    try {
+        Unit hit;
+        int kind = 0;
+        if (auto exact = l.store.exact(src, epoch); !exact.empty()) {
+            hit = exact.front();
+            kind = TM_HIT_EXACT;
+        } else if (l.store.patternHit(src, hit, epoch)) {
+            kind = TM_HIT_PATTERN;
+        } else if (options & TM_SRCH_FUZZY) {
+            auto near = l.store.fuzzy(src, l.threshold, kCandidates, epoch);
+            if (!near.empty()) {
+                hit = near.front().unit;
+                kind = TM_HIT_FUZZY;
+            }
+        }
+        if (!kind)
+            return 1;
+        l.lastKind = kind;
+        copyOut(hit.translation, translation, size);
+        return 0;
+    } catch (const Stopped&) {
+        return TM_STOPPED;
+    }
+}
+
+TM_EXPORT int TMGetTranType() { return lib().lastKind; }
+
+TM_EXPORT int TMSearchExact() { return runSearch(0); }
+TM_EXPORT int TMSearchKeyword() { return runSearch(1); }
+TM_EXPORT int TMSearchFuzzy() { return runSearch(2); }
+TM_EXPORT void TMStop() { lib().store.stop(); }
+
+TM_EXPORT int TMGetSrcText(char* buffer, int size)
+{
+    std::lock_guard lock(lib().shownMutex);
+    return copyOut(lib().shownSource, buffer, size);
+}
+
+TM_EXPORT int TMGetTrnText(char* buffer, int size, int)
+{
+    std::lock_guard lock(lib().shownMutex);
+    return copyOut(lib().shownTranslation, buffer, size);
+}
+
+TM_EXPORT int TMGetSentencePair(char* source, int sourceSize, char* translation, int translationSize)
+{
+    std::lock_guard lock(lib().shownMutex);
+    return copyOut(lib().shownSource, source, sourceSize) < 0 || copyOut(lib().shownTranslation, translation, translationSize) < 0 ? -1 : 0;
+}
+
+TM_EXPORT int TMSetSentencePair(const char* source, const char* translation, int flag)
+{
+    std::string s = cp932ToUtf8(source ? source : ""), t = cp932ToUtf8(translation ? translation : "");
+    {
+        std::lock_guard lock(lib().shownMutex);
+        lib().shownSource = s;
+        lib().shownTranslation = t;
+        lib().shownSelection.clear();
+        lib().shownPattern = false;
+    }
+    if (lib().window) {
+        lib().window->showPair(s, t);
+        lib().window->setPattern(false);
+    }
+    return 1;
+}
+
+TM_EXPORT void TMPatternTag()
+{
+    std::lock_guard lock(lib().shownMutex);
+    lib().shownPattern = patternKey(lib().shownSource) != lib().shownSource;
+    if (lib().window)
+        lib().window->setPattern(lib().shownPattern);
+}
+
+TM_EXPORT void TMPatternDetag()
+{
+    std::lock_guard lock(lib().shownMutex);
+    lib().shownPattern = false;
+    if (lib().window)
+        lib().window->setPattern(false);
+}
+
+TM_EXPORT void TMAddSentencePair()
+{
+    Unit u;
+    {
+        std::lock_guard lock(lib().shownMutex);
+        u = {normalize(lib().shownSource), normalize(lib().shownTranslation), 0, lib().shownPattern};
+    }
+    registerUnit(u);
+}
+
+TM_EXPORT void TMDeleteSentencePair()
+{
+    Unit u;
+    if (!lib().window || !lib().window->selectedMatch(u)) {
+        std::lock_guard lock(lib().shownMutex);
+        u = {normalize(lib().shownSource), normalize(lib().shownTranslation), 0, false};
+    }
+    if (preRegister()) {
+        lib().store.remove(u.source, u.translation);
+        postRegister();
+    }
+}
+
+TM_EXPORT int TMAddSentencePairDirect(const char* source, const char* translation, int flag)
+{
+    return registerUnit({fromSjis(source), fromSjis(translation), flag, false});
+}
+
+TM_EXPORT int TMImportPairFile(const char* path, int format) { return importFile(osPath(path), format); }
+TM_EXPORT int TMExportPairFile(const char* path, int format) { return exportFile(osPath(path), format); }
+
+TM_EXPORT int TMImportDialog()
+{
+    QString file = QFileDialog::getOpenFileName(lib().window, QString::fromUtf8("翻訳メモリのインポート"), {},
+                                                "TMX (*.tmx);;Text (*.txt *.tsv)");
+    return file.isEmpty() ? 0 : importFile(file.toStdString(), TM_FORMAT_AUTO);
+}
+
+TM_EXPORT int TMExportDialog()
+{
+    QString selected;
+    QString file = QFileDialog::getSaveFileName(lib().window, QString::fromUtf8("翻訳メモリのエクスポート"), {},
+                                                "TMX (*.tmx);;Text (*.txt *.tsv)", &selected);
+    if (file.isEmpty())
+        return 0;
+    return exportFile(file.toStdString(), selected.startsWith("TMX") ? TM_FORMAT_TMX : TM_FORMAT_TSV);
+}
+
+TM_EXPORT int TMPreferenceDialog()
+{
+    bool ok = false;
+    int v = QInputDialog::getInt(lib().window, QString::fromUtf8("翻訳メモリの設定"),
+                                 QString::fromUtf8("類似文の最低一致率 (%)"), lib().threshold, 1, 100, 1, &ok);
+    if (ok)
+        lib().threshold = v;
+    return ok ? 1 : 0;
+}
+
+TM_EXPORT int TMCloseAllDB()
+{
+    lib().store.closeAll();
+    return 0;
+}
+TM_EXPORT int TMReopenAllDB() { return lib().store.reopenAll() ? 0 : -1; }
+TM_EXPORT int TMCloseRegDB()
+{
+    lib().store.closeWritable();
+    return 0;
+}
+TM_EXPORT int TMReopenRegDB() { return lib().store.reopenWritable() ? 0 : -1; }
+// The user databases are the writable one; the read-only ones stay open.
+TM_EXPORT int TMCloseAllUserDB() { return TMCloseRegDB(); }
+TM_EXPORT int TMReopenAllUserDB() { return TMReopenRegDB(); }
+TM_EXPORT int TMCloseDBAtPath(const char* path) { return lib().store.closeAt(osPath(path)) ? 0 : -1; }
+TM_EXPORT int TMReopenDBAtPath(const char* path) { return lib().store.reopenAt(osPath(path)) ? 0 : -1; }
+
+TM_EXPORT int TMSetDBNameAtPath(const char* path, const char* name, const char* comment)
+{
+    std::lock_guard lock(lib().store.mutex());
+    auto* db = lib().store.find(osPath(path));
+    if (!db || db->readOnly() || !db->isOpen())
+        return -1;
+    return db->setMeta("name", cp932ToUtf8(name ? name : "")) && db->setMeta("comment", cp932ToUtf8(comment ? comment : ""))
+               ? 0
+               : -1;
+}
+
+TM_EXPORT int TMReloadDBNameAtPath(const char* path, const char** name)
+{
+    std::lock_guard lock(lib().store.mutex());
+    auto* db = lib().store.find(osPath(path));
+    if (!db || !db->isOpen() || !name)
+        return -1;
+    lib().lastName = utf8ToCp932(db->meta("name"));
+    *name = lib().lastName.empty() ? nullptr : lib().lastName.c_str();
+    return 0;
+}
+
+TM_EXPORT int TMGetOtherDBNameAtPath(const char* path, const char** name)
+{
+    // A database not opened by this library is read for its name alone.
+    Database db(osPath(path), true);
+    if (!name || !db.open())
+        return -1;
+    std::lock_guard lock(lib().store.mutex());
+    lib().lastName = utf8ToCp932(db.meta("name"));
+    *name = lib().lastName.empty() ? nullptr : lib().lastName.c_str();
+    return 0;
+}
+
+TM_EXPORT int TMGetWritableUserDBPath(char* buffer, int size)
+{
+    std::string p = lib().store.writablePath();
+    return copyOut(p, buffer, size);
+}
+
+#define TM_CALLBACK_SETTER(name)                                          \
+    TM_EXPORT void TMSetCallBackFor##name(void* callback) { lib().callbacks[cb##name] = callback; }
+TM_CALLBACK_SETTER(OperationDlg)
+TM_CALLBACK_SETTER(GetLastOperationResult)
+TM_CALLBACK_SETTER(GetNetPath)
+TM_CALLBACK_SETTER(GetDownloadPath)
+TM_CALLBACK_SETTER(CanWriteFiles)
+TM_CALLBACK_SETTER(CanReadFiles)
+TM_CALLBACK_SETTER(Download)
+TM_CALLBACK_SETTER(RegisterToSharedDB)
+TM_CALLBACK_SETTER(UnregisterFromSharedDB)
+TM_CALLBACK_SETTER(SlimSharedDB)
+TM_CALLBACK_SETTER(IsModifiedNetDB)
+TM_CALLBACK_SETTER(PreRegDB)
+TM_CALLBACK_SETTER(PostRegDB)
+TM_CALLBACK_SETTER(DownSync)
+TM_CALLBACK_SETTER(UpSync)
+TM_CALLBACK_SETTER(CheckWritePermission)
+TM_CALLBACK_SETTER(CheckExistSharedDB)
+TM_CALLBACK_SETTER(CheckExistIniFile)
+TM_CALLBACK_SETTER(WaitForWritable)
+TM_CALLBACK_SETTER(BeginOpenLock)
+TM_CALLBACK_SETTER(EndOpenLock)
+TM_CALLBACK_SETTER(ModifySharedDBName)
+TM_CALLBACK_SETTER(Local2UNCPath)

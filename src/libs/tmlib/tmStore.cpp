@@ -1,0 +1,540 @@
+// SQLite databases of the translation memory; every statement binds its values.
+#include "tmStore.h"
+
+#include "tmText.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace tmlib {
+namespace {
+
+// The epoch of the search running on this thread; registrations and other
+// work outside a search are never interrupted.
+thread_local unsigned t_epoch = 0;
+thread_local bool t_searching = false;
+
+struct Searching {
+    explicit Searching(unsigned epoch)
+    {
+        t_epoch = epoch;
+        t_searching = true;
+    }
+    ~Searching() { t_searching = false; }
+};
+
+const char* const kSchema =
+    "CREATE TABLE IF NOT EXISTS units(id INTEGER PRIMARY KEY, src TEXT NOT NULL, trn TEXT NOT NULL,"
+    " flag INTEGER NOT NULL DEFAULT 0, pkey TEXT, created TEXT DEFAULT CURRENT_TIMESTAMP, UNIQUE(src, trn));"
+    "CREATE INDEX IF NOT EXISTS units_pkey ON units(pkey) WHERE pkey IS NOT NULL;"
+    "CREATE VIRTUAL TABLE IF NOT EXISTS units_fts USING fts5(src, content='units', content_rowid='id',"
+    " tokenize='trigram');"
+    "CREATE TRIGGER IF NOT EXISTS units_ai AFTER INSERT ON units BEGIN"
+    " INSERT INTO units_fts(rowid, src) VALUES (new.id, new.src); END;"
+    "CREATE TRIGGER IF NOT EXISTS units_ad AFTER DELETE ON units BEGIN"
+    " INSERT INTO units_fts(units_fts, rowid, src) VALUES ('delete', old.id, old.src); END;"
+    "CREATE VIRTUAL TABLE IF NOT EXISTS units_vocab USING fts5vocab(units_fts, 'row');"
+    "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT);";
+
+// Trigrams of the query looked up one by one, rarest first: their posting
+// lists are short, and the units sharing most of them are the candidates.
+constexpr int kRareTrigrams = 8;
+
+// A prepared statement that finalizes itself.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql)
+    {
+        if (db)
+            sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    explicit operator bool() const { return m_stmt != nullptr; }
+    Statement& bind(int i, const std::string& text)
+    {
+        sqlite3_bind_text(m_stmt, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bind(int i, int value)
+    {
+        sqlite3_bind_int(m_stmt, i, value);
+        return *this;
+    }
+    Statement& bindNull(int i)
+    {
+        sqlite3_bind_null(m_stmt, i);
+        return *this;
+    }
+    void reset() { sqlite3_reset(m_stmt); }
+    int step() { return m_stmt ? sqlite3_step(m_stmt) : SQLITE_ERROR; }
+    std::string text(int col)
+    {
+        auto p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+        return p ? std::string(p, sqlite3_column_bytes(m_stmt, col)) : std::string();
+    }
+    int integer(int col) { return sqlite3_column_int(m_stmt, col); }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// Units of a statement selecting src, trn, flag, pkey.
+std::vector<Unit> readUnits(Statement& st)
+{
+    std::vector<Unit> out;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW)
+        out.push_back({st.text(0), st.text(1), st.integer(2), !st.text(3).empty()});
+    if (rc == SQLITE_INTERRUPT)
+        throw Stopped{};
+    return out;
+}
+
+std::vector<std::string> numbers(const std::string& s)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < s.size();) {
+        if (!std::isdigit(static_cast<unsigned char>(s[i]))) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j])))
+            ++j;
+        out.push_back(s.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool Database::open()
+{
+    if (m_db)
+        return true;
+    if (!m_readOnly) {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(m_path).parent_path(), ec);
+    }
+    int flags = m_readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (sqlite3_open_v2(m_path.c_str(), &m_db, flags | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+        close();
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, 2000);
+    // A larger page cache keeps the trigram index of a big memory in memory.
+    sqlite3_exec(m_db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    // A rollback journal, not WAL: closing leaves one self-contained file that
+    // another process may copy or replace.
+    if (!m_readOnly && sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+void Database::close()
+{
+    if (m_db)
+        sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+int Database::add(const Unit& unit)
+{
+    std::vector<Unit> one{unit};
+    int added = addMany(one);
+    return added < 0 ? -1 : added == 1 ? 0 : 1;
+}
+
+int Database::addMany(const std::vector<Unit>& units)
+{
+    if (m_readOnly || !m_db)
+        return -1;
+    // One statement for the whole batch, inside one transaction.
+    bool own = sqlite3_get_autocommit(m_db) != 0;
+    if (own && !begin())
+        return -1;
+    Statement st(m_db, "INSERT OR IGNORE INTO units(src, trn, flag, pkey) VALUES (?1, ?2, ?3, ?4)");
+    int added = 0;
+    for (const auto& unit : units) {
+        st.reset();
+        st.bind(1, unit.source).bind(2, unit.translation).bind(3, unit.flag);
+        if (unit.pattern)
+            st.bind(4, patternKey(unit.source));
+        else
+            st.bindNull(4);
+        if (st.step() != SQLITE_DONE) {
+            added = -1;
+            break;
+        }
+        added += sqlite3_changes(m_db) > 0;
+    }
+    if (own) {
+        if (added < 0)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        else if (!commit())
+            added = -1;
+    }
+    return added;
+}
+
+int Database::remove(const std::string& source, const std::string& translation)
+{
+    if (m_readOnly || !m_db)
+        return -1;
+    Statement st(m_db, "DELETE FROM units WHERE src = ?1 AND trn = ?2");
+    st.bind(1, source).bind(2, translation);
+    return st.step() == SQLITE_DONE ? sqlite3_changes(m_db) : -1;
+}
+
+std::vector<Unit> Database::select(const char* sql, const std::string& key)
+{
+    Statement st(m_db, sql);
+    if (!st)
+        return {};
+    st.bind(1, key);
+    return readUnits(st);
+}
+
+std::vector<Unit> Database::exact(const std::string& source)
+{
+    return select("SELECT src, trn, flag, pkey FROM units WHERE src = ?1 ORDER BY id DESC", source);
+}
+
+std::vector<Unit> Database::byPattern(const std::string& key)
+{
+    return select("SELECT src, trn, flag, pkey FROM units WHERE pkey = ?1 ORDER BY id DESC LIMIT 8", key);
+}
+
+std::vector<std::string> Database::rareTrigrams(const std::vector<std::string>& grams)
+{
+    std::vector<std::pair<int, std::string>> counted;
+    Statement st(m_db, "SELECT doc FROM units_vocab WHERE term = ?1");
+    if (!st)
+        return {};
+    for (const auto& g : grams) {
+        st.reset();
+        st.bind(1, g);
+        int rc = st.step();
+        if (rc == SQLITE_INTERRUPT)
+            throw Stopped{};
+        if (rc == SQLITE_ROW && st.integer(0) > 0)
+            counted.emplace_back(st.integer(0), g);
+    }
+    std::sort(counted.begin(), counted.end());
+    std::vector<std::string> out;
+    for (size_t i = 0; i < counted.size() && i < kRareTrigrams; ++i)
+        out.push_back(counted[i].second);
+    return out;
+}
+
+std::vector<Match> Database::fuzzy(const std::string& query, int threshold, int candidates)
+{
+    if (!m_db)
+        return {};
+    std::vector<std::string> rare = rareTrigrams(trigrams(query));
+    if (rare.empty())
+        return {};
+    std::string sql = "SELECT u.src, u.trn, u.flag, u.pkey FROM units u JOIN (SELECT rowid AS id, count(*) AS hits FROM (";
+    for (size_t i = 0; i < rare.size(); ++i)
+        sql += (i ? " UNION ALL " : "") + std::string("SELECT rowid FROM units_fts WHERE units_fts MATCH ?") +
+               std::to_string(i + 1);
+    sql += ") GROUP BY rowid ORDER BY hits DESC LIMIT ?" + std::to_string(rare.size() + 1) + ") c ON u.id = c.id";
+    Statement st(m_db, sql.c_str());
+    if (!st)
+        return {};
+    for (size_t i = 0; i < rare.size(); ++i)
+        st.bind(static_cast<int>(i + 1), ftsPhrase(rare[i]));
+    st.bind(static_cast<int>(rare.size() + 1), candidates);
+    std::vector<Match> out;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        Unit u{st.text(0), st.text(1), st.integer(2), !st.text(3).empty()};
+        int score = fuzzyScore(query, u.source);
+        if (score >= threshold)
+            out.push_back({std::move(u), score});
+    }
+    if (rc == SQLITE_INTERRUPT)
+        throw Stopped{};
+    return out;
+}
+
+std::vector<Unit> Database::keyword(const std::string& word, int limit)
+{
+    // instr() keeps keywords shorter than a trigram working, without LIKE's wildcards.
+    Statement st(m_db, "SELECT src, trn, flag, pkey FROM units WHERE instr(lower(src), lower(?1)) > 0"
+                       " OR instr(trn, ?1) > 0 ORDER BY id DESC LIMIT ?2");
+    if (!st)
+        return {};
+    st.bind(1, word).bind(2, limit);
+    return readUnits(st);
+}
+
+std::vector<Unit> Database::all()
+{
+    Statement st(m_db, "SELECT src, trn, flag, pkey FROM units ORDER BY id");
+    return st ? readUnits(st) : std::vector<Unit>{};
+}
+
+std::string Database::meta(const char* key)
+{
+    Statement st(m_db, "SELECT value FROM meta WHERE key = ?1");
+    if (!st)
+        return {};
+    st.bind(1, std::string(key));
+    return st.step() == SQLITE_ROW ? st.text(0) : std::string();
+}
+
+bool Database::setMeta(const char* key, const std::string& value)
+{
+    Statement st(m_db, "INSERT OR REPLACE INTO meta(key, value) VALUES (?1, ?2)");
+    if (!st)
+        return false;
+    st.bind(1, std::string(key)).bind(2, value);
+    return st.step() == SQLITE_DONE;
+}
+
+bool Database::begin() { return m_db && sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool Database::commit() { return m_db && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+std::string patternKey(const std::string& source)
+{
+    std::string out;
+    for (size_t i = 0; i < source.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(source[i]))) {
+            out += '\x01';
+            while (i + 1 < source.size() && std::isdigit(static_cast<unsigned char>(source[i + 1])))
+                ++i;
+        } else {
+            out += source[i];
+        }
+    }
+    return out;
+}
+
+std::string substituteNumbers(const std::string& translation, const std::string& from, const std::string& to)
+{
+    auto a = numbers(from);
+    auto b = numbers(to);
+    if (a.size() != b.size() || a.empty())
+        return {};
+    std::string out;
+    size_t next = 0;
+    for (size_t i = 0; i < translation.size();) {
+        if (!std::isdigit(static_cast<unsigned char>(translation[i]))) {
+            out += translation[i++];
+            continue;
+        }
+        size_t j = i;
+        while (j < translation.size() && std::isdigit(static_cast<unsigned char>(translation[j])))
+            ++j;
+        std::string n = translation.substr(i, j - i);
+        // Numbers of the translation are taken in the order of the source.
+        auto it = std::find(a.begin() + std::min(next, a.size()), a.end(), n);
+        if (it == a.end())
+            it = std::find(a.begin(), a.end(), n);
+        if (it == a.end())
+            return {};
+        size_t k = it - a.begin();
+        out += b[k];
+        next = k + 1;
+        i = j;
+    }
+    return out;
+}
+
+bool Store::open()
+{
+    std::lock_guard lock(m_mutex);
+    m_dbs.clear();
+    bool ok = true;
+    if (!m_writablePath.empty()) {
+        m_dbs.push_back(std::make_unique<Database>(m_writablePath, false));
+        ok = m_dbs.back()->open();
+    }
+    for (const auto& p : m_readOnlyPaths) {
+        m_dbs.push_back(std::make_unique<Database>(p, true));
+        m_dbs.back()->open();
+    }
+    for (auto& db : m_dbs)
+        watch(*db);
+    return ok;
+}
+
+void Store::watch(Database& db)
+{
+    if (!db.handle())
+        return;
+    sqlite3_progress_handler(
+        db.handle(), 1000,
+        [](void* p) -> int { return t_searching && static_cast<Store*>(p)->m_epoch.load() != t_epoch ? 1 : 0; }, this);
+}
+
+void Store::closeAll()
+{
+    std::lock_guard lock(m_mutex);
+    for (auto& db : m_dbs)
+        db->close();
+}
+
+bool Store::reopenAll()
+{
+    std::lock_guard lock(m_mutex);
+    bool ok = true;
+    for (auto& db : m_dbs) {
+        if (!db->open())
+            ok = false;
+        watch(*db);
+    }
+    return ok;
+}
+
+void Store::closeWritable()
+{
+    std::lock_guard lock(m_mutex);
+    if (auto* db = writable())
+        db->close();
+}
+
+bool Store::reopenWritable()
+{
+    std::lock_guard lock(m_mutex);
+    auto* db = writable();
+    if (!db || !db->open())
+        return false;
+    watch(*db);
+    return true;
+}
+
+bool Store::closeAt(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    auto* db = find(path);
+    if (db)
+        db->close();
+    return db != nullptr;
+}
+
+bool Store::reopenAt(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    auto* db = find(path);
+    if (!db || !db->open())
+        return false;
+    watch(*db);
+    return true;
+}
+
+Database* Store::writable()
+{
+    for (auto& db : m_dbs)
+        if (!db->readOnly())
+            return db.get();
+    return nullptr;
+}
+
+Database* Store::find(const std::string& path)
+{
+    for (auto& db : m_dbs)
+        if (db->path() == path)
+            return db.get();
+    return nullptr;
+}
+
+unsigned Store::beginSearch()
+{
+    return m_epoch.load();
+}
+
+void Store::stop()
+{
+    ++m_epoch;
+}
+
+void Store::checkStop(unsigned epoch) const
+{
+    if (m_epoch.load() != epoch)
+        throw Stopped{};
+}
+
+int Store::add(const Unit& unit)
+{
+    std::lock_guard lock(m_mutex);
+    auto* db = writable();
+    return db && db->isOpen() ? db->add(unit) : -1;
+}
+
+int Store::remove(const std::string& source, const std::string& translation)
+{
+    std::lock_guard lock(m_mutex);
+    auto* db = writable();
+    return db && db->isOpen() ? db->remove(source, translation) : -1;
+}
+
+std::vector<Unit> Store::exact(const std::string& source, unsigned epoch)
+{
+    return fromEach(epoch, [&](Database& db) { return db.exact(source); });
+}
+
+bool Store::patternHit(const std::string& source, Unit& hit, unsigned epoch)
+{
+    std::lock_guard lock(m_mutex);
+    Searching searching(epoch);
+    std::string key = patternKey(source);
+    if (key == source)
+        return false;
+    for (auto& db : m_dbs) {
+        if (!db->isOpen())
+            continue;
+        for (auto& u : db->byPattern(key)) {
+            std::string t = substituteNumbers(u.translation, u.source, source);
+            if (!t.empty()) {
+                hit = {source, t, u.flag, true};
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::vector<Match> Store::fuzzy(const std::string& query, int threshold, int candidates, unsigned epoch)
+{
+    std::lock_guard lock(m_mutex);
+    Searching searching(epoch);
+    checkStop(epoch);
+    std::vector<Match> out;
+    for (auto& db : m_dbs) {
+        if (!db->isOpen())
+            continue;
+        for (auto& m : db->fuzzy(query, threshold, candidates))
+            out.push_back(std::move(m));
+        checkStop(epoch);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Match& a, const Match& b) { return a.score > b.score; });
+    return out;
+}
+
+std::vector<Unit> Store::keyword(const std::string& word, int limit, unsigned epoch)
+{
+    return fromEach(epoch, [&](Database& db) { return db.keyword(word, limit); });
+}
+
+std::vector<Unit> Store::fromEach(unsigned epoch, const std::function<std::vector<Unit>(Database&)>& get)
+{
+    std::lock_guard lock(m_mutex);
+    Searching searching(epoch);
+    checkStop(epoch);
+    std::vector<Unit> out;
+    for (auto& db : m_dbs)
+        if (db->isOpen())
+            for (auto& u : get(*db))
+                out.push_back(std::move(u));
+    return out;
+}
+
+}  // namespace tmlib

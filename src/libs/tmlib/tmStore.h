@@ -1,0 +1,121 @@
+// The databases of the translation memory: one SQLite file each, a writable
+// user database and any number of read-only ones, searched together.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace tmlib {
+
+// One translation unit; texts are UTF-8 inside the library.
+struct Unit {
+    std::string source;
+    std::string translation;
+    int flag = 0;
+    bool pattern = false;
+};
+
+struct Match {
+    Unit unit;
+    int score = 0;
+};
+
+// Raised to the caller as a stopped search.
+struct Stopped {};
+
+class Database {
+public:
+    Database(std::string path, bool readOnly) : m_path(std::move(path)), m_readOnly(readOnly) {}
+    ~Database() { close(); }
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    bool open();
+    // Releases the file completely, so another process may replace it.
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    const std::string& path() const { return m_path; }
+    bool readOnly() const { return m_readOnly; }
+    sqlite3* handle() const { return m_db; }
+
+    // 0 added, 1 already there, -1 failed.
+    int add(const Unit& unit);
+    // The number of units added, or -1 (then none is).
+    int addMany(const std::vector<Unit>& units);
+    int remove(const std::string& source, const std::string& translation);
+    std::vector<Unit> exact(const std::string& source);
+    std::vector<Unit> byPattern(const std::string& key);
+    std::vector<Match> fuzzy(const std::string& query, int threshold, int candidates);
+    std::vector<Unit> keyword(const std::string& word, int limit);
+    std::vector<Unit> all();
+    std::string meta(const char* key);
+    bool setMeta(const char* key, const std::string& value);
+    bool begin();
+    // The given trigrams that occur in the database, fewest units first.
+    std::vector<std::string> rareTrigrams(const std::vector<std::string>& grams);
+    bool commit();
+
+private:
+    // The units a statement with one bound text selects.
+    std::vector<Unit> select(const char* sql, const std::string& key);
+    std::string m_path;
+    bool m_readOnly;
+    sqlite3* m_db = nullptr;
+};
+
+// Number runs of a source replaced by one marker: sentences that differ only
+// in their numbers share the key.
+std::string patternKey(const std::string& source);
+// The translation with the numbers of `from` replaced by those of `to`, in
+// order; empty when the numbers do not line up.
+std::string substituteNumbers(const std::string& translation, const std::string& from, const std::string& to);
+
+class Store {
+public:
+    void setWritablePath(const std::string& path) { m_writablePath = path; }
+    const std::string& writablePath() const { return m_writablePath; }
+    void setReadOnlyPaths(const std::vector<std::string>& paths) { m_readOnlyPaths = paths; }
+    bool open();
+    void closeAll();
+    bool reopenAll();
+    void closeWritable();
+    bool reopenWritable();
+    bool closeAt(const std::string& path);
+    bool reopenAt(const std::string& path);
+    Database* writable();
+    Database* find(const std::string& path);
+
+    // Searches take the stop epoch at their start; TMStop moves it on, and a
+    // search whose epoch has moved ends as Stopped, also inside SQLite.
+    unsigned beginSearch();
+    void stop();
+    void checkStop(unsigned epoch) const;
+    std::atomic<unsigned>& epoch() { return m_epoch; }
+
+    int add(const Unit& unit);
+    int remove(const std::string& source, const std::string& translation);
+    // Exact hits first (kind 1), then a pattern hit with the numbers carried over.
+    std::vector<Unit> exact(const std::string& source, unsigned epoch);
+    bool patternHit(const std::string& source, Unit& hit, unsigned epoch);
+    std::vector<Match> fuzzy(const std::string& query, int threshold, int candidates, unsigned epoch);
+    std::vector<Unit> keyword(const std::string& word, int limit, unsigned epoch);
+    std::recursive_mutex& mutex() { return m_mutex; }
+
+private:
+    void watch(Database& db);
+    // The units each open database gives, in order, as one search.
+    std::vector<Unit> fromEach(unsigned epoch, const std::function<std::vector<Unit>(Database&)>& get);
+    std::string m_writablePath;
+    std::vector<std::string> m_readOnlyPaths;
+    std::vector<std::unique_ptr<Database>> m_dbs;
+    std::atomic<unsigned> m_epoch{0};
+    std::recursive_mutex m_mutex;
+};
+
+}  // namespace tmlib

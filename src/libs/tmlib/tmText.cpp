@@ -1,0 +1,257 @@
+// Code-page conversion, tokens, edit-distance scoring and trigram queries.
+#include "tmText.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+
+namespace tmlib {
+namespace {
+
+std::string convert(std::string_view text, const char* to, const char* from)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::string(text);
+    std::string out;
+    std::string in(text);
+    char* src = in.data();
+    size_t left = in.size();
+    char buffer[1024];
+    while (left > 0) {
+        char* dst = buffer;
+        size_t room = sizeof buffer;
+        size_t r = iconv(cd, &src, &left, &dst, &room);
+        out.append(buffer, dst - buffer);
+        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+            // An undecodable byte is replaced, not dropped with the rest.
+            out += '?';
+            ++src;
+            --left;
+        }
+    }
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    iconv_close(cd);
+    return out;
+}
+
+std::u32string decode(std::string_view s)
+{
+    std::u32string out;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = s[i];
+        int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        char32_t cp = n == 1 ? c : c & (0x7F >> n);
+        for (int k = 1; k < n && i + k < s.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        out += cp;
+        i += n;
+    }
+    return out;
+}
+
+std::string encode(const std::u32string& s)
+{
+    std::string out;
+    for (char32_t c : s) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+bool isWordChar(char32_t c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '\'' || c >= 0x80;
+}
+
+char32_t lower(char32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+
+bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0x3000; }
+
+// Edit distance over tokens in two rows of memory.
+size_t distance(const std::vector<std::u32string>& a, const std::vector<std::u32string>& b)
+{
+    std::vector<size_t> prev(b.size() + 1), cur(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        prev[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        cur[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j)
+            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        std::swap(prev, cur);
+    }
+    return prev[b.size()];
+}
+
+std::string escapeHtml(const std::u32string& s)
+{
+    std::string out;
+    for (char32_t c : s) {
+        if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '&') out += "&amp;";
+        else out += encode(std::u32string(1, c));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string cp932ToUtf8(std::string_view text) { return convert(text, "UTF-8", "CP932"); }
+std::string utf8ToCp932(std::string_view text) { return convert(text, "CP932", "UTF-8"); }
+
+bool isValidUtf8(std::string_view s)
+{
+    iconv_t cd = iconv_open("UTF-8", "UTF-8");
+    std::string in(s);
+    char* src = in.data();
+    size_t left = in.size();
+    bool ok = true;
+    while (left > 0 && ok) {
+        char buffer[1024];
+        char* dst = buffer;
+        size_t room = sizeof buffer;
+        if (iconv(cd, &src, &left, &dst, &room) == static_cast<size_t>(-1) && errno != E2BIG)
+            ok = false;
+    }
+    iconv_close(cd);
+    return ok;
+}
+
+bool isJapanese(std::string_view utf8)
+{
+    for (char32_t c : decode(utf8))
+        if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF))
+            return true;
+    return false;
+}
+
+namespace {
+
+std::vector<std::u32string> tokenize(std::string_view utf8, bool fold)
+{
+    std::u32string text = decode(utf8);
+    std::vector<std::u32string> out;
+    if (isJapanese(utf8)) {
+        for (char32_t c : text)
+            if (!isSpace(c))
+                out.emplace_back(1, c);
+        return out;
+    }
+    std::u32string word;
+    for (char32_t c : text) {
+        if (isWordChar(c)) {
+            word += fold ? lower(c) : c;
+            continue;
+        }
+        if (!word.empty())
+            out.push_back(std::move(word));
+        word.clear();
+        // Punctuation counts as a word of its own: "cat." and "cat?" differ.
+        if (!isSpace(c))
+            out.emplace_back(1, c);
+    }
+    if (!word.empty())
+        out.push_back(std::move(word));
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::u32string> tokens(std::string_view utf8) { return tokenize(utf8, true); }
+
+int fuzzyScore(std::string_view query, std::string_view candidate)
+{
+    auto a = tokens(query);
+    auto b = tokens(candidate);
+    size_t longest = std::max(a.size(), b.size());
+    if (longest == 0)
+        return 100;
+    size_t d = distance(a, b);
+    return static_cast<int>((100 * (longest - d) + longest / 2) / longest);
+}
+
+std::vector<std::string> trigrams(std::string_view utf8)
+{
+    std::u32string text;
+    for (char32_t c : decode(utf8))
+        text += lower(c);
+    std::vector<std::string> out;
+    std::set<std::u32string> seen;
+    for (size_t i = 0; i + 3 <= text.size(); ++i) {
+        std::u32string g = text.substr(i, 3);
+        if (seen.insert(g).second)
+            out.push_back(encode(g));
+    }
+    return out;
+}
+
+std::string ftsPhrase(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (char c : text)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + '"';
+}
+
+std::string markDifferences(std::string_view utf8, std::string_view reference)
+{
+    // Longest common subsequence over the tokens; the rest is marked.
+    auto a = tokens(utf8);
+    auto b = tokens(reference);
+    auto shown = tokenize(utf8, false);
+    std::vector<std::vector<int>> l(a.size() + 1, std::vector<int>(b.size() + 1));
+    for (size_t i = a.size(); i-- > 0;)
+        for (size_t j = b.size(); j-- > 0;)
+            l[i][j] = a[i] == b[j] ? l[i + 1][j + 1] + 1 : std::max(l[i + 1][j], l[i][j + 1]);
+    bool japanese = isJapanese(utf8);
+    std::string out;
+    for (size_t i = 0, j = 0; i < a.size(); ++i) {
+        bool same = false;
+        while (j < b.size() && !(a[i] == b[j]) && l[i][j + 1] >= l[i][j])
+            ++j;
+        if (j < b.size() && a[i] == b[j] && l[i][j] == l[i + 1][j + 1] + 1) {
+            same = true;
+            ++j;
+        }
+        if (!out.empty() && !japanese)
+            out += ' ';
+        out += same ? escapeHtml(shown[i]) : "<b>" + escapeHtml(shown[i]) + "</b>";
+    }
+    return out;
+}
+
+std::string normalize(std::string_view utf8)
+{
+    std::u32string out;
+    bool blank = false;
+    for (char32_t c : decode(utf8)) {
+        if (isSpace(c) && c != 0x3000) {
+            blank = !out.empty();
+            continue;
+        }
+        if (blank)
+            out += ' ';
+        blank = false;
+        out += c;
+    }
+    return encode(out);
+}
+
+}  // namespace tmlib

@@ -1,0 +1,35 @@
+// Text work of the translation-memory library: code-page conversion, the
+// tokens a fuzzy score counts, the score itself and the trigram query.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tmlib {
+
+std::string cp932ToUtf8(std::string_view text);
+std::string utf8ToCp932(std::string_view text);
+bool isValidUtf8(std::string_view text);
+
+// Japanese text (any kana, kanji or full-width character) is compared by
+// characters, anything else by words, as translators count differences.
+bool isJapanese(std::string_view utf8);
+std::vector<std::u32string> tokens(std::string_view utf8);
+
+// Word-level or character-level edit distance turned into a percentage.
+int fuzzyScore(std::string_view query, std::string_view candidate);
+
+// The distinct trigrams of the text, lower-cased as the index keeps them.
+std::vector<std::string> trigrams(std::string_view utf8);
+// One text as an FTS5 phrase: quoted, inner quotes doubled.
+std::string ftsPhrase(const std::string& text);
+
+// The text with the tokens that differ from `reference` wrapped in <b></b>,
+// HTML-escaped, for the window's list of matches.
+std::string markDifferences(std::string_view utf8, std::string_view reference);
+
+// Surrounding white space removed; inner runs of white space made one blank.
+std::string normalize(std::string_view utf8);
+
+}  // namespace tmlib

@@ -1,0 +1,191 @@
+// A script's view of the workbench: a client in this process drives the staged
+// quillon program's automation objects over a private session bus.
+#include "platform/automation.h"
+#include "platform/codepage.h"
+#include "platform/literal.h"
+#include "privateBus.h"
+#include "testFiles.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using platform::AutomationProxy;
+using platform::CallStatus;
+using platform::Variant;
+
+namespace {
+
+const int kLimitMs = 15000;
+
+// One bus and one workbench for the whole program: Qt keeps its first
+// session-bus connection.
+class Script : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_bus = new PrivateBus;
+        ASSERT_TRUE(s_bus->ok());
+        const QString home = QDir::homePath();
+        QDir().mkpath(home + "/run");
+        QFile::setPermissions(home + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        s_workbench = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_STATE_HOME", home + "/state");
+        env.insert("XDG_RUNTIME_DIR", home + "/run");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QUILLON_NONINTERACTIVE", "1");
+        s_workbench->setProcessEnvironment(env);
+        s_workbench->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        s_workbench->start(QUILLON_STAGE_DIR "/bin/quillon", {});
+        ASSERT_TRUE(s_workbench->waitForStarted(kLimitMs));
+        QElapsedTimer t;
+        t.start();
+        auto* bus = QDBusConnection::sessionBus().interface();
+        while (t.elapsed() < kLimitMs && !bus->isServiceRegistered(platform::busNameOf("Quillon.App.2")))
+            QThread::msleep(20);
+        ASSERT_TRUE(bus->isServiceRegistered(platform::busNameOf("Quillon.App.2")));
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_workbench) {
+            s_workbench->kill();
+            s_workbench->waitForFinished(kLimitMs);
+        }
+        delete s_workbench;
+        s_workbench = nullptr;
+        delete s_bus;
+        s_bus = nullptr;
+    }
+
+    static void create(const char* progId, AutomationProxy& proxy)
+    {
+        QString error;
+        ASSERT_TRUE(platform::createObject(progId, proxy, kLimitMs, QString(), &error)) << error.toStdString();
+    }
+    // The result of a call that must succeed.
+    static Variant call(AutomationProxy& proxy, const char* name, std::vector<Variant> args = {})
+    {
+        Variant result;
+        std::string error;
+        EXPECT_EQ(proxy.invoke(QString::fromLatin1(name), args, &result, kLimitMs, &error), CallStatus::Ok)
+            << name << ": " << error;
+        return result;
+    }
+    // The code of the dispatch exception a call raises; 0 when it raises none.
+    static int raised(AutomationProxy& proxy, const char* name, std::vector<Variant> args)
+    {
+        Variant result;
+        std::string error;
+        if (proxy.invoke(QString::fromLatin1(name), args, &result, kLimitMs, &error) != CallStatus::Exception)
+            return 0;
+        const size_t space = error.find(' ');
+        return std::atoi(error.c_str() + (space == std::string::npos ? 0 : space + 1));
+    }
+    static Variant text(const std::string& s) { return Variant::fromText(s); }
+    static std::string path(const char* name)
+    {
+        QDir().mkpath(QDir::homePath() + "/scripts");
+        return (QDir::homePath() + "/scripts/" + name).toStdString();
+    }
+
+    static inline PrivateBus* s_bus = nullptr;
+    static inline QProcess* s_workbench = nullptr;
+};
+
+TEST_F(Script, DocumentObjectLoadsATextAndSavesEitherSide)
+{
+    const std::string source = path("story.txt");
+    {
+        QFile f(QString::fromStdString(source));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("The sun rose. The birds sang.\n");
+    }
+    AutomationProxy doc;
+    create("Quillon.DocEJ.2", doc);
+    EXPECT_EQ(call(doc, "trmLoad", {text(source), text("text"), Variant::fromInt(0)}).toInt(), 1);
+    EXPECT_EQ(call(doc, "trpSentCount").toInt(), 2);
+    EXPECT_EQ(call(doc, "trmSave", {text(path("story_org.txt")), text("org")}).toInt(), 1);
+    EXPECT_EQ(call(doc, "trmSave", {text(path("story_tra.txt")), text("tra")}).toInt(), 1);
+    const std::string org = fileBytes(path("story_org.txt"));
+    EXPECT_NE(org.find("The sun rose."), std::string::npos) << org;
+    EXPECT_NE(org.find("The birds sang."), std::string::npos) << org;
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path("story_tra.txt"))));
+    // Plain text is no output type.
+    EXPECT_EQ(call(doc, "trmSave", {text(path("story_text.txt")), text("text")}).toInt(), 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path("story_text.txt"))));
+}
+
+TEST_F(Script, ApplicationObjectAnswersItsVersionAndRefusesBadWords)
+{
+    AutomationProxy app;
+    create("Quillon.App.2", app);
+    EXPECT_EQ(call(app, "trmGetVersion").toInt(), 102);
+    EXPECT_EQ(raised(app, "trpKind", {text("xx")}), 1001);
+    EXPECT_EQ(call(app, "trpKind").s, "ej");  // unchanged by the refused word
+    call(app, "trpKind", {text("EJ")});
+    EXPECT_EQ(call(app, "trpKind").s, "EJ");
+    EXPECT_EQ(raised(app, "trpDocType", {text("old")}), 1002);
+    EXPECT_EQ(raised(app, "trpSysDir", {text("/x")}), platform::CTL_E_SETNOTSUPPORTED);
+    // The same calls by dispatch id.
+    Variant version;
+    std::vector<Variant> none;
+    ASSERT_EQ(app.invoke(10, none, &version, kLimitMs), CallStatus::Ok);
+    EXPECT_EQ(version.toInt(), 102);
+}
+
+TEST_F(Script, TheDocumentPropertyHandsTheScriptADocumentObject)
+{
+    AutomationProxy app;
+    create("Quillon.App.2", app);
+    Variant doc;
+    std::vector<Variant> none;
+    std::string error;
+    const CallStatus st = app.invoke(QStringLiteral("trpDoc"), none, &doc, kLimitMs, &error);
+    if (st == CallStatus::Exception && error.find(" 1011:") != std::string::npos)
+        GTEST_SKIP() << "no engine of the kind on this machine";
+    ASSERT_EQ(st, CallStatus::Ok) << error;
+    ASSERT_EQ(doc.type, Variant::Object);
+    // The object answers at its path on the same server.
+    QDBusMessage m = QDBusMessage::createMethodCall(app.serverName(), QString::fromStdString(doc.s),
+                                                    "org.quillon.Automation", "trpSentCount");
+    m << QVariantList{};
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(m, QDBus::Block, kLimitMs);
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    // A second read hands out the same document.
+    Variant again;
+    ASSERT_EQ(app.invoke(QStringLiteral("trpDoc"), none, &again, kLimitMs), CallStatus::Ok);
+    EXPECT_EQ(again.s, doc.s);
+}
+
+TEST_F(Script, CloseEndsTheObjectsOwnDocumentNotTheActiveOne)
+{
+    AutomationProxy first;
+    AutomationProxy active;
+    create("Quillon.DocEJ.2", first);
+    create("Quillon.DocEJ.2", active);  // the newer window is the active one
+    call(first, "trmClose");
+    // The closed document's object goes with it; the active one stays.
+    QElapsedTimer t;
+    t.start();
+    Variant result;
+    std::vector<Variant> none;
+    CallStatus st = CallStatus::Ok;
+    while (t.elapsed() < kLimitMs &&
+           (st = first.invoke(QStringLiteral("trpSentCount"), none, &result, kLimitMs)) == CallStatus::Ok)
+        QThread::msleep(20);
+    EXPECT_NE(st, CallStatus::Ok);
+    EXPECT_EQ(active.invoke(QStringLiteral("trpSentCount"), none, &result, kLimitMs), CallStatus::Ok);
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+// Pair documents end to end in the running workbench: text opened as EJ, the
+// pair-file title and backup beside it, saved as a pair file, closed and reopened.
+#include "veltoApp.h"
+
+#include "dataAppParam.h"
+#include "dataNBase.h"
+#include "msgApi.h"
+#include "platform/clipboard.h"
+#include "platform/literal.h"
+#include "platform/msgbox.h"
+#include "privateBus.h"
+#include "testFiles.h"
+#include "veltoDoc.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class Documents : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::setInteractive(false);
+        platform::clearRecordedBoxes();
+        CmsgApi::SetInteractive(false);
+        SetResourceString(IDS_INSTANCE_NAME, ("QuillonDocTest" + std::to_string(getpid())).c_str());
+        std::string folder = QUILLON_STAGE_DIR "/bin/";
+        std::replace(folder.begin(), folder.end(), '/', '\\');
+        m_app.SetProgramFolder(folder.c_str());
+        ASSERT_TRUE(m_bus.ok());
+        ASSERT_TRUE(m_app.InitInstance());
+        param()->OverrideBackupIntervalForRun(10);
+        m_folder = QDir::homePath().toStdString() + "/docs/";
+        QDir().mkpath(QString::fromStdString(m_folder));
+        CmsgApi::ClearRecorded();
+    }
+    void TearDown() override
+    {
+        if (m_app.m_pMainWnd)
+            m_app.m_pMainWnd->SendMessage(WM_CLOSE);
+        m_app.ExitInstance();
+    }
+
+    CdataAppParam* param() { return m_app.m_pAppParam; }
+    std::string write(const std::string& name, const std::string& bytes)
+    {
+        QFile f(QString::fromStdString(m_folder + name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), qint64(bytes.size()));
+        return m_folder + name;
+    }
+    bool exists(const std::string& path) const { return QFile::exists(QString::fromStdString(path)); }
+    // A new EJ window with the file opened as the open command does it.
+    CveltoDoc* open(const std::string& path, int direction = 0)
+    {
+        auto* doc = dynamic_cast<CveltoDoc*>(m_app.CreateDocument(direction, nullptr, TRUE));
+        EXPECT_NE(doc, nullptr);
+        if (!doc)
+            return nullptr;
+        param()->m_nCurFileKind = 0;
+        // As the open options leave it for a text that is not 7-bit English.
+        param()->m_nEightBitConv = 0;
+        if (!doc->OnOpenDocument(path.c_str()))
+            return doc;
+        doc->SetDocTitle(path.c_str(), FALSE, TRUE);
+        return doc;
+    }
+    std::vector<int> shown() const
+    {
+        std::vector<int> out;
+        for (const auto& r : CmsgApi::Recorded())
+            out.push_back(r.number);
+        return out;
+    }
+
+    PrivateBus m_bus;
+    CveltoApp m_app;
+    std::string m_folder;
+};
+
+TEST_F(Documents, TextOfEachEncodingOpensAsEjWithThePairTitleAndABackupBesideIt)
+{
+    const std::string tokyo = J("東京");
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"plain.txt", "The cat sat. The dog ran.\n"},
+        {"utf8.txt", "\xEF\xBB\xBFThe cat sat in \xE6\x9D\xB1\xE4\xBA\xAC. The dog ran.\n"},
+        {"sjis.txt", "The cat sat in " + tokyo + ". The dog ran.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write(c.name, c.bytes);
+        CveltoDoc* doc = open(path);
+        ASSERT_NE(doc, nullptr);
+        const std::string stem = std::string(c.name).substr(0, std::string(c.name).size() - 4);
+        EXPECT_EQ(std::string(doc->GetTitle().GetString()), stem + ".edh");
+        EXPECT_EQ(std::string(doc->GetPathName().GetString()), m_folder + stem + ".edh");
+        EXPECT_EQ(std::string(doc->m_strOriginalFile.GetString()), path);
+        EXPECT_EQ(doc->m_nOriginalFileType, 2);
+        EXPECT_EQ(std::string(doc->GetBackupPath().GetString()), m_folder + "$" + stem + ".edh");
+        EXPECT_TRUE(exists(m_folder + "$" + stem + ".edh"));
+        CdataNBase* model = doc->GetModel();
+        ASSERT_NE(model, nullptr);
+        ASSERT_EQ(model->GetSentenceCount(), 2);
+        const std::string first = model->GetText(1, 0, 1);
+        const std::string expected = c.bytes.size() < 30 ? "The cat sat." : "The cat sat in " + tokyo + ".";
+        EXPECT_EQ(first.substr(0, expected.size()), expected) << ::testing::PrintToString(first);
+        EXPECT_EQ(std::string(model->GetText(2, 0, 1)).substr(0, 12), "The dog ran.");
+        // A second window of the same file takes the next backup name.
+        CveltoDoc* second = open(path);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(std::string(second->GetBackupPath().GetString()), m_folder + "$" + stem + "-1.edh");
+        EXPECT_TRUE(exists(m_folder + "$" + stem + "-1.edh"));
+        second->OnCloseDocument();
+        doc->OnCloseDocument();
+        // Closing a document deletes its backup.
+        EXPECT_FALSE(exists(m_folder + "$" + stem + ".edh"));
+        EXPECT_FALSE(exists(m_folder + "$" + stem + "-1.edh"));
+    }
+}
+
+TEST_F(Documents, SavedPairFileReopensWithEverySentenceTranslationLockAndBookmark)
+{
+    const std::string path = write("story.txt", "One ship came. Two ships left. Three stayed.\n");
+    CveltoDoc* doc = open(path);
+    ASSERT_NE(doc, nullptr);
+    CdataNBase* model = doc->GetModel();
+    ASSERT_EQ(model->GetSentenceCount(), 3);
+    const std::string tra[3] = {J("船が一隻来た。"), J("二隻が去った。"), J("三隻が残った。")};
+    for (int s = 1; s <= 3; ++s)
+        ASSERT_GE(model->SetText(s, 1, tra[s - 1].c_str(), 1, 0), 0);
+    ASSERT_GE(model->SetLock(2, 1, 1, 0), 0);
+    ASSERT_GE(model->SetBookmark(3, 1, 1, 0), 0);
+    doc->SetModifiedFlag(TRUE);
+
+    ASSERT_TRUE(doc->OnFileSave());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(std::string(doc->GetTitle().GetString()), "story.edh");
+    ASSERT_TRUE(exists(m_folder + "story.edh"));
+    doc->OnCloseDocument();
+
+    CveltoDoc* again = open(m_folder + "story.edh");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->m_nOriginalFileType, 6);
+    CdataNBase* back = again->GetModel();
+    ASSERT_EQ(back->GetSentenceCount(), 3);
+    const char* src[3] = {"One ship came.", "Two ships left.", "Three stayed."};
+    for (int s = 1; s <= 3; ++s) {
+        EXPECT_EQ(std::string(back->GetText(s, 0, 1)).substr(0, std::strlen(src[s - 1])), src[s - 1]);
+        EXPECT_EQ(std::string(back->GetText(s, 1, 1)), tra[s - 1]);
+        EXPECT_EQ(back->GetLockState(s, 1) != 0, s == 2) << s;
+        EXPECT_EQ(back->IsBookmarked(s, 1), s == 3) << s;
+    }
+}
+
+TEST_F(Documents, BackupIntervalZeroMakesNoBackup)
+{
+    param()->OverrideBackupIntervalForRun(0);
+    const std::string path = write("quiet.txt", "Nothing here.\n");
+    CveltoDoc* doc = open(path);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->GetBackupPath().IsEmpty());
+    EXPECT_FALSE(exists(m_folder + "$quiet.edh"));
+}
+
+TEST_F(Documents, BackupProbeLeavesTheUsersDollarDollarFileAlone)
+{
+    write("$$mine.edh", "the user's own file");
+    const std::string path = write("mine.txt", "A line.\n");
+    CveltoDoc* doc = open(path);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(fileBytes(m_folder + "$$mine.edh"), "the user's own file");
+    EXPECT_TRUE(exists(m_folder + "$mine.edh"));
+    // No probe file stays behind.
+    QStringList left = QDir(QString::fromStdString(m_folder)).entryList(QStringList{"*.probe"}, QDir::Files);
+    EXPECT_TRUE(left.isEmpty());
+}
+
+TEST_F(Documents, AFailedSaveKeepsTheDocumentModified)
+{
+    const std::string path = write("kept.txt", "Keep me.\n");
+    CveltoDoc* doc = open(path);
+    ASSERT_NE(doc, nullptr);
+    doc->SetModifiedFlag(TRUE);
+    doc->CDocument::SetPathName((m_folder + "no-such-folder/kept.edh").c_str(), FALSE);
+    CmsgApi::ClearRecorded();
+    EXPECT_FALSE(doc->OnFileSave());
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_FALSE(shown().empty());  // the user is told the file was not written
+}
+
+TEST_F(Documents, ADamagedPairFileIsRefusedWithItsMessageAndNothingIsSavedOverIt)
+{
+    const std::string path = write("good.txt", "First one. Second one.\n");
+    CveltoDoc* doc = open(path);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->OnFileSave());
+    doc->OnCloseDocument();
+    std::string whole = fileBytes(m_folder + "good.edh");
+    ASSERT_GT(whole.size(), 100u);
+    const std::string damaged = write("damaged.edh", whole.substr(0, whole.size() / 2));
+
+    auto* target = dynamic_cast<CveltoDoc*>(m_app.CreateDocument(0, nullptr, TRUE));
+    ASSERT_NE(target, nullptr);
+    const CString untitled = target->GetPathName();
+    CmsgApi::ClearRecorded();
+    param()->m_nCurFileKind = 0;
+    EXPECT_FALSE(target->OnOpenDocument(damaged.c_str()));
+    EXPECT_FALSE(shown().empty());
+    // The document did not take the damaged file's name: a save cannot reach it.
+    EXPECT_EQ(std::string(target->GetPathName().GetString()), std::string(untitled.GetString()));
+    target->SetModifiedFlag(TRUE);
+    target->OnFileSave();
+    EXPECT_EQ(fileBytes(damaged), whole.substr(0, whole.size() / 2));
+}
+
+TEST_F(Documents, SavingAsPlainTextIsRefusedButEitherSideIsWritten)
+{
+    const std::string path = write("sides.txt", "Left side.\n");
+    CveltoDoc* doc = open(path);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_GE(doc->GetModel()->SetText(1, 1, J("左側。").c_str(), 1, 0), 0);
+    struct Case {
+        int kind;
+        const char* name;
+        BOOL saved;
+    };
+    for (const Case& c : {Case{2, "t.txt", FALSE}, Case{4, "org.txt", TRUE}, Case{5, "tra.txt", TRUE}}) {
+        CmsgApi::ClearRecorded();
+        param()->m_nCurFileKind = c.kind;
+        EXPECT_EQ(doc->OnSaveDocument((m_folder + c.name).c_str()), c.saved) << c.name;
+        EXPECT_EQ(exists(m_folder + c.name), bool(c.saved)) << c.name;
+        if (!c.saved) {
+            EXPECT_EQ(shown(), std::vector<int>{40221});
+        }
+    }
+    EXPECT_NE(fileBytes(m_folder + "org.txt").find("Left side."), std::string::npos);
+    EXPECT_NE(fileBytes(m_folder + "tra.txt").find(J("左側。")), std::string::npos);
+}
+
+TEST_F(Documents, ClipboardLinesReachTheFileAndAFileReachesTheClipboardWhole)
+{
+    CveltoDoc* doc = dynamic_cast<CveltoDoc*>(m_app.CreateDocument(0, nullptr, TRUE));
+    ASSERT_NE(doc, nullptr);
+    const HWND owner = doc->GetFirstView()->GetSafeHwnd();
+    // Two carriage returns give an empty line; the last line has no end.
+    const std::string clip = "First\r\rSecond\r\nThird";
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, clip.size() + 1);
+    std::memcpy(GlobalLock(block), clip.c_str(), clip.size() + 1);
+    GlobalUnlock(block);
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    ASSERT_NE(SetClipboardData(CF_TEXT, block), nullptr);
+    CloseClipboard();
+    EXPECT_FALSE(doc->IsEmptyClip());
+
+    const std::string out = m_folder + "clip.txt";
+    ASSERT_TRUE(doc->copyClipToFile(0, out.c_str()));
+    std::string bytes = fileBytes(out);
+    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\r'), bytes.end());
+    EXPECT_EQ(bytes, "First\n\nSecond\nThird\n");
+
+    const std::string in = write("lines.txt", "one\ntwo\n");
+    ASSERT_TRUE(doc->copyFileToClip(in.c_str()));
+    ASSERT_TRUE(OpenClipboard(owner));
+    HANDLE data = GetClipboardData(CF_TEXT);
+    ASSERT_NE(data, nullptr);
+    std::string text = static_cast<const char*>(GlobalLock(data));
+    // The desktop's clipboard may keep line ends as bare line feeds.
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    EXPECT_EQ(text, "one\ntwo\n");
+    GlobalUnlock(data);
+    CloseClipboard();
+}
+
+}  // namespace
+
+namespace {
+
+// The start's shell step, in the desktop's form: the user's data folder gets
+// the entry that starts this program.
+TEST_F(Documents, TheStartWritesTheDesktopEntryForThisProgram)
+{
+    const std::string entry =
+        fileBytes(qEnvironmentVariable("XDG_DATA_HOME").toStdString() + "/applications/quillon.desktop");
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    EXPECT_NE(entry.find(std::string("\nExec=\"") + self + "\" %F\n"), std::string::npos) << entry;
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// The translation-memory library as the workbench loads it: registration,
+// look-ups, stop, close and reopen, and exchange files.
+#include "tmExchange.h"
+#include "tmStore.h"
+#include "tmlibApi.h"
+#include "trmAccessManage.h"
+
+#include "testFiles.h"
+
+#include "platform/literal.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace {
+
+class TmLibrary : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_user = m_dir.path().toStdString() + "/";
+        ASSERT_EQ(m_tm.Load("Maravel", "QuillonV2", m_user.c_str(), m_user.c_str(),
+                            QUILLON_STAGE_DIR "/bin/.\\rira400.dll"),
+                  0);
+        m_tm.SetStartMode(1);
+        ASSERT_EQ(m_tm.Init(), 0);
+        ASSERT_TRUE(m_tm.IsReady());
+        ASSERT_TRUE(m_extra.Open(QUILLON_STAGE_DIR "/bin/rira400.dll"));
+    }
+
+    template <typename F>
+    F entry(const char* name)
+    {
+        return reinterpret_cast<F>(m_extra.Resolve(name));
+    }
+
+    // The translation TMSrch2 gives (empty: no hit) and the kind of the hit.
+    std::pair<std::string, int> lookUp(const std::string& source)
+    {
+        char buffer[4096];
+        int r = m_tm.TMSrch2(nullptr, source.c_str(), buffer, sizeof buffer, TM_SRCH_EXACT | TM_SRCH_FUZZY, nullptr,
+                             nullptr);
+        return r == 0 ? std::make_pair(std::string(buffer), m_tm.TMGetTranType() & 7) : std::make_pair(std::string(), 0);
+    }
+
+    std::string userDb()
+    {
+        CString path;
+        m_tm.TMGetWritableUserDBPath(path);
+        return path.GetString();
+    }
+
+    QTemporaryDir m_dir;
+    std::string m_user;
+    CtrmAccessManage m_tm;
+    // A second handle on the same library for the entries the workbench never calls.
+    CtrmDlSymbolTable m_extra;
+};
+
+TEST_F(TmLibrary, DirectRegistrationAddsOnceThenReportsThePairPresent)
+{
+    EXPECT_EQ(m_tm.TMAddSentencePairDirect("Open the file.", J("ファイルを開く。").c_str(), 0), 0);
+    EXPECT_GT(m_tm.TMAddSentencePairDirect("Open the file.", J("ファイルを開く。").c_str(), 0), 0);
+    EXPECT_LT(m_tm.TMAddSentencePairDirect("Open the file.", "", 0), 0);
+}
+
+TEST_F(TmLibrary, LookUpHitsExactAsKindOneAndNearAsKindTwo)
+{
+    ASSERT_EQ(m_tm.TMAddSentencePairDirect("The cat sat on the mat.", J("猫がマットに座った。").c_str(), 0), 0);
+    EXPECT_EQ(lookUp("The cat sat on the mat."), std::make_pair(J("猫がマットに座った。"), 1));
+    EXPECT_EQ(lookUp("The dog sat on the mat.").second, 2);
+    EXPECT_EQ(lookUp("Completely different words here.").second, 0);
+    // A Japanese source is compared by characters.
+    ASSERT_EQ(m_tm.TMAddSentencePairDirect(J("猫がマットの上に座った。").c_str(), "The cat sat.", 0), 0);
+    EXPECT_EQ(lookUp(J("犬がマットの上に座った。")), std::make_pair(std::string("The cat sat."), 2));
+}
+
+TEST_F(TmLibrary, TaggedPatternCarriesTheNumbersOfTheNewSentence)
+{
+    auto create = entry<PFN_TMCreate>("TMCreate");
+    ASSERT_TRUE(create(nullptr, nullptr));
+    m_tm.TMSetSentencePair("Page 3 of 10", J("10ページ中3ページ").c_str(), 0);
+    m_tm.TMPatternTag();
+    m_tm.TMAddSentencePair();
+    EXPECT_EQ(lookUp("Page 7 of 12"), std::make_pair(J("12ページ中7ページ"), 4));
+}
+
+TEST_F(TmLibrary, StopEndsARunningFuzzySearchAndAPendingLookUp)
+{
+    std::string tsv;
+    for (int i = 0; i < 60000; ++i)
+        tsv += "The quick brown fox number " + std::to_string(i) + " jumps over the lazy dog.\tfox " +
+               std::to_string(i) + "\n";
+    std::string file = m_user + "many.txt";
+    std::ofstream(file) << tsv;
+    ASSERT_EQ(entry<PFN_TMImportPairFile>("TMImportPairFile")(file.c_str(), TM_FORMAT_TSV), 60000);
+    ASSERT_TRUE(entry<PFN_TMCreate>("TMCreate")(nullptr, nullptr));
+    m_tm.TMSetSentencePair("The quick brown fox jumps over the lazy cat.", "", 0);
+
+    auto searchFuzzy = entry<PFN_TMSearch>("TMSearchFuzzy");
+    bool stopped = false;
+    // The search must be seen running, and the look-up waiting behind it,
+    // before the stop; an attempt where either ran out first is tried again.
+    for (int attempt = 0; attempt < 5 && !stopped; ++attempt) {
+        auto search = std::async(std::launch::async, searchFuzzy);
+        while (m_tm.TMEnableUpdateCmdUI(3008) != 0 &&
+               search.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+            std::this_thread::yield();
+        if (search.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready)
+            continue;
+        auto pending = std::async(std::launch::async, [this] {
+            char buffer[4096];
+            return m_tm.TMSrch2(nullptr, "The quick brown fox jumps over the lazy cat.", buffer, sizeof buffer,
+                                TM_SRCH_EXACT | TM_SRCH_FUZZY, nullptr, nullptr);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 * (attempt + 1)));
+        m_tm.TMStop();
+        int searched = search.get();
+        int looked = pending.get();
+        stopped = searched == TM_STOPPED && looked == TM_STOPPED;
+    }
+    EXPECT_TRUE(stopped);
+    // The next look-up runs normally.
+    EXPECT_EQ(lookUp("The quick brown fox number 5 jumps over the lazy dog.").second, 1);
+}
+
+TEST_F(TmLibrary, CloseAndReopenReleaseTheFileForAnotherProcess)
+{
+    ASSERT_EQ(m_tm.TMAddSentencePairDirect("Registered long before any copying.", "A", 0), 0);
+    std::string other = m_user + "other.qtm";
+    {
+        tmlib::Database db(other, false);
+        ASSERT_TRUE(db.open());
+        ASSERT_EQ(db.add({"Arrived with the other file.", "B", 0, false}), 0);
+    }
+    ASSERT_EQ(m_tm.TMCloseRegDB(), 0);
+    ASSERT_EQ(QProcess::execute("cp", {QString::fromStdString(other), QString::fromStdString(userDb())}), 0);
+    ASSERT_EQ(m_tm.TMReopenRegDB(), 0);
+    EXPECT_EQ(lookUp("Arrived with the other file.").first, "B");
+    EXPECT_EQ(lookUp("Registered long before any copying.").second, 0);
+}
+
+TEST_F(TmLibrary, ExportedTmxImportsBackToTheSameUnits)
+{
+    ASSERT_EQ(m_tm.TMAddSentencePairDirect("Save the file.", J("ファイルを保存する。").c_str(), 0), 0);
+    ASSERT_EQ(m_tm.TMAddSentencePairDirect(J("閉じる。").c_str(), "Close.", 0), 0);
+    auto exportFile = entry<PFN_TMExportPairFile>("TMExportPairFile");
+    auto importFile = entry<PFN_TMImportPairFile>("TMImportPairFile");
+    std::string first = m_user + "first.tmx", second = m_user + "second.tmx";
+    ASSERT_EQ(exportFile(first.c_str(), TM_FORMAT_TMX), 2);
+
+    // An empty memory takes the file back.
+    ASSERT_EQ(m_tm.TMCloseRegDB(), 0);
+    std::remove(userDb().c_str());
+    ASSERT_EQ(m_tm.TMReopenRegDB(), 0);
+    EXPECT_EQ(lookUp("Save the file.").second, 0);
+    ASSERT_EQ(importFile(first.c_str(), TM_FORMAT_AUTO), 2);
+    ASSERT_EQ(exportFile(second.c_str(), TM_FORMAT_TMX), 2);
+
+    std::vector<tmlib::Unit> a, b;
+    ASSERT_TRUE(tmlib::readTmx(fileBytes(first), a));
+    ASSERT_TRUE(tmlib::readTmx(fileBytes(second), b));
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].source, b[i].source);
+        EXPECT_EQ(a[i].translation, b[i].translation);
+    }
+    EXPECT_EQ(lookUp("Save the file.").first, J("ファイルを保存する。"));
+}
+
+TEST_F(TmLibrary, TmxOfAnotherToolImports)
+{
+    auto importFile = entry<PFN_TMImportPairFile>("TMImportPairFile");
+    EXPECT_EQ(importFile(QUILLON_SOURCE_DIR "/tests/data/tmlib/foreign.tmx", TM_FORMAT_AUTO), 2);
+    EXPECT_EQ(lookUp("Open the file.").first, J("ファイルを開く。"));
+}
+
+TEST_F(TmLibrary, WindowTextsComeBackTerminatedWithTheirLength)
+{
+    ASSERT_TRUE(entry<PFN_TMCreate>("TMCreate")(nullptr, nullptr));
+    m_tm.TMSetSentencePair("Source text", J("訳文").c_str(), 0);
+    char buffer[64];
+    EXPECT_EQ(m_tm.TMGetSrcText(buffer, sizeof buffer), 11);
+    EXPECT_STREQ(buffer, "Source text");
+    EXPECT_EQ(m_tm.TMGetTrnText(buffer, 4, 1), 2);
+    EXPECT_EQ(std::string(buffer), J("訳"));  // a double-byte character is never cut
+}
+
+TEST_F(TmLibrary, WindowListsFuzzyMatchesWithScoresAndMarkedDifferences)
+{
+    ASSERT_EQ(m_tm.TMAddSentencePairDirect("The cat sat on the mat.", J("猫が座った。").c_str(), 0), 0);
+    ASSERT_TRUE(entry<PFN_TMCreate>("TMCreate")(nullptr, nullptr));
+    m_tm.TMSetSentencePair("The dog sat on the mat.", "", 0);
+    EXPECT_EQ(entry<PFN_TMSearch>("TMSearchFuzzy")(), 1);
+    QApplication::processEvents();
+    QListWidget* list = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = w->findChild<QListWidget*>("matches"))
+            list = found;
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 1);
+    auto* label = qobject_cast<QLabel*>(list->itemWidget(list->item(0)));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->text().contains("86%"));
+    EXPECT_TRUE(label->text().contains("<b>cat</b>"));
+}
+
+}  // namespace

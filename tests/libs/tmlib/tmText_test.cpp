@@ -1,0 +1,43 @@
+// Fuzzy scores, tokens and trigram queries of the translation-memory library.
+#include "tmText.h"
+
+#include <gtest/gtest.h>
+
+using namespace tmlib;
+
+TEST(TmText, EnglishScoresCountWordsNotLetters)
+{
+    // One word of five replaced: 80, whatever the word's length.
+    EXPECT_EQ(fuzzyScore("The cat sat on mats", "The dog sat on mats"), 80);
+    EXPECT_EQ(fuzzyScore("The cat sat on mats", "The hippopotamus sat on mats"), 80);
+    EXPECT_EQ(fuzzyScore("The cat sat", "the CAT sat"), 100);
+}
+
+TEST(TmText, JapaneseScoresCountCharacters)
+{
+    // "猫が座った" against "犬が座った": one character of five.
+    EXPECT_EQ(fuzzyScore("\xE7\x8C\xAB\xE3\x81\x8C\xE5\xBA\xA7\xE3\x81\xA3\xE3\x81\x9F",
+                         "\xE7\x8A\xAC\xE3\x81\x8C\xE5\xBA\xA7\xE3\x81\xA3\xE3\x81\x9F"),
+              80);
+    EXPECT_EQ(tokens("\xE7\x8C\xAB\xE3\x81\x8C").size(), 2u);
+}
+
+TEST(TmText, TrigramsAreDistinctLowerCasedAndQuotedForTheIndex)
+{
+    EXPECT_TRUE(trigrams("ab").empty());
+    EXPECT_EQ(trigrams("AbcAbc"), (std::vector<std::string>{"abc", "bca", "cab"}));
+    EXPECT_EQ(trigrams("\xE7\x8C\xAB\xE3\x81\x8C\xE5\xBA\xA7").size(), 1u);  // three characters, nine bytes
+    EXPECT_EQ(ftsPhrase("a\"b"), "\"a\"\"b\"");
+}
+
+TEST(TmText, DifferencesAreMarkedAndEscaped)
+{
+    EXPECT_EQ(markDifferences("The dog sat <here>", "The cat sat <here>"), "The <b>dog</b> sat &lt; here &gt;");
+}
+
+TEST(TmText, ShiftJisRoundTrip)
+{
+    std::string sjis = "\x95\x5C\x8E\xA6";  // 表示, whose first trail byte is a backslash
+    EXPECT_EQ(cp932ToUtf8(sjis), "\xE8\xA1\xA8\xE7\xA4\xBA");
+    EXPECT_EQ(utf8ToCp932(cp932ToUtf8(sjis)), sjis);
+}
