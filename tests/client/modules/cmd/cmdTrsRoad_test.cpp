@@ -1,6 +1,7 @@
 // The translation road in one process against the real qlnej2A on a private
 // bus: a text of 50 sentences in a pane, translate all through the menu's
-// command ids, locked sentences, and a stop in the middle.
+// command ids, locked sentences, the translation exported as text, and a stop
+// in the middle.
 #include "cmdTestWindow.h"
 
 #include "platform/msgmap.h"
@@ -8,6 +9,7 @@
 
 #include <QTemporaryDir>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -133,6 +135,13 @@ TEST_F(RoadTest, TranslateAllGivesEverySentenceItsJapaneseAndSkipsTheLocked)
         EXPECT_EQ(model->GetFlags(s, 1) & 0x0F01, 0x0101);
     }
     EXPECT_TRUE(shownLast(TRS_MSG_LOCKED_SKIPS));
+    // The translation side exported as text holds what the run stored.
+    const std::string exported = dir.path().toStdString() + "/translation.txt";
+    ASSERT_EQ(model->GetIo()->ExportSideText(exported.c_str(), 1, 0, -1), 0);
+    std::ifstream in(exported, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find(model->GetText(1, 1, 1)), std::string::npos);
+    EXPECT_NE(bytes.find(model->GetText(50, 1, 1)), std::string::npos);
     EXPECT_EQ(pane->IsTranslating(), 0);
     // The engine is free again: another request is taken at once.
     CengineAccessParam param;
