@@ -85,6 +85,18 @@ public:
     const BYTE* GetTranslatePhraseTrs(int* length) const;
     const BYTE* GetTranslateInfo(int* length) const;
     int GetTranslateNSol() const { return m_nSol; }
+    // What a translate request carries, and its answer filled in by a
+    // connection that answers without a server (a local engine, a test).
+    int GetTranslateHint() const { return m_hint; }
+    LPCSTR GetTranslateOriginalText() const { return m_source.c_str(); }
+    const std::string& GetTranslatePhraseOrg() const { return m_phrOrg; }
+    UINT GetTranslateCmdID() const { return m_cmdId; }
+    void SetTranslateResult(LPCSTR text, const std::string& info, const std::string& phrases)
+    {
+        m_text = text ? text : "";
+        m_info = info;
+        m_phrTrs = phrases;
+    }
     // 12, 14, 16, 18
     void SetEquivText(LPCSTR source, LPCSTR translation);
     void SetEquivTranslateInfo(const void* info, int length);

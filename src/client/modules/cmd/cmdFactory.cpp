@@ -1,7 +1,29 @@
-// Command factories: one command object per call.
+// Command factories: one command object per call, and the accessors through
+// which a command reaches its window.
 #include "cmdFactory.h"
 
+#include "cmdHost.h"
+#include "cmdTrs.h"
+#include "cmdTrsState.h"
+#include "client/modules/data/dataAppParam.h"
+#include "client/modules/edit/veltoEdit.h"
+#include "platform/docview.h"
+#include "platform/frame.h"
+
 #include <memory>
+
+namespace {
+CcmdHost g_emptyHost;
+CcmdHost* g_host = &g_emptyHost;
+}  // namespace
+
+CcmdHost* CcmdHost::Get() { return g_host; }
+void CcmdHost::Set(CcmdHost* host) { g_host = host ? host : &g_emptyHost; }
+
+CcmdTargetFrame::~CcmdTargetFrame() = default;
+
+void CcmdTargetFrame::SetTrsState(CcmdTrsState* state) { m_pTrsState.reset(state); }
+void CcmdTargetFrame::DeleteTrsState() { m_pTrsState.reset(); }
 
 void CcmdFactory::Execute(UINT nID, void* pArg)
 {
@@ -15,6 +37,65 @@ int CcmdFactory::Query(int nArg)
     std::unique_ptr<CcmdBase> command(CreateCommand());
     return command ? command->Query(nArg) : 0;
 }
+
+CcmdBase* CcmdTrsFactory::CreateCommand()
+{
+    auto* command = new CcmdTrs;
+    if (m_pEdit) {
+        CWnd* frame = m_pEdit->m_pFrame;
+        if (!frame && m_pEdit->m_pOwnerView)
+            frame = m_pEdit->m_pOwnerView->GetParentFrame();
+        command->m_pFrame = dynamic_cast<CMDIChildWnd*>(frame);
+    }
+    return command;
+}
+
+CMDIChildWnd* CcmdBase::GetTargetFrame()
+{
+    return m_pFrame ? m_pFrame : CcmdHost::Get()->GetActiveChildFrame();
+}
+
+CcmdTargetFrame* CcmdBase::GetTarget() { return dynamic_cast<CcmdTargetFrame*>(GetTargetFrame()); }
+
+CengineAccessBase* CcmdBase::GetEngineAccess()
+{
+    CcmdTargetFrame* target = GetTarget();
+    return target ? target->GetEngineAccess() : nullptr;
+}
+
+CView* CcmdBase::GetActiveView()
+{
+    CMDIChildWnd* frame = GetTargetFrame();
+    return frame ? frame->GetActiveView() : nullptr;
+}
+
+CveltoEdit* CcmdBase::GetActiveEdit()
+{
+    CcmdTargetFrame* target = GetTarget();
+    return target ? target->GetActiveEdit() : nullptr;
+}
+
+CdataDocParam* CcmdBase::GetDocParam(CWnd* frame)
+{
+    CdataAppParam* app = CcmdHost::Get()->GetAppParam();
+    return app ? app->GetDocParam(frame) : nullptr;
+}
+
+CmsgApi* CcmdBase::GetMsgApi() { return CcmdHost::Get()->GetMsgApi(); }
+
+int CcmdBase::GetTranKind()
+{
+    CcmdTargetFrame* target = GetTarget();
+    return target ? target->GetTranKind() : -1;
+}
+
+DcmdTrsRunInfo* CcmdBase::GetRunInfo()
+{
+    CcmdTargetFrame* target = GetTarget();
+    return target ? target->GetRunInfo() : nullptr;
+}
+
+void CcmdBase::DispatchPendingMessages() { CcmdHost::Get()->DispatchPendingMessages(); }
 
 void CcmdFile::Execute(UINT, void*)
 {

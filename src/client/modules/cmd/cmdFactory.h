@@ -10,6 +10,14 @@
 
 class CDocument;
 class CMDIChildWnd;
+class CView;
+class CWnd;
+class CcmdTargetFrame;
+class CdataDocParam;
+class CengineAccessBase;
+class CmsgApi;
+class CveltoEdit;
+struct DcmdTrsRunInfo;
 
 // File command ids the application and the documents run.
 enum : UINT {
@@ -48,6 +56,20 @@ public:
     virtual ~CcmdBase() = default;
     virtual void Execute(UINT nID, void* pArg) = 0;
     virtual int Query(int) { return 1; }
+
+    // Each accessor resolves the target afresh: m_pFrame, else the active
+    // document window; null (kind -1) without one.
+    CMDIChildWnd* GetTargetFrame();
+    CcmdTargetFrame* GetTarget();
+    CengineAccessBase* GetEngineAccess();
+    CView* GetActiveView();
+    CveltoEdit* GetActiveEdit();
+    static CdataDocParam* GetDocParam(CWnd* frame);
+    static CmsgApi* GetMsgApi();
+    int GetTranKind();
+    DcmdTrsRunInfo* GetRunInfo();
+    static void DispatchPendingMessages();
+
     // Null: the active document window at each access.
     CMDIChildWnd* m_pFrame = nullptr;
     int m_bShowErrors = 1;
@@ -69,6 +91,17 @@ protected:
 class CcmdFile : public CcmdBase {
 public:
     void Execute(UINT nID, void* pArg) override;
+};
+
+// The translation factory; in multi-server mode it remembers its pane, so that
+// completions and stops reach the window that runs, not the active one.
+class CcmdTrsFactory : public CcmdFactory {
+public:
+    explicit CcmdTrsFactory(CveltoEdit* edit = nullptr) : m_pEdit(edit) {}
+    CveltoEdit* m_pEdit;
+
+protected:
+    CcmdBase* CreateCommand() override;
 };
 
 class CcmdFileFactory : public CcmdFactory {

@@ -2,6 +2,7 @@
 // translating, phrase clicks, double clicks and input-method composition.
 #include "veltoEdit.h"
 
+#include "client/modules/cmd/cmdHost.h"
 #include "client/modules/util/utilSjis.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/gdi.h"
@@ -78,7 +79,7 @@ const Route kRoutes[] = {
 CveltoEdit::CveltoEdit(int direction, CView* view, CdataAppParam* appParam)
     : m_pEditFactory(std::make_unique<CeditNPendingFactory>()),
       m_pFindFactory(std::make_unique<CeditNPendingFactory>()),
-      m_pTrsFactory(std::make_unique<CeditNPendingFactory>()),
+      m_pTrsFactory(std::make_unique<CcmdTrsFactory>(CcmdHost::Get()->IsMultiServer() ? this : nullptr)),
       m_pAttrFactory(std::make_unique<CeditNPendingFactory>()),
       m_pTrmFactory(std::make_unique<CeditNPendingFactory>()),
       m_pTdicFactory(std::make_unique<CeditNPendingFactory>())

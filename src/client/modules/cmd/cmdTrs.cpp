@@ -1,0 +1,222 @@
+// The translation commands: dispatch, the window's run state, locks and the
+// engine request made for the translation memory.
+#include "cmdTrs.h"
+
+#include "cmdHost.h"
+#include "cmdTrsState.h"
+#include "client/modules/edit/veltoEdit.h"
+#include "engineAccess.h"
+#include "libs/mrmsg/msgApi.h"
+#include "platform/frame.h"
+#include "platform/literal.h"
+
+#include <cstring>
+#include <map>
+
+namespace {
+
+// Single-server mode: each window's current state (owned by the state table).
+std::map<CMDIChildWnd*, CcmdTrsState*> s_trsStateMap;
+
+bool isMulti() { return CcmdHost::Get()->IsMultiServer() != FALSE; }
+
+void traceError(const char* format, const void* self, int id = 0)
+{
+    CtraceApi::TraceInfo(__FILE__, __LINE__, 1);
+    CtraceApi::TraceFile(format, self, id);
+}
+
+}  // namespace
+
+void CcmdTrs::forgetAllWindows() { s_trsStateMap.clear(); }
+
+void CcmdTrs::Execute(UINT nID, void* pArg)
+{
+    switch (nID) {
+    case TRS_CMD_RUN:
+    case TRS_CMD_RUN_FROM_CARET:
+    case TRS_CMD_RUN_ALL:
+    case TRS_CMD_MODE_TITLE:
+    case TRS_CMD_MODE_BULLET:
+    case TRS_CMD_MODE_NORMAL:
+    case TRS_CMD_MODE_CLAIM:
+        execTrsRun();
+        break;
+    case TRS_CMD_STOP: execTrsStop(); break;
+    case TRS_CMD_DONE_MULTI: execTrsDone(0); break;
+    case TRS_CMD_INIT_STATE: initState(); break;
+    case TRS_CMD_CLEAR_STATE: clearState(); break;
+    case TRS_CMD_LOCK: execTrsLock(1); break;
+    case TRS_CMD_USER_LOCK: execTrsLock(2); break;
+    case TRS_CMD_UNLOCK: execTrsLock(0); break;
+    case TRS_CMD_ENGINE_REQUEST:
+        if (pArg)
+            execEngineRequest(reinterpret_cast<CengineAccessParam*>(static_cast<DcmdTrsEngineArgs*>(pArg)->word[2]));
+        break;
+    default:
+        if (nID >= TRS_CMD_MODE_JE_FIRST && nID <= TRS_CMD_MODE_JE_LAST)
+            execTrsRun();
+        else if (nID >= TRS_CMD_DONE_FIRST && nID <= TRS_CMD_DONE_LAST)
+            execTrsDone(nID);
+        break;
+    }
+}
+
+int CcmdTrs::IsRunning()
+{
+    CcmdTrsState* state = GetState(0);
+    return state && std::strcmp(state->GetRuntimeClassName(), "CcmdTrsStateDone") != 0 ? 1 : 0;
+}
+
+void CcmdTrs::initState()
+{
+    CcmdTargetFrame* target = GetTarget();
+    CMDIChildWnd* frame = GetTargetFrame();
+    if (!target)
+        return;
+    if (isMulti()) {
+        if (!target->GetTrsState())
+            target->SetTrsState(new CcmdTrsStateDone);
+        target->m_nCompletionCmdId = TRS_CMD_DONE_MULTI;
+        return;
+    }
+    if (s_trsStateMap.count(frame))
+        return;
+    const UINT id = CcmdTrsState::FindFreeCommandId(GetTranKind());
+    if (id == 0)
+        return;
+    target->m_nCompletionCmdId = id;
+    s_trsStateMap[frame] = CcmdTrsState::CreateState(this, "CcmdTrsStateDone");
+    CtraceApi::TraceInfo(__FILE__, __LINE__, 8);
+    CtraceApi::TraceFile("CcmdTrs::initState() frame=%p,count=%d,state=%p,id=%u", static_cast<void*>(frame),
+                         int(s_trsStateMap.size()), static_cast<void*>(s_trsStateMap[frame]), id);
+}
+
+void CcmdTrs::clearState()
+{
+    CcmdTargetFrame* target = GetTarget();
+    if (!target)
+        return;
+    if (isMulti()) {
+        target->DeleteTrsState();
+        CcmdTrsState::releaseBuffers(GetTargetFrame());
+        return;
+    }
+    auto it = s_trsStateMap.find(GetTargetFrame());
+    if (it == s_trsStateMap.end())
+        return;
+    s_trsStateMap.erase(it);
+    CcmdTrsState::releaseBuffers(GetTargetFrame());
+    CcmdTrsState*& slot = CcmdTrsState::SlotOf(target->m_nCompletionCmdId);
+    delete slot;
+    slot = nullptr;
+}
+
+void CcmdTrs::SetState(CcmdTrsState* state)
+{
+    if (isMulti()) {
+        if (CcmdTargetFrame* target = GetTarget(); target && target->GetTrsState() != state)
+            target->SetTrsState(state);
+        return;
+    }
+    if (CMDIChildWnd* frame = GetTargetFrame())
+        s_trsStateMap[frame] = state;
+}
+
+CcmdTrsState* CcmdTrs::GetState(UINT id)
+{
+    if (isMulti()) {
+        CcmdTargetFrame* target = GetTarget();
+        return target ? target->GetTrsState() : nullptr;
+    }
+    if (id == 0) {
+        auto it = s_trsStateMap.find(GetTargetFrame());
+        return it == s_trsStateMap.end() ? nullptr : it->second;
+    }
+    for (auto& [frame, state] : s_trsStateMap) {
+        auto* target = dynamic_cast<CcmdTargetFrame*>(frame);
+        if (target && target->m_nCompletionCmdId == id) {
+            m_pFrame = frame;
+            return state;
+        }
+    }
+    return nullptr;
+}
+
+void CcmdTrs::execTrsRun()
+{
+    if (CveltoEdit* edit = GetActiveEdit())
+        edit->ClearTermSearch();
+    CcmdTrsState* state = GetState(0);
+    if (state && !state->DoConduct(this))
+        traceError("CcmdTrs::execTrsRun DoConduct Error this=%p", this);
+}
+
+void CcmdTrs::execTrsStop()
+{
+    CcmdTrsState* state = GetState(0);
+    if (state && !state->DoStop(this))
+        traceError("CcmdTrs::execTrsStop DoStop Error this=%p", this);
+}
+
+void CcmdTrs::execTrsDone(UINT id)
+{
+    CcmdTrsState* state = GetState(id);
+    if (state && !state->DoDone(this))
+        traceError("CcmdTrs::execTrsDone DoDone Error this=%p,ID=%d", this, int(id));
+}
+
+void CcmdTrs::execTrsLock(int action)
+{
+    CveltoEdit* edit = GetActiveEdit();
+    CdataNBase* model = edit ? edit->GetModel() : nullptr;
+    if (!model)
+        return;
+    const int mode = edit->GetAddressMode();
+    int first = 0, last = 0;
+    const WORD type = edit->GetSelectionType();
+    int s1, p1, side1, s2, p2, side2;
+    if (type && !(type & 0x20) && edit->GetSelection(&s1, &p1, &side1, &s2, &p2, &side2)) {
+        first = s1 < s2 ? s1 : s2;
+        last = s1 < s2 ? s2 : s1;
+    } else {
+        first = last = edit->GetCaretSentence();
+    }
+    const int s = model->GetFlags(first, mode);
+    if (s < 0)
+        return;
+    WORD status;
+    std::string text;
+    switch (action) {
+    case 0: status = WORD(s & 0xFFED); text = J("翻訳ロックを解除"); break;
+    case 1: status = WORD(s | 0x0002); text = J("翻訳ロック"); break;
+    default: status = WORD((s & 0xFFFD) | 0x0010); text = J("ユーザーロック"); break;
+    }
+    CmsgApi* msg = GetMsgApi();
+    if (first == last) {
+        model->SetFlags(first, status, mode, 1);
+        if (msg)
+            msg->Display(MSGSTYLE_STATUS, 40270, first, text.c_str());
+    } else {
+        model->SetLocks(first, last, action, mode);
+        if (msg)
+            msg->Display(MSGSTYLE_STATUS, 40271, first, last, text.c_str());
+    }
+}
+
+void CcmdTrs::execEngineRequest(CengineAccessParam* param)
+{
+    CengineAccessBase* engine = GetEngineAccess();
+    if (!engine || !param)
+        return;
+    // Only a lock taken here is released here. The server grants a lock again
+    // to its holder, so a window whose run holds the lock neither locks nor
+    // unlocks: releasing it would hand the engine away in the middle of the run.
+    const DcmdTrsRunInfo* ri = GetRunInfo();
+    const bool heldByRun = ri && ri->nKind != 0;
+    const BOOL locked = !heldByRun && engine->Request(eRequestTypeLock, nullptr);
+    engine->Request(eRequestTypeTranslate, param);
+    param->SetResultCode(engine->GetResultCode());
+    if (locked)
+        engine->Request(eRequestTypeUnLock, nullptr);
+}

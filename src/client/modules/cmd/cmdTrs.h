@@ -1,0 +1,37 @@
+// CcmdTrs: the translation commands (run, stop, completion, locks, the engine
+// request of the translation memory) and the plumbing of the window's run state.
+#pragma once
+
+#include "cmdFactory.h"
+
+class CcmdTrsState;
+class CengineAccessParam;
+
+// The argument block of 36158: twelve words wide enough for the pointer that
+// word 2 carries (a 32-bit word cannot hold one here).
+struct DcmdTrsEngineArgs {
+    UINT_PTR word[12] = {};
+};
+
+class CcmdTrs : public CcmdBase {
+public:
+    void Execute(UINT nID, void* pArg) override;
+    int Query(int) override { return IsRunning(); }
+    int IsRunning();
+
+    void initState();
+    void clearState();
+    void SetState(CcmdTrsState* state);
+    // The window's state; in single-server mode an id above 0 finds the window
+    // holding it and makes it the target. Null: no state.
+    CcmdTrsState* GetState(UINT id);
+
+    void execTrsRun();
+    void execTrsStop();
+    void execTrsDone(UINT id);
+    void execTrsLock(int action);
+    void execEngineRequest(CengineAccessParam* param);
+
+    // Application exit: the window map of the single-server states empties.
+    static void forgetAllWindows();
+};

@@ -1,0 +1,186 @@
+// Translation commands: locks over the caret sentence and a selection, and the
+// translation-memory answers of a run through the memory's interface.
+#include "cmdTestWindow.h"
+
+#include "client/modules/data/dataDocParam.h"
+#include "trmAccessManage.h"
+
+#include <cstdio>
+
+namespace {
+
+class TrsCommandTest : public TrsWindowTest {
+protected:
+    void lock(UINT id) { real.Execute(id, nullptr); }
+    int status(int s) { return model->GetFlags(s, 1); }
+};
+
+TEST_F(TrsCommandTest, LocksOfTheCaretSentenceSetAndClearTheirBits)
+{
+    struct Case {
+        UINT id;
+        int before, after;
+        const char* text;
+    };
+    const Case cases[] = {
+        {TRS_CMD_LOCK, 0x0001, 0x0003, "翻訳ロック"},
+        {TRS_CMD_USER_LOCK, 0x0003, 0x0011, "ユーザーロック"},  // a user lock drops the translation lock
+        {TRS_CMD_UNLOCK, 0x0013, 0x0001, "翻訳ロックを解除"},   // release clears both
+    };
+    sentences(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        model->SetFlags(2, WORD(c.before), 1, 0);
+        pane->SetCaretPos(2, 0, 0, 0, 1, 0);
+        CmsgApi::ClearRecorded();
+        lock(c.id);
+        EXPECT_EQ(status(2) & 0xFF, c.after);
+        ASSERT_FALSE(CmsgApi::Recorded().empty());
+        EXPECT_EQ(CmsgApi::Recorded().back().number, 40270);
+        EXPECT_NE(std::string(CmsgApi::Recorded().back().text.GetString()).find(J(c.text)), std::string::npos);
+    }
+}
+
+TEST_F(TrsCommandTest, LockOverASelectionOfSentencesReportsTheRange)
+{
+    sentences(4);
+    pane->SetSelection(2, 0, 0, 3, 3, 0, 0);
+    ASSERT_NE(pane->GetSelectionType(), 0);
+    lock(TRS_CMD_LOCK);
+    EXPECT_EQ(CmsgApi::Recorded().back().number, 40271);
+    EXPECT_TRUE(status(2) & 0x0002);
+    EXPECT_TRUE(status(3) & 0x0002);
+    EXPECT_FALSE(status(4) & 0x0002);
+}
+
+TEST_F(TrsCommandTest, IdsTheTranslationCommandDoesNotServeDoNothing)
+{
+    sentences(2);
+    for (UINT id : {36001u, 36033u, 36060u, 36200u, 0u}) {
+        real.Execute(id, nullptr);
+        EXPECT_TRUE(engine.requests.empty()) << id;
+    }
+    EXPECT_EQ(frame.runInfo.nKind, 0);
+}
+
+TEST_F(TrsCommandTest, PrintPreviewLeavesNoPaneSoTheRunDoesNothing)
+{
+    sentences(2);
+    frame.preview = true;
+    run(TRS_CMD_RUN_ALL);
+    EXPECT_TRUE(engine.requests.empty());
+    EXPECT_EQ(frame.runInfo.nKind, 0);
+    frame.preview = false;
+}
+
+TEST_F(TrsCommandTest, MultiServerPaneFactoryKeepsAddressingItsOwnWindow)
+{
+    host.multi = TRUE;
+    pane->m_pFrame = &frame;
+    CcmdTrsFactory paneFactory(pane.get());
+    paneFactory.Execute(TRS_CMD_INIT_STATE, nullptr);
+    sentences(2);
+    pane->m_nLastTrsCmd = TRS_CMD_RUN_ALL;
+    paneFactory.Execute(TRS_CMD_RUN_ALL, nullptr);
+    TestFrame other;
+    host.active = &other;  // another window became active
+    EXPECT_EQ(paneFactory.Query(0), 1);
+    CcmdTrsFactory activeFactory;  // single-server style: the active window
+    EXPECT_EQ(activeFactory.Query(0), 0);
+    frame.DeleteTrsState();
+    pane->m_pFrame = nullptr;
+    host.multi = FALSE;
+    host.active = &frame;
+}
+
+// A memory that answers every sentence with one kind of hit.
+class HitMemory : public CcmdTrsMemory {
+public:
+    BOOL IsReady() override { return TRUE; }
+    int TMSrch2(CengineAccessBase*, const char* source, char* translation, int size, int bits, const void*,
+                void*) override
+    {
+        searched.push_back(source);
+        lastBits = bits;
+        if (!hit)
+            return CcmdTrsMemory::TMSrch2(nullptr, source, translation, size, bits, nullptr, nullptr);
+        std::snprintf(translation, size_t(size), "%s", J("メモリ訳").c_str());
+        return 0;
+    }
+    int TMGetTranType() override { return kind; }
+    std::vector<std::string> searched;
+    int kind = 1, lastBits = 0;
+    bool hit = true;
+};
+
+class MemoryRunTest : public TrsCommandTest {
+protected:
+    void SetUp() override
+    {
+        TrsCommandTest::SetUp();
+        doc = new CdataDocParam(&app, nullptr, 0);  // the application parameters own it
+        app.SetDocParam(&frame, doc);
+        app.SetCurrentChildFrame(&frame);
+        host.appParam = &app;
+    }
+    void TearDown() override
+    {
+        host.appParam = nullptr;
+        host.memory = nullptr;
+        TrsCommandTest::TearDown();
+    }
+    CdataAppParam app;
+    CdataDocParam* doc = nullptr;
+};
+
+TEST_F(MemoryRunTest, HitsStoreTheirOriginAndAreNotSentToTheEngine)
+{
+    const std::pair<int, int> kinds[] = {{1, 0x0201}, {2, 0x0401}, {4, 0x0301}, {0, 0x0001}};
+    HitMemory memory;
+    host.memory = &memory;
+    sentences(1);
+    for (const auto& [kind, status] : kinds) {
+        SCOPED_TRACE(kind);
+        memory.kind = kind;
+        model->SetFlags(1, 0, 1, 0);
+        run(TRS_CMD_RUN_ALL);
+        completeAll();
+        EXPECT_EQ(text(1, 1), J("メモリ訳"));
+        EXPECT_EQ(model->GetFlags(1, 1) & 0x0FFF, status);
+    }
+    EXPECT_TRUE(engine.sent.empty());
+    EXPECT_EQ(memory.lastBits, 1);  // exact search
+}
+
+TEST_F(MemoryRunTest, WrapperWithoutItsLibraryMissesAndTheEngineTranslates)
+{
+    CtrmAccessManage trm;  // nothing loaded
+    CcmdTrsMemoryOfTrm memory(&trm);
+    host.memory = &memory;
+    sentences(2);
+    run(TRS_CMD_RUN_ALL);
+    completeAll();
+    EXPECT_EQ(engine.sent.size(), 2u);
+    EXPECT_EQ(model->GetFlags(2, 1) & 0x0F00, 0x0100);
+}
+
+TEST_F(MemoryRunTest, MissWithoutALibraryGoesToTheEngineAndTmOnlyEmptiesIt)
+{
+    CcmdTrsMemory none;  // no library: every search misses
+    host.memory = &none;
+    sentences(1);
+    run(TRS_CMD_RUN_ALL);
+    completeAll();
+    EXPECT_EQ(engine.sent.size(), 1u);
+    EXPECT_EQ(model->GetFlags(1, 1) & 0x0F00, 0x0100);
+
+    doc->m_nTMSrchKelmo = 0;  // the memory only
+    model->SetText(1, 1, "old", 1, 0);
+    run(TRS_CMD_RUN_ALL);
+    completeAll();
+    EXPECT_EQ(engine.sent.size(), 1u);
+    EXPECT_TRUE(text(1, 1).empty());
+    EXPECT_TRUE(shown(TRS_MSG_TM_ONE));
+}
+
+}  // namespace
