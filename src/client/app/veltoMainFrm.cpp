@@ -37,6 +37,22 @@ BOOL CveltoMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pP
     return TRUE;
 }
 
+void CveltoMainFrame::SetSheetIcon(CWnd* sheet, int icon)
+{
+    if (sheet)
+        m_sheetIcons[sheet->GetSafeHwnd()] = icon;
+}
+
+int CveltoMainFrame::GetSheetIcon(CWnd* sheet) const
+{
+    auto it = sheet ? m_sheetIcons.find(sheet->GetSafeHwnd()) : m_sheetIcons.end();
+    return it == m_sheetIcons.end() ? 0 : it->second;
+}
+
+BOOL CveltoMainFrame::TMEnableUpdateCmdUI(UINT) { return FALSE; }
+void CveltoMainFrame::TMExecCommand(UINT) {}
+void* CveltoMainFrame::GetTrmAccessManage(BOOL) { return nullptr; }
+
 void CveltoMainFrame::OnClose()
 {
     CtraceApi::TraceInfo("veltoMainFrm", __LINE__, 4);
