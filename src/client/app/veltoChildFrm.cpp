@@ -102,7 +102,7 @@ void CveltoEngineCalls::Release(CWnd* frame)
 
 // ------------------------------------------------------------------ frame
 
-CveltoChildFrame::CveltoChildFrame(int direction) : m_nDirection(direction) {}
+CveltoChildFrame::CveltoChildFrame(int direction) : CexpWorksheet(direction) {}
 
 CveltoChildFrame::~CveltoChildFrame() { m_pEngine = nullptr; }
 
@@ -127,7 +127,7 @@ BOOL CveltoChildFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pCont
         return FALSE;
     CveltoApp* app = veltoApp();
     ShowStatusBar(!app || !app->m_pAppParam || app->m_pAppParam->m_nProgressBar);
-    const BOOL created = CMDIChildWnd::OnCreateClient(lpcs, pContext);
+    const BOOL created = CexpWorksheet::OnCreateClient(lpcs, pContext);
     if (app && app->m_pCreatingChildFrame == this)
         app->m_pCreatingChildFrame = nullptr;
     return created;
@@ -229,7 +229,7 @@ void CveltoChildFrame::OnDestroy()
     CveltoApp* app = veltoApp();
     if (auto* main = app ? dynamic_cast<CveltoMainFrame*>(app->m_pMainWnd) : nullptr)
         main->SetActiveView(nullptr, TRUE);
-    if (app && app->m_pAppParam && m_nDirection != 2)
+    if (app && app->m_pAppParam && m_nKind != 2)
         app->m_pAppParam->RemoveDocParam(this);
 }
 
@@ -237,22 +237,22 @@ LRESULT CveltoChildFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_TIMER) {
         OnTimer(wParam);
-        return CMDIChildWnd::WindowProc(message, wParam, lParam);
+        return CexpWorksheet::WindowProc(message, wParam, lParam);
     }
     if (message == WM_CHANGE_ICON_TIMER_NOTIFY)
         return OnIconTimerNotify(wParam, lParam);
     if (message == WM_DESTROY) {
         // The workbook's own handling (the deactivation among it) comes first.
-        const LRESULT result = CMDIChildWnd::WindowProc(message, wParam, lParam);
+        const LRESULT result = CexpWorksheet::WindowProc(message, wParam, lParam);
         OnDestroy();
         return result;
     }
-    return CMDIChildWnd::WindowProc(message, wParam, lParam);
+    return CexpWorksheet::WindowProc(message, wParam, lParam);
 }
 
 void CveltoChildFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd)
 {
-    CMDIChildWnd::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
+    CexpWorksheet::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
     CveltoApp* app = veltoApp();
     if (bActivate) {
         if (app && app->m_pAppParam)
@@ -371,7 +371,7 @@ void CveltoChildFrameHtml::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWn
     } else {
         m_nPrevKind = -1;
     }
-    CMDIChildWnd::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
+    CexpWorksheet::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
     CveltoApp* app = veltoApp();
     if (bActivate && app && app->m_pAppParam)
         app->m_pAppParam->SetCurrentChildFrame(pActivateWnd);

@@ -4,6 +4,7 @@
 // its tab and the engine response timer.
 #pragma once
 
+#include "expWorkbook.h"
 #include "platform/frame.h"
 #include "client/modules/cmd/cmdTrsState.h"
 #include "platform/statusprogress.h"
@@ -31,11 +32,11 @@ public:
     virtual void Release(CWnd* frame);
 };
 
-class CveltoChildFrame : public CMDIChildWnd {
+class CveltoChildFrame : public CexpWorksheet {
 public:
     explicit CveltoChildFrame(int direction);
     ~CveltoChildFrame() override;
-    int GetDirection() const { return m_nDirection; }
+    int GetDirection() const { return m_nKind; }
 
     // Progress of a run in the status bar; returns the elapsed milliseconds.
     virtual DWORD ShowProgress(int pos, int max, LPCSTR text, BOOL showTime, UINT clearDelay);
@@ -59,7 +60,6 @@ public:
     UINT_PTR IconTimerId() const { return IconTimerIdOf(m_hWnd); }
     UINT_PTR ClearTimerId() const { return IconTimerIdOf(m_hWnd) + 1; }
 
-    int m_nDirection;
     CProgressStatusBar m_wndStatusBar;
     RECT m_rcAnalyzeDlg{-1, -1, -1, -1};
     CengineAccessBase* m_pEngine = nullptr;
