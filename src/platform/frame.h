@@ -161,6 +161,8 @@ private:
     void setActiveChild(CMDIChildWnd* child);
     // WM_MDINEXT: the next visible window after the active one, round the end.
     void activateNext(bool previous);
+    void showMenuOf(CMDIChildWnd* child);
+    UINT m_nShownMenu = 0;
     // The child is being destroyed: the most recently active other visible
     // child takes its place.
     void childDestroyed(CMDIChildWnd* child);

@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QTabBar>
 
+#include <QMenuBar>
 #include <algorithm>
 
 BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
@@ -129,6 +130,20 @@ std::vector<CMDIChildWnd*> CMDIFrameWnd::MDIChildren() const
     return result;
 }
 
+void CMDIFrameWnd::showMenuOf(CMDIChildWnd* child)
+{
+    // The menu bar shows the active document window's menu, as an MDI frame
+    // does; the commands still come to this frame, which routes them.
+    const UINT menu = child && platform::findMenuResource(child->menuResource()) ? child->menuResource()
+                                                                                : m_nIDResource;
+    QMainWindow* w = mainWindow();
+    if (!w || menu == m_nShownMenu || !platform::findMenuResource(menu))
+        return;
+    w->menuBar()->clear();
+    loadMenu(w, menu);
+    m_nShownMenu = menu;
+}
+
 void CMDIFrameWnd::activateNext(bool previous)
 {
     QMdiArea* area = mdiArea();
@@ -164,6 +179,7 @@ void CMDIFrameWnd::setActiveChild(CMDIChildWnd* child)
     // A handler may have activated another window meanwhile.
     if (child && m_hActiveChild == h && IsWindow(h))
         child->OnMDIActivate(TRUE, child, old);
+    showMenuOf(child);
     OnUpdateFrameTitle(TRUE);
 }
 

@@ -245,27 +245,27 @@ void CveltoMainFrame::UpdateStatusPanes()
     const int kind = child ? child->GetDirection() : -1;
     m_wndStatusBar.SetPaneText(2, kind == 0 ? "EJ" : kind == 1 ? "JE" : "");
     m_wndStatusBar.SetPaneText(5, m_bTmSearching ? "TM..." : "");
+    // The engine name and the input-method state come with the web search and the input method.
+    m_wndStatusBar.SetPaneText(1, "");
+    m_wndStatusBar.SetPaneText(4, "");
 }
 
 BOOL CveltoMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
     if (nCode == CN_COMMAND && !pHandlerInfo) {
         // The pane switches show or hide their pane; the bar switches their bar.
-        static const std::pair<UINT, UINT> kPaneSwitches[] = {
-            {36036, MAIN_PANE_TDIC}, {36192, MAIN_PANE_TDIC}, {36045, MAIN_PANE_EQUIV}, {36193, MAIN_PANE_EQUIV},
-            {36046, MAIN_PANE_TRM},  {36194, MAIN_PANE_TRM},  {36185, MAIN_PANE_BOOKMARK}, {36195, MAIN_PANE_BOOKMARK}};
-        for (auto [cmd, pane] : kPaneSwitches)
+        static const std::pair<UINT, UINT> kSwitches[] = {
+            {36036, MAIN_PANE_TDIC},     {36192, MAIN_PANE_TDIC}, {36045, MAIN_PANE_EQUIV}, {36193, MAIN_PANE_EQUIV},
+            {36046, MAIN_PANE_TRM},      {36194, MAIN_PANE_TRM},  {36185, MAIN_PANE_BOOKMARK},
+            {36195, MAIN_PANE_BOOKMARK}, {36054, MAIN_BAR_TRANSLATE}, {36136, MAIN_BAR_TM},
+            {36191, MAIN_BAR_PANES},     {36161, MAIN_BAR_WEB}};
+        for (auto [cmd, bar] : kSwitches)
             if (nID == cmd) {
-                if (CDockPane* p = GetPane(pane))
-                    p->ShowPane(!p->IsPaneVisible());
-                return TRUE;
-            }
-        static const std::pair<UINT, UINT> kBarSwitches[] = {
-            {36054, MAIN_BAR_TRANSLATE}, {36136, MAIN_BAR_TM}, {36191, MAIN_BAR_PANES}, {36161, MAIN_BAR_WEB}};
-        for (auto [cmd, barId] : kBarSwitches)
-            if (nID == cmd) {
-                if (CexpToolBar* bar = GetToolBar(barId))
-                    bar->ShowBar(!bar->IsBarVisible());
+                CWnd* w = GetPane(bar);
+                if (!w)
+                    w = GetToolBar(bar);
+                if (w)
+                    w->ShowWindow(w->IsWindowVisible() ? SW_HIDE : SW_SHOW);
                 return TRUE;
             }
         switch (nID) {

@@ -15,12 +15,6 @@
 #include <QWidget>
 #include <algorithm>
 
-#ifndef COLOR_SCROLLBAR
-#define COLOR_SCROLLBAR 0
-#endif
-#ifndef COLOR_WINDOWFRAME
-#define COLOR_WINDOWFRAME 6
-#endif
 
 WORD CveltoView::s_wFindOptions[2] = {0x000A, 0x000A};
 std::vector<CString> CveltoView::s_findHistory[2];
@@ -183,9 +177,10 @@ void CveltoView::OnPaint()
         return;
     const RECT r = GetSplitBarRect();
     auto dc = surface->dc();
-    dc->FillSolidRect(r.left, r.top, r.right - r.left, r.bottom - r.top, GetSysColor(COLOR_SCROLLBAR));
+    // The layer has no scroll-bar colour of its own: the menu face stands in.
+    dc->FillSolidRect(r.left, r.top, r.right - r.left, r.bottom - r.top, GetSysColor(COLOR_MENU));
     dc->FillSolidRect(r.left, r.top + 1, r.right - r.left, 1, GetSysColor(COLOR_WINDOW));
-    dc->FillSolidRect(r.left, r.bottom - 1, r.right - r.left, 1, GetSysColor(COLOR_WINDOWFRAME));
+    dc->FillSolidRect(r.left, r.bottom - 1, r.right - r.left, 1, GetSysColor(COLOR_3DDKSHADOW));
     dc.reset();
     surface->notePainted();
 }
@@ -354,9 +349,7 @@ LRESULT CveltoView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         const bool phrase = pane->GetSelectionKind() != 0 && (pane->GetSelectionType() & 0x20);
         if ((wParam == 1 || wParam == 2) && !phrase) {
-            if (CmsgApi* msg = pane->GetMsgApi())
-                msg->Display(257, "%s", J("訳語対応されていません。").c_str());
-            pane->OnCmdMsg(EDITN_CMD_CLEAR_EQUIV, CN_COMMAND, nullptr, nullptr);
+            RefuseWithoutPhrase(pane);
         } else if (wParam == 1) {
             RunCommand(VIEW_EQUIV_FIRST);
         } else if (wParam == 2) {
@@ -374,47 +367,42 @@ LRESULT CveltoView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CView::WindowProc(message, wParam, lParam);
 }
 
+void CveltoView::RefuseWithoutPhrase(CveltoEdit* pane)
+{
+    if (CmsgApi* msg = pane->GetMsgApi())
+        msg->Display(257, "%s", J("訳語対応されていません。").c_str());
+    pane->OnCmdMsg(EDITN_CMD_CLEAR_EQUIV, CN_COMMAND, nullptr, nullptr);
+}
+
 // ------------------------------------------------------------ direction views
 
 namespace {
 constexpr WORD kUpperEJ = 0x0500, kLowerEJ = 0x0900, kUpperJE = 0x0400, kLowerJE = 0x0800;
 }  // namespace
 
-CveltoViewEJ::CveltoViewEJ() : CveltoView(0) {}
+int CveltoView::CreateDirectionPanes(LPCREATESTRUCT lpcs, WORD upperFlags, WORD lowerFlags)
+{
+    m_pUpperEdit = createPane(m_nDirection);
+    m_pLowerEdit = createPane(m_nDirection);
+    if (CreatePanes(upperFlags, lowerFlags) < 0)
+        return -1;
+    return CveltoView::OnCreate(lpcs) == -1 ? -1 : 0;
+}
 
-CveltoViewEJ::~CveltoViewEJ()
+void CveltoView::DeletePanes()
 {
     delete m_pUpperEdit;
     delete m_pLowerEdit;
     m_pUpperEdit = m_pLowerEdit = m_pActiveEdit = nullptr;
 }
 
-int CveltoViewEJ::OnCreate(LPCREATESTRUCT lpcs)
-{
-    m_pUpperEdit = createPane(0);
-    m_pLowerEdit = createPane(0);
-    if (CreatePanes(kUpperEJ, kLowerEJ) < 0)
-        return -1;
-    return CveltoView::OnCreate(lpcs) == -1 ? -1 : 0;
-}
+CveltoViewEJ::CveltoViewEJ() : CveltoView(0) {}
+CveltoViewEJ::~CveltoViewEJ() { DeletePanes(); }
+int CveltoViewEJ::OnCreate(LPCREATESTRUCT lpcs) { return CreateDirectionPanes(lpcs, kUpperEJ, kLowerEJ); }
 
 CveltoViewJE::CveltoViewJE() : CveltoView(1) {}
-
-CveltoViewJE::~CveltoViewJE()
-{
-    delete m_pUpperEdit;
-    delete m_pLowerEdit;
-    m_pUpperEdit = m_pLowerEdit = m_pActiveEdit = nullptr;
-}
-
-int CveltoViewJE::OnCreate(LPCREATESTRUCT lpcs)
-{
-    m_pUpperEdit = createPane(1);
-    m_pLowerEdit = createPane(1);
-    if (CreatePanes(kUpperJE, kLowerJE) < 0)
-        return -1;
-    return CveltoView::OnCreate(lpcs) == -1 ? -1 : 0;
-}
+CveltoViewJE::~CveltoViewJE() { DeletePanes(); }
+int CveltoViewJE::OnCreate(LPCREATESTRUCT lpcs) { return CreateDirectionPanes(lpcs, kUpperJE, kLowerJE); }
 
 // ------------------------------------------------------------------ web view
 

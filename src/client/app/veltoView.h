@@ -131,6 +131,11 @@ protected:
 
     // Creates the two panes with the direction's flags and links them.
     int CreatePanes(WORD upperFlags, WORD lowerFlags);
+    // The direction views' creation: the panes, then the view itself.
+    int CreateDirectionPanes(LPCREATESTRUCT lpcs, WORD upperFlags, WORD lowerFlags);
+    void DeletePanes();
+    // An equivalents-pane notice without a highlighted phrase: the message, and the list is cleared.
+    void RefuseWithoutPhrase(CveltoEdit* pane);
     int ClientHeight() const;
     int CollapseMargin();
     // Moves the bar to the state; the active pane follows the shown pane.

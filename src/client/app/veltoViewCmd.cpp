@@ -509,9 +509,7 @@ LRESULT CveltoViewEJ::OnEditChangePartsNotify(WPARAM wParam, LPARAM lParam)
         return 0;
     const bool phrase = pane->GetSelectionKind() != 0 && (pane->GetSelectionType() & 0x20);
     if ((wParam == 5 || wParam == 6) && !phrase) {
-        if (CmsgApi* msg = pane->GetMsgApi())
-            msg->Display(257, "%s", J("訳語対応されていません。").c_str());
-        pane->OnCmdMsg(EDITN_CMD_CLEAR_EQUIV, CN_COMMAND, nullptr, nullptr);
+        RefuseWithoutPhrase(pane);
     } else if (wParam == 5) {
         // The equivalents pane's own choice comes with that pane; the pane keeps its index.
         OnPosSelected();
