@@ -61,6 +61,8 @@ public:
     // The bar's rectangle in the client area.
     RECT GetSplitBarRect();
 
+    // The ids a menu or tool bar offers (those with an enable rule).
+    static std::vector<UINT> MenuCommandIds();
     // The conditions that hold now (VIEWC_*).
     DWORD GetConditions();
 

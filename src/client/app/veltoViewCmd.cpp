@@ -186,6 +186,16 @@ CdataDocParam* activeDocParam()
 
 }  // namespace
 
+std::vector<UINT> CveltoView::MenuCommandIds()
+{
+    std::vector<UINT> ids;
+    for (const Command& c : kCommands)
+        if (c.rule != kNone)
+            for (UINT id = c.first; id <= c.last; ++id)
+                ids.push_back(id);
+    return ids;
+}
+
 DWORD CveltoView::GetOuterConditions()
 {
     DWORD c = VIEWC_D;

@@ -7,6 +7,9 @@
 #include "../modules/edit/editTestPane.h"
 
 #include "platform/cmdtarget.h"
+#include "veltoResources.h"
+
+#include <set>
 
 #include <QMainWindow>
 #include <gtest/gtest.h>
@@ -290,6 +293,35 @@ TEST_F(ViewTest, PartsNoticeFromNoWindowIsIgnoredAndWithoutAPhraseShowsItsMessag
     view->OnEditChangePartsNotify(5, reinterpret_cast<LPARAM>(frame->GetSafeHwnd()));
     ASSERT_EQ(CmsgApi::Recorded().size(), 1u);
     EXPECT_TRUE(lower->edit->ran(EDITN_CMD_CLEAR_EQUIV));
+}
+
+}  // namespace
+
+namespace {
+
+void collectIds(const std::vector<platform::MenuItem>& items, std::set<UINT>& ids)
+{
+    for (const platform::MenuItem& item : items) {
+        if (item.id)
+            ids.insert(item.id);
+        collectIds(item.items, ids);
+    }
+}
+
+TEST(ViewMenus, TheDocumentMenusReachEveryCommandTheViewEnables)
+{
+    RegisterVeltoResources();
+    std::set<UINT> ids;
+    for (UINT menu : {IDR_VELTOTYPE_EJ, IDR_VELTOTYPE_JE})
+        if (const auto* items = platform::findMenuResource(menu))
+            collectIds(*items, ids);
+    ASSERT_FALSE(ids.empty());
+    for (UINT id : CveltoView::MenuCommandIds()) {
+        // The bookmark categories after the first are filled in when the menu opens.
+        if (id > 36250 && id <= 36280)
+            continue;
+        EXPECT_TRUE(ids.count(id)) << id;
+    }
 }
 
 }  // namespace
