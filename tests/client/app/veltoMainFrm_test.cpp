@@ -178,6 +178,17 @@ TEST_F(MainFrameTest, DraggedTabsTakeTheDropPositionAndNewTabsJoinTheirKind)
     EXPECT_EQ(kindsAndOrder(made), (std::vector<int>{0, 3, 1, 2}));
 }
 
+TEST_F(MainFrameTest, TranslationMemoryPaneHostsTheWidgetItIsGiven)
+{
+    CDockPane* pane = frame->GetPane(MAIN_PANE_TRM);
+    ASSERT_NE(pane, nullptr);
+    QWidget* placeholder = pane->GetContents();
+    ASSERT_NE(placeholder, nullptr);
+    auto* window = new QWidget;
+    pane->SetContents(window);
+    EXPECT_EQ(pane->GetContents(), window);
+}
+
 TEST(ToolBarLength, SharingItsRowTheBarTakesWholeButtonSpans)
 {
     CexpToolBar bar;
