@@ -159,6 +159,10 @@ private:
     // Makes `child` (null: none) the active one and sends the activation
     // notifications to the windows that changed.
     void setActiveChild(CMDIChildWnd* child);
+    // WM_MDINEXT: the next visible window after the active one, round the end.
+    void activateNext(bool previous);
+    void showMenuOf(CMDIChildWnd* child);
+    UINT m_nShownMenu = 0;
     // The child is being destroyed: the most recently active other visible
     // child takes its place.
     void childDestroyed(CMDIChildWnd* child);

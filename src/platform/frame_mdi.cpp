@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QTabBar>
 
+#include <QMenuBar>
 #include <algorithm>
 
 BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
@@ -129,6 +130,39 @@ std::vector<CMDIChildWnd*> CMDIFrameWnd::MDIChildren() const
     return result;
 }
 
+void CMDIFrameWnd::showMenuOf(CMDIChildWnd* child)
+{
+    // The menu bar shows the active document window's menu, as an MDI frame
+    // does; the commands still come to this frame, which routes them.
+    const UINT menu = child && platform::findMenuResource(child->menuResource()) ? child->menuResource()
+                                                                                : m_nIDResource;
+    QMainWindow* w = mainWindow();
+    if (!w || menu == m_nShownMenu || !platform::findMenuResource(menu))
+        return;
+    w->menuBar()->clear();
+    loadMenu(w, menu);
+    m_nShownMenu = menu;
+}
+
+void CMDIFrameWnd::activateNext(bool previous)
+{
+    QMdiArea* area = mdiArea();
+    if (!area)
+        return;
+    // The visible windows in creation order, turned round for the previous one.
+    std::vector<CMDIChildWnd*> order;
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder))
+        if (CMDIChildWnd* child = childOf(sub); child && !sub->isHidden())
+            order.push_back(child);
+    if (previous)
+        std::reverse(order.begin(), order.end());
+    if (order.size() < 2)
+        return;
+    auto it = std::find(order.begin(), order.end(), MDIGetActive());
+    const size_t next = it == order.end() ? 0 : (static_cast<size_t>(it - order.begin()) + 1) % order.size();
+    MDIActivate(order[next]);
+}
+
 void CMDIFrameWnd::setActiveChild(CMDIChildWnd* child)
 {
     const HWND h = child ? child->m_hWnd : nullptr;
@@ -145,6 +179,7 @@ void CMDIFrameWnd::setActiveChild(CMDIChildWnd* child)
     // A handler may have activated another window meanwhile.
     if (child && m_hActiveChild == h && IsWindow(h))
         child->OnMDIActivate(TRUE, child, old);
+    showMenuOf(child);
     OnUpdateFrameTitle(TRUE);
 }
 
@@ -212,6 +247,10 @@ LRESULT CMDIFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     // activated in place of another any more.
     if (message == WM_DESTROY)
         m_bDestroying = true;
+    if (message == WM_MDINEXT) {
+        activateNext(lParam != 0);
+        return 0;
+    }
     return CFrameWnd::WindowProc(message, wParam, lParam);
 }
 

@@ -30,10 +30,14 @@
 
 // String resources of the framework.
 #define AFX_IDP_FAILED_TO_CREATE_DOC 61700
+// The idle prompt of the status bar ("Ready").
+#define AFX_IDS_IDLEMESSAGE 0xE001
 
 // Messages: the window's idle notice of a modal loop, and the framework's
 // private ones (status text, command-state update, a view's first update).
 #define WM_ENTERIDLE 0x0121
+// To an MDI frame: activate the next document window (lParam nonzero: the previous).
+#define WM_MDINEXT 0x0224
 #define WM_SETMESSAGESTRING 0x0362
 #define WM_IDLEUPDATECMDUI 0x0363
 #define WM_INITIALUPDATE 0x0364

@@ -1,34 +1,117 @@
 // CveltoChildFrame: the document window of one direction (0 EJ, 1 JE, 2 the
-// web browser).
+// web browser). It holds the window's engine connection, made and dropped on
+// activation, the progress of a run in its own status bar, the busy icon of
+// its tab and the engine response timer.
 #pragma once
 
+#include "expWorkbook.h"
 #include "platform/frame.h"
+#include "client/modules/cmd/cmdTrsState.h"
+#include "platform/statusprogress.h"
 
-class CveltoChildFrame : public CMDIChildWnd {
+#include <memory>
+
+class CengineAccessBase;
+class CengineAccessManageDictID;
+class CveltoView;
+
+constexpr UINT CHILD_STATUS_BAR_ID = 59393;
+constexpr UINT CHILD_ICON_BUSY = 705;
+constexpr UINT CHILD_MSG_ENGINE_BUSY_STYLE = 257;
+
+// The engine-access manager's calls that a document window makes; the
+// application's manager answers them.
+class CveltoEngineCalls {
 public:
-    explicit CveltoChildFrame(int direction) : m_nDirection(direction) {}
-    int GetDirection() const { return m_nDirection; }
-    // No pane translates until the translation run is there.
-    BOOL IsTranslating() const { return FALSE; }
+    virtual ~CveltoEngineCalls() = default;
+    virtual BOOL IsUse(int kind, int* count);
+    virtual BOOL IsAction(int kind, CWnd* frame);
+    virtual CengineAccessBase* Connect(int kind, CWnd* frame, int timeOut, BOOL flag);
+    virtual void SetActivate(int kind, CWnd* frame, BOOL active);
+    virtual void DisConnect(CWnd* frame);
+    virtual void Release(CWnd* frame);
+};
 
-    int m_nDirection;
+class CveltoChildFrame : public CexpWorksheet {
+public:
+    explicit CveltoChildFrame(int direction);
+    ~CveltoChildFrame() override;
+    int GetDirection() const { return m_nKind; }
+
+    // Progress of a run in the status bar; returns the elapsed milliseconds.
+    virtual DWORD ShowProgress(int pos, int max, LPCSTR text, BOOL showTime, UINT clearDelay);
+    virtual LRESULT OnIconTimerNotify(WPARAM wParam, LPARAM lParam);
+    void AnimateIcon(BOOL on);
+    void SetStatusText(LPCSTR text);
+    void ShowStatusBar(BOOL show);
+    BOOL IsTranslating();
+    CcmdTrsState* GetTrsState() const { return m_pTrsState.get(); }
+    void SetTrsState(CcmdTrsState* state);
+    void DeleteTrsState() { m_pTrsState.reset(); }
+    // The pair view of the window, null for a browser window or a preview.
+    CveltoView* GetPairView();
+
+    // Timer ids: the busy icon and the clearing of the status text run on ids
+    // made from the window's handle, the engine response timer on the
+    // completion id. Handles count up from a small number, so the handle value
+    // itself could one day equal a completion id (36023-36042); the window's
+    // ids are therefore placed above every command id (0x10000 and up).
+    static UINT_PTR IconTimerIdOf(HWND hWnd) { return 0x10000 + 2 * reinterpret_cast<UINT_PTR>(hWnd); }
+    UINT_PTR IconTimerId() const { return IconTimerIdOf(m_hWnd); }
+    UINT_PTR ClearTimerId() const { return IconTimerIdOf(m_hWnd) + 1; }
+
+    CProgressStatusBar m_wndStatusBar;
+    RECT m_rcAnalyzeDlg{-1, -1, -1, -1};
+    CengineAccessBase* m_pEngine = nullptr;
+    int m_nCompletionCmdId = -1;
+    int m_nProgressPercent = 0;
+    DWORD m_dwProgressStart = 0;
+    UINT_PTR m_nIconTimer = 0;
+    int m_bIconPhase = 1;
+    int m_nSheetIcon = 0, m_nSavedIcon = 0;  // icon resource shown on the tab
 
 protected:
-    // The activated window becomes the parameters' current window.
+    BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The activation steps of a pair window (kind 0 or 1).
+    void onMDIActivate(int kind, BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
+    // The activation every window shares.
     void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd) override;
+    void OnTimer(UINT_PTR nIDEvent);
+    void OnDestroy();
+    virtual CveltoEngineCalls& EngineCalls();
+    BOOL OtherWindowRuns(int kind, CWnd* pActivateWnd);
+    // The tab icon of this window on the workbook.
+    void SetSheetIcon(int icon);
+
+    std::unique_ptr<CcmdTrsState> m_pTrsState;
+    CveltoEngineCalls m_defaultCalls;
+    // Set while this window refuses its activation: the next window the
+    // refusal activates may refuse too, but never hands back to this one.
+    bool m_bRefusing = false;
 };
 
 class CveltoChildFrameEJ : public CveltoChildFrame {
 public:
     CveltoChildFrameEJ() : CveltoChildFrame(0) {}
+
+protected:
+    void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd) override;
 };
 
 class CveltoChildFrameJE : public CveltoChildFrame {
 public:
     CveltoChildFrameJE() : CveltoChildFrame(1) {}
+
+protected:
+    void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd) override;
 };
 
 class CveltoChildFrameHtml : public CveltoChildFrame {
 public:
     CveltoChildFrameHtml() : CveltoChildFrame(2) {}
+    int m_nPrevKind = -1;
+
+protected:
+    void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd) override;
 };

@@ -1,46 +1,465 @@
-// The main window of the workbench.
+// The main window of the workbench: its bars and panes, status panes, script
+// processes, broadcasts, translation-memory notices, close and destruction.
 #include "veltoMainFrm.h"
 
 #include "dataAppParam.h"
 #include "veltoApp.h"
+#include "veltoChildFrm.h"
+#include "veltoResources.h"
+#include "veltoView.h"
 
+#include "client/modules/util/utilRegMessages.h"
+#include "engineAccess.h"
+#include "platform/literal.h"
+#include "platform/files.h"
 #include "platform/msgbox.h"
+#include "platform/process.h"
 
 #include <QMainWindow>
+#include <chrono>
+#include <cstring>
 
-BEGIN_MESSAGE_MAP(CveltoMainFrame, CMDIFrameWnd)
+BEGIN_MESSAGE_MAP(CveltoMainFrame, CexpWorkbook)
 ON_WM_CLOSE()
 ON_WM_DESTROY()
 ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 namespace {
-// Status bar panes: the message pane and the keyboard states.
-const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
 
-CveltoApp* veltoApp()
+const UINT kIndicators[] = {ID_SEPARATOR,          MAIN_INDICATOR_ENGINE, MAIN_INDICATOR_KIND, MAIN_INDICATOR_CARET,
+                            MAIN_INDICATOR_IME,    MAIN_INDICATOR_TM,     ID_INDICATOR_CAPS,   ID_INDICATOR_NUM,
+                            ID_INDICATOR_SCRL};
+constexpr int kIndicatorCount = sizeof kIndicators / sizeof kIndicators[0];
+constexpr const char* kWorkspace = "WORKSPACE";
+constexpr UINT kStyleCombo = 6434, kKeywordCombo = 6564;
+
+CveltoApp* veltoApp() { return dynamic_cast<CveltoApp*>(AfxGetApp()); }
+
+using Button = CCommandToolBar::Button;
+
+// The five tool bars with their buttons; icons from the desktop theme where
+// one means the command, else the glyph drawn.
+struct BarDef {
+    UINT id;
+    const char* caption;
+    DWORD side;
+    BOOL breakBefore;
+    std::vector<Button> buttons;
+};
+
+std::vector<BarDef> barDefs()
 {
-    return static_cast<CveltoApp*>(AfxGetApp());
+    return {
+        {MAIN_BAR_STANDARD, "標準", CBRS_ALIGN_TOP, FALSE,
+         {{36100, "document-new", "EJ", "新規 EJ"}, {36101, nullptr, "JE", "新規 JE"},
+          {36203, "internet-web-browser", "W", "新規 Web"}, {57601, "document-open", "開", "開く"},
+          {57603, "document-save", "保", "上書き保存"}, {0, nullptr, nullptr, nullptr},
+          {57635, "edit-cut", "切", "切り取り"}, {57634, "edit-copy", "写", "コピー"},
+          {57637, "edit-paste", "貼", "貼り付け"}, {0, nullptr, nullptr, nullptr},
+          {57607, "document-print", "印", "印刷"}, {57666, "help-contents", "?", "ヘルプ"}}},
+        {MAIN_BAR_TRANSLATE, "翻訳", CBRS_ALIGN_TOP, FALSE,
+         {{36055, "media-playback-start", "訳", "カレント文以降を翻訳"}, {36189, nullptr, "振", "訳振り"},
+          {36022, "process-stop", "止", "翻訳中止"}, {36170, "preferences-system", "設", "翻訳設定"},
+          {36171, nullptr, "ス", "スタイル"}, {36061, nullptr, "句", "フレーズ指定"},
+          {36080, nullptr, "解", "フレーズ解除"}, {36225, nullptr, "用", "用語表示"},
+          {0, nullptr, nullptr, nullptr}, {36035, "list-add", "登", "辞書登録"},
+          {36168, "accessories-dictionary", "辞", "ユーザー辞書ブラウザ"}, {36095, "tools-check-spelling", "AB", "英文チェック"},
+          {0, nullptr, nullptr, nullptr}, {36033, nullptr, "選", "カレント文の選択"},
+          {36130, nullptr, "録", "カレント文を登録"}}},
+        {MAIN_BAR_PANES, "ペインスイッチ", CBRS_ALIGN_TOP, FALSE,
+         {{36192, nullptr, "辞", "辞書ペイン"}, {36193, nullptr, "訳", "訳語ペイン"},
+          {36194, nullptr, "TM", "翻訳メモリペイン"}, {36195, "bookmark-new", "栞", "ブックマークペイン"},
+          {36196, nullptr, "振", "訳振りペイン"}}},
+        {MAIN_BAR_WEB, "Web", CBRS_ALIGN_TOP, TRUE,
+         {{36207, "go-previous", "<", "戻る"}, {36208, "go-next", ">", "進む"},
+          {36205, "view-refresh", "R", "更新"}, {36206, "process-stop", "X", "中止"},
+          {0, nullptr, nullptr, nullptr}, {38019, nullptr, "訳", "Web翻訳"}, {38020, nullptr, "引", "辞書引き"},
+          {38021, nullptr, "登", "辞書登録"}, {0, nullptr, nullptr, nullptr},
+          {36221, "system-search", "E", "検索エンジンの選択"}, {36211, "edit-find", "検", "Web検索"}}},
+        {MAIN_BAR_TM, "翻訳メモリ", CBRS_ALIGN_BOTTOM, FALSE,
+         {{36090, nullptr, "確", "対訳文を確定"}, {0, nullptr, nullptr, nullptr},
+          {36020, "edit-find", "K", "キーワード検索"}, {36018, nullptr, "類", "類似文検索"},
+          {36115, "process-stop", "止", "検索中止"}, {0, nullptr, nullptr, nullptr},
+          {36086, "list-add", "+", "対訳文を登録"}, {36087, "list-remove", "-", "削除"},
+          {0, nullptr, nullptr, nullptr}, {36047, nullptr, "T", "タグ指定"}, {36048, nullptr, "U", "タグ解除"},
+          {0, nullptr, nullptr, nullptr}, {36117, "preferences-other", "設", "設定"}}},
+    };
 }
+
+// The pair view and pane of the active document window, when there is one.
+CveltoView* activePairView(CMDIFrameWnd* frame)
+{
+    CMDIChildWnd* child = frame ? frame->MDIGetActive() : nullptr;
+    auto* view = child ? dynamic_cast<CveltoView*>(child->GetActiveView()) : nullptr;
+    return view && view->GetEdit() ? view : nullptr;
+}
+
 }  // namespace
 
 CveltoMainFrame::CveltoMainFrame() = default;
-CveltoMainFrame::~CveltoMainFrame() = default;
+
+CveltoMainFrame::~CveltoMainFrame()
+{
+    if (m_waitThread.joinable())
+        m_waitThread.join();
+}
+
+CexpToolBar* CveltoMainFrame::GetToolBar(UINT id)
+{
+    for (CexpToolBar& bar : m_wndToolBars)
+        if (bar.GetSafeHwnd() && static_cast<UINT>(bar.GetDlgCtrlID()) == id)
+            return &bar;
+    return nullptr;
+}
+
+CDockPane* CveltoMainFrame::GetPane(UINT id)
+{
+    for (CDockPane* pane : {&m_wndTdicBar, &m_wndEquivBar, &m_wndTrmBar, &m_wndBookmarkBar})
+        if (pane->GetSafeHwnd() && static_cast<UINT>(pane->GetDlgCtrlID()) == id)
+            return pane;
+    return nullptr;
+}
 
 BOOL CveltoMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd)
 {
-    if (!CMDIFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd))
+    if (!CexpWorkbook::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd))
         return FALSE;
-    if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(kIndicators, 4))
+    if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(kIndicators, kIndicatorCount))
         return FALSE;
     m_pMsgApi = std::make_unique<CmsgApi>(m_hWnd, platform::appTitle().c_str(), platform::appTitle().c_str());
+    CreateBars();
+    m_trayIcon.SetTip(platform::appTitle().c_str());
+    LoadBarState(this, kWorkspace);
+    SetTimer(MAIN_TIMER_UPDATE, 250);
     return TRUE;
+}
+
+void CveltoMainFrame::CreateBars()
+{
+    int i = 0;
+    for (const BarDef& def : barDefs()) {
+        std::vector<Button> buttons = def.buttons;
+        std::vector<std::string> tips;
+        tips.reserve(buttons.size());
+        for (Button& b : buttons)
+            if (b.tip)
+                b.tip = tips.emplace_back(J(b.tip)).c_str();
+        m_wndToolBars[i++].Create(this, def.id, J(def.caption).c_str(), buttons, def.side, def.breakBefore);
+    }
+    // The style list of the translate bar and the keyword box of the web bar.
+    const RECT combo{0, 0, 200, 24};
+    if (m_wndStyleCombo.Create(WS_CHILD | WS_VISIBLE, combo, this, kStyleCombo))
+        if (CexpToolBar* bar = GetToolBar(MAIN_BAR_TRANSLATE))
+            bar->InsertWidget(36022, m_wndStyleCombo.widget());
+    if (m_wndKeywordCombo.Create(WS_CHILD | WS_VISIBLE, combo, this, kKeywordCombo))
+        if (CexpToolBar* bar = GetToolBar(MAIN_BAR_WEB))
+            bar->InsertWidget(36221, m_wndKeywordCombo.widget());
+    // The translation-memory bar shares the bottom row: at most two spans.
+    if (CexpToolBar* bar = GetToolBar(MAIN_BAR_TM)) {
+        bar->m_nMaxButtonSpans = 2;
+        bar->m_nDockBarId = 59422;
+    }
+    // Their contents come with their own work; each pane says what it will hold.
+    m_wndTdicBar.Create(this, MAIN_PANE_TDIC, J("辞書ペイン").c_str(), CBRS_ALIGN_RIGHT,
+                        J("辞書引きの結果がここに表示されます").c_str());
+    m_wndEquivBar.Create(this, MAIN_PANE_EQUIV, J("訳語ペイン").c_str(), CBRS_ALIGN_RIGHT,
+                         J("訳語の候補がここに表示されます").c_str());
+    m_wndTrmBar.Create(this, MAIN_PANE_TRM, J("翻訳メモリペイン").c_str(), CBRS_ALIGN_BOTTOM,
+                       J("翻訳メモリの検索結果がここに表示されます").c_str());
+    m_wndBookmarkBar.Create(this, MAIN_PANE_BOOKMARK, J("ブックマークペイン").c_str(), CBRS_ALIGN_LEFT,
+                            J("ブックマークの一覧がここに表示されます").c_str());
+}
+
+BOOL CveltoMainFrame::TMEnableUpdateCmdUI(UINT) { return FALSE; }
+void CveltoMainFrame::TMExecCommand(UINT) {}
+void* CveltoMainFrame::GetTrmAccessManage(BOOL) { return nullptr; }
+
+CString CveltoMainFrame::GetWebKeyword() const
+{
+    CString text;
+    if (m_wndKeywordCombo.GetSafeHwnd())
+        m_wndKeywordCombo.GetWindowText(text);
+    return text;
+}
+
+void CveltoMainFrame::SetWebKeyword(LPCSTR keyword)
+{
+    const CString text(keyword ? keyword : "");
+    if (!text.IsEmpty() && std::find(m_keywords.begin(), m_keywords.end(), text) == m_keywords.end()) {
+        m_keywords.insert(m_keywords.begin(), text);
+        if (m_keywords.size() > MAIN_KEYWORD_HISTORY)
+            m_keywords.resize(MAIN_KEYWORD_HISTORY);
+        if (m_wndKeywordCombo.GetSafeHwnd()) {
+            m_wndKeywordCombo.ResetContent();
+            for (const CString& k : m_keywords)
+                m_wndKeywordCombo.AddString(k);
+        }
+    }
+    if (m_wndKeywordCombo.GetSafeHwnd())
+        m_wndKeywordCombo.SetWindowText(text);
+}
+
+std::vector<CString> CveltoMainFrame::GetKeywordList() const { return m_keywords; }
+
+void CveltoMainFrame::SetStatusText(LPCSTR text) { m_wndStatusBar.SetPaneText(0, text ? text : ""); }
+
+void CveltoMainFrame::SetSheetIcon(CWnd* sheet, int icon)
+{
+    if (sheet)
+        m_sheetIcons[sheet->GetSafeHwnd()] = icon;
+}
+
+int CveltoMainFrame::GetSheetIcon(CWnd* sheet) const
+{
+    auto it = sheet ? m_sheetIcons.find(sheet->GetSafeHwnd()) : m_sheetIcons.end();
+    return it == m_sheetIcons.end() ? 0 : it->second;
+}
+
+void CveltoMainFrame::UpdateToolBarsCmdUI(UINT barId, BOOL disableIfNoHandler)
+{
+    for (UINT id : {MAIN_BAR_STANDARD, MAIN_BAR_TRANSLATE, MAIN_BAR_TM, MAIN_BAR_WEB, MAIN_BAR_PANES})
+        if (CexpToolBar* bar = GetToolBar(id); bar && (barId == 0 || barId == id) && bar->IsBarVisible())
+            bar->UpdateCmdUI(this, disableIfNoHandler);
+}
+
+CString CveltoMainFrame::FormatCaretPane(int side, int sentence, int position)
+{
+    CString text;
+    text.Format("%s%6d :%5d", J(side ? "訳文" : "原文").c_str(), sentence, position);
+    return text;
+}
+
+void CveltoMainFrame::UpdateStatusPanes()
+{
+    CveltoView* view = activePairView(this);
+    CString caret;
+    if (view && !view->m_bPrinting) {
+        int sentence = 0, offset = 0;
+        short length = 0, side = 0;
+        view->GetEdit()->GetCaretPos(&sentence, &offset, &length, &side);
+        caret = FormatCaretPane(side, sentence, offset + length);
+    }
+    m_wndStatusBar.SetPaneText(3, caret);
+    auto* child = dynamic_cast<CveltoChildFrame*>(MDIGetActive());
+    const int kind = child ? child->GetDirection() : -1;
+    m_wndStatusBar.SetPaneText(2, kind == 0 ? "EJ" : kind == 1 ? "JE" : "");
+    m_wndStatusBar.SetPaneText(5, m_bTmSearching ? "TM..." : "");
+    // The engine name and the input-method state come with the web search and the input method.
+    m_wndStatusBar.SetPaneText(1, "");
+    m_wndStatusBar.SetPaneText(4, "");
+}
+
+BOOL CveltoMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (nCode == CN_COMMAND && !pHandlerInfo) {
+        // The pane switches show or hide their pane; the bar switches their bar.
+        static const std::pair<UINT, UINT> kSwitches[] = {
+            {36036, MAIN_PANE_TDIC},     {36192, MAIN_PANE_TDIC}, {36045, MAIN_PANE_EQUIV}, {36193, MAIN_PANE_EQUIV},
+            {36046, MAIN_PANE_TRM},      {36194, MAIN_PANE_TRM},  {36185, MAIN_PANE_BOOKMARK},
+            {36195, MAIN_PANE_BOOKMARK}, {36054, MAIN_BAR_TRANSLATE}, {36136, MAIN_BAR_TM},
+            {36191, MAIN_BAR_PANES},     {36161, MAIN_BAR_WEB}};
+        for (auto [cmd, bar] : kSwitches)
+            if (nID == cmd) {
+                CWnd* w = GetPane(bar);
+                if (!w)
+                    w = GetToolBar(bar);
+                if (w)
+                    w->ShowWindow(w->IsWindowVisible() ? SW_HIDE : SW_SHOW);
+                return TRUE;
+            }
+        switch (nID) {
+        case 38023:
+            MoveSheet(GetActiveSheetIndex(), GetFirstVisibleSheetIndex());
+            return TRUE;
+        case 38025:
+            MoveSheet(GetActiveSheetIndex(), GetLastMovableSheetIndex());
+            return TRUE;
+        case 38027: CloseAllSheets(); return TRUE;
+        case MAIN_CMD_SCRIPT_STOP: OnToolScriptEnd(); return TRUE;
+        default: break;
+        }
+    }
+    if (nCode == CN_UPDATE_COMMAND_UI && !pHandlerInfo) {
+        auto* ui = static_cast<CCmdUI*>(pExtra);
+        if (nID == 38023 || nID == 38025) {
+            const int active = GetActiveSheetIndex();
+            const int target = nID == 38023 ? GetFirstVisibleSheetIndex() : GetLastMovableSheetIndex();
+            ui->Enable(active >= 0 && active != target);
+            return TRUE;
+        }
+        if (nID == 36046 || nID == 36194 || nID == 36136) {
+            ui->Enable(GetTrmAccessManage(TRUE) != nullptr);
+            return TRUE;
+        }
+    }
+    return CexpWorkbook::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+// ------------------------------------------------------------------ scripts
+
+BOOL CveltoMainFrame::RunScript(int direction, LPCSTR scriptPath, BOOL wait, BOOL showProgress)
+{
+    CtraceApi::TraceInfo("veltoMainFrm", __LINE__, 4);
+    CtraceApi::TraceFile("CveltoMainFrame::RunScript() nTranKind=%d,bWait=%d\n", direction, wait);
+    if (IsScriptRunning() || !scriptPath)
+        return FALSE;
+    CWaitCursor cursor;
+    // The script host's switches: start mode, the application object's
+    // ProgID and the direction; the path goes as one argument, never through a shell.
+    const std::vector<std::string> argv = {platform::toOsPath(scriptPath), "/ST:1", "/PID:Quillon.App.2",
+                                           std::string("/TK:") + (direction == 1 ? "JE" : "EJ")};
+    m_dwScriptExitCode = 0;
+    const long pid = platform::startProcess(argv);
+    if (!pid) {
+        m_strScript.Empty();
+        AfxMessageBox(strerror(errno), MB_OK);
+        return FALSE;
+    }
+    m_strScript = scriptPath;
+    if (showProgress) {
+        m_trayIcon.Show(TRUE);
+        m_trayIcon.Animate(TRUE);
+        CString text;
+        text.Format(J("%s スクリプト実行中...").c_str(), scriptPath);
+        SetStatusText(text);
+    }
+    m_nScriptPid = pid;
+    if (m_waitThread.joinable())
+        m_waitThread.join();
+    // The waiter only stores the exit code and posts the end: the tray icon
+    // and the handle belong to the interface thread, which takes them there.
+    const HWND self = m_hWnd;
+    m_waitThread = std::thread([this, pid, self] {
+        m_dwScriptExitCode = static_cast<DWORD>(platform::waitProcess(pid));
+        ::PostMessage(self, WM_SCRIPT_END_NOTIFY, 0, static_cast<LPARAM>(pid));
+    });
+    BOOL result = TRUE;
+    if (wait) {
+        while (IsScriptRunning()) {
+            if (CveltoApp* app = veltoApp())
+                app->DispatchPendingMessages();
+            else
+                platform::pumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        result = m_dwScriptExitCode.load() == 0;
+    }
+    return result;
+}
+
+LRESULT CveltoMainFrame::OnScriptEnd()
+{
+    m_trayIcon.Animate(FALSE);
+    m_trayIcon.Show(FALSE);
+    m_nScriptPid = 0;
+    SetStatusText("");
+    return 0;
+}
+
+void CveltoMainFrame::OnToolScriptEnd()
+{
+    m_trayIcon.Animate(FALSE);
+    m_trayIcon.Show(FALSE);
+    const long pid = m_nScriptPid.load();
+    if (!pid)
+        return;
+    platform::terminateProcess(pid);
+    if (m_waitThread.joinable())
+        m_waitThread.join();
+    m_nScriptPid = 0;
+    m_pMsgApi->Display(513, J("スクリプトの実行を中断しました。\r\n%s").c_str(), m_strScript.GetString());
+    m_strScript.Empty();
+}
+
+// ------------------------------------------------------------------ messages
+
+LPARAM CveltoMainFrame::RegisterTmRequest(CengineAccessParam* param)
+{
+    const LPARAM id = m_nNextTmRequest++;
+    m_tmRequests[id] = param;
+    return id;
+}
+
+void CveltoMainFrame::UnregisterTmRequest(LPARAM id) { m_tmRequests.erase(id); }
+
+LRESULT CveltoMainFrame::OnTmemSearchNotify(WPARAM wParam, LPARAM lParam)
+{
+    const int code = static_cast<int>(wParam & 0xFF);
+    CtraceApi::TraceInfo("veltoMainFrm", __LINE__, 4);
+    CtraceApi::TraceFile("CveltoMainFrame::OnTmemSearchNotify Code = %d\n", code);
+    switch (code) {
+    case 1:
+    case 2:
+        if (IsWindow(reinterpret_cast<HWND>(lParam)))
+            m_bTmSearching = code == 1;
+        UpdateToolBarsCmdUI(0, FALSE);
+        break;
+    case 3: {
+        // Any process may post this message: lParam is taken only as the id
+        // of a request block the library registered here, never as a pointer.
+        auto it = m_tmRequests.find(lParam);
+        if (it == m_tmRequests.end())
+            break;
+        CengineAccessParam* param = it->second;
+        const HWND client = param->GetClientWnd();
+        if (!IsWindow(client))
+            break;
+        if (auto* engine = static_cast<CengineAccessBase*>(param->GetParamData())) {
+            engine->Request(3, nullptr);
+            engine->Request(9, param);
+            param->SetResultCode(engine->GetResultCode());
+            engine->Request(4, nullptr);
+        }
+        ::PostMessage(client, WM_TMEM_SEARCH_NOTIFY, 4, 0);
+        break;
+    }
+    default: break;
+    }
+    return 0;
+}
+
+LRESULT CveltoMainFrame::OnBroadcastClose(UINT message, LPARAM lParam)
+{
+    // A broadcast that comes back to its sender changes nothing.
+    if (reinterpret_cast<HWND>(lParam) == m_hWnd)
+        return 2;
+    if (message == MV_BROADCAST_CLOSE_ALL_USER_DICT)
+        m_bReopenUserDicts = TRUE;
+    else if (GetTrmAccessManage(TRUE))
+        m_bReopenTmDbs = TRUE;
+    return 0;
+}
+
+LRESULT CveltoMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == MV_BROADCAST_CLOSE_ALL_USER_DICT || message == MV_BROADCAST_CLOSE_ALL_USER_TMDB)
+        return OnBroadcastClose(message, lParam);
+    if (message == WM_TMEM_SEARCH_NOTIFY)
+        return OnTmemSearchNotify(wParam, lParam);
+    if (message == WM_SCRIPT_END_NOTIFY)
+        return OnScriptEnd();
+    if (message == 0x38FF)
+        return 0;
+    return CexpWorkbook::WindowProc(message, wParam, lParam);
 }
 
 void CveltoMainFrame::OnClose()
 {
     CtraceApi::TraceInfo("veltoMainFrm", __LINE__, 4);
     CtraceApi::TraceFile("CveltoMainFrame::OnClose()\n");
+    if (m_bTmSearching && GetTrmAccessManage(TRUE)) {
+        m_pMsgApi->Display(257, "%s", J("検索を中止しました。").c_str());
+        return;
+    }
+    if (IsScriptRunning()) {
+        m_pMsgApi->Display(513, "%s", J("スクリプト実行中のため終了することはできません。").c_str());
+        return;
+    }
+    CveltoApp* app = veltoApp();
+    if (!app || !app->m_pAppParam || !app->m_pAppParam->m_nRestore)
+        SaveBarState(this, kWorkspace);
+    SetActiveView(nullptr, FALSE);
     // Document windows close with their save prompts once they exist; then
     // the frame goes, which ends the message loop.
     DestroyWindow();
@@ -51,6 +470,7 @@ void CveltoMainFrame::OnDestroy()
     CtraceApi::TraceInfo("veltoMainFrm", __LINE__, 4);
     CtraceApi::TraceFile("CveltoMainFrame::OnDestroy()\n");
     KillTimer(TIMER_BOOT_SHARED_FILES);
+    KillTimer(MAIN_TIMER_UPDATE);
     if (CveltoApp* app = veltoApp(); app && app->m_pAppParam) {
         WINDOWPLACEMENT placement;
         GetWindowPlacement(&placement);
@@ -64,5 +484,11 @@ void CveltoMainFrame::OnTimer(UINT_PTR nIDEvent)
         CveltoApp* app = veltoApp();
         if (!app || app->CheckSharedFilesOnBoot())
             KillTimer(TIMER_BOOT_SHARED_FILES);
+    } else if (nIDEvent == MAIN_TIMER_CLOSE) {
+        KillTimer(MAIN_TIMER_CLOSE);
+        PostMessage(WM_CLOSE);
+    } else if (nIDEvent == MAIN_TIMER_UPDATE) {
+        UpdateStatusPanes();
+        UpdateToolBarsCmdUI(0, TRUE);
     }
 }

@@ -1,31 +1,119 @@
-// CveltoMainFrame: the workbench's main window (document windows in tabs, the
-// menu of resource 610, the status bar). Its close ends the workbench and its
-// destruction writes the frame's settings.
+// CveltoMainFrame: the workbench's main window: the document windows in
+// workbook tabs, the status bar with its information panes, the tool bars,
+// the docking panes, the tray icon, script processes, broadcasts of other
+// instances, and the order of work at close and destruction.
 #pragma once
 
+#include "expWorkbook.h"
 #include "msgApi.h"
+#include "platform/bars.h"
+#include "platform/controls.h"
 #include "platform/frame.h"
 
+#include <atomic>
+#include <map>
 #include <memory>
+#include <thread>
+#include <vector>
 
-class CveltoMainFrame : public CMDIFrameWnd {
+class CengineAccessParam;
+
+// Ids of the main frame's bars, panes and status panes.
+enum : UINT {
+    MAIN_BAR_STANDARD = 59392,
+    MAIN_BAR_TRANSLATE = 59396,
+    MAIN_BAR_TM = 59397,
+    MAIN_BAR_PANES = 59398,
+    MAIN_BAR_WEB = 59399,
+    MAIN_PANE_TDIC = 36081,
+    MAIN_PANE_EQUIV = 36082,
+    MAIN_PANE_TRM = 36083,
+    MAIN_PANE_BOOKMARK = 36084,
+    MAIN_INDICATOR_ENGINE = 59150,
+    MAIN_INDICATOR_KIND = 59147,
+    MAIN_INDICATOR_CARET = 59143,
+    MAIN_INDICATOR_IME = 59148,
+    MAIN_INDICATOR_TM = 59149,
+    MAIN_CMD_SCRIPT_STOP = 36162,
+    MAIN_TIMER_CLOSE = 2006,
+    MAIN_TIMER_UPDATE = 2008,
+    MAIN_KEYWORD_HISTORY = 9,
+};
+
+class CveltoMainFrame : public CexpWorkbook {
 public:
     CveltoMainFrame();
     ~CveltoMainFrame() override;
 
     BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                    CWnd* pParentWnd = nullptr) override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    // The translation-memory library: whether it claims a command code, and
+    // running it. The library comes with its issue and claims nothing yet.
+    virtual BOOL TMEnableUpdateCmdUI(UINT code);
+    virtual void TMExecCommand(UINT code);
+    // The translation-memory manager; with check, only when it is ready.
+    virtual void* GetTrmAccessManage(BOOL check);
+
+    CString GetWebKeyword() const;
+    // Puts the keyword at the top of the history unless it is there already;
+    // the history keeps the newest MAIN_KEYWORD_HISTORY.
+    void SetWebKeyword(LPCSTR keyword);
+    std::vector<CString> GetKeywordList() const;
+    void SetStatusText(LPCSTR text);
+    // The icon (resource id, 0 for none) on a document window's tab.
+    void SetSheetIcon(CWnd* sheet, int icon);
+    int GetSheetIcon(CWnd* sheet) const;
+    void UpdateToolBarsCmdUI(UINT barId, BOOL disableIfNoHandler);
+    // "原文    12 :    3": the caret side, its sentence and position.
+    static CString FormatCaretPane(int side, int sentence, int position);
+
+    // Starts the script with the direction's switches; with wait, runs the
+    // message loop until it ends and answers FALSE for a non-zero exit code.
+    BOOL RunScript(int direction, LPCSTR scriptPath, BOOL wait, BOOL showProgress = TRUE);
+    BOOL IsScriptRunning() const { return m_nScriptPid.load() != 0; }
+    DWORD GetScriptExitCode() const { return m_dwScriptExitCode.load(); }
+    // The engine request blocks the translation-memory library may name in
+    // its search notices: only these ids are taken, never a raw pointer.
+    LPARAM RegisterTmRequest(CengineAccessParam* param);
+    void UnregisterTmRequest(LPARAM id);
+
+    BOOL m_bTmSearching = FALSE;
+    BOOL m_bReopenUserDicts = FALSE, m_bReopenTmDbs = FALSE;
     // Set at the end of the start; clear while the main window is hidden.
     BOOL m_bWindowVisible = FALSE;
     std::unique_ptr<CmsgApi> m_pMsgApi;
     CStatusBar m_wndStatusBar;
+    CexpToolBar m_wndToolBars[5];
+    CDockPane m_wndTdicBar, m_wndEquivBar, m_wndTrmBar, m_wndBookmarkBar;
+    CTrayIcon m_trayIcon;
+    CComboBox m_wndStyleCombo, m_wndKeywordCombo;
+    CString m_strScript;
+
+    CexpToolBar* GetToolBar(UINT id);
+    CDockPane* GetPane(UINT id);
 
 protected:
     afx_msg void OnClose();
     afx_msg void OnDestroy();
     afx_msg void OnTimer(UINT_PTR nIDEvent);
+    LRESULT OnBroadcastClose(UINT message, LPARAM lParam);
+    LRESULT OnTmemSearchNotify(WPARAM wParam, LPARAM lParam);
+    LRESULT OnScriptEnd();
+    void OnToolScriptEnd();
+    void UpdateStatusPanes();
+    void CreateBars();
     void PostNcDestroy() override { delete this; }
+
+    std::map<HWND, int> m_sheetIcons;
+    std::vector<CString> m_keywords;
+    std::atomic<long> m_nScriptPid{0};
+    std::atomic<DWORD> m_dwScriptExitCode{0};
+    std::thread m_waitThread;
+    std::map<LPARAM, CengineAccessParam*> m_tmRequests;
+    LPARAM m_nNextTmRequest = 1;
 
     DECLARE_MESSAGE_MAP()
 };

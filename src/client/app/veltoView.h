@@ -1,23 +1,188 @@
-// The views of the three templates. The pair panes and the browser come with
-// the editor and the web view; these views show their document's window.
+// The views of the three templates: the pair view (two panes of one document
+// with the splitter bar between them, the menu commands it forwards to the
+// active pane and the backup timer), its two direction views and the web view.
 #pragma once
 
+#include "client/modules/cmd/cmdFactory.h"
+#include "client/modules/edit/veltoEdit.h"
 #include "platform/docview.h"
+#include "platform/surface.h"
 
-class CveltoView : public CView {
-public:
-    explicit CveltoView(int direction) : m_nDirection(direction) {}
-    int m_nDirection;
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+class CveltoMainFrame;
+
+// The enable conditions of the pair view's commands, one bit each.
+enum : DWORD {
+    VIEWC_V = 0x0001,  // not a print preview, with an active pane
+    VIEWC_P = 0x0002,  // no print or preview job running
+    VIEWC_K = 0x0004,  // the keyboard focus is on the active pane
+    VIEWC_T = 0x0008,  // the active pane does not translate
+    VIEWC_E = 0x0010,  // the engine of the active window can be used
+    VIEWC_R = 0x0020,  // the engine reports no error
+    VIEWC_S = 0x0040,  // no translation-memory search runs
+    VIEWC_D = 0x0080,  // no defined-word processing
+    VIEWC_N = 0x0100,  // the document is not empty
+    VIEWC_X = 0x0200,  // no multi-sentence selection
+    VIEWC_A = 0x0400,  // no source-only mark of a bilingual assignment
+    VIEWC_Q = 0x0800,  // no run active in the view
+    VIEWC_M = 0x1000,  // a translation-memory manager exists
 };
 
+// Split states of the model: only the upper pane, both, only the lower pane.
+enum : WORD { VIEW_SPLIT_UPPER = 1, VIEW_SPLIT_BOTH = 2, VIEW_SPLIT_LOWER = 3 };
+
+constexpr UINT VIEW_CURSOR_SPLIT = 6010;
+constexpr UINT VIEW_CMD_SPLIT = 57653;
+constexpr UINT VIEW_EQUIV_FIRST = 37000;
+constexpr UINT VIEW_POS_FIRST = 37100;
+constexpr int VIEW_SPLIT_COLLAPSED = 10000;
+
+// The window's translation run record; its kind byte is the window's busy flag.
+struct DcmdTrsRunInfo {
+    BYTE kind = 0;
+    BYTE mode = 0;
+    BYTE notice = 0;
+    int splitRetrySentence = 0;
+};
+
+class CveltoView : public CView, protected platform::SurfaceInput {
+public:
+    explicit CveltoView(int direction = 2);
+    ~CveltoView() override;
+
+    // The active pane; null in a print preview.
+    CveltoEdit* GetEdit();
+    void ClearDocument();
+    BOOL IsPreview() const { return m_bPreview; }
+    WORD GetSplitState() const;
+    // The bar's rectangle in the client area.
+    RECT GetSplitBarRect();
+
+    // The ids a menu or tool bar offers (those with an enable rule).
+    static std::vector<UINT> MenuCommandIds();
+    // The conditions that hold now (VIEWC_*).
+    DWORD GetConditions();
+
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Program-wide find state of each direction: options word and search history.
+    static WORD s_wFindOptions[2];
+    static std::vector<CString> s_findHistory[2];
+
+    int m_nTrackY = -1;
+    short m_nPreferredPane = 3;
+    int m_nDirection = 2;
+    CveltoMainFrame* m_pMainFrame = nullptr;
+    CveltoEdit* m_pActiveEdit = nullptr;
+    CveltoEdit* m_pUpperEdit = nullptr;
+    CveltoEdit* m_pLowerEdit = nullptr;
+    DcmdTrsRunInfo m_runInfo;
+    short m_nEquivWord = -1, m_nEquivPos = -1, m_nEquivState = 0, m_nEquivPosState = 0;
+    std::unique_ptr<CcmdFactory> m_pTdicFactory, m_pToolFactory, m_pFindFactory;
+    int m_nEquivCmdEnd = 0;
+    BOOL m_bPrinting = FALSE;
+    BOOL m_bPreview = FALSE;
+    HCURSOR m_hcurSplit = nullptr;
+
+    // Splitter and window messages, by their Windows names.
+    void OnSize(int cx, int cy);
+    void OnLButtonDown(POINT pt);
+    void OnMouseMove(POINT pt);
+    void OnLButtonUp(POINT pt);
+    void OnLButtonDblClk(POINT pt);
+    void OnSplit();
+    void OnSetFocus();
+    void OnTimer(UINT_PTR id);
+    void OnPaint();
+
+protected:
+    QWidget* createWidget(QWidget* parent) override;
+    int OnCreate(LPCREATESTRUCT lpcs) override;
+
+    // The panes of the direction view; tests give panes that measure without fonts.
+    virtual CveltoEdit* createPane(int direction);
+    // Conditions the view cannot see itself: the engine, the translation
+    // memory and defined words (E, R, S, D, M).
+    virtual DWORD GetOuterConditions();
+    // The document writes its backup (when its document class gives one).
+    virtual void DoBackup();
+    // The application shows the wait cursor around the one-side operations.
+    virtual void RunOneSide(UINT id);
+
+    // platform::SurfaceInput
+    void surfaceKeyDown(UINT) override {}
+    void surfaceChar(BYTE) override {}
+    void surfaceButtonDown(int x, int y, UINT, bool right) override;
+    void surfaceButtonUp(int x, int y, UINT, bool right) override;
+    void surfaceDoubleClick(int x, int y, UINT) override { OnLButtonDblClk(POINT{x, y}); }
+    void surfaceMouseMove(int x, int y, UINT) override { OnMouseMove(POINT{x, y}); }
+    void surfaceWheel(int, UINT) override {}
+    void surfaceVScroll(int, int) override {}
+    void surfaceFocus(bool in) override
+    {
+        if (in)
+            OnSetFocus();
+    }
+    void surfaceSize(int width, int height) override { OnSize(width, height); }
+    void surfacePaint() override { OnPaint(); }
+    void surfaceComposition(bool) override {}
+
+    // Creates the two panes with the direction's flags and links them.
+    int CreatePanes(WORD upperFlags, WORD lowerFlags);
+    // The direction views' creation: the panes, then the view itself.
+    int CreateDirectionPanes(LPCREATESTRUCT lpcs, WORD upperFlags, WORD lowerFlags);
+    void DeletePanes();
+    // An equivalents-pane notice without a highlighted phrase: the message, and the list is cleared.
+    void RefuseWithoutPhrase(CveltoEdit* pane);
+    int ClientHeight() const;
+    int CollapseMargin();
+    // Moves the bar to the state; the active pane follows the shown pane.
+    void SetSplit(WORD state, int position);
+    void DrawTracker(int y);
+    void Forward(UINT id);
+    BOOL RunCommand(UINT id);
+    BOOL UpdateCommand(UINT id, CCmdUI* pCmdUI);
+    BOOL RunEquivalent();
+
+    // The painted windows stop calling into the view and its panes: Qt may
+    // still send focus and paint events while the widgets go.
+    void DetachSurfaces();
+
+    BOOL m_bCapture = FALSE;
+    QPointer<platform::Surface> m_pSurface;
+};
+
+// The English-to-Japanese view: sentence kinds, other readings, phrase kinds
+// and the parts of speech.
 class CveltoViewEJ : public CveltoView {
 public:
-    CveltoViewEJ() : CveltoView(0) {}
+    CveltoViewEJ();
+    ~CveltoViewEJ() override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnPosChange();
+    void OnPosLearnRelease();
+    void OnPosSelected();
+    LRESULT OnEditChangePartsNotify(WPARAM wParam, LPARAM lParam);
+
+    int m_nPosCmdEnd = 0;
+
+protected:
+    int OnCreate(LPCREATESTRUCT lpcs) override;
 };
 
+// The Japanese-to-English view: subjects and verb forms.
 class CveltoViewJE : public CveltoView {
 public:
-    CveltoViewJE() : CveltoView(1) {}
+    CveltoViewJE();
+    ~CveltoViewJE() override;
+
+protected:
+    int OnCreate(LPCREATESTRUCT lpcs) override;
 };
 
 class CveltoViewHtml : public CView {

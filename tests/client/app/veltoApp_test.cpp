@@ -142,7 +142,8 @@ TEST_F(AppStart, MainWindowHasMenuAndClosingWritesFrameSettings)
     EXPECT_TRUE(frame->m_bWindowVisible);
     EXPECT_TRUE(frame->IsWindowVisible());
     ASSERT_NE(frame->mainWindow(), nullptr);
-    EXPECT_EQ(frame->mainWindow()->menuBar()->actions().size(), 3);
+    // ファイル, 表示, ツール, ウィンドウ, ヘルプ: the menu of the main window without a document.
+    EXPECT_EQ(frame->mainWindow()->menuBar()->actions().size(), 5);
     EXPECT_TRUE(app.m_pAppParam->m_nSpellCheckAvailable);
 
     // The close command goes the way of the window's close.

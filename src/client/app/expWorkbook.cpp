@@ -1,0 +1,135 @@
+// Tab order of the workbook: sheets kept together by kind, moved sheets, the
+// tool bar's length limit.
+#include "expWorkbook.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabBar>
+
+namespace {
+
+QTabBar* tabBarOf(const CMDIFrameWnd* frame)
+{
+    QMdiArea* area = frame ? frame->mdiArea() : nullptr;
+    return area ? area->findChild<QTabBar*>() : nullptr;
+}
+
+int kindOf(CMDIChildWnd* sheet)
+{
+    auto* ws = dynamic_cast<CexpWorksheet*>(sheet);
+    return ws ? ws->m_nKind : -1;
+}
+
+}  // namespace
+
+BOOL CexpWorksheet::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
+{
+    if (!CMDIChildWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext))
+        return FALSE;
+    if (auto* book = dynamic_cast<CexpWorkbook*>(GetMDIFrame()))
+        book->AddSheet(this);
+    return TRUE;
+}
+
+CexpWorkbook::CexpWorkbook() = default;
+
+QWidget* CexpWorkbook::createClient()
+{
+    QWidget* client = CMDIFrameWnd::createClient();
+    if (auto* area = qobject_cast<QMdiArea*>(client)) {
+        // A tab dropped on another moves there; the area keeps its window
+        // list in tab order, which is the sheet order.
+        area->setTabsMovable(true);
+        area->setTabsClosable(false);
+        area->setDocumentMode(true);
+    }
+    return client;
+}
+
+std::vector<CMDIChildWnd*> CexpWorkbook::GetSheets() const { return MDIChildren(); }
+
+int CexpWorkbook::FindLastSheetOfKind(CMDIChildWnd* sheet) const
+{
+    if (!sheet)
+        return -1;
+    const std::vector<CMDIChildWnd*> sheets = GetSheets();
+    for (int i = static_cast<int>(sheets.size()) - 1; i >= 0; --i)
+        if (sheets[i] != sheet && kindOf(sheets[i]) == kindOf(sheet))
+            return i;
+    return -1;
+}
+
+int CexpWorkbook::GetActiveSheetIndex() const
+{
+    const std::vector<CMDIChildWnd*> sheets = GetSheets();
+    CMDIChildWnd* active = MDIGetActive();
+    for (size_t i = 0; i < sheets.size(); ++i)
+        if (sheets[i] == active && active->IsWindowVisible())
+            return static_cast<int>(i);
+    return -1;
+}
+
+int CexpWorkbook::GetFirstVisibleSheetIndex() const
+{
+    const std::vector<CMDIChildWnd*> sheets = GetSheets();
+    for (size_t i = 0; i < sheets.size(); ++i)
+        if (sheets[i]->IsWindowVisible())
+            return static_cast<int>(i);
+    return -1;
+}
+
+int CexpWorkbook::GetLastMovableSheetIndex() const
+{
+    const std::vector<CMDIChildWnd*> sheets = GetSheets();
+    for (int i = static_cast<int>(sheets.size()) - 1; i >= 0; --i)
+        if (sheets[i]->IsWindowVisible())
+            return i;
+    return -1;
+}
+
+BOOL CexpWorkbook::MoveSheet(int from, int to)
+{
+    QTabBar* tabs = tabBarOf(this);
+    const std::vector<CMDIChildWnd*> sheets = GetSheets();
+    const int count = static_cast<int>(sheets.size());
+    if (!tabs || from < 0 || to < 0 || from >= count || to >= count || from == to)
+        return TRUE;
+    // The tab bar also counts windows on their way out: the sheets' own tabs
+    // are found through the area's list, which runs in tab order.
+    const QList<QMdiSubWindow*> subs = mdiArea()->subWindowList(QMdiArea::CreationOrder);
+    const int tabFrom = static_cast<int>(subs.indexOf(qobject_cast<QMdiSubWindow*>(sheets[from]->widget())));
+    const int tabTo = static_cast<int>(subs.indexOf(qobject_cast<QMdiSubWindow*>(sheets[to]->widget())));
+    // Inserting the sheet after `to` (before it when moving left) and taking
+    // out its old entry leaves it at position `to`: the tab bar's own move.
+    if (tabFrom >= 0 && tabTo >= 0)
+        tabs->moveTab(tabFrom, tabTo);
+    return TRUE;
+}
+
+void CexpWorkbook::CloseAllSheets()
+{
+    for (CMDIChildWnd* sheet : GetSheets())
+        sheet->PostMessage(WM_COMMAND, EXP_CMD_CLOSE, 0);
+}
+
+void CexpWorkbook::AddSheet(CMDIChildWnd* sheet)
+{
+    const std::vector<CMDIChildWnd*> sheets = GetSheets();
+    int at = -1;
+    for (size_t i = 0; i < sheets.size(); ++i)
+        if (sheets[i] == sheet)
+            at = static_cast<int>(i);
+    const int last = FindLastSheetOfKind(sheet);
+    if (at >= 0 && last >= 0 && last + 1 < at)
+        MoveSheet(at, last + 1);
+}
+
+int CexpToolBar::LimitLength(int requested, BOOL sharesRow, int widestButton) const
+{
+    if (!sharesRow || m_nMaxButtonSpans <= 0 || requested >= 0xFFFF || widestButton <= 0)
+        return requested;
+    for (int n = m_nMaxButtonSpans; n >= 1; --n)
+        if (n * widestButton <= requested)
+            return n * widestButton;
+    return widestButton;
+}

@@ -1,0 +1,52 @@
+// The workbook main frame: document windows as tabs kept together by kind,
+// moved by dragging one tab onto another or by the tab commands; the
+// document-window base that carries the kind; the length-limited tool bar.
+#pragma once
+
+#include "platform/bars.h"
+#include "platform/frame.h"
+
+// The framework's close command of a document window.
+constexpr UINT EXP_CMD_CLOSE = 57602;
+
+class CexpWorksheet : public CMDIChildWnd {
+public:
+    explicit CexpWorksheet(int kind = -1) : m_nKind(kind) {}
+    // 0 EJ document, 1 JE document, 2 browser window.
+    int m_nKind;
+    int m_bDropHighlight = 0;
+
+    // The new window's tab goes after the last tab of its kind.
+    BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) override;
+};
+
+class CexpWorkbook : public CMDIFrameWnd {
+public:
+    CexpWorkbook();
+
+    // The sheets in tab order.
+    std::vector<CMDIChildWnd*> GetSheets() const;
+    int FindLastSheetOfKind(CMDIChildWnd* sheet) const;
+    int GetActiveSheetIndex() const;
+    int GetFirstVisibleSheetIndex() const;
+    int GetLastMovableSheetIndex() const;
+    // The sheet at position from goes to position to: dragging tab 0 onto tab
+    // 2 of four gives the order 1, 2, 0, 3.
+    BOOL MoveSheet(int from, int to);
+    void CloseAllSheets();
+    // Places a sheet just made: after the last sheet of its kind.
+    void AddSheet(CMDIChildWnd* sheet);
+
+protected:
+    QWidget* createClient() override;
+};
+
+// A tool bar that, sharing its dock row with other bars, takes at most
+// m_nMaxButtonSpans of its widest button.
+class CexpToolBar : public CCommandToolBar {
+public:
+    // The length the bar is laid out at for the requested one.
+    int LimitLength(int requested, BOOL sharesRow, int widestButton) const;
+    int m_nMaxButtonSpans = 0;
+    UINT m_nDockBarId = 0;
+};

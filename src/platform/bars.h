@@ -1,0 +1,74 @@
+// The main window's bars: docking panes that host a widget (a placeholder until
+// their contents come), tool bars of command buttons with their command-state
+// updates, the tray icon, and the bar layout saved in the user's settings.
+#pragma once
+
+#include "platform/frame.h"
+
+#include <vector>
+
+class QDockWidget;
+class QToolBar;
+class QSystemTrayIcon;
+
+// Sides of a frame a bar docks on.
+#define CBRS_ALIGN_LEFT 0x1000
+#define CBRS_ALIGN_TOP 0x2000
+#define CBRS_ALIGN_RIGHT 0x4000
+#define CBRS_ALIGN_BOTTOM 0x8000
+
+// A docking pane of a frame.
+class CDockPane : public CWnd {
+public:
+    // A pane with its caption on the side given, showing `placeholder`.
+    BOOL Create(CFrameWnd* frame, UINT nID, LPCSTR caption, DWORD side, LPCSTR placeholder);
+    // The pane's contents from now on (the pane owns the widget).
+    void SetContents(QWidget* contents);
+    QWidget* GetContents() const;
+    void ShowPane(BOOL show);
+    BOOL IsPaneVisible() const;
+};
+
+// A tool bar of command buttons (0 = separator). A button's icon is the
+// desktop theme's icon of its name, or the drawn fallback.
+class CCommandToolBar : public CWnd {
+public:
+    struct Button {
+        UINT id;
+        const char* themeIcon;  // freedesktop icon name, null for none
+        const char* glyph;      // one or two characters drawn when the theme has no icon
+        const char* tip;        // CP932
+    };
+    BOOL Create(CFrameWnd* frame, UINT nID, LPCSTR caption, const std::vector<Button>& buttons, DWORD side,
+                BOOL breakBefore = FALSE);
+    // Each button asks the frame's command routing for its state.
+    void UpdateCmdUI(CCmdTarget* target, BOOL disableIfNoHandler);
+    void ShowBar(BOOL show);
+    BOOL IsBarVisible() const;
+    BOOL IsButtonEnabled(UINT id) const;
+    // Adds a widget (a combo box) as a button of the bar after the button with the id.
+    void InsertWidget(UINT afterId, QWidget* widget);
+    int GetWidestButton() const;
+};
+
+// The frame's bars (position, size, shown state) to and from the user's
+// settings, under the section given ("WORKSPACE").
+BOOL SaveBarState(CFrameWnd* frame, LPCSTR section);
+BOOL LoadBarState(CFrameWnd* frame, LPCSTR section);
+
+// The notification-area icon.
+class CTrayIcon {
+public:
+    CTrayIcon();
+    ~CTrayIcon();
+    void SetTip(LPCSTR tip);
+    void Show(BOOL show);
+    BOOL IsShown() const { return m_bShown; }
+    void Animate(BOOL on) { m_bAnimating = on; }
+    BOOL IsAnimating() const { return m_bAnimating; }
+
+private:
+    QSystemTrayIcon* m_pIcon = nullptr;
+    BOOL m_bShown = FALSE;
+    BOOL m_bAnimating = FALSE;
+};

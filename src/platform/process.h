@@ -1,0 +1,19 @@
+// Child processes: started from an argument list (no shell), waited for and
+// ended, as the frames start script processes.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The process id, or 0 when the program could not be started (errno kept).
+long startProcess(const std::vector<std::string>& argv);
+// Blocks until the process ends; its exit code (1 for a killed process, -1 on failure).
+int waitProcess(long pid);
+// Ends the process with SIGTERM.
+BOOL terminateProcess(long pid);
+
+}  // namespace platform

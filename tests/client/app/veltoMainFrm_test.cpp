@@ -1,0 +1,228 @@
+// The main window on its own: the caret pane text, the keyword history, the
+// script processes and the close they refuse, broadcasts, translation-memory
+// notices, the tab order of the workbook, the tool-bar length limit and the
+// bar layout kept in the settings.
+#include "veltoMainFrm.h"
+
+#include "veltoResources.h"
+
+#include "client/modules/util/utilRegMessages.h"
+#include "engineAccess.h"
+#include "platform/app.h"
+#include "platform/literal.h"
+#include "platform/msgbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterVeltoResources();
+        CmsgApi::SetInteractive(false);
+        CmsgApi::ClearRecorded();
+        frame = new CveltoMainFrame;
+        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
+        hwnd = frame->GetSafeHwnd();
+    }
+    void TearDown() override
+    {
+        if (IsWindow(hwnd))
+            frame->DestroyWindow();
+    }
+    // A shell script in the private home; its text after the "#!/bin/sh" line.
+    std::string script(const char* name, const char* body)
+    {
+        const QString path = QDir::homePath() + "/" + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("#!/bin/sh\n") + body);
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path.toStdString();
+    }
+    void pumpUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 500 && !done(); ++i) {
+            platform::pumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    CexpWorksheet* sheet(int kind)
+    {
+        auto* s = new CexpWorksheet(kind);
+        EXPECT_TRUE(s->LoadFrame(0, WS_OVERLAPPEDWINDOW, frame, nullptr));
+        s->ActivateFrame();
+        return s;
+    }
+    std::vector<int> kindsAndOrder(const std::vector<CexpWorksheet*>& made)
+    {
+        std::vector<int> order;
+        for (CMDIChildWnd* s : frame->GetSheets())
+            for (size_t i = 0; i < made.size(); ++i)
+                if (made[i] == s)
+                    order.push_back(static_cast<int>(i));
+        return order;
+    }
+
+    CveltoMainFrame* frame = nullptr;
+    HWND hwnd = nullptr;
+};
+
+TEST(MainFrameCaretPane, PadsTheSentenceToSixAndThePositionToFive)
+{
+    EXPECT_EQ(std::string(CveltoMainFrame::FormatCaretPane(0, 12, 3)), J("原文    12 :    3"));
+    EXPECT_EQ(std::string(CveltoMainFrame::FormatCaretPane(1, 123456, 12345)), J("訳文123456 :12345"));
+}
+
+TEST_F(MainFrameTest, KeywordHistoryKeepsTheNineNewestWithoutRepeats)
+{
+    for (int i = 1; i <= 11; ++i)
+        frame->SetWebKeyword(("word" + std::to_string(i)).c_str());
+    frame->SetWebKeyword("word10");  // already there: not inserted twice
+    const std::vector<CString> list = frame->GetKeywordList();
+    ASSERT_EQ(list.size(), 9u);
+    EXPECT_EQ(std::string(list.front()), "word11");
+    EXPECT_EQ(std::string(list.back()), "word3");
+    EXPECT_EQ(std::string(frame->GetWebKeyword()), "word10");
+}
+
+TEST_F(MainFrameTest, ScriptGetsItsSwitchesAndANonZeroExitCodeFailsTheWait)
+{
+    const std::string out = QDir::homePath().toStdString() + "/args.txt";
+    const std::string path = script("args.sh", ("echo \"$@\" > '" + out + "'\nexit 3\n").c_str());
+    EXPECT_FALSE(frame->RunScript(1, path.c_str(), TRUE, FALSE));
+    EXPECT_EQ(frame->GetScriptExitCode(), 3u);
+    QFile f(QString::fromStdString(out));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().trimmed().toStdString(), "/ST:1 /PID:Quillon.App.2 /TK:JE");
+    const std::string ok = script("ok.sh", "exit 0\n");
+    EXPECT_TRUE(frame->RunScript(0, ok.c_str(), TRUE, FALSE));
+}
+
+TEST_F(MainFrameTest, CloseIsRefusedWhileAScriptRunsAndProceedsAfterItsEnd)
+{
+    const std::string path = script("slow.sh", "sleep 1\n");
+    ASSERT_TRUE(frame->RunScript(0, path.c_str(), FALSE, TRUE));
+    EXPECT_TRUE(frame->m_trayIcon.IsShown());
+    frame->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(IsWindow(hwnd));
+    ASSERT_FALSE(CmsgApi::Recorded().empty());
+    EXPECT_EQ(CmsgApi::Recorded().back().style, 513);
+    // The end arrives as a posted notice: the tray icon goes on this thread.
+    pumpUntil([&] { return !frame->IsScriptRunning(); });
+    EXPECT_FALSE(frame->IsScriptRunning());
+    EXPECT_FALSE(frame->m_trayIcon.IsShown());
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(IsWindow(hwnd));
+}
+
+TEST_F(MainFrameTest, ScriptThatCannotStartFailsAndLeavesNoScript)
+{
+    platform::setInteractive(false);
+    EXPECT_FALSE(frame->RunScript(0, "/nonexistent/script.sh", TRUE, FALSE));
+    EXPECT_FALSE(frame->IsScriptRunning());
+    EXPECT_TRUE(frame->m_strScript.IsEmpty());
+}
+
+TEST_F(MainFrameTest, BroadcastBackToItsSenderAnswersTwoAndChangesNothing)
+{
+    EXPECT_EQ(frame->SendMessage(MV_BROADCAST_CLOSE_ALL_USER_DICT, 0, reinterpret_cast<LPARAM>(hwnd)), 2);
+    EXPECT_FALSE(frame->m_bReopenUserDicts);
+    EXPECT_EQ(frame->SendMessage(MV_BROADCAST_CLOSE_ALL_USER_DICT, 0, 0x4711), 0);
+    EXPECT_TRUE(frame->m_bReopenUserDicts);
+}
+
+TEST_F(MainFrameTest, TmSearchNoticeTakesOnlyRequestIdsItKnows)
+{
+    // A number any process could post: not a block of ours, so nothing is read.
+    EXPECT_EQ(frame->SendMessage(WM_TMEM_SEARCH_NOTIFY, 3, 0x7fff1234), 0);
+    CengineAccessParam param;
+    const LPARAM id = frame->RegisterTmRequest(&param);
+    EXPECT_EQ(frame->SendMessage(WM_TMEM_SEARCH_NOTIFY, 3, id), 0);
+    frame->UnregisterTmRequest(id);
+    // Codes 1 and 2 set and clear the search flag when they name a window.
+    frame->SendMessage(WM_TMEM_SEARCH_NOTIFY, 1, reinterpret_cast<LPARAM>(hwnd));
+    EXPECT_TRUE(frame->m_bTmSearching);
+    frame->SendMessage(WM_TMEM_SEARCH_NOTIFY, 2, 0x7fff1234);
+    EXPECT_TRUE(frame->m_bTmSearching);
+    frame->SendMessage(WM_TMEM_SEARCH_NOTIFY, 2, reinterpret_cast<LPARAM>(hwnd));
+    EXPECT_FALSE(frame->m_bTmSearching);
+}
+
+TEST_F(MainFrameTest, DraggedTabsTakeTheDropPositionAndNewTabsJoinTheirKind)
+{
+    struct Case {
+        int from, to;
+        std::vector<int> order;
+    };
+    for (const Case& c : {Case{0, 2, {1, 2, 0, 3}}, Case{3, 1, {0, 3, 1, 2}}, Case{1, 1, {0, 1, 2, 3}}}) {
+        std::vector<CexpWorksheet*> made;
+        for (int i = 0; i < 4; ++i)
+            made.push_back(sheet(0));
+        frame->MoveSheet(c.from, c.to);
+        EXPECT_EQ(kindsAndOrder(made), c.order) << c.from << " onto " << c.to;
+        for (CexpWorksheet* s : made)
+            s->DestroyWindow();
+    }
+    std::vector<CexpWorksheet*> made{sheet(0), sheet(1), sheet(2)};
+    made.push_back(sheet(0));  // a new EJ window goes right after the last EJ tab
+    EXPECT_EQ(kindsAndOrder(made), (std::vector<int>{0, 3, 1, 2}));
+}
+
+TEST_F(MainFrameTest, TranslationMemoryPaneHostsTheWidgetItIsGiven)
+{
+    CDockPane* pane = frame->GetPane(MAIN_PANE_TRM);
+    ASSERT_NE(pane, nullptr);
+    QWidget* placeholder = pane->GetContents();
+    ASSERT_NE(placeholder, nullptr);
+    auto* window = new QWidget;
+    pane->SetContents(window);
+    EXPECT_EQ(pane->GetContents(), window);
+}
+
+TEST(ToolBarLength, SharingItsRowTheBarTakesWholeButtonSpans)
+{
+    CexpToolBar bar;
+    bar.m_nMaxButtonSpans = 2;
+    struct Case {
+        int requested;
+        BOOL shares;
+        int length;
+    };
+    for (const Case& c : {Case{250, TRUE, 180}, Case{60, TRUE, 90}, Case{150, TRUE, 90}, Case{250, FALSE, 250}})
+        EXPECT_EQ(bar.LimitLength(c.requested, c.shares, 90), c.length) << c.requested;
+}
+
+TEST_F(MainFrameTest, ShowsItsBarsAndPanesAndTheirLayoutSurvivesARestart)
+{
+    CWinApp app;
+    for (UINT id : {MAIN_BAR_STANDARD, MAIN_BAR_TRANSLATE, MAIN_BAR_TM, MAIN_BAR_PANES, MAIN_BAR_WEB})
+        EXPECT_NE(frame->GetToolBar(id), nullptr) << id;
+    for (UINT id : {MAIN_PANE_TDIC, MAIN_PANE_EQUIV, MAIN_PANE_TRM, MAIN_PANE_BOOKMARK})
+        ASSERT_NE(frame->GetPane(id), nullptr) << id;
+    frame->mainWindow()->show();
+    frame->SendMessage(WM_COMMAND, 36192);  // the dictionary pane switch
+    frame->SendMessage(WM_COMMAND, 36161);  // the web bar switch
+    EXPECT_FALSE(frame->GetPane(MAIN_PANE_TDIC)->IsPaneVisible());
+    frame->SendMessage(WM_CLOSE);
+    ASSERT_FALSE(IsWindow(hwnd));
+    frame = new CveltoMainFrame;
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
+    hwnd = frame->GetSafeHwnd();
+    frame->mainWindow()->show();
+    EXPECT_FALSE(frame->GetPane(MAIN_PANE_TDIC)->IsPaneVisible());
+    EXPECT_TRUE(frame->GetPane(MAIN_PANE_EQUIV)->IsPaneVisible());
+    EXPECT_FALSE(frame->GetToolBar(MAIN_BAR_WEB)->IsBarVisible());
+    EXPECT_TRUE(frame->GetToolBar(MAIN_BAR_STANDARD)->IsBarVisible());
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// The running workbench in this process with one document window of each
+// direction: their tabs, pair panes, bars, panes and status panes. With
+// QUILLON_SHOW_SECONDS set the window stays up that long (for a screenshot
+// under a real X server).
+#include "veltoApp.h"
+
+#include "msgApi.h"
+#include "platform/literal.h"
+#include "platform/msgbox.h"
+#include "privateBus.h"
+#include "veltoChildFrm.h"
+#include "veltoMainFrm.h"
+#include "veltoResources.h"
+#include "veltoView.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QMainWindow>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+TEST(Workbench, ShowsAPairWindowOfEachDirectionInTabsWithItsBarsAndPanes)
+{
+    platform::setInteractive(false);
+    CmsgApi::SetInteractive(false);
+    PrivateBus bus;
+    ASSERT_TRUE(bus.ok());
+    CveltoApp app;
+    SetResourceString(IDS_INSTANCE_NAME, ("QuillonShow" + std::to_string(getpid())).c_str());
+    std::string folder = QUILLON_STAGE_DIR "/bin/";
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    app.SetProgramFolder(folder.c_str());
+    ASSERT_TRUE(app.InitInstance());
+    auto* frame = dynamic_cast<CveltoMainFrame*>(app.m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    // Without a window manager a maximised window keeps its size: take the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        frame->mainWindow()->setGeometry(screen->availableGeometry());
+    frame->mainWindow()->show();
+
+    CDocument* ej = app.CreateDocument(0, nullptr, TRUE);
+    CDocument* je = app.CreateDocument(1, nullptr, TRUE);
+    ASSERT_NE(ej, nullptr);
+    ASSERT_NE(je, nullptr);
+    std::vector<int> kinds;
+    for (CMDIChildWnd* sheet : frame->GetSheets())
+        if (auto* child = dynamic_cast<CveltoChildFrame*>(sheet)) {
+            kinds.push_back(child->GetDirection());
+            auto* view = dynamic_cast<CveltoView*>(child->GetActiveView());
+            ASSERT_NE(view, nullptr);
+            ASSERT_NE(view->GetEdit(), nullptr);
+            EXPECT_EQ(view->GetSplitState(), VIEW_SPLIT_LOWER);
+        }
+    EXPECT_EQ(kinds, (std::vector<int>{0, 1}));
+    for (UINT id : {MAIN_BAR_STANDARD, MAIN_BAR_TRANSLATE, MAIN_BAR_TM, MAIN_BAR_WEB})
+        EXPECT_TRUE(frame->GetToolBar(id)->IsBarVisible()) << id;
+    for (UINT id : {MAIN_PANE_TDIC, MAIN_PANE_EQUIV, MAIN_PANE_TRM, MAIN_PANE_BOOKMARK})
+        EXPECT_TRUE(frame->GetPane(id)->IsPaneVisible()) << id;
+
+    // The status panes follow the active window: its direction and caret.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 600)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(std::string(frame->m_wndStatusBar.GetPaneText(2)), "JE");
+    EXPECT_EQ(std::string(frame->m_wndStatusBar.GetPaneText(3)), J("原文     1 :    0"));
+
+    if (const char* seconds = std::getenv("QUILLON_SHOW_SECONDS"))
+        while (clock.elapsed() < 1000 * std::atoi(seconds))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    frame->SendMessage(WM_CLOSE);
+    app.ExitInstance();
+}
+
+}  // namespace
