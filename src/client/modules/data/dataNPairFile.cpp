@@ -82,11 +82,12 @@ public:
     {
         if (count * 2 > m_left)
             return DATAN_ERR_WIO_READ;
-        std::vector<BYTE> raw(size_t(count) * 2);
-        int rc = bytes(raw.data(), long(raw.size()));
+        // Read in place, then each word from its own two bytes.
         out->resize(size_t(count));
+        int rc = bytes(out->data(), count * 2);
+        BYTE* raw = reinterpret_cast<BYTE*>(out->data());
         for (long i = 0; rc == 0 && i < count; ++i)
-            (*out)[size_t(i)] = WORD(get16(&raw[size_t(i) * 2]));
+            (*out)[size_t(i)] = WORD(get16(raw + i * 2));
         return rc;
     }
 
@@ -116,12 +117,13 @@ public:
         put16(b, v);
         bytes(b, 2);
     }
+    // A null w writes n zero words.
     void words(const WORD* w, int n)
     {
-        std::vector<BYTE> raw(size_t(n) * 2);
+        m_raw.resize(size_t(n) * 2);
         for (int i = 0; i < n; ++i)
-            put16(&raw[size_t(i) * 2], w[i]);
-        bytes(raw.data(), raw.size());
+            put16(&m_raw[size_t(i) * 2], w ? w[i] : 0);
+        bytes(m_raw.data(), m_raw.size());
     }
     void block(const BYTE* p, int n)
     {
@@ -135,6 +137,8 @@ public:
 private:
     FILE* m_fp;
     int m_rc = 0;
+    // Reused by every row's words.
+    std::vector<BYTE> m_raw;
 };
 
 // The folder of a POSIX path.
@@ -429,6 +433,7 @@ int CdataNPairFile::applyImage(Image& image)
         pane->BeginUpdate();
     if (model->IsEmptyDocument() && model->GetRowCount() == 1)
         rc = model->DeleteSentence(1, 0);
+    CdataNSentList* list = model->GetList();
     int row = 0;
     const int total = int(image.rows.size());
     for (const Image::Row& r : image.rows) {
@@ -440,18 +445,27 @@ int CdataNPairFile::applyImage(Image& image)
         if (rc < 0)
             break;
         ++row;
+        // A row with neither translation info nor phrases, other than the
+        // last, goes straight into the column stores: through the model each
+        // such row would be loaded into the edit buffer and stored back. The
+        // last row takes the model's path, which leaves the model as an edit
+        // would (the row current, the document modified).
+        const bool plain = r.info.empty() && r.phrases[0][0] <= 0 && r.phrases[1][0] <= 0 && row < total;
         for (int side = 0; side < 2 && rc >= 0; ++side) {
             // The model may store a text other than the file's (normalised
             // bytes): the file's attribute words would not cover it, and the
             // model's own stand.
             const char* stored = r.present[side] ? model->GetText(row, side, 0) : nullptr;
-            if (stored && std::strlen(stored) + 1 == r.attrs[side].size())
-                rc = model->SetAttrs(row, side, r.attrs[side].data(), 0, 0);
+            if (!stored || std::strlen(stored) + 1 != r.attrs[side].size())
+                continue;
+            rc = plain ? list->SetAttrs(row, 0, side, r.attrs[side].data())
+                       : model->SetAttrs(row, side, r.attrs[side].data(), 0, 0);
         }
-        if (rc >= 0 && (!r.info.empty() || r.phrases[0][0] > 0 || r.phrases[1][0] > 0))
+        // A plain row has the empty phrase tables the insert gave it.
+        if (!plain && rc >= 0 && (!r.info.empty() || r.phrases[0][0] > 0 || r.phrases[1][0] > 0))
             rc = model->SetTranslateInfo(row, 0, int(r.info.size()), r.info.empty() ? nullptr : r.info.data(),
                                          r.phrases[0].data(), r.phrases[1].data(), 0);
-        for (int side = 0; side < 2 && rc >= 0; ++side)
+        for (int side = 0; !plain && side < 2 && rc >= 0; ++side)
             rc = model->SetPhrases(row, side, 0, r.phrases[side].data(), 0);
         if (row % 10 == 0)
             if (CmsgApi* m = msg())
@@ -647,11 +661,7 @@ int CdataNPairFile::writeImage(FILE* fp, int quiet)
             if (!length[side])
                 continue;
             out.bytes(text[side], size_t(length[side]));
-            const WORD* attrs = model->GetAttrs(row, side, 0);
-            std::vector<WORD> words(size_t(length[side]), 0);
-            if (attrs)
-                std::copy(attrs, attrs + length[side], words.begin());
-            out.words(words.data(), length[side]);
+            out.words(model->GetAttrs(row, side, 0), length[side]);
         }
         out.bytes(buffer.data(), size_t(infoLength));
         for (int side = 0; side < 2; ++side) {
