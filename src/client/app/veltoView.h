@@ -4,6 +4,7 @@
 #pragma once
 
 #include "client/modules/cmd/cmdFactory.h"
+#include "client/modules/cmd/cmdTrsState.h"
 #include "client/modules/edit/veltoEdit.h"
 #include "platform/docview.h"
 #include "platform/surface.h"
@@ -40,13 +41,6 @@ constexpr UINT VIEW_EQUIV_FIRST = 37000;
 constexpr UINT VIEW_POS_FIRST = 37100;
 constexpr int VIEW_SPLIT_COLLAPSED = 10000;
 
-// The window's translation run record; its kind byte is the window's busy flag.
-struct DcmdTrsRunInfo {
-    BYTE kind = 0;
-    BYTE mode = 0;
-    BYTE notice = 0;
-    int splitRetrySentence = 0;
-};
 
 class CveltoView : public CView, protected platform::SurfaceInput {
 public:

@@ -216,7 +216,7 @@ DWORD CveltoView::GetConditions()
     DWORD c = GetOuterConditions();
     if (!m_bPrinting)
         c |= VIEWC_P;
-    if (!m_runInfo.kind)
+    if (!m_runInfo.nKind)
         c |= VIEWC_Q;
     CveltoEdit* pane = GetEdit();
     if (!pane)
