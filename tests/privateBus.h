@@ -44,6 +44,12 @@ public:
         }
     }
     bool ok() const { return m_pid > 0; }
+    // The one bus of this test process, started at first use.
+    static PrivateBus& process()
+    {
+        static PrivateBus bus;
+        return bus;
+    }
 
 private:
     pid_t m_pid = 0;

@@ -56,11 +56,7 @@ QDBusMessage rawCall(const QString& service, const QString& path, const QString&
 
 class FactoryTest : public ::testing::Test {
 protected:
-    static PrivateBus& bus()
-    {
-        static PrivateBus b;
-        return b;
-    }
+    static PrivateBus& bus() { return PrivateBus::process(); }
     void SetUp() override { ASSERT_TRUE(bus().ok()); }
     void TearDown() override
     {

@@ -51,11 +51,7 @@ const Peer kPeers[] = {
 
 class PeerWatchTest : public ::testing::Test {
 protected:
-    static PrivateBus& bus()
-    {
-        static PrivateBus b;
-        return b;
-    }
+    static PrivateBus& bus() { return PrivateBus::process(); }
     void SetUp() override
     {
         ASSERT_TRUE(bus().ok());

@@ -46,11 +46,7 @@ bool serverRunning(uint32_t pid)
 
 class MultiServerTest : public ::testing::Test {
 protected:
-    static PrivateBus& bus()
-    {
-        static PrivateBus b;
-        return b;
-    }
+    static PrivateBus& bus() { return PrivateBus::process(); }
     void SetUp() override
     {
         // The helper client uses the bus of the test that started it.

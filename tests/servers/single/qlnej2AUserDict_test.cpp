@@ -24,11 +24,7 @@ HWND window(int n) { return reinterpret_cast<HWND>(uintptr_t(0x2000 + n)); }
 
 class UserDictServerTest : public AppParamFixture {
 protected:
-    static PrivateBus& bus()
-    {
-        static PrivateBus b;
-        return b;
-    }
+    static PrivateBus& bus() { return PrivateBus::process(); }
     void SetUp() override
     {
         AppParamFixture::SetUp();

@@ -38,11 +38,7 @@ HWND window(int n) { return reinterpret_cast<HWND>(uintptr_t(0x1000 + n)); }
 class ServerTest : public ::testing::Test {
 protected:
     // One private bus for the process; each test ends with its server gone.
-    static PrivateBus& bus()
-    {
-        static PrivateBus b;
-        return b;
-    }
+    static PrivateBus& bus() { return PrivateBus::process(); }
     void SetUp() override
     {
         ASSERT_TRUE(bus().ok());

@@ -60,11 +60,7 @@ TEST(DictListTest, ParsesFieldsAsTheServerTakesThem)
 class ClientTableTest : public ::testing::Test {
 protected:
     // Completions travel on a bus of this process's own.
-    static PrivateBus& bus()
-    {
-        static PrivateBus b;
-        return b;
-    }
+    static PrivateBus& bus() { return PrivateBus::process(); }
     void SetUp() override
     {
         ASSERT_TRUE(bus().ok());

@@ -24,11 +24,6 @@ constexpr WORD kTransLock = 0x0002;
 constexpr WORD kUserLock = 0x0010;
 constexpr WORD kOriginMachine = 0x0100;
 
-constexpr int kStyleStatus = 256;
-constexpr int kStyleInfo = 512;
-constexpr int kStyleError = 513;
-constexpr int kStyleWarning = 514;
-constexpr int kStyleQuestion = 1024;
 constexpr int kIdOk = 1;
 constexpr int kIdYes = 6;
 
@@ -153,7 +148,7 @@ void CcmdTrm::execRegisterBatch()
         ensureManager();
     m_stat.Reset();
     if (!countSentences()) {
-        box(kStyleWarning, J("登録できる文がないため処理を中断します。").c_str());
+        box(MSGSTYLE_BOX_WARN, J("登録できる文がないため処理を中断します。").c_str());
         return;
     }
     const DtrmCollectStat& t = m_stat;
@@ -166,7 +161,7 @@ void CcmdTrm::execRegisterBatch()
         return;
     CString text;
     text.Format(J("%ld 文が翻訳メモリに登録されました。").c_str(), static_cast<long>(t.nRegistered));
-    box(kStyleStatus, text);
+    box(MSGSTYLE_STATUS, text);
     text.Format(J("<処理結果>\r\n----------------------------------------\r\n　指定された内容にマッチした文数 ： %ld 文\r\n"
                   "----------------------------------------\r\n　登録に成功した ： %ld 文\r\n　登録に失敗した ： %ld 文\r\n"
                   "　登録済みのためスキップした ： %ld 文\r\n　原文もしくは訳文が空だった ： %ld 文\r\n"
@@ -174,7 +169,7 @@ void CcmdTrm::execRegisterBatch()
                     .c_str(),
                 static_cast<long>(t.nMatched), static_cast<long>(t.nRegistered), static_cast<long>(t.nFailed),
                 static_cast<long>(t.nSkipped), static_cast<long>(t.nEmpty), static_cast<long>(t.nCancelled));
-    box(kStyleInfo, text);
+    box(MSGSTYLE_BOX_INFO, text);
 }
 
 BOOL CcmdTrm::countSentences()
@@ -227,7 +222,7 @@ BOOL CcmdTrm::reopenRegDb(int logEntry, long code, const char* text)
         return TRUE;
     if (logEntry)
         log(logEntry, code, text);
-    box(kStyleError, J("翻訳メモリを開き直せませんでした。").c_str());
+    box(MSGSTYLE_BOX_ERROR, J("翻訳メモリを開き直せませんでした。").c_str());
     return FALSE;
 }
 
@@ -256,7 +251,7 @@ BOOL CcmdTrm::prepareWritableDb()
                         .c_str(),
                     element->GetName().GetString(), element->GetNetPath().GetString());
         CmsgApi* msg = m_pHost->GetMsgApi();
-        if (msg && msg->Display(kStyleQuestion, text.GetString()) == kIdYes)
+        if (msg && msg->Display(MSGSTYLE_QUESTION, text.GetString()) == kIdYes)
             element->RemoveFromDB();
         else
             element->ClearModTime();
@@ -266,13 +261,13 @@ BOOL CcmdTrm::prepareWritableDb()
     if (!element && !mgr->IsExist(SHARED_ITEM_TMDB, path)) {
         CString text;
         text.Format(J("以下の翻訳メモリが見つからないため処理が中断されました。\n%s").c_str(), path.GetString());
-        box(kStyleError, text);
+        box(MSGSTYLE_BOX_ERROR, text);
         log(355, -1, path);
         return FALSE;
     }
     long permission = element ? element->CheckWritePermission() : mgr->CheckWritePermission(SHARED_ITEM_TMDB, path);
     if (permission != 0 && permission != SHARED_NOT_WRITABLE) {
-        box(kStyleError, mgr->GetWritePermissionErrorMessage(permission, SHARED_ITEM_TMDB, "", ""));
+        box(MSGSTYLE_BOX_ERROR, mgr->GetWritePermissionErrorMessage(permission, SHARED_ITEM_TMDB, "", ""));
         log(364, permission, "");
         return FALSE;
     }
@@ -280,7 +275,7 @@ BOOL CcmdTrm::prepareWritableDb()
         m_pTrmAccess->TMCloseRegDB();
         long code = element->DownSync(0);
         if (code != 0) {
-            box(kStyleError, mgr->GetErrorMessage(code, -1));
+            box(MSGSTYLE_BOX_ERROR, mgr->GetErrorMessage(code, -1));
             log(381, code, "");
         }
         if (!reopenRegDb(381, code, "") || code != 0)

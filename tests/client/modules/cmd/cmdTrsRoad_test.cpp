@@ -27,11 +27,7 @@ public:
 
 class RoadTest : public ::testing::Test {
 protected:
-    static PrivateBus& bus()
-    {
-        static PrivateBus b;
-        return b;
-    }
+    static PrivateBus& bus() { return PrivateBus::process(); }
     void SetUp() override
     {
         ASSERT_TRUE(bus().ok());
