@@ -26,22 +26,31 @@ struct Searching {
     ~Searching() { t_searching = false; }
 };
 
+// Kept apart: a bulk registration drops it and puts it back in its transaction.
+#define QUILLON_TM_INDEX_TRIGGER                                                                                   \
+    "CREATE TRIGGER IF NOT EXISTS units_ai AFTER INSERT ON units BEGIN"                                            \
+    " INSERT INTO units_fts(rowid, src) VALUES (new.id, new.src); END;"
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS units(id INTEGER PRIMARY KEY, src TEXT NOT NULL, trn TEXT NOT NULL,"
     " flag INTEGER NOT NULL DEFAULT 0, pkey TEXT, created TEXT DEFAULT CURRENT_TIMESTAMP, UNIQUE(src, trn));"
     "CREATE INDEX IF NOT EXISTS units_pkey ON units(pkey) WHERE pkey IS NOT NULL;"
     "CREATE VIRTUAL TABLE IF NOT EXISTS units_fts USING fts5(src, content='units', content_rowid='id',"
     " tokenize='trigram');"
-    "CREATE TRIGGER IF NOT EXISTS units_ai AFTER INSERT ON units BEGIN"
-    " INSERT INTO units_fts(rowid, src) VALUES (new.id, new.src); END;"
+    QUILLON_TM_INDEX_TRIGGER
     "CREATE TRIGGER IF NOT EXISTS units_ad AFTER DELETE ON units BEGIN"
     " INSERT INTO units_fts(units_fts, rowid, src) VALUES ('delete', old.id, old.src); END;"
     "CREATE VIRTUAL TABLE IF NOT EXISTS units_vocab USING fts5vocab(units_fts, 'row');"
     "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT);";
 
+// From this many units a registration fills the trigram index in one
+// statement after the units, which halves the time of a large import.
+constexpr size_t kBulkUnits = 256;
+
 // Trigrams of the query looked up one by one, rarest first: their posting
 // lists are short, and the units sharing most of them are the candidates.
 constexpr int kRareTrigrams = 8;
+// Trigram counts remembered per database before the memory starts afresh.
+constexpr size_t kCountsKept = 200000;
 
 // A prepared statement that finalizes itself.
 class Statement {
@@ -63,6 +72,11 @@ public:
         sqlite3_bind_int(m_stmt, i, value);
         return *this;
     }
+    Statement& bind64(int i, long long value)
+    {
+        sqlite3_bind_int64(m_stmt, i, value);
+        return *this;
+    }
     Statement& bindNull(int i)
     {
         sqlite3_bind_null(m_stmt, i);
@@ -76,9 +90,31 @@ public:
         return p ? std::string(p, sqlite3_column_bytes(m_stmt, col)) : std::string();
     }
     int integer(int col) { return sqlite3_column_int(m_stmt, col); }
+    long long integer64(int col) { return sqlite3_column_int64(m_stmt, col); }
 
 private:
     sqlite3_stmt* m_stmt = nullptr;
+};
+
+// A read transaction for the scope when none is open; a stopped search
+// leaves by an exception and still ends it.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(sqlite3* db)
+        : m_db(sqlite3_get_autocommit(db) && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK ? db
+                                                                                                            : nullptr)
+    {
+    }
+    ~ReadTransaction()
+    {
+        if (m_db)
+            sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    sqlite3* m_db;
 };
 
 // Units of a statement selecting src, trn, flag, pkey.
@@ -142,6 +178,7 @@ void Database::close()
     if (m_db)
         sqlite3_close_v2(m_db);
     m_db = nullptr;
+    m_counts.clear();
 }
 
 int Database::add(const Unit& unit)
@@ -159,6 +196,15 @@ int Database::addMany(const std::vector<Unit>& units)
     bool own = sqlite3_get_autocommit(m_db) != 0;
     if (own && !begin())
         return -1;
+    // New rows take ids past the largest one, so they alone are indexed afterwards.
+    bool bulk = own && units.size() >= kBulkUnits;
+    long long last = 0;
+    if (bulk) {
+        Statement top(m_db, "SELECT ifnull(max(id), 0) FROM units");
+        bulk = top.step() == SQLITE_ROW &&
+               sqlite3_exec(m_db, "DROP TRIGGER units_ai", nullptr, nullptr, nullptr) == SQLITE_OK;
+        last = top.integer64(0);
+    }
     Statement st(m_db, "INSERT OR IGNORE INTO units(src, trn, flag, pkey) VALUES (?1, ?2, ?3, ?4)");
     int added = 0;
     for (const auto& unit : units) {
@@ -173,6 +219,13 @@ int Database::addMany(const std::vector<Unit>& units)
             break;
         }
         added += sqlite3_changes(m_db) > 0;
+    }
+    if (bulk && added >= 0) {
+        Statement fill(m_db, "INSERT INTO units_fts(rowid, src) SELECT id, src FROM units WHERE id > ?1");
+        fill.bind64(1, last);
+        if (fill.step() != SQLITE_DONE ||
+            sqlite3_exec(m_db, QUILLON_TM_INDEX_TRIGGER, nullptr, nullptr, nullptr) != SQLITE_OK)
+            added = -1;
     }
     if (own) {
         if (added < 0)
@@ -213,18 +266,34 @@ std::vector<Unit> Database::byPattern(const std::string& key)
 
 std::vector<std::string> Database::rareTrigrams(const std::vector<std::string>& grams)
 {
+    // Counting a trigram walks its whole posting list, so counts are kept
+    // until this connection or another one changes the database.
+    Statement version(m_db, "PRAGMA data_version");
+    if (!version || version.step() != SQLITE_ROW)
+        return {};
+    auto seen = std::make_pair(version.integer64(0), static_cast<long long>(sqlite3_total_changes64(m_db)));
+    if (seen != m_countsSeen || m_counts.size() > kCountsKept) {
+        m_counts.clear();
+        m_countsSeen = seen;
+    }
     std::vector<std::pair<int, std::string>> counted;
     Statement st(m_db, "SELECT doc FROM units_vocab WHERE term = ?1");
     if (!st)
         return {};
     for (const auto& g : grams) {
-        st.reset();
-        st.bind(1, g);
-        int rc = st.step();
-        if (rc == SQLITE_INTERRUPT)
-            throw Stopped{};
-        if (rc == SQLITE_ROW && st.integer(0) > 0)
-            counted.emplace_back(st.integer(0), g);
+        auto known = m_counts.find(g);
+        if (known == m_counts.end()) {
+            st.reset();
+            st.bind(1, g);
+            int rc = st.step();
+            if (rc == SQLITE_INTERRUPT)
+                throw Stopped{};
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                return {};
+            known = m_counts.emplace(g, rc == SQLITE_ROW ? st.integer(0) : 0).first;
+        }
+        if (known->second > 0)
+            counted.emplace_back(known->second, g);
     }
     std::sort(counted.begin(), counted.end());
     std::vector<std::string> out;
@@ -237,6 +306,9 @@ std::vector<Match> Database::fuzzy(const std::string& query, int threshold, int 
 {
     if (!m_db)
         return {};
+    // One read transaction for the many small statements: the file is
+    // locked and checked once, not once per trigram.
+    ReadTransaction reading(m_db);
     std::vector<std::string> rare = rareTrigrams(trigrams(query));
     if (rare.empty())
         return {};
@@ -251,12 +323,13 @@ std::vector<Match> Database::fuzzy(const std::string& query, int threshold, int 
     for (size_t i = 0; i < rare.size(); ++i)
         st.bind(static_cast<int>(i + 1), ftsPhrase(rare[i]));
     st.bind(static_cast<int>(rare.size() + 1), candidates);
+    FuzzyQuery scorer(query);
     std::vector<Match> out;
     int rc;
     while ((rc = st.step()) == SQLITE_ROW) {
         Unit u{st.text(0), st.text(1), st.integer(2), !st.text(3).empty()};
-        int score = fuzzyScore(query, u.source);
-        if (score >= threshold)
+        int score = scorer.score(u.source, threshold);
+        if (score >= 0 && score >= threshold)
             out.push_back({std::move(u), score});
     }
     if (rc == SQLITE_INTERRUPT)

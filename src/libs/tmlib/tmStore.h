@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -67,6 +69,9 @@ private:
     std::string m_path;
     bool m_readOnly;
     sqlite3* m_db = nullptr;
+    // Units per trigram, valid while (data_version, total changes) stays m_countsSeen.
+    std::unordered_map<std::string, int> m_counts;
+    std::pair<long long, long long> m_countsSeen{-1, -1};
 };
 
 // Number runs of a source replaced by one marker: sentences that differ only

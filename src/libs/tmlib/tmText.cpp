@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <set>
 
 namespace tmlib {
@@ -84,21 +85,6 @@ char32_t lower(char32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
 bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0x3000; }
 
-// Edit distance over tokens in two rows of memory.
-size_t distance(const std::vector<std::u32string>& a, const std::vector<std::u32string>& b)
-{
-    std::vector<size_t> prev(b.size() + 1), cur(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j)
-        prev[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        cur[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j)
-            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-        std::swap(prev, cur);
-    }
-    return prev[b.size()];
-}
-
 std::string escapeHtml(const std::u32string& s)
 {
     std::string out;
@@ -134,58 +120,106 @@ bool isValidUtf8(std::string_view s)
     return ok;
 }
 
-bool isJapanese(std::string_view utf8)
+namespace {
+
+bool isJapanese(std::u32string_view text)
 {
-    for (char32_t c : decode(utf8))
+    for (char32_t c : text)
         if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF))
             return true;
     return false;
 }
 
-namespace {
-
-std::vector<std::u32string> tokenize(std::string_view utf8, bool fold)
+// Calls `take` with each token of the text in turn; the view lives only for the call.
+template <typename Take>
+void forEachToken(std::u32string_view text, bool fold, Take&& take)
 {
-    std::u32string text = decode(utf8);
-    std::vector<std::u32string> out;
-    if (isJapanese(utf8)) {
-        for (char32_t c : text)
-            if (!isSpace(c))
-                out.emplace_back(1, c);
-        return out;
+    if (isJapanese(text)) {
+        for (size_t i = 0; i < text.size(); ++i)
+            if (!isSpace(text[i]))
+                take(text.substr(i, 1));
+        return;
     }
     std::u32string word;
-    for (char32_t c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
         if (isWordChar(c)) {
             word += fold ? lower(c) : c;
             continue;
         }
         if (!word.empty())
-            out.push_back(std::move(word));
+            take(std::u32string_view(word));
         word.clear();
         // Punctuation counts as a word of its own: "cat." and "cat?" differ.
         if (!isSpace(c))
-            out.emplace_back(1, c);
+            take(text.substr(i, 1));
     }
     if (!word.empty())
-        out.push_back(std::move(word));
+        take(std::u32string_view(word));
+}
+
+std::vector<std::u32string> tokenize(std::string_view utf8, bool fold)
+{
+    std::vector<std::u32string> out;
+    forEachToken(decode(utf8), fold, [&](std::u32string_view t) { out.emplace_back(t); });
     return out;
 }
 
 }  // namespace
 
+bool isJapanese(std::string_view utf8) { return isJapanese(decode(utf8)); }
+
 std::vector<std::u32string> tokens(std::string_view utf8) { return tokenize(utf8, true); }
 
-int fuzzyScore(std::string_view query, std::string_view candidate)
+FuzzyQuery::FuzzyQuery(std::string_view query)
 {
-    auto a = tokens(query);
-    auto b = tokens(candidate);
-    size_t longest = std::max(a.size(), b.size());
+    for (auto& t : tokens(query)) {
+        auto it = std::find(m_tokens.begin(), m_tokens.end(), t);
+        m_ids.push_back(static_cast<int>(it - m_tokens.begin()));
+        if (it == m_tokens.end())
+            m_tokens.push_back(std::move(t));
+    }
+}
+
+int FuzzyQuery::score(std::string_view candidate, int threshold) const
+{
+    // Only query tokens are ever compared with candidate tokens, so a
+    // candidate token the query lacks needs no identity of its own.
+    std::vector<int> b;
+    forEachToken(decode(candidate), true, [&](std::u32string_view t) {
+        auto it = std::find(m_tokens.begin(), m_tokens.end(), t);
+        b.push_back(it == m_tokens.end() ? -1 : static_cast<int>(it - m_tokens.begin()));
+    });
+    const std::vector<int>& a = m_ids;
+    long longest = static_cast<long>(std::max(a.size(), b.size()));
     if (longest == 0)
         return 100;
-    size_t d = distance(a, b);
-    return static_cast<int>((100 * (longest - d) + longest / 2) / longest);
+    // The largest distance whose rounded percentage still reaches the threshold.
+    long bound = threshold > 100 ? -1 : (longest * (100 - threshold) + longest / 2) / 100;
+    long gap = static_cast<long>(a.size()) - static_cast<long>(b.size());
+    if (std::abs(gap) > bound)
+        return -1;
+    // Edit distance in two rows; every path crosses each row, so a row whose
+    // smallest cell is past the bound ends the candidate early.
+    std::vector<long> prev(b.size() + 1), cur(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        prev[j] = static_cast<long>(j);
+    for (size_t i = 1; i <= a.size(); ++i) {
+        cur[0] = static_cast<long>(i);
+        long least = cur[0];
+        for (size_t j = 1; j <= b.size(); ++j) {
+            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            least = std::min(least, cur[j]);
+        }
+        if (least > bound)
+            return -1;
+        std::swap(prev, cur);
+    }
+    long d = prev[b.size()];
+    return d > bound ? -1 : static_cast<int>((100 * (longest - d) + longest / 2) / longest);
 }
+
+int fuzzyScore(std::string_view query, std::string_view candidate) { return FuzzyQuery(query).score(candidate, 0); }
 
 std::vector<std::string> trigrams(std::string_view utf8)
 {

@@ -20,6 +20,19 @@ std::vector<std::u32string> tokens(std::string_view utf8);
 // Word-level or character-level edit distance turned into a percentage.
 int fuzzyScore(std::string_view query, std::string_view candidate);
 
+// A query tokenized once, for scoring many candidates against it.
+class FuzzyQuery {
+public:
+    explicit FuzzyQuery(std::string_view query);
+    // The candidate's fuzzy score, or -1 as soon as it cannot reach the threshold.
+    int score(std::string_view candidate, int threshold) const;
+
+private:
+    // Each query token as the index of its first equal in m_tokens.
+    std::vector<int> m_ids;
+    std::vector<std::u32string> m_tokens;
+};
+
 // The distinct trigrams of the text, lower-cased as the index keeps them.
 std::vector<std::string> trigrams(std::string_view utf8);
 // One text as an FTS5 phrase: quoted, inner quotes doubled.
