@@ -21,6 +21,7 @@
 #include "veltoMainFrm.h"
 #include "zavido.h"
 #include "cmdFactory.h"
+#include "cmdHost.h"
 #include "cmdTrsState.h"
 #include "filePreOpenTypeDlg.h"
 #include "veltoAppDoc.h"
@@ -75,6 +76,46 @@ CString resourceText(UINT id)
     return text ? CString(text) : CString();
 }
 
+// The commands' view of the workbench: every answer comes from the running
+// application, its main frame and its document windows.
+class CveltoCmdHost : public CcmdHost {
+public:
+    explicit CveltoCmdHost(CveltoApp& app) : m_app(app) {}
+    BOOL IsMultiServer() override { return m_app.IsMultiServer(); }
+    CMDIChildWnd* GetActiveChildFrame() override { return m_app.GetActiveChildFrame(); }
+    void PostCommand(UINT nID) override { m_app.PostCommand(nID); }
+    void DispatchPendingMessages() override { m_app.DispatchPendingMessages(); }
+    CmsgApi* GetMsgApi() override
+    {
+        CveltoMainFrame* frame = m_app.GetMainFrame();
+        return frame ? frame->m_pMsgApi.get() : nullptr;
+    }
+    CdataAppParam* GetAppParam() override { return m_app.m_pAppParam; }
+    CengineAccessManage* GetEngineManage() override { return &m_app.m_EngineAccess; }
+    CcmdTrsMemory* InitTrm() override
+    {
+        // The wrapper stands from the start to the exit, and so does the host.
+        CtrmAccessManage* trm = m_app.GetTrmAccessManage();
+        if (trm && !m_pMemory)
+            m_pMemory = std::make_unique<CcmdTrsMemoryOfTrm>(trm);
+        return trm ? m_pMemory.get() : nullptr;
+    }
+    BOOL IsTmSearching() override
+    {
+        CveltoMainFrame* frame = m_app.GetMainFrame();
+        return frame && frame->m_bTmSearching;
+    }
+    void ActivateFrame(CMDIChildWnd* frame) override
+    {
+        if (frame)
+            frame->MDIActivate();
+    }
+
+private:
+    CveltoApp& m_app;
+    std::unique_ptr<CcmdTrsMemoryOfTrm> m_pMemory;
+};
+
 }  // namespace
 
 bool IsStepFailureInjected(const char* step)
@@ -94,6 +135,8 @@ CveltoApp::CveltoApp() : CWinApp("Quillon")
 
 CveltoApp::~CveltoApp()
 {
+    if (m_pCmdHost && CcmdHost::Get() == m_pCmdHost.get())
+        CcmdHost::Set(nullptr);
     freeEngineSet();
     delete m_pSplashWnd;
     CdataNBase::SetAppParam(nullptr);
@@ -222,6 +265,8 @@ void CveltoApp::grammarTerm()
 BOOL CveltoApp::InitInstance()
 {
     APP_TRACE(4, "CveltoApp::InitInstance() Start\n");
+    m_pCmdHost = std::make_unique<CveltoCmdHost>(*this);
+    CcmdHost::Set(m_pCmdHost.get());
     beginStart();
     // OLE needs no start of its own (the session bus stands for it), and the
     // grid and editor kits have no counterpart here.
@@ -620,6 +665,9 @@ int CveltoApp::ExitInstance()
 
     // 7.
     CcmdTrsState::DeleteAllStates();
+    if (CcmdHost::Get() == m_pCmdHost.get())
+        CcmdHost::Set(nullptr);
+    m_pCmdHost.reset();
     // 8.: no shared files in this build.
     CveltoTemplateServer::RevokeAll();
 

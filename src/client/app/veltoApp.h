@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+class CcmdHost;
 class CMDIChildWnd;
 class CView;
 class CdataAppParam;
@@ -187,6 +188,8 @@ private:
     void activateNewChild(BOOL maximize, BOOL focusOnly);
     void newWindowOfDirection(UINT nID);
 
+    // The application's services to the commands, installed while it runs.
+    std::unique_ptr<CcmdHost> m_pCmdHost;
     BOOL m_bTrmLoaded = FALSE;
     CtrmAccessManage* m_pTrmAccess = nullptr;
     BOOL m_bAccelLoaded = FALSE;

@@ -116,7 +116,17 @@ BOOL CveltoChildFrame::IsTranslating()
     return view && view->GetEdit()->IsTranslating();
 }
 
-void CveltoChildFrame::SetTrsState(CcmdTrsState* state) { m_pTrsState.reset(state); }
+CveltoEdit* CveltoChildFrame::GetActiveEdit()
+{
+    CveltoView* view = GetPairView();
+    return view ? view->GetEdit() : nullptr;
+}
+
+DcmdTrsRunInfo* CveltoChildFrame::GetRunInfo()
+{
+    CveltoView* view = GetPairView();
+    return view ? &view->m_runInfo : nullptr;
+}
 
 BOOL CveltoChildFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext)
 {
@@ -208,7 +218,7 @@ LRESULT CveltoChildFrame::OnIconTimerNotify(WPARAM wParam, LPARAM lParam)
 
 void CveltoChildFrame::OnTimer(UINT_PTR nIDEvent)
 {
-    if (m_nCompletionCmdId > 0 && nIDEvent == static_cast<UINT_PTR>(m_nCompletionCmdId)) {
+    if (m_nCompletionCmdId > 0 && nIDEvent == m_nCompletionCmdId) {
         CtraceApi::TraceInfo("veltoChildFrm", __LINE__, 2);
         CtraceApi::TraceFile("%s\n", J("--- 一文翻訳時のタイムアウト発生 ---").c_str());
         KillTimer(nIDEvent);
@@ -216,7 +226,7 @@ void CveltoChildFrame::OnTimer(UINT_PTR nIDEvent)
         if (app && app->IsMultiServer())
             PostMessage(WM_COMMAND, 36042, 0);
         else if (app)
-            app->PostCommand(static_cast<UINT>(m_nCompletionCmdId));
+            app->PostCommand(m_nCompletionCmdId);
     } else if (nIDEvent == ClearTimerId()) {
         SetStatusText("");
         KillTimer(nIDEvent);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "expWorkbook.h"
+#include "client/modules/cmd/cmdHost.h"
 #include "platform/frame.h"
 #include "client/modules/cmd/cmdTrsState.h"
 #include "platform/statusprogress.h"
@@ -32,7 +33,21 @@ public:
     virtual void Release(CWnd* frame);
 };
 
-class CveltoChildFrame : public CexpWorksheet {
+// The run's progress under a name of its own: the window's ShowProgress answers
+// the elapsed time, and one name for both would make every call of the window's
+// with a literal delay pick the run's.
+class CveltoRunTarget : public CcmdTargetFrame {
+public:
+    void ShowProgress(int pos, int max, const char* text, int show, int delay) final
+    {
+        showRunProgress(pos, max, text, show, delay);
+    }
+
+protected:
+    virtual void showRunProgress(int pos, int max, const char* text, int show, int delay) = 0;
+};
+
+class CveltoChildFrame : public CexpWorksheet, public CveltoRunTarget {
 public:
     explicit CveltoChildFrame(int direction);
     ~CveltoChildFrame() override;
@@ -41,15 +56,23 @@ public:
     // Progress of a run in the status bar; returns the elapsed milliseconds.
     virtual DWORD ShowProgress(int pos, int max, LPCSTR text, BOOL showTime, UINT clearDelay);
     virtual LRESULT OnIconTimerNotify(WPARAM wParam, LPARAM lParam);
-    void AnimateIcon(BOOL on);
+    void AnimateIcon(BOOL on) override;
     void SetStatusText(LPCSTR text);
     void ShowStatusBar(BOOL show);
     BOOL IsTranslating();
-    CcmdTrsState* GetTrsState() const { return m_pTrsState.get(); }
-    void SetTrsState(CcmdTrsState* state);
-    void DeleteTrsState() { m_pTrsState.reset(); }
     // The pair view of the window, null for a browser window or a preview.
     CveltoView* GetPairView();
+
+    // The window as the translation run sees it.
+    CengineAccessBase* GetEngineAccess() override { return m_pEngine; }
+    int GetTranKind() override { return m_nKind; }
+    CveltoEdit* GetActiveEdit() override;
+    DcmdTrsRunInfo* GetRunInfo() override;
+    // A multi-server completion comes to the window, whose command routing
+    // hands it to the active view.
+    CWnd* GetCompletionWnd() override { return this; }
+    void SetResponseTimer(UINT id, UINT elapse) override { SetTimer(id, elapse); }
+    void KillResponseTimer(UINT id) override { KillTimer(id); }
 
     // Timer ids: the busy icon and the clearing of the status text run on ids
     // made from the window's handle, the engine response timer on the
@@ -63,7 +86,6 @@ public:
     CProgressStatusBar m_wndStatusBar;
     RECT m_rcAnalyzeDlg{-1, -1, -1, -1};
     CengineAccessBase* m_pEngine = nullptr;
-    int m_nCompletionCmdId = -1;
     int m_nProgressPercent = 0;
     DWORD m_dwProgressStart = 0;
     UINT_PTR m_nIconTimer = 0;
@@ -84,7 +106,11 @@ protected:
     // The tab icon of this window on the workbook.
     void SetSheetIcon(int icon);
 
-    std::unique_ptr<CcmdTrsState> m_pTrsState;
+    void showRunProgress(int pos, int max, const char* text, int show, int delay) override
+    {
+        ShowProgress(pos, max, text, show, static_cast<UINT>(delay));
+    }
+
     CveltoEngineCalls m_defaultCalls;
     // Set while this window refuses its activation: the next window the
     // refusal activates may refuse too, but never hands back to this one.

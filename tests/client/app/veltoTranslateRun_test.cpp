@@ -1,0 +1,79 @@
+// The translation run in the running workbench: an EJ window's translate-all
+// command, sent to its view as the menu sends it, goes through the staged
+// engine server on a private bus and fills every sentence's translation.
+#include "veltoApp.h"
+
+#include "client/modules/cmd/cmdTrsState.h"
+#include "dataNBase.h"
+#include "dataNIo.h"
+#include "msgApi.h"
+#include "platform/msgbox.h"
+#include "servers/single/testBus.h"
+#include "veltoChildFrm.h"
+#include "veltoEdit.h"
+#include "veltoMainFrm.h"
+#include "veltoResources.h"
+#include "veltoView.h"
+
+#include <QMainWindow>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace {
+
+bool hasJapanese(const std::string& s)
+{
+    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x81; });
+}
+
+TEST(WorkbenchTranslateRun, TranslateAllInAnEJWindowGivesEverySentenceItsJapanese)
+{
+    platform::setInteractive(false);
+    CmsgApi::SetInteractive(false);
+    PrivateBus bus;
+    ASSERT_TRUE(bus.ok());
+    QTemporaryDir dir;
+    const std::string work = dir.path().toStdString();
+    writeEdictFixture(work + "/edict");
+    setenv("QUILLON_EDICT", (work + "/edict").c_str(), 1);
+
+    CveltoApp app;
+    SetResourceString(IDS_INSTANCE_NAME, ("QuillonRun" + std::to_string(getpid())).c_str());
+    std::string folder = QUILLON_STAGE_DIR "/bin/";
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    app.SetProgramFolder(folder.c_str());
+    ASSERT_TRUE(app.InitInstance());
+    auto* main = app.GetMainFrame();
+    ASSERT_NE(main, nullptr);
+    main->mainWindow()->show();
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+    ASSERT_NE(frame, nullptr);
+    CveltoView* view = frame->GetPairView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(frame->GetEngineAccess(), nullptr);
+    CveltoEdit* pane = view->GetEdit();
+    CdataNBase* model = pane->GetModel();
+
+    const std::string text = work + "/three.txt";
+    std::ofstream(text, std::ios::binary) << "The dog is here.\r\nA cat eats a pen.\r\nMy friend reads the book.\r\n";
+    model->DeleteSentence(1, 1);
+    ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), 3);
+    pane->Redraw(1, 1, -1, 6);
+
+    view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
+    EXPECT_NE(view->m_runInfo.nKind, 0);
+    ASSERT_TRUE(pumpUntil([&] { return view->m_runInfo.nKind == 0 && !pane->IsTranslating(); }, 60000));
+    for (int s = 1; s <= 3; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_TRUE(hasJapanese(model->GetText(s, 1, 1)));
+        EXPECT_EQ(model->GetFlags(s, 1) & 0x0F01, 0x0101);
+    }
+
+    main->SendMessage(WM_CLOSE);
+    app.ExitInstance();
+}
+
+}  // namespace
