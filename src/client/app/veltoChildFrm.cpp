@@ -339,8 +339,13 @@ void CveltoChildFrame::onMDIActivate(int kind, BOOL bActivate, CWnd* pActivateWn
     } else if (!bActivate && usable) {
         if (pane->IsTranslating())
             calls.SetActivate(0, pDeactivateWnd, FALSE);
-        else
+        else {
             calls.DisConnect(pDeactivateWnd);
+            // The connection is gone with the disconnect; a command that still
+            // reaches this window must not use it.
+            if (pDeactivateWnd == this)
+                m_pEngine = nullptr;
+        }
     }
     CveltoChildFrame::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
     if (!bActivate)

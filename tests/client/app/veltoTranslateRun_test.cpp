@@ -76,4 +76,79 @@ TEST(WorkbenchTranslateRun, TranslateAllInAnEJWindowGivesEverySentenceItsJapanes
     app.ExitInstance();
 }
 
+// Multi-server mode: each document window gets a server process of its own,
+// and two windows translate at the same time, each finishing with its own text.
+TEST(WorkbenchTranslateRun, TwoEJWindowsInMultiServerModeTranslateAtOnceEachWithItsOwnResults)
+{
+    platform::setInteractive(false);
+    CmsgApi::SetInteractive(false);
+    PrivateBus bus;
+    ASSERT_TRUE(bus.ok());
+    QTemporaryDir dir;
+    const std::string work = dir.path().toStdString();
+    writeEdictFixture(work + "/edict");
+    setenv("QUILLON_EDICT", (work + "/edict").c_str(), 1);
+
+    CveltoApp app;
+    app.m_EngineAccess.SetMultiServer(TRUE);
+    SetResourceString(IDS_INSTANCE_NAME, ("QuillonRunM" + std::to_string(getpid())).c_str());
+    std::string folder = QUILLON_STAGE_DIR "/bin/";
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    app.SetProgramFolder(folder.c_str());
+    ASSERT_TRUE(app.InitInstance());
+    auto* main = app.GetMainFrame();
+    ASSERT_NE(main, nullptr);
+    main->mainWindow()->show();
+
+    struct Window {
+        CveltoChildFrame* frame;
+        CveltoView* view;
+        CveltoEdit* pane;
+        CdataNBase* model;
+    };
+    const char* texts[2] = {"The dog is here.\r\nA cat eats a pen.\r\n", "My friend reads the book.\r\nThe pen is here.\r\n"};
+    std::vector<Window> windows;
+    for (int w = 0; w < 2; ++w) {
+        ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+        auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(frame->GetEngineAccess(), nullptr);
+        CveltoView* view = frame->GetPairView();
+        ASSERT_NE(view, nullptr);
+        CveltoEdit* pane = view->GetEdit();
+        CdataNBase* model = pane->GetModel();
+        const std::string text = work + "/w" + std::to_string(w) + ".txt";
+        std::ofstream(text, std::ios::binary) << texts[w];
+        model->DeleteSentence(1, 1);
+        ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), 2);
+        pane->Redraw(1, 1, -1, 6);
+        windows.push_back({frame, view, pane, model});
+    }
+    // As the user does it: start the run in one window, bring the other to the
+    // front and start its run while the first is still translating.
+    for (const Window& w : windows) {
+        w.frame->MDIActivate();
+        ASSERT_NE(w.frame->GetEngineAccess(), nullptr);
+        w.view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
+    }
+    EXPECT_NE(windows[0].view->m_runInfo.nKind, 0);
+    EXPECT_NE(windows[1].view->m_runInfo.nKind, 0);
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            return std::all_of(windows.begin(), windows.end(),
+                               [](const Window& w) { return w.view->m_runInfo.nKind == 0 && !w.pane->IsTranslating(); });
+        },
+        60000));
+    for (const Window& w : windows)
+        for (int s = 1; s <= 2; ++s) {
+            EXPECT_TRUE(hasJapanese(w.model->GetText(s, 1, 1)));
+            EXPECT_EQ(w.model->GetFlags(s, 1) & 0x0F01, 0x0101);
+        }
+    // Each window's translations are of its own sentences.
+    EXPECT_NE(std::string(windows[0].model->GetText(1, 1, 1)), std::string(windows[1].model->GetText(1, 1, 1)));
+
+    main->SendMessage(WM_CLOSE);
+    app.ExitInstance();
+}
+
 }  // namespace
