@@ -36,7 +36,7 @@ bool systemHas(const QString& relative)
     return false;
 }
 
-// An Exec argument quoted as the desktop entry specification asks.
+// An Exec argument quoted as the desktop entry format asks.
 QString quotedExec(const QString& program)
 {
     QString q = program;

@@ -254,7 +254,7 @@ const char* punctJapanese(char c)
     }
 }
 
-// A punctuation mark in the translation: the specification rows' choice for
+// A punctuation mark in the translation: the translation-rule rows' choice for
 // the full stop and the comma, else the Japanese mark, else as written.
 std::string punctText(const Engine& e, const std::string& surface)
 {
@@ -589,7 +589,7 @@ std::vector<std::string> splitTabs(const std::string& s)
     return out;
 }
 
-// The value of a specification row the engine applies. It cannot tell how a
+// The value of a translation-rule row the engine applies. It cannot tell how a
 // conjunction or preposition is used, so it takes the use its word order
 // gives them: conjunctions join nouns, prepositions modify the verb.
 std::string specValue(const std::string& cls, const std::string& usages, const std::string& values)
@@ -975,7 +975,7 @@ int eg_setmode(const char* mode)
     return 0;
 }
 
-// A specification row: a headword, its class letter (or a part-of-speech
+// A translation-rule row: a headword, its class letter (or a part-of-speech
 // number), the usages and the chosen value of each, both TAB-separated.
 int eg_setyakumode(const char* word, const char* pos, const char* note, const char* trn)
 {

@@ -28,26 +28,45 @@ bool hasJapanese(const std::string& s)
     return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x81; });
 }
 
-TEST(WorkbenchTranslateRun, TranslateAllInAnEJWindowGivesEverySentenceItsJapanese)
-{
-    platform::setInteractive(false);
-    CmsgApi::SetInteractive(false);
-    PrivateBus bus;
-    ASSERT_TRUE(bus.ok());
-    QTemporaryDir dir;
-    const std::string work = dir.path().toStdString();
-    writeEdictFixture(work + "/edict");
-    setenv("QUILLON_EDICT", (work + "/edict").c_str(), 1);
+// The workbench started offscreen on a private bus with the staged servers and
+// a small dictionary.
+class WorkbenchTranslateRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::setInteractive(false);
+        CmsgApi::SetInteractive(false);
+        ASSERT_TRUE(m_bus.ok());
+        work = m_dir.path().toStdString();
+        writeEdictFixture(work + "/edict");
+        setenv("QUILLON_EDICT", (work + "/edict").c_str(), 1);
+    }
+    // Starts the application, in multi-server mode when asked.
+    CveltoMainFrame* start(BOOL multiServer)
+    {
+        app.m_EngineAccess.SetMultiServer(multiServer);
+        SetResourceString(IDS_INSTANCE_NAME, ("QuillonRun" + std::to_string(getpid())).c_str());
+        std::string folder = QUILLON_STAGE_DIR "/bin/";
+        std::replace(folder.begin(), folder.end(), '/', '\\');
+        app.SetProgramFolder(folder.c_str());
+        if (!app.InitInstance())
+            return nullptr;
+        auto* main = app.GetMainFrame();
+        if (main)
+            main->mainWindow()->show();
+        return main;
+    }
 
+    PrivateBus m_bus;
+    QTemporaryDir m_dir;
+    std::string work;
     CveltoApp app;
-    SetResourceString(IDS_INSTANCE_NAME, ("QuillonRun" + std::to_string(getpid())).c_str());
-    std::string folder = QUILLON_STAGE_DIR "/bin/";
-    std::replace(folder.begin(), folder.end(), '/', '\\');
-    app.SetProgramFolder(folder.c_str());
-    ASSERT_TRUE(app.InitInstance());
-    auto* main = app.GetMainFrame();
+};
+
+TEST_F(WorkbenchTranslateRun, TranslateAllInAnEJWindowGivesEverySentenceItsJapanese)
+{
+    auto* main = start(FALSE);
     ASSERT_NE(main, nullptr);
-    main->mainWindow()->show();
     ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
     auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
     ASSERT_NE(frame, nullptr);
@@ -78,27 +97,10 @@ TEST(WorkbenchTranslateRun, TranslateAllInAnEJWindowGivesEverySentenceItsJapanes
 
 // Multi-server mode: each document window gets a server process of its own,
 // and two windows translate at the same time, each finishing with its own text.
-TEST(WorkbenchTranslateRun, TwoEJWindowsInMultiServerModeTranslateAtOnceEachWithItsOwnResults)
+TEST_F(WorkbenchTranslateRun, TwoEJWindowsInMultiServerModeTranslateAtOnceEachWithItsOwnResults)
 {
-    platform::setInteractive(false);
-    CmsgApi::SetInteractive(false);
-    PrivateBus bus;
-    ASSERT_TRUE(bus.ok());
-    QTemporaryDir dir;
-    const std::string work = dir.path().toStdString();
-    writeEdictFixture(work + "/edict");
-    setenv("QUILLON_EDICT", (work + "/edict").c_str(), 1);
-
-    CveltoApp app;
-    app.m_EngineAccess.SetMultiServer(TRUE);
-    SetResourceString(IDS_INSTANCE_NAME, ("QuillonRunM" + std::to_string(getpid())).c_str());
-    std::string folder = QUILLON_STAGE_DIR "/bin/";
-    std::replace(folder.begin(), folder.end(), '/', '\\');
-    app.SetProgramFolder(folder.c_str());
-    ASSERT_TRUE(app.InitInstance());
-    auto* main = app.GetMainFrame();
+    auto* main = start(TRUE);
     ASSERT_NE(main, nullptr);
-    main->mainWindow()->show();
 
     struct Window {
         CveltoChildFrame* frame;

@@ -71,7 +71,7 @@ public:
     virtual void SetGrammarLevel(int /*level*/) {}
 };
 
-// One row of a translation-specification table: the headword and class the
+// One row of a translation-rule table: the headword and class the
 // engine receives, the usage label, and the choices (the first the default).
 struct TranSpecEntry {
     const char* pszWord;

@@ -1,4 +1,4 @@
-// The EJ document parameters: switches, specification tables and lists, their
+// The EJ document parameters: switches, translation-rule tables and lists, their
 // stores and pair-file block, summaries and the mode requests to the engine.
 #include "dataDocParamEJ.h"
 

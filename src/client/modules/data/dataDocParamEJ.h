@@ -21,7 +21,7 @@ struct DdataDocParamEJMode {
 
 enum { EJ_SPEC_GROUPS = 6 };
 
-// The built-in specification table of a group and its row count.
+// The built-in translation-rule table of a group and its row count.
 const TranSpecEntry* GetEJTranSpecTable(int group, int* rows);
 CString GetModeEJGroupName(int group);
 
@@ -56,8 +56,8 @@ public:
     std::vector<CString> m_specList[EJ_SPEC_GROUPS];
 };
 
-// Sends the runs of a specification table (one request 8 per headword run);
-// a negative group sends one empty specification. Shared by both directions.
+// Sends the runs of a translation-rule table (one request 8 per headword run);
+// a negative group sends one empty rule. Shared by both directions.
 BOOL SendTranSpecRuns(CengineAccessBase* engine, int group, const TranSpecEntry* table, int rows,
                       const std::vector<CString>& list);
 // Writes the document's mode, dictionary and spell settings; with no file

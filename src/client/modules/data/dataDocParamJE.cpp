@@ -1,4 +1,4 @@
-// The JE document parameters: mode record, number specification, their stores
+// The JE document parameters: mode record, number rule, their stores
 // and pair-file block, summaries and the mode requests to the engine.
 #include "dataDocParamJE.h"
 

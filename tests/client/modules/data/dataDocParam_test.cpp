@@ -224,8 +224,8 @@ TEST_F(DocParamTest, SummariesAreExact)
     EXPECT_EQ(text.find(J("<訳出方法>\r\n　大文字を小文字にして訳す (-)\r\n")), 0u);
     EXPECT_NE(text.find(J("　　\"and\"(文接続) = \"&lt;&lt; 辞書の訳 &gt;&gt;\"\r\n")), std::string::npos);
     EXPECT_NE(text.find(J("　　\"can\" = \"&lt;&lt; 辞書の訳 &gt;&gt;\"\r\n")), std::string::npos);
-    const std::string spec = p.GetSpecSummaryHtml().str();
-    EXPECT_NE(spec.find(J("<tr>\n<td rowspan=4>\nand\n</td>\n<td>\n文接続\n</td>\n<td>\n<< 辞書の訳 >>\n</td>\n</tr>\n")),
+    const std::string rules = p.GetSpecSummaryHtml().str();
+    EXPECT_NE(rules.find(J("<tr>\n<td rowspan=4>\nand\n</td>\n<td>\n文接続\n</td>\n<td>\n<< 辞書の訳 >>\n</td>\n</tr>\n")),
               std::string::npos);
 }
 
@@ -239,11 +239,11 @@ TEST_F(DocParamTest, ApplyModeSendsOneSpecificationPerHeadwordRunThenTheSwitches
     EXPECT_EQ(engine.requests.back().type, eRequestTypeSetAttributeMode);
     EXPECT_EQ(engine.requests.back().text, "0,0,0,0,1,0,1,0,1,1");
     const RecordedRequest& conj = engine.requests[9];
-    EXPECT_EQ(conj.spec[0], "and");
-    EXPECT_EQ(conj.spec[1], "C");
-    EXPECT_EQ(conj.spec[2], J("文接続\t動詞・形容詞接続\t名詞接続\t副詞・前置詞接続"));
+    EXPECT_EQ(conj.rule[0], "and");
+    EXPECT_EQ(conj.rule[1], "C");
+    EXPECT_EQ(conj.rule[2], J("文接続\t動詞・形容詞接続\t名詞接続\t副詞・前置詞接続"));
     const std::string dict = J("<< 辞書の訳 >>");
-    EXPECT_EQ(conj.spec[3], dict + "\t" + dict + "\t" + dict + "\t" + dict);
+    EXPECT_EQ(conj.rule[3], dict + "\t" + dict + "\t" + dict + "\t" + dict);
     EXPECT_FALSE(p.ApplyMode(nullptr));
 
     CdataDocParamJE je(m_app.get(), nullptr);
@@ -252,7 +252,7 @@ TEST_F(DocParamTest, ApplyModeSendsOneSpecificationPerHeadwordRunThenTheSwitches
     RecordingEngine jeEngine;
     EXPECT_TRUE(je.ApplyMode(&jeEngine));
     ASSERT_EQ(jeEngine.requests.size(), 2u);
-    EXPECT_EQ(jeEngine.requests[0].spec, (std::vector<std::string>{"NUM", "OTHER", "", "auto"}));
+    EXPECT_EQ(jeEngine.requests[0].rule, (std::vector<std::string>{"NUM", "OTHER", "", "auto"}));
     EXPECT_EQ(jeEngine.requests[1].text, "0\t0\t1\t0\t1\t1\t0\t[S],I,you,it,he,she,we,they\t0\t,it,you,them,us,me,him,her,that");
 }
 

@@ -13,7 +13,7 @@
 struct RecordedRequest {
     int type;
     std::string text;                  // request 7: the mode text
-    std::vector<std::string> spec;     // request 8: the four texts
+    std::vector<std::string> rule;     // request 8: the four texts
     CengineAccessDataDictList list;    // request 20: the list sent
 };
 
@@ -25,8 +25,8 @@ public:
         if (type == eRequestTypeSetAttributeMode)
             r.text = param->GetAttributeModeText();
         if (type == eRequestTypeSetTranSpec) {
-            r.spec.resize(4);
-            param->GetAttributeModeTranSpec(&r.spec[0], &r.spec[1], &r.spec[2], &r.spec[3]);
+            r.rule.resize(4);
+            param->GetAttributeModeTranSpec(&r.rule[0], &r.rule[1], &r.rule[2], &r.rule[3]);
         }
         if (type == eRequestTypeSetDictList && param->GetDictList())
             r.list = *param->GetDictList();
