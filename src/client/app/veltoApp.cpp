@@ -262,6 +262,12 @@ void CveltoApp::grammarTerm()
 {
 }
 
+CveltoEdit* CveltoApp::GetActiveEdit()
+{
+    auto* frame = dynamic_cast<CveltoChildFrame*>(GetActiveChildFrame());
+    return frame ? frame->GetActiveEdit() : nullptr;
+}
+
 BOOL CveltoApp::InitInstance()
 {
     APP_TRACE(4, "CveltoApp::InitInstance() Start\n");

@@ -42,6 +42,7 @@ struct WINDOWPLACEMENT;
 
 #define TIMER_BOOT_SHARED_FILES 2007
 
+class CveltoEdit;
 class CveltoApp : public CWinApp {
 public:
     // The translation-memory wrapper; null before its step of the start.
@@ -65,8 +66,8 @@ public:
     CMDIChildWnd* GetActiveChildFrame(int creating = 0);
     CView* GetActiveView();
     CDocument* GetActiveDocument();
-    // The active view's pane; there are no panes yet.
-    CWnd* GetActiveEdit() { return nullptr; }
+    // The active document window's pane; null without one.
+    CveltoEdit* GetActiveEdit();
 
     // Documents. index: 0 EJ, 1 JE, 2 web.
     CDocument* CreateDocument(int index, LPCSTR path, BOOL visible);

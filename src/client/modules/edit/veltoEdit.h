@@ -10,9 +10,6 @@
 
 class CdataAppParam;
 
-// OPTION MouseOver of the application parameters; 0 without them.
-int EditNMouseOverSetting(const CdataAppParam* appParam);
-
 // Command ids the pane sends on its own.
 enum : UINT {
     EDITN_CMD_EQUIVALENTS = 36002,
@@ -95,7 +92,7 @@ protected:
     // application answers once the frames hold the engine connections.
     virtual BOOL IsEngineUsable() { return TRUE; }
     // OPTION MouseOver, read when it is needed (the options may change it).
-    virtual int MouseOverSetting() { return EditNMouseOverSetting(m_pAppParam); }
+    virtual int MouseOverSetting();
 
     void OnKeyDown(UINT vk) override;
     void OnChar(UINT ch) override;

@@ -1,10 +1,11 @@
-// The application settings the pane reads, kept apart from the model's
-// headers (both name a bookmark-category record of their own).
+// The application settings the pane reads: hover look-up, fonts, colours,
+// editor display switches and the dictionary colours of the window's list.
 #include "client/modules/data/dataAppParam.h"
 #include "client/modules/data/dataDocParam.h"
 #include "editNSettings.h"
+#include "veltoEdit.h"
 
-int EditNMouseOverSetting(const CdataAppParam* appParam) { return appParam ? appParam->m_nMouseOver : 0; }
+int CveltoEdit::MouseOverSetting() { return m_pAppParam ? m_pAppParam->m_nMouseOver : 0; }
 
 static_assert(int(EDITN_COLOR_COUNT) == int(APPCOLOR_COUNT));
 
