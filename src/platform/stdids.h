@@ -7,6 +7,8 @@
 // File, application and help commands.
 #define ID_FILE_NEW 57600
 #define ID_FILE_OPEN 57601
+#define ID_FILE_CLOSE 57602
+#define ID_FILE_SAVE 57603
 #define ID_FILE_SAVE_AS 57604
 #define ID_FILE_PRINT_SETUP 57606
 
@@ -22,6 +24,11 @@
 #define ID_SEPARATOR 0
 // The id of a frame's first (here: only) view.
 #define AFX_IDW_PANE_FIRST 0xE900
+
+// The framework's strings: a document's name before it has one, and the
+// save question ("%1" the document's name).
+#define AFX_IDS_UNTITLED 61443
+#define AFX_IDP_ASK_TO_SAVE 61699
 
 // Status-bar indicators; each is also the string resource of its text.
 #define ID_INDICATOR_CAPS 59137

@@ -5,6 +5,7 @@
 #include "platform/automation.h"
 #include "veltoApp.h"
 #include "veltoDoc.h"
+#include "veltoTool.h"
 
 CveltoDoc* g_pScriptDocument = nullptr;
 

@@ -14,6 +14,8 @@ class ExportedObject;
 
 class CMDIChildWnd;
 class CveltoDoc;
+class CveltoTool;
+class CveltoWindow;
 
 class CveltoAppDoc : public CDocument {
 public:
@@ -40,6 +42,9 @@ public:
     int m_bCreatedByAutomation = 0;
     // The document handed to the script; the document clears it when it goes.
     CveltoDoc* m_pDoc = nullptr;
+    // Made on first use and kept while the object lives.
+    std::unique_ptr<CveltoWindow> m_pWindow;
+    std::unique_ptr<CveltoTool> m_pTool;
 
 protected:
     virtual std::shared_ptr<const platform::DispatchTable> GetDispatchTable();

@@ -2,7 +2,10 @@
 // title derived from the original file, the backup copy and its timer.
 #include "veltoDoc.h"
 
+#include "client/modules/cmd/cmdFactory.h"
+#include "client/modules/cmd/cmdTrsState.h"
 #include "dataAppParam.h"
+#include "dataDocParam.h"
 #include "dataNBase.h"
 #include "dataNExport.h"
 #include "dataNIo.h"
@@ -12,11 +15,17 @@
 #include "platform/files.h"
 #include "platform/frame.h"
 #include "platform/literal.h"
+#include "platform/msgbox.h"
+#include "platform/resstring.h"
+#include "platform/stdids.h"
 #include "platform/waitcursor.h"
 #include "platform/window.h"
+#include "trmAccessManage.h"
 #include "veltoApp.h"
 #include "veltoAppDoc.h"
+#include "veltoChildFrm.h"
 #include "veltoDocStore.h"
+#include "veltoView.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -88,7 +97,27 @@ void CALLBACK backupTimerProc(HWND hWnd, UINT, UINT_PTR, DWORD)
         doc->DoBackup();
 }
 
+enum : UINT {
+    ID_DOC_DICT_REGISTER = 36035,
+};
+
+// The save-as command's output type of the native pair file.
+constexpr WORD OUTPUT_TYPE_PAIR_FILE = 1;
+
+CveltoApp* veltoApp() { return dynamic_cast<CveltoApp*>(AfxGetApp()); }
+
 }  // namespace
+
+BEGIN_MESSAGE_MAP(CveltoDoc, CDocument)
+QUILLON_CMD_ENTRY(CN_COMMAND, ID_FILE_SAVE, ID_FILE_SAVE, static_cast<ThisClass*>(t_)->OnFileSave())
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, &CveltoDoc::OnUpdateFileSave)
+ON_COMMAND(ID_FILE_SAVE_AS, &CveltoDoc::OnFileSaveAs)
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS, &CveltoDoc::OnUpdateFileSaveAs)
+ON_COMMAND(ID_CMD_FILE_INSERT, &CveltoDoc::OnFileInsert)
+ON_UPDATE_COMMAND_UI(ID_CMD_FILE_INSERT, &CveltoDoc::OnUpdateFileSaveAs)
+ON_COMMAND(ID_CMD_FILE_PROPERTIES, &CveltoDoc::OnFileProperties)
+ON_COMMAND(ID_FILE_CLOSE, &CveltoDoc::OnFileClose)
+END_MESSAGE_MAP()
 
 CveltoDoc::CveltoDoc(int direction) : m_nKind(direction)
 {
@@ -109,6 +138,12 @@ CView* CveltoDoc::GetFirstView() const
 {
     POSITION pos = GetFirstViewPosition();
     return pos ? GetNextView(pos) : nullptr;
+}
+
+CveltoEdit* CveltoDoc::GetEdit() const
+{
+    auto* view = dynamic_cast<CveltoView*>(GetFirstView());
+    return view ? view->GetEdit() : nullptr;
 }
 
 CdataNPairFileOwner* CveltoDoc::GetPairOwner()
@@ -354,6 +389,18 @@ BOOL CveltoDoc::doSaveDocument(LPCSTR lpszPathName)
 
 BOOL CveltoDoc::OnSaveDocument(LPCSTR lpszPathName) { return doSaveDocument(lpszPathName); }
 
+BOOL CveltoDoc::doFileSave()
+{
+    const CString path = GetPathName();
+    if (path.IsEmpty()) {
+        // The save-as command asks for the name and saves; it leaves the
+        // document named and unmodified when it did.
+        RunFileCommand(ID_FILE_SAVE_AS, OUTPUT_TYPE_PAIR_FILE);
+        return !GetPathName().IsEmpty() && !IsModified();
+    }
+    return OnSaveDocument(path.GetString());
+}
+
 BOOL CveltoDoc::OnFileSave()
 {
     if (!m_pAppParam)
@@ -361,17 +408,115 @@ BOOL CveltoDoc::OnFileSave()
     const int remembered = m_pAppParam->m_nCurFileKind;
     m_pAppParam->m_nCurFileKind = FILEKIND_TRF;
     const CString path = GetPathName();
-    // The save-as dialog for a document without a name is the file command's.
-    const BOOL saved = !path.IsEmpty() && OnSaveDocument(path.GetString());
+    const BOOL saved = doFileSave();
+    if (saved && !path.IsEmpty())
+        SetDocTitle(path.GetString(), FALSE, TRUE);
     m_pAppParam->m_nCurFileKind = remembered;
     if (!saved) {
         // The edits are not on disk: the document stays modified.
         DOC_TRACE(1, "CveltoDoc::OnFileSave() %s: not saved\n", path.GetString());
         return FALSE;
     }
-    SetDocTitle(path.GetString(), FALSE, TRUE);
-    m_pAppParam->m_nCurFileKind = remembered;
+    SetModifiedFlag(FALSE);
     return TRUE;
+}
+
+BOOL CveltoDoc::canSave()
+{
+    auto* view = dynamic_cast<CveltoView*>(GetFirstView());
+    CveltoEdit* pane = view ? view->GetEdit() : nullptr;
+    CveltoApp* app = veltoApp();
+    return pane && !view->m_bPrinting && app && app->IsEngineUsable() && !pane->IsTranslating();
+}
+
+void CveltoDoc::OnUpdateFileSave(CCmdUI* pCmdUI) { pCmdUI->Enable(canSave() && IsModified()); }
+
+void CveltoDoc::OnUpdateFileSaveAs(CCmdUI* pCmdUI) { pCmdUI->Enable(canSave()); }
+
+void CveltoDoc::OnFileSaveAs() { RunFileCommand(ID_FILE_SAVE_AS, 0); }
+
+void CveltoDoc::OnFileInsert() { RunFileCommand(ID_CMD_FILE_INSERT, 0); }
+
+void CveltoDoc::OnFileProperties()
+{
+    // The parameters of this document's own window: the menu's command comes
+    // from it, and a call from elsewhere must not fill another window's.
+    CView* view = GetFirstView();
+    CWnd* frame = view ? view->GetParentFrame() : nullptr;
+    CdataDocParam* param = m_pAppParam && frame ? m_pAppParam->GetDocParam(frame) : nullptr;
+    if (param) {
+        DdataDocFileDetail& detail = param->m_fileDetail;
+        detail.m_wFileType = WORD(m_nOriginalFileType);
+        detail.m_strOriginalFile = m_strOriginalFile;
+        detail.m_strTitle = GetTitle();
+        CdataNBase* model = GetModel();
+        detail.m_nSentenceCount = model ? model->GetSentenceCount() : 0;
+        detail.m_nRowCount = model ? model->GetRowCount() : 0;
+    }
+    RunFileCommand(ID_CMD_FILE_PROPERTIES, 0);
+}
+
+void CveltoDoc::OnFileClose()
+{
+    if (SaveModified())
+        OnCloseDocument();
+}
+
+void CveltoDoc::RunFileCommand(UINT id, WORD param)
+{
+    DcmdFileParam arg;
+    arg.m_wNewType = param;
+    CcmdFileFactory files;
+    files.Execute(id, &arg);
+}
+
+BOOL CveltoDoc::SaveModified()
+{
+    // 1. Closing now would throw the run's results away: the user may stop
+    // the run, and closes again once it has stopped.
+    if (CveltoEdit* pane = GetEdit(); pane && pane->IsTranslating()) {
+        if (msg().Display(MSGSTYLE_QUESTION, J("翻訳実行中です。処理を中断しますか？").c_str()) == IDYES)
+            pane->OnCmdMsg(EDITN_CMD_STOP, CN_COMMAND, nullptr, nullptr);
+        return FALSE;
+    }
+    // 2. The bilingual assignment has no manager yet, so none runs here.
+    // 3.
+    if (!m_pAppParam)
+        return saveModified();
+    const int remembered = m_pAppParam->m_nCurFileKind;
+    if (remembered != FILEKIND_UNKNOWN && !GetPathName().IsEmpty())
+        m_pAppParam->DetectFileKind(GetPathName().GetString());
+    else
+        m_pAppParam->m_nCurFileKind = FILEKIND_TRF;
+    const BOOL result = saveModified();
+    m_pAppParam->m_nCurFileKind = remembered;
+    return result;
+}
+
+BOOL CveltoDoc::saveModified()
+{
+    if (!IsModified())
+        return TRUE;
+    std::string name = GetPathName().GetString();
+    const size_t sep = name.find_last_of("\\/");
+    if (sep != std::string::npos)
+        name.erase(0, sep + 1);
+    if (name.size() > 260)
+        name.resize(260);
+    if (name.empty())
+        name = GetTitle().GetString();
+    if (name.empty()) {
+        const char* untitled = FindResourceString(AFX_IDS_UNTITLED);
+        name = untitled ? untitled : "";
+    }
+    const char* question = FindResourceString(AFX_IDP_ASK_TO_SAVE);
+    CString prompt = question ? question : "%1";
+    prompt.Replace("%1", name.c_str());
+    switch (AfxMessageBox(prompt.GetString(), MB_YESNOCANCEL, AFX_IDP_ASK_TO_SAVE)) {
+    case IDCANCEL: return FALSE;
+    case IDYES: return doFileSave();
+    default: return TRUE;
+    }
 }
 
 void CveltoDoc::SetModifiedFlag(BOOL bModified)
@@ -498,7 +643,10 @@ void CveltoDoc::deleteBackupFile()
 
 void CveltoDoc::OnCloseDocument()
 {
-    // The last-window clean-up of the panes and the find history come with them.
+    // The last-window clean-up of the dictionary and equivalents panes and
+    // the find history come with them.
+    if (CveltoEdit* pane = GetEdit())
+        pane->OnTrsClearState();
     if (CView* view = GetFirstView())
         view->KillTimer(reinterpret_cast<UINT_PTR>(view->GetSafeHwnd()));
     CDocument::OnCloseDocument();
@@ -521,3 +669,81 @@ void CveltoDoc::OnFinalRelease()
     if (!IsModified())
         OnCloseDocument();
 }
+
+void CveltoDoc::OpenAndTranslate(LPCSTR path)
+{
+    CView* view = GetFirstView();
+    auto* frame = view ? dynamic_cast<CMDIChildWnd*>(view->GetParentFrame()) : nullptr;
+    if (!path || !*path || !frame || !m_pAppParam)
+        return;
+    CdataNBase* model = GetModel();
+    if (model && !view->IsWindowVisible())
+        model->LoadDefaultCategories();
+    frame->ShowWindow(SW_RESTORE);
+    frame->MDIActivate();
+    if (model)
+        model->ResetDocument(0, 1);
+    if (!copyClipToFile(m_nKind, path))
+        return;
+    m_pAppParam->m_nCurFileKind = FILEKIND_TEXT;
+    if (!OnOpenDocument(path))
+        return;
+    SetDocTitle(path, TRUE, FALSE);
+    if (CveltoApp* app = veltoApp())
+        app->PostCommand(TRS_CMD_RUN_ALL);
+    SetModifiedFlag(TRUE);
+}
+
+void CveltoDoc::SetStyle(BOOL apply)
+{
+    CveltoApp* app = veltoApp();
+    CView* view = GetFirstView();
+    CFrameWnd* frame = view ? view->GetParentFrame() : nullptr;
+    CdataDocParam* param = app && app->m_pMainWnd && frame && m_pAppParam ? m_pAppParam->GetDocParam(frame) : nullptr;
+    if (!param)
+        return;
+    // Writing the style back is for the two hidden web-translation documents,
+    // which come with the web view; no document is one of them yet.
+    if (apply)
+        param->SelectStyle(m_pAppParam->GetWebStyle(m_nKind).GetString(), TRUE);
+}
+
+void CveltoDoc::ResetEngineConnection()
+{
+    CveltoApp* app = veltoApp();
+    CView* view = GetFirstView();
+    auto* frame = view ? dynamic_cast<CveltoChildFrame*>(view->GetParentFrame()) : nullptr;
+    CdataDocParam* param = app && app->m_pMainWnd && frame && m_pAppParam ? m_pAppParam->GetDocParam(frame) : nullptr;
+    if (!param)
+        return;
+    // A disconnect ends the connection object, so the window's old connection
+    // is let go first and the new one is kept: the frame and the dictionary
+    // pane never hold a connection that is gone.
+    const HWND hwnd = frame->GetSafeHwnd();
+    app->m_EngineAccess.DisConnect(hwnd);
+    frame->m_pEngine = nullptr;
+    const BOOL onlyWindow = m_pAppParam->CountVisibleFrames(m_nKind) == 1;
+    frame->m_pEngine = app->m_EngineAccess.Connect(m_nKind, hwnd, m_pAppParam->m_nTimeOut, onlyWindow);
+    // The equivalents pane comes with the main frame's panes.
+    CdataDocParam::Services()->SetupTdicPane(frame->m_pEngine, m_pAppParam->GetPathBlock(), &param->m_dictInfo);
+    if (CtrmAccessManage* trm = app->GetTrmAccessManage())
+        trm->TMSetDocName(GetTitle().GetString());
+}
+
+void CveltoDoc::runDictionaryCommand(UINT id, LPCSTR word, BOOL evenEmpty)
+{
+    CString trimmed = word ? word : "";
+    trimmed.Trim(" \t");
+    auto* view = dynamic_cast<CveltoView*>(GetFirstView());
+    if (!view || (trimmed.IsEmpty() && !evenEmpty))
+        return;
+    DcmdTdicArg arg;
+    arg.m_wShowPane = id == EDITN_CMD_DICT_LOOKUP ? 1 : 0;
+    arg.m_pszWord = trimmed.GetString();
+    arg.m_pSourceWnd = view;
+    view->m_pTdicFactory->Execute(id, &arg);
+}
+
+void CveltoDoc::LookupWord(LPCSTR word) { runDictionaryCommand(EDITN_CMD_DICT_LOOKUP, word, TRUE); }
+
+void CveltoDoc::RegisterWord(LPCSTR word) { runDictionaryCommand(ID_DOC_DICT_REGISTER, word, FALSE); }

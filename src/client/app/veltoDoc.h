@@ -5,6 +5,7 @@
 
 #include "platform/cstring.h"
 #include "platform/docview.h"
+#include "platform/msgmap.h"
 
 #include <memory>
 
@@ -18,6 +19,7 @@ class CdataNBase;
 class CdataNPairFileOwner;
 class CveltoAppDoc;
 class CveltoDocStore;
+class CveltoEdit;
 class CveltoView;
 
 class CveltoDoc : public CDocument {
@@ -27,8 +29,9 @@ public:
 
     int GetDirection() const { return m_nKind; }
     CView* GetFirstView() const;
-    // The active pane of the first view; there are no panes yet.
-    CWnd* GetEdit() const { return nullptr; }
+    // The active pane of the first view; null without a pair view or in a
+    // print preview.
+    CveltoEdit* GetEdit() const;
     // What the document reads and writes through: the pane's model and its
     // neighbours once a pane hands them over, until then the document's own.
     CdataNPairFileOwner* GetPairOwner();
@@ -45,6 +48,8 @@ public:
     void OnCloseDocument() override;
     void SetPathName(LPCSTR lpszPathName, BOOL bAddToMRU = TRUE) override;
     void SetModifiedFlag(BOOL bModified = TRUE) override;
+    // The save prompt; refuses the close while a translation runs.
+    BOOL SaveModified() override;
 
     BOOL doOpenDocument(LPCSTR lpszPathName);
     virtual BOOL InsertDocument(LPCSTR lpszPathName);
@@ -53,7 +58,23 @@ public:
     // The Save command: always the native pair file under the path name. A
     // failed write keeps the modified flag and says so (FALSE).
     BOOL OnFileSave();
+    void OnUpdateFileSave(CCmdUI* pCmdUI);
+    void OnFileSaveAs();
+    void OnUpdateFileSaveAs(CCmdUI* pCmdUI);
+    void OnFileInsert();
+    // Hands the file details to the parameters and runs the properties command.
+    void OnFileProperties();
+    void OnFileClose();
     void SetDocTitle(LPCSTR originalFile, BOOL modified, BOOL addToRecentList);
+    BOOL saveModified();
+
+    // The web view's translate-selection: the clipboard as a text file,
+    // opened and translated in this document's window.
+    void OpenAndTranslate(LPCSTR path);
+    void SetStyle(BOOL apply);
+    void ResetEngineConnection();
+    void LookupWord(LPCSTR word);
+    void RegisterWord(LPCSTR word);
 
     short DoBackup();
     void MakeBackupPath(LPCSTR path);
@@ -91,8 +112,20 @@ public:
 
 protected:
     virtual std::shared_ptr<const platform::DispatchTable> GetDispatchTable();
+    // Runs a file command on the document's window with its argument word
+    // (filter index or output type); the commands own the file dialogs.
+    virtual void RunFileCommand(UINT id, WORD param);
+
+    DECLARE_MESSAGE_MAP()
 
 private:
+    // Whether the Save and Save As commands may run now.
+    BOOL canSave();
+    // The class library's save: under the path name by the current file
+    // kind, or the save-as command for a document without one.
+    BOOL doFileSave();
+    // The dictionary command on the first view with the trimmed word.
+    void runDictionaryCommand(UINT id, LPCSTR word, BOOL evenEmpty);
     int importText(LPCSTR path, int option);
     int importHtml(LPCSTR path, int option);
     void takeEightBitConv();

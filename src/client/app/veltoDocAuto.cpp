@@ -4,6 +4,7 @@
 #include "veltoAppDoc.h"
 #include "veltoDoc.h"
 
+#include "client/modules/cmd/cmdTrsState.h"
 #include "dataAppParam.h"
 #include "dataNBase.h"
 #include "dataNIo.h"
@@ -15,9 +16,11 @@
 #include "platform/literal.h"
 #include "platform/msgbox.h"
 #include "platform/resstring.h"
+#include "platform/stdids.h"
 #include "platform/window.h"
 #include "veltoApp.h"
 #include "veltoResources.h"
+#include "veltoTool.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,10 +38,6 @@ using platform::DispatchException;
 using platform::Variant;
 
 namespace {
-
-enum : UINT {
-    ID_TRANSLATE_ALL = 36056,
-};
 
 enum : int {
     AUTO_E_BAD_KIND = 1001,
@@ -136,9 +135,9 @@ short CveltoDoc::_Load(LPCSTR file, LPCSTR type, int flags)
             m_pAppParam->m_nImportOption = 1;
         return (flags & 1) ? (InsertDocument(file) ? 1 : 0) : (OnOpenDocument(file) ? 1 : 0);
     }
-    // 4. The open dialog belongs to the file commands, which have no
-    // automation road yet: the script is told nothing was opened.
-    AUTO_TRACE(2, "CveltoDoc::_Load() no file, filter %d\n", GetOpenFilterIndex(type));
+    // 4. The open command shows its dialog with the type's filter preselected;
+    // the script is told 1 whatever the user chose there.
+    RunFileCommand(ID_FILE_OPEN, WORD(GetOpenFilterIndex(type)));
     return 1;
 }
 
@@ -146,8 +145,12 @@ short CveltoDoc::_Save(LPCSTR file, LPCSTR type)
 {
     const int outputType = GetSaveType(type);
     AUTO_TRACE(4, "CveltoDoc::_Save() FileName=%s,Type=%d\n", file ? file : "", outputType);
-    if (!file || !*file || !m_pAppParam)
+    if (!file || !*file) {
+        RunFileCommand(ID_FILE_SAVE_AS, WORD(outputType));
         return 1;
+    }
+    if (!m_pAppParam)
+        return 0;
     m_pAppParam->m_nCurFileKind = CdataAppParam::OutputTypeToKind(outputType);
     return OnSaveDocument(file) ? 1 : 0;
 }
@@ -160,7 +163,7 @@ short CveltoDoc::_Translate()
         view->SetFocus();
     if (!app)
         return 0;
-    app->PostCommand(ID_TRANSLATE_ALL);
+    app->PostCommand(TRS_CMD_RUN_ALL);
     CFrameWnd* frame = frameOf(this);
     const HWND child = frame ? frame->GetSafeHwnd() : nullptr;
     const int direction = m_nKind;
@@ -469,10 +472,18 @@ std::shared_ptr<const platform::DispatchTable> CveltoAppDoc::GetDispatchTable()
                 auto object = doc ? doc->GetAutomationObject() : nullptr;
                 return object ? Variant::fromObject(object->path()) : Variant();
             }});
-    // The window and tool objects belong to the script tools, not built yet:
-    // a script reads an empty object.
-    t->add({4, "trpWindow", "=", [](DispatchCall&) { return Variant(); }});
-    t->add({5, "trpTool", "=", [](DispatchCall&) { return Variant(); }});
+    t->add({4, "trpWindow", "=", [this](DispatchCall&) {
+                if (!m_pWindow)
+                    m_pWindow = std::make_unique<CveltoWindow>(this);
+                auto object = m_pWindow->GetAutomationObject();
+                return object ? Variant::fromObject(object->path()) : Variant();
+            }});
+    t->add({5, "trpTool", "=", [this](DispatchCall&) {
+                if (!m_pTool)
+                    m_pTool = std::make_unique<CveltoTool>(this);
+                auto object = m_pTool->GetAutomationObject();
+                return object ? Variant::fromObject(object->path()) : Variant();
+            }});
     t->add({6, "trpSysDir", "=",
             [](DispatchCall&) { return Variant::fromText(appParam() ? appParam()->GetSystemPath().GetString() : ""); }});
     t->add({7, "trpUsrDir", "=",

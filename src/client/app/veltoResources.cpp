@@ -180,6 +180,8 @@ void RegisterVeltoResources()
     str(IDR_VELTOTYPE_JE, "\n無題-JE\nJE\n翻訳 ファイル (*.jdh)\n.JDH\nQuillon.DocJE.2\nJE 翻訳ファイル");
     str(IDR_VELTOTYPE_HTML, "\n無題\nQLN\n\n\nQuillon.App.2\nQuillon");
     str(IDS_INSTANCE_NAME, "QuillonV2");
+    str(AFX_IDS_UNTITLED, "無題");
+    str(AFX_IDP_ASK_TO_SAVE, "%1 への変更を保存しますか?");
     str(ID_INDICATOR_CAPS, "CAP");
     str(ID_INDICATOR_NUM, "NUM");
     str(ID_INDICATOR_SCRL, "SCRL");

@@ -188,4 +188,47 @@ TEST_F(Script, CloseEndsTheObjectsOwnDocumentNotTheActiveOne)
     EXPECT_EQ(active.invoke(QStringLiteral("trpSentCount"), none, &result, kLimitMs), CallStatus::Ok);
 }
 
+TEST_F(Script, WindowAndToolObjectsAreHandedOutOnceAndAnswerTheirMembers)
+{
+    AutomationProxy app;
+    create("Quillon.App.2", app);
+    const Variant windowPath = call(app, "trpWindow");
+    const Variant toolPath = call(app, "trpTool");
+    ASSERT_EQ(windowPath.type, Variant::Object);
+    ASSERT_EQ(toolPath.type, Variant::Object);
+    EXPECT_EQ(call(app, "trpWindow").s, windowPath.s);
+    EXPECT_EQ(call(app, "trpTool").s, toolPath.s);
+    EXPECT_NE(windowPath.s, toolPath.s);
+
+    AutomationProxy window;
+    ASSERT_TRUE(window.attach("Quillon.App.2", QString::fromStdString(windowPath.s)));
+    call(window, "trmIndicateStatus", {text("working")});
+    call(window, "trpVisible", {Variant::fromInt(1)});
+    EXPECT_EQ(call(window, "trpVisible").toInt(), 1);
+
+    AutomationProxy tool;
+    ASSERT_TRUE(tool.attach("Quillon.App.2", QString::fromStdString(toolPath.s)));
+    call(tool, "trpCharSet", {text("Shift_JIS")});
+    EXPECT_EQ(call(tool, "trpCharSet").s, "Shift_JIS");
+    EXPECT_EQ(raised(tool, "trpFileType", {text("out")}), platform::CTL_E_SETNOTSUPPORTED);
+    EXPECT_EQ(call(tool, "trmIsAvailableDMCTextFilter").toInt(), 1);
+    // The plain file operations.
+    const std::string folder = path("made");
+    EXPECT_EQ(call(tool, "trmCreateDirectory", {text(folder)}).toInt(), 1);
+    EXPECT_TRUE(QDir(QString::fromStdString(folder)).exists());
+    EXPECT_EQ(call(tool, "trmCreateDirectory", {text(folder)}).toInt(), 1);  // already there
+    const std::string first = folder + "/a.txt";
+    {
+        QFile f(QString::fromStdString(first));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    const std::string second = folder + "/b.txt";
+    EXPECT_EQ(call(tool, "trmRenameFile", {text(first), text(second)}).toInt(), 1);
+    EXPECT_EQ(call(tool, "trmRenameFile", {text(first), text(second)}).toInt(), 0);  // gone
+    EXPECT_EQ(call(tool, "trmDeleteFile", {text(second)}).toInt(), 1);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(second)));
+    EXPECT_EQ(call(tool, "trmDeleteFile", {text(second)}).toInt(), 1);  // nothing to delete
+}
+
 }  // namespace

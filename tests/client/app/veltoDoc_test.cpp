@@ -2,7 +2,10 @@
 // pair-file title and backup beside it, saved as a pair file, closed and reopened.
 #include "veltoApp.h"
 
+#include "client/modules/cmd/cmdFactory.h"
+#include "client/modules/cmd/cmdTrsState.h"
 #include "dataAppParam.h"
+#include "dataDocParam.h"
 #include "dataNBase.h"
 #include "msgApi.h"
 #include "platform/clipboard.h"
@@ -10,7 +13,11 @@
 #include "platform/msgbox.h"
 #include "privateBus.h"
 #include "testFiles.h"
+#include "platform/stdids.h"
+#include "veltoChildFrm.h"
 #include "veltoDoc.h"
+#include "veltoEdit.h"
+#include "veltoView.h"
 
 #include <QDir>
 #include <QFile>
@@ -327,4 +334,285 @@ TEST_F(Documents, AnHtmlFileOpensThroughTheCatalogAndSavesAsHtmlWithItsTagsBack)
     for (const char* piece : {"<html><head><title>T1</title></head>", "<body><p>T2 T3"})
         EXPECT_NE(saved.find(piece), std::string::npos) << saved;
     EXPECT_NE(saved.find("<p>T4</body></html>"), std::string::npos) << saved;
+}
+
+namespace {
+
+// A run that stands until it is stopped: the pane translates while the window
+// holds it.
+class StandingRun : public CcmdTrsState {
+public:
+    explicit StandingRun(int* stops) : m_stops(stops) {}
+    int DoStop(CcmdTrs*) override
+    {
+        ++*m_stops;
+        return 1;
+    }
+
+private:
+    int* m_stops;
+};
+
+std::vector<std::string> questionTexts()
+{
+    std::vector<std::string> out;
+    for (const auto& r : CmsgApi::Recorded())
+        out.push_back(r.text.GetString());
+    return out;
+}
+
+// The save questions among the boxes shown since they were last cleared.
+int saveQuestions()
+{
+    const std::string question = J(" への変更を保存しますか?");
+    int count = 0;
+    for (const auto& box : platform::recordedBoxes())
+        count += box.text.find(question) != std::string::npos;
+    return count;
+}
+
+CveltoChildFrame* frameOf(CveltoDoc* doc)
+{
+    return dynamic_cast<CveltoChildFrame*>(doc->GetFirstView()->GetParentFrame());
+}
+
+}  // namespace
+
+TEST_F(Documents, ClosingAModifiedDocumentAsksWithItsNameAndFollowsTheAnswer)
+{
+    struct Case {
+        int answer;
+        bool closed;
+        bool saved;
+    };
+    for (const Case& c : {Case{IDCANCEL, false, false}, Case{IDNO, true, false}, Case{IDYES, true, true}}) {
+        const std::string stem = "answer" + std::to_string(c.answer);
+        SCOPED_TRACE(stem);
+        CveltoDoc* doc = open(write(stem + ".txt", "One ship. Two ships.\n"));
+        ASSERT_NE(doc, nullptr);
+        doc->SetModifiedFlag(TRUE);
+        const int before = m_app.CountDocuments(0);
+        platform::clearRecordedBoxes();
+        platform::queueAnswer(c.answer);
+        frameOf(doc)->SendMessage(WM_CLOSE);
+        const auto boxes = platform::recordedBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, stem + ".edh" + J(" への変更を保存しますか?"));
+        EXPECT_EQ(boxes[0].type & 0x0F, UINT(MB_YESNOCANCEL));
+        EXPECT_EQ(m_app.CountDocuments(0), c.closed ? before - 1 : before);
+        EXPECT_EQ(exists(m_folder + stem + ".edh"), c.saved);
+        if (!c.closed) {
+            EXPECT_TRUE(doc->IsModified());
+            doc->SetModifiedFlag(FALSE);
+            doc->OnCloseDocument();
+        }
+    }
+    // An unmodified document closes without a question.
+    CveltoDoc* doc = open(write("calm.txt", "Calm.\n"));
+    ASSERT_NE(doc, nullptr);
+    platform::clearRecordedBoxes();
+    frameOf(doc)->SendMessage(WM_CLOSE);
+    EXPECT_TRUE(platform::recordedBoxes().empty());
+}
+
+TEST_F(Documents, ClosingWhileTheRunTranslatesAsksToStopAndNeverSaves)
+{
+    // The window keeps its own run state in multi-server mode.
+    m_app.m_EngineAccess.SetMultiServer(TRUE);
+    CveltoDoc* doc = open(write("running.txt", "A long text. Being translated.\n"));
+    ASSERT_NE(doc, nullptr);
+    doc->SetModifiedFlag(TRUE);
+    CveltoChildFrame* frame = frameOf(doc);
+    int stops = 0;
+    frame->SetTrsState(new StandingRun(&stops));
+    ASSERT_TRUE(doc->GetEdit()->IsTranslating());
+    const int open = m_app.CountDocuments(0);
+    const std::string question = J("翻訳実行中です。処理を中断しますか？");
+
+    // No: the run goes on and the window stays.
+    platform::clearRecordedBoxes();
+    CmsgApi::ClearRecorded();
+    CmsgApi::QueueAnswer(IDNO);
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_EQ(questionTexts(), std::vector<std::string>{question});
+    EXPECT_EQ(stops, 0);
+    EXPECT_EQ(m_app.CountDocuments(0), open);
+    // Yes: the run is stopped, and the window still stays.
+    CmsgApi::ClearRecorded();
+    CmsgApi::QueueAnswer(IDYES);
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_EQ(questionTexts(), std::vector<std::string>{question});
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(m_app.CountDocuments(0), open);
+    // Neither close asked to save, nor saved anything.
+    EXPECT_EQ(saveQuestions(), 0);
+    EXPECT_FALSE(exists(m_folder + "running.edh"));
+
+    // Once the run has ended the close asks to save.
+    frame->DeleteTrsState();
+    platform::queueAnswer(IDNO);
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_EQ(saveQuestions(), 1);
+    EXPECT_EQ(m_app.CountDocuments(0), open - 1);
+    m_app.m_EngineAccess.SetMultiServer(FALSE);
+}
+
+TEST_F(Documents, SaveCommandWritesThePairFileAndIsOfferedOnlyForAModifiedIdleDocument)
+{
+    m_app.m_EngineAccess.SetMultiServer(TRUE);
+    CveltoDoc* doc = open(write("menu.txt", "Menu text.\n"));
+    ASSERT_NE(doc, nullptr);
+    CveltoChildFrame* frame = frameOf(doc);
+    auto offered = [&](UINT id) {
+        CCmdUI ui;
+        ui.m_nID = id;
+        EXPECT_TRUE(frame->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr)) << id;
+        return ui.enabled();
+    };
+    const bool usable = m_app.IsEngineUsable();
+    EXPECT_FALSE(offered(ID_FILE_SAVE));
+    EXPECT_EQ(offered(ID_FILE_SAVE_AS), usable);
+    doc->SetModifiedFlag(TRUE);
+    EXPECT_EQ(offered(ID_FILE_SAVE), usable);
+    int stops = 0;
+    frame->SetTrsState(new StandingRun(&stops));
+    EXPECT_FALSE(offered(ID_FILE_SAVE));
+    EXPECT_FALSE(offered(ID_FILE_SAVE_AS));
+    frame->DeleteTrsState();
+    m_app.m_EngineAccess.SetMultiServer(FALSE);
+
+    // The command from the menu: the native pair file under the path name.
+    frame->SendMessage(WM_COMMAND, ID_FILE_SAVE, 0);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(exists(m_folder + "menu.edh"));
+    EXPECT_EQ(std::string(doc->GetTitle().GetString()), "menu.edh");
+}
+
+TEST_F(Documents, PropertiesHandTheFileDetailsToTheWindowsParameters)
+{
+    const std::string path = write("facts.txt", "First fact. Second fact. Third fact.\n");
+    CveltoDoc* doc = open(path);
+    ASSERT_NE(doc, nullptr);
+    CveltoChildFrame* frame = frameOf(doc);
+    CdataDocParam docParam(param(), nullptr, 0);
+    param()->SetDocParam(frame, &docParam);
+    frame->SendMessage(WM_COMMAND, ID_CMD_FILE_PROPERTIES, 0);
+    param()->SetDocParam(frame, nullptr);
+    const DdataDocFileDetail& detail = docParam.m_fileDetail;
+    EXPECT_EQ(detail.m_wFileType, 2);
+    EXPECT_EQ(std::string(detail.m_strOriginalFile.GetString()), path);
+    EXPECT_EQ(std::string(detail.m_strTitle.GetString()), "facts.edh");
+    EXPECT_EQ(detail.m_nSentenceCount, 3);
+    EXPECT_EQ(detail.m_nRowCount, doc->GetModel()->GetRowCount());
+}
+
+namespace {
+
+// A document that records the file commands it would run.
+class FileCommandDoc : public CveltoDocEJ {
+public:
+    std::vector<std::pair<UINT, WORD>> commands;
+
+protected:
+    void RunFileCommand(UINT id, WORD param) override { commands.emplace_back(id, param); }
+};
+
+}  // namespace
+
+TEST_F(Documents, ScriptLoadAndSaveWithoutANameRunTheFileDialogsWithTheTypesIndex)
+{
+    struct Case {
+        bool load;
+        const char* type;
+        UINT id;
+        WORD param;
+    };
+    const Case cases[] = {
+        {true, "csv", ID_FILE_OPEN, 4},     {true, "PDF", ID_FILE_OPEN, 6},       {true, "other", ID_FILE_OPEN, 0},
+        {false, "tra", ID_FILE_SAVE_AS, 4}, {false, "html", ID_FILE_SAVE_AS, 6}, {false, "trf", ID_FILE_SAVE_AS, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        FileCommandDoc doc;
+        EXPECT_EQ(c.load ? doc._Load("", c.type, 0) : doc._Save("", c.type), 1);
+        EXPECT_EQ(doc.commands, (std::vector<std::pair<UINT, WORD>>{{c.id, c.param}}));
+    }
+    // Save on a document without a name asks for one as a pair file, and
+    // without a save the document stays modified.
+    FileCommandDoc untitled;
+    untitled.SetModifiedFlag(TRUE);
+    EXPECT_FALSE(untitled.OnFileSave());
+    EXPECT_EQ(untitled.commands, (std::vector<std::pair<UINT, WORD>>{{ID_FILE_SAVE_AS, 1}}));
+    EXPECT_TRUE(untitled.IsModified());
+}
+
+namespace {
+
+struct DictionaryCall {
+    UINT id;
+    std::string word;
+    WORD showPane;
+    CView* window;
+    bool operator==(const DictionaryCall&) const = default;
+};
+
+// The dictionary commands the view would run.
+class RecordingFactory : public CcmdFactory {
+public:
+    explicit RecordingFactory(std::vector<DictionaryCall>* calls) : m_calls(calls) {}
+    void Execute(UINT nID, void* pArg) override
+    {
+        auto* arg = static_cast<DcmdTdicArg*>(pArg);
+        m_calls->push_back({nID, arg->m_pszWord ? arg->m_pszWord : "", arg->m_wShowPane, arg->m_pSourceWnd});
+    }
+
+protected:
+    CcmdBase* CreateCommand() override { return nullptr; }
+
+private:
+    std::vector<DictionaryCall>* m_calls;
+};
+
+}  // namespace
+
+TEST_F(Documents, LookUpAndRegistrationRunTheDictionaryCommandsWithTheTrimmedWord)
+{
+    auto* doc = dynamic_cast<CveltoDoc*>(m_app.CreateDocument(0, nullptr, TRUE));
+    ASSERT_NE(doc, nullptr);
+    auto* view = dynamic_cast<CveltoView*>(doc->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    std::vector<DictionaryCall> calls;
+    view->m_pTdicFactory = std::make_unique<RecordingFactory>(&calls);
+    doc->LookupWord("  cat \t");
+    doc->LookupWord("   ");
+    doc->RegisterWord(" dog ");
+    doc->RegisterWord(" \t ");
+    const std::vector<DictionaryCall> expected = {
+        {36034, "cat", 1, view},
+        {36034, "", 1, view},  // a look-up runs even for an empty word
+        {36035, "dog", 0, view},
+    };
+    EXPECT_EQ(calls, expected);
+}
+
+TEST_F(Documents, OpenAndTranslateOpensTheClipboardTextAsAModifiedDocument)
+{
+    auto* doc = dynamic_cast<CveltoDoc*>(m_app.CreateDocument(0, nullptr, TRUE));
+    ASSERT_NE(doc, nullptr);
+    const std::string clip = "The web page says hello. It says more.";
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, clip.size() + 1);
+    std::memcpy(GlobalLock(block), clip.c_str(), clip.size() + 1);
+    GlobalUnlock(block);
+    ASSERT_TRUE(OpenClipboard(doc->GetFirstView()->GetSafeHwnd()));
+    EmptyClipboard();
+    ASSERT_NE(SetClipboardData(CF_TEXT, block), nullptr);
+    CloseClipboard();
+
+    const std::string path = m_folder + "selection.txt";
+    doc->OpenAndTranslate(path.c_str());
+    ASSERT_EQ(doc->GetModel()->GetSentenceCount(), 2);
+    EXPECT_EQ(std::string(doc->GetModel()->GetText(1, 0, 1)).substr(0, 24), "The web page says hello.");
+    EXPECT_EQ(std::string(doc->GetTitle().GetString()), "selection.edh");
+    EXPECT_EQ(doc->m_nOriginalFileType, 2);
+    EXPECT_TRUE(doc->IsModified());
 }

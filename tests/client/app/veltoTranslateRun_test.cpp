@@ -10,6 +10,7 @@
 #include "platform/msgbox.h"
 #include "servers/single/testBus.h"
 #include "veltoChildFrm.h"
+#include "veltoDoc.h"
 #include "veltoEdit.h"
 #include "veltoMainFrm.h"
 #include "veltoResources.h"
@@ -149,6 +150,38 @@ TEST_F(WorkbenchTranslateRun, TwoEJWindowsInMultiServerModeTranslateAtOnceEachWi
     // Each window's translations are of its own sentences.
     EXPECT_NE(std::string(windows[0].model->GetText(1, 1, 1)), std::string(windows[1].model->GetText(1, 1, 1)));
 
+    main->SendMessage(WM_CLOSE);
+    app.ExitInstance();
+}
+
+// A reset of the engine connection leaves the window with a live connection
+// of its own, through which the next run translates.
+TEST_F(WorkbenchTranslateRun, AfterAnEngineConnectionResetTheWindowStillTranslates)
+{
+    auto* main = start(FALSE);
+    ASSERT_NE(main, nullptr);
+    auto* doc = dynamic_cast<CveltoDoc*>(app.CreateDocument(0, nullptr, TRUE));
+    ASSERT_NE(doc, nullptr);
+    auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->GetEngineAccess(), nullptr);
+    doc->ResetEngineConnection();
+    ASSERT_NE(frame->GetEngineAccess(), nullptr);
+    EXPECT_NE(app.m_EngineAccess.GetServerProcessId(frame->GetSafeHwnd()), 0u);
+
+    CveltoView* view = frame->GetPairView();
+    CveltoEdit* pane = view->GetEdit();
+    CdataNBase* model = pane->GetModel();
+    const std::string text = work + "/reset.txt";
+    std::ofstream(text, std::ios::binary) << "The dog is here.\r\n";
+    model->DeleteSentence(1, 1);
+    ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), 1);
+    view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
+    ASSERT_TRUE(pumpUntil([&] { return view->m_runInfo.nKind == 0 && !pane->IsTranslating(); }, 60000));
+    EXPECT_TRUE(hasJapanese(model->GetText(1, 1, 1)));
+
+    model->ClearModified();
+    doc->SetModifiedFlag(FALSE);
     main->SendMessage(WM_CLOSE);
     app.ExitInstance();
 }

@@ -51,6 +51,15 @@ struct DcmdFileParam {
     CDocument* m_pResult = nullptr;  // the document a file command opened
 };
 
+// The argument block of the dictionary look-up (36034) and registration
+// (36035): no word takes the editor's, no window the command's target frame.
+struct DcmdTdicArg {
+    WORD m_wActivateTab = 0;
+    WORD m_wShowPane = 0;
+    LPCSTR m_pszWord = nullptr;
+    CView* m_pSourceWnd = nullptr;
+};
+
 class CcmdBase {
 public:
     virtual ~CcmdBase() = default;

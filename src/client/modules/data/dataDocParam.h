@@ -111,6 +111,16 @@ enum {
 };
 
 
+// What the properties dialog shows of the window's document; the document
+// fills it just before the dialog runs.
+struct DdataDocFileDetail {
+    WORD m_wFileType = 0;
+    CString m_strOriginalFile;
+    CString m_strTitle;
+    int m_nSentenceCount = 0;
+    int m_nRowCount = 0;
+};
+
 class CdataDocParam {
 public:
     CdataDocParam(CdataAppParam* appParam, CdataDocFrame* frame, int direction);
@@ -198,6 +208,7 @@ public:
     DdataDocParamDictInfo m_dictInfo;
     int m_nSpellCheck = 0;
     int m_nSyntaxLevel = 0;
+    DdataDocFileDetail m_fileDetail;
 
 protected:
     CutilSettingStore* modeStore(const char* source);
