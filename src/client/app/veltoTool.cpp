@@ -8,8 +8,6 @@
 #include "veltoApp.h"
 #include "veltoMainFrm.h"
 
-#include <functional>
-
 using platform::DispatchCall;
 using platform::Variant;
 
@@ -28,18 +26,6 @@ platform::DispatchMethod textProperty(int dispid, const char* name, CString* val
             }};
 }
 
-// The exported object of a table, made afresh once its client released it.
-std::shared_ptr<platform::ExportedObject> exported(std::shared_ptr<platform::ExportedObject>* slot,
-                                                   const std::function<std::shared_ptr<const platform::DispatchTable>()>& table)
-{
-    if (!*slot) {
-        *slot = platform::exportObject(table());
-        if (*slot)
-            (*slot)->onReleased([slot] { slot->reset(); });
-    }
-    return *slot;
-}
-
 CWnd* mainWindow()
 {
     CWinApp* app = AfxGetApp();
@@ -48,11 +34,16 @@ CWnd* mainWindow()
 
 }  // namespace
 
-CveltoTool::~CveltoTool() = default;
+CveltoScriptObject::~CveltoScriptObject() = default;
 
-std::shared_ptr<platform::ExportedObject> CveltoTool::GetAutomationObject()
+std::shared_ptr<platform::ExportedObject> CveltoScriptObject::GetAutomationObject()
 {
-    return exported(&m_pAutomation, [this] { return GetDispatchTable(); });
+    if (!m_pAutomation) {
+        m_pAutomation = platform::exportObject(GetDispatchTable());
+        if (m_pAutomation)
+            m_pAutomation->onReleased([this] { m_pAutomation.reset(); });
+    }
+    return m_pAutomation;
 }
 
 std::shared_ptr<const platform::DispatchTable> CveltoTool::GetDispatchTable()
@@ -76,13 +67,6 @@ std::shared_ptr<const platform::DispatchTable> CveltoTool::GetDispatchTable()
     t->add(textProperty(16, "trpCharSet", &m_strCharSet));
     t->add({17, "trmIsAvailableDMCTextFilter", "", [](DispatchCall&) { return shortResult(TRUE); }});
     return t;
-}
-
-CveltoWindow::~CveltoWindow() = default;
-
-std::shared_ptr<platform::ExportedObject> CveltoWindow::GetAutomationObject()
-{
-    return exported(&m_pAutomation, [this] { return GetDispatchTable(); });
 }
 
 std::shared_ptr<const platform::DispatchTable> CveltoWindow::GetDispatchTable()

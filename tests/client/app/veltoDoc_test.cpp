@@ -428,22 +428,21 @@ TEST_F(Documents, ClosingWhileTheRunTranslatesAsksToStopAndNeverSaves)
     ASSERT_TRUE(doc->GetEdit()->IsTranslating());
     const int open = m_app.CountDocuments(0);
     const std::string question = J("翻訳実行中です。処理を中断しますか？");
-
-    // No: the run goes on and the window stays.
     platform::clearRecordedBoxes();
-    CmsgApi::ClearRecorded();
-    CmsgApi::QueueAnswer(IDNO);
-    frame->SendMessage(WM_CLOSE);
-    EXPECT_EQ(questionTexts(), std::vector<std::string>{question});
-    EXPECT_EQ(stops, 0);
-    EXPECT_EQ(m_app.CountDocuments(0), open);
-    // Yes: the run is stopped, and the window still stays.
-    CmsgApi::ClearRecorded();
-    CmsgApi::QueueAnswer(IDYES);
-    frame->SendMessage(WM_CLOSE);
-    EXPECT_EQ(questionTexts(), std::vector<std::string>{question});
-    EXPECT_EQ(stops, 1);
-    EXPECT_EQ(m_app.CountDocuments(0), open);
+    // The answer to the question, then what the run and the window did.
+    struct Step {
+        int answer;
+        int stops;
+    };
+    for (const Step& step : {Step{IDNO, 0}, Step{IDYES, 1}}) {
+        SCOPED_TRACE(step.answer);
+        CmsgApi::ClearRecorded();
+        CmsgApi::QueueAnswer(step.answer);
+        frame->SendMessage(WM_CLOSE);
+        EXPECT_EQ(questionTexts(), std::vector<std::string>{question});
+        EXPECT_EQ(stops, step.stops);
+        EXPECT_EQ(m_app.CountDocuments(0), open);  // the window stays either way
+    }
     // Neither close asked to save, nor saved anything.
     EXPECT_EQ(saveQuestions(), 0);
     EXPECT_FALSE(exists(m_folder + "running.edh"));

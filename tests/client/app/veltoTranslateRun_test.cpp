@@ -58,6 +58,27 @@ protected:
         return main;
     }
 
+    // The lines as the window's sentences, translated all through the window's
+    // view as the menu command does it; the model once the run has ended.
+    CdataNBase* translateAll(CveltoChildFrame* frame, const char* name, const std::string& lines, int count)
+    {
+        CveltoView* view = frame->GetPairView();
+        EXPECT_NE(view, nullptr);
+        if (!view)
+            return nullptr;
+        CveltoEdit* pane = view->GetEdit();
+        CdataNBase* model = pane->GetModel();
+        const std::string text = work + "/" + name;
+        std::ofstream(text, std::ios::binary) << lines;
+        model->DeleteSentence(1, 1);
+        EXPECT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), count);
+        pane->Redraw(1, 1, -1, 6);
+        view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
+        EXPECT_NE(view->m_runInfo.nKind, 0);
+        EXPECT_TRUE(pumpUntil([&] { return view->m_runInfo.nKind == 0 && !pane->IsTranslating(); }, 60000));
+        return model;
+    }
+
     PrivateBus m_bus;
     QTemporaryDir m_dir;
     std::string work;
@@ -71,21 +92,10 @@ TEST_F(WorkbenchTranslateRun, TranslateAllInAnEJWindowGivesEverySentenceItsJapan
     ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
     auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
     ASSERT_NE(frame, nullptr);
-    CveltoView* view = frame->GetPairView();
-    ASSERT_NE(view, nullptr);
     ASSERT_NE(frame->GetEngineAccess(), nullptr);
-    CveltoEdit* pane = view->GetEdit();
-    CdataNBase* model = pane->GetModel();
-
-    const std::string text = work + "/three.txt";
-    std::ofstream(text, std::ios::binary) << "The dog is here.\r\nA cat eats a pen.\r\nMy friend reads the book.\r\n";
-    model->DeleteSentence(1, 1);
-    ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), 3);
-    pane->Redraw(1, 1, -1, 6);
-
-    view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
-    EXPECT_NE(view->m_runInfo.nKind, 0);
-    ASSERT_TRUE(pumpUntil([&] { return view->m_runInfo.nKind == 0 && !pane->IsTranslating(); }, 60000));
+    CdataNBase* model = translateAll(frame, "three.txt",
+                                     "The dog is here.\r\nA cat eats a pen.\r\nMy friend reads the book.\r\n", 3);
+    ASSERT_NE(model, nullptr);
     for (int s = 1; s <= 3; ++s) {
         SCOPED_TRACE(s);
         EXPECT_TRUE(hasJapanese(model->GetText(s, 1, 1)));
@@ -169,15 +179,8 @@ TEST_F(WorkbenchTranslateRun, AfterAnEngineConnectionResetTheWindowStillTranslat
     ASSERT_NE(frame->GetEngineAccess(), nullptr);
     EXPECT_NE(app.m_EngineAccess.GetServerProcessId(frame->GetSafeHwnd()), 0u);
 
-    CveltoView* view = frame->GetPairView();
-    CveltoEdit* pane = view->GetEdit();
-    CdataNBase* model = pane->GetModel();
-    const std::string text = work + "/reset.txt";
-    std::ofstream(text, std::ios::binary) << "The dog is here.\r\n";
-    model->DeleteSentence(1, 1);
-    ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), 1);
-    view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
-    ASSERT_TRUE(pumpUntil([&] { return view->m_runInfo.nKind == 0 && !pane->IsTranslating(); }, 60000));
+    CdataNBase* model = translateAll(frame, "reset.txt", "The dog is here.\r\n", 1);
+    ASSERT_NE(model, nullptr);
     EXPECT_TRUE(hasJapanese(model->GetText(1, 1, 1)));
 
     model->ClearModified();
