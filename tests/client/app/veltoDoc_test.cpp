@@ -615,3 +615,22 @@ TEST_F(Documents, OpenAndTranslateOpensTheClipboardTextAsAModifiedDocument)
     EXPECT_EQ(doc->m_nOriginalFileType, 2);
     EXPECT_TRUE(doc->IsModified());
 }
+
+TEST_F(Documents, SetStyleGivesTheWindowsParametersTheWebStyleOfItsDirection)
+{
+    auto* doc = dynamic_cast<CveltoDoc*>(m_app.CreateDocument(0, nullptr, TRUE));
+    ASSERT_NE(doc, nullptr);
+    CveltoChildFrame* frame = frameOf(doc);
+    CdataDocParam docParam(param(), nullptr, 0);
+    docParam.SetStyleName("Mine");
+    param()->SetDocParam(frame, &docParam);
+    param()->SetWebStyle(0, "WebEJ");
+    param()->SetWebStyle(1, "WebJE");
+    // A document that is not one of the web-translation documents keeps its style.
+    doc->SetStyle(FALSE);
+    EXPECT_EQ(std::string(docParam.GetStyleName().GetString()), "Mine");
+    EXPECT_EQ(std::string(param()->GetWebStyle(0).GetString()), "WebEJ");
+    doc->SetStyle(TRUE);
+    EXPECT_EQ(std::string(docParam.GetStyleName().GetString()), "WebEJ");
+    param()->SetDocParam(frame, nullptr);
+}
