@@ -415,6 +415,23 @@ TEST_F(Documents, ClosingAModifiedDocumentAsksWithItsNameAndFollowsTheAnswer)
     EXPECT_TRUE(platform::recordedBoxes().empty());
 }
 
+TEST_F(Documents, TheCloseCommandOfTheMenuOrTabAsksAsTheWindowCloseDoes)
+{
+    CveltoDoc* doc = open(write("tab.txt", "Tab text.\n"));
+    ASSERT_NE(doc, nullptr);
+    doc->SetModifiedFlag(TRUE);
+    const int before = m_app.CountDocuments(0);
+    platform::clearRecordedBoxes();
+    platform::queueAnswer(IDCANCEL);
+    frameOf(doc)->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
+    EXPECT_EQ(saveQuestions(), 1);
+    EXPECT_EQ(m_app.CountDocuments(0), before);
+    platform::queueAnswer(IDNO);
+    frameOf(doc)->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
+    EXPECT_EQ(saveQuestions(), 2);
+    EXPECT_EQ(m_app.CountDocuments(0), before - 1);
+}
+
 TEST_F(Documents, ClosingWhileTheRunTranslatesAsksToStopAndNeverSaves)
 {
     // The window keeps its own run state in multi-server mode.
