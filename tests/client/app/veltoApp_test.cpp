@@ -21,6 +21,7 @@
 #include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "privateBus.h"
+#include "testFiles.h"
 #include "splashWnd.h"
 #include "veltoChildFrm.h"
 #include "veltoDoc.h"
@@ -39,7 +40,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -306,14 +306,6 @@ protected:
     }
 };
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class WorkbenchStart : public ::testing::Test {
 protected:
     void SetUp() override
@@ -387,7 +379,7 @@ TEST_F(WorkbenchStart, TheWindowOpenedAtTheStartHasTheActiveViewAndItIsTraced)
     EXPECT_EQ(m_app.GetMainFrame()->GetActiveView(), view);
     char pointer[32];
     std::snprintf(pointer, sizeof pointer, "%p", static_cast<void*>(view));
-    EXPECT_NE(readAll(m_log).find(std::string("CveltoApp::InitInstance() アクティブビューを設定 ActiveView=") + pointer),
+    EXPECT_NE(fileBytes(m_log).find(std::string("CveltoApp::InitInstance() アクティブビューを設定 ActiveView=") + pointer),
               std::string::npos);
 }
 
@@ -401,7 +393,7 @@ TEST_F(WorkbenchStart, TheSplashIsMadeWithoutBlendOnClose)
 TEST_F(WorkbenchStart, FolderTracesCarryTheirLevelAndSource)
 {
     start();
-    const std::string log = readAll(m_log);
+    const std::string log = fileBytes(m_log);
     for (const char* text : {"システムパス名:", "共通パス名:", "ユーザパス名:"}) {
         const size_t at = log.find(text);
         ASSERT_NE(at, std::string::npos) << text;
@@ -415,7 +407,7 @@ TEST_F(WorkbenchStart, FolderTracesFollowTheLevelMask)
 {
     CtraceApi::SetLevelMask(1 | 2);
     start();
-    EXPECT_EQ(readAll(m_log).find("パス名:"), std::string::npos);
+    EXPECT_EQ(fileBytes(m_log).find("パス名:"), std::string::npos);
 }
 
 TEST_F(WorkbenchStart, AboutGivesTheFocusBackToTheActiveView)
