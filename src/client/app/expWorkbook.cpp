@@ -2,6 +2,7 @@
 // tool bar's length limit.
 #include "expWorkbook.h"
 
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
@@ -132,4 +133,17 @@ int CexpToolBar::LimitLength(int requested, BOOL sharesRow, int widestButton) co
         if (n * widestButton <= requested)
             return n * widestButton;
     return widestButton;
+}
+
+void CexpWorkbook::RecalcTabWidth()
+{
+    QTabBar* tabs = tabBarOf(this);
+    if (!tabs)
+        return;
+    // The area keeps each tab's text on its sheet's title; the bar sizes its
+    // tabs from their texts when it is laid out again.
+    tabs->updateGeometry();
+    tabs->update();
+    if (QMainWindow* window = mainWindow())
+        window->update();
 }

@@ -36,6 +36,9 @@ public:
     void CloseAllSheets();
     // Places a sheet just made: after the last sheet of its kind.
     void AddSheet(CMDIChildWnd* sheet);
+    // After a document opened: the tabs are laid out again to their titles'
+    // widths and the whole frame is repainted.
+    void RecalcTabWidth();
 
 protected:
     QWidget* createClient() override;

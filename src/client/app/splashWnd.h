@@ -25,6 +25,7 @@ public:
     int height() const { return m_nHeight; }
     POINT position() const { return m_pos; }
     BOOL hasBitmap() const { return !m_bitmap.isNull(); }
+    DWORD flags() const { return m_dwFlags; }
 
 private:
     CWnd* m_pParent = nullptr;

@@ -5,6 +5,8 @@
 #include "veltoDocRegistration.h"
 
 #include "dataAppParam.h"
+#include "dataDocParam.h"
+#include "dataFileKind.h"
 #include "dataNBase.h"
 #include "msgApi.h"
 #include "platform/codepage.h"
@@ -24,6 +26,8 @@
 #include "cmdHost.h"
 #include "cmdTrsState.h"
 #include "filePreOpenTypeDlg.h"
+#include "optDataMgr.h"
+#include "optOptionPropertySheet.h"
 #include "veltoAppDoc.h"
 #include "veltoChildFrm.h"
 #include "veltoDoc.h"
@@ -116,6 +120,54 @@ private:
     std::unique_ptr<CcmdTrsMemoryOfTrm> m_pMemory;
 };
 
+// The translation-settings sheet as the document parameters run it after a
+// file opened, its option data bound to the current window's parameters.
+class CveltoSettingsSheet : public CdataSettingsSheet {
+public:
+    CveltoSettingsSheet(CdataAppParam* app, CdataDocParam* param, int startPage, int pageValue, int styleMissing,
+                        const char* styleName)
+        : m_manager(app), m_sheet(J("翻訳設定").c_str(), param->GetKind(), nullptr, startPage)
+    {
+        m_manager.Load(1);
+        m_sheet.m_pAppParam = app;
+        m_sheet.m_pDocParam = param;
+        m_sheet.m_nPageValue = pageValue;
+        m_sheet.m_bStyleMissing = styleMissing;
+        m_sheet.m_strStyleName = styleName ? styleName : "";
+        m_sheet.SetDataMgr(&m_manager);
+    }
+    BOOL SetupPages() override { return m_sheet.SetupPages(); }
+    INT_PTR DoModal() override { return m_sheet.DoModal(); }
+    CString GetStyleName() override
+    {
+        CString name;
+        m_sheet.GetStyleName(&name);
+        return name;
+    }
+    void Save(const char* styleFile) override { m_manager.Save(styleFile); }
+
+private:
+    CoptDataMgr m_manager;
+    CoptOptionPropertySheet m_sheet;
+};
+
+// The document parameters' neighbours in the running workbench.
+class CveltoDocParamServices : public CdataDocParamServices {
+public:
+    explicit CveltoDocParamServices(CveltoApp& app) : m_app(app) {}
+    std::unique_ptr<CdataSettingsSheet> CreateSettingsSheet(CdataDocParam* param, int startPage, int pageValue,
+                                                            int styleMissing, const char* styleName) override
+    {
+        if (!param || !m_app.m_pAppParam)
+            return nullptr;
+        return std::make_unique<CveltoSettingsSheet>(m_app.m_pAppParam, param, startPage, pageValue, styleMissing,
+                                                     styleName);
+    }
+
+private:
+    CveltoApp& m_app;
+};
+
 }  // namespace
 
 bool IsStepFailureInjected(const char* step)
@@ -137,6 +189,8 @@ CveltoApp::~CveltoApp()
 {
     if (m_pCmdHost && CcmdHost::Get() == m_pCmdHost.get())
         CcmdHost::Set(nullptr);
+    if (m_pDocParamServices && CdataDocParam::Services() == m_pDocParamServices.get())
+        CdataDocParam::SetServices(nullptr);
     freeEngineSet();
     delete m_pSplashWnd;
     CdataNBase::SetAppParam(nullptr);
@@ -273,6 +327,8 @@ BOOL CveltoApp::InitInstance()
     APP_TRACE(4, "CveltoApp::InitInstance() Start\n");
     m_pCmdHost = std::make_unique<CveltoCmdHost>(*this);
     CcmdHost::Set(m_pCmdHost.get());
+    m_pDocParamServices = std::make_unique<CveltoDocParamServices>(*this);
+    CdataDocParam::SetServices(m_pDocParamServices.get());
     beginStart();
     // OLE needs no start of its own (the session bus stands for it), and the
     // grid and editor kits have no counterpart here.
@@ -863,9 +919,11 @@ CDocument* CveltoApp::OpenDocumentFile(LPCSTR lpszFileName)
             m_pAppParam->MaximizeNewChild(child);
             if (CView* view = child->GetActiveView())
                 view->SetFocus();
+            checkLoadedSettings(child, kind);
         }
-        // The document parameters' check of loaded settings (kinds 6, 7, 9), the
-        // tab widths and the defined-word extraction come with their classes.
+        if (CveltoMainFrame* main = GetMainFrame())
+            main->RecalcTabWidth();
+        // The defined-word extraction comes with the defined words.
         (void)extract;
         return GetActiveDocument();
     }
@@ -1004,11 +1062,21 @@ void CveltoApp::OnFileOpen()
     CDocument* doc = GetActiveDocument();
     if (!doc)
         return;
-    if (CMDIChildWnd* child = GetActiveChildFrame())
-        if (CView* view = child->GetActiveView())
-            child->SetActiveView(view);
-    // The loaded-settings check of native pair files comes with the document
-    // parameters.
+    CMDIChildWnd* child = GetActiveChildFrame();
+    if (!child)
+        return;
+    if (CView* view = child->GetActiveView())
+        child->SetActiveView(view);
+    if (auto* pair = dynamic_cast<CveltoDoc*>(doc))
+        checkLoadedSettings(child, pair->m_nFileKind);
+}
+
+void CveltoApp::checkLoadedSettings(CMDIChildWnd* child, int fileKind)
+{
+    if (fileKind != FILEKIND_TRF && fileKind != FILEKIND_TRP && fileKind != FILEKIND_TRM)
+        return;
+    if (CdataDocParam* param = m_pAppParam->GetDocParam(child))
+        param->CheckLoadedSettings();
 }
 
 namespace {

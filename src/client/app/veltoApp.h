@@ -14,6 +14,7 @@
 #include <memory>
 
 class CcmdHost;
+class CdataDocParamServices;
 class CMDIChildWnd;
 class CView;
 class CdataAppParam;
@@ -188,9 +189,12 @@ private:
     // After a new window: maximise it when asked and make its view active.
     void activateNewChild(BOOL maximize, BOOL focusOnly);
     void newWindowOfDirection(UINT nID);
+    // A native pair file's settings checked on the window's parameters.
+    void checkLoadedSettings(CMDIChildWnd* child, int fileKind);
 
     // The application's services to the commands, installed while it runs.
     std::unique_ptr<CcmdHost> m_pCmdHost;
+    std::unique_ptr<CdataDocParamServices> m_pDocParamServices;
     BOOL m_bTrmLoaded = FALSE;
     CtrmAccessManage* m_pTrmAccess = nullptr;
     BOOL m_bAccelLoaded = FALSE;

@@ -5,19 +5,41 @@
 
 #include "dataAppParam.h"
 
+#include "client/modules/cmd/cmdFactory.h"
+#include "client/modules/cmd/cmdTrs.h"
+#include "client/modules/cmd/cmdTrsState.h"
+#include "dataDocParam.h"
+#include "dataDocParamEJ.h"
+#include "dataDocParamJE.h"
+#include "dataStyleInfo.h"
+#include "optOptionPropertySheet.h"
+#include "platform/files.h"
 #include "msgApi.h"
 #include "platform/codepage.h"
+#include "platform/dialog.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
+#include "privateBus.h"
+#include "testFiles.h"
+#include "splashWnd.h"
+#include "veltoChildFrm.h"
+#include "veltoDoc.h"
 #include "veltoMainFrm.h"
 
+#include <QFile>
+#include <QFontMetrics>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMenuBar>
+#include <QTabBar>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -221,6 +243,268 @@ TEST(AppTimes, ElapsedTimeTextCountsDaysHoursMinutesSeconds)
     // A second may pass between the two clocks.
     const std::string t = text.GetString();
     EXPECT_TRUE(t == J("2 日03時間04分05秒経過") || t == J("2 日03時間04分06秒経過")) << t;
+}
+
+
+// The file commands of the running workbench as the command module will run
+// them: a new document and the opening of a file each give an EJ or JE window.
+class OpeningApp : public CveltoApp {
+public:
+    DWORD splashFlags = 0;
+    bool splashSeen = false;
+
+    // A new window with its parameters, as its frame will enter them when it
+    // is made, so that a pair file's blocks have a place to go.
+    CveltoDoc* newDocument(int direction)
+    {
+        auto* doc = dynamic_cast<CveltoDoc*>(CreateDocument(direction, nullptr, TRUE));
+        CWnd* frame = GetActiveChildFrame();
+        if (doc && frame && !m_pAppParam->GetDocParam(frame)) {
+            CdataDocParam* docParam = direction ? static_cast<CdataDocParam*>(new CdataDocParamJE(m_pAppParam, nullptr))
+                                                : new CdataDocParamEJ(m_pAppParam, nullptr);
+            docParam->ReadSettings(nullptr);
+            m_pAppParam->SetDocParam(frame, docParam);
+        }
+        return doc;
+    }
+
+protected:
+    BOOL initParams(CString& errorText) override
+    {
+        if (!CveltoApp::initParams(errorText))
+            return FALSE;
+        m_pAppParam->m_nSplash = 1;
+        return TRUE;
+    }
+    // The step after the splash is shown.
+    int decoderInit(LPCSTR folder) override
+    {
+        splashSeen = m_pSplashWnd != nullptr;
+        if (m_pSplashWnd)
+            splashFlags = m_pSplashWnd->flags();
+        return CveltoApp::decoderInit(folder);
+    }
+    void runFileCommand(UINT nID, DcmdFileParam* param) override
+    {
+        if (nID == ID_FILE_NEW) {
+            CreateDocument(0, nullptr, TRUE);
+            return;
+        }
+        if (nID == ID_FILE_OPEN_PARAM && param && param->m_pParam) {
+            const int direction = param->m_pParam->m_wordArray[0];
+            auto* doc = newDocument(direction);
+            const CString path = param->m_pParam->m_strArray[0];
+            m_pAppParam->m_nCurFileKind = param->m_pParam->m_wordArray[1];
+            if (doc && doc->OnOpenDocument(path)) {
+                doc->SetPathName(path, FALSE);
+                doc->m_nFileKind = param->m_pParam->m_wordArray[1];
+                param->m_pResult = doc;
+            }
+            return;
+        }
+        CveltoApp::runFileCommand(nID, param);
+    }
+};
+
+class WorkbenchStart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::setInteractive(false);
+        platform::clearRecordedBoxes();
+        CmsgApi::SetInteractive(false);
+        CmsgApi::ClearRecorded();
+        unsetenv("QUILLON_FAIL_STEP");
+        ASSERT_TRUE(PrivateBus::process().ok());
+        ASSERT_TRUE(m_dir.isValid());
+        m_log = m_dir.filePath("trace.log").toStdString();
+        CtraceApi::SetLogFile(m_log.c_str());
+        CtraceApi::SetLevelMask(-1);
+    }
+    void TearDown() override
+    {
+        platform::setModalHandler({});
+        if (m_app.m_pMainWnd)
+            m_app.m_pMainWnd->SendMessage(WM_CLOSE);
+        m_app.ExitInstance();
+        CtraceApi::SetLogFile(nullptr);
+        CtraceApi::SetLevelMask(-1);
+    }
+    void start()
+    {
+        m_app.m_EngineAccess.SetMultiServer(FALSE);
+        prepare(m_app);
+        ASSERT_TRUE(m_app.InitInstance());
+    }
+    // A pair file whose set-up block names the style.
+    std::string pairFileNaming(const char* style, const char* name)
+    {
+        const std::string text = m_dir.filePath(QString(name) + ".txt").toStdString();
+        std::ofstream(text) << "One ship came.\n";
+        CveltoDoc* doc = m_app.newDocument(0);
+        EXPECT_NE(doc, nullptr);
+        m_app.m_pAppParam->m_nCurFileKind = 0;
+        m_app.m_pAppParam->m_nEightBitConv = 0;
+        EXPECT_TRUE(doc->OnOpenDocument(text.c_str()));
+        doc->SetDocTitle(text.c_str(), FALSE, TRUE);
+        const CString kept = m_app.m_pAppParam->GetStyleName(0);
+        m_app.m_pAppParam->SetStyleName(0, style);
+        doc->SetModifiedFlag(TRUE);
+        EXPECT_TRUE(doc->OnFileSave());
+        m_app.m_pAppParam->SetStyleName(0, kept);
+        doc->OnCloseDocument();
+        return m_dir.filePath(QString(name) + ".edh").toStdString();
+    }
+
+    // The boxes and questions shown, not the status line.
+    static std::vector<std::string> boxTexts()
+    {
+        std::vector<std::string> out;
+        for (const auto& r : CmsgApi::Recorded())
+            if (r.style >= MSGSTYLE_BOX_INFO && r.style < MSGSTYLE_STATUS_CLEAR)
+                out.push_back(r.text.str());
+        return out;
+    }
+
+    QTemporaryDir m_dir;
+    std::string m_log;
+    OpeningApp m_app;
+};
+
+TEST_F(WorkbenchStart, TheWindowOpenedAtTheStartHasTheActiveViewAndItIsTraced)
+{
+    start();
+    CView* view = m_app.GetActiveView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(m_app.GetMainFrame()->GetActiveView(), view);
+    char pointer[32];
+    std::snprintf(pointer, sizeof pointer, "%p", static_cast<void*>(view));
+    EXPECT_NE(fileBytes(m_log).find(std::string("CveltoApp::InitInstance() アクティブビューを設定 ActiveView=") + pointer),
+              std::string::npos);
+}
+
+TEST_F(WorkbenchStart, TheSplashIsMadeWithoutBlendOnClose)
+{
+    start();
+    ASSERT_TRUE(m_app.splashSeen);
+    EXPECT_EQ(m_app.splashFlags, DWORD(SPLASH_BLEND | SPLASH_SHADOW | SPLASH_CENTER));
+}
+
+TEST_F(WorkbenchStart, FolderTracesCarryTheirLevelAndSource)
+{
+    start();
+    const std::string log = fileBytes(m_log);
+    for (const char* text : {"システムパス名:", "共通パス名:", "ユーザパス名:"}) {
+        const size_t at = log.find(text);
+        ASSERT_NE(at, std::string::npos) << text;
+        const size_t lineStart = log.rfind('\n', at) + 1;
+        const std::string head = log.substr(lineStart, at - lineStart);
+        EXPECT_NE(head.find(" 4 dataAppParamPath.cpp("), std::string::npos) << head;
+    }
+}
+
+TEST_F(WorkbenchStart, FolderTracesFollowTheLevelMask)
+{
+    CtraceApi::SetLevelMask(1 | 2);
+    start();
+    EXPECT_EQ(fileBytes(m_log).find("パス名:"), std::string::npos);
+}
+
+TEST_F(WorkbenchStart, AboutGivesTheFocusBackToTheActiveView)
+{
+    start();
+    CView* view = m_app.GetActiveView();
+    ASSERT_NE(view, nullptr);
+    m_app.GetMainFrame()->m_wndStyleCombo.SetFocus();
+    platform::setModalHandler([](CDialog& dlg) { dlg.EndDialog(IDOK); });
+    m_app.OnCmdMsg(ID_APP_ABOUT, CN_COMMAND, nullptr, nullptr);
+    CWnd* focus = CWnd::GetFocus();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus == view || view->widget()->isAncestorOf(focus->widget()));
+}
+
+TEST_F(WorkbenchStart, BusyDocumentsAreThoseWhoseWindowRunsATranslation)
+{
+    start();
+    auto* child = dynamic_cast<CveltoChildFrame*>(m_app.GetActiveChildFrame());
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(m_app.CountDocuments(0), 1);
+    EXPECT_EQ(m_app.CountBusyDocuments(0), 0);
+    CcmdTrs command;
+    command.m_pFrame = child;
+    CcmdTrsState running;
+    command.SetState(&running);
+    EXPECT_EQ(m_app.CountBusyDocuments(0), 1);
+    EXPECT_EQ(m_app.CountBusyDocuments(1), 0);
+    CcmdTrsStateDone done;
+    command.SetState(&done);
+    EXPECT_EQ(m_app.CountBusyDocuments(0), 0);
+    command.SetState(nullptr);
+}
+
+TEST_F(WorkbenchStart, OpeningAPairFileOfAnUnknownStyleAsksAndFallsBackToNoStyle)
+{
+    start();
+    const std::string path = pairFileNaming(J("旅行").c_str(), "trip");
+    CmsgApi::ClearRecorded();
+    CmsgApi::QueueAnswer(MSGRESULT_NO);
+    CDocument* doc = m_app.OpenDocumentFile(path.c_str());
+    ASSERT_NE(doc, nullptr);
+    const std::vector<std::string> texts = boxTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], J("指定されたファイルに含むスタイル(旅行)が現在利用可能ではありません。\r\n"
+                          "新規スタイルとして登録しますか？\r\n"));
+    EXPECT_EQ(texts[1], NoStyleName().str() + J(" に設定されました。"));
+    CdataDocParam* param = m_app.m_pAppParam->GetDocParam(m_app.GetActiveChildFrame());
+    ASSERT_NE(param, nullptr);
+    EXPECT_EQ(param->GetStyleName(), NoStyleName());
+
+    // The tab of the opened window is laid out to its title.
+    QMdiArea* area = m_app.GetMainFrame()->mdiArea();
+    QTabBar* tabs = area->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    const int index = tabs->currentIndex();
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(tabs->tabText(index).toStdString(), "trip.edh");
+    EXPECT_GE(tabs->tabRect(index).width(), QFontMetrics(tabs->font()).horizontalAdvance(tabs->tabText(index)));
+}
+
+TEST_F(WorkbenchStart, OpeningAPairFileOfAKnownStyleAsksNothing)
+{
+    start();
+    const std::string path = pairFileNaming(NoStyleName(), "known");
+    CmsgApi::ClearRecorded();
+    ASSERT_NE(m_app.OpenDocumentFile(path.c_str()), nullptr);
+    EXPECT_TRUE(boxTexts().empty());
+}
+
+
+TEST_F(WorkbenchStart, AnUnknownStyleRegisteredThroughTheSettingsSheetGetsItsStyleFile)
+{
+    start();
+    const std::string path = pairFileNaming(J("旅行").c_str(), "named");
+    std::string shownName;
+    platform::setModalHandler([&](CDialog& dlg) {
+        CWnd* edit = dlg.GetDlgItem(IDC_OPT_STYLE_NAME);
+        ASSERT_NE(edit, nullptr);
+        CString text;
+        edit->GetWindowText(text);
+        shownName = text.GetString();
+        edit->SetWindowText(J("旅行用").c_str());
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    CmsgApi::ClearRecorded();
+    CmsgApi::QueueAnswer(MSGRESULT_YES);
+    ASSERT_NE(m_app.OpenDocumentFile(path.c_str()), nullptr);
+    EXPECT_EQ(shownName, J("旅行"));
+    CdataAppParam* app = m_app.m_pAppParam;
+    const std::string style = J("旅行用");
+    EXPECT_TRUE(app->GetStyleList().Find(style.c_str(), 0, STYLEKIND_USER));
+    EXPECT_EQ(app->GetStyleName(0).str(), style);
+    const CString file = app->GetStyleList().GetStylePath(style.c_str(), 0, STYLEKIND_USER);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(platform::toOsPath(file.GetString())))) << file.GetString();
+    app->GetStyleList().Remove(style.c_str(), 0);
+    QFile::remove(QString::fromStdString(platform::toOsPath(file.GetString())));
 }
 
 }  // namespace

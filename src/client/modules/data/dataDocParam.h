@@ -9,9 +9,11 @@
 #include "platform/wintypes.h"
 #include "utilSettingStore.h"
 
+#include <memory>
 #include <vector>
 
 class CdataAppParam;
+class CdataDocParam;
 class CdataNPane;
 class CmsgApi;
 class CWnd;
@@ -48,6 +50,21 @@ public:
     virtual BOOL SetDefwordsToEngine() = 0;
 };
 
+// The translation-settings sheet as the check of a loaded file runs it: set up
+// on the document's parameters, run, and its option data saved into a style
+// file afterwards.
+class CdataSettingsSheet {
+public:
+    virtual ~CdataSettingsSheet() = default;
+    // FALSE when no page fits; the sheet is then not run.
+    virtual BOOL SetupPages() = 0;
+    virtual INT_PTR DoModal() = 0;
+    // The style name as the sheet's name field holds it when it closed.
+    virtual CString GetStyleName() = 0;
+    // The option data manager's save into the style file.
+    virtual void Save(const char* styleFile) = 0;
+};
+
 // The neighbours the parameters call beyond their window: the main frame's
 // message object and dictionary pane, the dictionary rename dialog, the
 // shared-file manager and the grammar checker. The defaults behave as a
@@ -69,6 +86,16 @@ public:
     // Renames a dictionary's description; 0 on success.
     virtual int RenameDictDesc(int direction, const char* path, const char* name);
     virtual void SetGrammarLevel(int /*level*/) {}
+    // The translation-settings sheet of the parameters' direction with its
+    // hand-over flags and style name; null when the workbench has none.
+    virtual std::unique_ptr<CdataSettingsSheet> CreateSettingsSheet(CdataDocParam* /*param*/, int /*flag1*/,
+                                                                    int /*flag2*/, int /*flag3*/,
+                                                                    const char* /*styleName*/)
+    {
+        return nullptr;
+    }
+    // The main frame's style box refilled for the direction, the style selected.
+    virtual void ShowStyle(int /*direction*/, const char* /*name*/) {}
 };
 
 // One row of a translation-rule table: the headword and class the
@@ -191,6 +218,9 @@ public:
     int AddDict(CengineAccessBase* engine, CengineAccessDataDict* entry);
     void RefreshAvailableDicts(CengineAccessBase* engine);
     int RenameDict(const CengineAccessDataDict& oldEntry, const CengineAccessDataDict& newEntry);
+    // After a document file opened: settles a style the file named that is
+    // not at hand and reports the dictionaries it named that were not found.
+    void CheckLoadedSettings();
     // Dictionaries of a pair file that were not found, "%s(%s)\n" of name and path.
     const std::vector<CString>& GetMissingDicts() const { return m_arrMissingDicts; }
 

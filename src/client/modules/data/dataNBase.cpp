@@ -28,6 +28,7 @@ CdataNBase::~CdataNBase()
     m_pClip.reset();
     m_pIo.reset();
     m_pWio.reset();
+    m_pPalette.reset();
     m_pPane = nullptr;
 }
 
@@ -49,6 +50,10 @@ int CdataNBase::Init(CdataNPane* pane, WORD modelFlags, const char* systemFolder
     m_pWio = std::make_unique<CdataNWio>();
     int rc = m_pWio->Init(this, workFolder, number);
     if (rc != DATAN_OK)
+        return rc;
+    m_pPalette = std::make_unique<CeditNPalette>();
+    rc = m_pPalette->Init();
+    if (rc < 0)
         return rc;
     LoadDefaultCategories();
     return CreateLists();

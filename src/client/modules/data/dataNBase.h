@@ -9,6 +9,7 @@
 #include "dataNSent.h"
 #include "dataNSentList.h"
 #include "dataNWio.h"
+#include "client/modules/edit/editNPalette.h"
 #include "platform/cstring.h"
 #include "platform/wintypes.h"
 
@@ -199,6 +200,8 @@ public:
     CdataNWio* GetWorkFile() const { return m_pWio.get(); }
     CdataNIo* GetIo() const { return m_pIo.get(); }
     CdataNClip* GetClip() const { return m_pClip.get(); }
+    // The pair editor's colour table; both panes of the view draw with it.
+    CeditNPalette* GetPalette() const { return m_pPalette.get(); }
     void SetImportMode(WORD mode) { if (m_pIo) m_pIo->SetImportMode(mode); }
     void SetOriginalExt(const char* text) { if (m_pIo) m_pIo->SetOriginalExt(text); }
     CdataNSentList* GetUndoList(int n) const { return n == 1 ? m_pUndo1.get() : m_pUndo2.get(); }
@@ -230,6 +233,7 @@ private:
     std::unique_ptr<CdataNWio> m_pWio;
     std::unique_ptr<CdataNIo> m_pIo;
     std::unique_ptr<CdataNClip> m_pClip;
+    std::unique_ptr<CeditNPalette> m_pPalette;
     std::unique_ptr<CdataNSentList> m_pList;
     std::unique_ptr<CdataNSent> m_pSent;
     std::unique_ptr<CdataNSentList> m_pUndo1;

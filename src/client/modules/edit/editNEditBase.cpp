@@ -61,10 +61,11 @@ CeditNEditBase::~CeditNEditBase()
         m_pPartner->m_pPartner = nullptr;
     m_pDispPair.reset();
     m_pDisplay = nullptr;
+    // The canvas draws with the model's palette: it goes before the model.
+    m_pCanvas.reset();
     if (m_wFlags & EDITN_FLAG_OWNER)
         delete m_pModel;
     m_pModel = nullptr;
-    m_pCanvas.reset();
 }
 
 void CeditNEditBase::SetMsgApi(CmsgApi* msg)
@@ -86,8 +87,6 @@ short CeditNEditBase::Create(CView* view, WORD flags, CdataNBase* model, int mar
     m_nMargin = margin < 2 ? 2 : margin;
     if (model) {
         m_pModel = model;
-        auto* owner = dynamic_cast<CeditNEditBase*>(model->GetPane());
-        m_pPalette = owner ? owner->GetPalette() : nullptr;
     } else {
         m_pModel = new CdataNBase;
         int rc = m_pModel->Init(this, flags, systemFolder, workFolder, documentNumber);
@@ -97,13 +96,11 @@ short CeditNEditBase::Create(CView* view, WORD flags, CdataNBase* model, int mar
             return static_cast<short>(rc);
         }
         m_wFlags |= EDITN_FLAG_OWNER;
-        // The palette belongs with the model: both panes of the view colour
-        // through the one table.
-        m_pOwnPalette = std::make_unique<CeditNPalette>();
-        m_pOwnPalette->Init();
-        m_pOwnPalette->SetMsgApi(m_pMsgApi);
-        m_pPalette = m_pOwnPalette.get();
     }
+    // Both panes of the view colour through the model's one table.
+    m_pPalette = m_pModel->GetPalette();
+    if (m_wFlags & EDITN_FLAG_OWNER)
+        m_pPalette->SetMsgApi(m_pMsgApi);
     auto* surface = new platform::Surface(this, true);
     if (!CWnd::Create(surface, view, 1, WS_CHILD | WS_VISIBLE | WS_VSCROLL))
         return -1;

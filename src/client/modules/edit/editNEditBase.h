@@ -181,7 +181,6 @@ protected:
     CeditNDisplay* m_pDisplay = nullptr;
     std::unique_ptr<CeditNDispPair> m_pDispPair;
     CeditNPalette* m_pPalette = nullptr;
-    std::unique_ptr<CeditNPalette> m_pOwnPalette;  // the model owner's; the partner shares it
     // The second byte of a double-byte character is awaited. Kept per pane: a
     // program-wide flag paired the bytes of two panes when the focus moved
     // between them and corrupted both sentences.

@@ -7,6 +7,7 @@
 #include "dataDocParamEJ.h"
 #include "dataDocParamJE.h"
 #include "libs/mrmsg/msgApi.h"
+#include "platform/msgbox.h"
 
 #include <cstring>
 
@@ -398,6 +399,183 @@ TEST_F(DocParamTest, CheckDictAsksForTheNameOfADictionaryWithoutDescription)
     EXPECT_EQ(d.GetDictName(), "new");
     EXPECT_EQ(engine.names["x\\new"], "new");
     p.m_dictInfo.m_pAvailList->Clear();
+}
+
+
+// The loaded-settings check with a recording sheet and style box.
+class LoadedSettingsTest : public DocParamTest {
+protected:
+    struct Sheet : CdataSettingsSheet {
+        LoadedSettingsTest* t;
+        explicit Sheet(LoadedSettingsTest* owner) : t(owner) {}
+        BOOL SetupPages() override { return TRUE; }
+        INT_PTR DoModal() override { return t->sheetResult; }
+        CString GetStyleName() override { return t->sheetName.c_str(); }
+        void Save(const char* file) override { t->saved.push_back(file ? file : ""); }
+    };
+    struct Services : CdataDocParamServices {
+        LoadedSettingsTest* t;
+        explicit Services(LoadedSettingsTest* owner) : t(owner) {}
+        std::unique_ptr<CdataSettingsSheet> CreateSettingsSheet(CdataDocParam*, int a, int b, int c,
+                                                                const char* name) override
+        {
+            t->sheets.push_back({a, b, c});
+            t->sheetStyle = name ? name : "";
+            return std::make_unique<Sheet>(t);
+        }
+        void ShowStyle(int direction, const char* name) override
+        {
+            t->shownStyle = std::to_string(direction) + ":" + (name ? name : "");
+        }
+    };
+    void SetUp() override
+    {
+        DocParamTest::SetUp();
+        CdataDocParam::SetServices(&m_services);
+    }
+    void TearDown() override { CdataDocParam::SetServices(nullptr); }
+    // Parameters that read a file naming the style and one dictionary that
+    // is not there.
+    std::unique_ptr<CdataDocParamEJ> loaded(const char* style, bool missingDict)
+    {
+        auto p = std::make_unique<CdataDocParamEJ>(m_app.get(), nullptr);
+        if (missingDict) {
+            CdataDocParamEJ writer(m_app.get(), nullptr);
+            CengineAccessDataDict gone;
+            gone.SetPathName("x\\gone");
+            gone.SetDictName("Gone");
+            gone.SetKind(DICTKIND_USER_READONLY);
+            writer.m_dictInfo.m_dictList.Clear();
+            writer.m_dictInfo.m_dictList.Add(gone);
+            std::vector<BYTE> block(64000);
+            int length = 0;
+            writer.SaveDict(block.data(), &length);
+            EXPECT_EQ(p->LoadDict(block.data(), length), 1);
+        }
+        m_app->SetStyleName(0, style);
+        return p;
+    }
+    std::vector<std::string> texts() const
+    {
+        std::vector<std::string> out;
+        for (const auto& r : CmsgApi::Recorded())
+            out.push_back(r.text.str());
+        return out;
+    }
+    std::string noStyleFile() const { return m_app->GetStyleList().GetStylePath(NoStyleName(), 0, 0).str(); }
+
+    Services m_services{this};
+    std::vector<std::vector<int>> sheets;
+    std::string sheetStyle, sheetName, shownStyle;
+    INT_PTR sheetResult = IDOK;
+    std::vector<std::string> saved;
+};
+
+TEST_F(LoadedSettingsTest, AKnownStyleOpensWithoutAQuestionEvenWithDictionariesMissing)
+{
+    auto p = loaded(NoStyleName(), true);
+    p->CheckLoadedSettings();
+    EXPECT_TRUE(CmsgApi::Recorded().empty());
+    EXPECT_TRUE(sheets.empty());
+    EXPECT_EQ(shownStyle, "0:" + NoStyleName().str());
+}
+
+TEST_F(LoadedSettingsTest, NoStyleWithMissingDictionariesOffersTheSheetOnTheNoStyleFile)
+{
+    for (int answer : {MSGRESULT_YES, MSGRESULT_NO}) {
+        CmsgApi::ClearRecorded();
+        sheets.clear();
+        saved.clear();
+        QFile::remove(QString::fromStdString(platform::toOsPath(noStyleFile())));
+        sheetResult = IDCANCEL;
+        auto p = loaded("", true);
+        CmsgApi::QueueAnswer(answer);
+        p->CheckLoadedSettings();
+        ASSERT_EQ(texts().size(), 1u);
+        EXPECT_EQ(texts()[0], J("次の辞書が利用可能ではありません。追加設定を行いますか？\n\n") + "Gone(x\\gone)\n");
+        EXPECT_EQ(CmsgApi::Recorded()[0].style, MSGSTYLE_QUESTION_CANCEL);
+        EXPECT_EQ(p->GetStyleName(), NoStyleName());
+        EXPECT_EQ(m_app->GetStyleName(0), NoStyleName());
+        EXPECT_EQ(shownStyle, "0:" + NoStyleName().str());
+        if (answer == MSGRESULT_YES) {
+            // Saved into the no-style file whatever button closed the sheet.
+            EXPECT_EQ(sheets, (std::vector<std::vector<int>>{{1, 0, 1}}));
+            EXPECT_EQ(sheetStyle, NoStyleName().str());
+            EXPECT_EQ(saved, std::vector<std::string>{noStyleFile()});
+        } else {
+            EXPECT_TRUE(sheets.empty());
+            // The active list is the defaults' and the user's again.
+            CdataDocParamEJ fresh(m_app.get(), nullptr);
+            fresh.m_dictInfo.m_dictList.Clear();
+            fresh.ReadDictDefaults(nullptr, nullptr);
+            fresh.ReadDictSettings(nullptr, nullptr, 0);
+            ASSERT_EQ(p->m_dictInfo.m_dictList.GetCount(), fresh.m_dictInfo.m_dictList.GetCount());
+            for (int i = 0; i < fresh.m_dictInfo.m_dictList.GetCount(); ++i)
+                EXPECT_EQ(p->m_dictInfo.m_dictList.GetAt(i)->GetPathName(),
+                          fresh.m_dictInfo.m_dictList.GetAt(i)->GetPathName());
+        }
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(platform::toOsPath(noStyleFile())))) << answer;
+    }
+}
+
+TEST_F(LoadedSettingsTest, AnUnknownStyleIsRegisteredUnderTheSheetsNameOrFallsBackToNoStyle)
+{
+    const std::string question =
+        J("指定されたファイルに含むスタイル(旅行)が現在利用可能ではありません。\r\n新規スタイルとして登録しますか？\r\n");
+    const std::string dictNote =
+        J("また次の辞書についても利用可能ではありません。必要であれば追加して下さい。\n\n") + "Gone(x\\gone)\n";
+    const std::string fallback = NoStyleName().str() + J(" に設定されました。");
+    struct Case {
+        const char* label;
+        int answer;
+        INT_PTR sheetResult;
+        const char* sheetName;  // UTF-8
+        bool registered;
+    };
+    const Case cases[] = {
+        {"yes and OK", MSGRESULT_YES, IDOK, "旅行2", true},
+        {"yes and cancel", MSGRESULT_YES, IDCANCEL, "旅行2", false},
+        {"no", MSGRESULT_NO, IDOK, "旅行2", false},
+        // A name that would lead out of the style folder is not taken.
+        {"yes and a path for a name", MSGRESULT_YES, IDOK, "..\\旅行", false},
+    };
+    for (const Case& c : cases) {
+        CmsgApi::ClearRecorded();
+        sheets.clear();
+        saved.clear();
+        sheetResult = c.sheetResult;
+        sheetName = J(c.sheetName);
+        auto p = loaded(J("旅行").c_str(), true);
+        CmsgApi::QueueAnswer(c.answer);
+        p->CheckLoadedSettings();
+        const std::vector<std::string> shownTexts = texts();
+        ASSERT_FALSE(shownTexts.empty()) << c.label;
+        EXPECT_EQ(shownTexts[0], question) << c.label;
+        const bool yes = c.answer == MSGRESULT_YES;
+        const std::vector<std::vector<int>> expectSheets =
+            yes ? std::vector<std::vector<int>>{{1, 0, 0}} : std::vector<std::vector<int>>{};
+        EXPECT_EQ(sheets, expectSheets) << c.label;
+        if (yes) {
+            EXPECT_EQ(shownTexts[1], dictNote) << c.label;
+            EXPECT_EQ(sheetStyle, J("旅行")) << c.label;
+        }
+        const std::string style = c.registered ? sheetName : NoStyleName().str();
+        EXPECT_EQ(p->GetStyleName().str(), style) << c.label;
+        EXPECT_EQ(m_app->GetStyleName(0).str(), style) << c.label;
+        EXPECT_EQ(shownStyle, "0:" + style) << c.label;
+        EXPECT_EQ(m_app->GetStyleList().Find(sheetName.c_str(), 0, STYLEKIND_USER), c.registered) << c.label;
+        if (c.registered) {
+            EXPECT_EQ(saved, std::vector<std::string>{
+                                 m_app->GetStyleList().GetStylePath(sheetName.c_str(), 0, STYLEKIND_USER).str()})
+                << c.label;
+            EXPECT_EQ(shownTexts.size(), 2u) << c.label;
+            m_app->GetStyleList().Remove(sheetName.c_str(), 0);
+        } else {
+            EXPECT_TRUE(saved.empty()) << c.label;
+            EXPECT_EQ(shownTexts.back(), fallback) << c.label;
+            EXPECT_EQ(CmsgApi::Recorded().back().style, MSGSTYLE_BOX_ERROR) << c.label;
+        }
+    }
 }
 
 }  // namespace

@@ -421,3 +421,27 @@ TEST_F(BaseTest, ResetDocumentEmptiesModelAndWorkFile)
     EXPECT_EQ(pane.last("Redraw")->args, (std::vector<int>{1, 1, -1, 6}));
     EXPECT_NE(pane.last("ResetAttrColors"), nullptr);
 }
+
+namespace {
+
+TEST_F(BaseTest, InitCreatesThePaletteWithItsDefaultColoursAndFreeSlots)
+{
+    CeditNPalette* palette = model->GetPalette();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->GetColor(0), RGB(0, 0, 255));
+    EXPECT_EQ(palette->GetColor(2), RGB(128, 0, 0));
+    EXPECT_NE(palette->Pen(5), nullptr);
+    for (int slot = 0; slot < EDITN_ATTR_SLOTS; ++slot)
+        EXPECT_EQ(palette->GetSlotCode(slot), 0) << slot;
+}
+
+TEST_F(BaseTest, InitWithoutSystemFolderCreatesNothing)
+{
+    CdataNBase bare;
+    EXPECT_EQ(bare.Init(&pane, 0x0100, nullptr, "/tmp/", 1), DATAN_ERR_ARG);
+    EXPECT_EQ(bare.GetPalette(), nullptr);
+    EXPECT_EQ(bare.GetClip(), nullptr);
+    EXPECT_EQ(bare.GetWorkFile(), nullptr);
+}
+
+}  // namespace
