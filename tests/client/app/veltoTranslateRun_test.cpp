@@ -13,6 +13,7 @@
 #include "veltoDoc.h"
 #include "veltoEdit.h"
 #include "veltoMainFrm.h"
+#include "veltoMultiDocTemplate.h"
 #include "veltoResources.h"
 #include "veltoView.h"
 
@@ -79,6 +80,21 @@ protected:
         return model;
     }
 
+    // Closes the workbench as the user does after answering "no" to every
+    // save question: the tests' documents are scratch ones.
+    void closeWithoutSaving(CveltoMainFrame* main)
+    {
+        for (CveltoMultiDocTemplate* tmpl : app.m_pDocTemplate) {
+            if (!tmpl)
+                continue;
+            POSITION pos = tmpl->GetFirstDocPosition();
+            while (pos)
+                tmpl->GetNextDoc(pos)->SetModifiedFlag(FALSE);
+        }
+        main->SendMessage(WM_CLOSE);
+        app.ExitInstance();
+    }
+
     PrivateBus m_bus;
     QTemporaryDir m_dir;
     std::string work;
@@ -102,8 +118,7 @@ TEST_F(WorkbenchTranslateRun, TranslateAllInAnEJWindowGivesEverySentenceItsJapan
         EXPECT_EQ(model->GetFlags(s, 1) & 0x0F01, 0x0101);
     }
 
-    main->SendMessage(WM_CLOSE);
-    app.ExitInstance();
+    closeWithoutSaving(main);
 }
 
 // Multi-server mode: each document window gets a server process of its own,
@@ -119,7 +134,14 @@ TEST_F(WorkbenchTranslateRun, TwoEJWindowsInMultiServerModeTranslateAtOnceEachWi
         CveltoEdit* pane;
         CdataNBase* model;
     };
-    const char* texts[2] = {"The dog is here.\r\nA cat eats a pen.\r\n", "My friend reads the book.\r\nThe pen is here.\r\n"};
+    // Long enough that the first window's run cannot end while the second
+    // window is brought to the front and starts its own.
+    const int sentences = 40;
+    std::string texts[2];
+    for (int s = 0; s < sentences / 2; ++s) {
+        texts[0] += "The dog is here.\r\nA cat eats a pen.\r\n";
+        texts[1] += "My friend reads the book.\r\nThe pen is here.\r\n";
+    }
     std::vector<Window> windows;
     for (int w = 0; w < 2; ++w) {
         ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
@@ -133,7 +155,7 @@ TEST_F(WorkbenchTranslateRun, TwoEJWindowsInMultiServerModeTranslateAtOnceEachWi
         const std::string text = work + "/w" + std::to_string(w) + ".txt";
         std::ofstream(text, std::ios::binary) << texts[w];
         model->DeleteSentence(1, 1);
-        ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), 2);
+        ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), sentences);
         pane->Redraw(1, 1, -1, 6);
         windows.push_back({frame, view, pane, model});
     }
@@ -153,15 +175,14 @@ TEST_F(WorkbenchTranslateRun, TwoEJWindowsInMultiServerModeTranslateAtOnceEachWi
         },
         60000));
     for (const Window& w : windows)
-        for (int s = 1; s <= 2; ++s) {
+        for (int s = 1; s <= sentences; ++s) {
             EXPECT_TRUE(hasJapanese(w.model->GetText(s, 1, 1)));
             EXPECT_EQ(w.model->GetFlags(s, 1) & 0x0F01, 0x0101);
         }
     // Each window's translations are of its own sentences.
     EXPECT_NE(std::string(windows[0].model->GetText(1, 1, 1)), std::string(windows[1].model->GetText(1, 1, 1)));
 
-    main->SendMessage(WM_CLOSE);
-    app.ExitInstance();
+    closeWithoutSaving(main);
 }
 
 // A reset of the engine connection leaves the window with a live connection
@@ -185,8 +206,7 @@ TEST_F(WorkbenchTranslateRun, AfterAnEngineConnectionResetTheWindowStillTranslat
 
     model->ClearModified();
     doc->SetModifiedFlag(FALSE);
-    main->SendMessage(WM_CLOSE);
-    app.ExitInstance();
+    closeWithoutSaving(main);
 }
 
 }  // namespace
