@@ -8,6 +8,7 @@
 #include "veltoResources.h"
 #include "veltoView.h"
 
+#include "client/modules/trm/trmAccessManage.h"
 #include "client/modules/util/utilRegMessages.h"
 #include "engineAccess.h"
 #include "platform/literal.h"
@@ -132,6 +133,7 @@ BOOL CveltoMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pP
     m_trayIcon.SetTip(platform::appTitle().c_str());
     LoadBarState(this, kWorkspace);
     SetTimer(MAIN_TIMER_UPDATE, 250);
+    m_broadcasts.join();
     return TRUE;
 }
 
@@ -173,7 +175,12 @@ void CveltoMainFrame::CreateBars()
 
 BOOL CveltoMainFrame::TMEnableUpdateCmdUI(UINT) { return FALSE; }
 void CveltoMainFrame::TMExecCommand(UINT) {}
-void* CveltoMainFrame::GetTrmAccessManage(BOOL) { return nullptr; }
+CtrmAccessManage* CveltoMainFrame::GetTrmAccessManage(BOOL check)
+{
+    CveltoApp* app = veltoApp();
+    CtrmAccessManage* trm = app ? app->GetTrmAccessManage() : nullptr;
+    return trm && (!check || trm->IsReady()) ? trm : nullptr;
+}
 
 CString CveltoMainFrame::GetWebKeyword() const
 {
@@ -421,20 +428,45 @@ LRESULT CveltoMainFrame::OnTmemSearchNotify(WPARAM wParam, LPARAM lParam)
 
 LRESULT CveltoMainFrame::OnBroadcastClose(UINT message, LPARAM lParam)
 {
-    // A broadcast that comes back to its sender changes nothing.
+    // A broadcast that comes back to its sender changes nothing. One from
+    // another process arrives with lParam 0, after the bus vouched for it.
     if (reinterpret_cast<HWND>(lParam) == m_hWnd)
         return 2;
-    if (message == MV_BROADCAST_CLOSE_ALL_USER_DICT)
+    CveltoApp* app = veltoApp();
+    if (message == MV_BROADCAST_CLOSE_ALL_USER_DICT) {
+        if (app && app->m_pAppParam)
+            app->m_pAppParam->CloseUserDictAll(-1);
         m_bReopenUserDicts = TRUE;
-    else if (GetTrmAccessManage(TRUE))
+    } else if (CtrmAccessManage* trm = GetTrmAccessManage(TRUE)) {
+        trm->TMCloseAllDB();
         m_bReopenTmDbs = TRUE;
+    }
     return 0;
+}
+
+void CveltoMainFrame::OnActivate(UINT nState)
+{
+    if (nState == WA_INACTIVE)
+        return;
+    // What another process made us give up comes back once the user is here again.
+    if (m_bReopenUserDicts) {
+        if (CveltoApp* app = veltoApp(); app && app->m_pAppParam)
+            app->m_pAppParam->ReopenUserDictAll(-1, -1);
+        m_bReopenUserDicts = FALSE;
+    }
+    if (m_bReopenTmDbs) {
+        if (CtrmAccessManage* trm = GetTrmAccessManage(TRUE))
+            trm->TMReopenAllDB();
+        m_bReopenTmDbs = FALSE;
+    }
 }
 
 LRESULT CveltoMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == MV_BROADCAST_CLOSE_ALL_USER_DICT || message == MV_BROADCAST_CLOSE_ALL_USER_TMDB)
         return OnBroadcastClose(message, lParam);
+    if (message == WM_ACTIVATE)
+        OnActivate(static_cast<UINT>(wParam & 0xFFFF));
     if (message == WM_TMEM_SEARCH_NOTIFY)
         return OnTmemSearchNotify(wParam, lParam);
     if (message == WM_SCRIPT_END_NOTIFY)
@@ -471,6 +503,7 @@ void CveltoMainFrame::OnDestroy()
     CtraceApi::TraceFile("CveltoMainFrame::OnDestroy()\n");
     KillTimer(TIMER_BOOT_SHARED_FILES);
     KillTimer(MAIN_TIMER_UPDATE);
+    m_broadcasts.leave();
     if (CveltoApp* app = veltoApp(); app && app->m_pAppParam) {
         WINDOWPLACEMENT placement;
         GetWindowPlacement(&placement);

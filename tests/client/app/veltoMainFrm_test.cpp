@@ -4,17 +4,26 @@
 // bar layout kept in the settings.
 #include "veltoMainFrm.h"
 
+#include "veltoApp.h"
 #include "veltoResources.h"
 
 #include "client/modules/util/utilRegMessages.h"
 #include "engineAccess.h"
 #include "platform/app.h"
 #include "platform/literal.h"
+#include "platform/menu.h"
 #include "platform/msgbox.h"
+#include "privateBus.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,6 +35,8 @@ class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Before the first use of the bus: broadcasts stay among this test's processes.
+        ASSERT_TRUE(PrivateBus::process().ok());
         RegisterVeltoResources();
         CmsgApi::SetInteractive(false);
         CmsgApi::ClearRecorded();
@@ -141,6 +152,59 @@ TEST_F(MainFrameTest, BroadcastBackToItsSenderAnswersTwoAndChangesNothing)
     EXPECT_TRUE(frame->m_bReopenUserDicts);
 }
 
+TEST_F(MainFrameTest, BroadcastOfAnotherWorkbenchProcessClosesTheUserDictionariesUntilTheNextActivation)
+{
+    QProcess sender;
+    sender.start(QUILLON_BROADCAST_SENDER, {"MV_BROADCAST_CLOSE_ALL_USER_DICT", "0"});
+    pumpUntil([&] { return frame->m_bReopenUserDicts != FALSE; });
+    sender.closeWriteChannel();
+    ASSERT_TRUE(sender.waitForFinished(10000));
+    ASSERT_EQ(sender.exitCode(), 0);
+    EXPECT_TRUE(frame->m_bReopenUserDicts);
+    frame->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_TRUE(frame->m_bReopenUserDicts);
+    frame->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_FALSE(frame->m_bReopenUserDicts);
+}
+
+// Takes the DDE commands the frame hands on, with the outcome it is told.
+class DdeRecordingApp : public CveltoApp {
+public:
+    std::vector<std::string> commands;
+    BOOL outcome = TRUE;
+    BOOL OnDDECommand(LPSTR lpszCommand) override
+    {
+        commands.emplace_back(lpszCommand);
+        return outcome;
+    }
+};
+
+TEST_F(MainFrameTest, DdeCommandUnderAModalDialogGoesOnMarkedAsNotProcessable)
+{
+    DdeRecordingApp app;
+    const std::string open = "[open(\"a.edh\")]";
+    EXPECT_TRUE(frame->OnDDEExecute(open.c_str()));
+    QDialog dialog(frame->mainWindow());
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_TRUE(QApplication::activeModalWidget() == &dialog);
+    EXPECT_FALSE(frame->IsWindowEnabled());
+    EXPECT_TRUE(frame->OnDDEExecute(open.c_str()));
+    EXPECT_TRUE(frame->OnDDEExecute("ab"));  // too short to mark
+    dialog.hide();
+    EXPECT_TRUE(frame->IsWindowEnabled());
+    EXPECT_EQ(app.commands, (std::vector<std::string>{open, "0open(\"a.edh\")", "ab"}));
+}
+
+TEST_F(MainFrameTest, DdeCommandIsCutToItsBufferAndAnswersWithItsOutcome)
+{
+    DdeRecordingApp app;
+    app.outcome = FALSE;
+    EXPECT_FALSE(frame->OnDDEExecute(std::string(600, 'x').c_str()));
+    ASSERT_EQ(app.commands.size(), 1u);
+    EXPECT_EQ(app.commands[0].size(), 519u);
+}
+
 TEST_F(MainFrameTest, TmSearchNoticeTakesOnlyRequestIdsItKnows)
 {
     // A number any process could post: not a block of ours, so nothing is read.
@@ -176,6 +240,41 @@ TEST_F(MainFrameTest, DraggedTabsTakeTheDropPositionAndNewTabsJoinTheirKind)
     std::vector<CexpWorksheet*> made{sheet(0), sheet(1), sheet(2)};
     made.push_back(sheet(0));  // a new EJ window goes right after the last EJ tab
     EXPECT_EQ(kindsAndOrder(made), (std::vector<int>{0, 3, 1, 2}));
+}
+
+TEST_F(MainFrameTest, TabClicksActivateAnotherSheetOrOpenTheMenuAndCloseTheActiveOne)
+{
+    frame->mainWindow()->show();
+    const std::vector<CexpWorksheet*> made{sheet(0), sheet(1)};
+    QTabBar* tabs = frame->mdiArea()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 2);
+    ASSERT_EQ(frame->MDIGetActive(), made[1]);
+    auto click = [&](int tab, Qt::MouseButton button, QEvent::Type type) {
+        const QPointF at = tabs->tabRect(tab).center();
+        QMouseEvent e(type, at, tabs->mapToGlobal(at), button, button, Qt::NoModifier);
+        QApplication::sendEvent(tabs, &e);
+    };
+    std::vector<std::vector<UINT>> menus;
+    platform::setPopupMenuChooser([&](const CMenu& menu) {
+        menus.push_back(menu.CommandIds());
+        return 0u;
+    });
+    click(0, Qt::RightButton, QEvent::MouseButtonPress);
+    EXPECT_EQ(frame->MDIGetActive(), made[0]);
+    EXPECT_TRUE(menus.empty());
+    click(0, Qt::RightButton, QEvent::MouseButtonPress);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0], (std::vector<UINT>{57603, 57602, 38023, 38025, 38027}));
+    platform::setPopupMenuChooser(nullptr);
+
+    click(1, Qt::MiddleButton, QEvent::MouseButtonRelease);
+    EXPECT_EQ(frame->MDIGetActive(), made[1]);
+    const HWND je = made[1]->GetSafeHwnd();
+    click(1, Qt::MiddleButton, QEvent::MouseButtonRelease);
+    pumpUntil([&] { return !IsWindow(je); });
+    EXPECT_FALSE(IsWindow(je));
+    EXPECT_EQ(frame->GetSheets().size(), 1u);
 }
 
 TEST_F(MainFrameTest, TranslationMemoryPaneHostsTheWidgetItIsGiven)

@@ -14,6 +14,7 @@
 #include "veltoView.h"
 
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
@@ -26,24 +27,42 @@
 
 namespace {
 
-TEST(Workbench, ShowsAPairWindowOfEachDirectionInTabsWithItsBarsAndPanes)
+// Starts the workbench of the staged tree and shows its main window; null when
+// the start failed.
+CveltoMainFrame* startWorkbench(CveltoApp& app)
 {
     platform::setInteractive(false);
     CmsgApi::SetInteractive(false);
-    PrivateBus bus;
-    ASSERT_TRUE(bus.ok());
-    CveltoApp app;
     SetResourceString(IDS_INSTANCE_NAME, ("QuillonShow" + std::to_string(getpid())).c_str());
     std::string folder = QUILLON_STAGE_DIR "/bin/";
     std::replace(folder.begin(), folder.end(), '/', '\\');
     app.SetProgramFolder(folder.c_str());
-    ASSERT_TRUE(app.InitInstance());
+    if (!app.InitInstance())
+        return nullptr;
     auto* frame = dynamic_cast<CveltoMainFrame*>(app.m_pMainWnd);
-    ASSERT_NE(frame, nullptr);
+    if (!frame)
+        return nullptr;
     // Without a window manager a maximised window keeps its size: take the screen.
     if (QScreen* screen = QGuiApplication::primaryScreen())
         frame->mainWindow()->setGeometry(screen->availableGeometry());
     frame->mainWindow()->show();
+    return frame;
+}
+
+void pumpFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+TEST(Workbench, ShowsAPairWindowOfEachDirectionInTabsWithItsBarsAndPanes)
+{
+    ASSERT_TRUE(PrivateBus::process().ok());
+    CveltoApp app;
+    CveltoMainFrame* frame = startWorkbench(app);
+    ASSERT_NE(frame, nullptr);
 
     CDocument* ej = app.CreateDocument(0, nullptr, TRUE);
     CDocument* je = app.CreateDocument(1, nullptr, TRUE);
@@ -65,16 +84,44 @@ TEST(Workbench, ShowsAPairWindowOfEachDirectionInTabsWithItsBarsAndPanes)
         EXPECT_TRUE(frame->GetPane(id)->IsPaneVisible()) << id;
 
     // The status panes follow the active window: its direction and caret.
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 600)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    pumpFor(600);
     EXPECT_EQ(std::string(frame->m_wndStatusBar.GetPaneText(2)), "JE");
     EXPECT_EQ(std::string(frame->m_wndStatusBar.GetPaneText(3)), J("原文     1 :    0"));
 
     if (const char* seconds = std::getenv("QUILLON_SHOW_SECONDS"))
-        while (clock.elapsed() < 1000 * std::atoi(seconds))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        pumpFor(1000 * std::atoi(seconds));
+    frame->SendMessage(WM_CLOSE);
+    app.ExitInstance();
+}
+
+QDockWidget* dock(CDockPane* pane) { return qobject_cast<QDockWidget*>(pane->widget()); }
+
+TEST(Workbench, BarAndPaneLayoutSurvivesARestart)
+{
+    ASSERT_TRUE(PrivateBus::process().ok());
+    {
+        CveltoApp app;
+        CveltoMainFrame* frame = startWorkbench(app);
+        ASSERT_NE(frame, nullptr);
+        frame->SendMessage(WM_COMMAND, 36192);  // the dictionary pane switch: hidden
+        frame->SendMessage(WM_COMMAND, 36136);  // the translation-memory bar switch: hidden
+        frame->mainWindow()->addDockWidget(Qt::RightDockWidgetArea, dock(frame->GetPane(MAIN_PANE_BOOKMARK)));
+        pumpFor(100);
+        frame->SendMessage(WM_CLOSE);
+        ASSERT_EQ(app.m_pMainWnd, nullptr) << "the close went through";
+        app.ExitInstance();
+    }
+    CveltoApp app;
+    CveltoMainFrame* frame = startWorkbench(app);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(std::string(app.GetProfileString("WORKSPACE", "BarState", "")).empty());
+    pumpFor(100);
+    QMainWindow* window = frame->mainWindow();
+    EXPECT_FALSE(frame->GetPane(MAIN_PANE_TDIC)->IsPaneVisible());
+    EXPECT_TRUE(frame->GetPane(MAIN_PANE_EQUIV)->IsPaneVisible());
+    EXPECT_EQ(window->dockWidgetArea(dock(frame->GetPane(MAIN_PANE_BOOKMARK))), Qt::RightDockWidgetArea);
+    EXPECT_FALSE(frame->GetToolBar(MAIN_BAR_TM)->IsBarVisible());
+    EXPECT_TRUE(frame->GetToolBar(MAIN_BAR_TRANSLATE)->IsBarVisible());
     frame->SendMessage(WM_CLOSE);
     app.ExitInstance();
 }
