@@ -161,13 +161,15 @@ void forwardBroadcast(UINT message, WPARAM wParam)
     const std::string name = registeredMessageName(message);
     if (name.empty())
         return;
+    // PostMessage may come from any thread: a plain call on the connection,
+    // which is thread-safe, rather than the daemon's interface object.
     QDBusConnection bus = QDBusConnection::sessionBus();
-    QDBusConnectionInterface* daemon = bus.interface();
-    const std::optional<QStringList> names = daemon ? answer(daemon->registeredServiceNames()) : std::nullopt;
-    if (!names)
+    const QDBusMessage names = bus.call(QDBusMessage::createMethodCall(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames"));
+    if (names.type() != QDBusMessage::ReplyMessage || names.arguments().isEmpty())
         return;
     const QString prefix = QString::fromStdString(peerPrefix());
-    for (const QString& peer : *names) {
+    for (const QString& peer : names.arguments().first().toStringList()) {
         // This process's own windows have the message already.
         if (!peer.startsWith(prefix) || peer == self->service)
             continue;

@@ -109,6 +109,8 @@ protected:
     void OnToolScriptEnd();
     void UpdateStatusPanes();
     void CreateBars();
+    // The docking panes in the arrangement of [FRAME] ArrangePattern.
+    void CreatePanes();
     void PostNcDestroy() override { delete this; }
 
     std::map<HWND, int> m_sheetIcons;

@@ -1,9 +1,11 @@
 // The main window on its own: the caret pane text, the keyword history, the
-// script processes and the close they refuse, broadcasts, translation-memory
-// notices, the tab order of the workbook, the tool-bar length limit and the
-// bar layout kept in the settings.
+// script processes and the close they refuse, broadcasts (also from another
+// process), DDE commands, translation-memory notices, the tab order and tab
+// clicks of the workbook, the pane arrangements, the tool-bar length limit and
+// the bar layout kept in the settings.
 #include "veltoMainFrm.h"
 
+#include "dataAppParam.h"
 #include "veltoApp.h"
 #include "veltoResources.h"
 
@@ -18,6 +20,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDockWidget>
+#include <QToolBar>
 #include <QFile>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -275,6 +279,57 @@ TEST_F(MainFrameTest, TabClicksActivateAnotherSheetOrOpenTheMenuAndCloseTheActiv
     pumpUntil([&] { return !IsWindow(je); });
     EXPECT_FALSE(IsWindow(je));
     EXPECT_EQ(frame->GetSheets().size(), 1u);
+}
+
+TEST_F(MainFrameTest, PanesDockInTheArrangementTheSettingsChoose)
+{
+    CveltoApp app;
+    CdataAppParam param;
+    app.m_pAppParam = &param;
+    app.WriteProfileString("WORKSPACE", "BarState", "");  // no saved layout over the arrangement
+    using Area = Qt::DockWidgetArea;
+    constexpr Area R = Qt::RightDockWidgetArea, B = Qt::BottomDockWidgetArea, L = Qt::LeftDockWidgetArea;
+    const struct {
+        int pattern, layout;
+        std::vector<std::pair<UINT, Area>> areas;
+        // Panes of one row: the first ends where the second starts along the edge.
+        std::pair<UINT, UINT> oneRow;
+    } cases[] = {
+        {0, 0, {{MAIN_PANE_TDIC, R}, {MAIN_PANE_EQUIV, R}, {MAIN_PANE_TRM, B}, {MAIN_PANE_BOOKMARK, L}},
+         {MAIN_PANE_TDIC, MAIN_PANE_EQUIV}},
+        {1, 0, {{MAIN_PANE_EQUIV, R}, {MAIN_PANE_BOOKMARK, R}, {MAIN_PANE_TDIC, R}, {MAIN_PANE_TRM, B}},
+         {MAIN_PANE_BOOKMARK, MAIN_PANE_TDIC}},
+        {1, 1, {{MAIN_PANE_BOOKMARK, R}, {MAIN_PANE_EQUIV, R}, {MAIN_PANE_TRM, B}, {MAIN_PANE_TDIC, B}},
+         {MAIN_PANE_TRM, MAIN_PANE_TDIC}},
+        {2, 0, {{MAIN_PANE_TRM, R}, {MAIN_PANE_TDIC, B}, {MAIN_PANE_EQUIV, B}, {MAIN_PANE_BOOKMARK, L}},
+         {MAIN_PANE_TDIC, MAIN_PANE_EQUIV}},
+    };
+    for (const auto& c : cases) {
+        param.m_nArrangePattern = c.pattern;
+        param.m_nPaneDockingLayoutType = c.layout;
+        auto* arranged = new CveltoMainFrame;
+        ASSERT_TRUE(arranged->LoadFrame(IDR_MAINFRAME));
+        QMainWindow* window = arranged->mainWindow();
+        window->resize(1200, 900);
+        window->show();
+        QApplication::processEvents();
+        auto dock = [&](UINT id) { return qobject_cast<QDockWidget*>(arranged->GetPane(id)->widget()); };
+        for (auto [id, area] : c.areas)
+            EXPECT_EQ(window->dockWidgetArea(dock(id)), area) << "pattern " << c.pattern << " pane " << id;
+        const QRect first = dock(c.oneRow.first)->geometry(), second = dock(c.oneRow.second)->geometry();
+        const bool upright = window->dockWidgetArea(dock(c.oneRow.first)) == R;
+        EXPECT_LE(upright ? first.bottom() : first.right(), upright ? second.top() : second.left()) << c.pattern;
+        auto* tmBar = qobject_cast<QToolBar*>(arranged->GetToolBar(MAIN_BAR_TM)->widget());
+        EXPECT_EQ(window->toolBarArea(tmBar) == Qt::RightToolBarArea, c.pattern == 2) << c.pattern;
+        arranged->DestroyWindow();
+    }
+    param.m_nArrangePattern = 7;  // none of the three: no panes
+    auto* none = new CveltoMainFrame;
+    ASSERT_TRUE(none->LoadFrame(IDR_MAINFRAME));
+    for (UINT id : {MAIN_PANE_TDIC, MAIN_PANE_EQUIV, MAIN_PANE_TRM, MAIN_PANE_BOOKMARK})
+        EXPECT_EQ(none->GetPane(id), nullptr) << id;
+    none->DestroyWindow();
+    app.m_pAppParam = nullptr;
 }
 
 TEST_F(MainFrameTest, TranslationMemoryPaneHostsTheWidgetItIsGiven)
