@@ -4,6 +4,7 @@
 // under a real X server).
 #include "veltoApp.h"
 
+#include "dataAppParam.h"
 #include "msgApi.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
@@ -90,6 +91,35 @@ TEST(Workbench, ShowsAPairWindowOfEachDirectionInTabsWithItsBarsAndPanes)
 
     if (const char* seconds = std::getenv("QUILLON_SHOW_SECONDS"))
         pumpFor(1000 * std::atoi(seconds));
+    frame->SendMessage(WM_CLOSE);
+    app.ExitInstance();
+}
+
+TEST(Workbench, DocumentWindowsHoldTheirDocumentParametersWhileTheyStand)
+{
+    ASSERT_TRUE(PrivateBus::process().ok());
+    CveltoApp app;
+    CveltoMainFrame* frame = startWorkbench(app);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    ASSERT_NE(app.CreateDocument(1, nullptr, TRUE), nullptr);
+    std::vector<CveltoChildFrame*> children;
+    for (CMDIChildWnd* sheet : frame->GetSheets())
+        if (auto* child = dynamic_cast<CveltoChildFrame*>(sheet))
+            children.push_back(child);
+    ASSERT_EQ(children.size(), 2u);
+    for (CveltoChildFrame* child : children) {
+        CdataDocParam* param = app.m_pAppParam->GetDocParam(child);
+        ASSERT_NE(param, nullptr) << child->GetDirection();
+        EXPECT_EQ(param->GetKind(), child->GetDirection());
+        EXPECT_EQ(param->m_hOwnerWnd, child->GetSafeHwnd());
+        EXPECT_EQ(param->GetFrame(), static_cast<CdataDocFrame*>(child));
+    }
+    EXPECT_EQ(app.m_pAppParam->CountChildFrames(-1), 2);
+    CWnd* je = children[1];
+    je->SendMessage(WM_CLOSE);
+    EXPECT_EQ(app.m_pAppParam->GetDocParam(je), nullptr);
+    EXPECT_EQ(app.m_pAppParam->CountChildFrames(-1), 1);
     frame->SendMessage(WM_CLOSE);
     app.ExitInstance();
 }
