@@ -6,6 +6,8 @@
 #include "platform/cmdtarget.h"
 #include "platform/codepage.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QDockWidget>
 #include <QIcon>
@@ -258,6 +260,25 @@ int CCommandToolBar::GetWidestButton() const
 }
 
 // ------------------------------------------------------------ bar state
+
+void EnableFrameDocking(CFrameWnd* frame, const std::vector<DWORD>& sidesInOrder)
+{
+    QMainWindow* w = frame ? frame->mainWindow() : nullptr;
+    if (!w)
+        return;
+    auto rank = [&](DWORD side) {
+        return std::find(sidesInOrder.begin(), sidesInOrder.end(), side) - sidesInOrder.begin();
+    };
+    const struct {
+        Qt::Corner corner;
+        DWORD upright, level;
+    } corners[] = {{Qt::TopLeftCorner, CBRS_ALIGN_LEFT, CBRS_ALIGN_TOP},
+                   {Qt::TopRightCorner, CBRS_ALIGN_RIGHT, CBRS_ALIGN_TOP},
+                   {Qt::BottomLeftCorner, CBRS_ALIGN_LEFT, CBRS_ALIGN_BOTTOM},
+                   {Qt::BottomRightCorner, CBRS_ALIGN_RIGHT, CBRS_ALIGN_BOTTOM}};
+    for (const auto& c : corners)
+        w->setCorner(c.corner, dockArea(rank(c.upright) < rank(c.level) ? c.upright : c.level));
+}
 
 BOOL SaveBarState(CFrameWnd* frame, LPCSTR section)
 {

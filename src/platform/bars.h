@@ -61,6 +61,11 @@ public:
 
 // The frame's bars (position, size, shown state) to and from the user's
 // settings, under the section given ("WORKSPACE").
+// The frame's dock bars enabled one side after another, as a series of the
+// frame's EnableDocking calls does: of two sides that meet in a corner, the one
+// enabled first holds it.
+void EnableFrameDocking(CFrameWnd* frame, const std::vector<DWORD>& sidesInOrder);
+
 BOOL SaveBarState(CFrameWnd* frame, LPCSTR section);
 BOOL LoadBarState(CFrameWnd* frame, LPCSTR section);
 

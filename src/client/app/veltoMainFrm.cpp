@@ -186,6 +186,9 @@ void CveltoMainFrame::CreatePanes()
         double fraction;
         int size;
     };
+    // Layout type 0 enables the sides one by one, the right before the bottom;
+    // otherwise all at once, which takes top, bottom, left, right.
+    EnableFrameDocking(this, layout == 0 ? std::vector<DWORD>{T, R, B, L} : std::vector<DWORD>{T, B, L, R});
     // Each arrangement in docking order; the assignment pane comes with the bilingual assignment.
     std::vector<Dock> docks;
     if (pattern == 0)

@@ -319,6 +319,8 @@ TEST_F(MainFrameTest, PanesDockInTheArrangementTheSettingsChoose)
         const QRect first = dock(c.oneRow.first)->geometry(), second = dock(c.oneRow.second)->geometry();
         const bool upright = window->dockWidgetArea(dock(c.oneRow.first)) == R;
         EXPECT_LE(upright ? first.bottom() : first.right(), upright ? second.top() : second.left()) << c.pattern;
+        // The right side, enabled before the bottom in layout type 0, reaches down to the status bar.
+        EXPECT_EQ(window->corner(Qt::BottomRightCorner), c.layout == 0 ? R : B) << c.pattern;
         auto* tmBar = qobject_cast<QToolBar*>(arranged->GetToolBar(MAIN_BAR_TM)->widget());
         EXPECT_EQ(window->toolBarArea(tmBar) == Qt::RightToolBarArea, c.pattern == 2) << c.pattern;
         arranged->DestroyWindow();
