@@ -6,6 +6,8 @@
 #include "platform/cmdtarget.h"
 #include "platform/codepage.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QDockWidget>
 #include <QIcon>
@@ -96,6 +98,50 @@ BOOL CDockPane::Create(CFrameWnd* frame, UINT nID, LPCSTR caption, DWORD side, L
     dock->setWidget(label);
     w->addDockWidget(dockArea(side), dock);
     return Attach(dock, nullptr, nID, WS_CHILD | WS_VISIBLE);
+}
+
+void CDockPane::EnableDocking(DWORD dwDockStyle)
+{
+    auto* dock = qobject_cast<QDockWidget*>(widget());
+    if (!dock)
+        return;
+    Qt::DockWidgetAreas areas;
+    for (DWORD side : {CBRS_ALIGN_LEFT, CBRS_ALIGN_TOP, CBRS_ALIGN_RIGHT, CBRS_ALIGN_BOTTOM})
+        if (dwDockStyle & side)
+            areas |= dockArea(side);
+    dock->setAllowedAreas(areas);
+}
+
+void CDockPane::DockAt(DWORD side, int row, double fraction, int size)
+{
+    auto* dock = qobject_cast<QDockWidget*>(widget());
+    auto* w = dock ? qobject_cast<QMainWindow*>(dock->parentWidget()) : nullptr;
+    if (!w)
+        return;
+    static const char* const kRow = "quillonDockRow";
+    const Qt::DockWidgetArea area = dockArea(side);
+    const bool upright = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+    const Qt::Orientation along = upright ? Qt::Vertical : Qt::Horizontal;
+    const Qt::Orientation across = upright ? Qt::Horizontal : Qt::Vertical;
+    // The latest pane docked on this side in the same row, and in another.
+    QDockWidget *sameRow = nullptr, *otherRow = nullptr;
+    for (QDockWidget* other : w->findChildren<QDockWidget*>()) {
+        if (other == dock || w->dockWidgetArea(other) != area || !other->property(kRow).isValid())
+            continue;
+        (other->property(kRow).toInt() == row ? sameRow : otherRow) = other;
+    }
+    dock->setProperty(kRow, row);
+    if (sameRow)
+        w->splitDockWidget(sameRow, dock, along);
+    else if (otherRow)
+        w->splitDockWidget(otherRow, dock, across);
+    else
+        w->addDockWidget(area, dock, along);
+    w->resizeDocks({dock}, {size}, across);
+    if (fraction > 0 && fraction < 1) {
+        const int length = upright ? w->height() : w->width();
+        w->resizeDocks({dock}, {static_cast<int>(length * fraction)}, along);
+    }
 }
 
 void CDockPane::SetContents(QWidget* contents)
@@ -214,6 +260,25 @@ int CCommandToolBar::GetWidestButton() const
 }
 
 // ------------------------------------------------------------ bar state
+
+void EnableFrameDocking(CFrameWnd* frame, const std::vector<DWORD>& sidesInOrder)
+{
+    QMainWindow* w = frame ? frame->mainWindow() : nullptr;
+    if (!w)
+        return;
+    auto rank = [&](DWORD side) {
+        return std::find(sidesInOrder.begin(), sidesInOrder.end(), side) - sidesInOrder.begin();
+    };
+    const struct {
+        Qt::Corner corner;
+        DWORD upright, level;
+    } corners[] = {{Qt::TopLeftCorner, CBRS_ALIGN_LEFT, CBRS_ALIGN_TOP},
+                   {Qt::TopRightCorner, CBRS_ALIGN_RIGHT, CBRS_ALIGN_TOP},
+                   {Qt::BottomLeftCorner, CBRS_ALIGN_LEFT, CBRS_ALIGN_BOTTOM},
+                   {Qt::BottomRightCorner, CBRS_ALIGN_RIGHT, CBRS_ALIGN_BOTTOM}};
+    for (const auto& c : corners)
+        w->setCorner(c.corner, dockArea(rank(c.upright) < rank(c.level) ? c.upright : c.level));
+}
 
 BOOL SaveBarState(CFrameWnd* frame, LPCSTR section)
 {

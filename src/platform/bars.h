@@ -16,6 +16,7 @@ class QSystemTrayIcon;
 #define CBRS_ALIGN_TOP 0x2000
 #define CBRS_ALIGN_RIGHT 0x4000
 #define CBRS_ALIGN_BOTTOM 0x8000
+#define CBRS_ALIGN_ANY 0xF000
 
 // A docking pane of a frame.
 class CDockPane : public CWnd {
@@ -27,6 +28,13 @@ public:
     QWidget* GetContents() const;
     void ShowPane(BOOL show);
     BOOL IsPaneVisible() const;
+    // The sides (CBRS_ALIGN_* bits) the user may dock the pane on.
+    void EnableDocking(DWORD dwDockStyle);
+    // Docks the pane on a side as the kit's docking does: the panes given one
+    // row stand along the edge one after another, a pane of another row beside
+    // them; size is the pane's width on the left or right and its height at
+    // the top or bottom, fraction its share of the row's length.
+    void DockAt(DWORD side, int row, double fraction, int size);
 };
 
 // A tool bar of command buttons (0 = separator). A button's icon is the
@@ -53,6 +61,11 @@ public:
 
 // The frame's bars (position, size, shown state) to and from the user's
 // settings, under the section given ("WORKSPACE").
+// The frame's dock bars enabled one side after another, as a series of the
+// frame's EnableDocking calls does: of two sides that meet in a corner, the one
+// enabled first holds it.
+void EnableFrameDocking(CFrameWnd* frame, const std::vector<DWORD>& sidesInOrder);
+
 BOOL SaveBarState(CFrameWnd* frame, LPCSTR section);
 BOOL LoadBarState(CFrameWnd* frame, LPCSTR section);
 

@@ -2,6 +2,7 @@
 // messages and timers.
 #include "platform/window.h"
 #include "platform/app.h"
+#include "platform/broadcast.h"
 
 #include <atomic>
 #include <QApplication>
@@ -191,7 +192,8 @@ bool Pump::event(QEvent* e)
 
 bool Pump::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::Close) {
+    const QEvent::Type type = e->type();
+    if (type == QEvent::Close || type == QEvent::WindowActivate || type == QEvent::WindowDeactivate) {
         auto* w = qobject_cast<QWidget*>(watched);
         HWND h = nullptr;
         {
@@ -200,7 +202,9 @@ bool Pump::eventFilter(QObject* watched, QEvent* e)
             if (it != table().byWidget.end())
                 h = handle(it->second);
         }
-        if (h && w->isWindow()) {
+        if (h && w->isWindow() && type != QEvent::Close) {
+            sendHere(h, WM_ACTIVATE, type == QEvent::WindowActivate ? WA_ACTIVE : WA_INACTIVE, 0);
+        } else if (h && w->isWindow()) {
             // The window decides: WM_CLOSE destroys it unless a handler says otherwise.
             e->ignore();
             sendHere(h, WM_CLOSE, 0, 0);
@@ -377,7 +381,12 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable)
 BOOL IsWindowEnabled(HWND hWnd)
 {
     QWidget* w = widgetOf(hWnd);
-    return w && !w->testAttribute(Qt::WA_Disabled) ? TRUE : FALSE;
+    if (!w || w->testAttribute(Qt::WA_Disabled))
+        return FALSE;
+    // Windows disables the other top-level windows while a modal dialog runs;
+    // Qt only blocks their input, so they count as disabled here.
+    QWidget* modal = QApplication::activeModalWidget();
+    return w->isWindow() && modal && modal != w ? FALSE : TRUE;
 }
 
 BOOL ShowWindow(HWND hWnd, int nCmdShow)
@@ -448,6 +457,7 @@ LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     auto deliver = [=]() -> LRESULT {
         if (hWnd == HWND_BROADCAST) {
+            platform::forwardBroadcast(Msg, wParam);
             for (HWND h : topLevelWindows())
                 sendHere(h, Msg, wParam, lParam);
             return 0;
@@ -469,6 +479,8 @@ BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     if (hWnd && hWnd != HWND_BROADCAST && !IsWindow(hWnd))
         return FALSE;
+    if (hWnd == HWND_BROADCAST)
+        platform::forwardBroadcast(Msg, wParam);
     Pump* p = pump();
     {
         std::lock_guard<std::mutex> lock(p->mutex);
@@ -483,16 +495,25 @@ void PostQuitMessage(int nExitCode)
     PostMessageA(nullptr, WM_QUIT, static_cast<WPARAM>(nExitCode), 0);
 }
 
+namespace {
+struct MessageNames {
+    std::mutex mutex;
+    std::map<std::string, UINT> ids;
+    std::map<UINT, std::string> names;
+    UINT next = 0xC000;
+};
+MessageNames& messageNames()
+{
+    static MessageNames names;
+    return names;
+}
+}  // namespace
+
 UINT RegisterWindowMessageA(LPCSTR lpString)
 {
     if (!lpString || !*lpString)
         return 0;
-    struct Names {
-        std::mutex mutex;
-        std::map<std::string, UINT> ids;
-        UINT next = 0xC000;
-    };
-    static Names names;
+    MessageNames& names = messageNames();
     const std::string key = foldName(lpString);
     std::lock_guard<std::mutex> lock(names.mutex);
     auto it = names.ids.find(key);
@@ -502,8 +523,29 @@ UINT RegisterWindowMessageA(LPCSTR lpString)
         return 0;
     const UINT id = names.next++;
     names.ids.emplace(key, id);
+    names.names.emplace(id, key);
     return id;
 }
+
+namespace platform {
+
+std::string registeredMessageName(UINT message)
+{
+    MessageNames& names = messageNames();
+    std::lock_guard<std::mutex> lock(names.mutex);
+    auto it = names.names.find(message);
+    return it == names.names.end() ? std::string() : it->second;
+}
+
+UINT findRegisteredMessage(const std::string& name)
+{
+    MessageNames& names = messageNames();
+    std::lock_guard<std::mutex> lock(names.mutex);
+    auto it = names.ids.find(foldName(name.c_str()));
+    return it == names.ids.end() ? 0 : it->second;
+}
+
+}  // namespace platform
 
 BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg)
 {

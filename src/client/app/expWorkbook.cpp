@@ -2,9 +2,16 @@
 // tool bar's length limit.
 #include "expWorkbook.h"
 
+#include "msgApi.h"
+#include "veltoApp.h"
+#include "veltoResources.h"
+
+#include "platform/menu.h"
+
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QTabBar>
 
 namespace {
@@ -21,6 +28,50 @@ int kindOf(CMDIChildWnd* sheet)
     return ws ? ws->m_nKind : -1;
 }
 
+// The right and middle buttons on the tab bar, taken to the workbook.
+class TabClicks : public QObject {
+public:
+    TabClicks(QTabBar* tabs, HWND frame) : QObject(tabs), m_tabs(tabs), m_frame(frame) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        const bool press = e->type() == QEvent::MouseButtonPress, release = e->type() == QEvent::MouseButtonRelease;
+        if (watched != m_tabs || (!press && !release))
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(e);
+        const bool right = press && mouse->button() == Qt::RightButton;
+        const bool middle = release && mouse->button() == Qt::MiddleButton;
+        auto* book = dynamic_cast<CexpWorkbook*>(CWnd::FromHandle(m_frame));
+        if ((!right && !middle) || !book)
+            return false;
+        CMDIChildWnd* sheet = sheetOfTab(book, m_tabs->tabAt(mouse->position().toPoint()));
+        if (!sheet)
+            return false;
+        const QPoint at = mouse->globalPosition().toPoint();
+        if (right)
+            book->OnTabRButtonDown(sheet, POINT{at.x(), at.y()});
+        else
+            book->OnTabMButtonUp(sheet);
+        return true;
+    }
+
+private:
+    // The area lists its windows in tab order.
+    static CMDIChildWnd* sheetOfTab(CexpWorkbook* book, int tab)
+    {
+        const QList<QMdiSubWindow*> subs = book->mdiArea()->subWindowList(QMdiArea::CreationOrder);
+        QMdiSubWindow* sub = tab >= 0 && tab < subs.size() ? subs[tab] : nullptr;
+        for (CMDIChildWnd* sheet : book->GetSheets())
+            if (sub && sheet->widget() == sub)
+                return sheet;
+        return nullptr;
+    }
+
+    QTabBar* m_tabs;
+    HWND m_frame;
+};
+
 }  // namespace
 
 BOOL CexpWorksheet::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
@@ -30,6 +81,19 @@ BOOL CexpWorksheet::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPar
     if (auto* book = dynamic_cast<CexpWorkbook*>(GetMDIFrame()))
         book->AddSheet(this);
     return TRUE;
+}
+
+BOOL CexpWorksheet::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (CMDIChildWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (nID != EXP_CMD_CLOSE || pHandlerInfo)
+        return FALSE;
+    if (nCode == CN_UPDATE_COMMAND_UI)
+        static_cast<CCmdUI*>(pExtra)->Enable(TRUE);
+    else if (nCode == CN_COMMAND)
+        PostMessage(WM_CLOSE);
+    return nCode == CN_UPDATE_COMMAND_UI || nCode == CN_COMMAND;
 }
 
 CexpWorkbook::CexpWorkbook() = default;
@@ -43,8 +107,30 @@ QWidget* CexpWorkbook::createClient()
         area->setTabsMovable(true);
         area->setTabsClosable(false);
         area->setDocumentMode(true);
+        if (QTabBar* tabs = area->findChild<QTabBar*>())
+            tabs->installEventFilter(new TabClicks(tabs, m_hWnd));
     }
     return client;
+}
+
+void CexpWorkbook::OnTabRButtonDown(CMDIChildWnd* sheet, POINT screen)
+{
+    if (sheet != MDIGetActive()) {
+        MDIActivate(sheet);
+        return;
+    }
+    CMenu menu;
+    CMenu* popup = menu.LoadMenu(IDR_WORKBOOK_TAB) ? menu.GetSubMenu(kindOf(sheet)) : nullptr;
+    if (popup)
+        popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, this);
+}
+
+void CexpWorkbook::OnTabMButtonUp(CMDIChildWnd* sheet)
+{
+    if (sheet != MDIGetActive())
+        MDIActivate(sheet);
+    else
+        sheet->PostMessage(WM_COMMAND, EXP_CMD_CLOSE, 0);
 }
 
 std::vector<CMDIChildWnd*> CexpWorkbook::GetSheets() const { return MDIChildren(); }
@@ -146,4 +232,29 @@ void CexpWorkbook::RecalcTabWidth()
     tabs->update();
     if (QMainWindow* window = mainWindow())
         window->update();
+}
+
+BOOL CexpWorkbook::OnDDEExecute(LPCSTR command)
+{
+    constexpr size_t kCommandBuffer = 520;
+    std::string text(command ? command : "");
+    if (text.size() >= kCommandBuffer)
+        text.resize(kCommandBuffer - 1);
+    CtraceApi::TraceInfo("expWorkbook", __LINE__, 4);
+    CtraceApi::TraceFile("CexpWorkbook::OnDDEExecute() szCommand=\"%s\"\n", text.c_str());
+    if (!IsWindowEnabled()) {
+        CtraceApi::TraceInfo("expWorkbook", __LINE__, 2);
+        CtraceApi::TraceFile("Warning: DDE command '%s' ignored because window is disabled.\n", text.c_str());
+        if (text.size() > 2) {
+            text[0] = '0';
+            text.pop_back();
+        }
+    }
+    auto* app = dynamic_cast<CveltoApp*>(AfxGetApp());
+    const BOOL done = app && app->OnDDECommand(text.data());
+    if (!done) {
+        CtraceApi::TraceInfo("expWorkbook", __LINE__, 1);
+        CtraceApi::TraceFile("Error: failed to execute DDE command '%s'.\n", text.c_str());
+    }
+    return done;
 }

@@ -18,6 +18,9 @@ public:
 
     // The new window's tab goes after the last tab of its kind.
     BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) override;
+    // The close command that no view or document takes closes the window,
+    // which asks its document first.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 };
 
 class CexpWorkbook : public CMDIFrameWnd {
@@ -39,6 +42,16 @@ public:
     // After a document opened: the tabs are laid out again to their titles'
     // widths and the whole frame is repainted.
     void RecalcTabWidth();
+    // A DDE command for the application, cut to 519 bytes. Under a modal
+    // dialog it goes on marked as not processable ("0" for its first byte, its
+    // last one dropped). The result is the command's outcome, which the caller
+    // answers only now that the command ran.
+    BOOL OnDDEExecute(LPCSTR command);
+    // Clicks on a sheet's tab. On another sheet's tab both activate that
+    // sheet; on the active sheet's tab the right button opens its kind's pop-up
+    // of the tab menu at the screen point, the middle button closes the sheet.
+    void OnTabRButtonDown(CMDIChildWnd* sheet, POINT screen);
+    void OnTabMButtonUp(CMDIChildWnd* sheet);
 
 protected:
     QWidget* createClient() override;

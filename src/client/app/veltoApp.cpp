@@ -550,7 +550,10 @@ void CveltoApp::acceptShellInput(CveltoMainFrame* frame)
         for (const std::string& f : files)
             OpenDocumentFile(f.c_str());
     });
+    // Through the frame, which marks a command that comes under a modal dialog.
     m_hMutex->onCommand([this](const std::string& command) {
+        if (CveltoMainFrame* main = GetMainFrame())
+            return main->OnDDEExecute(command.c_str()) != FALSE;
         std::string copy = command;
         return OnDDECommand(copy.data()) != FALSE;
     });

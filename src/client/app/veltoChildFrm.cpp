@@ -9,6 +9,8 @@
 
 #include "client/modules/cmd/cmdTrsState.h"
 #include "client/modules/data/dataAppParam.h"
+#include "client/modules/data/dataDocParamEJ.h"
+#include "client/modules/data/dataDocParamJE.h"
 #include "client/modules/util/utilRegMessages.h"
 #include "engineAccess.h"
 #include "platform/literal.h"
@@ -130,6 +132,20 @@ DcmdTrsRunInfo* CveltoChildFrame::GetRunInfo()
 
 BOOL CveltoChildFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext)
 {
+    // A pair window's document parameters: defaults and registry, then its
+    // style file; from then on the application's frame map owns them.
+    if (CveltoApp* app = veltoApp(); app && app->m_pAppParam && (m_nKind == 0 || m_nKind == 1)) {
+        std::unique_ptr<CdataDocParam> param;
+        if (m_nKind == 0)
+            param = std::make_unique<CdataDocParamEJ>(app->m_pAppParam, this);
+        else
+            param = std::make_unique<CdataDocParamJE>(app->m_pAppParam, this);
+        param->m_hOwnerWnd = m_hWnd;
+        param->ReadSettings(nullptr);
+        if (const CString style = param->GetStylePath(); !style.IsEmpty())
+            param->ReadSettings(style);
+        app->m_pAppParam->SetDocParam(this, param.release());
+    }
     if (CveltoApp* app = veltoApp())
         app->m_pCreatingChildFrame = this;
     const UINT indicator = 0;

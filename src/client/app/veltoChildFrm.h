@@ -8,6 +8,7 @@
 #include "client/modules/cmd/cmdHost.h"
 #include "platform/frame.h"
 #include "client/modules/cmd/cmdTrsState.h"
+#include "client/modules/data/dataDocParam.h"
 #include "platform/statusprogress.h"
 
 #include <memory>
@@ -47,7 +48,7 @@ protected:
     virtual void showRunProgress(int pos, int max, const char* text, int show, int delay) = 0;
 };
 
-class CveltoChildFrame : public CexpWorksheet, public CveltoRunTarget {
+class CveltoChildFrame : public CexpWorksheet, public CveltoRunTarget, public CdataDocFrame {
 public:
     explicit CveltoChildFrame(int direction);
     ~CveltoChildFrame() override;
@@ -63,8 +64,14 @@ public:
     // The pair view of the window, null for a browser window or a preview.
     CveltoView* GetPairView();
 
-    // The window as the translation run sees it.
+    // The window as the translation run and its document parameters see it.
     CengineAccessBase* GetEngineAccess() override { return m_pEngine; }
+    CWnd* GetFrameWnd() override { return this; }
+    CengineAccessManageDictID* GetDictIDManager() override { return &m_dictIds; }
+    // The defined-word manager comes with the defined-word extraction.
+    BOOL HasDefwordMgr() override { return FALSE; }
+    BOOL IsDefwordEnabled() override { return FALSE; }
+    BOOL SetDefwordsToEngine() override { return FALSE; }
     int GetTranKind() override { return m_nKind; }
     CveltoEdit* GetActiveEdit() override;
     DcmdTrsRunInfo* GetRunInfo() override;
@@ -86,6 +93,7 @@ public:
     CProgressStatusBar m_wndStatusBar;
     RECT m_rcAnalyzeDlg{-1, -1, -1, -1};
     CengineAccessBase* m_pEngine = nullptr;
+    CengineAccessManageDictID m_dictIds;
     int m_nProgressPercent = 0;
     DWORD m_dwProgressStart = 0;
     UINT_PTR m_nIconTimer = 0;

@@ -8,6 +8,7 @@
 #include "veltoResources.h"
 #include "veltoView.h"
 
+#include "client/modules/trm/trmAccessManage.h"
 #include "client/modules/util/utilRegMessages.h"
 #include "engineAccess.h"
 #include "platform/literal.h"
@@ -132,6 +133,7 @@ BOOL CveltoMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pP
     m_trayIcon.SetTip(platform::appTitle().c_str());
     LoadBarState(this, kWorkspace);
     SetTimer(MAIN_TIMER_UPDATE, 250);
+    m_broadcasts.join();
     return TRUE;
 }
 
@@ -145,7 +147,11 @@ void CveltoMainFrame::CreateBars()
         for (Button& b : buttons)
             if (b.tip)
                 b.tip = tips.emplace_back(J(b.tip)).c_str();
-        m_wndToolBars[i++].Create(this, def.id, J(def.caption).c_str(), buttons, def.side, def.breakBefore);
+        // The third arrangement puts the translation memory on the right, its bar too.
+        const CveltoApp* app = veltoApp();
+        const bool right = def.id == MAIN_BAR_TM && app && app->m_pAppParam && app->m_pAppParam->m_nArrangePattern == 2;
+        m_wndToolBars[i++].Create(this, def.id, J(def.caption).c_str(), buttons, right ? CBRS_ALIGN_RIGHT : def.side,
+                                  def.breakBefore);
     }
     // The style list of the translate bar and the keyword box of the web bar.
     const RECT combo{0, 0, 200, 24};
@@ -160,20 +166,83 @@ void CveltoMainFrame::CreateBars()
         bar->m_nMaxButtonSpans = 2;
         bar->m_nDockBarId = 59422;
     }
+    CreatePanes();
+}
+
+void CveltoMainFrame::CreatePanes()
+{
+    CveltoApp* app = veltoApp();
+    const CdataAppParam* param = app ? app->m_pAppParam : nullptr;
+    const int pattern = param ? param->m_nArrangePattern : 0;
+    const int layout = param ? param->m_nPaneDockingLayoutType : 0;
+    const int w = param ? param->m_nArrangeWidthSize : 270, h = param ? param->m_nArrangeHeightSize : 230;
+    const int width = mainWindow() ? mainWindow()->width() : 0;
+    constexpr DWORD L = CBRS_ALIGN_LEFT, R = CBRS_ALIGN_RIGHT, B = CBRS_ALIGN_BOTTOM, T = CBRS_ALIGN_TOP,
+                    ANY = CBRS_ALIGN_ANY;
+    struct Dock {
+        UINT pane;
+        DWORD side, allowed;
+        int row;
+        double fraction;
+        int size;
+    };
+    // Layout type 0 enables the sides one by one, the right before the bottom;
+    // otherwise all at once, which takes top, bottom, left, right.
+    EnableFrameDocking(this, layout == 0 ? std::vector<DWORD>{T, R, B, L} : std::vector<DWORD>{T, B, L, R});
+    // Each arrangement in docking order; the assignment pane comes with the bilingual assignment.
+    std::vector<Dock> docks;
+    if (pattern == 0)
+        docks = {{MAIN_PANE_TDIC, R, L | R, 0, 1.0, w},
+                 {MAIN_PANE_EQUIV, R, L | R, 0, 1.0, w},
+                 {MAIN_PANE_TRM, B, T | B, 1, 1.0, h},
+                 {MAIN_PANE_BOOKMARK, L, ANY, 0, 1.0, 180}};
+    else if (pattern == 1 && layout == 0)
+        docks = {{MAIN_PANE_EQUIV, R, ANY, 0, 1.0, w},
+                 {MAIN_PANE_BOOKMARK, R, ANY, 0, 0.45, w},
+                 {MAIN_PANE_TDIC, R, ANY, 0, 0.34, w},
+                 {MAIN_PANE_TRM, B, ANY, 2, 1.0, h}};
+    else if (pattern == 1)
+        docks = {{MAIN_PANE_BOOKMARK, R, ANY, 0, 1.0, w},
+                 {MAIN_PANE_EQUIV, R, ANY, 0, 1.0, w},
+                 {MAIN_PANE_TRM, B, ANY, 3, 1.0, h},
+                 {MAIN_PANE_TDIC, B, ANY, 3, width > 0 ? (w + 8.0) / width : 1.0, h}};
+    else if (pattern == 2)
+        docks = {{MAIN_PANE_TRM, R, ANY, 1, 1.0, w + 50},
+                 {MAIN_PANE_TDIC, B, ANY, 0, 1.0, 180},
+                 {MAIN_PANE_EQUIV, B, ANY, 0, 1.0, 180},
+                 {MAIN_PANE_BOOKMARK, L, ANY, 0, 1.0, 180}};
+    else {
+        CtraceApi::TraceInfo("veltoMainFrm", __LINE__, 2);
+        CtraceApi::TraceFile("%s\n", J("未サポート").c_str());
+    }
     // Their contents come with their own work; each pane says what it will hold.
-    m_wndTdicBar.Create(this, MAIN_PANE_TDIC, J("辞書ペイン").c_str(), CBRS_ALIGN_RIGHT,
-                        J("辞書引きの結果がここに表示されます").c_str());
-    m_wndEquivBar.Create(this, MAIN_PANE_EQUIV, J("訳語ペイン").c_str(), CBRS_ALIGN_RIGHT,
-                         J("訳語の候補がここに表示されます").c_str());
-    m_wndTrmBar.Create(this, MAIN_PANE_TRM, J("翻訳メモリペイン").c_str(), CBRS_ALIGN_BOTTOM,
-                       J("翻訳メモリの検索結果がここに表示されます").c_str());
-    m_wndBookmarkBar.Create(this, MAIN_PANE_BOOKMARK, J("ブックマークペイン").c_str(), CBRS_ALIGN_LEFT,
-                            J("ブックマークの一覧がここに表示されます").c_str());
+    struct Made {
+        CDockPane* bar;
+        const char* caption;
+        const char* placeholder;
+    };
+    const std::map<UINT, Made> made = {
+        {MAIN_PANE_TDIC, {&m_wndTdicBar, "辞書ペイン", "辞書引きの結果がここに表示されます"}},
+        {MAIN_PANE_EQUIV, {&m_wndEquivBar, "訳語ペイン", "訳語の候補がここに表示されます"}},
+        {MAIN_PANE_TRM, {&m_wndTrmBar, "翻訳メモリペイン", "翻訳メモリの検索結果がここに表示されます"}},
+        {MAIN_PANE_BOOKMARK, {&m_wndBookmarkBar, "ブックマークペイン", "ブックマークの一覧がここに表示されます"}}};
+    for (const Dock& d : docks) {
+        const Made& m = made.at(d.pane);
+        if (!m.bar->Create(this, d.pane, J(m.caption).c_str(), d.side, J(m.placeholder).c_str()))
+            continue;
+        m.bar->EnableDocking(d.allowed);
+        m.bar->DockAt(d.side, d.row, d.fraction, d.size);
+    }
 }
 
 BOOL CveltoMainFrame::TMEnableUpdateCmdUI(UINT) { return FALSE; }
 void CveltoMainFrame::TMExecCommand(UINT) {}
-void* CveltoMainFrame::GetTrmAccessManage(BOOL) { return nullptr; }
+CtrmAccessManage* CveltoMainFrame::GetTrmAccessManage(BOOL check)
+{
+    CveltoApp* app = veltoApp();
+    CtrmAccessManage* trm = app ? app->GetTrmAccessManage() : nullptr;
+    return trm && (!check || trm->IsReady()) ? trm : nullptr;
+}
 
 CString CveltoMainFrame::GetWebKeyword() const
 {
@@ -421,20 +490,45 @@ LRESULT CveltoMainFrame::OnTmemSearchNotify(WPARAM wParam, LPARAM lParam)
 
 LRESULT CveltoMainFrame::OnBroadcastClose(UINT message, LPARAM lParam)
 {
-    // A broadcast that comes back to its sender changes nothing.
+    // A broadcast that comes back to its sender changes nothing. One from
+    // another process arrives with lParam 0, after the bus vouched for it.
     if (reinterpret_cast<HWND>(lParam) == m_hWnd)
         return 2;
-    if (message == MV_BROADCAST_CLOSE_ALL_USER_DICT)
+    CveltoApp* app = veltoApp();
+    if (message == MV_BROADCAST_CLOSE_ALL_USER_DICT) {
+        if (app && app->m_pAppParam)
+            app->m_pAppParam->CloseUserDictAll(-1);
         m_bReopenUserDicts = TRUE;
-    else if (GetTrmAccessManage(TRUE))
+    } else if (CtrmAccessManage* trm = GetTrmAccessManage(TRUE)) {
+        trm->TMCloseAllDB();
         m_bReopenTmDbs = TRUE;
+    }
     return 0;
+}
+
+void CveltoMainFrame::OnActivate(UINT nState)
+{
+    if (nState == WA_INACTIVE)
+        return;
+    // What another process made us give up comes back once the user is here again.
+    if (m_bReopenUserDicts) {
+        if (CveltoApp* app = veltoApp(); app && app->m_pAppParam)
+            app->m_pAppParam->ReopenUserDictAll(-1, -1);
+        m_bReopenUserDicts = FALSE;
+    }
+    if (m_bReopenTmDbs) {
+        if (CtrmAccessManage* trm = GetTrmAccessManage(TRUE))
+            trm->TMReopenAllDB();
+        m_bReopenTmDbs = FALSE;
+    }
 }
 
 LRESULT CveltoMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == MV_BROADCAST_CLOSE_ALL_USER_DICT || message == MV_BROADCAST_CLOSE_ALL_USER_TMDB)
         return OnBroadcastClose(message, lParam);
+    if (message == WM_ACTIVATE)
+        OnActivate(static_cast<UINT>(wParam & 0xFFFF));
     if (message == WM_TMEM_SEARCH_NOTIFY)
         return OnTmemSearchNotify(wParam, lParam);
     if (message == WM_SCRIPT_END_NOTIFY)
@@ -471,6 +565,7 @@ void CveltoMainFrame::OnDestroy()
     CtraceApi::TraceFile("CveltoMainFrame::OnDestroy()\n");
     KillTimer(TIMER_BOOT_SHARED_FILES);
     KillTimer(MAIN_TIMER_UPDATE);
+    m_broadcasts.leave();
     if (CveltoApp* app = veltoApp(); app && app->m_pAppParam) {
         WINDOWPLACEMENT placement;
         GetWindowPlacement(&placement);

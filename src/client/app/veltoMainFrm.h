@@ -7,6 +7,7 @@
 #include "expWorkbook.h"
 #include "msgApi.h"
 #include "platform/bars.h"
+#include "platform/broadcast.h"
 #include "platform/controls.h"
 #include "platform/frame.h"
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 class CengineAccessParam;
+class CtrmAccessManage;
 
 // Ids of the main frame's bars, panes and status panes.
 enum : UINT {
@@ -54,8 +56,8 @@ public:
     // running it. The library comes with its issue and claims nothing yet.
     virtual BOOL TMEnableUpdateCmdUI(UINT code);
     virtual void TMExecCommand(UINT code);
-    // The translation-memory manager; with check, only when it is ready.
-    virtual void* GetTrmAccessManage(BOOL check);
+    // The application's translation-memory manager; with check, only when it is ready.
+    virtual CtrmAccessManage* GetTrmAccessManage(BOOL check);
 
     CString GetWebKeyword() const;
     // Puts the keyword at the top of the history unless it is there already;
@@ -100,11 +102,15 @@ protected:
     afx_msg void OnDestroy();
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     LRESULT OnBroadcastClose(UINT message, LPARAM lParam);
+    // Reopens what a broadcast closed.
+    void OnActivate(UINT nState);
     LRESULT OnTmemSearchNotify(WPARAM wParam, LPARAM lParam);
     LRESULT OnScriptEnd();
     void OnToolScriptEnd();
     void UpdateStatusPanes();
     void CreateBars();
+    // The docking panes in the arrangement of [FRAME] ArrangePattern.
+    void CreatePanes();
     void PostNcDestroy() override { delete this; }
 
     std::map<HWND, int> m_sheetIcons;
@@ -113,6 +119,8 @@ protected:
     std::atomic<DWORD> m_dwScriptExitCode{0};
     std::thread m_waitThread;
     std::map<LPARAM, CengineAccessParam*> m_tmRequests;
+    // Other workbench processes of this user reach us through it; joined while the window stands.
+    platform::BroadcastPeer m_broadcasts;
     LPARAM m_nNextTmRequest = 1;
 
     DECLARE_MESSAGE_MAP()

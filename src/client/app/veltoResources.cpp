@@ -206,4 +206,12 @@ void RegisterVeltoResources()
                            kSeparator, cmd(38019, "Web翻訳(&T)"), cmd(38020, "辞書引き(&D)"), cmd(38021, "辞書登録(&E)"),
                            kSeparator, cmd(36221, "検索エンジンの選択(&E)"), cmd(36211, "Web検索(&S)")}),
          windowMenu(), helpMenu()});
+    const auto tabMenu = [](std::vector<platform::MenuItem> first) {
+        first.insert(first.end(), {kSeparator, cmd(38023, "左端に移動(&L)"), cmd(38025, "右端に移動(&R)"), kSeparator,
+                                   cmd(38027, "すべて閉じる(&X)")});
+        return popup("タブ", std::move(first));
+    };
+    const std::vector<platform::MenuItem> document = {cmd(57603, "上書き保存(&S)"), cmd(57602, "閉じる(&C)")};
+    platform::setMenuResource(IDR_WORKBOOK_TAB,
+                              {tabMenu(document), tabMenu(document), tabMenu({cmd(57602, "閉じる(&C)")})});
 }

@@ -15,6 +15,8 @@
 #define IDR_VELTOTYPE_EJ 611
 #define IDR_VELTOTYPE_JE 612
 #define IDR_VELTOTYPE_HTML 613
+// The tab menu of the workbook: one pop-up per sheet kind (EJ, JE, browser).
+#define IDR_WORKBOOK_TAB 849
 
 // Registers the string and menu resources of the workbench (the resource script).
 void RegisterVeltoResources();

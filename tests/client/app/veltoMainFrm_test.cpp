@@ -1,20 +1,33 @@
 // The main window on its own: the caret pane text, the keyword history, the
-// script processes and the close they refuse, broadcasts, translation-memory
-// notices, the tab order of the workbook, the tool-bar length limit and the
-// bar layout kept in the settings.
+// script processes and the close they refuse, broadcasts (also from another
+// process), DDE commands, translation-memory notices, the tab order and tab
+// clicks of the workbook, the pane arrangements, the tool-bar length limit and
+// the bar layout kept in the settings.
 #include "veltoMainFrm.h"
 
+#include "dataAppParam.h"
+#include "veltoApp.h"
 #include "veltoResources.h"
 
 #include "client/modules/util/utilRegMessages.h"
 #include "engineAccess.h"
 #include "platform/app.h"
 #include "platform/literal.h"
+#include "platform/menu.h"
 #include "platform/msgbox.h"
+#include "privateBus.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QDockWidget>
+#include <QToolBar>
 #include <QFile>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,6 +39,8 @@ class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Before the first use of the bus: broadcasts stay among this test's processes.
+        ASSERT_TRUE(PrivateBus::process().ok());
         RegisterVeltoResources();
         CmsgApi::SetInteractive(false);
         CmsgApi::ClearRecorded();
@@ -141,6 +156,59 @@ TEST_F(MainFrameTest, BroadcastBackToItsSenderAnswersTwoAndChangesNothing)
     EXPECT_TRUE(frame->m_bReopenUserDicts);
 }
 
+TEST_F(MainFrameTest, BroadcastOfAnotherWorkbenchProcessClosesTheUserDictionariesUntilTheNextActivation)
+{
+    QProcess sender;
+    sender.start(QUILLON_BROADCAST_SENDER, {"MV_BROADCAST_CLOSE_ALL_USER_DICT", "0"});
+    pumpUntil([&] { return frame->m_bReopenUserDicts != FALSE; });
+    sender.closeWriteChannel();
+    ASSERT_TRUE(sender.waitForFinished(10000));
+    ASSERT_EQ(sender.exitCode(), 0);
+    EXPECT_TRUE(frame->m_bReopenUserDicts);
+    frame->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_TRUE(frame->m_bReopenUserDicts);
+    frame->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_FALSE(frame->m_bReopenUserDicts);
+}
+
+// Takes the DDE commands the frame hands on, with the outcome it is told.
+class DdeRecordingApp : public CveltoApp {
+public:
+    std::vector<std::string> commands;
+    BOOL outcome = TRUE;
+    BOOL OnDDECommand(LPSTR lpszCommand) override
+    {
+        commands.emplace_back(lpszCommand);
+        return outcome;
+    }
+};
+
+TEST_F(MainFrameTest, DdeCommandUnderAModalDialogGoesOnMarkedAsNotProcessable)
+{
+    DdeRecordingApp app;
+    const std::string open = "[open(\"a.edh\")]";
+    EXPECT_TRUE(frame->OnDDEExecute(open.c_str()));
+    QDialog dialog(frame->mainWindow());
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_TRUE(QApplication::activeModalWidget() == &dialog);
+    EXPECT_FALSE(frame->IsWindowEnabled());
+    EXPECT_TRUE(frame->OnDDEExecute(open.c_str()));
+    EXPECT_TRUE(frame->OnDDEExecute("ab"));  // too short to mark
+    dialog.hide();
+    EXPECT_TRUE(frame->IsWindowEnabled());
+    EXPECT_EQ(app.commands, (std::vector<std::string>{open, "0open(\"a.edh\")", "ab"}));
+}
+
+TEST_F(MainFrameTest, DdeCommandIsCutToItsBufferAndAnswersWithItsOutcome)
+{
+    DdeRecordingApp app;
+    app.outcome = FALSE;
+    EXPECT_FALSE(frame->OnDDEExecute(std::string(600, 'x').c_str()));
+    ASSERT_EQ(app.commands.size(), 1u);
+    EXPECT_EQ(app.commands[0].size(), 519u);
+}
+
 TEST_F(MainFrameTest, TmSearchNoticeTakesOnlyRequestIdsItKnows)
 {
     // A number any process could post: not a block of ours, so nothing is read.
@@ -176,6 +244,94 @@ TEST_F(MainFrameTest, DraggedTabsTakeTheDropPositionAndNewTabsJoinTheirKind)
     std::vector<CexpWorksheet*> made{sheet(0), sheet(1), sheet(2)};
     made.push_back(sheet(0));  // a new EJ window goes right after the last EJ tab
     EXPECT_EQ(kindsAndOrder(made), (std::vector<int>{0, 3, 1, 2}));
+}
+
+TEST_F(MainFrameTest, TabClicksActivateAnotherSheetOrOpenTheMenuAndCloseTheActiveOne)
+{
+    frame->mainWindow()->show();
+    const std::vector<CexpWorksheet*> made{sheet(0), sheet(1)};
+    QTabBar* tabs = frame->mdiArea()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 2);
+    ASSERT_EQ(frame->MDIGetActive(), made[1]);
+    auto click = [&](int tab, Qt::MouseButton button, QEvent::Type type) {
+        const QPointF at = tabs->tabRect(tab).center();
+        QMouseEvent e(type, at, tabs->mapToGlobal(at), button, button, Qt::NoModifier);
+        QApplication::sendEvent(tabs, &e);
+    };
+    std::vector<std::vector<UINT>> menus;
+    platform::setPopupMenuChooser([&](const CMenu& menu) {
+        menus.push_back(menu.CommandIds());
+        return 0u;
+    });
+    click(0, Qt::RightButton, QEvent::MouseButtonPress);
+    EXPECT_EQ(frame->MDIGetActive(), made[0]);
+    EXPECT_TRUE(menus.empty());
+    click(0, Qt::RightButton, QEvent::MouseButtonPress);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0], (std::vector<UINT>{57603, 57602, 38023, 38025, 38027}));
+    platform::setPopupMenuChooser(nullptr);
+
+    click(1, Qt::MiddleButton, QEvent::MouseButtonRelease);
+    EXPECT_EQ(frame->MDIGetActive(), made[1]);
+    const HWND je = made[1]->GetSafeHwnd();
+    click(1, Qt::MiddleButton, QEvent::MouseButtonRelease);
+    pumpUntil([&] { return !IsWindow(je); });
+    EXPECT_FALSE(IsWindow(je));
+    EXPECT_EQ(frame->GetSheets().size(), 1u);
+}
+
+TEST_F(MainFrameTest, PanesDockInTheArrangementTheSettingsChoose)
+{
+    CveltoApp app;
+    CdataAppParam param;
+    app.m_pAppParam = &param;
+    app.WriteProfileString("WORKSPACE", "BarState", "");  // no saved layout over the arrangement
+    using Area = Qt::DockWidgetArea;
+    constexpr Area R = Qt::RightDockWidgetArea, B = Qt::BottomDockWidgetArea, L = Qt::LeftDockWidgetArea;
+    const struct {
+        int pattern, layout;
+        std::vector<std::pair<UINT, Area>> areas;
+        // Panes of one row: the first ends where the second starts along the edge.
+        std::pair<UINT, UINT> oneRow;
+    } cases[] = {
+        {0, 0, {{MAIN_PANE_TDIC, R}, {MAIN_PANE_EQUIV, R}, {MAIN_PANE_TRM, B}, {MAIN_PANE_BOOKMARK, L}},
+         {MAIN_PANE_TDIC, MAIN_PANE_EQUIV}},
+        {1, 0, {{MAIN_PANE_EQUIV, R}, {MAIN_PANE_BOOKMARK, R}, {MAIN_PANE_TDIC, R}, {MAIN_PANE_TRM, B}},
+         {MAIN_PANE_BOOKMARK, MAIN_PANE_TDIC}},
+        {1, 1, {{MAIN_PANE_BOOKMARK, R}, {MAIN_PANE_EQUIV, R}, {MAIN_PANE_TRM, B}, {MAIN_PANE_TDIC, B}},
+         {MAIN_PANE_TRM, MAIN_PANE_TDIC}},
+        {2, 0, {{MAIN_PANE_TRM, R}, {MAIN_PANE_TDIC, B}, {MAIN_PANE_EQUIV, B}, {MAIN_PANE_BOOKMARK, L}},
+         {MAIN_PANE_TDIC, MAIN_PANE_EQUIV}},
+    };
+    for (const auto& c : cases) {
+        param.m_nArrangePattern = c.pattern;
+        param.m_nPaneDockingLayoutType = c.layout;
+        auto* arranged = new CveltoMainFrame;
+        ASSERT_TRUE(arranged->LoadFrame(IDR_MAINFRAME));
+        QMainWindow* window = arranged->mainWindow();
+        window->resize(1200, 900);
+        window->show();
+        QApplication::processEvents();
+        auto dock = [&](UINT id) { return qobject_cast<QDockWidget*>(arranged->GetPane(id)->widget()); };
+        for (auto [id, area] : c.areas)
+            EXPECT_EQ(window->dockWidgetArea(dock(id)), area) << "pattern " << c.pattern << " pane " << id;
+        const QRect first = dock(c.oneRow.first)->geometry(), second = dock(c.oneRow.second)->geometry();
+        const bool upright = window->dockWidgetArea(dock(c.oneRow.first)) == R;
+        EXPECT_LE(upright ? first.bottom() : first.right(), upright ? second.top() : second.left()) << c.pattern;
+        // The right side, enabled before the bottom in layout type 0, reaches down to the status bar.
+        EXPECT_EQ(window->corner(Qt::BottomRightCorner), c.layout == 0 ? R : B) << c.pattern;
+        auto* tmBar = qobject_cast<QToolBar*>(arranged->GetToolBar(MAIN_BAR_TM)->widget());
+        EXPECT_EQ(window->toolBarArea(tmBar) == Qt::RightToolBarArea, c.pattern == 2) << c.pattern;
+        arranged->DestroyWindow();
+    }
+    param.m_nArrangePattern = 7;  // none of the three: no panes
+    auto* none = new CveltoMainFrame;
+    ASSERT_TRUE(none->LoadFrame(IDR_MAINFRAME));
+    for (UINT id : {MAIN_PANE_TDIC, MAIN_PANE_EQUIV, MAIN_PANE_TRM, MAIN_PANE_BOOKMARK})
+        EXPECT_EQ(none->GetPane(id), nullptr) << id;
+    none->DestroyWindow();
+    app.m_pAppParam = nullptr;
 }
 
 TEST_F(MainFrameTest, TranslationMemoryPaneHostsTheWidgetItIsGiven)

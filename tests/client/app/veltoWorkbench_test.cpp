@@ -4,6 +4,7 @@
 // under a real X server).
 #include "veltoApp.h"
 
+#include "dataAppParam.h"
 #include "msgApi.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
@@ -14,6 +15,7 @@
 #include "veltoView.h"
 
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
@@ -26,24 +28,42 @@
 
 namespace {
 
-TEST(Workbench, ShowsAPairWindowOfEachDirectionInTabsWithItsBarsAndPanes)
+// Starts the workbench of the staged tree and shows its main window; null when
+// the start failed.
+CveltoMainFrame* startWorkbench(CveltoApp& app)
 {
     platform::setInteractive(false);
     CmsgApi::SetInteractive(false);
-    PrivateBus bus;
-    ASSERT_TRUE(bus.ok());
-    CveltoApp app;
     SetResourceString(IDS_INSTANCE_NAME, ("QuillonShow" + std::to_string(getpid())).c_str());
     std::string folder = QUILLON_STAGE_DIR "/bin/";
     std::replace(folder.begin(), folder.end(), '/', '\\');
     app.SetProgramFolder(folder.c_str());
-    ASSERT_TRUE(app.InitInstance());
+    if (!app.InitInstance())
+        return nullptr;
     auto* frame = dynamic_cast<CveltoMainFrame*>(app.m_pMainWnd);
-    ASSERT_NE(frame, nullptr);
+    if (!frame)
+        return nullptr;
     // Without a window manager a maximised window keeps its size: take the screen.
     if (QScreen* screen = QGuiApplication::primaryScreen())
         frame->mainWindow()->setGeometry(screen->availableGeometry());
     frame->mainWindow()->show();
+    return frame;
+}
+
+void pumpFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+TEST(Workbench, ShowsAPairWindowOfEachDirectionInTabsWithItsBarsAndPanes)
+{
+    ASSERT_TRUE(PrivateBus::process().ok());
+    CveltoApp app;
+    CveltoMainFrame* frame = startWorkbench(app);
+    ASSERT_NE(frame, nullptr);
 
     CDocument* ej = app.CreateDocument(0, nullptr, TRUE);
     CDocument* je = app.CreateDocument(1, nullptr, TRUE);
@@ -65,16 +85,73 @@ TEST(Workbench, ShowsAPairWindowOfEachDirectionInTabsWithItsBarsAndPanes)
         EXPECT_TRUE(frame->GetPane(id)->IsPaneVisible()) << id;
 
     // The status panes follow the active window: its direction and caret.
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 600)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    pumpFor(600);
     EXPECT_EQ(std::string(frame->m_wndStatusBar.GetPaneText(2)), "JE");
     EXPECT_EQ(std::string(frame->m_wndStatusBar.GetPaneText(3)), J("原文     1 :    0"));
 
     if (const char* seconds = std::getenv("QUILLON_SHOW_SECONDS"))
-        while (clock.elapsed() < 1000 * std::atoi(seconds))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        pumpFor(1000 * std::atoi(seconds));
+    frame->SendMessage(WM_CLOSE);
+    app.ExitInstance();
+}
+
+TEST(Workbench, DocumentWindowsHoldTheirDocumentParametersWhileTheyStand)
+{
+    ASSERT_TRUE(PrivateBus::process().ok());
+    CveltoApp app;
+    CveltoMainFrame* frame = startWorkbench(app);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    ASSERT_NE(app.CreateDocument(1, nullptr, TRUE), nullptr);
+    std::vector<CveltoChildFrame*> children;
+    for (CMDIChildWnd* sheet : frame->GetSheets())
+        if (auto* child = dynamic_cast<CveltoChildFrame*>(sheet))
+            children.push_back(child);
+    ASSERT_EQ(children.size(), 2u);
+    for (CveltoChildFrame* child : children) {
+        CdataDocParam* param = app.m_pAppParam->GetDocParam(child);
+        ASSERT_NE(param, nullptr) << child->GetDirection();
+        EXPECT_EQ(param->GetKind(), child->GetDirection());
+        EXPECT_EQ(param->m_hOwnerWnd, child->GetSafeHwnd());
+        EXPECT_EQ(param->GetFrame(), static_cast<CdataDocFrame*>(child));
+    }
+    EXPECT_EQ(app.m_pAppParam->CountChildFrames(-1), 2);
+    CWnd* je = children[1];
+    je->SendMessage(WM_CLOSE);
+    EXPECT_EQ(app.m_pAppParam->GetDocParam(je), nullptr);
+    EXPECT_EQ(app.m_pAppParam->CountChildFrames(-1), 1);
+    frame->SendMessage(WM_CLOSE);
+    app.ExitInstance();
+}
+
+QDockWidget* dock(CDockPane* pane) { return qobject_cast<QDockWidget*>(pane->widget()); }
+
+TEST(Workbench, BarAndPaneLayoutSurvivesARestart)
+{
+    ASSERT_TRUE(PrivateBus::process().ok());
+    {
+        CveltoApp app;
+        CveltoMainFrame* frame = startWorkbench(app);
+        ASSERT_NE(frame, nullptr);
+        frame->SendMessage(WM_COMMAND, 36192);  // the dictionary pane switch: hidden
+        frame->SendMessage(WM_COMMAND, 36136);  // the translation-memory bar switch: hidden
+        frame->mainWindow()->addDockWidget(Qt::RightDockWidgetArea, dock(frame->GetPane(MAIN_PANE_BOOKMARK)));
+        pumpFor(100);
+        frame->SendMessage(WM_CLOSE);
+        ASSERT_EQ(app.m_pMainWnd, nullptr) << "the close went through";
+        app.ExitInstance();
+    }
+    CveltoApp app;
+    CveltoMainFrame* frame = startWorkbench(app);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(std::string(app.GetProfileString("WORKSPACE", "BarState", "")).empty());
+    pumpFor(100);
+    QMainWindow* window = frame->mainWindow();
+    EXPECT_FALSE(frame->GetPane(MAIN_PANE_TDIC)->IsPaneVisible());
+    EXPECT_TRUE(frame->GetPane(MAIN_PANE_EQUIV)->IsPaneVisible());
+    EXPECT_EQ(window->dockWidgetArea(dock(frame->GetPane(MAIN_PANE_BOOKMARK))), Qt::RightDockWidgetArea);
+    EXPECT_FALSE(frame->GetToolBar(MAIN_BAR_TM)->IsBarVisible());
+    EXPECT_TRUE(frame->GetToolBar(MAIN_BAR_TRANSLATE)->IsBarVisible());
     frame->SendMessage(WM_CLOSE);
     app.ExitInstance();
 }
