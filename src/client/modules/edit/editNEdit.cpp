@@ -51,6 +51,24 @@ int CeditNEdit::ReadPairText(const char* path, int position)
     return io ? io->ImportPairText(-1, path, position, 0, GetAddressMode(), 0) : kNoIo;
 }
 
+int CeditNEdit::LoadTaggedText(const char* document, const char* catalog, int reportProblems, int option)
+{
+    CdataNIo* io = textIo();
+    if (!io)
+        return kNoIo;
+    io->SetImportMode(DATAN_IMPORT_TAGGED);
+    return io->ImportTagged(document, catalog, reportProblems, option);
+}
+
+int CeditNEdit::LoadHtml(const char* document, const char* catalog, int reportProblems, int option)
+{
+    CdataNIo* io = textIo();
+    if (!io)
+        return kNoIo;
+    io->SetImportMode(DATAN_IMPORT_SGML);
+    return io->ImportTagged(document, catalog, reportProblems, option);
+}
+
 int CeditNEdit::SaveSideText(const char* path, int side, int first, int last)
 {
     CdataNIo* io = textIo();
