@@ -106,6 +106,7 @@ short CeditNCanvas::BeginDraw()
         return -1;
     m_windowDC = surface->dc();
     m_pDC = m_windowDC.get();
+    m_pDC->SetTextCache(&m_textCache);
     m_pOldPen = m_pDC->SelectObject(m_pPalette->Pen(5));
     m_pOldBrush = m_pDC->SelectObject(m_pPalette->Brush(23));
     m_nFont = -1;
@@ -142,6 +143,7 @@ CDC* CeditNCanvas::BeginBuffer(int width, int height)
         return nullptr;
     }
     m_pOldBitmap = m_memDC->SelectObject(m_bitmap.get());
+    m_memDC->SetTextCache(&m_textCache);
     m_pWndDC = m_pDC;
     m_pMemDC = m_memDC.get();
     m_pDC = m_pMemDC;

@@ -96,4 +96,7 @@ private:
     // trail), -1 until measured: wrapping and hit testing measure one
     // character at a time.
     std::vector<int> m_widths[2];
+    // The same lines are painted again and again (scrolling, selecting,
+    // typing): their texts are shaped once.
+    platform::TextCache m_textCache;
 };
