@@ -9,6 +9,15 @@ namespace {
 // What a slot answers when the model has no text I/O (a pane not created).
 constexpr int kNoIo = -1;
 
+// The tagged import in the given import mode.
+int importTagged(CdataNIo* io, WORD mode, const char* document, const char* catalog, int reportProblems, int option)
+{
+    if (!io)
+        return kNoIo;
+    io->SetImportMode(mode);
+    return io->ImportTagged(document, catalog, reportProblems, option);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ file slots
@@ -53,20 +62,12 @@ int CeditNEdit::ReadPairText(const char* path, int position)
 
 int CeditNEdit::LoadTaggedText(const char* document, const char* catalog, int reportProblems, int option)
 {
-    CdataNIo* io = textIo();
-    if (!io)
-        return kNoIo;
-    io->SetImportMode(DATAN_IMPORT_TAGGED);
-    return io->ImportTagged(document, catalog, reportProblems, option);
+    return importTagged(textIo(), DATAN_IMPORT_TAGGED, document, catalog, reportProblems, option);
 }
 
 int CeditNEdit::LoadHtml(const char* document, const char* catalog, int reportProblems, int option)
 {
-    CdataNIo* io = textIo();
-    if (!io)
-        return kNoIo;
-    io->SetImportMode(DATAN_IMPORT_SGML);
-    return io->ImportTagged(document, catalog, reportProblems, option);
+    return importTagged(textIo(), DATAN_IMPORT_SGML, document, catalog, reportProblems, option);
 }
 
 int CeditNEdit::SaveSideText(const char* path, int side, int first, int last)
