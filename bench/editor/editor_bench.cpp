@@ -62,9 +62,11 @@ struct Editor {
     std::unique_ptr<CveltoEdit> pane;
 };
 
+// The windows go before the application does.
+std::map<int, std::unique_ptr<Editor>> editors;
+
 Editor& editor(int sentences)
 {
-    static std::map<int, std::unique_ptr<Editor>> editors;
     auto& e = editors[sentences];
     if (!e)
         e = std::make_unique<Editor>(sentences);
@@ -146,5 +148,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    editors.clear();
     return 0;
 }

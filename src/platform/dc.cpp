@@ -9,9 +9,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QStaticText>
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -277,6 +279,46 @@ int CDC::SetBkMode(int mode)
     return old;
 }
 
+struct platform::TextCache::Impl {
+    static constexpr size_t kMax = 8192;
+    struct Entry {
+        QStaticText text;
+        unsigned long long used;
+    };
+    std::unordered_map<QString, Entry> texts;
+    QString fontKey;
+    unsigned long long clock = 0;
+
+    const QStaticText& get(const QFont& font, const QString& s)
+    {
+        // One font at a time is the common case; the key tells them apart.
+        QString key = font.key();
+        key += QChar(0);
+        key += s;
+        auto it = texts.find(key);
+        if (it == texts.end()) {
+            if (texts.size() >= kMax)
+                dropOldest();
+            QStaticText laid(s);
+            laid.setTextFormat(Qt::PlainText);
+            laid.setPerformanceHint(QStaticText::AggressiveCaching);
+            laid.prepare(QTransform(), font);
+            it = texts.emplace(std::move(key), Entry{std::move(laid), 0}).first;
+        }
+        it->second.used = ++clock;
+        return it->second.text;
+    }
+    void dropOldest()
+    {
+        const unsigned long long cut = clock - kMax / 2;
+        for (auto it = texts.begin(); it != texts.end();)
+            it = it->second.used < cut ? texts.erase(it) : std::next(it);
+    }
+};
+
+platform::TextCache::TextCache() : m_impl(std::make_unique<Impl>()) {}
+platform::TextCache::~TextCache() = default;
+
 BOOL CDC::TextOut(int x, int y, const char* text, int length)
 {
     QPainter* p = painter();
@@ -290,6 +332,14 @@ BOOL CDC::TextOut(int x, int y, const char* text, int length)
     }
     p->setFont(f);
     p->setPen(qcolor(m_text));
+    if (m_textCache) {
+        const QStaticText& laid = m_textCache->m_impl->get(f, s);
+        // Opaque text fills its own cell, as ExtTextOut does.
+        if (m_bkMode == OPAQUE)
+            p->fillRect(QRectF(x, y, laid.size().width(), QFontMetrics(f).height()), qcolor(m_back));
+        p->drawStaticText(x, y, laid);
+        return TRUE;
+    }
     // Opaque text fills its own cell, as ExtTextOut does.
     p->setBackgroundMode(m_bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
     p->setBackground(qcolor(m_back));

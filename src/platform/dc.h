@@ -84,6 +84,21 @@ private:
 
 class CDC;
 
+namespace platform {
+// Laid-out texts by font and text, kept by whoever draws the same lines again
+// and again (an editor pane): TextOut through a context that has one shapes a
+// text once. The oldest half goes when it is full.
+class TextCache {
+public:
+    TextCache();
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+}  // namespace platform
+
 class CBitmap : public CGdiObject {
 public:
     CBitmap();
@@ -125,6 +140,8 @@ public:
     COLORREF GetNearestColor(COLORREF color) const { return color; }
 
     BOOL TextOut(int x, int y, const char* text, int length);
+    // Texts drawn from now on are laid out through `cache` (null: none).
+    void SetTextCache(platform::TextCache* cache) { m_textCache = cache; }
     CSize GetTextExtent(const char* text, int length) const;
     BOOL GetTextMetrics(TEXTMETRIC* metrics) const;
 
@@ -160,6 +177,7 @@ private:
     POINT m_pos;
     const QFont* m_metricsFont = nullptr;  // the font m_ascent was taken from
     int m_ascent = 0;
+    platform::TextCache* m_textCache = nullptr;
 };
 
 namespace platform {

@@ -120,4 +120,34 @@ TEST(Dc, CaretIsDrawnOverTheSurfaceWhileShown)
     EXPECT_EQ(GetScrollPos(wnd.m_hWnd, SB_VERT), 42);
 }
 
+// Text laid out once through a cache draws what the plain TextOut draws,
+// opaque cell included, in each of two fonts.
+TEST(Dc, TextThroughTheTextCacheDrawsTheSamePixels)
+{
+    CFont japanese, european;
+    LOGFONT jp = face("MS Gothic", -15, SHIFTJIS_CHARSET), en = face("DejaVu Sans", -15, ANSI_CHARSET);
+    ASSERT_TRUE(japanese.CreateFontIndirect(&jp));
+    ASSERT_TRUE(european.CreateFontIndirect(&en));
+    const char text[] = "Pen \x83\x79\x83\x93";  // "Pen ペン"
+    auto draw = [&](platform::TextCache* cache) {
+        QImage image(200, 60, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            CDC dc(&image);
+            dc.SetTextCache(cache);
+            dc.SetBkMode(OPAQUE);
+            dc.SetBkColor(RGB(200, 220, 255));
+            for (int pass = 0; pass < 2; ++pass) {  // the second pass draws from the cache
+                dc.SelectObject(&japanese);
+                dc.TextOut(4, 4, text, int(std::strlen(text)));
+                dc.SelectObject(&european);
+                dc.TextOut(4, 30, text, 4);
+            }
+        }
+        return image;
+    };
+    platform::TextCache cache;
+    EXPECT_TRUE(draw(nullptr) == draw(&cache));
+}
+
 }  // namespace

@@ -40,6 +40,7 @@ void CdataNBase::SetAppParam(CdataAppParam* appParam)
 int CdataNBase::Init(CdataNPane* pane, WORD modelFlags, const char* systemFolder, const char* workFolder, int number)
 {
     m_pPane = pane;
+    m_pLastFocus = m_pLeading = pane;
     m_wFlags = modelFlags;
     if (!systemFolder)
         return DATAN_ERR_ARG;

@@ -193,6 +193,12 @@ public:
 
     // Parts and owner.
     CdataNPane* GetPane() const { return m_pPane; }
+    // The pane that last received the focus, and the one that leads its pair;
+    // both the owner pane after Init.
+    CdataNPane* GetLastFocusPane() const { return m_pLastFocus; }
+    void SetLastFocusPane(CdataNPane* pane) { m_pLastFocus = pane; }
+    CdataNPane* GetLeadingPane() const { return m_pLeading; }
+    void SetLeadingPane(CdataNPane* pane) { m_pLeading = pane; }
     WORD GetModelFlags() const { return m_wFlags; }
     bool IsEJ() const { return (m_wFlags & 0x0100) != 0; }
     CdataNSentList* GetList() const { return m_pList.get(); }
@@ -227,6 +233,8 @@ private:
     int sideLengthVisible(int row, int side);
 
     CdataNPane* m_pPane = nullptr;
+    CdataNPane* m_pLastFocus = nullptr;
+    CdataNPane* m_pLeading = nullptr;
     WORD m_wSplitState = 1;
     WORD m_wFlags = 0;
     short m_nModified = 0;

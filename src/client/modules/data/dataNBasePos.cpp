@@ -9,6 +9,7 @@
 #include "platform/regexp.h"
 
 #include <algorithm>
+#include <string>
 #include <cstring>
 #include <vector>
 
@@ -236,16 +237,18 @@ static int findPattern(CdataNBase& model, int* key, int* pos, int side, int mode
 
 int CdataNBase::MatchPattern(const char* pattern, const char* text, int flags)
 {
-    platform::RegExp re;
-    re.SetPattern(pattern);
-    re.SetIgnoreCase(!(flags & 0x0004));
     if (!pattern || !*pattern)
         return 0;
-    if (re.Test(text) < 0) {
+    // The whole text must match, not a part of it.
+    platform::RegExp re;
+    re.SetPattern((std::string("^(?:") + pattern + ")$").c_str());
+    re.SetIgnoreCase(!(flags & 0x0004));
+    const int matched = re.Test(text ? text : "");
+    if (matched < 0) {
         Message(MSGSTYLE_BOX_ERROR, platform::utf8ToCp932("検索パターン文字列の指定に誤りがあります。").c_str());
         return 0;
     }
-    return 1;
+    return matched;
 }
 
 int CdataNBase::FindText(int* key, int* pos, int side, int mode, const char* search, int flags)

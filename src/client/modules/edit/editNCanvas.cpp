@@ -8,6 +8,7 @@
 #include "platform/surface.h"
 
 #include <QImage>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -64,6 +65,7 @@ short CeditNCanvas::SetFonts(const LOGFONT* japanese, const LOGFONT* european)
     m_nLineHeight = 0;
     QImage scratch(1, 1, QImage::Format_RGB32);
     CDC dc(&scratch);
+    int cell[2] = {};
     for (int i = 0; i < 2; ++i) {
         dc.SelectObject(&m_font[i]);
         m_nCharWidth = std::max<int>(m_nCharWidth, dc.GetTextExtent("8", 1).cx);
@@ -71,8 +73,15 @@ short CeditNCanvas::SetFonts(const LOGFONT* japanese, const LOGFONT* european)
         dc.GetTextMetrics(&tm);
         int h = m_nCondenseLines ? tm.tmHeight - tm.tmInternalLeading / 2 : tm.tmHeight;
         m_nLineHeight = std::max(m_nLineHeight, h);
-        if (i == 0)
-            m_nAscent = tm.tmAscent;
+        m_nAscents[i] = tm.tmAscent;
+        cell[i] = tm.tmHeight;
+    }
+    // The common baseline is the deeper one; a font is lowered onto it only
+    // as far as its cell still ends inside the line.
+    const int baseline = std::max(m_nAscents[0], m_nAscents[1]);
+    for (int i = 0; i < 2; ++i) {
+        m_nBaseOffset[i] = std::clamp(baseline - m_nAscents[i], 0, std::max(0, m_nLineHeight - cell[i]));
+        m_cellShort[i] = m_nBaseOffset[i] > 0 || cell[i] < m_nLineHeight;
     }
     if (m_pWnd && m_pWnd->m_hWnd) {
         HWND hwnd = m_pWnd->m_hWnd;
@@ -97,6 +106,7 @@ short CeditNCanvas::BeginDraw()
         return -1;
     m_windowDC = surface->dc();
     m_pDC = m_windowDC.get();
+    m_pDC->SetTextCache(&m_textCache);
     m_pOldPen = m_pDC->SelectObject(m_pPalette->Pen(5));
     m_pOldBrush = m_pDC->SelectObject(m_pPalette->Brush(23));
     m_nFont = -1;
@@ -133,6 +143,7 @@ CDC* CeditNCanvas::BeginBuffer(int width, int height)
         return nullptr;
     }
     m_pOldBitmap = m_memDC->SelectObject(m_bitmap.get());
+    m_memDC->SetTextCache(&m_textCache);
     m_pWndDC = m_pDC;
     m_pMemDC = m_memDC.get();
     m_pDC = m_pMemDC;
@@ -236,14 +247,15 @@ void CeditNCanvas::DrawText(int x, int y, const char* text, int length, int bold
     COLORREF back = m_pDC->GetBkColor();
     if (underline >= 1 && underline <= 3) {
         int w = m_pDC->GetTextExtent(text, length).cx;
-        int base = y + m_nAscent;
+        const int font = m_nFont < 0 ? 0 : m_nFont;
+        int base = y + m_nBaseOffset[font] + m_nAscents[font];
         COLORREF green = m_pPalette->Brush(28)->m_color, red = m_pPalette->Brush(29)->m_color;
         m_pDC->FillSolidRect(x, base, w, 4, underline == 1 ? green : red);
         if (underline == 3)
             m_pDC->FillSolidRect(x, base, w, 2, green);
         m_pDC->SetBkColor(back);
     }
-    m_pDC->TextOut(x, y, text, length);
+    m_pDC->TextOut(x, textTop(y), text, length);
     if (before)
         m_pDC->SelectObject(before);
 }
@@ -294,7 +306,7 @@ void CeditNCanvas::DrawNumber(int x, int y, long number, int textIndex, int back
     char buf[32];
     std::snprintf(buf, sizeof buf, format ? format : "%ld", number);
     int len = static_cast<int>(std::strlen(buf));
-    m_pDC->TextOut(x - len * m_nCharWidth + 1, y, buf, len);
+    m_pDC->TextOut(x - len * m_nCharWidth + 1, textTop(y), buf, len);
 }
 
 void CeditNCanvas::DrawSmallNumber(int x, int y, int number, int inverse)

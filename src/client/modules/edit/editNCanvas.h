@@ -56,6 +56,10 @@ public:
     // FONT CondenseLines: the line height loses half the internal leading.
     void SetCondenseLines(int on) { m_nCondenseLines = on; }
     const LOGFONT& GetLogFont(int index) const { return m_log[index & 1]; }
+    // Whether text in font `index` leaves part of a line's height unpainted
+    // (a cell lower than the line, or lowered onto the common baseline), so
+    // that an opaque line must fill under it.
+    bool CellShort(int index) const { return m_cellShort[index & 1]; }
 
 protected:
     CeditNEditBase* m_pWnd = nullptr;
@@ -80,9 +84,19 @@ private:
     std::unique_ptr<CBitmap> m_bitmap;
     LOGFONT m_log[2];
     int m_nCondenseLines = 0;
-    int m_nAscent = 0;
+    // Ascent of each font, and how far its text goes down so that both
+    // fonts share one baseline: the Japanese and the European font of a line
+    // have their own ascents, and text drawn from the line's top would sit
+    // at two heights.
+    int m_nAscents[2] = {};
+    int m_nBaseOffset[2] = {};
+    bool m_cellShort[2] = {};
+    int textTop(int y) const { return y + (m_nFont >= 0 ? m_nBaseOffset[m_nFont] : 0); }
     // Widths of single characters by font and code (a byte, or lead << 8 |
     // trail), -1 until measured: wrapping and hit testing measure one
     // character at a time.
     std::vector<int> m_widths[2];
+    // The same lines are painted again and again (scrolling, selecting,
+    // typing): their texts are shaped once.
+    platform::TextCache m_textCache;
 };

@@ -19,6 +19,24 @@ constexpr WORD kClass = 0xF000;
 constexpr WORD kOverride = 0x0400;
 constexpr WORD kInPhrase = 0x0800;
 
+// FNV-1a over the bytes of what an area of a line shows.
+struct ShownHash {
+    uint64_t h = 1469598103934665603ull;
+    template <typename T>
+    ShownHash& add(const T* data, size_t count)
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(data);
+        for (size_t k = 0; k < count * sizeof(T); ++k)
+            h = (h ^ p[k]) * 1099511628211ull;
+        return *this;
+    }
+    template <typename T>
+    ShownHash& add(const T& value)
+    {
+        return add(&value, 1);
+    }
+};
+
 // Which areas a part code repaints.
 struct Areas {
     bool marks, number, source, trans;
@@ -278,6 +296,7 @@ void CeditNDispPair::Layout(BOOL repaint)
     if (width() < 1)
         return;
     m_metrics[4] = (width() - GetSourceLeft()) / 2;
+    forgetShown();
     if (repaint && m_pPane->IsActivePane())
         m_pPane->Redraw(1, 1, -1, 6);
 }
@@ -479,6 +498,11 @@ void CeditNDispPair::RedrawSentence(int sentence, int position, int part)
 {
     if (!m_pPane)
         return;
+    m_bSkipShown = true;
+    struct SkipEnds {
+        bool& skip;
+        ~SkipEnds() { skip = false; }
+    } skipEnds{m_bSkipShown};
     if (widenDigits()) {
         Redraw(TRUE, 1, -1, 6);
     } else {
@@ -542,7 +566,7 @@ void CeditNDispPair::PaintLine(int i, int part)
 {
     if (!m_pPane || !m_pCanvas || i < 0 || i >= m_nEntries)
         return;
-    const Areas ar = areasOf(part);
+    Areas ar = areasOf(part);
     const int lh = m_pCanvas->GetLineHeight(), m = margin(), hm = m_metrics[0];
     const int top = m + (i - 1) * lh, areaTop = (i - 1) * lh;
     const int vis = visibleLines();
@@ -571,6 +595,41 @@ void CeditNDispPair::PaintLine(int i, int part)
     const int useMark = valid ? 1 : 0;
     const int srcLeft = GetSourceLeft(), trnLeft = GetTranslationLeft(), w = width();
     const int m1 = m_metrics[1], m2 = m_metrics[2], m3 = m_metrics[3], m4 = m_metrics[4];
+
+    if (i >= 1 && i <= vis) {
+        if (m_shown.size() < size_t(m_nEntries))
+            m_shown.resize(size_t(m_nEntries));
+        Shown& shown = m_shown[size_t(i)];
+        bool* areas[4] = {&ar.marks, &ar.number, &ar.source, &ar.trans};
+        if (m_bSkipShown) {
+            const bool bookmarked = s >= 1 && s <= count && m_pModel->IsBookmarked(s, 1);
+            const DeditNLine& e = m_pLines[i];
+            ShownHash common;
+            common.add(s).add(next).add(e.nLine).add(e.nSourceEnd == 0).add(e.nTransEnd == 0).add(top).add(lh).add(back)
+                .add(useMark).add(markInverse).add(numberInverse).add(bookmarked).add(m_nDigits).add(srcLeft)
+                .add(trnLeft).add(w).add(m_nTextRendering).add(m_metrics, EDITN_METRICS);
+            if (s >= 1 && s <= count)
+                common.add(m_pModel->GetFlags(s, 1)).add(m_pModel->GetKind(s, 1))
+                    .add(m_pModel->GetCurrentCategoryColor());
+            bool any = false;
+            for (int a = 0; a < 4; ++a) {
+                if (!*areas[a])
+                    continue;
+                const uint64_t key = lineKey(i, a, common.h, a == 3 ? 1 : 0, a == 3 ? trnClass : srcClass);
+                if (key == shown.area[a])
+                    *areas[a] = false;
+                else {
+                    shown.area[a] = key;
+                    any = true;
+                }
+            }
+            if (!any)
+                return;
+        } else
+            for (int a = 0; a < 4; ++a)
+                if (*areas[a])
+                    shown.area[a] = 0;
+    }
 
     auto markColumns = [&](bool inverse) {
         if (m_metrics[EDITN_OPT_BOOKMARK]) {
@@ -704,6 +763,29 @@ void CeditNDispPair::PaintLine(int i, int part)
 }
 
 void CeditNDispPair::PrepareSide(int s, int side, int cls) { prepareRange(s, side, cls, 0, -1); }
+
+// The key of one area of screen line i: what the whole line shares, and for a
+// text area the bytes and colours it shows.
+uint64_t CeditNDispPair::lineKey(int i, int area, uint64_t common, int side, int cls)
+{
+    ShownHash key;
+    key.add(common).add(area);
+    if (area < 2)
+        return key.h | 1;
+    const DeditNLine& e = m_pLines[i];
+    const int start = lineStart(i, side), end = sideEnd(e, side);
+    // The bytes themselves, not where they stand in the sentence: the lines
+    // after an insertion keep their text at shifted offsets.
+    key.add(cls).add(end - start);
+    if (end > start && e.nSentence >= 1) {
+        prepareRange(e.nSentence, side, cls, start, end);
+        if (m_pText && end <= m_nBufferSize)
+            key.add(m_pText + start, size_t(end - start))
+                .add(m_pAttrA + start, size_t(end - start))
+                .add(m_pAttrB + start, size_t(end - start));
+    }
+    return key.h | 1;  // never 0, which means unknown
+}
 
 // PrepareSide for the bytes from..to (to -1: the end): a painted line needs
 // only its own bytes, so a long sentence is not walked once for each line.
@@ -913,6 +995,9 @@ void CeditNDispPair::drawDirect(BOOL japanese, int y, const char* text, const WO
     m_pCanvas->SetTransparent(0);
     forEachRun(m_pCanvas, japanese, text, a, b, count,
                [&](const char* run, int n, int w, int font, const DeditNByteLook& l) {
+                   // The opaque text cell covers only part of the line.
+                   if (m_pCanvas->CellShort(font))
+                       m_pCanvas->FillBack(x, y, w, lh, l.back, l.mode == 1 || l.mode == 3);
                    m_pCanvas->SelectFont(font);
                    m_pCanvas->DrawColoredText(x, y, run, n, l.text, l.back, l.mode, l.bold, l.underline);
                    x += w;

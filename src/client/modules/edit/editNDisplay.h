@@ -292,6 +292,19 @@ private:
     CeditNWrap* m_pTransWrap = nullptr;
     short m_nLastHitArea = -1;
     short m_nImeSide = -1;
+
+    // What each area of a screen line (marks, number, source, translation)
+    // shows, as last painted while a sentence was repainted; 0 unknown. The
+    // repaint of an edited sentence skips the areas whose content is the
+    // same, so that a keystroke redraws the lines it changed and not every
+    // line of a long sentence. Any other painting forgets what it paints.
+    struct Shown {
+        uint64_t area[4] = {};
+    };
+    std::vector<Shown> m_shown;
+    bool m_bSkipShown = false;
+    uint64_t lineKey(int i, int area, uint64_t common, int side, int cls);
+    void forgetShown() { m_shown.assign(m_shown.size(), Shown{}); }
 };
 
 // The colours of one prepared byte: text and background indexes and the

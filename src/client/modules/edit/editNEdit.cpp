@@ -9,6 +9,15 @@ namespace {
 // What a slot answers when the model has no text I/O (a pane not created).
 constexpr int kNoIo = -1;
 
+// The tagged import in the given import mode.
+int importTagged(CdataNIo* io, WORD mode, const char* document, const char* catalog, int reportProblems, int option)
+{
+    if (!io)
+        return kNoIo;
+    io->SetImportMode(mode);
+    return io->ImportTagged(document, catalog, reportProblems, option);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ file slots
@@ -49,6 +58,16 @@ int CeditNEdit::ReadPairText(const char* path, int position)
 {
     CdataNIo* io = textIo();
     return io ? io->ImportPairText(-1, path, position, 0, GetAddressMode(), 0) : kNoIo;
+}
+
+int CeditNEdit::LoadTaggedText(const char* document, const char* catalog, int reportProblems, int option)
+{
+    return importTagged(textIo(), DATAN_IMPORT_TAGGED, document, catalog, reportProblems, option);
+}
+
+int CeditNEdit::LoadHtml(const char* document, const char* catalog, int reportProblems, int option)
+{
+    return importTagged(textIo(), DATAN_IMPORT_SGML, document, catalog, reportProblems, option);
 }
 
 int CeditNEdit::SaveSideText(const char* path, int side, int first, int last)

@@ -57,12 +57,20 @@ CeditNEditBase::~CeditNEditBase()
         surface->detach();
     if (m_hWnd)
         DestroyWindow();
+    // The partner that shares the model forgets it when it goes with this pane.
+    if (m_pPartner && (m_wFlags & EDITN_FLAG_OWNER) && m_pPartner->m_pModel == m_pModel)
+        m_pPartner->m_pModel = nullptr;
     if (m_pPartner && m_pPartner->m_pPartner == this)
         m_pPartner->m_pPartner = nullptr;
     m_pDispPair.reset();
     m_pDisplay = nullptr;
     // The canvas draws with the model's palette: it goes before the model.
     m_pCanvas.reset();
+    // A model that outlives this pane must not lead its focus back here.
+    if (m_pModel && m_pModel->GetLastFocusPane() == this)
+        m_pModel->SetLastFocusPane(nullptr);
+    if (m_pModel && m_pModel->GetLeadingPane() == this)
+        m_pModel->SetLeadingPane(nullptr);
     if (m_wFlags & EDITN_FLAG_OWNER)
         delete m_pModel;
     m_pModel = nullptr;
@@ -534,6 +542,54 @@ int CeditNEditBase::GetLastSentence()
     return GetAddressMode() == 1 ? m_pModel->GetSentenceCount() : m_pModel->GetRowCount();
 }
 
+// ------------------------------------------------------------ find texts
+
+CString CeditNEditBase::GetFindText(int autoSelect)
+{
+    char buffer[4096] = {};
+    const WORD type = GetSelectionType();
+    const int kind = GetSelectionKind();
+    if (kind == 2)
+        ClearMarks(1);
+    else if (m_pDisplay && (kind == 1 || kind == 3 || type == 0))
+        m_pDisplay->GetSelectedText(buffer, -1);  // with no selection: the word at the caret
+    m_strFindText = buffer;
+    if (autoSelect && type == 0 && buffer[0] && m_pDisplay && m_pModel) {
+        const DeditNCaret& c = m_pDisplay->m_caret;
+        const int end = c.nPos + c.nSub;
+        const int from = m_pModel->FindWordBreak(c.nSentence, c.wSide, end, -1, 1, 0, 0);
+        const int to = m_pModel->FindWordBreak(c.nSentence, c.wSide, end, 1, 1, 0, 0);
+        SetSelection(c.nSentence, from, c.wSide, c.nSentence, to, c.wSide, (m_wFindOptions & 0x0002) ? 2 : 1);
+    }
+    return m_strFindText;
+}
+
+int CeditNEditBase::MatchSearchStrings(int flags, const CStringArray& strings, CString* found)
+{
+    const WORD type = GetSelectionType();
+    if (!m_pDisplay || type == 0 || type == EDITN_SEL_RANGE || (type & EDITN_SEL_MULTI))
+        return 0;
+    char text[4096] = {};
+    m_pDisplay->GetSelectedText(text, -1);
+    const CString selected(text);
+    for (INT_PTR i = 0; i < strings.GetSize(); ++i) {
+        const CString& candidate = strings[i];
+        bool match;
+        if (flags & 0x0010)
+            match = m_pModel && m_pModel->MatchPattern(candidate.GetString(), text, flags) != 0;
+        else if (m_wFindOptions & 0x0004)
+            match = selected.Compare(candidate.GetString()) == 0;
+        else
+            match = selected.CompareNoCase(candidate.GetString()) == 0;
+        if (match) {
+            if (found)
+                *found = candidate;
+            return 1;
+        }
+    }
+    return 0;
+}
+
 // -------------------------------------------------------------------- input
 
 void CeditNEditBase::surfaceButtonDown(int x, int y, UINT flags, bool right)
@@ -708,11 +764,22 @@ void CeditNEditBase::OnVScroll(UINT code, UINT pos)
 
 void CeditNEditBase::OnSetFocus()
 {
+    // The marks and the pending repaint of the pane that had the focus go,
+    // in whichever pane of the model it was.
+    if (m_pModel && m_pModel->GetLastFocusPane() != this) {
+        if (auto* leading = dynamic_cast<CeditNEditBase*>(m_pModel->GetLeadingPane())) {
+            leading->ClearMarks(1);
+            leading->m_nDirtySentence = 0;
+            if (leading->m_nLeading == 1 && leading->m_pPartner)
+                leading->m_pPartner->FlushDirtySentence(0);
+        }
+        m_pModel->SetLastFocusPane(this);
+    }
     if (m_pPartner) {
+        if (m_pModel)
+            m_pModel->SetLeadingPane(this);
         m_nLeading = 1;
         m_pPartner->m_nLeading = 0;
-        m_pPartner->ClearMarks(0);
-        m_pPartner->m_nDirtySentence = 0;
     }
     if (m_pCanvas && m_hWnd) {
         CreateCaret(m_hWnd, 2, m_pCanvas->GetLineHeight());

@@ -10,6 +10,7 @@
 #include "editNPalette.h"
 #include "editNSettings.h"
 #include "platform/cstring.h"
+#include "platform/collections.h"
 #include "platform/surface.h"
 #include "platform/window.h"
 
@@ -67,6 +68,8 @@ public:
     void SetMsgApi(CmsgApi* msg);
     virtual void UpdateTermDisplay() {}
     virtual void PostSentenceChanged() {}
+    // The term display of the equivalents pane; the workbench's pane has one.
+    virtual int ShowTerms(int) { return 0; }
     void Lock() { ++m_nLockCount; }
     void Unlock() { --m_nLockCount; }
     // The fonts, line-drawing method and colours of the settings: the
@@ -109,6 +112,13 @@ public:
     int GetAddressMode() const override { return (m_wFlags & EDITN_FLAG_MODE) == 0 ? 1 : -1; }
     int GetLastSentence();
 
+    // Find and replace: the text to search for (the selection's, or with no
+    // selection the word at the caret, which autoSelect then selects), kept in
+    // m_strFindText; and whether the selection's text is one of `strings`,
+    // that string in `found`.
+    CString GetFindText(int autoSelect);
+    int MatchSearchStrings(int flags, const CStringArray& strings, CString* found);
+
     // What the display reads of its pane.
     bool IsEJ() const { return (m_wFlags & EDITN_FLAG_EJ) != 0; }
     bool IsActivePane() const { return !m_pPartner || m_nLeading == 1; }
@@ -137,6 +147,9 @@ public:
     POINT m_ptMouse{-1, -1};
     HCURSOR m_hcurArrow = nullptr, m_hcurIBeam = nullptr, m_hcurNumber = nullptr, m_hcurMark = nullptr,
             m_hcurWait = nullptr, m_hcurBookmark = nullptr;
+    WORD m_wFindOptions = 2;
+    CString m_strFindText;
+    CStringArray m_astrSearch;
     int m_nLockCount = 0;
 
 protected:
@@ -204,6 +217,9 @@ public:
     virtual int LoadText(const char* path, int position, int side, int option);
     virtual int LoadPairText(const char* path, int csv, int position);
     virtual int ReadPairText(const char* path, int position);
+    // Tagged text (import mode 0x200) and HTML (0x100) through the tagged import.
+    virtual int LoadTaggedText(const char* document, const char* catalog, int reportProblems, int option);
+    virtual int LoadHtml(const char* document, const char* catalog, int reportProblems, int option);
     virtual int SaveSideText(const char* path, int side, int first, int last);
     virtual int SavePairText(const char* path, int csv, int first, int last);
 

@@ -3,15 +3,20 @@
 #include "veltoEdit.h"
 
 #include "client/modules/cmd/cmdHost.h"
+#include "client/modules/data/dataAppParam.h"
+#include "client/modules/data/dataDocParam.h"
 #include "client/modules/util/utilSjis.h"
 #include "libs/mrmsg/msgApi.h"
+#include "platform/codepage.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"
 #include "platform/msgmap.h"
 
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -47,6 +52,8 @@ enum Extra {
     kStyle,           // word 2 = the direction, word 3 = 0
     kDictLookup,      // word 0 = activate tab 1 and show pane 1, word 6 and word 10 null
     kDictRegister,    // word 6 and word 10 null
+    kLearn,           // engine check; m_nLearnFlag from the document's dictionary settings
+    kShowTerms,       // through ShowTerms (1)
 };
 
 struct Route {
@@ -59,10 +66,11 @@ const Route kRoutes[] = {
     {57643, 57643, kEdit, kAfterUndo},   {57634, 57634, kEdit, kNone},        {57635, 57635, kEdit, kAfterCut},
     {57637, 57637, kEdit, kPaste},       {36050, 36050, kEdit, kPaste},       {36166, 36166, kEdit, kPaste},
     {57642, 57642, kEdit, kNone},        {36002, 36003, kEdit, kEngine},      {37000, 37000, kEdit, kEquivIndex},
-    {37100, 37100, kEdit, kPosIndex},    {36125, 36125, kEdit, kEngine},      {36107, 36107, kEdit, kEngine},
-    {36116, 36116, kEdit, kEngine},      {36108, 36108, kEdit, kNone},        {36041, 36041, kEdit, kNone},
+    {37100, 37100, kEdit, kPosIndex},    {36125, 36125, kEdit, kLearn},      {36107, 36107, kEdit, kEngine},
+    {36116, 36116, kEdit, kLearn},      {36108, 36108, kEdit, kNone},        {36041, 36041, kEdit, kNone},
     {36051, 36051, kEdit, kNone},        {36049, 36049, kEdit, kNone},        {36181, 36184, kEdit, kNone},
     {36241, 36241, kEdit, kNone},        {36229, 36236, kEdit, kBookmarkNumber}, {36250, 36280, kEdit, kCategory},
+    {36225, 36225, kEdit, kShowTerms},
     {36004, 36007, kFind, kNone},        {36052, 36052, kFind, kNone},        {36211, 36211, kFind, kNone},
     {36021, 36021, kTrs, kTranslate},    {36055, 36059, kTrs, kTrsMode},      {36167, 36167, kTrs, kTrsMode},
     {36140, 36152, kTrs, kTrsMode},      {36022, 36032, kTrs, kNone},         {36153, 36154, kTrs, kNone},
@@ -73,6 +81,37 @@ const Route kRoutes[] = {
     {36033, 36033, kTrm, kNone},         {36090, 36090, kTrm, kNone},         {36130, 36130, kTrm, kNone},
     {36172, 36172, kTrm, kNone},         {36034, 36034, kTdic, kDictLookup},  {36035, 36035, kTdic, kDictRegister},
 };
+
+// Names of the model's phrase types by direction (string resources 766 to
+// 774); any other type is "自動判別".
+struct PhraseTypeName {
+    int type;
+    UINT id;
+    const char* utf8;
+};
+constexpr PhraseTypeName kPhraseNamesEJ[] = {
+    {4, 766, "翻訳しない"}, {6, 767, "名詞句"},  {7, 770, "形容詞句"}, {8, 771, "後置形容詞句"},
+    {9, 769, "副詞句"},     {10, 772, "前置詞句"}, {11, 768, "動詞句"}, {12, 774, "節"},
+};
+constexpr PhraseTypeName kPhraseNamesJE[] = {
+    {8, 767, "名詞句"}, {9, 768, "動詞句"}, {10, 770, "形容詞句"}, {11, 769, "副詞句"}, {12, 766, "翻訳しない"},
+};
+constexpr const char* kPhraseNameOther = "自動判別";  // string 773
+
+std::string phraseTypeName(bool ej, int type)
+{
+    auto find = [&](const auto& table) -> const char* {
+        for (const auto& entry : table)
+            if (entry.type == type)
+                return entry.utf8;
+        return nullptr;
+    };
+    const char* name = ej ? find(kPhraseNamesEJ) : find(kPhraseNamesJE);
+    return platform::utf8ToCp932(name ? name : kPhraseNameOther);
+}
+
+// The box shows this many levels of nested phrases at most.
+constexpr int kPhraseBoxLevels = 10;
 
 }  // namespace
 
@@ -150,6 +189,12 @@ BOOL CveltoEdit::routeCommand(UINT id)
     case kStyle: args.word[2] = static_cast<DWORD>(m_nDirection); args.word[3] = 0; arg = &args; break;
     case kDictLookup: args.word[0] = 1 | (1u << 16); arg = &args; break;
     case kDictRegister: arg = &args; break;
+    case kLearn:
+        if (!IsEngineUsable())
+            return TRUE;
+        takeLearnFlag();
+        break;
+    case kShowTerms: ShowTerms(1); return TRUE;
     case kPaste: pasteSentence = GetCaretSentence(); break;
     default: break;
     }
@@ -188,7 +233,67 @@ void CveltoEdit::Activate()
     if (m_pPartner && m_nLeading != 1) {
         m_nLeading = 1;
         m_pPartner->m_nLeading = 0;
+        if (m_pModel)
+            m_pModel->SetLeadingPane(this);
     }
+}
+
+int CveltoEdit::HasTermDictionary()
+{
+    CdataDocParam* param = m_pAppParam ? m_pAppParam->GetDocParam(m_pFrame) : nullptr;
+    return param && param->HasYougoDict() ? 1 : 0;
+}
+
+int CveltoEdit::ShowTerms(int arg)
+{
+    if (!m_hWnd || !IsWindowVisible() || !IsEngineUsable() || !HasTermDictionary())
+        return 0;
+    DeditNCmdArgs args;
+    args.word[0] = static_cast<WORD>(arg);
+    m_pEditFactory->Execute(EDITN_CMD_SHOW_TERMS, &args);
+    return 1;
+}
+
+void CveltoEdit::takeLearnFlag()
+{
+    CdataDocParam* param = m_pAppParam ? m_pAppParam->GetDocParam(m_pFrame) : nullptr;
+    m_nLearnFlag = param && param->m_dictInfo.m_nUseLearnDic != 0 && param->m_dictInfo.m_nLearnDicReadOnly == 0 ? 1 : 0;
+}
+
+int CveltoEdit::CollectSideText(int side, int* sentence, int last, char** buffer, int* capacity)
+{
+    if (side == 2 || !sentence || !buffer || !capacity || !m_pModel)
+        return -1;
+    if (*buffer)
+        (*buffer)[0] = '\0';
+    size_t length = 0;
+    const int count = m_pModel->GetSentenceCount(), lastRow = m_pModel->GetRowCount();
+    for (int s = *sentence + 1; s - 1 <= last; s = *sentence + 1) {
+        // The rows of sentence s - 1 and the unnumbered rows after it (for
+        // s = 1 those before sentence 1).
+        const int from = s <= 1 ? 1 : s - 1 > count ? lastRow : m_pModel->GetRowIndex(s - 1);
+        const int to = s > count ? lastRow : m_pModel->GetRowIndex(s) - 1;
+        for (int row = from; row <= to; ++row) {
+            const char* text = m_pModel->GetText(row, side, 0);
+            const size_t n = text ? std::strlen(text) : 0;
+            if (n == 0)
+                break;
+            if (length + n + 2 > static_cast<size_t>(*capacity)) {
+                while (length + n + 2 > static_cast<size_t>(*capacity))
+                    *capacity += 1024;
+                char* grown = static_cast<char*>(std::realloc(*buffer, static_cast<size_t>(*capacity) + 1));
+                if (!grown)
+                    return -1;
+                *buffer = grown;
+            }
+            std::memcpy(*buffer + length, text, n + 1);
+            length += n;
+        }
+        if (length > 0 && (*buffer)[length - 1] == '\n')
+            return 0;
+        ++*sentence;
+    }
+    return 0;
 }
 
 // -------------------------------------------------------------------- input
@@ -269,6 +374,10 @@ void CveltoEdit::OnLButtonDown(UINT flags, POINT pt)
     if ((hit != 1 || sentence != 0) && sentence > 0 && !activated && !HasHighlight(second))
         m_pEditFactory->Execute(EDITN_CMD_CLEAR_EQUIV, nullptr);
     CeditNEdit::OnLButtonDown(flags, pt);
+    if (hit >= 0 && (area == EDITN_AREA_SOURCE || area == EDITN_AREA_TRANS))
+        showPhraseInfo(sentence, position, area == EDITN_AREA_SOURCE ? 0 : 1, (flags & MK_CONTROL) != 0);
+    else if (GetAddressMode() != 1 && GetMsgApi())
+        GetMsgApi()->Display(MSGSTYLE_STATUS, "");
 }
 
 void CveltoEdit::OnLButtonUp(UINT flags, POINT pt)
@@ -424,17 +533,66 @@ short CveltoEdit::CanSetPhrase(int forNew)
     return static_cast<short>(found > 0 ? 1 : found);
 }
 
+int CveltoEdit::phrasesAt(int sentence, int position, int side, std::vector<short>* types,
+                          std::vector<short>* numbers)
+{
+    if (!m_pModel)
+        return 0;
+    // Counted first: the model writes one entry per covering phrase, however many.
+    const int found = m_pModel->GetPhrasesAt(sentence, position, side, GetAddressMode(), nullptr, nullptr);
+    if (found <= 0)
+        return found;
+    types->assign(size_t(found), 0);
+    numbers->assign(size_t(found), 0);
+    return m_pModel->GetPhrasesAt(sentence, position, side, GetAddressMode(), types->data(), numbers->data());
+}
+
 int CveltoEdit::GetPhraseAtCaret(int* type)
 {
     int sentence = 0, offset = 0;
     short length = 0;
     GetCaretPos(&sentence, &offset, &length, nullptr);
-    short types[100] = {}, numbers[100] = {};
-    const int found =
-        m_pModel ? m_pModel->GetPhrasesAt(sentence, offset + length, 0, GetAddressMode(), types, numbers) : 0;
+    std::vector<short> types, numbers;
+    const int found = phrasesAt(sentence, offset + length, 0, &types, &numbers);
     if (found > 0 && type)
-        *type = types[std::min(found, 100) - 1];
+        *type = types[size_t(found) - 1];
     return found;
+}
+
+void CveltoEdit::showPhraseInfo(int sentence, int position, int side, bool ctrl)
+{
+    CmsgApi* msg = GetMsgApi();
+    if (!msg)
+        return;
+    if (GetAddressMode() != 1) {
+        msg->Display(MSGSTYLE_STATUS, "");
+        return;
+    }
+    std::vector<short> types, numbers;
+    const int levels = std::min(phrasesAt(sentence, position, side, &types, &numbers), 100);
+    if (levels <= 0) {
+        msg->Display(MSGSTYLE_STATUS, "");
+        return;
+    }
+    const bool ej = IsEJ();
+    auto level = [&](int n) { return std::make_pair(int(numbers[size_t(n) - 1]), phraseTypeName(ej, types[size_t(n) - 1])); };
+    if (levels == 1 || !ctrl) {
+        const auto [number, name] = level(levels);
+        msg->Display(MSGSTYLE_STATUS, EDITN_MSG_PHRASE_LEVEL, number, levels, name.c_str(), "");
+        return;
+    }
+    // From the innermost level outwards, then the sentence and its side.
+    CString text;
+    if (levels > kPhraseBoxLevels)
+        text = platform::utf8ToCp932("レベル10以上は表示できません。\n").c_str();
+    const CString line = msg->LoadString(EDITN_MSG_PHRASE_LEVEL);
+    for (int n = levels; n > levels - kPhraseBoxLevels && n >= 1; --n) {
+        const auto [number, name] = level(n);
+        text.AppendFormat(line.GetString(), number, n, name.c_str(), "\n");
+    }
+    text.AppendFormat(msg->LoadString(EDITN_MSG_PHRASE_SENTENCE).GetString(), sentence);
+    text += platform::utf8ToCp932(side == 0 ? "原文側" : "訳文側").c_str();
+    msg->Display(m_pFrame ? m_pFrame->GetSafeHwnd() : GetSafeHwnd(), MSGSTYLE_BOX_ERROR, "%s", text.GetString());
 }
 
 short CveltoEdit::AddPhrase(int type)

@@ -7,6 +7,7 @@
 #include "client/modules/cmd/cmdFactory.h"
 
 #include <memory>
+#include <vector>
 
 class CdataAppParam;
 
@@ -22,6 +23,15 @@ enum : UINT {
     EDITN_CMD_TRS_INIT = 36109,
     EDITN_CMD_TRS_CLEAR = 36110,
     EDITN_CMD_HOVER = 36157,
+    EDITN_CMD_CLEAR_POS_LEARN = 36116,
+    EDITN_CMD_CLEAR_EQUIV_LEARN = 36125,
+    EDITN_CMD_SHOW_TERMS = 36225,
+};
+
+// Messages of the phrase information on the status line.
+enum : int {
+    EDITN_MSG_PHRASE_LEVEL = 40049,
+    EDITN_MSG_PHRASE_SENTENCE = 40051,
 };
 
 // Menu resources of the context menus.
@@ -55,6 +65,16 @@ public:
     void OnTrsClearState();
     int IsTranslating();
     void Activate();
+    // The equivalents pane's term display: command 36225 with `arg` in the
+    // first word, unless the pane is hidden, the engine unusable or the
+    // document uses no term-list dictionary (then 0).
+    int ShowTerms(int arg) override;
+    int HasTermDictionary();
+    // One side's text of the sentences from *sentence up to the end of their
+    // paragraph (a text ending in a line feed) or `last`, joined into the
+    // caller's malloc block (grown by 1024 bytes at a time); *sentence ends at
+    // the paragraph's last sentence. -1 for side 2 or a failed reallocation.
+    int CollectSideText(int side, int* sentence, int last, char** buffer, int* capacity);
     // Whether a phrase can be added (forNew 1) or changed and removed (0) at
     // the caret or selection.
     short CanSetPhrase(int forNew);
@@ -107,6 +127,12 @@ protected:
     void OnImeComposition(bool started) override;
 
     void SelectWordAt(int sentence, int position, int side);
+    // The phrases covering a position, innermost last: their types and numbers.
+    int phrasesAt(int sentence, int position, int side, std::vector<short>* types, std::vector<short>* numbers);
+    // The phrases under a click on the status line, or in a box with Ctrl.
+    void showPhraseInfo(int sentence, int position, int side, bool ctrl);
+    // The document's dictionary settings offer learning: m_nLearnFlag.
+    void takeLearnFlag();
     // Runs `id` on one factory as the command table routes it; FALSE for an id
     // the pane does not handle.
     BOOL routeCommand(UINT id);

@@ -351,6 +351,7 @@ TEST_F(BaseTest, RegularExpressionSearchGivesTheMatchAndItsByteLength)
 TEST_F(BaseTest, MatchPatternRefusesAnEmptyOrRejectedPattern)
 {
     EXPECT_EQ(model->MatchPattern("a.c", "abc", 0), 1);
+    EXPECT_EQ(model->MatchPattern("a.", "abc", 0), 0);  // only a part matches
     EXPECT_EQ(model->MatchPattern("", "abc", 0), 0);
     EXPECT_TRUE(shown().empty());
     EXPECT_EQ(model->MatchPattern("a[", "abc", 0), 0);

@@ -89,9 +89,12 @@ public:
     using CveltoEdit::OnRButtonUp;
     using CveltoEdit::OnMouseMove;
     using CveltoEdit::m_bLeadByte;
+    using CveltoEdit::OnSetFocus;
+    BOOL engineUsable = TRUE;
 
 protected:
     int MouseOverSetting() override { return mouseOver; }
+    BOOL IsEngineUsable() override { return engineUsable; }
     std::unique_ptr<CeditNCanvas> createCanvas() override
     {
         auto c = std::make_unique<FakeCanvas>();

@@ -19,6 +19,9 @@
 #include <QWidget>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -133,6 +136,90 @@ TEST(EditWindow, ShowsPairsNumbersMarksAndSelection)
     EXPECT_EQ(lo, 1);
     EXPECT_EQ(hi, 5);
     EXPECT_EQ(GetScrollPos(pane.m_hWnd, SB_VERT), 1);
+}
+
+// The lowest row of dark pixels inside r: where flat-bottomed letters end.
+int lowestInk(const QImage& img, QRect r)
+{
+    r = r.intersected(img.rect());
+    for (int y = r.bottom(); y >= r.top(); --y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(img.pixel(x, y)) < 96)
+                return y;
+    return -1;
+}
+
+// A pane of one window with the editor's two fonts, on `pairs`.
+struct Window {
+    explicit Window(const std::vector<std::pair<std::string, std::string>>& pairs, int number)
+    {
+        CmsgApi::SetInteractive(false);
+        auto* top = new QWidget;
+        top->resize(900, 300);
+        view.CWnd::Create(top);
+        view.m_pDocument = &doc;
+        std::string work = QDir::tempPath().toStdString() + "/";
+        pane.Create(&view, 0x0500, nullptr, 4, "/sys/", work.c_str(), number);
+        LOGFONT jp = font("MS Gothic", SHIFTJIS_CHARSET), en = font("DejaVu Sans", ANSI_CHARSET);
+        pane.GetCanvas()->SetFonts(&jp, &en);
+        CdataNBase* model = pane.GetModel();
+        for (const auto& [src, trn] : pairs)
+            model->InsertSentence(model->GetRowCount(), src.c_str(), trn.c_str(), trn.empty() ? 0 : 1, 0, 0, "", 1, 0,
+                                  0);
+        if (model->GetSentenceCount() > int(pairs.size()))
+            model->DeleteSentence(1, 1);
+        top->show();
+        pane.SetPaneRect(0, 0, 900, 300, 1);
+        pane.GetDisplay()->ScrollToLine(1, 1);
+        pane.Redraw(1, 1, -1, 6);
+    }
+    CDocument doc;
+    CView view;
+    CveltoEdit pane{0, &view};
+};
+
+TEST(EditWindow, JapaneseAndEuropeanTextOfALineShareOneBaseline)
+{
+    // "H" on the English side is drawn in the European font, on the Japanese
+    // side in the Japanese one; both letters end on the baseline.
+    Window w({{"HHHH", "HHHH"}}, 7002);
+    CeditNDispPair* display = w.pane.GetDisplay();
+    const int lh = w.pane.GetCanvas()->GetLineHeight(), m = w.pane.m_nMargin;
+    const QImage& img = w.pane.GetSurface()->image();
+    const int source = lowestInk(img, QRect(display->GetSourceLeft() + 2 * m, m, 60, lh));
+    const int translation = lowestInk(img, QRect(display->GetTranslationLeft() + 2 * m, m, 60, lh));
+    ASSERT_GE(source, 0);
+    ASSERT_GE(translation, 0);
+    EXPECT_LE(std::abs(source - translation), 1) << "source " << source << ", translation " << translation;
+}
+
+// Typing repaints only the screen lines that changed: what stays on screen
+// must be what a full repaint shows, also when the sentence gains a line.
+TEST(EditWindow, TypedLineRepaintsLeaveTheImageOfAFullRepaint)
+{
+    std::string text;
+    while (text.size() < 400)
+        text += "words of a long sentence ";
+    Window w({{text, J("長い文の訳です。")}, {"After it.", J("その後。")}}, 7003);
+    CveltoEdit& pane = w.pane;
+    CeditNDispPair* display = pane.GetDisplay();
+    pane.SetCaretPos(1, 200, 0, 0, 1, 0);
+    auto screen = [&] { return pane.GetSurface()->image().copy(); };
+    for (int round = 0; round < 2; ++round) {
+        for (int k = 0; k < 3; ++k)
+            display->InsertChar('x', 0x0801, FALSE);
+        display->OnKey(EDITN_KEY_BACK, FALSE, FALSE);
+        const QImage typed = screen();
+        pane.Redraw(0, 1, -1, 6);
+        EXPECT_TRUE(typed == screen()) << "round " << round;
+    }
+    // Enough characters for one more display line: the lines below move.
+    const int lines = display->LinesOfSentence(1);
+    while (display->LinesOfSentence(1) == lines)
+        display->InsertChar('y', 0x0801, FALSE);
+    const QImage typed = screen();
+    pane.Redraw(0, 1, -1, 6);
+    EXPECT_TRUE(typed == screen());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // double clicks and the routing of commands to the factories.
 #include "editTestPane.h"
 
+#include "client/modules/data/dataAppParam.h"
+#include "client/modules/data/dataDocParamEJ.h"
 #include "platform/menu.h"
 
 #include <QCoreApplication>
@@ -270,6 +272,151 @@ TEST_F(InputTest, WriteSourceTextFileReportsAFailedWrite)
     EXPECT_EQ(shown().back(), 40230);
     EXPECT_EQ(pane->WriteSourceTextFile(""), -2000);
     EXPECT_EQ(shown().back(), 40220);
+}
+
+// The lower pane of the same view, sharing the model; the two are partners.
+class PairTest : public InputTest {
+protected:
+    void SetUp() override
+    {
+        InputTest::SetUp();
+        lower = std::make_unique<TestPane>(0, view.get());
+        ASSERT_EQ(lower->Create(view.get(), 0x0900, model, 4, nullptr, nullptr, 0), 0);
+        lower->fake->fix();
+        lower->SetPaneRect(0, 0, kTextWidth + GetSystemMetrics(SM_CXVSCROLL), 16 * 10 + 8, 1);
+        pane->m_pPartner = lower.get();
+        lower->m_pPartner = pane.get();
+        model->SetSplitState(2);
+    }
+    void TearDown() override
+    {
+        pane.reset();  // the upper pane takes the model with it
+        lower.reset();
+        InputTest::TearDown();
+    }
+    std::unique_ptr<TestPane> lower;
+};
+
+TEST_F(PairTest, FocusMovingToAnotherPaneClearsTheMarksOfTheLeadingOne)
+{
+    ASSERT_EQ(model->GetLastFocusPane(), pane.get());
+    pane->OnSetFocus();
+    pane->SetSelection(1, 0, 0, 1, 5, 0, 0);
+    lower->GetDisplay()->SetSelection(1, 0, 0, 1, 5, 0, 1);
+    lower->OnSetFocus();
+    EXPECT_EQ(pane->GetSelectionType(), 0);
+    EXPECT_EQ(lower->GetSelectionType(), 0);  // repeated from the leading pane
+    EXPECT_EQ(model->GetLastFocusPane(), lower.get());
+    EXPECT_EQ(model->GetLeadingPane(), lower.get());
+    EXPECT_EQ(lower->m_nLeading, 1);
+    EXPECT_EQ(pane->m_nLeading, 0);
+    // The focus coming back to the pane that had it last keeps its marks.
+    lower->SetSelection(1, 0, 0, 1, 5, 0, 0);
+    lower->OnSetFocus();
+    EXPECT_NE(lower->GetSelectionType(), 0);
+}
+
+class PhraseInfoTest : public InputTest {
+protected:
+    void SetUp() override
+    {
+        InputTest::SetUp();
+        pane->SetSelection(1, 0, 0, 1, 11, 0, 0);  // "hello world"
+        ASSERT_GE(pane->AddPhrase(6), 0);         // noun phrase
+        pane->SetSelection(1, 6, 0, 1, 11, 0, 0);  // "world" inside it
+        ASSERT_GE(pane->AddPhrase(11), 0);        // verb phrase
+        pane->ClearMarks(0);
+        CmsgApi::ClearRecorded();
+    }
+    // A click on the n-th character of the source text (two lines of five).
+    void click(int n, UINT flags = 0)
+    {
+        const int line = n < 6 ? 1 : 2, column = n < 6 ? n : n - 6;
+        pane->OnLButtonDown(flags, POINT{display->GetSourceLeft() + 4 + 8 * column + 2, lineY(line) + 2});
+        pane->OnLButtonUp(flags, POINT{display->GetSourceLeft() + 4 + 8 * column + 2, lineY(line) + 2});
+    }
+    std::string last() const { return platform::cp932ToUtf8(CmsgApi::Recorded().back().text.GetString()); }
+};
+
+TEST_F(PhraseInfoTest, ClickShowsTheInnermostPhraseOnTheStatusLine)
+{
+    click(1);  // in "hello": the noun phrase alone
+    ASSERT_FALSE(CmsgApi::Recorded().empty());
+    EXPECT_EQ(CmsgApi::Recorded().back().number, EDITN_MSG_PHRASE_LEVEL);
+    EXPECT_EQ(CmsgApi::Recorded().back().style, 256);
+    EXPECT_EQ(last(), "フレーズ番号 1  レベル 1  名詞句");
+    click(7);  // in "world": two levels, the verb phrase innermost
+    EXPECT_EQ(last(), "フレーズ番号 2  レベル 2  動詞句");
+    // The translation side holds no phrase: the status line is cleared.
+    pane->OnLButtonDown(0, POINT{display->GetTranslationLeft() + 6, lineY(1) + 2});
+    EXPECT_EQ(CmsgApi::Recorded().back().style, 256);
+    EXPECT_EQ(last(), "");
+}
+
+TEST_F(PhraseInfoTest, CtrlClickListsEveryLevelInABox)
+{
+    click(7, MK_CONTROL);
+    ASSERT_FALSE(CmsgApi::Recorded().empty());
+    EXPECT_EQ(CmsgApi::Recorded().back().style, 513);
+    EXPECT_EQ(last(), "フレーズ番号 2  レベル 2  動詞句\n"
+                      "フレーズ番号 1  レベル 1  名詞句\n"
+                      "第 1 文 原文側");
+}
+
+class TermTest : public InputTest {
+protected:
+    void SetUp() override
+    {
+        InputTest::SetUp();
+        doc = new CdataDocParamEJ(&param, nullptr);
+        param.SetDocParam(&frame, doc);
+        pane->m_pAppParam = &param;
+        pane->m_pFrame = &frame;
+    }
+    CdataAppParam param;
+    CWnd frame;
+    CdataDocParam* doc = nullptr;
+};
+
+TEST_F(TermTest, TermDisplayRunsOnlyWithATermListDictionary)
+{
+    EXPECT_TRUE(pane->OnCmdMsg(EDITN_CMD_SHOW_TERMS, CN_COMMAND, nullptr, nullptr));
+    EXPECT_FALSE(pane->edit->ran(EDITN_CMD_SHOW_TERMS));
+    CengineAccessDataDict terms;
+    terms.SetYougo(TRUE);
+    doc->m_dictInfo.m_dictList.Add(terms);
+    EXPECT_EQ(pane->HasTermDictionary(), 1);
+    pane->engineUsable = FALSE;
+    EXPECT_EQ(pane->ShowTerms(1), 0);
+    pane->engineUsable = TRUE;
+    pane->OnCmdMsg(EDITN_CMD_SHOW_TERMS, CN_COMMAND, nullptr, nullptr);
+    ASSERT_TRUE(pane->edit->ran(EDITN_CMD_SHOW_TERMS));
+    EXPECT_EQ(pane->edit->calls.back().words[0] & 0xFFFF, 1u);
+    EXPECT_EQ(pane->ShowTerms(0), 1);
+    EXPECT_EQ(pane->edit->calls.back().words[0] & 0xFFFF, 0u);
+}
+
+TEST_F(TermTest, LearnFlagFollowsTheLearningDictionaryBeforeTheUnlearnCommands)
+{
+    struct Case {
+        int use, readOnly;
+        UINT command;
+        int flag;
+    };
+    const Case cases[] = {
+        {1, 0, EDITN_CMD_CLEAR_POS_LEARN, 1},
+        {1, 1, EDITN_CMD_CLEAR_POS_LEARN, 0},
+        {0, 0, EDITN_CMD_CLEAR_EQUIV_LEARN, 0},
+        {1, 0, EDITN_CMD_CLEAR_EQUIV_LEARN, 1},
+    };
+    for (const Case& c : cases) {
+        doc->m_dictInfo.m_nUseLearnDic = c.use;
+        doc->m_dictInfo.m_nLearnDicReadOnly = c.readOnly;
+        pane->m_nLearnFlag = -1;
+        pane->OnCmdMsg(c.command, CN_COMMAND, nullptr, nullptr);
+        EXPECT_EQ(pane->m_nLearnFlag, c.flag) << c.command << " use " << c.use << " read-only " << c.readOnly;
+        EXPECT_EQ(pane->edit->calls.back().id, c.command);
+    }
 }
 
 }  // namespace
