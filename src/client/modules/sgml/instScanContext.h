@@ -4,7 +4,6 @@
 
 #include "sgmlInstance.h"
 
-#include <deque>
 #include <string>
 
 struct InstValue {
@@ -23,14 +22,16 @@ struct InstScanContext {
     bool endTag = false;
     bool sawName = false;
     long msStart = 0;
-    std::deque<std::string> strings;
+    // Only a tag's own name is kept, and a tag is reduced before the next
+    // one is read: a few reused slots serve without an allocation per tag.
+    std::string names[4];
+    unsigned nextName = 0;
 
     const char* keep(const char* s)
     {
-        strings.push_back(s);
-        if (strings.size() > 64)
-            strings.pop_front();
-        return strings.back().c_str();
+        std::string& slot = names[nextName++ % 4];
+        slot.assign(s);
+        return slot.c_str();
     }
 };
 

@@ -23,11 +23,11 @@ void structure(const CSgmlNode* node, std::string& out)
 {
     if (node->kind == 0)
         return;
-    const std::string name = node->element ? node->element->name : node->start ? node->start->name : "";
+    const std::string name = node->element ? node->element->name : node->start ? std::string(node->start->name) : "";
     if (!name.empty())
         out += "(" + name + " ";
-    for (const auto& c : node->children)
-        structure(c.get(), out);
+    for (const CSgmlNode* c = node->firstChild; c; c = c->next)
+        structure(c, out);
     if (!name.empty())
         out += ")" + name + " ";
 }
@@ -74,8 +74,8 @@ protected:
     {
         std::string out;
         if (parser->Instance())
-            for (const auto& n : parser->Instance()->Tree())
-                structure(n.get(), out);
+            for (const CSgmlNode* n : parser->Instance()->Tree())
+                structure(n, out);
         return out;
     }
     std::vector<std::string> chunks(const std::string& document) const
