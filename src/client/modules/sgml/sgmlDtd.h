@@ -164,6 +164,13 @@ const std::string& SgmlJText(const char* utf8, std::string& slot);
 // Reports a syntax error of a generated parser with the input's name and line.
 void SgmlSyntaxError(const char* message);
 
+// Marked sections open at once, in the DTD and in the instance.
+constexpr int kSgmlMarkedDepthMax = 20;
+// Errors the DTD and instance scanners share: a JIS escape sequence in the
+// input, and marked sections nested past the limit.
+void SgmlJisError();
+void SgmlMarkedDepthError();
+
 // A scanner's fatal condition: ends the scan, never the process.
 struct DtdFatalError {
     const char* message;

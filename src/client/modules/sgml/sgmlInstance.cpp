@@ -88,6 +88,23 @@ int instAfterTag(InstScanContext* ctx, yyscan_t)
 
 void instFatal(const char* message) { throw DtdFatalError{message}; }
 
+void instJis(InstScanContext*) { SgmlJisError(); }
+
+void instMarkedOpen(InstScanContext* ctx)
+{
+    // Past the limit the sections still pair up, so the document reads on as written.
+    if (++ctx->msDepth > kSgmlMarkedDepthMax && !ctx->msReported) {
+        ctx->msReported = true;
+        SgmlMarkedDepthError();
+    }
+}
+
+void instMarkedClose(InstScanContext* ctx)
+{
+    if (ctx->msDepth > 0)
+        --ctx->msDepth;
+}
+
 void insterror(InstScanContext*, yyscan_t, const char* message) { SgmlSyntaxError(message); }
 
 int SgmlParseInstance(FILE* input, long start, CSgmlInstance* instance)
@@ -151,7 +168,9 @@ void CSgmlInstance::AddToken(int kind, long offset, long length, const char* nam
     if (m_bSyntaxOnly)
         return;
     const int cls = classOf(kind);
-    if (m_runClass && cls != m_runClass)
+    // A broken construct between two tokens gives no item: the text around
+    // it is two runs, not one that would take the broken bytes in.
+    if (m_runClass && (cls != m_runClass || offset != m_runOffset + m_runLength))
         flushRun();
     if (cls == 1) {
         const Name& interned = intern(name);

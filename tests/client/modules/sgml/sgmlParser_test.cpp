@@ -3,9 +3,11 @@
 #include "segMgr.h"
 #include "sgmlInstance.h"
 #include "sgmlParser.h"
+#include "sgmlSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +127,56 @@ TEST_F(ParserTest, ChunksFollowTheTagTables)
         ASSERT_EQ(parse(c.document), 0) << c.document;
         EXPECT_EQ(chunks(c.document), c.chunks) << c.document;
         EXPECT_EQ(m_errors, "") << c.document;
+    }
+}
+
+std::string nested(const std::string& open, const std::string& inner, int levels)
+{
+    std::string out;
+    for (int i = 0; i < levels; ++i)
+        out += open;
+    out += inner;
+    for (int i = 0; i < levels; ++i)
+        out += "]]>";
+    return out;
+}
+
+TEST_F(ParserTest, InstanceDeclarationsCommentsAndMarkedSectionsReadAsMarkup)
+{
+    m_translate = write("t.tbl", "<B></B>\n");
+    setDtds({write("d.dtd", kDocDtd)});
+    const std::string jis = std::string(ScanJisText()) + "\r\n";
+    const struct {
+        std::string document;
+        std::vector<std::string> chunks;
+        std::string error;  // a text the error list holds; empty: no error
+    } cases[] = {
+        {"<DOC><P>one<!USEMAP map1>two<!USEMAP #EMPTY P>three<!USEMAP m (B|A)>four</DOC>",
+         {"one", "two", "three", "four"}, ""},
+        {"<DOC><P>a<!USELINK #RESTORE lt -- why -- >b<!USELINK set1 lt>c</DOC>", {"a", "b", "c"}, ""},
+        {"<DOC><P>a<!USEMAP #DEFAULT>b</DOC>", {"a", "b"}, "parse error"},
+        // The comment's ">" and quotes stay inside the tag, which joins the paragraph's chunk.
+        {"<DOC><P>a <B -- x > \"y' -- >b</B> c</DOC>", {"a <B -- x > \"y' -- >b</B> c"}, ""},
+        {"<DOC><P>a<![ IGNORE [ x <![ INCLUDE [ y ]]> z ]]>b</DOC>", {"a", "b"}, ""},
+        {"<DOC><P>a" + nested("<![ IGNORE [", "x", kSgmlMarkedDepthMax) + "b</DOC>", {"a", "b"}, ""},
+        {"<DOC><P>a" + nested("<![ IGNORE [", "x", kSgmlMarkedDepthMax + 3) + "b</DOC>", {"a", "b"}, "20"},
+        {"<DOC><P>a" + nested("<![ INCLUDE [", "x", kSgmlMarkedDepthMax + 1) + "b</DOC>", {"a", "x", "b"}, "20"},
+        // The escape ends the input: what follows it gives nothing.
+        {"<DOC><P>a<P>b\x1b$B$3$l\x1b(B<P>c</DOC>", {"a", "b"}, jis},
+        // A broken start tag joins the text; the escape inside it still ends the input.
+        {"<DOC><P>a <B x=\"\x1b(J\">b</B> c</DOC>", {"a <B x="}, jis},
+        {"<DOC><P>a</ (x>b</DOC>", {"a", "b"}, "parse error"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(parse(c.document), 0) << c.document;
+        EXPECT_EQ(chunks(c.document), c.chunks) << c.document;
+        if (c.error.empty()) {
+            EXPECT_EQ(m_errors, "") << c.document;
+        } else {
+            EXPECT_NE(m_errors.find(c.error), std::string::npos) << c.document << "\n" << m_errors;
+            // Each condition is reported once.
+            EXPECT_EQ(m_errors.find(c.error, m_errors.find(c.error) + 1), std::string::npos) << c.document << "\n" << m_errors;
+        }
     }
 }
 
