@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -227,11 +229,91 @@ TEST_F(ParserTest, DeepNestingIsBoundedAndReportedOnce)
     EXPECT_EQ(std::count(m_errors.begin(), m_errors.end(), '\n'), 1) << m_errors.substr(0, 200);
 }
 
+const char* kHtmlCatalog = "/usr/share/sgml/html/dtd/4.01/catalog";
+
+bool haveOnsgmls()
+{
+    return std::filesystem::exists(kLoose) && std::system("command -v onsgmls >/dev/null 2>&1") == 0;
+}
+
+// onsgmls over a document with the HTML catalog: the lines of its output
+// (with its messages when withMessages) that pass the grep pattern.
+std::vector<std::string> onsgmls(const std::string& options, const std::string& document, bool withMessages,
+                                 const std::string& pattern, const std::filesystem::path& out)
+{
+    const std::string cmd = "LC_ALL=C onsgmls " + options + " -c " + kHtmlCatalog + " " + document +
+                            (withMessages ? " 2>&1" : " 2>/dev/null") + " | grep '" + pattern + "' > " + out.string();
+    std::system(cmd.c_str());
+    std::ifstream in(out);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The elements our DTD reader finds in each HTML 4.01 DTD are those onsgmls
+// knows: every word of the DTD is tried as a start tag, and onsgmls's
+// "undefined" reports leave the elements it defines.
+TEST_F(ParserTest, HtmlDtdElementsMatchOnsgmls)
+{
+    if (!haveOnsgmls())
+        GTEST_SKIP() << "sgml-data or opensp is not installed";
+    const struct {
+        const char* dtd;
+        const char* publicId;
+    } dtds[] = {
+        {"/usr/share/sgml/html/dtd/4.01/strict.dtd", "-//W3C//DTD HTML 4.01//EN"},
+        {kLoose, "-//W3C//DTD HTML 4.01 Transitional//EN"},
+    };
+    auto upper = [](std::string s) {
+        UpperTagName(s.data());
+        return s;
+    };
+    for (const auto& d : dtds) {
+        std::vector<std::string> files(std::begin(kEntities), std::end(kEntities));
+        files.push_back(d.dtd);
+        setDtds(files);
+        request.document[0] = 0;
+        parser = std::make_unique<CSgmlParser>();
+        ASSERT_EQ(parser->Parse(&request, [](int) { return 0; }, 0), 0) << d.dtd;
+        std::set<std::string> ours;
+        for (const auto& [name, element] : parser->TagIndex().Elements())
+            ours.insert(upper(name));
+
+        std::ifstream in(d.dtd);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        std::set<std::string> candidates = ours;
+        for (size_t i = 0; i < text.size();) {
+            if (!std::isalpha(static_cast<unsigned char>(text[i]))) {
+                ++i;
+                continue;
+            }
+            size_t e = i;
+            while (e < text.size() && std::isalnum(static_cast<unsigned char>(text[e])))
+                ++e;
+            candidates.insert(upper(text.substr(i, e - i)));
+            i = e;
+        }
+        // An end tag after each keeps CDATA content such as SCRIPT's from taking the next tags in.
+        std::string doc = std::string("<!DOCTYPE HTML PUBLIC \"") + d.publicId + "\">\n";
+        for (const std::string& name : candidates)
+            doc += "<" + name + "></" + name + ">\n";
+        const std::string path = write("words.html", doc);
+        std::set<std::string> theirs = candidates;
+        for (const std::string& line : onsgmls("-s -E0", path, true, "element \"[A-Z0-9]*\" undefined", m_dir / "o.txt")) {
+            const size_t open = line.find("element \"") + 9;
+            theirs.erase(line.substr(open, line.find('"', open) - open));
+        }
+        EXPECT_GT(ours.size(), 60u) << d.dtd;
+        EXPECT_EQ(ours, theirs) << d.dtd;
+    }
+}
+
 // Real-shaped HTML 4.01 documents: our element structure, omitted tags
 // inferred, against onsgmls's ESIS output.
 TEST_F(ParserTest, HtmlStructureMatchesOnsgmls)
 {
-    if (!std::filesystem::exists(kLoose) || std::system("command -v onsgmls >/dev/null 2>&1") != 0)
+    if (!haveOnsgmls())
         GTEST_SKIP() << "sgml-data or opensp is not installed";
     const std::string head = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n";
     const char* bodies[] = {
@@ -250,12 +332,8 @@ TEST_F(ParserTest, HtmlStructureMatchesOnsgmls)
         const std::string doc = head + body;
         ASSERT_EQ(parse(doc), 0) << body;
         EXPECT_EQ(m_errors, "") << body;
-        const std::string esis = (m_dir / "esis.txt").string();
-        const std::string cmd = "onsgmls -c /usr/share/sgml/html/dtd/4.01/catalog " + m_document + " 2>/dev/null | grep '^[()]' > " + esis;
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        std::ifstream in(esis);
-        std::string line, expected;
-        while (std::getline(in, line))
+        std::string expected;
+        for (const std::string& line : onsgmls("", m_document, false, "^[()]", m_dir / "esis.txt"))
             expected += line + " ";
         EXPECT_EQ(tree(), expected) << body;
     }
