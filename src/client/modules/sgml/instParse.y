@@ -65,6 +65,8 @@ map_use
     | USELINK_O link_set NAME TAGC    { add(ctx, SGML_IT_MARKUP, $1.offset, $4.end, nullptr); }
     | USEMAP_O error TAGC
     | USELINK_O error TAGC
+    | USEMAP_O error ERRTOK
+    | USELINK_O error ERRTOK
     ;
 map_name
     : NAME | RNI_EMPTY

@@ -157,6 +157,8 @@ TEST_F(ParserTest, InstanceDeclarationsCommentsAndMarkedSectionsReadAsMarkup)
          {"one", "two", "three", "four"}, ""},
         {"<DOC><P>a<!USELINK #RESTORE lt -- why -- >b<!USELINK set1 lt>c</DOC>", {"a", "b", "c"}, ""},
         {"<DOC><P>a<!USEMAP #DEFAULT>b</DOC>", {"a", "b"}, "parse error"},
+        // A declaration left open ends at the next tag, which reads as a tag.
+        {"<DOC><P>a<!USEMAP m <B>b</B></DOC>", {"a", "<B>b</B>"}, "parse error"},
         // The comment's ">" and quotes stay inside the tag, which joins the paragraph's chunk.
         {"<DOC><P>a <B -- x > \"y' -- >b</B> c</DOC>", {"a <B -- x > \"y' -- >b</B> c"}, ""},
         {"<DOC><P>a<![ IGNORE [ x <![ INCLUDE [ y ]]> z ]]>b</DOC>", {"a", "b"}, ""},
