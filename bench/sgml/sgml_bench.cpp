@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +35,9 @@ const std::string& document()
         out << "</body></html>\n";
         return p;
     }();
+    // Registered once the path is whole, so it runs before the path goes.
+    static const bool removed = (std::atexit([] { std::remove(path.c_str()); }), true);
+    (void)removed;
     return path;
 }
 
@@ -59,8 +63,18 @@ void BM_OnsgmlsValidate(benchmark::State& state)
         return;
     }
     const std::string cmd = "onsgmls -s -c /usr/share/sgml/html/dtd/4.01/catalog " + document() + " >/dev/null 2>&1";
+    auto childCpu = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_CHILDREN, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    };
+    const double before = childCpu();
     for (auto _ : state)
         benchmark::DoNotOptimize(std::system(cmd.c_str()));
+    // The CPU column counts this process only: onsgmls's own time, beside
+    // the import's CPU time, is the fair figure on a loaded machine.
+    state.counters["onsgmls_cpu_ms"] = (childCpu() - before) / double(state.iterations());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
 }
 

@@ -35,6 +35,7 @@ struct DtdScanContext {
     bool msInclude = true;
     int markedDepth = 0;
     int ignoreDepth = 0;
+    bool markedReported = false;
     bool inDoctype = false;
     bool inSubset = false;
     std::deque<std::string> strings;
@@ -62,6 +63,8 @@ int dtdMinimization(const char* text, DtdValue* value);
 void dtdEndDeclaration(DtdScanContext* ctx, yyscan_t scanner);
 void dtdMarkedOpen(DtdScanContext* ctx, yyscan_t scanner);
 void dtdMarkedClose(DtdScanContext* ctx, yyscan_t scanner);
+// Reports, once per parse, a marked section opened at a depth past the limit.
+void dtdMarkedDepth(DtdScanContext* ctx, int depth);
 bool dtdEndOfInput(DtdScanContext* ctx, yyscan_t scanner);
 
 void dtdPushFile(yyscan_t scanner, FILE* file);

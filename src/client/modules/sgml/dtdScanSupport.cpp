@@ -165,8 +165,18 @@ void dtdEndDeclaration(DtdScanContext* ctx, yyscan_t scanner)
         dtdSetState(scanner, dtdStateInitial());
 }
 
+void dtdMarkedDepth(DtdScanContext* ctx, int depth)
+{
+    // Past the limit the sections still pair up, so the rest reads as written.
+    if (depth > kSgmlMarkedDepthMax && !ctx->markedReported) {
+        ctx->markedReported = true;
+        SgmlMarkedDepthError();
+    }
+}
+
 void dtdMarkedOpen(DtdScanContext* ctx, yyscan_t scanner)
 {
+    dtdMarkedDepth(ctx, ctx->markedDepth + 1);
     if (ctx->msInclude) {
         ++ctx->markedDepth;
         dtdSetState(scanner, dtdStateDecl());
@@ -244,6 +254,21 @@ const std::string& SgmlJText(const char* utf8, std::string& slot)
     if (slot.empty())
         slot = platform::utf8ToCp932(utf8);
     return slot;
+}
+
+void SgmlJisError()
+{
+    static const std::string line = std::string(ScanJisText()) + "\r\n";
+    SgmlError(line.c_str());
+}
+
+void SgmlMarkedDepthError()
+{
+    static std::string text;
+    char line[512];
+    std::snprintf(line, sizeof line, SgmlJText("%s(%ld): マーク区間の入れ子が%d段を超えています\r\n", text).c_str(),
+                  SgmlGetInputName(), SgmlGetLineNo() + 1, kSgmlMarkedDepthMax);
+    SgmlError(line);
 }
 
 void SgmlSyntaxError(const char* message)

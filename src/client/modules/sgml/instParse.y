@@ -27,6 +27,7 @@ void add(InstScanContext* ctx, int kind, long from, long to, const char* name)
 }
 
 %token STAGO ETAGO TAGC NET VI GROUP NAME VALUE ERRTOK DATA LINEEND EREF CREF MARKUP
+%token USEMAP_O USELINK_O RNI_DEFAULT RNI_EMPTY RNI_RESTORE RNI_INITIAL PEREF
 
 %%
 
@@ -35,7 +36,7 @@ document
     | document item
     ;
 item
-    : start_tag | end_tag
+    : start_tag | end_tag | map_use
     | DATA                      { add(ctx, SGML_IT_DATA, $1.offset, $1.end, nullptr); }
     | LINEEND                   { add(ctx, SGML_IT_LINEEND, $1.offset, $1.end, nullptr); }
     | EREF                      { add(ctx, SGML_IT_EREF, $1.offset, $1.end, nullptr); }
@@ -57,6 +58,24 @@ end_tag
     | ETAGO GROUP NAME TAGC     { add(ctx, SGML_IT_MARKUP, $1.offset, $4.end, nullptr); }
     | ETAGO TAGC                { add(ctx, SGML_IT_MARKUP, $1.offset, $2.end, nullptr); }
     | ETAGO error TAGC
+    ;
+/* Short-reference map and link-set uses are markup; their broken forms give nothing. */
+map_use
+    : USEMAP_O map_name map_for TAGC  { add(ctx, SGML_IT_MARKUP, $1.offset, $4.end, nullptr); }
+    | USELINK_O link_set NAME TAGC    { add(ctx, SGML_IT_MARKUP, $1.offset, $4.end, nullptr); }
+    | USEMAP_O error TAGC
+    | USELINK_O error TAGC
+    | USEMAP_O error ERRTOK
+    | USELINK_O error ERRTOK
+    ;
+map_name
+    : NAME | RNI_EMPTY
+    ;
+map_for
+    : %empty | NAME | GROUP
+    ;
+link_set
+    : NAME | RNI_INITIAL | RNI_EMPTY | RNI_RESTORE
     ;
 attrs
     : %empty

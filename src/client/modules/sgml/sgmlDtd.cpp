@@ -108,7 +108,7 @@ int CSgmlTagIndex::DefineElement(const SGML_GROUP* type, int minimization, int c
     return 0;
 }
 
-const CSgmlElement* CSgmlTagIndex::FindElement(const std::string& name) const
+const CSgmlElement* CSgmlTagIndex::FindElement(std::string_view name) const
 {
     auto it = m_elements.find(name);
     return it == m_elements.end() ? nullptr : &it->second;

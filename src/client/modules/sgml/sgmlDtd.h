@@ -8,8 +8,10 @@
 #include <deque>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // Content token types.
@@ -60,7 +62,32 @@ struct FoldLess {
         return CompareTagName(a.c_str(), b.c_str(), 1) < 0;
     }
 };
-using CSgmlNameSet = std::set<std::string, FoldLess>;
+// Hashing and equality of names without regard to case, taking views so
+// that a look-up by a scanned name copies nothing.
+inline unsigned char FoldUpper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+struct FoldHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const
+    {
+        size_t h = 14695981039346656037ull;
+        for (unsigned char c : s)
+            h = (h ^ FoldUpper(c)) * 1099511628211ull;
+        return h;
+    }
+};
+struct FoldEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (FoldUpper(static_cast<unsigned char>(a[i])) != FoldUpper(static_cast<unsigned char>(b[i])))
+                return false;
+        return true;
+    }
+};
+using CSgmlNameSet = std::unordered_set<std::string, FoldHash, FoldEqual>;
 
 struct CSgmlEntity {
     std::string name;
@@ -104,14 +131,15 @@ public:
     // when it stopped at a name defined already.
     int DefineElement(const SGML_GROUP* type, int minimization, int contentForm, int declared,
                       SGML_GROUP* model);
-    const CSgmlElement* FindElement(const std::string& name) const;
+    const CSgmlElement* FindElement(std::string_view name) const;
     void SetTagTables(const char* translatePath, const char* ignorePath);
     void Clear();
     size_t Count() const { return m_elements.size(); }
-    const std::map<std::string, CSgmlElement, FoldLess>& Elements() const { return m_elements; }
+    const std::unordered_map<std::string, CSgmlElement, FoldHash, FoldEqual>& Elements() const { return m_elements; }
 
 private:
-    std::map<std::string, CSgmlElement, FoldLess> m_elements;
+    // Node-based: the instance keeps pointers to the elements.
+    std::unordered_map<std::string, CSgmlElement, FoldHash, FoldEqual> m_elements;
     std::unique_ptr<CSpTagTables> m_pTables;
 };
 
@@ -135,6 +163,13 @@ private:
 const std::string& SgmlJText(const char* utf8, std::string& slot);
 // Reports a syntax error of a generated parser with the input's name and line.
 void SgmlSyntaxError(const char* message);
+
+// Marked sections open at once, in the DTD and in the instance.
+constexpr int kSgmlMarkedDepthMax = 20;
+// Errors the DTD and instance scanners share: a JIS escape sequence in the
+// input, and marked sections nested past the limit.
+void SgmlJisError();
+void SgmlMarkedDepthError();
 
 // A scanner's fatal condition: ends the scan, never the process.
 struct DtdFatalError {

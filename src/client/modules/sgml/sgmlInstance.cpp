@@ -29,23 +29,15 @@ int classOf(int kind)
     return kind == SGML_IT_MARKUP ? 3 : 4;
 }
 
-std::unique_ptr<CSgmlNode> contentItem(const CSgmlPos* rec)
-{
-    auto item = std::make_unique<CSgmlNode>();
-    item->kind = 0;
-    item->item = rec;
-    return item;
-}
-
-bool equalNames(const std::string& a, const std::string& b) { return CompareTagName(a.c_str(), b.c_str(), 1) == 0; }
+bool equalNames(std::string_view a, std::string_view b) { return FoldEqual()(a, b); }
 
 // Names a token collects for the expected set: a name, a group's members,
 // and on past tokens joined by "|".
-void collectExpected(const SGML_GROUP* t, std::vector<std::string>& out)
+void collectExpected(const SGML_GROUP* t, std::vector<const char*>& out)
 {
     for (; t; t = t->next) {
         if (t->type == SGML_TK_NAME)
-            out.push_back(t->text);
+            out.push_back(t->text.c_str());
         else if (t->type == SGML_TK_GROUP)
             collectExpected(t->members, out);
         else
@@ -56,7 +48,7 @@ void collectExpected(const SGML_GROUP* t, std::vector<std::string>& out)
 }
 
 // The token named name in the chain and its enclosing group, depth first.
-const SGML_GROUP* findToken(const SGML_GROUP* chain, const SGML_GROUP* group, const std::string& name,
+const SGML_GROUP* findToken(const SGML_GROUP* chain, const SGML_GROUP* group, std::string_view name,
                             const SGML_GROUP** parent)
 {
     for (const SGML_GROUP* t = chain; t; t = t->next) {
@@ -96,6 +88,23 @@ int instAfterTag(InstScanContext* ctx, yyscan_t)
 
 void instFatal(const char* message) { throw DtdFatalError{message}; }
 
+void instJis(InstScanContext*) { SgmlJisError(); }
+
+void instMarkedOpen(InstScanContext* ctx)
+{
+    // Past the limit the sections still pair up, so the document reads on as written.
+    if (++ctx->msDepth > kSgmlMarkedDepthMax && !ctx->msReported) {
+        ctx->msReported = true;
+        SgmlMarkedDepthError();
+    }
+}
+
+void instMarkedClose(InstScanContext* ctx)
+{
+    if (ctx->msDepth > 0)
+        --ctx->msDepth;
+}
+
 void insterror(InstScanContext*, yyscan_t, const char* message) { SgmlSyntaxError(message); }
 
 int SgmlParseInstance(FILE* input, long start, CSgmlInstance* instance)
@@ -121,47 +130,60 @@ int SgmlParseInstance(FILE* input, long start, CSgmlInstance* instance)
     return result;
 }
 
-void CSgmlInstance::warn(const char* format, const std::string& name)
+void CSgmlInstance::warn(const char* format, const char* name)
 {
     if (DsgmlReportTarget* t = SgmlGetReportTarget())
         ++t->problemCount;
     char line[600];
-    std::snprintf(line, sizeof line, format, name.substr(0, 256).c_str());
+    std::snprintf(line, sizeof line, format, std::string(name).substr(0, 256).c_str());
     SgmlWarning(line);
 }
+
+const CSgmlInstance::Name& CSgmlInstance::intern(const char* name)
+{
+    auto it = m_names.find(std::string_view(name));
+    if (it == m_names.end()) {
+        it = m_names.emplace(name, Name{nullptr, m_model.elements.FindElement(name)}).first;
+        it->second.text = it->first.c_str();
+    }
+    return it->second;
+}
+
+CSgmlNode* CSgmlInstance::newNode() { return &m_nodes.emplace_back(); }
 
 void CSgmlInstance::flushRun()
 {
     if (m_runClass == 2 && m_runLength > 0) {
-        auto pos = std::make_unique<CSgmlPos>();
-        pos->offset = m_runOffset;
-        pos->length = m_runLength;
-        pos->type = SGML_POS_TEXT;
-        m_tags.push_back(std::move(pos));
+        CSgmlPos& pos = m_tags.emplace_back();
+        pos.offset = m_runOffset;
+        pos.length = m_runLength;
+        pos.type = SGML_POS_TEXT;
     }
     m_runClass = 0;
     m_runLength = 0;
 }
 
-void CSgmlInstance::AddToken(int kind, long offset, long length, const std::string& name)
+void CSgmlInstance::AddToken(int kind, long offset, long length, const char* name)
 {
     if (m_bSyntaxOnly)
         return;
     const int cls = classOf(kind);
-    if (m_runClass && cls != m_runClass)
+    // A broken construct between two tokens gives no item: the text around
+    // it is two runs, not one that would take the broken bytes in.
+    if (m_runClass && (cls != m_runClass || offset != m_runOffset + m_runLength))
         flushRun();
     if (cls == 1) {
-        auto pos = std::make_unique<CSgmlPos>();
-        pos->offset = offset;
-        pos->length = length;
-        pos->type = kind == SGML_IT_START ? SGML_POS_START : SGML_POS_END;
-        pos->name = name;
-        pos->element = m_model.elements.FindElement(name);
-        if (!pos->element) {
+        const Name& interned = intern(name);
+        CSgmlPos& pos = m_tags.emplace_back();
+        pos.offset = offset;
+        pos.length = length;
+        pos.type = kind == SGML_IT_START ? SGML_POS_START : SGML_POS_END;
+        pos.name = interned.text;
+        pos.element = interned.element;
+        if (!pos.element) {
             static std::string format;
             warn(SgmlJText("DTDで未定義のタグ(%s)\r\n", format).c_str(), name);
         }
-        m_tags.push_back(std::move(pos));
         return;
     }
     if (!m_runClass) {
@@ -171,27 +193,27 @@ void CSgmlInstance::AddToken(int kind, long offset, long length, const std::stri
     m_runLength += length;
 }
 
-bool CSgmlInstance::excluded(const std::string& name) const
+bool CSgmlInstance::excluded(std::string_view name) const
 {
-    for (const Open& o : m_open)
-        if (o.element && o.element->exclusions.count(name))
+    for (size_t k = 0; k < m_openCount; ++k)
+        if (const CSgmlElement* e = m_open[k].element; e && !e->exclusions.empty() && e->exclusions.count(name))
             return true;
     return false;
 }
 
-bool CSgmlInstance::included(const std::string& name) const
+bool CSgmlInstance::included(std::string_view name) const
 {
-    for (const Open& o : m_open)
-        if (o.element && o.element->inclusions.count(name))
+    for (size_t k = 0; k < m_openCount; ++k)
+        if (const CSgmlElement* e = m_open[k].element; e && !e->inclusions.empty() && e->inclusions.count(name))
             return true;
     return false;
 }
 
-const CSgmlElement* CSgmlInstance::impliedFor(const Open& open, const std::string& tag) const
+const CSgmlElement* CSgmlInstance::impliedFor(const Open& open, std::string_view tag) const
 {
     if (!open.element || !open.element->sequence)
         return nullptr;
-    for (const std::string& name : open.expected) {
+    for (const char* name : open.expected) {
         const CSgmlElement* e = m_model.elements.FindElement(name);
         if (e && e->startMin == 'o' && e->modelNames.count(tag))
             return e;
@@ -199,9 +221,10 @@ const CSgmlElement* CSgmlInstance::impliedFor(const Open& open, const std::strin
     return nullptr;
 }
 
-bool CSgmlInstance::anyOpenCanTake(const std::string& name) const
+bool CSgmlInstance::anyOpenCanTake(std::string_view name) const
 {
-    for (const Open& o : m_open) {
+    for (size_t k = 0; k < m_openCount; ++k) {
+        const Open& o = m_open[k];
         if (!o.element)
             continue;
         if (o.element->modelNames.count(name))
@@ -219,15 +242,15 @@ bool CSgmlInstance::anyOpenCanTake(const std::string& name) const
     return false;
 }
 
-bool CSgmlInstance::anyOpenNamed(const std::string& name) const
+bool CSgmlInstance::anyOpenNamed(std::string_view name) const
 {
-    for (const Open& o : m_open)
-        if (o.element && equalNames(o.element->name, name))
+    for (size_t k = 0; k < m_openCount; ++k)
+        if (const CSgmlElement* e = m_open[k].element; e && equalNames(e->name, name))
             return true;
     return false;
 }
 
-void CSgmlInstance::advanceExpected(Open& open, const std::string& child)
+void CSgmlInstance::advanceExpected(Open& open, std::string_view child)
 {
     open.expected.clear();
     if (!open.element || !open.element->sequence || !open.element->modelNames.count(child))
@@ -237,7 +260,7 @@ void CSgmlInstance::advanceExpected(Open& open, const std::string& child)
     if (!t)
         return;
     if (t->occurrence == '*' || t->occurrence == '+')
-        open.expected.push_back(t->text);
+        open.expected.push_back(t->text.c_str());
     if (t->next) {
         collectExpected(t->next, open.expected);
     } else {
@@ -254,12 +277,12 @@ bool CSgmlInstance::takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ende
     const CSgmlElement* el = open.element;
     const bool strict = !el || el->endMin != 'o';
     const bool textOnly = el && el->IsTextOnly();
-    const CSgmlPos* rec = m_tags[*i].get();
+    const CSgmlPos* rec = &m_tags[*i];
     auto addChild = [&](const CSgmlElement* implied) {
-        std::unique_ptr<CSgmlNode> child;
+        CSgmlNode* child;
         if (implied) {
             const size_t before = *i;
-            child = buildElement(nullptr, implied, i, rec);
+            child = buildElement(nullptr, implied, i);
             advanceExpected(open, implied->name);
             if (*i == before) {
                 // The implied element took nothing: end here rather than loop.
@@ -268,14 +291,20 @@ bool CSgmlInstance::takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ende
             }
         } else {
             ++*i;
-            child = buildElement(rec, rec->element, i, nullptr);
+            child = buildElement(rec, rec->element, i);
             advanceExpected(open, rec->name);
         }
         if (child)
-            node->children.push_back(std::move(child));
+            node->Append(child);
+    };
+    auto addItem = [&] {
+        CSgmlNode* item = newNode();
+        item->kind = 0;
+        item->item = rec;
+        node->Append(item);
     };
     if (rec->type == SGML_POS_TEXT) {
-        node->children.push_back(contentItem(rec));
+        addItem();
         ++*i;
         return true;
     }
@@ -286,7 +315,7 @@ bool CSgmlInstance::takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ende
             *ended = true;
             return true;
         }
-        const Open* parentOpen = m_open.size() > 1 ? &m_open[m_open.size() - 2] : nullptr;
+        const Open* parentOpen = m_openCount > 1 ? &m_open[m_openCount - 2] : nullptr;
         const bool namesParent = parentOpen && parentOpen->element && equalNames(parentOpen->element->name, rec->name);
         if (textOnly || namesParent || (!strict && anyOpenNamed(rec->name)) || !el) {
             *ended = true;
@@ -294,7 +323,7 @@ bool CSgmlInstance::takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ende
         }
         static std::string format;
         warn(SgmlJText("終了タグの構造(%s)!\r\n", format).c_str(), rec->name);
-        node->children.push_back(contentItem(rec));
+        addItem();
         ++*i;
         return true;
     }
@@ -309,7 +338,7 @@ bool CSgmlInstance::takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ende
     }
     if (el->modelNames.count(rec->name)) {
         bool inExpected = false;
-        for (const std::string& n : open.expected)
+        for (const char* n : open.expected)
             inExpected = inExpected || equalNames(n, rec->name);
         const CSgmlElement* implied = inExpected ? nullptr : impliedFor(open, rec->name);
         addChild(implied);
@@ -339,35 +368,34 @@ bool CSgmlInstance::takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ende
     return true;
 }
 
-std::unique_ptr<CSgmlNode> CSgmlInstance::buildElement(const CSgmlPos* start, const CSgmlElement* element, size_t* i,
-                                                       const CSgmlPos* firstContent)
+CSgmlNode* CSgmlInstance::buildElement(const CSgmlPos* start, const CSgmlElement* element, size_t* i)
 {
-    auto node = std::make_unique<CSgmlNode>();
+    CSgmlNode* node = newNode();
     node->start = start;
     node->element = element;
     if (element && element->declared == 3) {
         return node;  // EMPTY: no content, no end tag
     }
-    if (m_depth >= kSgmlTreeDepthMax) {
+    if (m_openCount >= size_t(kSgmlTreeDepthMax)) {
         if (!m_depthReported) {
             static std::string format;
-            warn(SgmlJText("文書構造の入れ子が深すぎます(%s)\r\n", format).c_str(), element ? element->name : "");
+            warn(SgmlJText("文書構造の入れ子が深すぎます(%s)\r\n", format).c_str(), element ? element->name.c_str() : "");
             m_depthReported = true;
         }
         return node;
     }
-    ++m_depth;
-    Open open{element, {}};
+    if (m_openCount == m_open.size())
+        m_open.emplace_back();
+    Open& open = m_open[m_openCount++];
+    open.element = element;
+    open.expected.clear();
     if (element && element->sequence)
         collectExpected(firstLevel(element->model), open.expected);
-    m_open.push_back(open);
-    (void)firstContent;
     bool ended = false;
     while (!ended && *i < m_tags.size())
-        takeChild(node.get(), m_open.back(), i, &ended);
-    m_open.pop_back();
-    --m_depth;
-    if (!node->start && node->children.empty() && !node->end)
+        takeChild(node, open, i, &ended);
+    --m_openCount;
+    if (!node->start && !node->firstChild && !node->end)
         return nullptr;
     return node;
 }
@@ -375,17 +403,21 @@ std::unique_ptr<CSgmlNode> CSgmlInstance::buildElement(const CSgmlPos* start, co
 void CSgmlInstance::EndDocument()
 {
     flushRun();
-    m_open.clear();
+    m_openCount = 0;
     m_tree.clear();
+    m_nodes.clear();
     const std::string& doctype = m_model.doctypeName;
     bool rootSeen = false;
     size_t i = 0;
     while (i < m_tags.size()) {
-        const CSgmlPos* rec = m_tags[i].get();
+        const CSgmlPos* rec = &m_tags[i];
         if (rec->type == SGML_POS_TEXT) {
-            auto wrapper = std::make_unique<CSgmlNode>();
-            wrapper->children.push_back(contentItem(rec));
-            m_tree.push_back(std::move(wrapper));
+            CSgmlNode* wrapper = newNode();
+            CSgmlNode* item = newNode();
+            item->kind = 0;
+            item->item = rec;
+            wrapper->Append(item);
+            m_tree.push_back(wrapper);
             ++i;
             continue;
         }
@@ -395,8 +427,8 @@ void CSgmlInstance::EndDocument()
         }
         if (rootSeen || doctype.empty()) {
             ++i;
-            if (auto n = buildElement(rec, rec->element, &i, nullptr))
-                m_tree.push_back(std::move(n));
+            if (CSgmlNode* n = buildElement(rec, rec->element, &i))
+                m_tree.push_back(n);
             continue;
         }
         if (equalNames(rec->name, doctype)) {
@@ -404,8 +436,8 @@ void CSgmlInstance::EndDocument()
             continue;
         }
         rootSeen = true;
-        if (auto n = buildElement(nullptr, m_model.elements.FindElement(doctype), &i, rec))
-            m_tree.push_back(std::move(n));
+        if (CSgmlNode* n = buildElement(nullptr, m_model.elements.FindElement(doctype), &i))
+            m_tree.push_back(n);
     }
 }
 
@@ -431,8 +463,8 @@ void walk(const CSgmlNode* node, std::vector<std::pair<long, long>>& chunks)
     const bool translate = node->start && e && (e->flags & SGML_EF_TRANSLATE);
     if (translate)
         addChunk(chunks, node->start->offset, node->start->length);
-    for (const auto& child : node->children)
-        walk(child.get(), chunks);
+    for (const CSgmlNode* child = node->firstChild; child; child = child->next)
+        walk(child, chunks);
     if (translate && node->end)
         addChunk(chunks, node->end->offset, node->end->length);
 }
@@ -442,7 +474,7 @@ void walk(const CSgmlNode* node, std::vector<std::pair<long, long>>& chunks)
 std::vector<std::pair<long, long>> CSgmlInstance::CollectChunks() const
 {
     std::vector<std::pair<long, long>> chunks;
-    for (const auto& node : m_tree)
-        walk(node.get(), chunks);
+    for (const CSgmlNode* node : m_tree)
+        walk(node, chunks);
     return chunks;
 }

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <deque>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,17 +33,26 @@ struct CSgmlPos {
     long offset = 0;
     long length = 0;
     int type = 0;
-    std::string name;
+    const char* name = "";  // as written, interned by the instance
     const CSgmlElement* element = nullptr;
 };
 
+// Nodes live in the instance's pool and link their children in order.
 struct CSgmlNode {
     const CSgmlPos* start = nullptr;  // none for an implied or wrapper node
     int kind = 1;                     // 1 element, 0 content item
     const CSgmlPos* item = nullptr;   // content item: a text run or an unmatched end tag
     const CSgmlPos* end = nullptr;    // closed by its own end tag
     const CSgmlElement* element = nullptr;
-    std::vector<std::unique_ptr<CSgmlNode>> children;
+    CSgmlNode* firstChild = nullptr;
+    CSgmlNode* lastChild = nullptr;
+    CSgmlNode* next = nullptr;
+
+    void Append(CSgmlNode* child)
+    {
+        (lastChild ? lastChild->next : firstChild) = child;
+        lastChild = child;
+    }
 };
 
 // Deeper elements end their parent rather than nest, so that a document
@@ -54,43 +62,60 @@ constexpr int kSgmlTreeDepthMax = 256;
 class CSgmlInstance {
 public:
     CSgmlInstance(const CSgmlDtdModel& model, bool syntaxOnly) : m_model(model), m_bSyntaxOnly(syntaxOnly) {}
+    CSgmlInstance(const CSgmlInstance&) = delete;
+    CSgmlInstance& operator=(const CSgmlInstance&) = delete;
 
-    void AddToken(int kind, long offset, long length, const std::string& name);
+    void AddToken(int kind, long offset, long length, const char* name);
     void EndDocument();
 
-    const std::vector<std::unique_ptr<CSgmlPos>>& TagList() const { return m_tags; }
-    const std::vector<std::unique_ptr<CSgmlNode>>& Tree() const { return m_tree; }
+    const std::deque<CSgmlPos>& TagList() const { return m_tags; }
+    const std::vector<CSgmlNode*>& Tree() const { return m_tree; }
     // Chunks to translate, in document order (offset, length).
     std::vector<std::pair<long, long>> CollectChunks() const;
 
 private:
     struct Open {
-        const CSgmlElement* element;
-        std::vector<std::string> expected;
+        const CSgmlElement* element = nullptr;
+        std::vector<const char*> expected;  // names held by the model's tokens
     };
+    struct Name {
+        const char* text;
+        const CSgmlElement* element;
+    };
+    // The same key for a name's every spelling would lose the spelling the reports show.
+    struct ExactHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+
     void flushRun();
-    void warn(const char* format, const std::string& name);
-    std::unique_ptr<CSgmlNode> buildElement(const CSgmlPos* start, const CSgmlElement* element, size_t* i,
-                                            const CSgmlPos* firstContent);
+    void warn(const char* format, const char* name);
+    const Name& intern(const char* name);
+    CSgmlNode* newNode();
+    CSgmlNode* buildElement(const CSgmlPos* start, const CSgmlElement* element, size_t* i);
     bool takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ended);
-    bool excluded(const std::string& name) const;
-    bool included(const std::string& name) const;
-    bool anyOpenCanTake(const std::string& name) const;
-    bool anyOpenNamed(const std::string& name) const;
+    bool excluded(std::string_view name) const;
+    bool included(std::string_view name) const;
+    bool anyOpenCanTake(std::string_view name) const;
+    bool anyOpenNamed(std::string_view name) const;
     // An implied child for an expected element with an omissible start tag
     // whose model holds the tag; null when none.
-    const CSgmlElement* impliedFor(const Open& open, const std::string& tag) const;
-    void advanceExpected(Open& open, const std::string& child);
+    const CSgmlElement* impliedFor(const Open& open, std::string_view tag) const;
+    void advanceExpected(Open& open, std::string_view child);
 
     const CSgmlDtdModel& m_model;
     bool m_bSyntaxOnly;
     int m_runClass = 0;
     long m_runOffset = 0;
     long m_runLength = 0;
-    std::vector<std::unique_ptr<CSgmlPos>> m_tags;
-    std::deque<Open> m_open;  // references to the open entries stay valid as it grows
-    std::vector<std::unique_ptr<CSgmlNode>> m_tree;
-    int m_depth = 0;
+    std::deque<CSgmlPos> m_tags;
+    std::unordered_map<std::string, Name, ExactHash, std::equal_to<>> m_names;
+    std::deque<CSgmlNode> m_nodes;
+    // Entries are reused as elements open and close; references to them
+    // stay valid as the deque grows.
+    std::deque<Open> m_open;
+    size_t m_openCount = 0;
+    std::vector<CSgmlNode*> m_tree;
     bool m_depthReported = false;
 };
 

@@ -155,6 +155,11 @@ private:
         n = std::max(n, dottedPath());
         const unsigned char c = at(m_pos);
         const bool ends = n == 0 && (c == '>' || c == '/');
+        // From any later letter of this run the units above would end where
+        // they ended from its first: the run goes as one.
+        if (n == 0 && isLetter(c))
+            while (++n < m_in.size() - m_pos && isLetter(at(m_pos + n)))
+                ;
         if (n == 0)
             n = 1;
         if (m_held.size() + n > kHeldMax) {

@@ -1,12 +1,33 @@
 // The tag-phrase scan of a sentence.
 #include "sgmlTagPhrase.h"
 
+#include "sgmlDtd.h"
+
 #include <cstring>
-#include <string>
+#include <string_view>
 
 namespace {
 
-bool isDelim(char c) { return std::strchr(" \t\r\n</>", c) != nullptr && c != '\0'; }
+bool isDelim(char c)
+{
+    switch (c) {
+    case ' ': case '\t': case '\r': case '\n': case '<': case '/': case '>':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A tag name as a terminated text for the table's look-up; false when too long.
+bool nameText(const CPosData& name, char (&out)[256])
+{
+    const int n = name.CBufPos::length;
+    if (n < 0 || n > 255)
+        return false;
+    std::memcpy(out, name.CBufPos::pointer, size_t(n));
+    out[n] = '\0';
+    return true;
+}
 
 enum TokenKind { TK_TEXT, TK_START, TK_END };
 
@@ -75,17 +96,16 @@ public:
     // Listed in the TRANSLATE table; endTag gets its end-tag byte.
     bool Listed(const Token& t, unsigned char* endTag) const
     {
-        if (!m_table || t.name.CBufPos::length > 255)
-            return false;
-        const std::string name(t.name.CBufPos::pointer, size_t(t.name.CBufPos::length));
-        return m_table->FindName(name.c_str(), endTag);
+        char name[256];
+        return m_table && nameText(t.name, name) && m_table->FindName(name, endTag);
     }
 
     // Reads the content and end of a phrase whose start tag has an end tag;
     // nested phrases are appended first.
     void Match(CTagPhrase& phrase, CSpVector<CTagPhrase>& out)
     {
-        const std::string name(phrase.startTag.second.CBufPos::pointer, size_t(phrase.startTag.second.CBufPos::length));
+        const std::string_view name(phrase.startTag.second.CBufPos::pointer,
+                                    size_t(phrase.startTag.second.CBufPos::length));
         Token t;
         while (Next(t)) {
             unsigned char endTag = 0;
@@ -104,9 +124,7 @@ public:
                 continue;
             }
             if (t.kind == TK_END &&
-                std::string(t.name.CBufPos::pointer, size_t(t.name.CBufPos::length)).size() == name.size() &&
-                CompareTagName(std::string(t.name.CBufPos::pointer, size_t(t.name.CBufPos::length)).c_str(),
-                               name.c_str(), 1) == 0) {
+                FoldEqual()(std::string_view(t.name.CBufPos::pointer, size_t(t.name.CBufPos::length)), name)) {
                 static_cast<CPosData&>(phrase.endTag) = t.whole;
                 phrase.endTag.second = t.name;
                 return;

@@ -157,6 +157,53 @@ TEST_F(DtdTest, MarkedSectionsIncludeOrSkipTheirDeclarations)
         EXPECT_TRUE(element(present)) << present;
 }
 
+TEST_F(DtdTest, MarkedSectionsPastTwentyLevelsAreReportedOnceAndStillPair)
+{
+    auto nested = [](const char* keyword, int levels) {
+        std::string out;
+        for (int i = 0; i < levels; ++i)
+            out += std::string("<![ ") + keyword + " [ ";
+        out += "<!ELEMENT N - - ANY>";
+        for (int i = 0; i < levels; ++i)
+            out += " ]]>";
+        return out + "\n<!ELEMENT AFTER - - ANY>\n";
+    };
+    const struct {
+        const char* keyword;
+        int levels;
+        int errors;
+        bool inner;  // N defined
+    } cases[] = {
+        {"INCLUDE", kSgmlMarkedDepthMax, 0, true},
+        {"INCLUDE", kSgmlMarkedDepthMax + 1, 1, true},
+        {"IGNORE", kSgmlMarkedDepthMax, 0, false},
+        {"IGNORE", kSgmlMarkedDepthMax + 5, 1, false},
+    };
+    for (const auto& c : cases) {
+        model.Clear();
+        EXPECT_EQ(parse(nested(c.keyword, c.levels)).errors, c.errors) << c.keyword << c.levels << m_report;
+        EXPECT_EQ(element("N") != nullptr, c.inner) << c.keyword << c.levels;
+        EXPECT_TRUE(element("AFTER")) << c.keyword << c.levels;
+    }
+}
+
+TEST_F(DtdTest, JisEscapeEndsTheInput)
+{
+    const std::string jis = std::string(ScanJisText()) + "\r\n";
+    const char* texts[] = {
+        "<!ELEMENT A - - ANY>\n\x1b$B$3$l\x1b(B\n<!ELEMENT B - - ANY>\n",
+        "<!ELEMENT A - - ANY>\n<!ENTITY e CDATA \"x\x1b$@y\">\n<!ELEMENT B - - ANY>\n",
+        "<!ELEMENT A - - ANY>\n<!-- \x1b(J -->\n<!ELEMENT B - - ANY>\n",
+    };
+    for (const char* text : texts) {
+        model.Clear();
+        EXPECT_GE(parse(text).errors, 1) << text;
+        EXPECT_NE(m_report.find(jis), std::string::npos) << text << m_report;
+        EXPECT_TRUE(element("A")) << text;
+        EXPECT_FALSE(element("B")) << text;
+    }
+}
+
 TEST_F(DtdTest, PrologEndsAtTheFirstByteOfTheInstance)
 {
     const struct {

@@ -3,13 +3,17 @@
 #include "segMgr.h"
 #include "sgmlInstance.h"
 #include "sgmlParser.h"
+#include "sgmlSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -23,11 +27,11 @@ void structure(const CSgmlNode* node, std::string& out)
 {
     if (node->kind == 0)
         return;
-    const std::string name = node->element ? node->element->name : node->start ? node->start->name : "";
+    const std::string name = node->element ? node->element->name : node->start ? std::string(node->start->name) : "";
     if (!name.empty())
         out += "(" + name + " ";
-    for (const auto& c : node->children)
-        structure(c.get(), out);
+    for (const CSgmlNode* c = node->firstChild; c; c = c->next)
+        structure(c, out);
     if (!name.empty())
         out += ")" + name + " ";
 }
@@ -74,8 +78,8 @@ protected:
     {
         std::string out;
         if (parser->Instance())
-            for (const auto& n : parser->Instance()->Tree())
-                structure(n.get(), out);
+            for (const CSgmlNode* n : parser->Instance()->Tree())
+                structure(n, out);
         return out;
     }
     std::vector<std::string> chunks(const std::string& document) const
@@ -128,6 +132,58 @@ TEST_F(ParserTest, ChunksFollowTheTagTables)
     }
 }
 
+std::string nested(const std::string& open, const std::string& inner, int levels)
+{
+    std::string out;
+    for (int i = 0; i < levels; ++i)
+        out += open;
+    out += inner;
+    for (int i = 0; i < levels; ++i)
+        out += "]]>";
+    return out;
+}
+
+TEST_F(ParserTest, InstanceDeclarationsCommentsAndMarkedSectionsReadAsMarkup)
+{
+    m_translate = write("t.tbl", "<B></B>\n");
+    setDtds({write("d.dtd", kDocDtd)});
+    const std::string jis = std::string(ScanJisText()) + "\r\n";
+    const struct {
+        std::string document;
+        std::vector<std::string> chunks;
+        std::string error;  // a text the error list holds; empty: no error
+    } cases[] = {
+        {"<DOC><P>one<!USEMAP map1>two<!USEMAP #EMPTY P>three<!USEMAP m (B|A)>four</DOC>",
+         {"one", "two", "three", "four"}, ""},
+        {"<DOC><P>a<!USELINK #RESTORE lt -- why -- >b<!USELINK set1 lt>c</DOC>", {"a", "b", "c"}, ""},
+        {"<DOC><P>a<!USEMAP #DEFAULT>b</DOC>", {"a", "b"}, "parse error"},
+        // A declaration left open ends at the next tag, which reads as a tag.
+        {"<DOC><P>a<!USEMAP m <B>b</B></DOC>", {"a", "<B>b</B>"}, "parse error"},
+        // The comment's ">" and quotes stay inside the tag, which joins the paragraph's chunk.
+        {"<DOC><P>a <B -- x > \"y' -- >b</B> c</DOC>", {"a <B -- x > \"y' -- >b</B> c"}, ""},
+        {"<DOC><P>a<![ IGNORE [ x <![ INCLUDE [ y ]]> z ]]>b</DOC>", {"a", "b"}, ""},
+        {"<DOC><P>a" + nested("<![ IGNORE [", "x", kSgmlMarkedDepthMax) + "b</DOC>", {"a", "b"}, ""},
+        {"<DOC><P>a" + nested("<![ IGNORE [", "x", kSgmlMarkedDepthMax + 3) + "b</DOC>", {"a", "b"}, "20"},
+        {"<DOC><P>a" + nested("<![ INCLUDE [", "x", kSgmlMarkedDepthMax + 1) + "b</DOC>", {"a", "x", "b"}, "20"},
+        // The escape ends the input: what follows it gives nothing.
+        {"<DOC><P>a<P>b\x1b$B$3$l\x1b(B<P>c</DOC>", {"a", "b"}, jis},
+        // A broken start tag joins the text; the escape inside it still ends the input.
+        {"<DOC><P>a <B x=\"\x1b(J\">b</B> c</DOC>", {"a <B x="}, jis},
+        {"<DOC><P>a</ (x>b</DOC>", {"a", "b"}, "parse error"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(parse(c.document), 0) << c.document;
+        EXPECT_EQ(chunks(c.document), c.chunks) << c.document;
+        if (c.error.empty()) {
+            EXPECT_EQ(m_errors, "") << c.document;
+        } else {
+            EXPECT_NE(m_errors.find(c.error), std::string::npos) << c.document << "\n" << m_errors;
+            // Each condition is reported once.
+            EXPECT_EQ(m_errors.find(c.error, m_errors.find(c.error) + 1), std::string::npos) << c.document << "\n" << m_errors;
+        }
+    }
+}
+
 TEST_F(ParserTest, FailedDtdLeavesEveryTagUndefined)
 {
     setDtds({write("bad.dtd", "<!ELEMENT P - O (#PCDATA)>\n<!ELEMENT Q - - (#pcdata)>\n")});
@@ -175,11 +231,91 @@ TEST_F(ParserTest, DeepNestingIsBoundedAndReportedOnce)
     EXPECT_EQ(std::count(m_errors.begin(), m_errors.end(), '\n'), 1) << m_errors.substr(0, 200);
 }
 
+const char* kHtmlCatalog = "/usr/share/sgml/html/dtd/4.01/catalog";
+
+bool haveOnsgmls()
+{
+    return std::filesystem::exists(kLoose) && std::system("command -v onsgmls >/dev/null 2>&1") == 0;
+}
+
+// onsgmls over a document with the HTML catalog: the lines of its output
+// (with its messages when withMessages) that pass the grep pattern.
+std::vector<std::string> onsgmls(const std::string& options, const std::string& document, bool withMessages,
+                                 const std::string& pattern, const std::filesystem::path& out)
+{
+    const std::string cmd = "LC_ALL=C onsgmls " + options + " -c " + kHtmlCatalog + " " + document +
+                            (withMessages ? " 2>&1" : " 2>/dev/null") + " | grep '" + pattern + "' > " + out.string();
+    std::system(cmd.c_str());
+    std::ifstream in(out);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The elements our DTD reader finds in each HTML 4.01 DTD are those onsgmls
+// knows: every word of the DTD is tried as a start tag, and onsgmls's
+// "undefined" reports leave the elements it defines.
+TEST_F(ParserTest, HtmlDtdElementsMatchOnsgmls)
+{
+    if (!haveOnsgmls())
+        GTEST_SKIP() << "sgml-data or opensp is not installed";
+    const struct {
+        const char* dtd;
+        const char* publicId;
+    } dtds[] = {
+        {"/usr/share/sgml/html/dtd/4.01/strict.dtd", "-//W3C//DTD HTML 4.01//EN"},
+        {kLoose, "-//W3C//DTD HTML 4.01 Transitional//EN"},
+    };
+    auto upper = [](std::string s) {
+        UpperTagName(s.data());
+        return s;
+    };
+    for (const auto& d : dtds) {
+        std::vector<std::string> files(std::begin(kEntities), std::end(kEntities));
+        files.push_back(d.dtd);
+        setDtds(files);
+        request.document[0] = 0;
+        parser = std::make_unique<CSgmlParser>();
+        ASSERT_EQ(parser->Parse(&request, [](int) { return 0; }, 0), 0) << d.dtd;
+        std::set<std::string> ours;
+        for (const auto& [name, element] : parser->TagIndex().Elements())
+            ours.insert(upper(name));
+
+        std::ifstream in(d.dtd);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        std::set<std::string> candidates = ours;
+        for (size_t i = 0; i < text.size();) {
+            if (!std::isalpha(static_cast<unsigned char>(text[i]))) {
+                ++i;
+                continue;
+            }
+            size_t e = i;
+            while (e < text.size() && std::isalnum(static_cast<unsigned char>(text[e])))
+                ++e;
+            candidates.insert(upper(text.substr(i, e - i)));
+            i = e;
+        }
+        // An end tag after each keeps CDATA content such as SCRIPT's from taking the next tags in.
+        std::string doc = std::string("<!DOCTYPE HTML PUBLIC \"") + d.publicId + "\">\n";
+        for (const std::string& name : candidates)
+            doc += "<" + name + "></" + name + ">\n";
+        const std::string path = write("words.html", doc);
+        std::set<std::string> theirs = candidates;
+        for (const std::string& line : onsgmls("-s -E0", path, true, "element \"[A-Z0-9]*\" undefined", m_dir / "o.txt")) {
+            const size_t open = line.find("element \"") + 9;
+            theirs.erase(line.substr(open, line.find('"', open) - open));
+        }
+        EXPECT_GT(ours.size(), 60u) << d.dtd;
+        EXPECT_EQ(ours, theirs) << d.dtd;
+    }
+}
+
 // Real-shaped HTML 4.01 documents: our element structure, omitted tags
 // inferred, against onsgmls's ESIS output.
 TEST_F(ParserTest, HtmlStructureMatchesOnsgmls)
 {
-    if (!std::filesystem::exists(kLoose) || std::system("command -v onsgmls >/dev/null 2>&1") != 0)
+    if (!haveOnsgmls())
         GTEST_SKIP() << "sgml-data or opensp is not installed";
     const std::string head = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n";
     const char* bodies[] = {
@@ -198,12 +334,8 @@ TEST_F(ParserTest, HtmlStructureMatchesOnsgmls)
         const std::string doc = head + body;
         ASSERT_EQ(parse(doc), 0) << body;
         EXPECT_EQ(m_errors, "") << body;
-        const std::string esis = (m_dir / "esis.txt").string();
-        const std::string cmd = "onsgmls -c /usr/share/sgml/html/dtd/4.01/catalog " + m_document + " 2>/dev/null | grep '^[()]' > " + esis;
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        std::ifstream in(esis);
-        std::string line, expected;
-        while (std::getline(in, line))
+        std::string expected;
+        for (const std::string& line : onsgmls("", m_document, false, "^[()]", m_dir / "esis.txt"))
             expected += line + " ";
         EXPECT_EQ(tree(), expected) << body;
     }
