@@ -74,8 +74,12 @@ public:
 
 private:
     struct Image;
-    int readImage(FILE* fp, long fileSize, Image* image);
+    struct RowParts;
+    int readImage(Image* image);
     int applyImage(Image& image);
+    // Row index (0-based) of the image, put after as many rows of the model.
+    int storeRow(const Image& image, int index, RowParts& parts);
+    int editRow(const Image& image, int index, RowParts& parts);
     void applyTrailer(Image& image);
     int writeImage(FILE* fp, int quiet);
     void reportRead(int code, int sentences);
