@@ -119,34 +119,49 @@ void takeWords(const BYTE* p, size_t count, WORD* out)
     }
 }
 
-// Little-endian fields onto the stream; the first failure is kept and ends the writing.
-class Writer {
+// The folder of a POSIX path.
+std::string folderOf(const std::string& osPath)
+{
+    const size_t slash = osPath.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : osPath.substr(0, slash);
+}
+
+}  // namespace
+
+// Little-endian fields into the file's bytes in memory, in a buffer that
+// realloc enlarges (in place, by the page tables, once it is large). A
+// failure of the writing is kept; no memory is std::bad_alloc.
+class CdataNPairFile::Writer {
 public:
-    explicit Writer(FILE* fp) : m_fp(fp) {}
+    Writer() = default;
+    ~Writer() { std::free(m_data); }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    void reserve(size_t n)
+    {
+        if (n > m_capacity)
+            grow(n);
+    }
     void bytes(const void* p, size_t n)
     {
-        if (!m_rc && n)
-            m_rc = CdataNPairFile::writeBytes(p, 1, n, m_fp);
+        if (n)
+            std::memcpy(room(n), p, n);
     }
-    void i32(int32_t v)
-    {
-        BYTE b[4];
-        put32(b, v);
-        bytes(b, 4);
-    }
-    void u16(int v)
-    {
-        BYTE b[2];
-        put16(b, v);
-        bytes(b, 2);
-    }
+    void i32(int32_t v) { put32(room(4), v); }
+    void u16(int v) { put16(room(2), v); }
     // A null w writes n zero words.
     void words(const WORD* w, int n)
     {
-        m_raw.resize(size_t(n) * 2);
-        for (int i = 0; i < n; ++i)
-            put16(&m_raw[size_t(i) * 2], w ? w[i] : 0);
-        bytes(m_raw.data(), m_raw.size());
+        BYTE* p = room(size_t(n) * 2);
+        if (!w)
+            std::memset(p, 0, size_t(n) * 2);
+        else if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(p, w, size_t(n) * 2);
+        } else {
+            for (int i = 0; i < n; ++i)
+                put16(p + size_t(i) * 2, w[i]);
+        }
     }
     void block(const BYTE* p, int n)
     {
@@ -156,22 +171,30 @@ public:
     }
     int rc() const { return m_rc; }
     void fail() { if (!m_rc) m_rc = DATAN_ERR_WIO_WRITE; }
+    std::string_view view() const { return {reinterpret_cast<const char*>(m_data), m_size}; }
 
 private:
-    FILE* m_fp;
+    BYTE* room(size_t n)
+    {
+        if (n > m_capacity - m_size)
+            grow(std::max(m_capacity * 2, m_size + n + 65536));
+        BYTE* p = m_data + m_size;
+        m_size += n;
+        return p;
+    }
+    void grow(size_t capacity)
+    {
+        void* data = std::realloc(m_data, capacity);
+        if (!data)
+            throw std::bad_alloc();
+        m_data = static_cast<BYTE*>(data);
+        m_capacity = capacity;
+    }
+
+    BYTE* m_data = nullptr;
+    size_t m_size = 0, m_capacity = 0;
     int m_rc = 0;
-    // Reused by every row's words.
-    std::vector<BYTE> m_raw;
 };
-
-// The folder of a POSIX path.
-std::string folderOf(const std::string& osPath)
-{
-    const size_t slash = osPath.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : osPath.substr(0, slash);
-}
-
-}  // namespace
 
 // The whole file as read, before any of it reaches the model. The rows keep
 // where their parts lie in the file's bytes.
@@ -257,16 +280,6 @@ struct CdataNPairFile::RowParts {
         }
     }
 };
-
-int CdataNPairFile::readBytes(void* buffer, size_t size, size_t count, FILE* stream)
-{
-    return std::fread(buffer, size, count, stream) == count ? 0 : DATAN_ERR_WIO_READ;
-}
-
-int CdataNPairFile::writeBytes(const void* buffer, size_t size, size_t count, FILE* stream)
-{
-    return std::fwrite(buffer, size, count, stream) == count ? 0 : DATAN_ERR_WIO_WRITE;
-}
 
 CmsgApi* CdataNPairFile::msg()
 {
@@ -675,18 +688,17 @@ short CdataNPairFile::WritePairFile(const char* path, int quiet)
     // The file is made in memory and replaces the target whole (a synced
     // temporary file renamed over it): a failed or interrupted save leaves
     // the earlier file as it was.
-    char* bytes = nullptr;
-    size_t length = 0;
-    FILE* image = open_memstream(&bytes, &length);
-    int rc = image ? writeImage(image, quiet) : DATAN_ERR_MEMORY;
-    int error = rc ? errno : 0;
-    if (image && std::fclose(image) != 0 && !rc)
+    int rc = 0, error = 0;
+    try {
+        Writer image;
+        rc = writeImage(image, quiet);
+        if (!rc && !platform::replaceFile(osPath, image.view())) {
+            error = errno;
+            rc = DATAN_ERR_WIO_WRITE;
+        }
+    } catch (const std::bad_alloc&) {
         rc = DATAN_ERR_MEMORY;
-    if (!rc && !platform::replaceFile(osPath, std::string_view(bytes, length))) {
-        error = errno;
-        rc = DATAN_ERR_WIO_WRITE;
     }
-    std::free(bytes);
     SetWaitCursor(-1);
     if (rc) {
         if (CmsgApi* m = msg()) {
@@ -701,7 +713,7 @@ short CdataNPairFile::WritePairFile(const char* path, int quiet)
     return 0;
 }
 
-int CdataNPairFile::writeImage(FILE* fp, int quiet)
+int CdataNPairFile::writeImage(Writer& out, int quiet)
 {
     CdataNBase* model = m_pOwner->GetModel();
     CdataDocParam* param = m_pOwner->GetDocParam();
@@ -711,7 +723,12 @@ int CdataNPairFile::writeImage(FILE* fp, int quiet)
     CdataNIo* io = model->GetIo();
     const int rows = model->GetRowCount();
     const WORD importMode = io ? io->GetImportMode() : 0;
-    Writer out(fp);
+    // The rows' bytes: each text with its attribute words, the notes and records.
+    if (CdataNSentList* list = model->GetList())
+        out.reserve(3 * size_t(list->GetStore(CdataNSentList::SRC_TEXT)->GetBufferUnits()
+                               + list->GetStore(CdataNSentList::TRN_TEXT)->GetBufferUnits())
+                    + size_t(list->GetStore(CdataNSentList::NOTE)->GetBufferUnits())
+                    + size_t(rows) * PAIR_RECORD + 65536);
 
     BYTE header[PAIR_HEADER] = {};
     put16(header, PAIR_VERSION);
@@ -752,7 +769,6 @@ int CdataNPairFile::writeImage(FILE* fp, int quiet)
     block([&](BYTE* b, int* n) { param->WriteModeBlock(b, n); });
     block([&](BYTE* b, int* n) { param->SaveDict(b, n); });
 
-    short phrases[DATAN_PHRASE_WORDS];
     for (int row = 1; row <= rows && !out.rc(); ++row) {
         const uint64_t mask = model->GetBookmarkMask(row, 0);
         const char* note = model->GetNote(row, 0);
@@ -788,8 +804,7 @@ int CdataNPairFile::writeImage(FILE* fp, int quiet)
             const int count = table[side] ? table[side][0] : 0;
             if (count <= 0)
                 continue;
-            std::copy(table[side], table[side] + 5 * count + 1, phrases);
-            out.words(reinterpret_cast<const WORD*>(phrases), 5 * count + 1);
+            out.words(reinterpret_cast<const WORD*>(table[side]), 5 * count + 1);
         }
         if (!quiet && row % 10 == 0)
             if (CmsgApi* m = msg())
