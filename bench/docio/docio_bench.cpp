@@ -79,12 +79,21 @@ const std::string& pairFilePath()
         Owner owner;
         std::mt19937 rng(42);
         CdataNBase* model = owner.GetModel();
+        // Sentences with their translations, every hundredth bookmarked.
         for (int i = 0; i < kSentences; ++i) {
             const std::string s = englishSentence(rng), j = japaneseSentence(rng);
             model->InsertSentence(model->GetRowCount(), s.c_str(), j.c_str(), DATAN_ST_TRANSLATED, 0, 0, s.c_str(),
                                   1, 0, 0);
             if (i % 100 == 0)
                 model->SetBookmark(i + 1, 1, 1, 0);
+            // Every tenth sentence carries translation information and a phrase of each side.
+            if (i % 10 == 0) {
+                static const short phrase[6] = {1, 0x01, 4, 11, 4, 11};
+                const std::string info(200, char('a' + i % 26));
+                model->SetTranslateInfo(i + 1, 1, int(info.size()), info.data(), nullptr, nullptr, 0);
+                model->SetPhrases(i + 1, 0, 1, phrase, 0);
+                model->SetPhrases(i + 1, 1, 1, phrase, 0);
+            }
         }
         const std::string p = workFolder() + "docio-bench-" + std::to_string(::getpid()) + ".edh";
         CdataNPairFile(&owner).WritePairFile(p.c_str(), 1);
