@@ -111,9 +111,13 @@ int encodeComputed(const char* text, int n, std::vector<WORD>& encoded)
         WORD cls = datan::charClass(ch);
         if (cls == SJIS_CLASS_SINGLE) {
             endWhite(true);
-            // A word at once.
+            // Words at once, with the single blanks between them: such a
+            // blank opens a stretch that ends at once and is shown, as the
+            // words are. Computed without branches, so that only the end of
+            // the run takes one.
+            auto single = [&](int k) { return datan::charClass(t[k]) == SJIS_CLASS_SINGLE; };
             int j = i + 1;
-            while (j < n && datan::charClass(t[j]) == SJIS_CLASS_SINGLE)
+            while (j < n && (single(j) | ((t[j] == ' ') & (j + 1 < n) & single(j + 1))))
                 ++j;
             emit(shown, unsigned(j - i));
             afterHyphen = t[j - 1] == '-';
