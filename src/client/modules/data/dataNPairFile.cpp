@@ -569,11 +569,11 @@ int CdataNPairFile::storeRow(const Image& image, int after, RowParts& parts)
             if ((infoOffset = wio->Write(-1, r.infoLength, image.file.get() + r.infoAt)) < 0)
                 return infoOffset;
     const int row = after + 1;
-    if (!datan::hasHalfWidthKana(parts.text[0], r.textLength[0])
-        && !datan::hasHalfWidthKana(parts.text[1], r.textLength[1]))
-        return list->InsertRow(after, 0, flags, r.kind, infoOffset, parts.note, parts.text[0], parts.attrs[0].data(),
-                               parts.phrases[0], parts.text[1], parts.attrs[1].data(), parts.phrases[1], mask, 0);
-    int rc = model->InsertSentence(after, parts.text[0], parts.text[1], flags, r.kind, 0, parts.note, 0, mask, 0);
+    int rc = list->InsertRow(after, 0, flags, r.kind, infoOffset, parts.note, parts.text[0], parts.attrs[0].data(),
+                             parts.phrases[0], parts.text[1], parts.attrs[1].data(), parts.phrases[1], mask, 0, true);
+    if (rc != DATAN_NOT_PLAIN)
+        return rc;
+    rc = model->InsertSentence(after, parts.text[0], parts.text[1], flags, r.kind, 0, parts.note, 0, mask, 0);
     for (int side = 0; side < 2 && rc >= 0; ++side) {
         const char* stored = r.present[side] ? list->GetText(row, 0, side) : nullptr;
         if (stored && std::strlen(stored) + 1 == parts.attrs[side].size())
