@@ -736,6 +736,28 @@ int CdataNSentList::encodeAttrs(const char* text, int textLength, const WORD* at
     bool kana = false;
     int i = 0;
     while (i < textLength && ok) {
+        if (run) {
+            // The words that go on with the current run, at once, up to the run limit.
+            const int start = i;
+            const int most = std::min(textLength, i + int(0xFFFF - run));
+            while (i < most) {
+                const WORD c = datan::charClass(static_cast<unsigned char>(text[i]));
+                if (c == SJIS_CLASS_LEAD && i + 1 < textLength) {
+                    if (i + 2 > most || attrs[i] != (SJIS_CLASS_LEAD | runBits)
+                        || attrs[i + 1] != (SJIS_CLASS_TRAIL | runBits))
+                        break;
+                    i += 2;
+                } else {
+                    if (attrs[i] != (c | runBits))
+                        break;
+                    kana |= c == SJIS_CLASS_HALFKANA;
+                    ++i;
+                }
+            }
+            run += unsigned(i - start);
+            if (i >= textLength)
+                break;
+        }
         WORD cls = datan::charClass(static_cast<unsigned char>(text[i]));
         WORD w0 = attrs[i];
         if (cls == SJIS_CLASS_LEAD && i + 1 < textLength) {
