@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "utilSjis.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <climits>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <unistd.h>
 
@@ -108,7 +110,7 @@ private:
     size_t m_at = 0;
 };
 
-// Count little-endian words from the file's bytes at p into out.
+// Takes count words, little-endian in the file's bytes at p, into out in host order.
 void takeWords(const BYTE* p, size_t count, WORD* out)
 {
     if constexpr (std::endian::native == std::endian::little) {
