@@ -26,15 +26,16 @@ constexpr size_t kImportBytes = 10u << 20;
 
 std::string workFolder() { return QDir::tempPath().toStdString() + "/"; }
 
+// An EJ document, or a JE one whose source side is Japanese.
 class Owner : public CdataNQuietPane, public CdataNPairFileOwner {
 public:
-    Owner()
+    explicit Owner(bool ej = true) : m_ej(ej)
     {
         static int number = 0;
-        m_model.Init(this, 0x0100, "/sys/", workFolder().c_str(), int(::getpid()) * 16 + ++number);
+        m_model.Init(this, ej ? 0x0100 : 0, "/sys/", workFolder().c_str(), int(::getpid()) * 16 + ++number);
     }
     CdataNBase* GetModel() override { return &m_model; }
-    int GetDirection() override { return 0; }
+    int GetDirection() override { return m_ej ? 0 : 1; }
     CdataAppParam* GetAppParam() override { return nullptr; }
     CdataDocParam* GetDocParam() override { return nullptr; }
     CengineAccessManageDictID* GetDictIDManager() override { return nullptr; }
@@ -47,6 +48,7 @@ public:
     BOOL LoadDefwords(const BYTE*, int) override { return TRUE; }
 
 private:
+    bool m_ej;
     CdataNBase m_model;
     WORD m_palette[DATAN_PAIR_PALETTE] = {};
 };
@@ -77,12 +79,21 @@ const std::string& pairFilePath()
         Owner owner;
         std::mt19937 rng(42);
         CdataNBase* model = owner.GetModel();
+        // Sentences with their translations, every hundredth bookmarked.
         for (int i = 0; i < kSentences; ++i) {
             const std::string s = englishSentence(rng), j = japaneseSentence(rng);
             model->InsertSentence(model->GetRowCount(), s.c_str(), j.c_str(), DATAN_ST_TRANSLATED, 0, 0, s.c_str(),
                                   1, 0, 0);
             if (i % 100 == 0)
                 model->SetBookmark(i + 1, 1, 1, 0);
+            // Every tenth sentence carries translation information and a phrase of each side.
+            if (i % 10 == 0) {
+                static const short phrase[6] = {1, 0x01, 4, 11, 4, 11};
+                const std::string info(200, char('a' + i % 26));
+                model->SetTranslateInfo(i + 1, 1, int(info.size()), info.data(), nullptr, nullptr, 0);
+                model->SetPhrases(i + 1, 0, 1, phrase, 0);
+                model->SetPhrases(i + 1, 1, 1, phrase, 0);
+            }
         }
         const std::string p = workFolder() + "docio-bench-" + std::to_string(::getpid()) + ".edh";
         CdataNPairFile(&owner).WritePairFile(p.c_str(), 1);
@@ -97,13 +108,27 @@ long fileSize(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 ? long(st.st_size) : 0;
 }
 
+// Making and freeing the document's model are not the open's or the import's
+// work: they stay outside the timing.
+template <typename Work>
+void withFreshOwner(benchmark::State& state, bool ej, Work work)
+{
+    state.PauseTiming();
+    auto owner = std::make_unique<Owner>(ej);
+    state.ResumeTiming();
+    work(owner.get());
+    state.PauseTiming();
+    owner.reset();
+    state.ResumeTiming();
+}
+
 void BM_PairFileOpen100k(benchmark::State& state)
 {
     const std::string& path = pairFilePath();
-    for (auto _ : state) {
-        Owner owner;
-        benchmark::DoNotOptimize(CdataNPairFile(&owner).ReadPairFile(path.c_str()));
-    }
+    for (auto _ : state)
+        withFreshOwner(state, true, [&](Owner* owner) {
+            benchmark::DoNotOptimize(CdataNPairFile(owner).ReadPairFile(path.c_str()));
+        });
     state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));
 }
 
@@ -169,16 +194,17 @@ const std::string& importText(bool english)
     return t;
 }
 
-// Argument 1: English, 0: Japanese.
+// Argument 1: English into an EJ document, 0: Japanese into a JE one; both
+// as the source side, so that the import segments as the yardstick does.
 void BM_Import10MB(benchmark::State& state)
 {
     const bool english = state.range(0) != 0;
     const std::string& text = importText(english);
-    for (auto _ : state) {
-        Owner owner;
-        benchmark::DoNotOptimize(
-            owner.GetModel()->GetIo()->ImportAnalyzedText(int(text.size()), text.c_str(), 0, 1, 0, 0));
-    }
+    for (auto _ : state)
+        withFreshOwner(state, english, [&](Owner* owner) {
+            benchmark::DoNotOptimize(
+                owner->GetModel()->GetIo()->ImportAnalyzedText(int(text.size()), text.c_str(), 0, 1, 0, 0));
+        });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
@@ -192,6 +218,9 @@ void BM_SegmentOnly10MB(benchmark::State& state)
             mgr = std::make_unique<CSegmentMgr_E>(nullptr, nullptr);
         else
             mgr = std::make_unique<CSegmentMgr_J>();
+        // As the import sets its segmenter up.
+        mgr->SetOptions(SEGOPT_DROP_NEGATIVE);
+        mgr->SetLineBreak(0);
         mgr->SegmentText(text.c_str(), int(text.size()), 1);
         benchmark::DoNotOptimize(mgr->GetSegmentCount());
     }

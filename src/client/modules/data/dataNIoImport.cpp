@@ -102,6 +102,9 @@ int stripBracketEscapes(std::string* text, bool force)
 
 void stripMarkupEscapes(std::string* text)
 {
+    // Most text has no escape at all: it stays as it is, uncopied.
+    if (text->find('\\') == std::string::npos)
+        return;
     std::string out;
     out.reserve(text->size());
     const std::string& s = *text;
@@ -487,10 +490,12 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
     } else {
         int end = 0;
         bool endedSentence = false;
+        // Reused by every segment.
+        std::string gap, piece;
         for (int i = 0; i < segments; ++i) {
             const CSegPos& s = *pieces[size_t(i)];
             if (s.offset > end) {
-                std::string gap = text.substr(size_t(end), size_t(s.offset - end));
+                gap.assign(text, size_t(end), size_t(s.offset - end));
                 stripMarkupEscapes(&gap);
                 if (!(english && endedSentence && isSmallBlankGap(gap))) {
                     rc = insertRow(&row, gap.c_str(), gap.c_str(), DATAN_ST_UNNUMBERED, 0, gap.c_str());
@@ -498,7 +503,7 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
                         break;
                 }
             }
-            std::string piece = text.substr(size_t(s.offset), size_t(s.length));
+            piece.assign(text, size_t(s.offset), size_t(s.length));
             stripMarkupEscapes(&piece);
             const WORD kind = segmentKind(s);
             const bool copied = stripBracketEscapes(&piece, (s.flags & 0x8000) != 0) == 1;

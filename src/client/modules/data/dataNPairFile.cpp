@@ -12,11 +12,15 @@
 #include "platform/files.h"
 #include "utilSjis.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <unistd.h>
 
@@ -40,19 +44,29 @@ void put32(BYTE* p, int32_t v)
         p[i] = BYTE(uint32_t(v) >> (8 * i));
 }
 
-// Reads from the stream as the file's lengths direct, judging each length
-// before anything is allocated for it: a length beyond what the file still
-// holds is a short read, a size beyond what an int buffer can hold no memory.
+// Takes the fields from the file's bytes as the file's lengths direct, judging
+// each length before anything is made of it: a length beyond what the file
+// still holds is a short read.
 class Reader {
 public:
-    Reader(FILE* fp, long size) : m_fp(fp), m_left(size) {}
+    Reader(const BYTE* data, long size) : m_data(data), m_left(size) {}
     long left() const { return m_left; }
-    int bytes(void* to, long n)
+    size_t at() const { return m_at; }
+    // Steps over n bytes.
+    int skip(long n)
     {
         if (n > m_left)
             return DATAN_ERR_WIO_READ;
-        int rc = CdataNPairFile::readBytes(to, 1, size_t(n), m_fp);
+        m_at += size_t(n);
         m_left -= n;
+        return 0;
+    }
+    int bytes(void* to, long n)
+    {
+        const size_t from = m_at;
+        int rc = skip(n);
+        if (rc == 0 && n > 0)
+            std::memcpy(to, m_data + from, size_t(n));
         return rc;
     }
     int i32(int32_t* v)
@@ -73,73 +87,39 @@ public:
             return 0;
         if (*length > limit)
             return DATAN_ERR_PAIR_FORMAT;
-        if (*length > m_left)
-            return DATAN_ERR_WIO_READ;
-        out->resize(size_t(*length));
-        return bytes(out->data(), *length);
+        const size_t from = m_at;
+        if ((rc = skip(*length)) == 0)
+            out->assign(m_data + from, m_data + from + *length);
+        return rc;
     }
     int words(std::vector<WORD>* out, long count)
     {
+        const size_t from = m_at;
         if (count * 2 > m_left)
             return DATAN_ERR_WIO_READ;
-        // Read in place, then each word from its own two bytes.
+        skip(count * 2);
         out->resize(size_t(count));
-        int rc = bytes(out->data(), count * 2);
-        BYTE* raw = reinterpret_cast<BYTE*>(out->data());
-        for (long i = 0; rc == 0 && i < count; ++i)
-            (*out)[size_t(i)] = WORD(get16(raw + i * 2));
-        return rc;
+        for (long i = 0; i < count; ++i)
+            (*out)[size_t(i)] = WORD(get16(m_data + from + size_t(i) * 2));
+        return 0;
     }
 
 private:
-    FILE* m_fp;
+    const BYTE* m_data;
     long m_left;
+    size_t m_at = 0;
 };
 
-// Little-endian fields onto the stream; the first failure is kept and ends the writing.
-class Writer {
-public:
-    explicit Writer(FILE* fp) : m_fp(fp) {}
-    void bytes(const void* p, size_t n)
-    {
-        if (!m_rc && n)
-            m_rc = CdataNPairFile::writeBytes(p, 1, n, m_fp);
+// Takes count words, little-endian in the file's bytes at p, into out in host order.
+void takeWords(const BYTE* p, size_t count, WORD* out)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, p, count * 2);
+    } else {
+        for (size_t i = 0; i < count; ++i)
+            out[i] = WORD(get16(p + i * 2));
     }
-    void i32(int32_t v)
-    {
-        BYTE b[4];
-        put32(b, v);
-        bytes(b, 4);
-    }
-    void u16(int v)
-    {
-        BYTE b[2];
-        put16(b, v);
-        bytes(b, 2);
-    }
-    // A null w writes n zero words.
-    void words(const WORD* w, int n)
-    {
-        m_raw.resize(size_t(n) * 2);
-        for (int i = 0; i < n; ++i)
-            put16(&m_raw[size_t(i) * 2], w ? w[i] : 0);
-        bytes(m_raw.data(), m_raw.size());
-    }
-    void block(const BYTE* p, int n)
-    {
-        i32(n);
-        if (n > 0)
-            bytes(p, size_t(n));
-    }
-    int rc() const { return m_rc; }
-    void fail() { if (!m_rc) m_rc = DATAN_ERR_WIO_WRITE; }
-
-private:
-    FILE* m_fp;
-    int m_rc = 0;
-    // Reused by every row's words.
-    std::vector<BYTE> m_raw;
-};
+}
 
 // The folder of a POSIX path.
 std::string folderOf(const std::string& osPath)
@@ -150,8 +130,80 @@ std::string folderOf(const std::string& osPath)
 
 }  // namespace
 
-// The whole file as read, before any of it reaches the model.
+// Little-endian fields into the file's bytes in memory, in a buffer that
+// realloc enlarges (in place, by the page tables, once it is large). A
+// failure of the writing is kept; no memory is std::bad_alloc.
+class CdataNPairFile::Writer {
+public:
+    Writer() = default;
+    ~Writer() { std::free(m_data); }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    void reserve(size_t n)
+    {
+        if (n > m_capacity)
+            grow(n);
+    }
+    void bytes(const void* p, size_t n)
+    {
+        if (n)
+            std::memcpy(room(n), p, n);
+    }
+    void i32(int32_t v) { put32(room(4), v); }
+    void u16(int v) { put16(room(2), v); }
+    // A null w writes n zero words.
+    void words(const WORD* w, int n)
+    {
+        BYTE* p = room(size_t(n) * 2);
+        if (!w)
+            std::memset(p, 0, size_t(n) * 2);
+        else if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(p, w, size_t(n) * 2);
+        } else {
+            for (int i = 0; i < n; ++i)
+                put16(p + size_t(i) * 2, w[i]);
+        }
+    }
+    void block(const BYTE* p, int n)
+    {
+        i32(n);
+        if (n > 0)
+            bytes(p, size_t(n));
+    }
+    int rc() const { return m_rc; }
+    void fail() { if (!m_rc) m_rc = DATAN_ERR_WIO_WRITE; }
+    std::string_view view() const { return {reinterpret_cast<const char*>(m_data), m_size}; }
+
+private:
+    BYTE* room(size_t n)
+    {
+        if (n > m_capacity - m_size)
+            grow(std::max(m_capacity * 2, m_size + n + 65536));
+        BYTE* p = m_data + m_size;
+        m_size += n;
+        return p;
+    }
+    void grow(size_t capacity)
+    {
+        void* data = std::realloc(m_data, capacity);
+        if (!data)
+            throw std::bad_alloc();
+        m_data = static_cast<BYTE*>(data);
+        m_capacity = capacity;
+    }
+
+    BYTE* m_data = nullptr;
+    size_t m_size = 0, m_capacity = 0;
+    int m_rc = 0;
+};
+
+// The whole file as read, before any of it reaches the model. The rows keep
+// where their parts lie in the file's bytes.
 struct CdataNPairFile::Image {
+    // Left uninitialised: the read fills what the rows point at.
+    std::unique_ptr<BYTE[]> file;
+    size_t fileSize = 0;
     WORD modeWord = 0;
     char ext[17] = {};
     int32_t rowCount = 0;
@@ -161,11 +213,13 @@ struct CdataNPairFile::Image {
     int32_t dictIdsLength = 0, modeLength = 0, dictLength = 0;
     struct Row {
         WORD kind = 0, status = 0;
-        std::string note, text[2];
+        // Texts and the note up to their first NUL; a text's length words
+        // follow its stored bytes.
+        size_t noteAt = 0, textAt[2] = {}, attrsAt[2] = {}, infoAt = 0, phrasesAt[2] = {};
+        int32_t noteLength = 0, textLength[2] = {}, storedLength[2] = {}, infoLength = 0;
+        int16_t phraseCount[2] = {};
         bool present[2] = {};
-        std::vector<WORD> attrs[2];
-        std::vector<BYTE> info;
-        std::vector<short> phrases[2];
+        bool plain() const { return infoLength <= 0 && phraseCount[0] <= 0 && phraseCount[1] <= 0; }
     };
     std::vector<Row> rows;
     // Trailer: how many of its parts were read whole (0 none, 7 all).
@@ -180,15 +234,54 @@ struct CdataNPairFile::Image {
     std::vector<std::pair<int32_t, uint64_t>> masks;
 };
 
-int CdataNPairFile::readBytes(void* buffer, size_t size, size_t count, FILE* stream)
-{
-    return std::fread(buffer, size, count, stream) == count ? 0 : DATAN_ERR_WIO_READ;
-}
+// One row's parts made ready for the stores: NUL-ended texts and note, the
+// attribute words and phrase tables in host order. Its buffers serve every row.
+struct CdataNPairFile::RowParts {
+    const char* note = "";
+    const char* text[2] = {"", ""};
+    std::vector<WORD> attrs[2];
+    short phrases[2][DATAN_PHRASE_WORDS] = {};
+    std::string copies[3];
 
-int CdataNPairFile::writeBytes(const void* buffer, size_t size, size_t count, FILE* stream)
-{
-    return std::fwrite(buffer, size, count, stream) == count ? 0 : DATAN_ERR_WIO_WRITE;
-}
+    // A NUL-ended string of the file's bytes: in place when a NUL ends it there.
+    const char* string(const Image& image, size_t at, int32_t length, int32_t stored, int copy)
+    {
+        if (length <= 0)
+            return "";
+        const char* p = reinterpret_cast<const char*>(image.file.get() + at);
+        if (length < stored)
+            return p;
+        copies[copy].assign(p, size_t(length));
+        return copies[copy].c_str();
+    }
+
+    void take(const Image& image, const Image::Row& r)
+    {
+        const BYTE* file = image.file.get();
+        note = string(image, r.noteAt, r.noteLength, r.noteLength, 0);
+        for (int side = 0; side < 2; ++side) {
+            text[side] = r.present[side] ? string(image, r.textAt[side], r.textLength[side], r.storedLength[side],
+                                                  side + 1)
+                                         : "";
+            // The words cover the text and its terminator; a text that fills
+            // its stored bytes has one word more than the file gives.
+            std::vector<WORD>& words = attrs[side];
+            if (r.present[side]) {
+                const size_t want = size_t(r.textLength[side]) + 1;
+                const size_t have = std::min(want, size_t(r.storedLength[side]));
+                words.resize(want);
+                takeWords(file + r.attrsAt[side], have, words.data());
+                std::fill(words.begin() + long(have), words.end(), WORD(0));
+            } else {
+                words.assign(1, DATAN_AT_TERMINATOR);
+            }
+            const int count = r.phraseCount[side] > 0 ? r.phraseCount[side] : 0;
+            phrases[side][0] = 0;
+            if (count > 0)
+                takeWords(file + r.phrasesAt[side], size_t(5 * count + 1), reinterpret_cast<WORD*>(phrases[side]));
+        }
+    }
+};
 
 CmsgApi* CdataNPairFile::msg()
 {
@@ -216,7 +309,18 @@ int CdataNPairFile::ReadPairFile(const char* path)
         size = std::ftell(fp);
     std::rewind(fp);
     Image image;
-    int rc = readImage(fp, size < 0 ? 0 : size, &image);
+    int rc = 0;
+    // The file is taken whole in one read; what a file that shrank meanwhile
+    // lacks is a short read of the part it cuts.
+    try {
+        image.file.reset(new BYTE[size_t(size < 0 ? 0 : size) + 1]);
+    } catch (const std::bad_alloc&) {
+        rc = DATAN_ERR_MEMORY;
+    }
+    if (rc == 0) {
+        image.fileSize = std::fread(image.file.get(), 1, size_t(size < 0 ? 0 : size), fp);
+        rc = readImage(&image);
+    }
     std::fclose(fp);
     int sentences = 0;
     if (rc == 0) {
@@ -229,9 +333,9 @@ int CdataNPairFile::ReadPairFile(const char* path)
     return rc < 0 ? rc : int(image.rows.size());
 }
 
-int CdataNPairFile::readImage(FILE* fp, long fileSize, Image* image)
+int CdataNPairFile::readImage(Image* image)
 {
-    Reader in(fp, fileSize);
+    Reader in(image->file.get(), long(image->fileSize));
     BYTE header[PAIR_HEADER];
     if (int rc = in.bytes(header, PAIR_HEADER))
         return rc;
@@ -276,13 +380,14 @@ int CdataNPairFile::readImage(FILE* fp, long fileSize, Image* image)
     if (int rc = in.block(&image->dict, &image->dictLength, DATAN_PAIR_BLOCK_MAX))
         return rc;
 
+    const BYTE* file = image->file.get();
     const long rowCount = image->rowCount < 0 ? 0 : image->rowCount;
     image->rows.reserve(size_t(std::min(rowCount, in.left() / PAIR_RECORD)));
     for (long r = 0; r < rowCount; ++r) {
         BYTE rec[PAIR_RECORD];
         if (int rc = in.bytes(rec, PAIR_RECORD))
             return rc;
-        Image::Row row;
+        Image::Row& row = image->rows.emplace_back();
         row.kind = WORD(get16(rec));
         row.status = WORD(get16(rec + 2));
         const int32_t noteLength = get32(rec + 4);
@@ -297,13 +402,11 @@ int CdataNPairFile::readImage(FILE* fp, long fileSize, Image* image)
             if (length > INT_MAX - 128 || (length > 0 && long(length) * 2 + 128 > INT_MAX))
                 return DATAN_ERR_MEMORY;
         if (noteLength > 0) {
-            // A length beyond the file's end is a short file, not a buffer to make.
-            if (noteLength > in.left())
-                return DATAN_ERR_WIO_READ;
-            row.note.resize(size_t(noteLength));
-            if (int rc = in.bytes(row.note.data(), noteLength))
+            row.noteAt = in.at();
+            if (int rc = in.skip(noteLength))
                 return rc;
-            row.note.resize(std::strlen(row.note.c_str()));
+            const void* end = std::memchr(file + row.noteAt, 0, size_t(noteLength));
+            row.noteLength = end ? int32_t(static_cast<const BYTE*>(end) - (file + row.noteAt)) : noteLength;
         }
         for (int side = 0; side < 2; ++side) {
             const int32_t length = textLength[side];
@@ -311,36 +414,32 @@ int CdataNPairFile::readImage(FILE* fp, long fileSize, Image* image)
                 continue;
             if (long(length) * 3 > in.left())
                 return DATAN_ERR_WIO_READ;
-            std::string text(size_t(length), '\0');
-            if (int rc = in.bytes(text.data(), length))
-                return rc;
-            if (int rc = in.words(&row.attrs[side], length))
-                return rc;
-            // The text ends at its first NUL; the attribute words cover it and the terminator.
-            text.resize(std::strlen(text.c_str()));
-            row.attrs[side].resize(text.size() + 1);
-            row.text[side] = std::move(text);
+            row.textAt[side] = in.at();
+            in.skip(length);
+            row.attrsAt[side] = in.at();
+            in.skip(long(length) * 2);
+            // The text ends at its first NUL.
+            const void* end = std::memchr(file + row.textAt[side], 0, size_t(length));
+            row.textLength[side] = end ? int32_t(static_cast<const BYTE*>(end) - (file + row.textAt[side])) : length;
+            row.storedLength[side] = length;
             row.present[side] = true;
         }
         if (infoLength > 0) {
-            if (infoLength > in.left())
-                return DATAN_ERR_WIO_READ;
-            row.info.resize(size_t(infoLength));
-            if (int rc = in.bytes(row.info.data(), infoLength))
+            row.infoAt = in.at();
+            if (int rc = in.skip(infoLength))
                 return rc;
+            row.infoLength = infoLength;
         }
         for (int side = 0; side < 2; ++side) {
-            row.phrases[side].assign(DATAN_PHRASE_WORDS, 0);
             if (phraseCount[side] <= 0)
                 continue;
-            std::vector<WORD> table;
-            if (int rc = in.words(&table, 5L * phraseCount[side] + 1))
+            row.phrasesAt[side] = in.at();
+            if (int rc = in.skip(2 * (5L * phraseCount[side] + 1)))
                 return rc;
-            if (table[0] != WORD(phraseCount[side]))
+            if (WORD(get16(file + row.phrasesAt[side])) != WORD(phraseCount[side]))
                 return DATAN_ERR_PAIR_FORMAT;
-            std::copy(table.begin(), table.end(), row.phrases[side].begin());
+            row.phraseCount[side] = phraseCount[side];
         }
-        image->rows.push_back(std::move(row));
     }
 
     // The trailer may end anywhere; what was read whole is kept.
@@ -433,43 +532,16 @@ int CdataNPairFile::applyImage(Image& image)
         pane->BeginUpdate();
     if (model->IsEmptyDocument() && model->GetRowCount() == 1)
         rc = model->DeleteSentence(1, 0);
-    CdataNSentList* list = model->GetList();
-    int row = 0;
     const int total = int(image.rows.size());
-    for (const Image::Row& r : image.rows) {
-        if (rc < 0)
-            break;
-        // 0x0020 lives only in the file; the model keeps the mask itself.
-        rc = model->InsertSentence(row, r.text[0].c_str(), r.text[1].c_str(), r.status & ~PAIR_ST_BOOKMARKED, r.kind, 0,
-                                   r.note.c_str(), 0, (r.status & PAIR_ST_BOOKMARKED) ? 1 : 0, 0);
+    CmsgApi* m = msg();
+    RowParts parts;
+    for (int row = 0; row < total && rc >= 0;) {
+        rc = row + 1 < total ? storeRow(image, row, parts) : editRow(image, row, parts);
         if (rc < 0)
             break;
         ++row;
-        // A row with neither translation info nor phrases, other than the
-        // last, goes straight into the column stores: through the model each
-        // such row would be loaded into the edit buffer and stored back. The
-        // last row takes the model's path, which leaves the model as an edit
-        // would (the row current, the document modified).
-        const bool plain = r.info.empty() && r.phrases[0][0] <= 0 && r.phrases[1][0] <= 0 && row < total;
-        for (int side = 0; side < 2 && rc >= 0; ++side) {
-            // The model may store a text other than the file's (normalised
-            // bytes): the file's attribute words would not cover it, and the
-            // model's own stand.
-            const char* stored = r.present[side] ? model->GetText(row, side, 0) : nullptr;
-            if (!stored || std::strlen(stored) + 1 != r.attrs[side].size())
-                continue;
-            rc = plain ? list->SetAttrs(row, 0, side, r.attrs[side].data())
-                       : model->SetAttrs(row, side, r.attrs[side].data(), 0, 0);
-        }
-        // A plain row has the empty phrase tables the insert gave it.
-        if (!plain && rc >= 0 && (!r.info.empty() || r.phrases[0][0] > 0 || r.phrases[1][0] > 0))
-            rc = model->SetTranslateInfo(row, 0, int(r.info.size()), r.info.empty() ? nullptr : r.info.data(),
-                                         r.phrases[0].data(), r.phrases[1].data(), 0);
-        for (int side = 0; !plain && side < 2 && rc >= 0; ++side)
-            rc = model->SetPhrases(row, side, 0, r.phrases[side].data(), 0);
-        if (row % 10 == 0)
-            if (CmsgApi* m = msg())
-                m->Display(256, DATAN_MSG_PAIR_READING, row, total - row);
+        if (row % 10 == 0 && m)
+            m->Display(256, DATAN_MSG_PAIR_READING, row, total - row);
     }
     if (rc >= 0)
         applyTrailer(image);
@@ -477,6 +549,69 @@ int CdataNPairFile::applyImage(Image& image)
         pane->EndUpdate();
     model->CommitCurrent();
     return rc < 0 ? rc : 0;
+}
+
+// A row other than the last goes straight into the column stores with the
+// file's attribute words and phrases, its information into the work file:
+// through the model each row would be loaded into the edit buffer and stored
+// back. A text the edit buffer would normalise takes the model's insert, and
+// the file's words then only where they still cover the stored text.
+int CdataNPairFile::storeRow(const Image& image, int after, RowParts& parts)
+{
+    const Image::Row& r = image.rows[size_t(after)];
+    CdataNBase* model = m_pOwner->GetModel();
+    CdataNSentList* list = model->GetList();
+    parts.take(image, r);
+    // 0x0020 lives only in the file; the model keeps the mask itself.
+    const WORD flags = r.status & ~PAIR_ST_BOOKMARKED;
+    const DWORD mask = (r.status & PAIR_ST_BOOKMARKED) ? 1 : 0;
+    int infoOffset = -1;
+    if (r.infoLength > 0)
+        if (CdataNWio* wio = model->GetWorkFile())
+            if ((infoOffset = wio->Write(-1, r.infoLength, image.file.get() + r.infoAt)) < 0)
+                return infoOffset;
+    const int row = after + 1;
+    int rc = list->InsertRow(after, 0, flags, r.kind, infoOffset, parts.note, parts.text[0], parts.attrs[0].data(),
+                             parts.phrases[0], parts.text[1], parts.attrs[1].data(), parts.phrases[1], mask, 0, true);
+    if (rc != DATAN_NOT_PLAIN)
+        return rc;
+    rc = model->InsertSentence(after, parts.text[0], parts.text[1], flags, r.kind, 0, parts.note, 0, mask, 0);
+    for (int side = 0; side < 2 && rc >= 0; ++side) {
+        const char* stored = r.present[side] ? list->GetText(row, 0, side) : nullptr;
+        if (stored && std::strlen(stored) + 1 == parts.attrs[side].size())
+            rc = list->SetAttrs(row, 0, side, parts.attrs[side].data());
+        if (rc >= 0)
+            rc = list->SetPhrases(row, 0, side, parts.phrases[side]);
+    }
+    return rc < 0 ? rc : list->SetInfoOffset(row, 0, infoOffset);
+}
+
+// The last row takes the model's path, which leaves the model as an edit
+// would: the row current, the document modified.
+int CdataNPairFile::editRow(const Image& image, int after, RowParts& parts)
+{
+    const Image::Row& r = image.rows[size_t(after)];
+    CdataNBase* model = m_pOwner->GetModel();
+    parts.take(image, r);
+    int rc = model->InsertSentence(after, parts.text[0], parts.text[1], r.status & ~PAIR_ST_BOOKMARKED, r.kind, 0,
+                                   parts.note, 0, (r.status & PAIR_ST_BOOKMARKED) ? 1 : 0, 0);
+    const int row = after + 1;
+    for (int side = 0; side < 2 && rc >= 0; ++side) {
+        // The model may store a text other than the file's (normalised
+        // bytes): the file's attribute words would not cover it, and the
+        // model's own stand.
+        const char* stored = r.present[side] ? model->GetText(row, side, 0) : nullptr;
+        if (stored && std::strlen(stored) + 1 == parts.attrs[side].size())
+            rc = model->SetAttrs(row, side, parts.attrs[side].data(), 0, 0);
+    }
+    if (r.plain() || rc < 0)
+        return rc;
+    rc = model->SetTranslateInfo(row, 0, r.infoLength > 0 ? r.infoLength : 0,
+                                 r.infoLength > 0 ? image.file.get() + r.infoAt : nullptr, parts.phrases[0],
+                                 parts.phrases[1], 0);
+    for (int side = 0; side < 2 && rc >= 0; ++side)
+        rc = model->SetPhrases(row, side, 0, parts.phrases[side], 0);
+    return rc;
 }
 
 void CdataNPairFile::applyTrailer(Image& image)
@@ -555,18 +690,17 @@ short CdataNPairFile::WritePairFile(const char* path, int quiet)
     // The file is made in memory and replaces the target whole (a synced
     // temporary file renamed over it): a failed or interrupted save leaves
     // the earlier file as it was.
-    char* bytes = nullptr;
-    size_t length = 0;
-    FILE* image = open_memstream(&bytes, &length);
-    int rc = image ? writeImage(image, quiet) : DATAN_ERR_MEMORY;
-    int error = rc ? errno : 0;
-    if (image && std::fclose(image) != 0 && !rc)
+    int rc = 0, error = 0;
+    try {
+        Writer image;
+        rc = writeImage(image, quiet);
+        if (!rc && !platform::replaceFile(osPath, image.view())) {
+            error = errno;
+            rc = DATAN_ERR_WIO_WRITE;
+        }
+    } catch (const std::bad_alloc&) {
         rc = DATAN_ERR_MEMORY;
-    if (!rc && !platform::replaceFile(osPath, std::string_view(bytes, length))) {
-        error = errno;
-        rc = DATAN_ERR_WIO_WRITE;
     }
-    std::free(bytes);
     SetWaitCursor(-1);
     if (rc) {
         if (CmsgApi* m = msg()) {
@@ -581,7 +715,7 @@ short CdataNPairFile::WritePairFile(const char* path, int quiet)
     return 0;
 }
 
-int CdataNPairFile::writeImage(FILE* fp, int quiet)
+int CdataNPairFile::writeImage(Writer& out, int quiet)
 {
     CdataNBase* model = m_pOwner->GetModel();
     CdataDocParam* param = m_pOwner->GetDocParam();
@@ -591,7 +725,12 @@ int CdataNPairFile::writeImage(FILE* fp, int quiet)
     CdataNIo* io = model->GetIo();
     const int rows = model->GetRowCount();
     const WORD importMode = io ? io->GetImportMode() : 0;
-    Writer out(fp);
+    // The rows' bytes: each text with its attribute words, the notes and records.
+    if (CdataNSentList* list = model->GetList())
+        out.reserve(3 * size_t(list->GetStore(CdataNSentList::SRC_TEXT)->GetBufferUnits()
+                               + list->GetStore(CdataNSentList::TRN_TEXT)->GetBufferUnits())
+                    + size_t(list->GetStore(CdataNSentList::NOTE)->GetBufferUnits())
+                    + size_t(rows) * PAIR_RECORD + 65536);
 
     BYTE header[PAIR_HEADER] = {};
     put16(header, PAIR_VERSION);
@@ -632,7 +771,6 @@ int CdataNPairFile::writeImage(FILE* fp, int quiet)
     block([&](BYTE* b, int* n) { param->WriteModeBlock(b, n); });
     block([&](BYTE* b, int* n) { param->SaveDict(b, n); });
 
-    short phrases[DATAN_PHRASE_WORDS];
     for (int row = 1; row <= rows && !out.rc(); ++row) {
         const uint64_t mask = model->GetBookmarkMask(row, 0);
         const char* note = model->GetNote(row, 0);
@@ -668,8 +806,7 @@ int CdataNPairFile::writeImage(FILE* fp, int quiet)
             const int count = table[side] ? table[side][0] : 0;
             if (count <= 0)
                 continue;
-            std::copy(table[side], table[side] + 5 * count + 1, phrases);
-            out.words(reinterpret_cast<const WORD*>(phrases), 5 * count + 1);
+            out.words(reinterpret_cast<const WORD*>(table[side]), 5 * count + 1);
         }
         if (!quiet && row % 10 == 0)
             if (CmsgApi* m = msg())

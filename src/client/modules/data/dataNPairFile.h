@@ -69,15 +69,17 @@ public:
     // or interrupted save leaves the earlier file.
     short WritePairFile(const char* path, int quiet);
 
-    static int readBytes(void* buffer, size_t size, size_t count, FILE* stream);
-    static int writeBytes(const void* buffer, size_t size, size_t count, FILE* stream);
-
 private:
     struct Image;
-    int readImage(FILE* fp, long fileSize, Image* image);
+    struct RowParts;
+    class Writer;
+    int readImage(Image* image);
     int applyImage(Image& image);
+    // Row index (0-based) of the image, put after as many rows of the model.
+    int storeRow(const Image& image, int index, RowParts& parts);
+    int editRow(const Image& image, int index, RowParts& parts);
     void applyTrailer(Image& image);
-    int writeImage(FILE* fp, int quiet);
+    int writeImage(Writer& out, int quiet);
     void reportRead(int code, int sentences);
     CmsgApi* msg();
 

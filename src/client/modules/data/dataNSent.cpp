@@ -35,6 +35,18 @@ bool isShown(WORD attr)
     return isCounted(attr) && (attr & DATAN_AT_VISIBLE);
 }
 
+bool hasHalfWidthKana(const char* text, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        WORD cls = charClass(static_cast<unsigned char>(text[i]));
+        if (cls == SJIS_CLASS_LEAD)
+            ++i;  // its second byte
+        else if (cls == SJIS_CLASS_HALFKANA)
+            return true;
+    }
+    return false;
+}
+
 int visibleToByte(const char* text, const WORD* attrs, int length, int pos, int align, const short* phrases)
 {
     (void)text;
@@ -345,22 +357,13 @@ int CdataNSent::SetText(int side, const char* text, int compute)
         text = "";
     int n = static_cast<int>(std::strlen(text));
     std::vector<char> normalized;
-    bool lead = false;
-    for (int i = 0; i < n; ++i) {
-        WORD cls = datan::charClass(static_cast<unsigned char>(text[i]));
-        if (cls == SJIS_CLASS_LEAD) {
-            ++i;  // its second byte
-            continue;
-        }
-        if (cls == SJIS_CLASS_HALFKANA) {
-            normalized.resize(size_t(n) * 2 + 1);
-            int m = NormalizeText(normalized.data(), text, n, m_pModel && m_pModel->IsEJ(), FALSE);
-            normalized.resize(size_t(m));
-            normalized.push_back('\0');
-            text = normalized.data();
-            n = m;
-            break;
-        }
+    if (datan::hasHalfWidthKana(text, n)) {
+        normalized.resize(size_t(n) * 2 + 1);
+        int m = NormalizeText(normalized.data(), text, n, m_pModel && m_pModel->IsEJ(), FALSE);
+        normalized.resize(size_t(m));
+        normalized.push_back('\0');
+        text = normalized.data();
+        n = m;
     }
     m_text[side].assign(text, text + n + 1);
     m_attrs[side].resize(size_t(n) + 1);
@@ -370,7 +373,7 @@ int CdataNSent::SetText(int side, const char* text, int compute)
         return DATAN_OK;
     }
     WORD* words = m_attrs[side].data();
-    lead = false;
+    bool lead = false;
     for (int i = 0; i < n; ++i) {
         WORD cls = classAt(text, i, lead);
         lead = cls == SJIS_CLASS_LEAD;

@@ -60,6 +60,9 @@ extern WORD g_charClass[256];
 inline WORD charClass(unsigned char c) { return g_charClass[c]; }
 bool isCounted(WORD attr);
 bool isShown(WORD attr);
+// Whether the text holds a half-width kana, which the edit buffer normalises
+// into another text (second bytes of double-byte characters aside).
+bool hasHalfWidthKana(const char* text, int n);
 // Byte offset of the visible byte number pos (text length when beyond).
 int visibleToByte(const char* text, const WORD* attrs, int length, int pos, int align, const short* phrases);
 // Visible counted bytes before the first counted byte at or after offset.

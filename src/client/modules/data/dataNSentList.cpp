@@ -111,9 +111,13 @@ int encodeComputed(const char* text, int n, std::vector<WORD>& encoded)
         WORD cls = datan::charClass(ch);
         if (cls == SJIS_CLASS_SINGLE) {
             endWhite(true);
-            // A word at once.
+            // Words at once, with the single blanks between them: such a
+            // blank opens a stretch that ends at once and is shown, as the
+            // words are. Computed without branches, so that only the end of
+            // the run takes one.
+            auto single = [&](int k) { return datan::charClass(t[k]) == SJIS_CLASS_SINGLE; };
             int j = i + 1;
-            while (j < n && datan::charClass(t[j]) == SJIS_CLASS_SINGLE)
+            while (j < n && (single(j) | ((t[j] == ' ') & (j + 1 < n) & single(j + 1))))
                 ++j;
             emit(shown, unsigned(j - i));
             afterHyphen = t[j - 1] == '-';
@@ -696,7 +700,8 @@ int CdataNSentList::ResolveRow(int key, int mode)
 // Attribute records hold either the words as they are (tag 0) or, when the byte
 // classes follow the text, the terminator's word and runs of the class-free
 // bits (tag 1): plain sentences then take a few words instead of one per byte.
-int CdataNSentList::encodeAttrs(const char* text, int textLength, const WORD* attrs, std::vector<WORD>& encoded)
+int CdataNSentList::encodeAttrs(const char* text, int textLength, const WORD* attrs, std::vector<WORD>& encoded,
+                                bool* halfKana)
 {
     // Runs can never take more room than the words themselves.
     encoded.resize(size_t(textLength) + 2);
@@ -728,7 +733,31 @@ int CdataNSentList::encodeAttrs(const char* text, int textLength, const WORD* at
         return true;
     };
     bool ok = true;
-    for (int i = 0; i < textLength && ok;) {
+    bool kana = false;
+    int i = 0;
+    while (i < textLength && ok) {
+        if (run) {
+            // The words that go on with the current run, at once, up to the run limit.
+            const int start = i;
+            const int most = std::min(textLength, i + int(0xFFFF - run));
+            while (i < most) {
+                const WORD c = datan::charClass(static_cast<unsigned char>(text[i]));
+                if (c == SJIS_CLASS_LEAD && i + 1 < textLength) {
+                    if (i + 2 > most || attrs[i] != (SJIS_CLASS_LEAD | runBits)
+                        || attrs[i + 1] != (SJIS_CLASS_TRAIL | runBits))
+                        break;
+                    i += 2;
+                } else {
+                    if (attrs[i] != (c | runBits))
+                        break;
+                    kana |= c == SJIS_CLASS_HALFKANA;
+                    ++i;
+                }
+            }
+            run += unsigned(i - start);
+            if (i >= textLength)
+                break;
+        }
         WORD cls = datan::charClass(static_cast<unsigned char>(text[i]));
         WORD w0 = attrs[i];
         if (cls == SJIS_CLASS_LEAD && i + 1 < textLength) {
@@ -741,12 +770,15 @@ int CdataNSentList::encodeAttrs(const char* text, int textLength, const WORD* at
             i += 2;
             continue;
         }
+        kana |= cls == SJIS_CLASS_HALFKANA;
         if (run && run < 0xFFFF && w0 == (cls | runBits))
             ++run;
         else
             ok = push(w0, cls);
         ++i;
     }
+    if (halfKana)
+        *halfKana = kana || (i < textLength && datan::hasHalfWidthKana(text + i, textLength - i));
     if (ok && run) {
         if (n + 2 >= limit) {
             ok = false;
@@ -817,7 +849,7 @@ const WORD* CdataNSentList::GetAttrs(int key, int mode, int side)
 int CdataNSentList::InsertRow(int key, int mode, WORD flags, WORD kind, int infoOffset, const char* note,
                               const char* srcText, const WORD* srcAttrs, const short* srcPhrases,
                               const char* trnText, const WORD* trnAttrs, const short* trnPhrases,
-                              DWORD maskLow, DWORD maskHigh)
+                              DWORD maskLow, DWORD maskHigh, bool refuseHalfWidthKana)
 {
     if (!m_pHeader)
         return DATAN_ERR_ARG;
@@ -843,7 +875,11 @@ int CdataNSentList::InsertRow(int key, int mode, WORD flags, WORD kind, int info
         int text = side ? TRN_TEXT : SRC_TEXT;
         data[text] = texts[side];
         length[text] = n + 1;
-        length[text + 1] = encodeAttrs(texts[side], n, words, m_encoded[side]);
+        bool halfKana = false;
+        length[text + 1] = encodeAttrs(texts[side], n, words, m_encoded[side],
+                                       refuseHalfWidthKana ? &halfKana : nullptr);
+        if (halfKana)
+            return DATAN_NOT_PLAIN;
         data[text + 1] = m_encoded[side].data();
         data[text + 2] = tables[side];
         length[text + 2] = phraseWords(tables[side]);

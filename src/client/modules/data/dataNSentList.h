@@ -138,10 +138,13 @@ public:
     CdataNSentList& operator=(const CdataNSentList&) = delete;
 
     int Init(WORD sizeFlag);
+    // With refuseHalfWidthKana, a side that holds a half-width kana (which the
+    // edit buffer would normalise into another text) gives DATAN_NOT_PLAIN and
+    // nothing is inserted: a loaded row's words would not cover that text.
     int InsertRow(int key, int mode, WORD flags, WORD kind, int infoOffset, const char* note,
                   const char* srcText, const WORD* srcAttrs, const short* srcPhrases,
                   const char* trnText, const WORD* trnAttrs, const short* trnPhrases,
-                  DWORD maskLow, DWORD maskHigh);
+                  DWORD maskLow, DWORD maskHigh, bool refuseHalfWidthKana = false);
     // InsertRow with each side's attribute words as the edit buffer computes
     // them for a new text (colour class 1) and empty phrase tables, encoded
     // straight from the texts. DATAN_NOT_PLAIN when a side holds half-width
@@ -185,7 +188,9 @@ public:
     size_t GetAllocatedBytes() const;
 
 private:
-    int encodeAttrs(const char* text, int textLength, const WORD* attrs, std::vector<WORD>& out);
+    // *halfKana (when given) tells whether the text holds a half-width kana.
+    int encodeAttrs(const char* text, int textLength, const WORD* attrs, std::vector<WORD>& out,
+                    bool* halfKana = nullptr);
     // Record data and lengths (in units) of a new row, by store.
     int insertRecords(int after, WORD flags, WORD kind, int infoOffset, const void* const* data, const int* length,
                       DWORD maskLow, DWORD maskHigh);

@@ -65,6 +65,7 @@ int CdataNWio::Open(const char* path)
             ::unlink(platform::toOsPath(m_strFileName.str()).c_str());
     }
     m_nEnd = 0;
+    m_nAt = -1;
     m_records.clear();
     if (path) {
         if (std::strlen(path) > size_t(kNameMax)) {
@@ -111,6 +112,7 @@ int CdataNWio::Write(int offset, int length, const void* data)
     if (offset >= 0) {
         if (!isRecord(offset))
             return -2003;
+        m_nAt = -1;
         if (std::fseek(m_pFile, offset, SEEK_SET) != 0)
             return -2003;
         if (std::fread(header, 1, kHeader, m_pFile) != size_t(kHeader))
@@ -123,7 +125,6 @@ int CdataNWio::Write(int offset, int length, const void* data)
             if (std::fwrite(header, 1, kHeader, m_pFile) != size_t(kHeader) ||
                 (length > 0 && std::fwrite(data, 1, size_t(length), m_pFile) != size_t(length)))
                 return -2004;
-            std::fflush(m_pFile);
             return offset;
         }
     }
@@ -132,8 +133,13 @@ int CdataNWio::Write(int offset, int length, const void* data)
     int capacity = length + kHeader + kSlack;
     int at = m_nEnd;
     m_nEnd += capacity;
-    if (std::fseek(m_pFile, at, SEEK_SET) != 0)
+    // Records written one after another go on from where the last ended: a
+    // seek would hand the stream's buffer to the kernel at every record.
+    if (m_nAt != at && std::fseek(m_pFile, at, SEEK_SET) != 0) {
+        m_nAt = -1;
         return -2003;
+    }
+    m_nAt = -1;
     putInt(header, capacity);
     putInt(header + 4, length);
     if (std::fwrite(header, 1, kHeader, m_pFile) != size_t(kHeader) ||
@@ -144,7 +150,7 @@ int CdataNWio::Write(int offset, int length, const void* data)
         if (std::fwrite(zeros, 1, size_t(std::min(left, kSlack)), m_pFile) != size_t(std::min(left, kSlack)))
             return -2004;
     m_records.push_back(at);
-    std::fflush(m_pFile);
+    m_nAt = m_nEnd;
     return at;
 }
 
@@ -156,6 +162,7 @@ int CdataNWio::Read(int offset, int* length, void* buffer, int bufferSize)
         offset = 0;
     if (!isRecord(offset))
         return -2003;
+    m_nAt = -1;
     if (std::fseek(m_pFile, offset, SEEK_SET) != 0)
         return -2003;
     unsigned char header[kHeader];

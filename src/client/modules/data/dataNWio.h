@@ -38,6 +38,8 @@ private:
     CString m_strFileName;
     FILE* m_pFile = nullptr;
     int m_nEnd = 0;
+    // Where the stream stands after the last append, -1 once anything else moved it.
+    int m_nAt = -1;
     // Offsets of the records written so far, ascending: the only offsets a row
     // may hold, so that a damaged offset cannot make a read or write land inside
     // another record.

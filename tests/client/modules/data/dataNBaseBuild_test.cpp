@@ -108,6 +108,10 @@ TEST_F(ComputedRowTest, TextsAtTheLimitsOfTheDirectRoad)
         "abc",
         "a-\nb",        // a line end after a hyphen is not shown
         "a-\n",
+        "one two, three.",  // words and single blanks: one shown run
+        "one  two",         // a wider blank: its second byte is hidden
+        "one \ntwo",
+        "one\t two ",
         "\x82\xa0 \x82\xa0",     // a blank between double-byte characters is hidden
         "\x82\xa0 a \x82\xa0",
         "\x82\xa0 \x01 \x82\xa0",

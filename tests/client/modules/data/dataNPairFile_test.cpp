@@ -347,4 +347,39 @@ TEST_F(PairFileTest, BookmarkCountAboveTheRowCountKeepsTheProvisionalMasks)
     EXPECT_EQ(model->GetBookmarkCategory(), 0u);
 }
 
+// A file may hold a half-width kana the editor never stores: that row is
+// stored as the editor would store its text, the rows around it as the file
+// has them, and the row keeps its information and phrases.
+TEST_F(PairFileTest, HalfWidthKanaInARowIsNormalisedAsTheEditorWouldStoreIt)
+{
+    fillTwoRows();
+    ASSERT_GT(model->InsertSentence(2, "End.", "", 0, 0, 0, "", 1, 0, 0), 0);
+    model->CommitCurrent();
+    const std::string file = path("kana.edh");
+    ASSERT_EQ(CdataNPairFile(owner.get()).WritePairFile(file.c_str(), 1), 0);
+    std::string bytes = rawBytes(file);
+    const size_t at = bytes.find(std::string("Hi.", 4));
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 1] = char(0xB1);  // "H", a half-width kana, "."
+    writeRaw(file, bytes);
+
+    make(0);
+    ASSERT_EQ(CdataNPairFile(owner.get()).ReadPairFile(file.c_str()), 3);
+    ASSERT_GT(model->InsertSentence(3, "H\xb1.", "", 0, 0, 0, "", 0, 0, 0), 0);
+    const std::string stored = model->GetText(4, 0, 0);
+    EXPECT_NE(stored, "H\xb1.");
+    EXPECT_EQ(model->GetText(2, 0, 0), stored);
+    const WORD* got = model->GetAttrs(2, 0, 0);
+    const std::vector<WORD> gotWords(got, got + stored.size() + 1);
+    const WORD* want = model->GetAttrs(4, 0, 0);
+    EXPECT_EQ(gotWords, std::vector<WORD>(want, want + stored.size() + 1));
+    char info[8] = {};
+    int length = 0;
+    model->GetTranslateInfo(2, 0, &length, info, sizeof info, nullptr, nullptr);
+    EXPECT_EQ(std::string(info, size_t(length)), "ABCD");
+    EXPECT_EQ(model->GetPhrases(2, 0, 0)[0], 1);
+    EXPECT_STREQ(model->GetText(1, 0, 0), "\n");
+    EXPECT_STREQ(model->GetText(3, 0, 0), "End.");
+}
+
 }  // namespace

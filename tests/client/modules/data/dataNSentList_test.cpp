@@ -327,6 +327,47 @@ TEST(CdataNSentList, AttributeWordsRoundTrip)
     }
 }
 
+// Runs stop at their limit of 0xFFFF words, a double-byte character never
+// split between two runs, and the words decode as they went in.
+TEST(CdataNSentList, LongRunsRoundTripAcrossTheRunLimit)
+{
+    auto wordsOf = [](const std::string& text, WORD bits) {
+        std::vector<WORD> words;
+        for (size_t i = 0; i < text.size(); ++i) {
+            // A first byte keeps its class at the end too, without a second byte.
+            const bool lead = BYTE(text[i]) == 0x82;
+            words.push_back(WORD((lead ? 0x1000 : 0x0000) | bits));
+            if (lead && i + 1 < text.size())
+                words.push_back(WORD(0x2000 | bits)), ++i;
+        }
+        words.push_back(0x5800);
+        return words;
+    };
+    std::string kana;
+    for (int i = 0; i < 33000; ++i)
+        kana += "\x82\xa0";
+    const std::vector<std::pair<std::string, WORD>> cases = {
+        {std::string(70001, 'a'), 0x0801},
+        {"a" + kana, 0x0801},  // the limit falls inside a character
+        {kana + "\x82", 0x0805},  // a lone first byte at the end
+        {std::string(0xFFFE, 'a') + kana.substr(0, 4), 0x0801},
+    };
+    CdataNSentList list;
+    ASSERT_EQ(list.Init(1), 0);
+    for (const auto& [text, bits] : cases) {
+        SCOPED_TRACE(text.size());
+        const std::vector<WORD> words = wordsOf(text, bits);
+        const int row = list.GetRowCount() + 1;
+        ASSERT_GT(list.InsertRow(row - 1, 0, 0, 0, -1, "", text.c_str(), words.data(), nullptr, "", nullptr, nullptr,
+                                 0, 0),
+                  0);
+        const WORD* got = list.GetAttrs(row, 0, 0);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(std::vector<WORD>(got, got + words.size()), words);
+        EXPECT_LT(list.GetStore(CdataNSentList::SRC_ATTR)->GetLength(row), 16);
+    }
+}
+
 TEST(CdataNSentList, KeysThatNameNoRowAreRefused)
 {
     CdataNSentList list;

@@ -56,12 +56,14 @@ TEST_F(WioTest, RecordsFollowOneAnotherWithRoomToGrow)
     EXPECT_EQ(wio.Write(-1, int(a.size()), a.data()), 0);
     EXPECT_EQ(wio.Write(-1, int(b.size()), b.data()), 50);
     EXPECT_EQ(wio.GetEndOffset(), 50 + 45);
-    EXPECT_EQ(QFileInfo(QString::fromStdString(std::string(wio.GetFileName()))).size(), 95);
 
     char buffer[64] = {};
     int length = 0;
     EXPECT_EQ(wio.Read(50, &length, buffer, sizeof buffer), 45);
     EXPECT_EQ(std::string(buffer, size_t(length)), b);
+    // Appends stay in the stream's buffer until a read moves it; then the
+    // file holds both records with their room.
+    EXPECT_EQ(QFileInfo(QString::fromStdString(std::string(wio.GetFileName()))).size(), 95);
 }
 
 TEST_F(WioTest, RewriteStaysInPlaceWhileItFits)
@@ -79,6 +81,33 @@ TEST_F(WioTest, RewriteStaysInPlaceWhileItFits)
     EXPECT_EQ(std::string(buffer.data(), size_t(length)), fits);
     EXPECT_EQ(wio.Read(50, &length, buffer.data(), 64), 83);
     EXPECT_EQ(std::string(buffer.data(), size_t(length)), tooLong);
+}
+
+// Appends go on without a seek only while nothing else moved the stream:
+// reads and rewrites in between must not make the next record land on them.
+TEST_F(WioTest, AppendsBetweenReadsAndRewritesKeepEveryRecord)
+{
+    std::vector<std::pair<int, std::string>> records;
+    auto append = [&](const std::string& data) {
+        const int at = wio.Write(-1, int(data.size()), data.data());
+        ASSERT_GE(at, 0);
+        records.emplace_back(at, data);
+    };
+    char buffer[64];
+    int length = 0;
+    append("first");
+    append("second");
+    ASSERT_GT(wio.Read(records[0].first, &length, buffer, sizeof buffer), 0);
+    append("after a read");
+    ASSERT_EQ(wio.Write(records[1].first, 7, "SECOND!"), records[1].first);
+    records[1].second = "SECOND!";
+    append("after a rewrite");
+    append("and one more");
+    for (const auto& [at, data] : records) {
+        SCOPED_TRACE(data);
+        ASSERT_GT(wio.Read(at, &length, buffer, sizeof buffer), 0);
+        EXPECT_EQ(std::string(buffer, size_t(length)), data);
+    }
 }
 
 TEST_F(WioTest, EmptyAndBadWritesAreRefused)
