@@ -10,6 +10,7 @@
 
 #include "client/modules/util/utilRegMessages.h"
 #include "engineAccess.h"
+#include "trmAccessManage.h"
 #include "platform/literal.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
@@ -173,7 +174,12 @@ void CveltoMainFrame::CreateBars()
 
 BOOL CveltoMainFrame::TMEnableUpdateCmdUI(UINT) { return FALSE; }
 void CveltoMainFrame::TMExecCommand(UINT) {}
-void* CveltoMainFrame::GetTrmAccessManage(BOOL) { return nullptr; }
+CtrmAccessManage* CveltoMainFrame::GetTrmAccessManage(BOOL bNoCheck)
+{
+    CveltoApp* app = veltoApp();
+    CtrmAccessManage* trm = app ? app->GetTrmAccessManage() : nullptr;
+    return trm && (bNoCheck || trm->IsReady()) ? trm : nullptr;
+}
 
 CString CveltoMainFrame::GetWebKeyword() const
 {

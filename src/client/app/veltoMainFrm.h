@@ -17,6 +17,7 @@
 #include <vector>
 
 class CengineAccessParam;
+class CtrmAccessManage;
 
 // Ids of the main frame's bars, panes and status panes.
 enum : UINT {
@@ -54,8 +55,9 @@ public:
     // running it. The library comes with its issue and claims nothing yet.
     virtual BOOL TMEnableUpdateCmdUI(UINT code);
     virtual void TMExecCommand(UINT code);
-    // The translation-memory manager; with check, only when it is ready.
-    virtual void* GetTrmAccessManage(BOOL check);
+    // The application's translation-memory manager; with bNoCheck FALSE, only
+    // while the library reports itself ready.
+    virtual CtrmAccessManage* GetTrmAccessManage(BOOL bNoCheck);
 
     CString GetWebKeyword() const;
     // Puts the keyword at the top of the history unless it is there already;

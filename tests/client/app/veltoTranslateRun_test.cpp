@@ -1,14 +1,19 @@
 // The translation run in the running workbench: an EJ window's translate-all
 // command, sent to its view as the menu sends it, goes through the staged
-// engine server on a private bus and fills every sentence's translation.
+// engine server on a private bus and fills every sentence's translation, or
+// takes it from the workbench's translation memory.
 #include "veltoApp.h"
 
 #include "client/modules/cmd/cmdTrsState.h"
+#include "dataAppParam.h"
+#include "dataDocParam.h"
 #include "dataNBase.h"
 #include "dataNIo.h"
 #include "msgApi.h"
+#include "platform/literal.h"
 #include "platform/msgbox.h"
 #include "servers/single/testBus.h"
+#include "trmAccessManage.h"
 #include "veltoChildFrm.h"
 #include "veltoEdit.h"
 #include "veltoMainFrm.h"
@@ -90,6 +95,56 @@ TEST_F(WorkbenchTranslateRun, TranslateAllInAnEJWindowGivesEverySentenceItsJapan
         EXPECT_TRUE(hasJapanese(model->GetText(s, 1, 1)));
         EXPECT_EQ(model->GetFlags(s, 1) & 0x0F01, 0x0101);
     }
+
+    main->SendMessage(WM_CLOSE);
+    app.ExitInstance();
+}
+
+// With the memory on in the document's parameters, a registered sentence and a
+// near one are filled from the memory; only the third reaches the engine.
+TEST_F(WorkbenchTranslateRun, MemoryAnswersRegisteredAndNearSentencesAndTheEngineTheRest)
+{
+    auto* main = start(FALSE);
+    ASSERT_NE(main, nullptr);
+    CtrmAccessManage* trm = main->GetTrmAccessManage(FALSE);
+    ASSERT_NE(trm, nullptr);
+    EXPECT_EQ(main->GetTrmAccessManage(TRUE), trm);
+    const std::string stored = J("大きな犬は私の友達とここにいる。");
+    ASSERT_EQ(trm->TMAddSentencePairDirect("The big dog is here with my friend.", stored.c_str(), 0), 0);
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+    ASSERT_NE(frame, nullptr);
+    CveltoView* view = frame->GetPairView();
+    ASSERT_NE(view, nullptr);
+    // The window's document parameters, entered as its client creation enters
+    // them where it does not yet.
+    CdataDocParam* doc = app.m_pAppParam->GetDocParam(frame);
+    if (!doc) {
+        doc = new CdataDocParam(app.m_pAppParam, nullptr, 0);
+        app.m_pAppParam->SetDocParam(frame, doc);
+    }
+    doc->m_nTMSrchExact = 1;
+    doc->m_nTMSrchNear = 1;
+    doc->m_nOptTranUseTM = 1;
+    CveltoEdit* pane = view->GetEdit();
+    CdataNBase* model = pane->GetModel();
+
+    const std::string text = work + "/memory.txt";
+    std::ofstream(text, std::ios::binary)
+        << "The big dog is here with my friend.\r\nThe big cat is here with my friend.\r\nA cat eats a pen.\r\n";
+    model->DeleteSentence(1, 1);
+    ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), 3);
+    pane->Redraw(1, 1, -1, 6);
+
+    view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
+    ASSERT_TRUE(pumpUntil([&] { return view->m_runInfo.nKind == 0 && !pane->IsTranslating(); }, 60000));
+    EXPECT_EQ(model->GetText(1, 1, 1), stored);
+    EXPECT_EQ(model->GetFlags(1, 1) & 0x0FFF, 0x0201);
+    EXPECT_EQ(model->GetText(2, 1, 1), stored);
+    EXPECT_EQ(model->GetFlags(2, 1) & 0x0FFF, 0x0401);
+    EXPECT_TRUE(hasJapanese(model->GetText(3, 1, 1)));
+    EXPECT_NE(model->GetText(3, 1, 1), stored);
+    EXPECT_EQ(model->GetFlags(3, 1) & 0x0F01, 0x0101);
 
     main->SendMessage(WM_CLOSE);
     app.ExitInstance();
