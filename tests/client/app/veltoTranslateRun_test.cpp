@@ -208,7 +208,13 @@ TEST_F(WorkbenchTranslateRun, TwoEJWindowsInMultiServerModeTranslateAtOnceEachWi
         CveltoEdit* pane;
         CdataNBase* model;
     };
-    const char* texts[2] = {"The dog is here.\r\nA cat eats a pen.\r\n", "My friend reads the book.\r\nThe pen is here.\r\n"};
+    // The first window has enough sentences to be still translating when the
+    // second one starts: bringing that one to the front lets completions in.
+    std::string first;
+    for (int i = 0; i < 10; ++i)
+        first += "The dog is here.\r\nA cat eats a pen.\r\n";
+    const std::string texts[2] = {first, "My friend reads the book.\r\nThe pen is here.\r\n"};
+    const int counts[2] = {20, 2};
     std::vector<Window> windows;
     for (int w = 0; w < 2; ++w) {
         ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
@@ -222,7 +228,7 @@ TEST_F(WorkbenchTranslateRun, TwoEJWindowsInMultiServerModeTranslateAtOnceEachWi
         const std::string text = work + "/w" + std::to_string(w) + ".txt";
         std::ofstream(text, std::ios::binary) << texts[w];
         model->DeleteSentence(1, 1);
-        ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), 2);
+        ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), counts[w]);
         pane->Redraw(1, 1, -1, 6);
         windows.push_back({frame, view, pane, model});
     }
