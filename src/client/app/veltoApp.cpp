@@ -100,6 +100,9 @@ public:
     {
         // The wrapper stands from the start to the exit, and so does the host.
         CtrmAccessManage* trm = m_app.GetTrmAccessManage();
+        // A memory the start-up left for later starts on its first use.
+        if (trm && !trm->IsReady())
+            trm->Init();
         if (trm && !m_pMemory)
             m_pMemory = std::make_unique<CcmdTrsMemoryOfTrm>(trm);
         return trm ? m_pMemory.get() : nullptr;

@@ -8,9 +8,9 @@
 #include "veltoResources.h"
 #include "veltoView.h"
 
-#include "client/modules/trm/trmAccessManage.h"
 #include "client/modules/util/utilRegMessages.h"
 #include "engineAccess.h"
+#include "trmAccessManage.h"
 #include "platform/literal.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
@@ -237,11 +237,11 @@ void CveltoMainFrame::CreatePanes()
 
 BOOL CveltoMainFrame::TMEnableUpdateCmdUI(UINT) { return FALSE; }
 void CveltoMainFrame::TMExecCommand(UINT) {}
-CtrmAccessManage* CveltoMainFrame::GetTrmAccessManage(BOOL check)
+CtrmAccessManage* CveltoMainFrame::GetTrmAccessManage(BOOL bNoCheck)
 {
     CveltoApp* app = veltoApp();
     CtrmAccessManage* trm = app ? app->GetTrmAccessManage() : nullptr;
-    return trm && (!check || trm->IsReady()) ? trm : nullptr;
+    return trm && (bNoCheck || trm->IsReady()) ? trm : nullptr;
 }
 
 CString CveltoMainFrame::GetWebKeyword() const
@@ -499,7 +499,7 @@ LRESULT CveltoMainFrame::OnBroadcastClose(UINT message, LPARAM lParam)
         if (app && app->m_pAppParam)
             app->m_pAppParam->CloseUserDictAll(-1);
         m_bReopenUserDicts = TRUE;
-    } else if (CtrmAccessManage* trm = GetTrmAccessManage(TRUE)) {
+    } else if (CtrmAccessManage* trm = GetTrmAccessManage(FALSE)) {
         trm->TMCloseAllDB();
         m_bReopenTmDbs = TRUE;
     }
@@ -517,7 +517,7 @@ void CveltoMainFrame::OnActivate(UINT nState)
         m_bReopenUserDicts = FALSE;
     }
     if (m_bReopenTmDbs) {
-        if (CtrmAccessManage* trm = GetTrmAccessManage(TRUE))
+        if (CtrmAccessManage* trm = GetTrmAccessManage(FALSE))
             trm->TMReopenAllDB();
         m_bReopenTmDbs = FALSE;
     }
@@ -542,7 +542,8 @@ void CveltoMainFrame::OnClose()
 {
     CtraceApi::TraceInfo("veltoMainFrm", __LINE__, 4);
     CtraceApi::TraceFile("CveltoMainFrame::OnClose()\n");
-    if (m_bTmSearching && GetTrmAccessManage(TRUE)) {
+    if (CtrmAccessManage* trm = m_bTmSearching ? GetTrmAccessManage(FALSE) : nullptr) {
+        trm->TMStop();
         m_pMsgApi->Display(257, "%s", J("検索を中止しました。").c_str());
         return;
     }

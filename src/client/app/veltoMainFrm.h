@@ -56,8 +56,9 @@ public:
     // running it. The library comes with its issue and claims nothing yet.
     virtual BOOL TMEnableUpdateCmdUI(UINT code);
     virtual void TMExecCommand(UINT code);
-    // The application's translation-memory manager; with check, only when it is ready.
-    virtual CtrmAccessManage* GetTrmAccessManage(BOOL check);
+    // The application's translation-memory manager; with bNoCheck FALSE, only
+    // while the library reports itself ready.
+    virtual CtrmAccessManage* GetTrmAccessManage(BOOL bNoCheck);
 
     CString GetWebKeyword() const;
     // Puts the keyword at the top of the history unless it is there already;

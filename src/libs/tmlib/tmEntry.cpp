@@ -367,7 +367,8 @@ TM_EXPORT int TMSrch2(void*, const char* source, char* translation, int size, in
 
 TM_EXPORT int TMSrch(const char* source, char* translation, int size)
 {
-    return TMSrch2(nullptr, source, translation, size, TM_SRCH_EXACT | TM_SRCH_FUZZY, nullptr, nullptr);
+    return TMSrch2(nullptr, source, translation, size, TM_SRCH_EXACT | TM_SRCH_FUZZY | TM_SRCH_PATTERN, nullptr,
+                   nullptr);
 }
 
 TM_EXPORT int TMSrch2(void*, const char* source, char* translation, int size, int options, void*, void*)
@@ -380,10 +381,13 @@ TM_EXPORT int TMSrch2(void*, const char* source, char* translation, int size, in
     try {
         Unit hit;
         int kind = 0;
-        if (auto exact = l.store.exact(src, epoch); !exact.empty()) {
+        std::vector<Unit> exact;
+        if (options & TM_SRCH_EXACT)
+            exact = l.store.exact(src, epoch);
+        if (!exact.empty()) {
             hit = exact.front();
             kind = TM_HIT_EXACT;
-        } else if (l.store.patternHit(src, hit, epoch)) {
+        } else if ((options & TM_SRCH_PATTERN) && l.store.patternHit(src, hit, epoch)) {
             kind = TM_HIT_PATTERN;
         } else if (options & TM_SRCH_FUZZY) {
             auto near = l.store.fuzzy(src, l.threshold, kCandidates, epoch);

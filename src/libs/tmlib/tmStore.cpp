@@ -35,21 +35,24 @@ const char* const kSchema =
     " flag INTEGER NOT NULL DEFAULT 0, pkey TEXT, created TEXT DEFAULT CURRENT_TIMESTAMP, UNIQUE(src, trn));"
     "CREATE INDEX IF NOT EXISTS units_pkey ON units(pkey) WHERE pkey IS NOT NULL;"
     "CREATE VIRTUAL TABLE IF NOT EXISTS units_fts USING fts5(src, content='units', content_rowid='id',"
-    " tokenize='trigram');"
+    " tokenize='quillon', detail=none, columnsize=0);"
     QUILLON_TM_INDEX_TRIGGER
     "CREATE TRIGGER IF NOT EXISTS units_ad AFTER DELETE ON units BEGIN"
     " INSERT INTO units_fts(units_fts, rowid, src) VALUES ('delete', old.id, old.src); END;"
     "CREATE VIRTUAL TABLE IF NOT EXISTS units_vocab USING fts5vocab(units_fts, 'row');"
     "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT);";
 
-// From this many units a registration fills the trigram index in one
+// From this many units a registration fills the fuzzy index in one
 // statement after the units, which halves the time of a large import.
 constexpr size_t kBulkUnits = 256;
 
-// Trigrams of the query looked up one by one, rarest first: their posting
+// Index terms of the query looked up one by one, rarest first: their posting
 // lists are short, and the units sharing most of them are the candidates.
-constexpr int kRareTrigrams = 8;
-// Trigram counts remembered per database before the memory starts afresh.
+constexpr int kRareTerms = 8;
+// The page cache of a bulk registration, for the unique index of a large memory.
+constexpr const char* kBulkCache = "PRAGMA cache_size = -262144";
+constexpr const char* kCache = "PRAGMA cache_size = -65536";
+// Term counts remembered per database before the memory starts afresh.
 constexpr size_t kCountsKept = 200000;
 
 // A prepared statement that finalizes itself.
@@ -95,6 +98,45 @@ public:
 private:
     sqlite3_stmt* m_stmt = nullptr;
 };
+
+// The index's tokenizer "quillon": pairs of words and of Japanese characters
+// as scanIndexTerms gives them. It holds no state.
+char g_tokenizer;
+
+int tokenizerCreate(void*, const char**, int, Fts5Tokenizer** out)
+{
+    *out = reinterpret_cast<Fts5Tokenizer*>(&g_tokenizer);
+    return SQLITE_OK;
+}
+
+void tokenizerDelete(Fts5Tokenizer*) {}
+
+int tokenizerRun(Fts5Tokenizer*, void* context, int flags, const char* text, int size,
+                 int (*token)(void*, int, const char*, int, int, int))
+{
+    int rc = SQLITE_OK;
+    // Stored texts keep every other pair; a query looks for all of its own.
+    const bool stored = (flags & FTS5_TOKENIZE_DOCUMENT) != 0;
+    scanIndexTerms(std::string_view(text, size > 0 ? size : 0), stored, [&](std::string_view term, int start, int end) {
+        rc = token(context, 0, term.data(), static_cast<int>(term.size()), start, end);
+        return rc == SQLITE_OK;
+    });
+    return rc;
+}
+
+// Every connection needs the tokenizer before it touches the index.
+bool registerTokenizer(sqlite3* db)
+{
+    fts5_api* api = nullptr;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &st, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_bind_pointer(st, 1, static_cast<void*>(&api), "fts5_api_ptr", nullptr);
+    sqlite3_step(st);
+    sqlite3_finalize(st);
+    static fts5_tokenizer tokenizer{tokenizerCreate, tokenizerDelete, tokenizerRun};
+    return api && api->xCreateTokenizer(api, "quillon", nullptr, &tokenizer, nullptr) == SQLITE_OK;
+}
 
 // A read transaction for the scope when none is open; a stopped search
 // leaves by an exception and still ends it.
@@ -162,14 +204,18 @@ bool Database::open()
         return false;
     }
     sqlite3_busy_timeout(m_db, 2000);
-    // A larger page cache keeps the trigram index of a big memory in memory.
-    sqlite3_exec(m_db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    // A larger page cache keeps the index of a big memory in memory.
+    sqlite3_exec(m_db, kCache, nullptr, nullptr, nullptr);
     // A rollback journal, not WAL: closing leaves one self-contained file that
     // another process may copy or replace.
-    if (!m_readOnly && sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (!registerTokenizer(m_db) ||
+        (!m_readOnly && sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK)) {
         close();
         return false;
     }
+    // Memories made before the pair index keep their trigram index.
+    Statement index(m_db, "SELECT sql FROM sqlite_master WHERE name = 'units_fts'");
+    m_trigramIndex = index && index.step() == SQLITE_ROW && index.text(0).find("trigram") != std::string::npos;
     return true;
 }
 
@@ -198,13 +244,20 @@ int Database::addMany(const std::vector<Unit>& units)
         return -1;
     // New rows take ids past the largest one, so they alone are indexed afterwards.
     bool bulk = own && units.size() >= kBulkUnits;
-    long long last = 0;
+    long long last = 0, before = 0;
     if (bulk) {
-        Statement top(m_db, "SELECT ifnull(max(id), 0) FROM units");
+        Statement top(m_db, "SELECT ifnull(max(id), 0), count(*) FROM units");
         bulk = top.step() == SQLITE_ROW &&
                sqlite3_exec(m_db, "DROP TRIGGER units_ai", nullptr, nullptr, nullptr) == SQLITE_OK;
         last = top.integer64(0);
+        before = top.integer64(1);
+        sqlite3_exec(m_db, kBulkCache, nullptr, nullptr, nullptr);
     }
+    // When the new rows are most of the index it is written in one piece,
+    // without the merges along the way, and merged once at the end.
+    const bool rewrite = bulk && static_cast<long long>(units.size()) >= before &&
+                         sqlite3_exec(m_db, "INSERT INTO units_fts(units_fts, rank) VALUES('automerge', 0)", nullptr,
+                                      nullptr, nullptr) == SQLITE_OK;
     Statement st(m_db, "INSERT OR IGNORE INTO units(src, trn, flag, pkey) VALUES (?1, ?2, ?3, ?4)");
     int added = 0;
     for (const auto& unit : units) {
@@ -226,6 +279,13 @@ int Database::addMany(const std::vector<Unit>& units)
         if (fill.step() != SQLITE_DONE ||
             sqlite3_exec(m_db, QUILLON_TM_INDEX_TRIGGER, nullptr, nullptr, nullptr) != SQLITE_OK)
             added = -1;
+        if (rewrite && added >= 0 &&
+            sqlite3_exec(m_db,
+                         "INSERT INTO units_fts(units_fts) VALUES('optimize');"
+                         "INSERT INTO units_fts(units_fts, rank) VALUES('automerge', 4);",
+                         nullptr, nullptr, nullptr) != SQLITE_OK)
+            added = -1;
+        sqlite3_exec(m_db, kCache, nullptr, nullptr, nullptr);
     }
     if (own) {
         if (added < 0)
@@ -264,9 +324,9 @@ std::vector<Unit> Database::byPattern(const std::string& key)
     return select("SELECT src, trn, flag, pkey FROM units WHERE pkey = ?1 ORDER BY id DESC LIMIT 8", key);
 }
 
-std::vector<std::string> Database::rareTrigrams(const std::vector<std::string>& grams)
+std::vector<std::string> Database::rareTerms(const std::vector<std::string>& grams)
 {
-    // Counting a trigram walks its whole posting list, so counts are kept
+    // Counting a term walks its whole posting list, so counts are kept
     // until this connection or another one changes the database.
     Statement version(m_db, "PRAGMA data_version");
     if (!version || version.step() != SQLITE_ROW)
@@ -297,7 +357,7 @@ std::vector<std::string> Database::rareTrigrams(const std::vector<std::string>& 
     }
     std::sort(counted.begin(), counted.end());
     std::vector<std::string> out;
-    for (size_t i = 0; i < counted.size() && i < kRareTrigrams; ++i)
+    for (size_t i = 0; i < counted.size() && i < kRareTerms; ++i)
         out.push_back(counted[i].second);
     return out;
 }
@@ -307,9 +367,9 @@ std::vector<Match> Database::fuzzy(const std::string& query, int threshold, int 
     if (!m_db)
         return {};
     // One read transaction for the many small statements: the file is
-    // locked and checked once, not once per trigram.
+    // locked and checked once, not once per term.
     ReadTransaction reading(m_db);
-    std::vector<std::string> rare = rareTrigrams(trigrams(query));
+    std::vector<std::string> rare = rareTerms(m_trigramIndex ? trigrams(query) : indexTerms(query));
     if (rare.empty())
         return {};
     std::string sql = "SELECT u.src, u.trn, u.flag, u.pkey FROM units u JOIN (SELECT rowid AS id, count(*) AS hits FROM (";
@@ -339,7 +399,7 @@ std::vector<Match> Database::fuzzy(const std::string& query, int threshold, int 
 
 std::vector<Unit> Database::keyword(const std::string& word, int limit)
 {
-    // instr() keeps keywords shorter than a trigram working, without LIKE's wildcards.
+    // instr() finds a keyword anywhere, also inside an index term, without LIKE's wildcards.
     Statement st(m_db, "SELECT src, trn, flag, pkey FROM units WHERE instr(lower(src), lower(?1)) > 0"
                        " OR instr(trn, ?1) > 0 ORDER BY id DESC LIMIT ?2");
     if (!st)

@@ -59,8 +59,8 @@ public:
     std::string meta(const char* key);
     bool setMeta(const char* key, const std::string& value);
     bool begin();
-    // The given trigrams that occur in the database, fewest units first.
-    std::vector<std::string> rareTrigrams(const std::vector<std::string>& grams);
+    // The given index terms that occur in the database, fewest units first.
+    std::vector<std::string> rareTerms(const std::vector<std::string>& grams);
     bool commit();
 
 private:
@@ -69,7 +69,9 @@ private:
     std::string m_path;
     bool m_readOnly;
     sqlite3* m_db = nullptr;
-    // Units per trigram, valid while (data_version, total changes) stays m_countsSeen.
+    // The index holds trigrams (a memory made before the pair index), not index terms.
+    bool m_trigramIndex = false;
+    // Units per index term, valid while (data_version, total changes) stays m_countsSeen.
     std::unordered_map<std::string, int> m_counts;
     std::pair<long long, long long> m_countsSeen{-1, -1};
 };

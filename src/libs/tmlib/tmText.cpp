@@ -1,4 +1,4 @@
-// Code-page conversion, tokens, edit-distance scoring and trigram queries.
+// Code-page conversion, tokens, edit-distance scoring and the fuzzy index's terms.
 #include "tmText.h"
 
 #include <iconv.h>
@@ -233,6 +233,94 @@ std::vector<std::string> trigrams(std::string_view utf8)
         if (seen.insert(g).second)
             out.push_back(encode(g));
     }
+    return out;
+}
+
+void scanIndexTerms(std::string_view s, bool everyOther, const std::function<bool(std::string_view, int, int)>& emit)
+{
+    // The n-th pair of a run (from 0) is kept; every other one is enough for
+    // a stored text, since a part it shares with a query holds a kept pair.
+    auto kept = [everyOther](int n) { return !everyOther || n % 2 == 0; };
+    // Japanese characters from the kana on, less the full-width punctuation;
+    // words are runs of word characters below the CJK symbols.
+    auto japanese = [](char32_t c) {
+        return c >= 0x3040 && !(c >= 0xFF01 && c <= 0xFF0F) && !(c >= 0xFF1A && c <= 0xFF20) &&
+               !(c >= 0xFF3B && c <= 0xFF40) && !(c >= 0xFF5B && c <= 0xFF65);
+    };
+    // Pairs of words, not words: a common word is in half the memory, a pair
+    // in few units, and a near sentence keeps most of its pairs.
+    std::string word, last, pair;
+    size_t wordStart = std::string::npos, lastStart = 0, lastEnd = 0, prevStart = 0, prevEnd = 0;
+    int words = 0;  // words in the current run of them
+    int run = 0;    // Japanese characters in the current run
+    bool go = true;
+    auto endWord = [&](size_t end) {
+        if (wordStart == std::string::npos)
+            return;
+        if (words++ > 0 && kept(words - 2) && go) {
+            pair.assign(last).append(1, ' ').append(word);
+            go = emit(pair, static_cast<int>(lastStart), static_cast<int>(end));
+        }
+        last.swap(word);
+        lastStart = wordStart;
+        lastEnd = end;
+        word.clear();
+        wordStart = std::string::npos;
+    };
+    auto endWords = [&] {
+        if (words == 1 && go)
+            go = emit(last, static_cast<int>(lastStart), static_cast<int>(lastEnd));
+        words = 0;
+    };
+    auto endRun = [&] {
+        if (run == 1 && go)
+            go = emit(s.substr(prevStart, prevEnd - prevStart), static_cast<int>(prevStart), static_cast<int>(prevEnd));
+        run = 0;
+    };
+    for (size_t i = 0; i < s.size() && go;) {
+        unsigned char b = s[i];
+        size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+        if (i + n > s.size())
+            n = 1;
+        char32_t c = n == 1 ? b : b & (0x7F >> n);
+        for (size_t k = 1; k < n; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        if (japanese(c)) {
+            endWord(i);
+            endWords();
+            if (run++ > 0 && kept(run - 2) && go)
+                go = emit(s.substr(prevStart, i + n - prevStart), static_cast<int>(prevStart), static_cast<int>(i + n));
+            prevStart = i;
+            prevEnd = i + n;
+        } else {
+            endRun();
+            if (isWordChar(c) && c < 0x3000) {
+                if (wordStart == std::string::npos)
+                    wordStart = i;
+                if (c < 0x80)
+                    word += static_cast<char>(lower(c));
+                else
+                    word.append(s.substr(i, n));
+            } else {
+                endWord(i);
+            }
+        }
+        i += n;
+    }
+    endWord(s.size());
+    endWords();
+    endRun();
+}
+
+std::vector<std::string> indexTerms(std::string_view utf8)
+{
+    std::vector<std::string> out;
+    std::set<std::string, std::less<>> seen;
+    scanIndexTerms(utf8, false, [&](std::string_view term, int, int) {
+        if (seen.insert(std::string(term)).second)
+            out.emplace_back(term);
+        return true;
+    });
     return out;
 }
 

@@ -1,7 +1,8 @@
 // Text work of the translation-memory library: code-page conversion, the
-// tokens a fuzzy score counts, the score itself and the trigram query.
+// tokens a fuzzy score counts, the score itself and the fuzzy index's terms.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,17 @@ private:
     std::vector<std::u32string> m_tokens;
 };
 
-// The distinct trigrams of the text, lower-cased as the index keeps them.
+// The distinct trigrams of the text, lower-cased as a trigram index keeps them.
 std::vector<std::string> trigrams(std::string_view utf8);
+// The terms the fuzzy index keeps of a text, in order, each with its byte
+// range: each pair of neighbouring English words, lower-cased, and of
+// neighbouring Japanese characters (a lone word or character by itself);
+// with everyOther, as a stored text is indexed, only the first, third, ...
+// pair of each run. `emit` returns false to stop the scan.
+void scanIndexTerms(std::string_view utf8, bool everyOther,
+                    const std::function<bool(std::string_view, int, int)>& emit);
+// The distinct index terms of the text.
+std::vector<std::string> indexTerms(std::string_view utf8);
 // One text as an FTS5 phrase: quoted, inner quotes doubled.
 std::string ftsPhrase(const std::string& text);
 

@@ -10,7 +10,7 @@ extern "C" {
 enum { TM_STOPPED = -3 };
 
 // Search options of TMSrch2: which kinds of hit the caller accepts.
-enum { TM_SRCH_EXACT = 0x1, TM_SRCH_FUZZY = 0x2 };
+enum { TM_SRCH_EXACT = 0x1, TM_SRCH_FUZZY = 0x2, TM_SRCH_PATTERN = 0x4 };
 
 // Kinds of hit reported by TMGetTranType (low three bits).
 enum { TM_HIT_EXACT = 1, TM_HIT_FUZZY = 2, TM_HIT_PATTERN = 4 };

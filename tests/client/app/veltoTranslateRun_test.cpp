@@ -1,14 +1,20 @@
 // The translation run in the running workbench: an EJ window's translate-all
 // command, sent to its view as the menu sends it, goes through the staged
-// engine server on a private bus and fills every sentence's translation.
+// engine server on a private bus and fills every sentence's translation, or
+// takes it from the workbench's translation memory.
 #include "veltoApp.h"
 
 #include "client/modules/cmd/cmdTrsState.h"
+#include "dataAppParam.h"
+#include "dataDocParam.h"
 #include "dataNBase.h"
 #include "dataNIo.h"
 #include "msgApi.h"
+#include "platform/literal.h"
 #include "platform/msgbox.h"
+#include "platform/registry.h"
 #include "servers/single/testBus.h"
+#include "trmAccessManage.h"
 #include "veltoChildFrm.h"
 #include "veltoDoc.h"
 #include "veltoEdit.h"
@@ -95,6 +101,46 @@ protected:
         app.ExitInstance();
     }
 
+    // A new EJ window holding the lines, its exact and near memory search on;
+    // null when it cannot be made.
+    CveltoView* openWithMemory(const std::string& lines, int count)
+    {
+        if (!app.CreateDocument(0, nullptr, TRUE))
+            return nullptr;
+        auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+        CveltoView* view = frame ? frame->GetPairView() : nullptr;
+        if (!view)
+            return nullptr;
+        // The window's document parameters, entered as its client creation
+        // enters them where it does not yet.
+        CdataDocParam* doc = app.m_pAppParam->GetDocParam(frame);
+        if (!doc) {
+            doc = new CdataDocParam(app.m_pAppParam, nullptr, 0);
+            app.m_pAppParam->SetDocParam(frame, doc);
+        }
+        doc->m_nTMSrchExact = 1;
+        doc->m_nTMSrchNear = 1;
+        doc->m_nOptTranUseTM = 1;
+        CveltoEdit* pane = view->GetEdit();
+        CdataNBase* model = pane->GetModel();
+        const std::string text = work + "/memory.txt";
+        std::ofstream(text, std::ios::binary) << lines;
+        model->DeleteSentence(1, 1);
+        if (model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1) != count)
+            return nullptr;
+        pane->Redraw(1, 1, -1, 6);
+        return view;
+    }
+    // The view's translate-all run to its end; its model, null when it does not end.
+    CdataNBase* runAll(CveltoView* view)
+    {
+        CveltoEdit* pane = view->GetEdit();
+        view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
+        if (!pumpUntil([&] { return view->m_runInfo.nKind == 0 && !pane->IsTranslating(); }, 60000))
+            return nullptr;
+        return pane->GetModel();
+    }
+
     PrivateBus m_bus;
     QTemporaryDir m_dir;
     std::string work;
@@ -117,6 +163,58 @@ TEST_F(WorkbenchTranslateRun, TranslateAllInAnEJWindowGivesEverySentenceItsJapan
         EXPECT_TRUE(hasJapanese(model->GetText(s, 1, 1)));
         EXPECT_EQ(model->GetFlags(s, 1) & 0x0F01, 0x0101);
     }
+
+    closeWithoutSaving(main);
+}
+
+// With the memory on in the document's parameters, a registered sentence and a
+// near one are filled from the memory; only the third reaches the engine.
+TEST_F(WorkbenchTranslateRun, MemoryAnswersRegisteredAndNearSentencesAndTheEngineTheRest)
+{
+    auto* main = start(FALSE);
+    ASSERT_NE(main, nullptr);
+    CtrmAccessManage* trm = main->GetTrmAccessManage(FALSE);
+    ASSERT_NE(trm, nullptr);
+    EXPECT_EQ(main->GetTrmAccessManage(TRUE), trm);
+    const std::string stored = J("大きな犬は私の友達とここにいる。");
+    ASSERT_EQ(trm->TMAddSentencePairDirect("The big dog is here with my friend.", stored.c_str(), 0), 0);
+    CveltoView* view = openWithMemory(
+        "The big dog is here with my friend.\r\nThe big cat is here with my friend.\r\nA cat eats a pen.\r\n", 3);
+    ASSERT_NE(view, nullptr);
+    CdataNBase* model = runAll(view);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->GetText(1, 1, 1), stored);
+    EXPECT_EQ(model->GetFlags(1, 1) & 0x0FFF, 0x0201);
+    EXPECT_EQ(model->GetText(2, 1, 1), stored);
+    EXPECT_EQ(model->GetFlags(2, 1) & 0x0FFF, 0x0401);
+    EXPECT_TRUE(hasJapanese(model->GetText(3, 1, 1)));
+    EXPECT_NE(model->GetText(3, 1, 1), stored);
+    EXPECT_EQ(model->GetFlags(3, 1) & 0x0F01, 0x0101);
+
+    closeWithoutSaving(main);
+}
+
+// A memory the start-up leaves for later (TMIniSw 2) is there but not ready
+// until the run's first sentence starts it.
+TEST_F(WorkbenchTranslateRun, MemoryLeftForLaterStartsAtTheRunsFirstSentence)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Maravel\\QuillonV2\\SYSTEM", 0, nullptr, 0, KEY_WRITE,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD later = 2;
+    ASSERT_EQ(RegSetValueExA(key, "TMIniSw", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&later), 4), ERROR_SUCCESS);
+    RegCloseKey(key);
+    auto* main = start(FALSE);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(main->GetTrmAccessManage(TRUE), nullptr);
+    EXPECT_EQ(main->GetTrmAccessManage(FALSE), nullptr);
+    CveltoView* view = openWithMemory("The dog is here.\r\n", 1);
+    ASSERT_NE(view, nullptr);
+    CdataNBase* model = runAll(view);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->GetFlags(1, 1) & 0x0F01, 0x0101);  // an empty memory: the engine translates
+    EXPECT_NE(main->GetTrmAccessManage(FALSE), nullptr);
 
     closeWithoutSaving(main);
 }

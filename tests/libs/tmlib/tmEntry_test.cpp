@@ -45,11 +45,11 @@ protected:
     }
 
     // The translation TMSrch2 gives (empty: no hit) and the kind of the hit.
-    std::pair<std::string, int> lookUp(const std::string& source)
+    std::pair<std::string, int> lookUp(const std::string& source,
+                                       int options = TM_SRCH_EXACT | TM_SRCH_FUZZY | TM_SRCH_PATTERN)
     {
         char buffer[4096];
-        int r = m_tm.TMSrch2(nullptr, source.c_str(), buffer, sizeof buffer, TM_SRCH_EXACT | TM_SRCH_FUZZY, nullptr,
-                             nullptr);
+        int r = m_tm.TMSrch2(nullptr, source.c_str(), buffer, sizeof buffer, options, nullptr, nullptr);
         return r == 0 ? std::make_pair(std::string(buffer), m_tm.TMGetTranType() & 7) : std::make_pair(std::string(), 0);
     }
 
@@ -93,6 +93,30 @@ TEST_F(TmLibrary, TaggedPatternCarriesTheNumbersOfTheNewSentence)
     m_tm.TMPatternTag();
     m_tm.TMAddSentencePair();
     EXPECT_EQ(lookUp("Page 7 of 12"), std::make_pair(J("12ページ中7ページ"), 4));
+}
+
+TEST_F(TmLibrary, LookUpGivesOnlyTheKindsOfHitItsOptionsAsk)
+{
+    ASSERT_EQ(m_tm.TMAddSentencePairDirect("The cat sat on the mat.", J("猫がマットに座った。").c_str(), 0), 0);
+    ASSERT_TRUE(entry<PFN_TMCreate>("TMCreate")(nullptr, nullptr));
+    m_tm.TMSetSentencePair("Page 3 of 10", J("10ページ中3ページ").c_str(), 0);
+    m_tm.TMPatternTag();
+    m_tm.TMAddSentencePair();
+    struct Case {
+        const char* source;
+        int options, kind;
+    };
+    const Case cases[] = {
+        {"The cat sat on the mat.", TM_SRCH_EXACT, 1},
+        {"The cat sat on the mat.", TM_SRCH_FUZZY, 2},  // the same sentence is a near one at 100%
+        {"The dog sat on the mat.", TM_SRCH_EXACT | TM_SRCH_PATTERN, 0},
+        {"Page 7 of 12", TM_SRCH_EXACT | TM_SRCH_FUZZY, 0},
+        {"Page 7 of 12", TM_SRCH_PATTERN, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " " + std::to_string(c.options));
+        EXPECT_EQ(lookUp(c.source, c.options).second, c.kind);
+    }
 }
 
 TEST_F(TmLibrary, StopEndsARunningFuzzySearchAndAPendingLookUp)

@@ -1,10 +1,13 @@
-// Bulk registration and threshold-bounded fuzzy scoring of the translation-memory store.
+// Bulk registration, the fuzzy index of new and earlier memories, and
+// threshold-bounded fuzzy scoring of the translation-memory store.
 #include "tmStore.h"
 #include "tmText.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 using namespace tmlib;
 
@@ -37,6 +40,57 @@ TEST(TmStore, BulkRegistrationIndexesEveryNewUnitAndLaterSingleAdds)
     auto later = db.fuzzy("a later single unit", 100, 50);
     ASSERT_EQ(later.size(), 1u);
     EXPECT_EQ(later.front().unit.translation, "later");
+}
+
+TEST(TmStore, BulkIntoALargerMemoryAndDeletionKeepTheIndexRight)
+{
+    QTemporaryDir dir;
+    Database db(dir.path().toStdString() + "/grow.qtm", false);
+    ASSERT_TRUE(db.open());
+    std::vector<Unit> first, second;
+    for (int i = 0; i < 600; ++i)
+        first.push_back({sentence(i), "t" + std::to_string(i), 0, false});
+    for (int i = 600; i < 900; ++i)
+        second.push_back({sentence(i), "t" + std::to_string(i), 0, false});
+    ASSERT_EQ(db.addMany(first), 600);
+    ASSERT_EQ(db.addMany(second), 300);  // fewer than the memory holds: merged as it goes
+    for (int i : {5, 650, 899}) {
+        auto hits = db.fuzzy(sentence(i), 100, 50);
+        ASSERT_FALSE(hits.empty()) << i;
+        EXPECT_EQ(hits.front().unit.source, sentence(i));
+    }
+    ASSERT_EQ(db.remove(sentence(650), "t650"), 1);
+    for (const auto& m : db.fuzzy(sentence(650), 90, 50))
+        EXPECT_NE(m.unit.source, sentence(650));
+}
+
+TEST(TmStore, MemoryWithTheEarlierTrigramIndexStillFindsNearUnits)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/old.qtm";
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "CREATE TABLE units(id INTEGER PRIMARY KEY, src TEXT NOT NULL, trn TEXT NOT NULL,"
+                           " flag INTEGER NOT NULL DEFAULT 0, pkey TEXT, created TEXT DEFAULT CURRENT_TIMESTAMP,"
+                           " UNIQUE(src, trn));"
+                           "CREATE VIRTUAL TABLE units_fts USING fts5(src, content='units', content_rowid='id',"
+                           " tokenize='trigram');"
+                           "CREATE TRIGGER units_ai AFTER INSERT ON units BEGIN"
+                           " INSERT INTO units_fts(rowid, src) VALUES (new.id, new.src); END;"
+                           "INSERT INTO units(src, trn) VALUES ('The red cat sleeps on the warm mat.', 'old');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    Database db(path, false);
+    ASSERT_TRUE(db.open());
+    ASSERT_EQ(db.add({"A unit added after the upgrade.", "new", 0, false}), 0);
+    auto old = db.fuzzy("The red dog sleeps on the warm mat.", 70, 50);
+    ASSERT_EQ(old.size(), 1u);
+    EXPECT_EQ(old.front().unit.translation, "old");
+    auto added = db.fuzzy("A unit added after an upgrade.", 70, 50);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added.front().unit.translation, "new");
 }
 
 TEST(TmText, BoundedScoreIsTheFullScoreOrBelowThreshold)

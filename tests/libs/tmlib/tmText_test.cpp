@@ -1,4 +1,4 @@
-// Fuzzy scores, tokens and trigram queries of the translation-memory library.
+// Fuzzy scores, tokens, index terms and trigram queries of the translation-memory library.
 #include "tmText.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +28,32 @@ TEST(TmText, TrigramsAreDistinctLowerCasedAndQuotedForTheIndex)
     EXPECT_EQ(trigrams("AbcAbc"), (std::vector<std::string>{"abc", "bca", "cab"}));
     EXPECT_EQ(trigrams("\xE7\x8C\xAB\xE3\x81\x8C\xE5\xBA\xA7").size(), 1u);  // three characters, nine bytes
     EXPECT_EQ(ftsPhrase("a\"b"), "\"a\"\"b\"");
+}
+
+TEST(TmText, IndexTermsArePairsOfLowerCasedWordsAndOfJapaneseCharacters)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> terms;
+    };
+    const Case cases[] = {
+        {"Hello, World's end. hello world's", {"hello world's", "world's end", "end hello"}},
+        {"Hello.", {"hello"}},                            // a lone word by itself
+        {"猫がマット", {"猫が", "がマ", "マッ", "ット"}},
+        {"猫", {"猫"}},                                  // a lone character by itself
+        {"猫。犬！", {"猫", "犬"}},                       // punctuation ends a run
+        {"Open ファイル2つ now", {"open", "ファ", "ァイ", "イル", "2", "つ", "now"}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(indexTerms(c.text), c.terms) << c.text;
+    // A stored text keeps the first, third, ... pair of each run.
+    std::vector<std::string> stored;
+    scanIndexTerms("a b c d 猫がマット", true, [&](std::string_view term, int, int) {
+        stored.emplace_back(term);
+        return true;
+    });
+    EXPECT_EQ(stored, (std::vector<std::string>{"a b", "c d", "猫が", "マッ"}));
 }
 
 TEST(TmText, DifferencesAreMarkedAndEscaped)

@@ -1,9 +1,12 @@
 // Translation commands: locks over the caret sentence and a selection, and the
-// translation-memory answers of a run through the memory's interface.
+// translation-memory answers of a run, through the memory's interface and
+// through the wrapper over the staged library.
 #include "cmdTestWindow.h"
 
 #include "client/modules/data/dataDocParam.h"
 #include "trmAccessManage.h"
+
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -162,6 +165,34 @@ TEST_F(MemoryRunTest, WrapperWithoutItsLibraryMissesAndTheEngineTranslates)
     completeAll();
     EXPECT_EQ(engine.sent.size(), 2u);
     EXPECT_EQ(model->GetFlags(2, 1) & 0x0F00, 0x0100);
+}
+
+TEST_F(MemoryRunTest, RegisteredSentenceComesFromTheMemoryAndANearOneAsNearWithoutTheEngine)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string user = dir.path().toStdString() + "/";
+    CtrmAccessManage trm;
+    ASSERT_EQ(trm.Load("Maravel", "QuillonV2", user.c_str(), user.c_str(), QUILLON_STAGE_DIR "/bin/rira400.dll"), 0);
+    trm.SetStartMode(1);
+    ASSERT_EQ(trm.Init(), 0);
+    ASSERT_EQ(trm.TMAddSentencePairDirect("The red cat sleeps on the warm mat.", J("赤い猫は暖かいマットで眠る。").c_str(), 0),
+              0);
+    CcmdTrsMemoryOfTrm memory(&trm);
+    host.memory = &memory;
+    doc->m_nTMSrchNear = 1;
+    add({{"The red cat sleeps on the warm mat.", ""},
+         {"The red dog sleeps on the warm mat.", ""},
+         {"Nothing like it was ever registered.", ""}});
+    run(TRS_CMD_RUN_ALL);
+    completeAll();
+    EXPECT_EQ(text(1, 1), J("赤い猫は暖かいマットで眠る。"));
+    EXPECT_EQ(model->GetFlags(1, 1) & 0x0FFF, 0x0201);
+    EXPECT_EQ(text(2, 1), J("赤い猫は暖かいマットで眠る。"));
+    EXPECT_EQ(model->GetFlags(2, 1) & 0x0FFF, 0x0401);
+    // Only the sentence the memory does not know reaches the engine.
+    EXPECT_EQ(engine.sent, std::vector<std::string>{"Nothing like it was ever registered."});
+    EXPECT_EQ(model->GetFlags(3, 1) & 0x0F00, 0x0100);
 }
 
 TEST_F(MemoryRunTest, MissWithoutALibraryGoesToTheEngineAndTmOnlyEmptiesIt)
