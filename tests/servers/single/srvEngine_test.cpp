@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -236,6 +237,10 @@ TEST_F(AsyncTranslationTest, ATimedOutRunKeepsItsRequestWhileTheNextClientStarts
         ASSERT_TRUE(pumpUntil([&] { return completions.size() == 2; }, 5000));
         pumpFor(100);
         ASSERT_EQ(completions.size(), 2u);
+        // The two completions come from different threads; which lands first is
+        // the bus's business, so they are compared by window.
+        std::sort(completions.begin(), completions.end(),
+                  [](const Completion& x, const Completion& y) { return x.window < y.window; });
         // a's run timed out on its own sentence; b's translated b's.
         EXPECT_EQ(completions[0].window, 1);
         EXPECT_EQ(completions[0].cmdId, 36023);
