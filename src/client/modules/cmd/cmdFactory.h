@@ -112,8 +112,6 @@ public:
 
 private:
     void execScripted(UINT nID, DcmdFileParam* arg);
-    BOOL runFilter(int direction, const CString& script, const CString& filter, const CString& input,
-                   const CString& output, const CString& inTag, const CString& outTag);
     // Converts the written file to the code page in place; FALSE keeps the
     // file as written and says why.
     BOOL reencodeOutput(const CString& written, const CString& givenPath, int nCodePage);

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -59,6 +60,21 @@ public:
 private:
     std::vector<CString> m_names;
 };
+
+// One script run, waited for: the script, its data-type word (empty for a
+// filter), the format tag at its index (0 input, 1 output) and the arguments.
+BOOL runScript(int direction, const CString& script, const char* dataType, int formatIndex, const CString& tag,
+               std::initializer_list<CString> arguments)
+{
+    CtoolScriptData data;
+    data.SetPath(script);
+    data.SetDataType(dataType);
+    if (!tag.IsEmpty())
+        data.SetFormat(formatIndex, tag);
+    for (const CString& a : arguments)
+        data.AddArgument(a);
+    return CcmdHost::Get()->RunScript(direction, data, TRUE);
+}
 
 }  // namespace
 
@@ -139,21 +155,6 @@ void CcmdFile::execScripted(UINT nID, DcmdFileParam* arg)
     arg->m_nResult = result ? 1 : 0;
 }
 
-BOOL CcmdFile::runFilter(int direction, const CString& script, const CString& filter, const CString& input,
-                         const CString& output, const CString& inTag, const CString& outTag)
-{
-    CtoolScriptData data;
-    data.SetPath(script);
-    if (!inTag.IsEmpty())
-        data.SetFormat(0, inTag);
-    if (!outTag.IsEmpty())
-        data.SetFormat(1, outTag);
-    data.AddArgument(filter);
-    data.AddArgument(input);
-    data.AddArgument(output);
-    return CcmdHost::Get()->RunScript(direction, data, TRUE);
-}
-
 BOOL CcmdFile::execOpenProcess(int nTranKind, int nFileKind, CString& strPath, const CString& strFilter,
                                const CString& strFilterScript, const CString& strScript, int* pbAlreadyOpen,
                                int nCodePage)
@@ -221,7 +222,7 @@ BOOL CcmdFile::execOpenProcess(int nTranKind, int nFileKind, CString& strPath, c
     // 6.
     if (result && !strFilter.IsEmpty() && !tag.IsEmpty()) {
         const CString filtered = temps.Make(given);
-        if (runFilter(nTranKind, strFilterScript, strFilter, path, filtered, tag, CString())) {
+        if (runScript(nTranKind, strFilterScript, "", 0, tag, {strFilter, path, filtered})) {
             path = filtered;
         } else {
             FILE_TRACE(2, "%s", J("CcmdFile::execOpenProcess() フィルタースクリプト実行に失敗(そのまま継続)").c_str());
@@ -231,13 +232,7 @@ BOOL CcmdFile::execOpenProcess(int nTranKind, int nFileKind, CString& strPath, c
         changed = TRUE;
     const BOOL withScript = !strScript.IsEmpty() && !tag.IsEmpty();
     auto runInputScript = [&](const char* dataType) {
-        CtoolScriptData data;
-        data.SetPath(strScript);
-        data.SetDataType(dataType);
-        data.SetFormat(0, tag);
-        data.AddArgument(path);
-        data.AddArgument(given);
-        host->RunScript(nTranKind, data, TRUE);
+        runScript(nTranKind, strScript, dataType, 0, tag, {path, given});
     };
     // Steps 7 and 8 end alike once the document holds the file.
     auto takeDocument = [&](CDocument* doc) {
@@ -319,20 +314,14 @@ BOOL CcmdFile::execInsertProcess(int nTranKind, int nFileKind, CString& strPath,
     // 3.
     if (!strFilter.IsEmpty()) {
         const CString filtered = temps.Make(given);
-        if (runFilter(nTranKind, strFilterScript, strFilter, path, filtered, CString(), CString()))
+        if (runScript(nTranKind, strFilterScript, "", 0, CString(), {strFilter, path, filtered}))
             path = filtered;
         else
             FILE_TRACE(2, "%s", J("CcmdFile::execOpenProcess() フィルタースクリプト実行に失敗(そのまま継続)").c_str());
     }
     // 4.
     if (!strScript.IsEmpty()) {
-        CtoolScriptData data;
-        data.SetPath(strScript);
-        data.SetDataType("Insert");
-        data.SetFormat(0, tag);
-        data.AddArgument(path);
-        data.AddArgument(given);
-        host->RunScript(nTranKind, data, TRUE);
+        runScript(nTranKind, strScript, "Insert", 0, tag, {path, given});
         return TRUE;
     }
     app->m_nCurFileKind = nFileKind;
@@ -388,12 +377,7 @@ BOOL CcmdFile::execSaveProcess(int nTranKind, CString& strPath, const CString& s
     }
     // 3.
     if (!strScript.IsEmpty()) {
-        CtoolScriptData data;
-        data.SetPath(strScript);
-        data.SetDataType("Opened");
-        data.SetFormat(1, strTag);
-        data.AddArgument(path);
-        if (!host->RunScript(nTranKind, data, TRUE)) {
+        if (!runScript(nTranKind, strScript, "Opened", 1, strTag, {path})) {
             FILE_TRACE(1, J("CcmdFile::execSaveProcess() スクリプト実行の失敗(%s)").c_str(), strScript.GetString());
             result = FALSE;
         }
@@ -413,7 +397,7 @@ BOOL CcmdFile::execSaveProcess(int nTranKind, CString& strPath, const CString& s
     }
     // 4.
     if (result && !strFilter.IsEmpty()) {
-        if (!runFilter(nTranKind, strFilterScript, strFilter, filterInput, given, CString(), strTag))
+        if (!runScript(nTranKind, strFilterScript, "", 1, strTag, {strFilter, filterInput, given}))
             FILE_TRACE(1, J("CcmdFile::execSaveProcess() フィルター実行の失敗(%s)").c_str(),
                        strFilterScript.GetString());
         CdataAppParam::DeleteFileIfExists(filterInput.GetString());
