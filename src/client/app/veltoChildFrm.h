@@ -65,6 +65,7 @@ public:
 
     // The window as the translation run sees it.
     CengineAccessBase* GetEngineAccess() override { return m_pEngine; }
+    void ForgetEngineAccess() override { m_pEngine = nullptr; }
     int GetTranKind() override { return m_nKind; }
     CveltoEdit* GetActiveEdit() override;
     DcmdTrsRunInfo* GetRunInfo() override;

@@ -142,6 +142,9 @@ public:
     virtual ~CcmdTargetFrame();
 
     virtual CengineAccessBase* GetEngineAccess() = 0;
+    // The connection was given back: GetEngineAccess answers null until the
+    // window connects again.
+    virtual void ForgetEngineAccess() {}
     // 0 EJ, 1 JE, 2 browser.
     virtual int GetTranKind() = 0;
     // The active pane; null in print preview.
