@@ -2,6 +2,7 @@
 // against the same sentences through the engine in-process, and each server's
 // start to its first translation in a new process. Run under dbus-run-session
 // with the installed EDICT.
+#include "../benchSentences.h"
 #include "engineAccess.h"
 #include "ejeglib.h"
 #include "platform/automation.h"
@@ -21,16 +22,6 @@
 
 namespace {
 
-const char* const kSentences[] = {
-    "This is a pen.",
-    "The children were reading books in the library.",
-    "We walked to the station and took the train.",
-    "She wrote a long letter to her mother.",
-    "Dogs and cats are running in the garden.",
-    "The government announced a new policy on energy.",
-    "I bought three apples at the market yesterday.",
-    "They have finished the difficult work.",
-};
 constexpr int kCount = sizeof kSentences / sizeof *kSentences;
 
 // One engine server as the workbench's engine-server list names it.

@@ -13,6 +13,7 @@
 #include "platform/literal.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
+#include "platform/process.h"
 #include "platform/recentfiles.h"
 #include "splashWnd.h"
 #include "trmAccessManage.h"
@@ -117,6 +118,59 @@ public:
         if (frame)
             frame->MDIActivate();
     }
+    CDocument* FindDocument(int direction, const char* path, int fileKind) override
+    {
+        return m_app.FindDocument(direction, path, fileKind);
+    }
+    int CountDocuments(int direction) override { return m_app.CountDocuments(direction); }
+    int CountBusyDocuments(int direction) override { return m_app.CountBusyDocuments(direction); }
+    CDocument* OpenInNewWindow(int direction, const char* path) override
+    {
+        CveltoMultiDocTemplate* t = direction >= 0 && direction <= 1 ? m_app.m_pDocTemplate[direction] : nullptr;
+        return t ? t->OpenDocumentFile(path, FALSE, TRUE, TRUE, nullptr) : nullptr;
+    }
+    // The script host takes the main frame's switches, then the record's;
+    // every part is one argument, never a shell's word.
+    BOOL RunScript(int direction, const CtoolScriptData& data, BOOL wait) override
+    {
+        if (data.m_strPath.IsEmpty())
+            return FALSE;
+        std::vector<std::string> argv = {platform::toOsPath(data.m_strPath.GetString()), "/ST:1", "/PID:Quillon.App.2",
+                                         std::string("/TK:") + (direction == 1 ? "JE" : "EJ")};
+        if (!data.m_strDataType.IsEmpty())
+            argv.push_back("/DT:" + data.m_strDataType.str());
+        const char* keys[2] = {"/IF:", "/OF:"};
+        for (int i = 0; i < 2; ++i)
+            if (!data.m_strFormat[i].IsEmpty())
+                argv.push_back(keys[i] + data.m_strFormat[i].str());
+        for (const CString& a : data.m_arguments)
+            argv.push_back(a.str());
+        const long pid = platform::startProcess(argv);
+        if (!pid)
+            return FALSE;
+        return wait ? platform::waitProcess(pid) == 0 : TRUE;
+    }
+    BOOL InsertDocument(CDocument* doc, const char* path) override
+    {
+        auto* pair = dynamic_cast<CveltoDoc*>(doc);
+        return pair && pair->InsertDocument(path);
+    }
+    void SetDocTitle(CDocument* doc, const char* path) override
+    {
+        if (auto* pair = dynamic_cast<CveltoDoc*>(doc))
+            pair->SetDocTitle(path, FALSE, TRUE);
+    }
+    void SetOutputCharset(CDocument* doc, const char* charset) override
+    {
+        if (auto* pair = dynamic_cast<CveltoDoc*>(doc))
+            pair->m_strHtmlCharset = charset ? charset : "";
+    }
+    void ActivateDocument(CDocument* doc) override
+    {
+        if (auto* pair = dynamic_cast<CveltoDoc*>(doc))
+            pair->ActivateFrame();
+    }
+    BOOL ShellOpen(const char* path) override { return m_app.ShellOpen(path); }
 
 private:
     CveltoApp& m_app;

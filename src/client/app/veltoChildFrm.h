@@ -72,6 +72,7 @@ public:
     BOOL HasDefwordMgr() override { return FALSE; }
     BOOL IsDefwordEnabled() override { return FALSE; }
     BOOL SetDefwordsToEngine() override { return FALSE; }
+    void ForgetEngineAccess() override { m_pEngine = nullptr; }
     int GetTranKind() override { return m_nKind; }
     CveltoEdit* GetActiveEdit() override;
     DcmdTrsRunInfo* GetRunInfo() override;

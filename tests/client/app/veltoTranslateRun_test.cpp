@@ -163,6 +163,12 @@ TEST_F(WorkbenchTranslateRun, TranslateAllInAnEJWindowGivesEverySentenceItsJapan
         EXPECT_TRUE(hasJapanese(model->GetText(s, 1, 1)));
         EXPECT_EQ(model->GetFlags(s, 1) & 0x0F01, 0x0101);
     }
+    // The window kept its connection through the run: a second run in it
+    // translates again (it once reached a connection the first run had given back).
+    ASSERT_NE(frame->GetEngineAccess(), nullptr);
+    view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
+    ASSERT_TRUE(pumpUntil([&] { return view->m_runInfo.nKind == 0 && !pane->IsTranslating(); }, 60000));
+    EXPECT_TRUE(hasJapanese(model->GetText(2, 1, 1)));
 
     closeWithoutSaving(main);
 }

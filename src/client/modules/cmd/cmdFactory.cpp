@@ -96,7 +96,3 @@ DcmdTrsRunInfo* CcmdBase::GetRunInfo()
 }
 
 void CcmdBase::DispatchPendingMessages() { CcmdHost::Get()->DispatchPendingMessages(); }
-
-void CcmdFile::Execute(UINT, void*)
-{
-}

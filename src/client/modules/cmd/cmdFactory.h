@@ -26,6 +26,8 @@ enum : UINT {
     ID_CMD_FILE_NEW_EJ = 36100,
     ID_CMD_FILE_NEW_JE = 36101,
     ID_CMD_FILE_OPEN_PARAM = 36163,
+    ID_CMD_FILE_SAVE_PARAM = 36164,
+    ID_CMD_FILE_INSERT_PARAM = 36165,
     ID_CMD_WEB_SEARCH_SITE = 36203,
     ID_CMD_FILE_NEW = ID_FILE_NEW,
     ID_CMD_FILE_OPEN = ID_FILE_OPEN,
@@ -49,6 +51,7 @@ struct DcmdFileParam {
     LPCSTR m_pszPage = nullptr;  // web-search page; null: the configured site
     DcmdParam* m_pParam = nullptr;
     CDocument* m_pResult = nullptr;  // the document a file command opened
+    int m_nResult = 0;               // scripted open, save, insert: 1 success, 0 failure
 };
 
 // The argument block of the dictionary look-up (36034) and registration
@@ -95,11 +98,34 @@ protected:
     virtual CcmdBase* CreateCommand() = 0;
 };
 
-// The file commands. Those that open, save and create documents come with the
-// document classes; until then every id is one the command does not serve.
+// The file commands: the three processes by which a file enters and leaves a
+// pair window, and their scripted commands.
 class CcmdFile : public CcmdBase {
 public:
     void Execute(UINT nID, void* pArg) override;
+
+    // On return strPath is the path the window's document carries, never a
+    // temporary's.
+    BOOL execOpenProcess(int nTranKind, int nFileKind, CString& strPath, const CString& strFilter,
+                         const CString& strFilterScript, const CString& strScript, int* pbAlreadyOpen, int nCodePage);
+    BOOL execInsertProcess(int nTranKind, int nFileKind, CString& strPath, const CString& strFilter,
+                           const CString& strFilterScript, const CString& strScript, int nCodePage);
+    // pszTitle null: no HTML rendering.
+    BOOL execSaveProcess(int nTranKind, CString& strPath, const CString& strFilter, const CString& strFilterScript,
+                         const CString& strScript, const CString& strTag, const char* pszTitle,
+                         const char* pszHtmlPath, int nCodePage);
+    // The document of the target window's active view.
+    CDocument* GetDocument();
+    // Whether another window of the direction may open.
+    static BOOL CanOpenWindow(int direction);
+
+private:
+    void execScripted(UINT nID, DcmdFileParam* arg);
+    // Converts the written file to the code page in place; FALSE keeps the
+    // file as written and says why.
+    BOOL reencodeOutput(const CString& written, const CString& givenPath, int nCodePage);
+    void showText(int style, const CString& text);
+    void showMessage(int style, int number, const char* argument = nullptr);
 };
 
 // The translation factory; in multi-server mode it remembers its pane, so that

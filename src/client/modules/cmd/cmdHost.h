@@ -3,10 +3,13 @@
 // translation-memory look-up of the translation run (CcmdTrsMemory).
 #pragma once
 
+#include "platform/cstring.h"
 #include "platform/wintypes.h"
 
 #include <memory>
+#include <vector>
 
+class CDocument;
 class CcmdTrsState;
 class CdataAppParam;
 class CdataDocParam;
@@ -53,6 +56,27 @@ private:
     CtrmAccessManage* m_pTrm;
 };
 
+// One script run of the file commands: the script, its data-type word, its
+// input and output format tags and its arguments, which the script host gets
+// as "/DT:", "/IF:", "/OF:" switches and quoted arguments.
+class CtoolScriptData {
+public:
+    void SetPath(const CString& path) { m_strPath = path; }
+    void SetDataType(const CString& type) { m_strDataType = type; }
+    // Index 0 the input format, 1 the output format.
+    void SetFormat(int index, const CString& tag)
+    {
+        if (index == 0 || index == 1)
+            m_strFormat[index] = tag;
+    }
+    void AddArgument(const CString& argument) { m_arguments.push_back(argument); }
+
+    CString m_strPath;
+    CString m_strDataType;
+    CString m_strFormat[2];
+    std::vector<CString> m_arguments;
+};
+
 // The application as the commands see it; the workbench installs its own at
 // start, tests install theirs. Without one every service answers "nothing".
 class CcmdHost {
@@ -76,6 +100,40 @@ public:
     virtual BOOL IsTmSearching() { return FALSE; }
     // Makes the frame the active document window.
     virtual void ActivateFrame(CMDIChildWnd* frame) { (void)frame; }
+
+    // What the file commands need of the documents and their windows.
+    // The open document of the direction read from that path as that kind.
+    virtual CDocument* FindDocument(int direction, const char* path, int fileKind)
+    {
+        (void)direction, (void)path, (void)fileKind;
+        return nullptr;
+    }
+    virtual int CountDocuments(int direction) { (void)direction; return 0; }
+    // Documents of the direction whose pane runs a translation.
+    virtual int CountBusyDocuments(int direction) { (void)direction; return 0; }
+    // The direction's template opens the file in a new window, outside the
+    // recent-file list; null when it cannot.
+    virtual CDocument* OpenInNewWindow(int direction, const char* path)
+    {
+        (void)direction, (void)path;
+        return nullptr;
+    }
+    // The window's batch file translation has files still to do.
+    virtual BOOL IsFileRunInProgress(CMDIChildWnd* frame) { (void)frame; return FALSE; }
+    // Runs the script, with `wait` until it ends; TRUE when it ran and succeeded.
+    virtual BOOL RunScript(int direction, const CtoolScriptData& data, BOOL wait)
+    {
+        (void)direction, (void)data, (void)wait;
+        return FALSE;
+    }
+    // The pair document's own operations.
+    virtual BOOL InsertDocument(CDocument* doc, const char* path) { (void)doc, (void)path; return FALSE; }
+    virtual void SetDocTitle(CDocument* doc, const char* path) { (void)doc, (void)path; }
+    // The charset the document's next export declares; empty: its own.
+    virtual void SetOutputCharset(CDocument* doc, const char* charset) { (void)doc, (void)charset; }
+    // Brings the document's window to the front.
+    virtual void ActivateDocument(CDocument* doc) { (void)doc; }
+    virtual BOOL ShellOpen(const char* path) { (void)path; return FALSE; }
 };
 
 // A document window as the commands use it; the child frame implements it.
@@ -84,6 +142,9 @@ public:
     virtual ~CcmdTargetFrame();
 
     virtual CengineAccessBase* GetEngineAccess() = 0;
+    // The connection was given back: GetEngineAccess answers null until the
+    // window connects again.
+    virtual void ForgetEngineAccess() {}
     // 0 EJ, 1 JE, 2 browser.
     virtual int GetTranKind() = 0;
     // The active pane; null in print preview.

@@ -4,6 +4,7 @@
 
 #include "cmdHost.h"
 #include "cmdTrsState.h"
+#include "client/modules/data/dataAppParam.h"
 #include "client/modules/edit/veltoEdit.h"
 #include "engineAccess.h"
 #include "libs/mrmsg/msgApi.h"
@@ -147,6 +148,16 @@ void CcmdTrs::execTrsRun()
 {
     if (CveltoEdit* edit = GetActiveEdit())
         edit->ClearTermSearch();
+    CcmdHost* host = CcmdHost::Get();
+    CdataAppParam* app = host->GetAppParam();
+    // In multi-server mode MultiTranMax bounds the windows of a direction that
+    // translate at once; below 0 it is no bound.
+    if (host->IsMultiServer() && app && app->m_nMultiTranMax >= 0 &&
+        host->CountBusyDocuments(GetTranKind()) >= app->m_nMultiTranMax) {
+        if (CmsgApi* msg = GetMsgApi())
+            msg->Display(MSGSTYLE_BOX_INFO, TRS_MSG_TRANSLATION_LIMIT, app->m_nMultiTranMax);
+        return;
+    }
     CcmdTrsState* state = GetState(0);
     if (state && !state->DoConduct(this))
         traceError("CcmdTrs::execTrsRun DoConduct Error this=%p", this);

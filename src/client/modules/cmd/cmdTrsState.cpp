@@ -110,19 +110,28 @@ void engineSetAction(CcmdTrs* cmd, BOOL on)
         manage->SetAction(cmd->GetTranKind(), frame->GetSafeHwnd(), on);
 }
 
-// The window was deactivated while it translated.
+// The window was deactivated while it translated and is not the active one
+// now. The engine's activation mark alone does not say so: a window that
+// connected on activation and never lost it carries no mark.
 bool wasDeactivated(CcmdTrs* cmd)
 {
-    CengineAccessManage* manage = CcmdHost::Get()->GetEngineManage();
+    CcmdHost* host = CcmdHost::Get();
+    CengineAccessManage* manage = host->GetEngineManage();
     CMDIChildWnd* frame = cmd->GetTargetFrame();
-    return manage && frame && !manage->IsActivate(cmd->GetTranKind(), frame->GetSafeHwnd());
+    return manage && frame && frame != host->GetActiveChildFrame() &&
+           !manage->IsActivate(cmd->GetTranKind(), frame->GetSafeHwnd());
 }
 
+// The window's connection goes, and the window forgets it: a later command
+// must not reach the engine through it.
 void disconnect(CcmdTrs* cmd)
 {
     CengineAccessManage* manage = CcmdHost::Get()->GetEngineManage();
-    if (CMDIChildWnd* frame = cmd->GetTargetFrame(); manage && frame)
+    if (CMDIChildWnd* frame = cmd->GetTargetFrame(); manage && frame) {
         manage->DisConnect(frame->GetSafeHwnd());
+        if (CcmdTargetFrame* target = cmd->GetTarget())
+            target->ForgetEngineAccess();
+    }
 }
 
 void unlockEngine(CcmdTrs* cmd, const char* format)

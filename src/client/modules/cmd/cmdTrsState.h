@@ -78,6 +78,7 @@ enum : int {
     TRS_MSG_TM_ONE = 40307,
     TRS_MSG_TM_RANGE = 40308,
     TRS_MSG_UNNUMBERED = 40326,
+    TRS_MSG_TRANSLATION_LIMIT = 42004,
 };
 
 // Split of a long sentence: byte positions of the two parts.

@@ -135,8 +135,10 @@ public:
     CcmdTrsMemory* InitTrm() override { return memory; }
     void ActivateFrame(CMDIChildWnd* frame) override { active = frame; }
     CengineAccessManage* GetEngineManage() override { return engineManage; }
+    int CountBusyDocuments(int) override { return busyDocuments; }
 
     BOOL multi = FALSE;
+    int busyDocuments = 0;
     CMDIChildWnd* active = nullptr;
     CWnd* mainWnd = nullptr;
     CdataAppParam* appParam = nullptr;
@@ -145,6 +147,15 @@ public:
     CmsgApi msg;
     std::vector<UINT> posted;
 };
+
+// Whether a message of that number was shown since the record was cleared.
+inline bool shownMessage(int number)
+{
+    for (const auto& r : CmsgApi::Recorded())
+        if (r.number == number)
+            return true;
+    return false;
+}
 
 // One EJ window with its pane on a model, the engine and the host installed.
 class TrsWindowTest : public PaneTest {
@@ -195,13 +206,8 @@ protected:
         pumpFor(5);
     }
     const char* state() { return CcmdTrsState::SlotOf(frame.m_nCompletionCmdId)->GetRuntimeClassName(); }
-    bool shown(int number) const
-    {
-        for (const auto& r : CmsgApi::Recorded())
-            if (r.number == number)
-                return true;
-        return false;
-    }
+    // The pane fixture's shown() lists the numbers; this asks for one.
+    bool shown(int number) const { return shownMessage(number); }
 
     TestHost host;
     ScriptedEngine engine;

@@ -4,6 +4,11 @@
 // in the middle.
 #include "cmdTestWindow.h"
 
+#include "client/modules/cmd/cmdFactory.h"
+#include "client/modules/data/dataNPairFile.h"
+#include "platform/codepage.h"
+#include "platform/docview.h"
+
 #include "platform/msgmap.h"
 #include "servers/single/testBus.h"
 
@@ -14,6 +19,46 @@
 namespace {
 
 const char* const kProgId = "TrnSrvEJ.DocumentA.qln2";
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A pair document on the pane's model: the pair file, the translation text
+// and the pair text, by the current file kind as the file commands set it.
+class PaneDocument : public CDocument, public CdataNPairFileOwner {
+public:
+    PaneDocument(CdataNBase* model, CdataAppParam* app) : m_model(model), m_app(app) {}
+    BOOL OnOpenDocument(LPCSTR path) override { return CdataNPairFile(this).ReadPairFile(path) >= 0; }
+    BOOL OnSaveDocument(LPCSTR path) override
+    {
+        switch (m_app->m_nCurFileKind) {
+        case FILEKIND_TRF: return CdataNPairFile(this).WritePairFile(path, 1) == 0;
+        case FILEKIND_TRA: return m_model->GetIo()->ExportSideText(path, 1, 0, -1) >= 0;
+        case FILEKIND_OUT: return m_model->GetIo()->ExportPairs(path, 0, -1, 0) >= 0;
+        default: return FALSE;
+        }
+    }
+    CdataNBase* GetModel() override { return m_model; }
+    int GetDirection() override { return 0; }
+    CdataAppParam* GetAppParam() override { return nullptr; }
+    CdataDocParam* GetDocParam() override { return nullptr; }
+    CengineAccessManageDictID* GetDictIDManager() override { return nullptr; }
+    WORD* GetPaletteCodes() override { return nullptr; }
+    // No defined words: an empty block.
+    BOOL SaveDefwords(std::vector<BYTE>* block) override
+    {
+        block->clear();
+        return TRUE;
+    }
+    BOOL LoadDefwords(const BYTE*, int) override { return TRUE; }
+
+private:
+    CdataNBase* m_model;
+    CdataAppParam* m_app;
+};
 
 // The pane with its real translation factory, as the workbench builds it.
 class RoadPane : public TestPane {
@@ -169,6 +214,67 @@ TEST_F(RoadTest, StopInTheMiddleLeavesTheRestUntranslatedAndTheDocumentUsable)
     pane->OnCmdMsg(TRS_CMD_RUN, CN_COMMAND, nullptr, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return frame.runInfo.nKind == 0; }, 20000));
     EXPECT_TRUE(hasJapanese(model->GetText(50, 1, 1)));
+}
+
+// After the run the window's text is saved as the pair file, the window
+// emptied and the file opened into it again, then exported as translation
+// text and as pair text with its HTML rendering, all through the file commands.
+TEST_F(RoadTest, TranslatedTextIsSavedReopenedAndExportedThroughTheFileCommands)
+{
+    load50();
+    pane->OnCmdMsg(TRS_CMD_RUN_ALL, CN_COMMAND, nullptr, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return frame.runInfo.nKind == 0; }, 60000));
+    std::vector<std::string> translations;
+    for (int s = 1; s <= 50; ++s)
+        translations.push_back(model->GetText(s, 1, 1));
+    ASSERT_TRUE(hasJapanese(translations.back()));
+
+    const std::string folder = dir.path().toStdString() + "/";
+    CdataAppParam app;
+    app.SetWorkDir((folder + "work/").c_str());
+    ASSERT_TRUE(CdataAppParam::CreateDirIfMissing((folder + "work/").c_str()));
+    host.appParam = &app;
+    PaneDocument document(model, &app);
+    view->m_pDocument = &document;
+    frame.SetActiveView(view.get(), FALSE);
+    CcmdFile files;
+
+    app.m_nCurFileKind = FILEKIND_TRF;
+    CString pair = (folder + "fifty.qej").c_str();
+    ASSERT_TRUE(files.execSaveProcess(0, pair, "", "", "", "trf", nullptr, nullptr, 0));
+    EXPECT_TRUE(shownMessage(40012));
+
+    model->ResetDocument(0, 1);
+    ASSERT_TRUE(model->IsEmptyDocument());
+    int already = 0;
+    ASSERT_TRUE(files.execOpenProcess(0, FILEKIND_TRF, pair, "", "", "", &already, 0));
+    EXPECT_EQ(already, 0);
+    ASSERT_EQ(model->GetSentenceCount(), 50);
+    for (int s = 1; s <= 50; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(std::string(model->GetText(s, 1, 1)), translations[s - 1]);
+        EXPECT_EQ(model->GetFlags(s, 1) & 0x0F01, 0x0101);
+    }
+
+    app.m_nCurFileKind = FILEKIND_TRA;
+    CString text = (folder + "fifty-ja.txt").c_str();
+    ASSERT_TRUE(files.execSaveProcess(0, text, "", "", "", "tra", nullptr, nullptr, 932));
+    const std::string exported = readFile(text.str());
+    EXPECT_NE(exported.find(translations.front()), std::string::npos);
+    EXPECT_NE(exported.find(translations.back()), std::string::npos);
+    EXPECT_TRUE(document.IsModified());
+
+    // Pair text in UTF-8 with its HTML rendering beside it.
+    app.m_nCurFileKind = FILEKIND_OUT;
+    CString pairText = (folder + "fifty-pair.txt").c_str();
+    const std::string html = folder + "work/tra_view_ej.html";
+    ASSERT_TRUE(files.execSaveProcess(0, pairText, "", "", "", "out", "fifty-pair.txt", html.c_str(), 65001));
+    const std::string page = readFile(html);
+    EXPECT_NE(page.find(platform::cp932ToUtf8(translations.front())), std::string::npos);
+    EXPECT_NE(readFile(pairText.str()).find(platform::cp932ToUtf8(translations.back())), std::string::npos);
+    frame.SetActiveView(nullptr, FALSE);
+    view->m_pDocument = &doc;
+    host.appParam = nullptr;
 }
 
 }  // namespace

@@ -134,6 +134,33 @@ TEST_F(TrsStateTest, RunWithoutSelectionTranslatesOnlyTheCaretSentence)
     EXPECT_TRUE(text(1, 1).empty());
 }
 
+TEST_F(TrsStateTest, MultiServerRunBeyondMultiTranMaxShows42004AndStartsNothing)
+{
+    CdataAppParam app;
+    app.m_nMultiTranMax = 1;
+    host.appParam = &app;
+    host.multi = TRUE;
+    real.Execute(TRS_CMD_INIT_STATE, nullptr);
+    sentences(2);
+    struct Case {
+        int busy;
+        bool refused;
+    } cases[] = {{1, true}, {0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.busy);
+        CmsgApi::ClearRecorded();
+        host.busyDocuments = c.busy;
+        run(TRS_CMD_RUN_ALL);
+        EXPECT_EQ(engine.locks, c.refused ? 0 : 1);
+        ASSERT_EQ(shown(TRS_MSG_TRANSLATION_LIMIT), c.refused);
+        if (c.refused) {
+            EXPECT_NE(CmsgApi::Recorded().back().text.str().find("1"), std::string::npos);
+        }
+        completeAll();
+    }
+    host.appParam = nullptr;
+}
+
 TEST_F(TrsStateTest, RunFromCaretTranslatesToTheLastSentence)
 {
     sentences(4);

@@ -1,0 +1,426 @@
+// The file commands: opening a file into a pair window, inserting one at the
+// caret and saving or exporting the window's document, each through its
+// conversions and scripts, with every temporary removed at the end.
+#include "cmdFactory.h"
+
+#include "cmdHost.h"
+#include "cmdTrsState.h"
+#include "client/modules/data/dataAppParam.h"
+#include "client/modules/data/dataMLang.h"
+#include "client/modules/data/dataNBase.h"
+#include "client/modules/data/dataNExport.h"
+#include "client/modules/edit/veltoEdit.h"
+#include "libs/mrmsg/msgApi.h"
+#include "platform/docview.h"
+#include "platform/files.h"
+#include "platform/frame.h"
+#include "platform/literal.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+#define FILE_TRACE(level, ...)                                \
+    do {                                                      \
+        CtraceApi::TraceInfo("cmdFile", __LINE__, (level));   \
+        CtraceApi::TraceFile(__VA_ARGS__);                    \
+    } while (0)
+
+enum : int {
+    MSG_TEXT_EXPORTED = 40009,
+    MSG_PAIR_SAVED = 40012,
+    MSG_SAVE_FAILED = 40230,
+    MSG_HTML_EXPORTED = 41203,
+    MSG_WINDOW_LIMIT = 42003,
+    MSGSTYLE_SAVE_FAILED = 8706,
+};
+
+CdataAppParam* appParam() { return CcmdHost::Get()->GetAppParam(); }
+
+// The pair-file kinds, which are read and written as they stand.
+bool isNativeKind(int kind) { return kind == FILEKIND_TRF || kind == FILEKIND_TRP || kind == FILEKIND_TRM; }
+
+// Temporaries of one process, deleted when it ends whatever the outcome.
+class TempFiles {
+public:
+    ~TempFiles()
+    {
+        for (const CString& name : m_names)
+            CdataAppParam::DeleteFileIfExists(name.GetString());
+    }
+    CString Make(const CString& from)
+    {
+        m_names.push_back(appParam()->MakeTempFileName(from.GetString()));
+        return m_names.back();
+    }
+
+private:
+    std::vector<CString> m_names;
+};
+
+// One script run, waited for: the script, its data-type word (empty for a
+// filter), the format tag at its index (0 input, 1 output) and the arguments.
+BOOL runScript(int direction, const CString& script, const char* dataType, int formatIndex, const CString& tag,
+               std::initializer_list<CString> arguments)
+{
+    CtoolScriptData data;
+    data.SetPath(script);
+    data.SetDataType(dataType);
+    if (!tag.IsEmpty())
+        data.SetFormat(formatIndex, tag);
+    for (const CString& a : arguments)
+        data.AddArgument(a);
+    return CcmdHost::Get()->RunScript(direction, data, TRUE);
+}
+
+}  // namespace
+
+void CcmdFile::showText(int style, const CString& text)
+{
+    if (CmsgApi* msg = GetMsgApi())
+        msg->Display(style, "%s", text.GetString());
+}
+
+void CcmdFile::showMessage(int style, int number, const char* argument)
+{
+    if (CmsgApi* msg = GetMsgApi())
+        msg->Display(style, number, argument ? argument : "");
+}
+
+CDocument* CcmdFile::GetDocument()
+{
+    CMDIChildWnd* frame = GetTargetFrame();
+    if (!frame)
+        return nullptr;
+    CView* view = frame->GetActiveView();
+    return view ? view->GetDocument() : nullptr;
+}
+
+BOOL CcmdFile::CanOpenWindow(int direction)
+{
+    CcmdHost* host = CcmdHost::Get();
+    if (host->IsMultiServer()) {
+        CdataAppParam* app = host->GetAppParam();
+        return app && app->CanOpenDocument(direction);
+    }
+    return CcmdTrsState::FindFreeCommandId(direction) != 0 && host->CountDocuments(direction) < 5;
+}
+
+void CcmdFile::Execute(UINT nID, void* pArg)
+{
+    auto* arg = static_cast<DcmdFileParam*>(pArg);
+    switch (nID) {
+    case ID_CMD_FILE_OPEN_PARAM:
+    case ID_CMD_FILE_SAVE_PARAM:
+    case ID_CMD_FILE_INSERT_PARAM:
+        if (arg && arg->m_pParam)
+            execScripted(nID, arg);
+        break;
+    default: break;
+    }
+}
+
+void CcmdFile::execScripted(UINT nID, DcmdFileParam* arg)
+{
+    DcmdParam& p = *arg->m_pParam;
+    p.m_wordArray.resize(3, 0);
+    p.m_strArray.resize(5);
+    const std::vector<CString>& s = p.m_strArray;
+    CString path = s[0];
+    BOOL result = FALSE;
+    switch (nID) {
+    case ID_CMD_FILE_OPEN_PARAM: {
+        if (p.m_pPtr)
+            m_pFrame = static_cast<CMDIChildWnd*>(p.m_pPtr);
+        int already = 0;
+        result = execOpenProcess(p.m_wordArray[0], p.m_wordArray[1], path, s[1], s[2], s[3], &already,
+                                 p.m_wordArray[2]);
+        p.m_nInt = already ? -1 : 0;
+        if (result)
+            arg->m_pResult = GetDocument();
+        break;
+    }
+    case ID_CMD_FILE_SAVE_PARAM:
+        if (p.m_pPtr)
+            m_pFrame = static_cast<CMDIChildWnd*>(p.m_pPtr);
+        result = execSaveProcess(p.m_wordArray[0], path, s[1], s[2], s[3], s[4], nullptr, nullptr, 0);
+        break;
+    default:
+        result = execInsertProcess(p.m_wordArray[0], p.m_wordArray[1], path, s[1], s[2], s[3], 0);
+        break;
+    }
+    arg->m_nResult = result ? 1 : 0;
+}
+
+BOOL CcmdFile::execOpenProcess(int nTranKind, int nFileKind, CString& strPath, const CString& strFilter,
+                               const CString& strFilterScript, const CString& strScript, int* pbAlreadyOpen,
+                               int nCodePage)
+{
+    CcmdHost* host = CcmdHost::Get();
+    CdataAppParam* app = host->GetAppParam();
+    int dummy = 0;
+    int& alreadyOpen = pbAlreadyOpen ? *pbAlreadyOpen : dummy;
+    alreadyOpen = 0;
+    if (!app)
+        return FALSE;
+    BOOL result = TRUE;
+    // 1.
+    CString tag = CdataAppParam::GetKindTag(nFileKind);
+    if (isNativeKind(nFileKind) ||
+        ((nFileKind == FILEKIND_DOC || nFileKind == FILEKIND_RTF) &&
+         app->GetProductKind().CompareNoCase("Quillon") == 0))
+        tag.Empty();
+    // 2.
+    if (CDocument* found = host->FindDocument(nTranKind, strPath.GetString(), nFileKind)) {
+        if (host->IsFileRunInProgress(GetTargetFrame())) {
+            CString text;
+            text.Format(J("次のファイルは既に開かれているので、スキップします。\r\n\r\n%s").c_str(), strPath.GetString());
+            showText(MSGSTYLE_BOX_ERROR, text);
+            return FALSE;
+        }
+        host->ActivateDocument(found);
+        showText(MSGSTYLE_BOX_ERROR, J("既に開かれています。").c_str());
+        alreadyOpen = 1;
+        return TRUE;
+    }
+    // 3.
+    app->m_nCurFileKind = nFileKind;
+    const CString given = strPath;
+    CString path = strPath;
+    BOOL changed = FALSE;
+    TempFiles temps;
+    // 4.
+    if (CdataAppParam::IsConvertKind(nFileKind)) {
+        const CString converted = temps.Make(given);
+        if (app->ConvertDocument(path.GetString(), converted.GetString()) == 0) {
+            path = converted;
+            changed = TRUE;
+            // The document reads the converter's text, not the document again.
+            app->m_nCurFileKind = FILEKIND_TEXT;
+        } else {
+            showText(MSGSTYLE_BOX_WARN, app->m_strLastConvError);
+            result = FALSE;
+        }
+    }
+    // 5.
+    if (result && !tag.IsEmpty()) {
+        const CString encoded = temps.Make(given);
+        const int r = app->ConvertEncoding(path.GetString(), encoded.GetString(), nCodePage, TRUE);
+        if (r == -2)
+            showText(MSGSTYLE_BOX_ERROR, app->m_strLastConvError);
+        if (r > 0 || r == -2) {
+            path = encoded;
+            changed = TRUE;
+        } else if (r < 0) {
+            showText(MSGSTYLE_BOX_WARN, app->m_strLastConvError);
+            result = FALSE;
+        }
+    }
+    // 6.
+    if (result && !strFilter.IsEmpty() && !tag.IsEmpty()) {
+        const CString filtered = temps.Make(given);
+        if (runScript(nTranKind, strFilterScript, "", 0, tag, {strFilter, path, filtered})) {
+            path = filtered;
+        } else {
+            FILE_TRACE(2, "%s", J("CcmdFile::execOpenProcess() フィルタースクリプト実行に失敗(そのまま継続)").c_str());
+        }
+    }
+    if (!strFilter.IsEmpty())
+        changed = TRUE;
+    const BOOL withScript = !strScript.IsEmpty() && !tag.IsEmpty();
+    auto runInputScript = [&](const char* dataType) {
+        runScript(nTranKind, strScript, dataType, 0, tag, {path, given});
+    };
+    // Steps 7 and 8 end alike once the document holds the file.
+    auto takeDocument = [&](CDocument* doc) {
+        if (changed)
+            path = given;
+        host->SetDocTitle(doc, path.GetString());
+    };
+    // 7.
+    CveltoEdit* edit = GetActiveEdit();
+    CdataNBase* model = edit ? edit->GetModel() : nullptr;
+    const BOOL reuse = result && model && GetTranKind() == nTranKind && model->IsEmptyDocument();
+    if (reuse) {
+        if (withScript) {
+            runInputScript("Opened");
+        } else if (CDocument* doc = GetDocument(); doc && doc->OnOpenDocument(path.GetString())) {
+            takeDocument(doc);
+        } else {
+            result = FALSE;
+        }
+    }
+    // 8, 9.
+    if (result && !reuse) {
+        if (!CanOpenWindow(nTranKind)) {
+            showMessage(MSGSTYLE_BOX_ERROR, MSG_WINDOW_LIMIT);
+            FILE_TRACE(2, "%s",
+                       J("CcmdFile::execOpenProcess() 新規ウィンドウは制限数に達しているため何もせずに終了").c_str());
+            result = FALSE;
+        } else {
+            CDocument* doc = nullptr;
+            if (withScript) {
+                runInputScript("New");
+                doc = GetDocument();
+            } else if ((doc = host->OpenInNewWindow(nTranKind, path.GetString())) != nullptr) {
+                takeDocument(doc);
+            } else {
+                result = FALSE;
+            }
+            if (doc)
+                host->ActivateDocument(doc);
+        }
+    }
+    // 10.
+    if (!result)
+        showText(MSGSTYLE_STATUS_WARN, J("読み込みに失敗しました。").c_str());
+    // 11.
+    else if (CveltoEdit* pane = GetActiveEdit())
+        pane->PostSentenceChanged();
+    strPath = path;
+    // 12: the temporaries go with `temps`.
+    return result;
+}
+
+BOOL CcmdFile::execInsertProcess(int nTranKind, int nFileKind, CString& strPath, const CString& strFilter,
+                                 const CString& strFilterScript, const CString& strScript, int nCodePage)
+{
+    CcmdHost* host = CcmdHost::Get();
+    CdataAppParam* app = host->GetAppParam();
+    if (!app)
+        return FALSE;
+    // 1.
+    CString tag = CdataAppParam::GetKindTag(nFileKind);
+    if (isNativeKind(nFileKind))
+        tag.Empty();
+    const CString given = strPath;
+    CString path = strPath;
+    TempFiles temps;
+    // 2. A file that could not be converted is not inserted: its bytes are
+    // not Shift-JIS, and the conversion's message is what the user sees.
+    if (!tag.IsEmpty()) {
+        const CString encoded = temps.Make(given);
+        const int r = app->ConvertEncoding(path.GetString(), encoded.GetString(), nCodePage, TRUE);
+        if (r > 0) {
+            path = encoded;
+        } else if (r < 0) {
+            showText(MSGSTYLE_BOX_WARN, app->m_strLastConvError);
+            return FALSE;
+        }
+    }
+    // 3.
+    if (!strFilter.IsEmpty()) {
+        const CString filtered = temps.Make(given);
+        if (runScript(nTranKind, strFilterScript, "", 0, CString(), {strFilter, path, filtered}))
+            path = filtered;
+        else
+            FILE_TRACE(2, "%s", J("CcmdFile::execOpenProcess() フィルタースクリプト実行に失敗(そのまま継続)").c_str());
+    }
+    // 4.
+    if (!strScript.IsEmpty()) {
+        runScript(nTranKind, strScript, "Insert", 0, tag, {path, given});
+        return TRUE;
+    }
+    app->m_nCurFileKind = nFileKind;
+    CDocument* doc = GetDocument();
+    return doc && host->InsertDocument(doc, path.GetString());
+}
+
+BOOL CcmdFile::reencodeOutput(const CString& written, const CString& givenPath, int nCodePage)
+{
+    CdataAppParam* app = appParam();
+    TempFiles temps;
+    const CString encoded = temps.Make(givenPath);
+    const int r = app->ConvertEncoding(written.GetString(), encoded.GetString(), nCodePage, FALSE);
+    if (r == 0)
+        return TRUE;
+    if (r == -1) {
+        showText(MSGSTYLE_BOX_WARN, app->m_strLastConvError);
+        return FALSE;
+    }
+    if (r == -2)
+        showText(MSGSTYLE_BOX_ERROR, app->m_strLastConvError);
+    // One rename over the written file: it is either the old bytes or the new,
+    // never missing.
+    if (std::rename(platform::toOsPath(encoded.GetString()).c_str(),
+                    platform::toOsPath(written.GetString()).c_str()) != 0) {
+        const int cause = errno;
+        FILE_TRACE(2, J("テンプファイルの削除／リネームエラー(%d)%s\n").c_str(), cause, encoded.GetString());
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CcmdFile::execSaveProcess(int nTranKind, CString& strPath, const CString& strFilter,
+                               const CString& strFilterScript, const CString& strScript, const CString& strTag,
+                               const char* pszTitle, const char* pszHtmlPath, int nCodePage)
+{
+    CcmdHost* host = CcmdHost::Get();
+    CdataAppParam* app = host->GetAppParam();
+    CDocument* doc = GetDocument();
+    if (!app || !doc)
+        return FALSE;
+    BOOL result = TRUE;
+    // 1.
+    const CString given = strPath;
+    const int kind = app->m_nCurFileKind;
+    CString path = strPath;
+    // 2. The filter's input stays in the work folder when the save fails, so
+    // it is not one of the process's temporaries.
+    CString filterInput;
+    if (!strFilter.IsEmpty()) {
+        filterInput = app->MakeTempFileName(given.GetString());
+        path = filterInput;
+    }
+    // 3.
+    if (!strScript.IsEmpty()) {
+        if (!runScript(nTranKind, strScript, "Opened", 1, strTag, {path})) {
+            FILE_TRACE(1, J("CcmdFile::execSaveProcess() スクリプト実行の失敗(%s)").c_str(), strScript.GetString());
+            result = FALSE;
+        }
+        app->m_nCurFileKind = FILEKIND_TRF;
+    } else {
+        host->SetOutputCharset(doc, GetCharsetName(nCodePage).GetString());
+        result = doc->OnSaveDocument(path.GetString());
+        if (result) {
+            if (kind == FILEKIND_TRF) {
+                host->SetDocTitle(doc, path.GetString());
+            } else {
+                doc->SetModifiedFlag(TRUE);
+                app->m_nCurFileKind = FILEKIND_TRF;
+            }
+        }
+        host->SetOutputCharset(doc, "");
+    }
+    // 4.
+    if (result && !strFilter.IsEmpty()) {
+        if (!runScript(nTranKind, strFilterScript, "", 1, strTag, {strFilter, filterInput, given}))
+            FILE_TRACE(1, J("CcmdFile::execSaveProcess() フィルター実行の失敗(%s)").c_str(),
+                       strFilterScript.GetString());
+        CdataAppParam::DeleteFileIfExists(filterInput.GetString());
+        path = given;
+    }
+    // 5.
+    if (pszTitle && pszHtmlPath && strTag.CompareNoCase("out") == 0) {
+        if (nCodePage == 20127)
+            nCodePage = 932;
+        ConvertPairTextToHtml(pszTitle, path.GetString(), pszHtmlPath, GetCharsetName(nCodePage).GetString());
+        if (!reencodeOutput(pszHtmlPath, given, nCodePage))
+            result = FALSE;
+    }
+    // 6.
+    if (result && kind != FILEKIND_TRF && !reencodeOutput(path, given, nCodePage))
+        result = FALSE;
+    // 7.
+    if (!result)
+        showMessage(MSGSTYLE_SAVE_FAILED, MSG_SAVE_FAILED, path.GetString());
+    else if (kind == FILEKIND_TRF)
+        showMessage(MSGSTYLE_STATUS, MSG_PAIR_SAVED);
+    else
+        showMessage(MSGSTYLE_STATUS, kind == FILEKIND_HTML ? MSG_HTML_EXPORTED : MSG_TEXT_EXPORTED);
+    strPath = path;
+    return result;
+}
