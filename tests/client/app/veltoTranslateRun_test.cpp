@@ -166,6 +166,8 @@ TEST_F(WorkbenchTranslateRun, TranslateAllInAnEJWindowGivesEverySentenceItsJapan
     // The window kept its connection through the run: a second run in it
     // translates again (it once reached a connection the first run had given back).
     ASSERT_NE(frame->GetEngineAccess(), nullptr);
+    CveltoView* view = frame->GetPairView();
+    CveltoEdit* pane = view->GetEdit();
     view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
     ASSERT_TRUE(pumpUntil([&] { return view->m_runInfo.nKind == 0 && !pane->IsTranslating(); }, 60000));
     EXPECT_TRUE(hasJapanese(model->GetText(2, 1, 1)));
