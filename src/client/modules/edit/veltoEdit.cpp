@@ -3,6 +3,7 @@
 #include "veltoEdit.h"
 
 #include "client/modules/cmd/cmdHost.h"
+#include "client/modules/data/dataAppParam.h"
 #include "client/modules/util/utilSjis.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/gdi.h"
@@ -111,6 +112,15 @@ void CveltoEdit::TakeEditorSettings(const CdataAppParam& param)
     DeditNSettings settings;
     EditNReadSettings(param, m_pFrame, &settings);
     ApplyEditorSwitches(settings);
+}
+
+CdataDocParam* CveltoEdit::GetDocParam() { return m_pAppParam && m_pFrame ? m_pAppParam->GetDocParam(m_pFrame) : nullptr; }
+
+WORD* CveltoEdit::GetPaletteCodes()
+{
+    static_assert(EDITN_CODE_TABLE == DATAN_PAIR_PALETTE, "the pair file stores the palette's whole code table");
+    CeditNPalette* palette = GetPalette();
+    return palette ? palette->GetCodeTable() : nullptr;
 }
 
 BOOL CveltoEdit::routeCommand(UINT id)
