@@ -124,6 +124,7 @@ TEST_F(WorkbenchTranslateRun, TwoEJWindowsInMultiServerModeTranslateAtOnceEachWi
         CdataNBase* model;
     };
     const char* texts[2] = {"The dog is here.\r\nA cat eats a pen.\r\n", "My friend reads the book.\r\nThe pen is here.\r\n"};
+    constexpr int kRepeats = 30;
     std::vector<Window> windows;
     for (int w = 0; w < 2; ++w) {
         ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
@@ -135,9 +136,15 @@ TEST_F(WorkbenchTranslateRun, TwoEJWindowsInMultiServerModeTranslateAtOnceEachWi
         CveltoEdit* pane = view->GetEdit();
         CdataNBase* model = pane->GetModel();
         const std::string text = work + "/w" + std::to_string(w) + ".txt";
-        std::ofstream(text, std::ios::binary) << texts[w];
+        // Runs long enough that the first still translates when the second
+        // window has been brought to the front, however loaded the machine.
+        {
+            std::ofstream out(text, std::ios::binary);
+            for (int i = 0; i < kRepeats; ++i)
+                out << texts[w];
+        }
         model->DeleteSentence(1, 1);
-        ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), 2);
+        ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), 2 * kRepeats);
         pane->Redraw(1, 1, -1, 6);
         windows.push_back({frame, view, pane, model});
     }
@@ -157,7 +164,7 @@ TEST_F(WorkbenchTranslateRun, TwoEJWindowsInMultiServerModeTranslateAtOnceEachWi
         },
         60000));
     for (const Window& w : windows)
-        for (int s = 1; s <= 2; ++s) {
+        for (int s = 1; s <= 2 * kRepeats; ++s) {
             EXPECT_TRUE(hasJapanese(w.model->GetText(s, 1, 1)));
             EXPECT_EQ(w.model->GetFlags(s, 1) & 0x0F01, 0x0101);
         }
