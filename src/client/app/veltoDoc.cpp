@@ -322,11 +322,17 @@ BOOL CveltoDoc::doInsertDocument(LPCSTR lpszPathName)
     CdataNBase* model = GetModel();
     if (!model || !m_pAppParam || !lpszPathName)
         return FALSE;
-    // The caret is the pane's: without one, files go after the last sentence.
-    const int s = model->GetSentenceCount();
+    // A file goes in at the caret's sentence; a document without a view
+    // takes it after its last sentence.
+    CveltoEdit* pane = GetEdit();
+    const int s = pane ? pane->GetCaretSentence() : model->GetSentenceCount();
     int p = s;
     if (s > 0 && model->GetLength(s, 0, 0, 0) < 1 && model->GetLength(s, 1, 0, 0) < 1) {
+        if (pane)
+            pane->BeginUpdate();
         model->DeleteSentence(s, 1);
+        if (pane)
+            pane->EndUpdate();
         p = s - 1;
     }
     if (m_pAppParam->m_nCurFileKind == FILEKIND_UNKNOWN)
@@ -522,9 +528,14 @@ BOOL CveltoDoc::saveModified()
 void CveltoDoc::SetModifiedFlag(BOOL bModified)
 {
     CDocument::SetModifiedFlag(bModified);
-    if (!bModified)
-        if (CdataNBase* model = m_pStore || m_pPaneOwner ? GetModel() : nullptr)
-            model->ClearModified();
+    // The model's mark follows; its pane hands the clear back to this document.
+    if (bModified || m_bClearingModel)
+        return;
+    if (CdataNBase* model = m_pStore || m_pPaneOwner ? GetModel() : nullptr) {
+        m_bClearingModel = 1;
+        model->ClearModified();
+        m_bClearingModel = 0;
+    }
 }
 
 void CveltoDoc::SetDocTitle(LPCSTR originalFile, BOOL modified, BOOL addToRecentList)

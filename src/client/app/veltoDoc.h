@@ -32,12 +32,14 @@ public:
     // The active pane of the first view; null without a pair view or in a
     // print preview.
     CveltoEdit* GetEdit() const;
-    // What the document reads and writes through: the pane's model and its
-    // neighbours once a pane hands them over, until then the document's own.
+    // What the document reads and writes through: the model shown in its
+    // view's panes, or for a document without a view a model of its own.
     CdataNPairFileOwner* GetPairOwner();
     CdataNBase* GetModel();
-    // The pane that owns the model hands itself over (null gives it back).
+    // The view hands over the pane that owns the model when it makes its
+    // panes, and takes it back (null) before they go.
     void SetPairOwner(CdataNPairFileOwner* owner) { m_pPaneOwner = owner; }
+    CdataNPairFileOwner* GetPaneOwner() const { return m_pPaneOwner; }
     // Makes the frame of the first view the active document window and lets
     // the parameters maximise a new window once.
     void ActivateFrame();
@@ -138,6 +140,7 @@ private:
     CString m_strBackupPath;
     int m_bInBackup = 0;
     int m_bBackupFolderNoticeShown = 0;
+    int m_bClearingModel = 0;
     std::unique_ptr<CveltoDocStore> m_pStore;
     CdataNPairFileOwner* m_pPaneOwner = nullptr;
     std::shared_ptr<platform::ExportedObject> m_pAutomation;

@@ -37,15 +37,3 @@ CdataDocParam* CveltoDocStore::GetDocParam()
     CWnd* frame = view ? view->GetParentFrame() : nullptr;
     return m_pAppParam && frame ? m_pAppParam->GetDocParam(frame) : nullptr;
 }
-
-BOOL CveltoDocStore::SaveDefwords(std::vector<BYTE>* block)
-{
-    block->assign(m_defwords.begin(), m_defwords.end());
-    return TRUE;
-}
-
-BOOL CveltoDocStore::LoadDefwords(const BYTE* block, int length)
-{
-    m_defwords.assign(reinterpret_cast<const char*>(block), length > 0 ? size_t(length) : 0);
-    return TRUE;
-}

@@ -1,5 +1,5 @@
-// CveltoDocStore: the sentence-pair model of a document and the neighbours its
-// pair file reaches, held by the document until a pair-edit pane owns them.
+// CveltoDocStore: the sentence-pair model of a document without a pair view
+// (a document made with no window) and the neighbours its pair file reaches.
 #pragma once
 
 #include "dataNPairFile.h"
@@ -7,7 +7,6 @@
 #include "msgApi.h"
 
 #include <memory>
-#include <string>
 
 class CveltoDoc;
 
@@ -30,8 +29,6 @@ public:
     CdataDocParam* GetDocParam() override;
     CengineAccessManageDictID* GetDictIDManager() override { return nullptr; }
     WORD* GetPaletteCodes() override { return m_palette; }
-    BOOL SaveDefwords(std::vector<BYTE>* block) override;
-    BOOL LoadDefwords(const BYTE* block, int length) override;
 
 private:
     CveltoDoc* m_pDoc;
@@ -39,6 +36,4 @@ private:
     std::unique_ptr<CdataNBase> m_pModel;
     CmsgApi m_msg;
     WORD m_palette[DATAN_PAIR_PALETTE] = {};
-    // The defined words of the last pair file read, written back unchanged.
-    std::string m_defwords;
 };

@@ -4,6 +4,7 @@
 
 #include "veltoApp.h"
 #include "veltoChildFrm.h"
+#include "veltoDoc.h"
 #include "veltoMainFrm.h"
 
 #include "client/modules/data/dataAppParam.h"
@@ -111,6 +112,7 @@ int CveltoView::OnCreate(LPCREATESTRUCT lpcs)
         m_pUpperEdit->m_pFrame = m_pLowerEdit->m_pFrame = frame;
         m_pUpperEdit->PlaceInView(1);
         m_pLowerEdit->PlaceInView(1);
+        HandPaneToDocument(TRUE);
     }
     m_hcurSplit = LoadCursor(nullptr, MAKEINTRESOURCE(VIEW_CURSOR_SPLIT));
     if (auto* surface = platform::Surface::of(m_hWnd))
@@ -336,8 +338,10 @@ LRESULT CveltoView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnTimer(wParam);
         return DefWindowProc(message, wParam, lParam);
     }
-    if (message == WM_DESTROY)
+    if (message == WM_DESTROY) {
+        HandPaneToDocument(FALSE);
         DetachSurfaces();
+    }
     if (message == WM_YOUGO_UPDATE_DISP_NOTIFY) {
         if (CveltoEdit* pane = GetEdit())
             pane->UpdateTermDisplay();
@@ -389,8 +393,20 @@ int CveltoView::CreateDirectionPanes(LPCREATESTRUCT lpcs, WORD upperFlags, WORD 
     return CveltoView::OnCreate(lpcs) == -1 ? -1 : 0;
 }
 
+void CveltoView::HandPaneToDocument(BOOL give)
+{
+    auto* doc = dynamic_cast<CveltoDoc*>(GetDocument());
+    if (!doc || !m_pUpperEdit)
+        return;
+    if (give)
+        doc->SetPairOwner(m_pUpperEdit);
+    else if (doc->GetPaneOwner() == m_pUpperEdit)
+        doc->SetPairOwner(nullptr);
+}
+
 void CveltoView::DeletePanes()
 {
+    HandPaneToDocument(FALSE);
     delete m_pUpperEdit;
     delete m_pLowerEdit;
     m_pUpperEdit = m_pLowerEdit = m_pActiveEdit = nullptr;

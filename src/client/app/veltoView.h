@@ -130,6 +130,9 @@ protected:
     // The direction views' creation: the panes, then the view itself.
     int CreateDirectionPanes(LPCREATESTRUCT lpcs, WORD upperFlags, WORD lowerFlags);
     void DeletePanes();
+    // The upper pane's model becomes the document's (give), or the document
+    // lets go of the pane before the pane goes.
+    void HandPaneToDocument(BOOL give);
     // An equivalents-pane notice without a highlighted phrase: the message, and the list is cleared.
     void RefuseWithoutPhrase(CveltoEdit* pane);
     int ClientHeight() const;

@@ -137,6 +137,39 @@ TEST_F(Documents, TextOfEachEncodingOpensAsEjWithThePairTitleAndABackupBesideIt)
     }
 }
 
+// An inserted file goes in after the sentence of the pane's caret.
+TEST_F(Documents, InsertedTextGoesInAtTheCaretSentenceOfThePane)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int caret;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"after the caret", "One. Two. Three.\n", 1, {"One.", "New.", "Two.", "Three."}},
+        {"after the last", "One. Two. Three.\n", 3, {"One.", "Two.", "Three.", "New."}},
+    };
+    const std::string inserted = write("new.txt", "New.\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CveltoDoc* doc = open(write("three.txt", c.bytes));
+        ASSERT_NE(doc, nullptr);
+        CveltoEdit* pane = doc->GetEdit();
+        ASSERT_NE(pane, nullptr);
+        pane->SetCaretPos(c.caret, 0, 0, 0, 1, 0);
+        ASSERT_EQ(pane->GetCaretSentence(), c.caret);
+        param()->m_nCurFileKind = FILEKIND_TEXT;
+        ASSERT_TRUE(doc->InsertDocument(inserted.c_str()));
+        CdataNBase* model = pane->GetModel();
+        ASSERT_EQ(model->GetSentenceCount(), int(c.expected.size()));
+        for (int s = 1; s <= model->GetSentenceCount(); ++s)
+            EXPECT_EQ(std::string(model->GetText(s, 0, 1)).substr(0, c.expected[s - 1].size()), c.expected[s - 1]) << s;
+        doc->SetModifiedFlag(FALSE);
+        doc->OnCloseDocument();
+    }
+}
+
 TEST_F(Documents, SavedPairFileReopensWithEverySentenceTranslationLockAndBookmark)
 {
     const std::string path = write("story.txt", "One ship came. Two ships left. Three stayed.\n");

@@ -23,11 +23,14 @@
 #include "veltoResources.h"
 #include "veltoView.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -312,6 +315,81 @@ TEST_F(WorkbenchTranslateRun, AfterAnEngineConnectionResetTheWindowStillTranslat
 
     model->ClearModified();
     doc->SetModifiedFlag(FALSE);
+    closeWithoutSaving(main);
+}
+
+// The main road as the user walks it: a text file opened as the open command
+// opens it (the document template with the path and the text kind) shows its
+// sentences in the window's pane, translate-all fills them, and a correction
+// typed into a translation comes back with everything else from the pair file
+// the document saved, once the window is closed and the file reopened.
+TEST_F(WorkbenchTranslateRun, OpenedTextTranslatedCorrectedAndSavedComesBackFromItsPairFile)
+{
+    auto* main = start(FALSE);
+    ASSERT_NE(main, nullptr);
+    const std::string text = work + "/road.txt";
+    const char* sentences[] = {"The dog is here.", "A cat eats a pen.", "My friend reads the book."};
+    {
+        std::ofstream out(text, std::ios::binary);
+        for (const char* line : sentences)
+            out << line << "\r\n";
+    }
+    app.m_pAppParam->m_nCurFileKind = FILEKIND_TEXT;
+    auto* doc = dynamic_cast<CveltoDoc*>(app.CreateDocument(0, text.c_str(), TRUE));
+    ASSERT_NE(doc, nullptr);
+    auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+    ASSERT_NE(frame, nullptr);
+    CveltoView* view = frame->GetPairView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(doc->GetFirstView(), view);
+    CveltoEdit* pane = view->GetEdit();
+    ASSERT_NE(pane, nullptr);
+    CdataNBase* model = pane->GetModel();
+    ASSERT_EQ(doc->GetModel(), model);
+    ASSERT_EQ(model->GetSentenceCount(), 3);
+    for (int s = 1; s <= 3; ++s)
+        EXPECT_EQ(std::string(model->GetText(s, 0, 1)), sentences[s - 1]) << s;
+
+    view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
+    ASSERT_TRUE(pumpUntil([&] { return view->m_runInfo.nKind == 0 && !pane->IsTranslating(); }, 60000));
+    for (int s = 1; s <= 3; ++s)
+        ASSERT_TRUE(hasJapanese(model->GetText(s, 1, 1))) << s;
+
+    // "X" typed at the start of the second translation, as the keyboard gives it.
+    pane->SetCaretPos(2, 0, 0, 1, 1, 0);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "X");
+    QCoreApplication::sendEvent(pane->widget(), &press);
+    std::vector<std::string> translations;
+    for (int s = 1; s <= 3; ++s)
+        translations.push_back(model->GetText(s, 1, 1));
+    ASSERT_EQ(translations[1].front(), 'X');
+    EXPECT_TRUE(doc->IsModified());
+
+    // Saved as a pair file: the document's save with the pair-file kind.
+    const std::string pairFile = work + "/road.edh";
+    app.m_pAppParam->m_nCurFileKind = FILEKIND_TRF;
+    ASSERT_TRUE(doc->OnSaveDocument(pairFile.c_str()));
+    doc->SetModifiedFlag(FALSE);
+    ASSERT_TRUE(std::ifstream(pairFile, std::ios::binary).good());
+
+    const HWND window = frame->GetSafeHwnd();
+    doc->OnFileClose();
+    ASSERT_FALSE(IsWindow(window));
+
+    auto* reopened = dynamic_cast<CveltoDoc*>(app.CreateDocument(0, pairFile.c_str(), TRUE));
+    ASSERT_NE(reopened, nullptr);
+    auto* view2 = dynamic_cast<CveltoView*>(reopened->GetFirstView());
+    ASSERT_NE(view2, nullptr);
+    ASSERT_NE(view2->GetEdit(), nullptr);
+    CdataNBase* shown = view2->GetEdit()->GetModel();
+    ASSERT_EQ(reopened->GetModel(), shown);
+    ASSERT_EQ(shown->GetSentenceCount(), 3);
+    for (int s = 1; s <= 3; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(std::string(shown->GetText(s, 0, 1)), sentences[s - 1]);
+        EXPECT_EQ(std::string(shown->GetText(s, 1, 1)), translations[s - 1]);
+    }
+
     closeWithoutSaving(main);
 }
 

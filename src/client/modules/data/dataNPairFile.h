@@ -6,6 +6,7 @@
 #include "platform/wintypes.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 class CdataAppParam;
@@ -52,9 +53,22 @@ public:
     // The palette's attribute-code table of DATAN_PAIR_PALETTE words.
     virtual WORD* GetPaletteCodes() = 0;
     // The defined words as one block; FALSE when the manager gives none.
-    virtual BOOL SaveDefwords(std::vector<BYTE>* block) = 0;
-    virtual BOOL LoadDefwords(const BYTE* block, int length) = 0;
+    // Until the window has a defined-word manager, the block of the last file
+    // read is kept and written back unchanged.
+    virtual BOOL SaveDefwords(std::vector<BYTE>* block)
+    {
+        block->assign(m_defwords.begin(), m_defwords.end());
+        return TRUE;
+    }
+    virtual BOOL LoadDefwords(const BYTE* block, int length)
+    {
+        m_defwords.assign(reinterpret_cast<const char*>(block), length > 0 ? size_t(length) : 0);
+        return TRUE;
+    }
     virtual HWND GetFrameWnd() { return nullptr; }
+
+private:
+    std::string m_defwords;
 };
 
 class CdataNPairFile {

@@ -12,6 +12,8 @@ class CmsgApi;
 constexpr int EDITN_ATTR_SLOTS = 118;
 constexpr int EDITN_ATTR_FIRST = 10;      // text index of slot 0
 constexpr WORD EDITN_SLOT_ASSIGNED = 0x1000;
+// The code table saved with a document has one word past the slots in use.
+constexpr int EDITN_CODE_TABLE = EDITN_ATTR_SLOTS + 1;
 constexpr int EDITN_LINE_MARK = 5;       // the mark colour that is the line colour
 
 class CeditNPalette {
@@ -33,6 +35,8 @@ public:
     // Slot holding an attribute code, -1 when none does.
     int FindSlot(int code) const;
     WORD GetSlotCode(int slot) const { return m_codes[slot]; }
+    // The slots' codes as the pair file stores them: EDITN_CODE_TABLE words.
+    WORD* GetCodeTable() { return m_codes.data(); }
     // The message object that SetColor's refusal goes through.
     void SetMsgApi(CmsgApi* msg) { m_pMsgApi = msg; }
 
@@ -44,7 +48,7 @@ private:
     std::array<COLORREF, 154> m_colors{};
     std::array<CPen, 20> m_pens;
     std::array<CBrush, 20> m_brushes;
-    std::array<WORD, EDITN_ATTR_SLOTS> m_codes{};
+    std::array<WORD, EDITN_CODE_TABLE> m_codes{};
     CmsgApi* m_pMsgApi = nullptr;
 };
 

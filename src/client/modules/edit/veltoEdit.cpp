@@ -152,6 +152,15 @@ void CveltoEdit::TakeEditorSettings(const CdataAppParam& param)
     ApplyEditorSwitches(settings);
 }
 
+CdataDocParam* CveltoEdit::GetDocParam() { return m_pAppParam && m_pFrame ? m_pAppParam->GetDocParam(m_pFrame) : nullptr; }
+
+WORD* CveltoEdit::GetPaletteCodes()
+{
+    static_assert(EDITN_CODE_TABLE == DATAN_PAIR_PALETTE, "the pair file stores the palette's whole code table");
+    CeditNPalette* palette = GetPalette();
+    return palette ? palette->GetCodeTable() : nullptr;
+}
+
 BOOL CveltoEdit::routeCommand(UINT id)
 {
     const Route* route = nullptr;

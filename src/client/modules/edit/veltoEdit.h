@@ -5,6 +5,7 @@
 
 #include "editNEditBase.h"
 #include "client/modules/cmd/cmdFactory.h"
+#include "client/modules/data/dataNPairFile.h"
 
 #include <memory>
 #include <vector>
@@ -50,7 +51,9 @@ struct DeditNCmdArgs {
     DWORD word[12] = {};
 };
 
-class CveltoEdit : public CeditNEdit {
+// The upper pane owns the model shown on screen; its document opens, inserts,
+// saves and backs up through it.
+class CveltoEdit : public CeditNEdit, public CdataNPairFileOwner {
 public:
     CveltoEdit(int direction, CView* view, CdataAppParam* appParam = nullptr);
     ~CveltoEdit() override;
@@ -95,6 +98,19 @@ public:
     // given (the dictionaries of the pane's own document window).
     void TakeDisplaySettings(const CdataAppParam& param) override;
     void TakeEditorSettings(const CdataAppParam& param) override;
+
+    // CdataNPairFileOwner
+    using CeditNEditBase::GetModel;
+    CdataNBase* GetModel() override { return m_pModel; }
+    int GetDirection() override { return m_nDirection; }
+    CdataAppParam* GetAppParam() override { return m_pAppParam; }
+    // The parameters of the pane's document window; null before the view
+    // gives the pane its frame.
+    CdataDocParam* GetDocParam() override;
+    // The window keeps no dictionary-ID manager of its own yet.
+    CengineAccessManageDictID* GetDictIDManager() override { return nullptr; }
+    WORD* GetPaletteCodes() override;
+    HWND GetFrameWnd() override { return m_pFrame ? m_pFrame->GetSafeHwnd() : nullptr; }
 
     int m_nLastTrsCmd = -1;
     int m_nEquivMenuIndex = -1;
