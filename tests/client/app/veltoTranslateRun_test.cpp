@@ -10,6 +10,7 @@
 #include "dataNBase.h"
 #include "dataNIo.h"
 #include "msgApi.h"
+#include "platform/dialog.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
@@ -318,11 +319,11 @@ TEST_F(WorkbenchTranslateRun, AfterAnEngineConnectionResetTheWindowStillTranslat
     closeWithoutSaving(main);
 }
 
-// The main road as the user walks it: a text file opened as the open command
-// opens it (the document template with the path and the text kind) shows its
-// sentences in the window's pane, translate-all fills them, and a correction
-// typed into a translation comes back with everything else from the pair file
-// the document saved, once the window is closed and the file reopened.
+// The main road as the user walks it: a text file opened as File > Open opens
+// it shows its sentences in the window's pane, translate-all fills them, and a
+// correction typed into a translation comes back with everything else from the
+// pair file the document saved, once the window is closed and the file is
+// opened again the same way.
 TEST_F(WorkbenchTranslateRun, OpenedTextTranslatedCorrectedAndSavedComesBackFromItsPairFile)
 {
     auto* main = start(FALSE);
@@ -334,8 +335,11 @@ TEST_F(WorkbenchTranslateRun, OpenedTextTranslatedCorrectedAndSavedComesBackFrom
         for (const char* line : sentences)
             out << line << "\r\n";
     }
-    app.m_pAppParam->m_nCurFileKind = FILEKIND_TEXT;
-    auto* doc = dynamic_cast<CveltoDoc*>(app.CreateDocument(0, text.c_str(), TRUE));
+    // As File > Open and a file named on the command line open it; the
+    // options asked before a text opens are taken as offered (EJ).
+    platform::setModalHandler([](CDialog& dlg) { dlg.EndDialog(IDOK); });
+    auto* doc = dynamic_cast<CveltoDoc*>(app.OpenDocumentFile(text.c_str()));
+    platform::setModalHandler({});
     ASSERT_NE(doc, nullptr);
     auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
     ASSERT_NE(frame, nullptr);
@@ -376,7 +380,7 @@ TEST_F(WorkbenchTranslateRun, OpenedTextTranslatedCorrectedAndSavedComesBackFrom
     doc->OnFileClose();
     ASSERT_FALSE(IsWindow(window));
 
-    auto* reopened = dynamic_cast<CveltoDoc*>(app.CreateDocument(0, pairFile.c_str(), TRUE));
+    auto* reopened = dynamic_cast<CveltoDoc*>(app.OpenDocumentFile(pairFile.c_str()));
     ASSERT_NE(reopened, nullptr);
     auto* view2 = dynamic_cast<CveltoView*>(reopened->GetFirstView());
     ASSERT_NE(view2, nullptr);
