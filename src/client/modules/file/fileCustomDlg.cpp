@@ -107,6 +107,14 @@ CfileCustomDlg::~CfileCustomDlg()
     m_pAppParam->WriteDialogInt(m_strSubKey, "Idx", static_cast<int>(m_ofn.nFilterIndex));
 }
 
+std::vector<CString> CfileCustomOpenDlg::EncodingLabels()
+{
+    std::vector<CString> labels;
+    for (int i = 0; i < kEncodingCount; ++i)
+        labels.push_back(GetCharsetLabel(GetCodePageAt(i)));
+    return labels;
+}
+
 int CfileCustomOpenDlg::KindOfType(int nCommand, int nType, int nLastIndex)
 {
     // The open list has no Word or RTF entries: its sixth type is PDF.
@@ -197,10 +205,7 @@ void CfileCustomOpenDlg::OnInitDone()
     }
     m_nFilterIndex = m_nFilterIndex < 0 ? 0 : m_nFilterIndex;
     m_nScriptIndex = m_nScriptIndex < 0 ? 0 : m_nScriptIndex;
-    std::vector<CString> encodings;
-    for (int i = 0; i < kEncodingCount; ++i)
-        encodings.push_back(GetCharsetLabel(GetCodePageAt(i)));
-    SetChoiceItems(IDC_FILE_ENCODING, encodings);
+    SetChoiceItems(IDC_FILE_ENCODING, EncodingLabels());
     SelectChoice(IDC_FILE_ENCODING, isSaveAs() ? GetCodePageIndex(932) : 0);
     fillFilters();
     SetChoiceItems(IDC_FILE_SCRIPT, {J("適用しない").c_str()});
@@ -288,6 +293,10 @@ BOOL CfileCustomOpenDlg::OnFileNameOK()
         const int kind = KindOfType(m_nCommand, GetFileType(), m_nLastType);
         m_nFileKind = kind == kChosenKind ? detected : kind;
         m_bExtractDefword = FALSE;
+        // A plain text's direction is known from its content only, as the
+        // file-name change found it.
+        if (direction < 0 && m_nCommand == FILEDLG_INSERT)
+            direction = m_nDirection;
         if (m_nCommand == FILEDLG_INSERT && direction >= 0 && m_nWndDirection >= 0 && direction != m_nWndDirection) {
             CString text;
             text.Format(J("指定された以下のファイルは、作業中のウィンドウと翻訳種別が合っていません。\r\n強制的に挿入し"

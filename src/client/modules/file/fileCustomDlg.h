@@ -62,6 +62,9 @@ public:
     BOOL IsExtractDefword() const { return m_bExtractDefword; }
     BOOL IsOpenAfterSave() const { return m_bOutApp; }
 
+    // The encoding choices, in the order of GetCodePageAt.
+    static std::vector<CString> EncodingLabels();
+
     // The kind a file type stands for in a purpose's list (lastIndex: the
     // list's length); -2 for the types that take the kind of the chosen file.
     static int KindOfType(int nCommand, int nType, int nLastIndex);

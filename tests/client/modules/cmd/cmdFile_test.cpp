@@ -459,4 +459,30 @@ TEST_F(FileCommands, SaveAsWritesTheKindOfTheChosenType)
     EXPECT_EQ(workFiles(), std::vector<std::string>{"tra_view_ej.html"});
 }
 
+TEST_F(FileCommands, InsertCommandInsertsTheChosenFileAsTranslationTextForItsFourthType)
+{
+    const std::string path = write("translation.txt", "The dog is here.\r\n");
+    platform::queueFileAnswer(path, 4);
+    menu(ID_CMD_FILE_INSERT);
+    EXPECT_EQ(host.inserted, std::vector<std::string>{"The dog is here.\r\n"});
+    EXPECT_EQ(app.m_nCurFileKind, FILEKIND_TRA);
+    EXPECT_EQ(workFiles(), std::vector<std::string>{});
+}
+
+TEST_F(FileCommands, InsertOfAFileOfTheOtherDirectionAsksAndNoKeepsTheDialogOpen)
+{
+    const std::string path = write("japanese.txt", "これは日本語の文です。\r\nもう一つの文です。\r\n");
+    CmsgApi::QueueAnswer(IDNO);
+    platform::queueFileAnswer(path, 1);
+    menu(ID_CMD_FILE_INSERT);
+    EXPECT_TRUE(host.inserted.empty());
+    ASSERT_EQ(CmsgApi::Recorded().size(), 1u);
+    EXPECT_EQ(CmsgApi::Recorded()[0].style, MSGSTYLE_QUESTION_CANCEL);
+    // Yes inserts it all the same.
+    CmsgApi::QueueAnswer(IDYES);
+    platform::queueFileAnswer(path, 1);
+    menu(ID_CMD_FILE_INSERT);
+    EXPECT_EQ(host.inserted, std::vector<std::string>{J("これは日本語の文です。\r\nもう一つの文です。\r\n")});
+}
+
 }  // namespace
