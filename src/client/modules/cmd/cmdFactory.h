@@ -119,6 +119,12 @@ public:
     // Whether another window of the direction may open.
     static BOOL CanOpenWindow(int direction);
 
+    // The menu commands, each with the file type its dialog preselects
+    // (0: the remembered one).
+    void execFileOpen(int nFilterIndex);
+    void execFileInsert(int nFilterIndex);
+    void execFileSaveAs(int nFilterIndex);
+
 private:
     void execScripted(UINT nID, DcmdFileParam* arg);
     // Converts the written file to the code page in place; FALSE keeps the

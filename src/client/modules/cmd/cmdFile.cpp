@@ -10,6 +10,7 @@
 #include "client/modules/data/dataNBase.h"
 #include "client/modules/data/dataNExport.h"
 #include "client/modules/edit/veltoEdit.h"
+#include "client/modules/file/fileCustomDlg.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/docview.h"
 #include "platform/files.h"
@@ -112,7 +113,11 @@ BOOL CcmdFile::CanOpenWindow(int direction)
 void CcmdFile::Execute(UINT nID, void* pArg)
 {
     auto* arg = static_cast<DcmdFileParam*>(pArg);
+    const int firstWord = arg ? arg->m_wNewType : 0;
     switch (nID) {
+    case ID_CMD_FILE_OPEN: execFileOpen(firstWord); break;
+    case ID_CMD_FILE_INSERT: execFileInsert(firstWord); break;
+    case ID_CMD_FILE_SAVE_AS: execFileSaveAs(firstWord); break;
     case ID_CMD_FILE_OPEN_PARAM:
     case ID_CMD_FILE_SAVE_PARAM:
     case ID_CMD_FILE_INSERT_PARAM:
@@ -121,6 +126,102 @@ void CcmdFile::Execute(UINT nID, void* pArg)
         break;
     default: break;
     }
+}
+
+void CcmdFile::execFileOpen(int nFilterIndex)
+{
+    CdataAppParam* app = appParam();
+    if (!app)
+        return;
+    // 1.
+    CfileCustomOpenDlg dlg(FILEDLG_OPEN, GetTranKind(), TRUE, nullptr, nullptr, 0x1006,
+                           CdataAppParam::GetFileFilter(FILEDLG_OPEN, -1), nFilterIndex, nullptr, app);
+    // 2.
+    if (dlg.DoModal() != IDOK)
+        return;
+    CString path = dlg.GetPathName();
+    const int direction = dlg.GetDirection();
+    int kind = dlg.GetFileKind();
+    const int codePage = dlg.GetCodePage();
+    CString filter = dlg.GetFilterPath(), filterScript = dlg.GetFilterScriptPath(), script = dlg.GetScriptPath();
+    // 3.
+    if (const int detected = app->GetFileKind(path, nullptr, nullptr); detected != kind) {
+        kind = app->ConfirmFileKind(dlg.GetFileType(), path, detected);
+        if (kind != FILEKIND_TEXT) {
+            filter.Empty();
+            filterScript.Empty();
+            script.Empty();
+        }
+    }
+    // 4.
+    app->m_nCurFileKind = kind;
+    if (direction == 0)
+        app->m_nEightBitConv = codePage == 20127 ? 1 : 0;
+    // 6.
+    int already = 0;
+    execOpenProcess(direction, kind, path, filter, filterScript, script, &already, codePage);
+}
+
+void CcmdFile::execFileInsert(int nFilterIndex)
+{
+    CdataAppParam* app = appParam();
+    if (!app)
+        return;
+    CfileCustomOpenDlg dlg(FILEDLG_INSERT, GetTranKind(), TRUE, nullptr, nullptr, 0x1006,
+                           CdataAppParam::GetFileFilter(FILEDLG_INSERT, -1), nFilterIndex, nullptr, app);
+    if (dlg.DoModal() != IDOK)
+        return;
+    CString path = dlg.GetPathName();
+    const int kind = dlg.GetFileType() == 4 ? FILEKIND_TRA : dlg.GetFileKind();
+    app->m_nCurFileKind = kind;
+    execInsertProcess(dlg.GetDirection(), kind, path, dlg.GetFilterPath(), dlg.GetFilterScriptPath(),
+                      dlg.GetScriptPath(), dlg.GetCodePage());
+}
+
+void CcmdFile::execFileSaveAs(int nFilterIndex)
+{
+    CdataAppParam* app = appParam();
+    // 1.
+    const int direction = GetTranKind();
+    CDocument* doc = GetDocument();
+    if (!app || !doc)
+        return;
+    // 2.
+    CString proposed;
+    const CString pairExt = CdataAppParam::GetPairFileExt(direction);
+    if (!doc->GetPathName().IsEmpty()) {
+        const std::string p = doc->GetPathName().GetString();
+        const size_t cut = p.find_last_of("\\/");
+        proposed = cut == std::string::npos ? p.c_str() : p.c_str() + cut + 1;
+    } else {
+        proposed = doc->GetTitle();
+        if (proposed.Find('.') < 0)
+            proposed += pairExt;
+    }
+    // 3.
+    CfileCustomOpenDlg dlg(FILEDLG_SAVE_AS, direction, FALSE, pairExt, proposed, 6,
+                           CdataAppParam::GetFileFilter(FILEDLG_SAVE_AS, direction), nFilterIndex, nullptr, app);
+    if (dlg.DoModal() != IDOK)
+        return;
+    // 4.
+    CString path = dlg.GetPathName();
+    const int kind = dlg.GetFileKind();
+    const CString tag = app->GetOutputTag(dlg.GetFileType());
+    // 5.
+    CString title, htmlPath;
+    if (tag.CompareNoCase("out") == 0) {
+        title = dlg.GetFileName();
+        htmlPath.Format("%stra_view_%s", app->GetWorkDir().GetString(), direction == 0 ? "ej.html" : "je.html");
+    } else {
+        title = doc->GetTitle();
+        htmlPath = path;
+    }
+    // 6.
+    const BOOL saved = execSaveProcess(direction, path, dlg.GetFilterPath(), dlg.GetFilterScriptPath(),
+                                       dlg.GetScriptPath(), tag, title, htmlPath, dlg.GetCodePage());
+    // 7.
+    if (saved && dlg.IsOpenAfterSave() && !isNativeKind(kind))
+        CcmdHost::Get()->ShellOpen(htmlPath);
 }
 
 void CcmdFile::execScripted(UINT nID, DcmdFileParam* arg)

@@ -3,25 +3,14 @@
 // "適用しない" only and the extraction box stays hidden.
 #include "filePreOpenTypeDlg.h"
 
+#include "client/modules/data/dataMLang.h"
+#include "fileCustomDlg.h"
+
 #include "platform/codepage.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
 
 namespace {
-
-struct Encoding {
-    int codePage;
-    const char* label;  // UTF-8, converted for the combo box
-};
-
-const Encoding kEncodings[] = {
-    {932, "日本語 (シフトJIS)"},
-    {20127, "US-ASCII"},
-    {65001, "Unicode (UTF-8)"},
-    {1200, "Unicode (UTF-16)"},
-    {51932, "日本語 (EUC)"},
-    {50220, "日本語 (JIS)"},
-};
 
 RECT rect(int left, int top, int width, int height)
 {
@@ -34,16 +23,6 @@ CfilePreOpenTypeDlg::CfilePreOpenTypeDlg(BOOL bSelectDirection, int nDirection, 
     : CDialog(IDD_PRE_OPEN_TYPE, pParent), m_nDirection(nDirection), m_nCodePage(nCodePage),
       m_bSelectDirection(bSelectDirection)
 {
-}
-
-int CfilePreOpenTypeDlg::EncodingCount()
-{
-    return static_cast<int>(sizeof kEncodings / sizeof kEncodings[0]);
-}
-
-int CfilePreOpenTypeDlg::EncodingCodePage(int index)
-{
-    return index >= 0 && index < EncodingCount() ? kEncodings[index].codePage : 0;
 }
 
 void CfilePreOpenTypeDlg::CreateControls()
@@ -73,13 +52,10 @@ BOOL CfilePreOpenTypeDlg::OnInitDialog()
         if (CWnd* w = GetDlgItem(id))
             w->EnableWindow(m_bSelectDirection);
     if (auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_PRE_OPEN_ENCODING))) {
-        int select = 0;
-        for (int i = 0; i < EncodingCount(); ++i) {
-            combo->AddString(J(kEncodings[i].label).c_str());
-            if (kEncodings[i].codePage == m_nCodePage)
-                select = i;
-        }
-        combo->SetCurSel(select);
+        for (const CString& label : CfileCustomOpenDlg::EncodingLabels())
+            combo->AddString(label);
+        const int index = GetCodePageIndex(m_nCodePage);
+        combo->SetCurSel(index >= 0 ? index : 0);
     }
     for (UINT id : {IDC_PRE_OPEN_FILTER, IDC_PRE_OPEN_SCRIPT})
         if (auto* combo = static_cast<CComboBox*>(GetDlgItem(id))) {
@@ -101,7 +77,7 @@ void CfilePreOpenTypeDlg::OnOK()
         index = combo->GetCurSel();
     if (index < 0)
         index = 0;
-    m_nCodePage = EncodingCodePage(index);
+    m_nCodePage = GetCodePageAt(index);
     m_bEightBitConv = m_nDirection == 0 && m_nCodePage == 20127;
     m_strFilterPath.Empty();
     m_strFilterLabel.Empty();

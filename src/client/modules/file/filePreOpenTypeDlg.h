@@ -31,10 +31,6 @@ public:
     CString GetScriptPath() const { return m_strScriptPath; }
     BOOL IsExtractDefword() const { return m_bExtractDefword; }
 
-    // The encodings offered, in list order.
-    static int EncodingCount();
-    static int EncodingCodePage(int index);
-
 protected:
     void CreateControls() override;
     BOOL OnInitDialog() override;

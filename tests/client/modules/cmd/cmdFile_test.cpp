@@ -6,6 +6,7 @@
 #include "cmdTestWindow.h"
 #include "pdfFixture.h"
 #include "platform/docview.h"
+#include "platform/filedialog.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -38,13 +39,14 @@ public:
     BOOL OnSaveDocument(LPCSTR path) override
     {
         saved.push_back(path);
+        savedKind = app ? app->m_nCurFileKind : -1;
         std::ofstream(path, std::ios::binary) << written;
         return TRUE;
     }
     CdataAppParam* app = nullptr;
     std::vector<std::string> opened, saved;
     std::string openedText, written;
-    int openedKind = -1;
+    int openedKind = -1, savedKind = -1;
     BOOL openResult = TRUE;
 };
 
@@ -129,9 +131,11 @@ protected:
         view->m_pDocument = &doc;
         frame.SetActiveView(view.get(), FALSE);
         CmsgApi::ClearRecorded();
+        platform::clearFileDialogs();
     }
     void TearDown() override
     {
+        platform::clearFileDialogs();
         frame.SetActiveView(nullptr, FALSE);
         PaneTest::TearDown();
         CcmdHost::Set(nullptr);
@@ -154,6 +158,13 @@ protected:
         if (already)
             *already = param.m_nInt;
         return arg.m_nResult;
+    }
+    // A menu command with the first word of its argument block.
+    void menu(UINT id, WORD firstWord = 0)
+    {
+        DcmdFileParam arg;
+        arg.m_wNewType = firstWord;
+        CcmdFileFactory().Execute(id, &arg);
     }
     std::vector<std::string> workFiles() const
     {
@@ -376,6 +387,102 @@ TEST_F(FileCommands, ScriptedSaveReportsTheOutputScriptsOutcome)
         EXPECT_EQ(app.m_nCurFileKind, FILEKIND_TRF);
         EXPECT_EQ(shown(40230), !ok);
     }
+}
+
+TEST_F(FileCommands, OpenCommandOpensTheFileChosenInItsDialogIntoTheWindow)
+{
+    const std::string path = write("chosen.txt", "The dog is here.\r\nThe cat is there.\r\n");
+    platform::queueFileAnswer(path, 2);
+    menu(ID_CMD_FILE_OPEN, 2);
+    ASSERT_EQ(platform::recordedFileDialogs().size(), 1u);
+    EXPECT_EQ(platform::recordedFileDialogs()[0].filterIndex, 2);
+    ASSERT_EQ(doc.opened.size(), 1u);
+    EXPECT_NE(doc.openedText.find("The cat is there."), std::string::npos);
+    EXPECT_EQ(doc.openedKind, FILEKIND_TEXT);
+    EXPECT_EQ(host.titles, std::vector<std::string>{path});
+    EXPECT_TRUE(host.newWindows.empty());
+    EXPECT_EQ(shownText(J("読み込みに失敗しました。")), nullptr);
+    EXPECT_EQ(workFiles(), std::vector<std::string>{});
+}
+
+TEST_F(FileCommands, CancelledFileDialogsChangeNothing)
+{
+    doc.written = "pair";
+    const std::string kept = write("kept.txt", "Kept as it is.\r\n");
+    for (UINT id : {UINT(ID_CMD_FILE_OPEN), UINT(ID_CMD_FILE_INSERT), UINT(ID_CMD_FILE_SAVE_AS)}) {
+        SCOPED_TRACE(id);
+        menu(id);
+        EXPECT_TRUE(doc.opened.empty());
+        EXPECT_TRUE(doc.saved.empty());
+        EXPECT_TRUE(host.inserted.empty());
+        EXPECT_TRUE(host.newWindows.empty());
+        EXPECT_TRUE(host.scripts.empty());
+        EXPECT_TRUE(CmsgApi::Recorded().empty());
+    }
+    EXPECT_EQ(platform::recordedFileDialogs().size(), 3u);
+    EXPECT_EQ(readFile(kept), "Kept as it is.\r\n");
+    EXPECT_EQ(app.m_nCurFileKind, FILEKIND_TRF);
+}
+
+TEST_F(FileCommands, SaveAsWritesTheKindOfTheChosenType)
+{
+    doc.written = J("The dog.\r\n犬。\r\n");
+    struct Case {
+        int type;
+        const char* name;
+        std::string expectPath;
+        int expectKind;
+        int expectMessage;
+        bool modified;
+    } cases[] = {
+        {1, "pairs", "pairs.edh", FILEKIND_TRF, 40012, false},
+        {2, "blocks", "blocks.txt", FILEKIND_OUT, 40009, true},
+        {3, "table", "table.csv", FILEKIND_CSV, 40009, true},
+        {6, "page.html", "page.html", FILEKIND_HTML, 41203, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        CmsgApi::ClearRecorded();
+        doc.saved.clear();
+        doc.SetModifiedFlag(FALSE);
+        app.m_nCurFileKind = FILEKIND_TRF;
+        platform::queueFileAnswer(folder + c.name, c.type);
+        menu(ID_CMD_FILE_SAVE_AS, WORD(c.type));
+        ASSERT_EQ(doc.saved, std::vector<std::string>{folder + c.expectPath});
+        EXPECT_EQ(doc.savedKind, c.expectKind);
+        EXPECT_EQ(readFile(folder + c.expectPath), doc.written);
+        EXPECT_TRUE(shown(c.expectMessage));
+        EXPECT_EQ(doc.IsModified() != FALSE, c.modified);
+        EXPECT_EQ(app.m_nCurFileKind, FILEKIND_TRF);
+    }
+    // The pair text is also rendered as HTML in the work folder.
+    EXPECT_EQ(workFiles(), std::vector<std::string>{"tra_view_ej.html"});
+}
+
+TEST_F(FileCommands, InsertCommandInsertsTheChosenFileAsTranslationTextForItsFourthType)
+{
+    const std::string path = write("translation.txt", "The dog is here.\r\n");
+    platform::queueFileAnswer(path, 4);
+    menu(ID_CMD_FILE_INSERT);
+    EXPECT_EQ(host.inserted, std::vector<std::string>{"The dog is here.\r\n"});
+    EXPECT_EQ(app.m_nCurFileKind, FILEKIND_TRA);
+    EXPECT_EQ(workFiles(), std::vector<std::string>{});
+}
+
+TEST_F(FileCommands, InsertOfAFileOfTheOtherDirectionAsksAndNoKeepsTheDialogOpen)
+{
+    const std::string path = write("japanese.txt", "これは日本語の文です。\r\nもう一つの文です。\r\n");
+    CmsgApi::QueueAnswer(IDNO);
+    platform::queueFileAnswer(path, 1);
+    menu(ID_CMD_FILE_INSERT);
+    EXPECT_TRUE(host.inserted.empty());
+    ASSERT_EQ(CmsgApi::Recorded().size(), 1u);
+    EXPECT_EQ(CmsgApi::Recorded()[0].style, MSGSTYLE_QUESTION_CANCEL);
+    // Yes inserts it all the same.
+    CmsgApi::QueueAnswer(IDYES);
+    platform::queueFileAnswer(path, 1);
+    menu(ID_CMD_FILE_INSERT);
+    EXPECT_EQ(host.inserted, std::vector<std::string>{J("これは日本語の文です。\r\nもう一つの文です。\r\n")});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The pre-open dialog: the direction and encoding a user picks, and what it preselects.
 #include "filePreOpenTypeDlg.h"
 
+#include "client/modules/data/dataMLang.h"
 #include "platform/msgbox.h"
 
 #include <gtest/gtest.h>
@@ -42,10 +43,10 @@ TEST_P(PreOpenTypeDlg, OkTakesTheChosenDirectionAndEncoding)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, PreOpenTypeDlg,
-                         ::testing::Values(Answer{"EjShiftJis", 0, 0, 0, 932, false},
-                                           Answer{"EjAsciiIsEightBit", 0, 1, 0, 20127, true},
-                                           Answer{"JeAsciiIsNot", 1, 1, 1, 20127, false},
-                                           Answer{"JeUtf8", 1, 2, 1, 65001, false}),
+                         ::testing::Values(Answer{"EjShiftJis", 0, 1, 0, 932, false},
+                                           Answer{"EjAsciiIsEightBit", 0, 0, 0, 20127, true},
+                                           Answer{"JeAsciiIsNot", 1, 0, 1, 20127, false},
+                                           Answer{"JeUtf8", 1, 4, 1, 65001, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PreOpenTypeDlgInit, PreselectsTheGivenCodePageAndLocksTheDirection)
@@ -60,7 +61,7 @@ TEST(PreOpenTypeDlgInit, PreselectsTheGivenCodePageAndLocksTheDirection)
     CfilePreOpenTypeDlg dlg(FALSE, 1, 65001);
     EXPECT_EQ(IDCANCEL, dlg.DoModal());
     platform::setModalHandler({});
-    EXPECT_EQ(65001, CfilePreOpenTypeDlg::EncodingCodePage(selected));
+    EXPECT_EQ(65001, GetCodePageAt(selected));
     EXPECT_FALSE(ejEnabled);
     EXPECT_EQ(1, dlg.m_nDirection);  // cancel keeps the caller's values
     EXPECT_EQ(65001, dlg.m_nCodePage);
