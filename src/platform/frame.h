@@ -52,6 +52,7 @@ const std::vector<MenuItem>* findMenuResource(UINT id);
 }  // namespace platform
 
 class CDocument;
+class CMenu;
 class CView;
 class CMDIChildWnd;
 struct CCreateContext;
@@ -99,6 +100,15 @@ public:
     // Commands go to the active view (and its document), the frame, then to
     // the application object.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+    // Before a pop-up of the menu bar shows and before its update handlers run;
+    // changes to the pop-up's item texts show in the menu.
+    virtual void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
+    {
+        (void)pPopupMenu;
+        (void)nIndex;
+        (void)bSysMenu;
+    }
 
     // The frame's QMainWindow (inside the sub-window for a document window).
     QMainWindow* mainWindow() const;

@@ -4,12 +4,15 @@
 
 #include "platform/app.h"
 #include "platform/codepage.h"
+#include "platform/menu.h"
 #include "platform/recentfiles.h"
 
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <algorithm>
 
 #include <map>
 
@@ -80,6 +83,41 @@ void updateRecentFiles(QMenu* menu, CFrameWnd* frame)
     anchor->setProperty("quillonRecentAnchor", true);
 }
 
+// The entries of a shown menu as a menu resource holds them.
+std::vector<MenuItem> entriesOf(QMenu* menu)
+{
+    std::vector<MenuItem> entries;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            entries.push_back(MenuItem{});
+        else if (a->menu())
+            entries.push_back(MenuItem{0, toCp932(a->text()), entriesOf(a->menu())});
+        else
+            entries.push_back(MenuItem{a->data().toUInt(), toCp932(a->text()), {}});
+    }
+    return entries;
+}
+
+// WM_INITMENUPOPUP: the frame sees the pop-up as a menu; the texts it changes
+// go back to the actions.
+void initMenuPopup(QMenu* menu, CFrameWnd* frame)
+{
+    QWidget* parent = menu->parentWidget();
+    const QList<QAction*> siblings = parent ? parent->actions() : QList<QAction*>();
+    const UINT index = static_cast<UINT>(std::max<qsizetype>(siblings.indexOf(menu->menuAction()), 0));
+    CMenu popup;
+    popup.m_items = entriesOf(menu);
+    frame->OnInitMenuPopup(&popup, index, FALSE);
+    const QList<QAction*> actions = menu->actions();
+    for (qsizetype i = 0; i < actions.size() && i < qsizetype(popup.m_items.size()); ++i) {
+        if (actions[i]->isSeparator())
+            continue;
+        const QString text = fromCp932(popup.m_items[size_t(i)].text);
+        if (actions[i]->text() != text)
+            actions[i]->setText(text);
+    }
+}
+
 void fillMenu(QMenu* menu, const std::vector<MenuItem>& items, CFrameWnd* frame)
 {
     for (const MenuItem& item : items) {
@@ -99,6 +137,7 @@ void fillMenu(QMenu* menu, const std::vector<MenuItem>& items, CFrameWnd* frame)
     // As with WM_INITMENUPOPUP: each command's update handler runs before the menu shows.
     QObject::connect(menu, &QMenu::aboutToShow, [menu, frame] {
         updateRecentFiles(menu, frame);
+        initMenuPopup(menu, frame);
         for (QAction* a : menu->actions()) {
             if (a->menu() || a->isSeparator() || a->property("quillonRecentAnchor").toBool())
                 continue;

@@ -45,6 +45,7 @@ BOOL CMenu::LoadMenu(UINT id)
     if (!items)
         return FALSE;
     m_items = *items;
+    m_pParentItems = nullptr;
     m_subMenus.clear();
     m_grayed.clear();
     return TRUE;
@@ -52,14 +53,51 @@ BOOL CMenu::LoadMenu(UINT id)
 
 CMenu* CMenu::GetSubMenu(int pos)
 {
-    if (pos < 0 || pos >= static_cast<int>(m_items.size()) || m_items[pos].items.empty())
+    auto& list = entries();
+    if (pos < 0 || pos >= static_cast<int>(list.size()) || list[pos].items.empty())
         return nullptr;
-    if (m_subMenus.size() != m_items.size())
-        m_subMenus.assign(m_items.size(), CMenu());
+    if (m_subMenus.size() != list.size())
+        m_subMenus.assign(list.size(), CMenu());
     CMenu& sub = m_subMenus[pos];
-    if (sub.m_items.empty())
-        sub.m_items = m_items[pos].items;
+    sub.m_pParentItems = &list[pos].items;
     return &sub;
+}
+
+UINT CMenu::GetMenuItemCount() const
+{
+    return static_cast<UINT>(items().size());
+}
+
+UINT CMenu::GetMenuItemID(int pos) const
+{
+    const auto& list = items();
+    if (pos < 0 || pos >= static_cast<int>(list.size()) || !list[pos].items.empty())
+        return static_cast<UINT>(-1);
+    return list[pos].id;
+}
+
+int CMenu::GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const
+{
+    rString.Empty();
+    const auto& list = items();
+    if (!(nFlags & MF_BYPOSITION) || nIDItem >= list.size())
+        return 0;
+    rString = list[nIDItem].text.c_str();
+    return rString.GetLength();
+}
+
+BOOL CMenu::ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, LPCSTR lpszNewItem)
+{
+    auto& list = entries();
+    if (!(nFlags & MF_BYPOSITION) || nPosition >= list.size())
+        return FALSE;
+    platform::MenuItem& item = list[nPosition];
+    item.text = lpszNewItem ? lpszNewItem : "";
+    if (!(nFlags & MF_POPUP)) {
+        item.id = static_cast<UINT>(nIDNewItem);
+        item.items.clear();
+    }
+    return TRUE;
 }
 
 UINT CMenu::EnableMenuItem(UINT id, UINT flags)
@@ -75,7 +113,7 @@ UINT CMenu::EnableMenuItem(UINT id, UINT flags)
 std::vector<UINT> CMenu::CommandIds() const
 {
     std::vector<UINT> out;
-    collect(m_items, out);
+    collect(items(), out);
     return out;
 }
 
@@ -86,7 +124,7 @@ UINT CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner)
         chosen = g_chooser(*this);
     else {
         QMenu menu(owner ? owner->widget() : nullptr);
-        build(&menu, m_items, *this);
+        build(&menu, items(), *this);
         if (QAction* a = menu.exec(QPoint(x, y)))
             chosen = a->data().toUInt();
     }

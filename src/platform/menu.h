@@ -3,6 +3,7 @@
 // automation, where nothing may wait for a person).
 #pragma once
 
+#include "platform/cstring.h"
 #include "platform/frame.h"
 #include "platform/wintypes.h"
 
@@ -15,6 +16,9 @@ class CWnd;
 #define MF_BYCOMMAND 0x0000
 #define MF_ENABLED 0x0000
 #define MF_GRAYED 0x0001
+#define MF_STRING 0x0000
+#define MF_BYPOSITION 0x0400
+#define MF_POPUP 0x0010
 #define TPM_LEFTALIGN 0x0000
 #define TPM_RIGHTBUTTON 0x0002
 #define TPM_RETURNCMD 0x0100
@@ -23,8 +27,18 @@ class CMenu {
 public:
     // The entries of menu resource `id`; FALSE when none is registered.
     BOOL LoadMenu(UINT id);
-    // Pop-up `pos` of the menu; null when there is none. Owned by this menu.
+    // Pop-up `pos` of the menu; null when there is none. Owned by this menu,
+    // and a change to it is a change to this menu's pop-up.
     CMenu* GetSubMenu(int pos);
+    UINT GetMenuItemCount() const;
+    // The command id at `pos`; 0 for a separator, (UINT)-1 for a pop-up or a
+    // position outside the menu.
+    UINT GetMenuItemID(int pos) const;
+    // The text at `nIDItem` (only MF_BYPOSITION); its length, 0 outside the menu.
+    int GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const;
+    // Replaces the item at `nPosition` (only MF_BYPOSITION) by a string item
+    // (MF_STRING, a command id) or, with MF_POPUP, gives the pop-up a new text.
+    BOOL ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, LPCSTR lpszNewItem);
     UINT EnableMenuItem(UINT id, UINT flags);
     bool IsGrayed(UINT id) const { return m_grayed.count(id) != 0; }
     // Every command id of the menu and its pop-ups, in order.
@@ -33,9 +47,13 @@ public:
     // owner as WM_COMMAND, or is returned with TPM_RETURNCMD. 0: nothing chosen.
     UINT TrackPopupMenu(UINT flags, int x, int y, CWnd* owner);
 
+    // The entries of a loaded menu; a pop-up's entries live in its parent.
     std::vector<platform::MenuItem> m_items;
+    const std::vector<platform::MenuItem>& items() const { return m_pParentItems ? *m_pParentItems : m_items; }
 
 private:
+    std::vector<platform::MenuItem>& entries() { return m_pParentItems ? *m_pParentItems : m_items; }
+    std::vector<platform::MenuItem>* m_pParentItems = nullptr;
     std::set<UINT> m_grayed;
     std::vector<CMenu> m_subMenus;
 };

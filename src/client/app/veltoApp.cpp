@@ -27,6 +27,7 @@
 #include "cmdHost.h"
 #include "cmdTrsState.h"
 #include "filePreOpenTypeDlg.h"
+#include "optAccelDataMgr.h"
 #include "optDataMgr.h"
 #include "optOptionPropertySheet.h"
 #include "veltoAppDoc.h"
@@ -97,6 +98,7 @@ public:
     }
     CdataAppParam* GetAppParam() override { return m_app.m_pAppParam; }
     CengineAccessManage* GetEngineManage() override { return &m_app.m_EngineAccess; }
+    CoptAccelDataMgr* GetAccelDataMgr() override { return m_app.GetAccelDataMgr(); }
     CcmdTrsMemory* InitTrm() override
     {
         // The wrapper stands from the start to the exit, and so does the host.
@@ -249,6 +251,7 @@ CveltoApp::~CveltoApp()
     if (m_pDocParamServices && CdataDocParam::Services() == m_pDocParamServices.get())
         CdataDocParam::SetServices(nullptr);
     freeEngineSet();
+    delete m_pAccelDataMgr;
     delete m_pSplashWnd;
     CdataNBase::SetAppParam(nullptr);
     delete m_pAppParam;
@@ -332,11 +335,12 @@ void CveltoApp::decoderEnd()
     td_end_ej();
 }
 
-// The accelerator manager builds its tables from the resources; until it is
-// built the menus keep the texts of the resource script.
-void CveltoApp::accelInit()
+void CveltoApp::startAccelerators()
 {
-    m_bAccelLoaded = TRUE;
+    m_pAccelDataMgr = new CoptAccelDataMgr(m_pAppParam);
+    APP_TRACE(4, "CveltoApp::InitInstance() new CoptAccelDataMgr => %p\n", static_cast<void*>(m_pAccelDataMgr));
+    m_pAccelDataMgr->Initialize();
+    m_pAccelDataMgr->LoadUserAccel();
 }
 
 BOOL CveltoApp::loadDocBridge()
@@ -522,12 +526,6 @@ BOOL CveltoApp::startDecoder()
     if (decoderInit(ej) < 0)
         return failStart(J("文法テーブルファイルが読み込めません。(拡張子 gtb)").c_str());
     return TRUE;
-}
-
-void CveltoApp::startAccelerators()
-{
-    APP_TRACE(4, "CveltoApp::InitInstance() new CoptAccelDataMgr => %p\n", static_cast<void*>(nullptr));
-    accelInit();
 }
 
 BOOL CveltoApp::startDocumentConversion()
@@ -783,7 +781,8 @@ int CveltoApp::ExitInstance()
     m_bTrmLoaded = FALSE;
     grammarTerm();
     decoderEnd();
-    m_bAccelLoaded = FALSE;
+    delete m_pAccelDataMgr;
+    m_pAccelDataMgr = nullptr;
 
     // 7.
     CcmdTrsState::DeleteAllStates();

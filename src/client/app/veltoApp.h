@@ -24,6 +24,7 @@ class CveltoMainFrame;
 class CveltoCommandLineInfo;
 class CsplashWnd;
 class CtrmAccessManage;
+class CoptAccelDataMgr;
 struct WINDOWPLACEMENT;
 
 // Command ids of the application object (the framework's own are in
@@ -48,6 +49,8 @@ class CveltoApp : public CWinApp {
 public:
     // The translation-memory wrapper; null before its step of the start.
     CtrmAccessManage* GetTrmAccessManage() const { return m_pTrmAccess; }
+    // Null until the start has made it, and after the exit.
+    CoptAccelDataMgr* GetAccelDataMgr() const { return m_pAccelDataMgr; }
     CveltoApp();
     ~CveltoApp() override;
 
@@ -130,7 +133,6 @@ protected:
     virtual int trmInit();
     virtual int decoderInit(LPCSTR folder);
     virtual void decoderEnd();
-    virtual void accelInit();
     virtual BOOL loadDocBridge();
     virtual CveltoMainFrame* createMainFrame();
     virtual int grammarInit();
@@ -197,7 +199,7 @@ private:
     std::unique_ptr<CdataDocParamServices> m_pDocParamServices;
     BOOL m_bTrmLoaded = FALSE;
     CtrmAccessManage* m_pTrmAccess = nullptr;
-    BOOL m_bAccelLoaded = FALSE;
+    CoptAccelDataMgr* m_pAccelDataMgr = nullptr;
     BOOL m_bSharedFilesChecked = FALSE;
     CString m_strProgramFolder;
 

@@ -10,6 +10,7 @@
 
 #include "client/modules/util/utilRegMessages.h"
 #include "engineAccess.h"
+#include "optAccelDataMgr.h"
 #include "trmAccessManage.h"
 #include "platform/literal.h"
 #include "platform/files.h"
@@ -242,6 +243,15 @@ CtrmAccessManage* CveltoMainFrame::GetTrmAccessManage(BOOL bNoCheck)
     CveltoApp* app = veltoApp();
     CtrmAccessManage* trm = app ? app->GetTrmAccessManage() : nullptr;
     return trm && (bNoCheck || trm->IsReady()) ? trm : nullptr;
+}
+
+// The key texts first: the update handlers may still change an item's text.
+void CveltoMainFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT, BOOL bSysMenu)
+{
+    CveltoApp* app = veltoApp();
+    CoptAccelDataMgr* accel = app ? app->GetAccelDataMgr() : nullptr;
+    if (!bSysMenu && accel && accel->IsInitialized())
+        accel->UpdateMenuText(pPopupMenu, FALSE);
 }
 
 CString CveltoMainFrame::GetWebKeyword() const

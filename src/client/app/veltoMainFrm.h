@@ -51,6 +51,7 @@ public:
                    CWnd* pParentWnd = nullptr) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) override;
 
     // The translation-memory library: whether it claims a command code, and
     // running it. The library comes with its issue and claims nothing yet.

@@ -1,11 +1,12 @@
-// The workbench's resource script: string resources of the start and the menu
-// of the main window without a document. Japanese texts are written in UTF-8
+// The workbench's resource script: string resources of the start, the menus
+// of the main window and the document windows, and their accelerators. Japanese texts are written in UTF-8
 // here and converted to CP932 when registered.
 #include "veltoResources.h"
 
 #include "veltoApp.h"
 #include "veltoMainFrm.h"
 
+#include "platform/accel.h"
 #include "platform/frame.h"
 #include "platform/literal.h"
 #include "platform/resstring.h"
@@ -161,6 +162,35 @@ std::vector<platform::MenuItem> documentMenus(int direction)
             windowMenu(),
             helpMenu()};
 }
+// Accelerator entries: a key with its modifiers (FCONTROL, FSHIFT) for a command.
+ACCEL key(BYTE modifiers, WORD vk, WORD id)
+{
+    return ACCEL{static_cast<BYTE>(FVIRTKEY | FNOINVERT | modifiers), vk, id};
+}
+
+const WORD kF1 = 0x70, kF3 = 0x72, kEsc = 0x1B, kEnter = 0x0D, kBack = 0x08, kDelete = 0x2E;
+
+std::vector<ACCEL> mainAccelerators()
+{
+    return {key(FCONTROL, 'N', ID_FILE_NEW), key(FCONTROL, 'O', ID_FILE_OPEN), key(FCONTROL, 'M', ID_OPTIONS)};
+}
+
+// The keys of a pair-document window, the same in both directions.
+std::vector<ACCEL> documentAccelerators()
+{
+    return {key(FCONTROL, 'N', ID_FILE_NEW),      key(FCONTROL, 'O', ID_FILE_OPEN),  key(FCONTROL, 'S', 57603),
+            key(FCONTROL, 'P', 57607),            key(FCONTROL, 'Z', 57643),         key(FCONTROL, 'X', 57635),
+            key(FCONTROL, 'C', 57634),            key(FCONTROL, 'V', 57637),         key(FCONTROL | FSHIFT, 'V', 36166),
+            key(FCONTROL, 'A', 57642),            key(FCONTROL, 'F', 36004),         key(0, kF3, 36005),
+            key(FSHIFT, kF3, 36006),              key(FCONTROL, 'H', 36007),         key(FCONTROL, 'J', 36129),
+            key(FSHIFT, kEnter, 36114),           key(FSHIFT, kBack, 36197),         key(FSHIFT, kDelete, 36198),
+            key(FCONTROL, 'B', 36002),            key(FCONTROL, 'Y', 36003),         key(FCONTROL, 'T', 36021),
+            key(0, kEsc, 36022),                  key(FCONTROL, 'K', 36061),         key(FCONTROL, 'E', 36062),
+            key(FCONTROL, 'D', 36034),            key(FCONTROL, 'G', 36033),         key(FCONTROL, 'W', 36090),
+            key(FCONTROL, 'R', 36130),            key(FCONTROL | FSHIFT, 'L', 36018), key(FCONTROL, 'L', 36020),
+            key(FCONTROL, 'Q', 36115),            key(FCONTROL, 'I', 36047),         key(FCONTROL | FSHIFT, 'M', 36117),
+            key(FCONTROL, 'U', 36052),            key(FCONTROL, 'M', ID_OPTIONS),    key(0, kF1, ID_HELP_FINDER)};
+}
 }  // namespace
 
 void RegisterVeltoResources()
@@ -197,6 +227,9 @@ void RegisterVeltoResources()
                                                                    cmd(36137, "キーボードのカスタマイズ(&K)..."),
                                                                    cmd(ID_OPTIONS, "環境設定(&O)...\tCtrl+M")}),
                                               windowMenu(), helpMenu()});
+    platform::setAcceleratorResource(IDR_MAINFRAME, mainAccelerators());
+    platform::setAcceleratorResource(IDR_VELTOTYPE_EJ, documentAccelerators());
+    platform::setAcceleratorResource(IDR_VELTOTYPE_JE, documentAccelerators());
     platform::setMenuResource(IDR_VELTOTYPE_EJ, documentMenus(0));
     platform::setMenuResource(IDR_VELTOTYPE_JE, documentMenus(1));
     platform::setMenuResource(

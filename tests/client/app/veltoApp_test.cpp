@@ -12,6 +12,7 @@
 #include "dataDocParamEJ.h"
 #include "dataDocParamJE.h"
 #include "dataStyleInfo.h"
+#include "optAccelDataMgr.h"
 #include "optOptionPropertySheet.h"
 #include "platform/files.h"
 #include "msgApi.h"
@@ -31,6 +32,7 @@
 #include <QFontMetrics>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -381,6 +383,37 @@ TEST_F(WorkbenchStart, TheWindowOpenedAtTheStartHasTheActiveViewAndItIsTraced)
     std::snprintf(pointer, sizeof pointer, "%p", static_cast<void*>(view));
     EXPECT_NE(fileBytes(m_log).find(std::string("CveltoApp::InitInstance() アクティブビューを設定 ActiveView=") + pointer),
               std::string::npos);
+}
+
+TEST_F(WorkbenchStart, TheStartBuildsTheAcceleratorsAndTheMenuBarShowsTheirKeys)
+{
+    start();
+    CoptAccelDataMgr* accel = m_app.GetAccelDataMgr();
+    ASSERT_NE(accel, nullptr);
+    EXPECT_TRUE(accel->IsInitialized());
+    char pointer[32];
+    std::snprintf(pointer, sizeof pointer, "%p", static_cast<void*>(accel));
+    EXPECT_NE(fileBytes(m_log).find(std::string("CveltoApp::InitInstance() new CoptAccelDataMgr => ") + pointer),
+              std::string::npos);
+    // The resource keys of the document windows: F3 and Shift+F3 for find next.
+    ASSERT_NE(accel->GetAccelTable(IDR_VELTOTYPE_EJ), nullptr);
+    ASSERT_NE(accel->GetUserData().FindCmd(36005), nullptr);
+    EXPECT_EQ(accel->GetUserData().FindCmd(36005)->GetAt(0), OptPackKey(FVIRTKEY | FNOINVERT, 0x72));
+
+    // Open gets another key; the file menu shows it when it opens.
+    CoptAccelData keys;
+    keys.AddCmd(ID_FILE_OPEN)->Add(OptPackKey(FVIRTKEY | FNOINVERT | FCONTROL | FSHIFT, 'O'));
+    accel->SetUserAccelData(&keys);
+    QMainWindow* w = m_app.GetMainFrame()->mainWindow();
+    ASSERT_NE(w, nullptr);
+    QMenu* file = w->menuBar()->actions().value(0)->menu();
+    ASSERT_NE(file, nullptr);
+    emit file->aboutToShow();
+    QStringList texts;
+    for (QAction* a : file->actions())
+        texts << a->text();
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("開く(&O)...\tCtrl+Shift+O"))) << texts.join("|").toStdString();
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("終了(&X)")));
 }
 
 TEST_F(WorkbenchStart, TheSplashIsMadeWithoutBlendOnClose)

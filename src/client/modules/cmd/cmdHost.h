@@ -16,6 +16,7 @@ class CdataDocParam;
 class CengineAccessBase;
 class CengineAccessManage;
 class CmsgApi;
+class CoptAccelDataMgr;
 class CMDIChildWnd;
 class CtrmAccessManage;
 class CveltoEdit;
@@ -94,6 +95,7 @@ public:
     virtual CmsgApi* GetMsgApi() { return nullptr; }
     virtual CdataAppParam* GetAppParam() { return nullptr; }
     virtual CengineAccessManage* GetEngineManage() { return nullptr; }
+    virtual CoptAccelDataMgr* GetAccelDataMgr() { return nullptr; }
     // The memory after its lazy start; null when there is none.
     virtual CcmdTrsMemory* InitTrm() { return nullptr; }
     // The translation-memory window runs a search of its own.

@@ -5,6 +5,7 @@
 #include "client/modules/cmd/cmdHost.h"
 #include "client/modules/data/dataAppParam.h"
 #include "client/modules/data/dataDocParam.h"
+#include "client/modules/opt/optAccelDataMgr.h"
 #include "client/modules/util/utilSjis.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/codepage.h"
@@ -690,6 +691,9 @@ void CveltoEdit::ShowContextMenu(int x, int y, int sentence, int, int area)
         if ((area == EDITN_AREA_TRANS || kind == 2) && GetSelectionType() != EDITN_SEL_PHRASE)
             grey({36034, 36035});
     }
+    CoptAccelDataMgr* accel = CcmdHost::Get()->GetAccelDataMgr();
+    if (accel && accel->IsInitialized())
+        accel->UpdateMenuText(popup, TRUE);
     QPoint screen = widget() ? widget()->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
     const int before = GetCaretSentence();
     UINT chosen = popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x(), screen.y(), this);

@@ -4,7 +4,10 @@
 #include "editTestPane.h"
 
 #include "client/modules/data/dataAppParam.h"
+#include "client/modules/cmd/cmdHost.h"
 #include "client/modules/data/dataDocParamEJ.h"
+#include "client/modules/opt/optAccelDataMgr.h"
+#include "platform/codepage.h"
 #include "platform/menu.h"
 
 #include <QCoreApplication>
@@ -190,6 +193,53 @@ TEST_F(InputTest, EditMenuGreysWhatCannotRunAndAGreyedChoiceDoesNothing)
     EXPECT_TRUE(undoGreyed);   // nothing to undo
     EXPECT_FALSE(changeGreyed);
     EXPECT_FALSE(pane->edit->ran(57635));
+}
+
+// The text of a command anywhere in the menu; empty when it has none.
+std::string menuText(const std::vector<platform::MenuItem>& items, UINT id)
+{
+    for (const auto& item : items) {
+        if (!item.items.empty()) {
+            std::string inner = menuText(item.items, id);
+            if (!inner.empty())
+                return inner;
+        } else if (item.id == id)
+            return platform::cp932ToUtf8(item.text);
+    }
+    return {};
+}
+
+TEST_F(InputTest, EditMenuShowsTheKeysOfTheAcceleratorManager)
+{
+    const BYTE v = FVIRTKEY | FNOINVERT;
+    platform::setMenuResource(611, {{0, "Edit", {{57634, "Copy", {}}, {57635, "Cut", {}}, {36181, "Mark", {}}}}});
+    platform::setAcceleratorResource(611, {ACCEL{BYTE(v | FCONTROL | FSHIFT), 'C', 57634},
+                                           ACCEL{BYTE(v | FCONTROL | FALT), 'M', 36181}});
+    CoptAccelDataMgr accel(nullptr);
+    struct Host : CcmdHost {
+        CoptAccelDataMgr* manager = nullptr;
+        CoptAccelDataMgr* GetAccelDataMgr() override { return manager; }
+    } host;
+    host.manager = &accel;
+    CcmdHost::Set(&host);
+    std::string copy, cut, mark;
+    platform::setPopupMenuChooser([&](const CMenu& menu) {
+        copy = menuText(menu.items(), 57634);
+        cut = menuText(menu.items(), 57635);
+        mark = menuText(menu.items(), 36181);
+        return UINT(0);
+    });
+    // Until the manager has built its tables the menu keeps its own texts.
+    pane->OnRButtonUp(0, POINT{display->GetSourceLeft() + 10, lineY(1) + 2});
+    EXPECT_EQ(copy, "コピー(&C)\tCtrl+C");
+    accel.Initialize();
+    accel.LoadUserAccel();
+    pane->OnRButtonUp(0, POINT{display->GetSourceLeft() + 10, lineY(1) + 2});
+    platform::setPopupMenuChooser(nullptr);
+    CcmdHost::Set(nullptr);
+    EXPECT_EQ(copy, "コピー(&C)\tCtrl+Shift+C");
+    EXPECT_EQ(cut, "切り取り(&T)");                    // no key in the tables
+    EXPECT_EQ(mark, "ブックマークをつける(&A)\tCtrl+Alt+M");  // inside the bookmark pop-up
 }
 
 TEST_F(InputTest, HoverLooksUpTheWordUnderThePointerWhileMouseOverIsOn)

@@ -1,0 +1,86 @@
+// Accelerator tables as owned entry lists behind opaque handles.
+#include "platform/accel.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+struct HACCEL__ {
+    std::vector<ACCEL> entries;
+};
+
+namespace {
+
+std::mutex& lock()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::map<UINT, std::unique_ptr<HACCEL__>>& resources()
+{
+    static std::map<UINT, std::unique_ptr<HACCEL__>> table;
+    return table;
+}
+
+// The tables made at run time; a handle not in here is never freed.
+std::set<HACCEL>& created()
+{
+    static std::set<HACCEL> live;
+    return live;
+}
+
+}  // namespace
+
+namespace platform {
+
+void setAcceleratorResource(UINT id, std::vector<ACCEL> entries)
+{
+    std::lock_guard<std::mutex> guard(lock());
+    auto& slot = resources()[id];
+    if (!slot)
+        slot = std::make_unique<HACCEL__>();
+    slot->entries = std::move(entries);
+}
+
+}  // namespace platform
+
+HACCEL LoadAccelerators(UINT id)
+{
+    std::lock_guard<std::mutex> guard(lock());
+    auto it = resources().find(id);
+    return it == resources().end() ? nullptr : it->second.get();
+}
+
+int CopyAcceleratorTable(HACCEL hAccel, ACCEL* entries, int count)
+{
+    if (!hAccel)
+        return 0;
+    const int size = static_cast<int>(hAccel->entries.size());
+    if (!entries)
+        return size;
+    const int n = count < size ? count : size;
+    for (int i = 0; i < n; ++i)
+        entries[i] = hAccel->entries[i];
+    return n;
+}
+
+HACCEL CreateAcceleratorTable(const ACCEL* entries, int count)
+{
+    if (!entries || count <= 0)
+        return nullptr;
+    auto* table = new HACCEL__{std::vector<ACCEL>(entries, entries + count)};
+    std::lock_guard<std::mutex> guard(lock());
+    created().insert(table);
+    return table;
+}
+
+BOOL DestroyAcceleratorTable(HACCEL hAccel)
+{
+    std::lock_guard<std::mutex> guard(lock());
+    if (!created().erase(hAccel))
+        return FALSE;
+    delete hAccel;
+    return TRUE;
+}
