@@ -3,46 +3,78 @@
 
 #include "platform/codepage.h"
 
-#include <QProgressBar>
+#include <algorithm>
+
 #include <QStatusBar>
+
+namespace {
+constexpr int kShowIntervalMs = 100;
+}  // namespace
 
 BOOL CProgressStatusBar::InitProgress(LPCSTR lpszMsg, UINT lo, UINT hi, BOOL bResetPos, DWORD, int)
 {
     auto* bar = qobject_cast<QStatusBar*>(widget());
     if (!bar)
         return FALSE;
-    if (!m_pProgress) {
+    const bool created = !m_pProgress;
+    if (created) {
         m_pProgress = new QProgressBar;
         m_pProgress->setTextVisible(true);
         bar->insertWidget(0, m_pProgress, 1);
     }
-    m_pProgress->setRange(static_cast<int>(lo), static_cast<int>(hi));
-    if (bResetPos)
-        m_pProgress->setValue(static_cast<int>(lo));
-    // The message reads beside the percentage, as the kit's bar shows it.
-    m_pProgress->setFormat(platform::fromCp932(lpszMsg ? lpszMsg : "") + QStringLiteral("  %p%"));
-    m_pProgress->setProperty("message", QByteArray(lpszMsg ? lpszMsg : ""));
+    m_nLo = static_cast<int>(lo);
+    m_nHi = static_cast<int>(hi);
+    if (bResetPos || created)
+        m_nPos = m_nLo;
+    m_nPos = std::clamp(m_nPos, std::min(m_nLo, m_nHi), std::max(m_nLo, m_nHi));
+    m_strMessage = lpszMsg ? lpszMsg : "";
+    if (created)
+        showState();
+    else
+        scheduleShow();
     m_pProgress->show();
     return TRUE;
 }
 
 void CProgressStatusBar::SetProgress(int pos)
 {
-    if (m_pProgress)
-        m_pProgress->setValue(pos);
+    // As the tool kit's control: a position outside the range is ignored.
+    if (!m_pProgress || pos < std::min(m_nLo, m_nHi) || pos > std::max(m_nLo, m_nHi))
+        return;
+    m_nPos = pos;
+    scheduleShow();
+}
+
+void CProgressStatusBar::scheduleShow()
+{
+    if (!m_pShowTimer) {
+        m_pShowTimer = std::make_unique<QTimer>();
+        m_pShowTimer->setSingleShot(true);
+        QObject::connect(m_pShowTimer.get(), &QTimer::timeout, [this] { showState(); });
+    }
+    if (!m_pShowTimer->isActive())
+        m_pShowTimer->start(kShowIntervalMs);
+}
+
+void CProgressStatusBar::showState()
+{
+    if (!m_pProgress)
+        return;
+    m_pProgress->setRange(m_nLo, m_nHi);
+    m_pProgress->setValue(m_nPos);
+    // The message reads beside the percentage, as the kit's bar shows it.
+    m_pProgress->setFormat(platform::fromCp932(m_strMessage.GetString()) + QStringLiteral("  %p%"));
 }
 
 void CProgressStatusBar::KillProgress()
 {
+    if (m_pShowTimer)
+        m_pShowTimer->stop();
     delete m_pProgress;
-    m_pProgress = nullptr;
 }
 
-BOOL CProgressStatusBar::IsProgressShown() const { return m_pProgress != nullptr; }
+BOOL CProgressStatusBar::IsProgressShown() const { return !m_pProgress.isNull(); }
 
-int CProgressStatusBar::GetProgress() const { return m_pProgress ? m_pProgress->value() : 0; }
+int CProgressStatusBar::GetProgress() const { return m_pProgress ? m_nPos : 0; }
 
-CString CProgressStatusBar::GetProgressMessage() const
-{
-    return m_pProgress ? CString(m_pProgress->property("message").toByteArray().constData()) : CString();
-}
+CString CProgressStatusBar::GetProgressMessage() const { return m_pProgress ? m_strMessage : CString(); }

@@ -4,7 +4,11 @@
 
 #include "platform/frame.h"
 
-class QProgressBar;
+#include <QPointer>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <memory>
 
 class CProgressStatusBar : public CStatusBar {
 public:
@@ -19,5 +23,15 @@ public:
     CString GetProgressMessage() const;
 
 private:
-    QProgressBar* m_pProgress = nullptr;
+    // The control shows the state below at most every few tenths of a second:
+    // a run sets it for every sentence, and QProgressBar repaints at once on
+    // each change of its value.
+    void scheduleShow();
+    void showState();
+
+    // Guarded: the status bar's widget may take the control with it first.
+    QPointer<QProgressBar> m_pProgress;
+    std::unique_ptr<QTimer> m_pShowTimer;
+    int m_nLo = 0, m_nHi = 0, m_nPos = 0;
+    CString m_strMessage;
 };

@@ -50,6 +50,68 @@ Table& table()
     return *t;
 }
 
+// Paints a top-level window at most once a frame. Qt paints a window on the
+// event-loop turn after any change, and a translation run changes the pane,
+// its caret and the status bar for each sentence a millisecond or so apart:
+// painting each of those turns cost the run several times the engine's own
+// time. A paint asked for within the frame is held back (Qt keeps collecting
+// the dirty region meanwhile) and done once when the frame is over.
+class PaintPacer : public QObject {
+public:
+    static constexpr int kFrameMs = 40;
+
+    // The window's pacer, made on its first paint; it goes with the window.
+    static PaintPacer* of(QWidget* window)
+    {
+        auto it = all().find(window);
+        return it != all().end() ? it->second : new PaintPacer(window);
+    }
+    ~PaintPacer() override { all().erase(m_window); }
+
+    // Whether the window's paint request may go through now.
+    bool admit()
+    {
+        if (m_passing)
+            return true;
+        if (m_due.isActive())
+            return false;
+        if (m_last.isValid() && m_last.elapsed() < kFrameMs) {
+            m_due.start(int(kFrameMs - m_last.elapsed()));
+            return false;
+        }
+        m_last.start();
+        return true;
+    }
+
+private:
+    explicit PaintPacer(QWidget* window) : QObject(window), m_window(window)
+    {
+        all()[window] = this;
+        m_due.setSingleShot(true);
+        QObject::connect(&m_due, &QTimer::timeout, this, [this] { paintNow(); });
+    }
+    // User-interface thread only, as the paints.
+    static std::unordered_map<const QWidget*, PaintPacer*>& all()
+    {
+        static std::unordered_map<const QWidget*, PaintPacer*> pacers;
+        return pacers;
+    }
+
+    void paintNow()
+    {
+        m_last.start();
+        m_passing = true;
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(m_window, &request);
+        m_passing = false;
+    }
+
+    QWidget* m_window;
+    QTimer m_due;
+    QElapsedTimer m_last;
+    bool m_passing = false;
+};
+
 struct Posted {
     HWND hwnd;
     UINT message;
@@ -193,6 +255,10 @@ bool Pump::event(QEvent* e)
 bool Pump::eventFilter(QObject* watched, QEvent* e)
 {
     const QEvent::Type type = e->type();
+    if (type == QEvent::UpdateRequest) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        return w && w->isWindow() && !PaintPacer::of(w)->admit();
+    }
     if (type == QEvent::Close || type == QEvent::WindowActivate || type == QEvent::WindowDeactivate) {
         auto* w = qobject_cast<QWidget*>(watched);
         HWND h = nullptr;

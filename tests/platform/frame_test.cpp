@@ -4,6 +4,8 @@
 #include "platform/app.h"
 #include "platform/frame.h"
 #include "platform/recentfiles.h"
+#include "platform/statusprogress.h"
+#include "testPump.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -13,6 +15,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -173,6 +176,35 @@ TEST_F(Frames, PlacementRoundTrip)
     EXPECT_EQ(back.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
     EXPECT_EQ(back.rcNormalPosition.right - back.rcNormalPosition.left, 400);
     EXPECT_EQ(back.rcNormalPosition.bottom - back.rcNormalPosition.top, 300);
+}
+
+// A run sets the progress for every sentence; what it set reads back at once,
+// and the control on screen catches up with the last of it.
+TEST_F(Frames, ProgressReadsBackAtOnceAndTheControlCatchesUp)
+{
+    CProgressStatusBar bar;
+    ASSERT_TRUE(bar.Create(&frame));
+    ASSERT_TRUE(bar.InitProgress("first", 0, 100));
+    auto* control = bar.widget()->findChild<QProgressBar*>();
+    ASSERT_NE(control, nullptr);
+    for (int pos = 1; pos <= 40; ++pos) {
+        ASSERT_TRUE(bar.InitProgress(pos < 40 ? "first" : "last", 0, 100));
+        bar.SetProgress(pos);
+        EXPECT_EQ(bar.GetProgress(), pos);
+    }
+    bar.SetProgress(101);  // outside the range: ignored, as the control does
+    EXPECT_EQ(bar.GetProgress(), 40);
+    EXPECT_EQ(std::string(bar.GetProgressMessage()), "last");
+    EXPECT_TRUE(pumpUntil([&] { return control->value() == 40 && control->format().startsWith("last"); }, 3000));
+
+    // Taken away with a change still to show: nothing reaches the deleted control.
+    bar.InitProgress("gone", 0, 10);
+    bar.SetProgress(5);
+    bar.KillProgress();
+    EXPECT_FALSE(bar.IsProgressShown());
+    EXPECT_EQ(bar.GetProgress(), 0);
+    pumpFor(150);
+    EXPECT_EQ(bar.widget()->findChild<QProgressBar*>(), nullptr);
 }
 
 TEST(RecentFileList, RemoveShiftsLaterEntriesUp)

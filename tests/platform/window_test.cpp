@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QPaintEvent>
 #include <QThread>
 #include <QWidget>
 
@@ -401,6 +403,53 @@ BEGIN_MESSAGE_MAP(DerivedWnd, BaseWnd)
     ON_MESSAGE(kBoth, &DerivedWnd::OnBothDerived)
     ON_COMMAND_RANGE(600, 609, &DerivedWnd::OnRange)
 END_MESSAGE_MAP()
+
+namespace {
+
+// Counts its paints and remembers the last one's region.
+class PaintCounter : public QWidget {
+public:
+    int paints = 0;
+    QRegion last;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        ++paints;
+        last = e->region();
+    }
+};
+
+}  // namespace
+
+// Changes a millisecond apart (a translation run's) are painted together, a
+// frame at a time, and the last change is painted all the same.
+TEST(Paints, TopLevelWindowIsPaintedAtMostOnceAFrameAndNothingIsLost)
+{
+    auto* counter = new PaintCounter;
+    counter->resize(200, 200);
+    RecordingWnd wnd;
+    ASSERT_TRUE(wnd.Create(counter, nullptr, 0, WS_VISIBLE));
+    ASSERT_TRUE(pumpUntil([&] { return counter->paints > 0; }));
+    pumpFor(60);
+    const int before = counter->paints;
+    QElapsedTimer clock;
+    clock.start();
+    int changes = 0;
+    while (clock.elapsed() < 400) {
+        counter->update(changes % 10 * 20, 0, 10, 10);
+        ++changes;
+        pumpFor(1);
+    }
+    const qint64 spent = clock.elapsed();
+    const int bound = int(spent / 40) + 3;  // one paint a 40 ms frame, and the first and the last
+    EXPECT_LE(counter->paints - before, bound);
+    EXPECT_GT(changes, bound);
+    const QRect lastChange(0, 100, 10, 10);
+    counter->update(lastChange);
+    EXPECT_TRUE(pumpUntil([&] { return counter->last.contains(lastChange); }));
+    wnd.DestroyWindow();
+}
 
 TEST(MessageMap, DerivedEntriesComeFirstAndChainToTheBase)
 {
