@@ -363,11 +363,15 @@ short CeditNDispPair::MakeVisible(int s, int p, short sub, int side, BOOL toTop)
     if (g >= total)
         g = std::max(1, total - 1);
     const DeditNLine& first = m_pLines[1];
+    const int firstSentence = first.nSentence, firstLine = first.nLine;
     if (toTop || s < first.nSentence || (s == first.nSentence && g <= first.nLine))
         ScrollToLine(s, g);
     else
         ScrollToBottom(s, g);
-    repaintAll();
+    // Only a scroll changes what the screen shows; the run moves the caret
+    // sentence by sentence and would otherwise repaint the whole pane each time.
+    if (m_pLines[1].nSentence != firstSentence || m_pLines[1].nLine != firstLine)
+        repaintAll();
     return 1;
 }
 
