@@ -178,6 +178,7 @@ BOOL CCommandToolBar::Create(CFrameWnd* frame, UINT nID, LPCSTR caption, const s
     bar->setObjectName(QStringLiteral("bar%1").arg(nID));
     bar->setIconSize(QSize(22, 22));
     const HWND target = frame->GetSafeHwnd();
+    m_hOwner = target;
     for (const Button& b : buttons) {
         if (!b.id) {
             bar->addSeparator();
@@ -230,6 +231,29 @@ BOOL CCommandToolBar::IsButtonEnabled(UINT id) const
         for (QAction* action : bar->actions())
             if (action->data().toUInt() == id)
                 return action->isEnabled();
+    return FALSE;
+}
+
+LRESULT CCommandToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && m_hOwner)
+        return ::SendMessageA(m_hOwner, message, wParam, lParam);
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CCommandToolBar::GetButtonRect(UINT id, RECT* rect) const
+{
+    auto* bar = qobject_cast<QToolBar*>(widget());
+    if (!bar || !rect)
+        return FALSE;
+    for (QAction* action : bar->actions()) {
+        QWidget* button = action->data().toUInt() == id ? bar->widgetForAction(action) : nullptr;
+        if (!button || !button->isVisible())
+            continue;
+        const QPoint topLeft = button->mapToGlobal(QPoint(0, 0));
+        *rect = RECT{topLeft.x(), topLeft.y(), topLeft.x() + button->width(), topLeft.y() + button->height()};
+        return TRUE;
+    }
     return FALSE;
 }
 
