@@ -262,6 +262,10 @@ void CCommandToolBar::InsertWidget(UINT afterId, QWidget* contents)
     auto* bar = qobject_cast<QToolBar*>(widget());
     if (!bar)
         return;
+    // A control keeps the width it was created with, as on the kit's bars;
+    // the bar would otherwise shrink it to its contents.
+    if (contents->testAttribute(Qt::WA_Resized))
+        contents->setMinimumWidth(contents->width());
     const QList<QAction*> actions = bar->actions();
     for (int i = 0; i < actions.size(); ++i)
         if (actions[i]->data().toUInt() == afterId) {

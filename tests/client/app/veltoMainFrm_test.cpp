@@ -501,6 +501,8 @@ TEST_F(MainFrameWithParamTest, StyleBoxHoldsTheDirectionsStylesSortedWithTheName
         EXPECT_EQ(frame->m_wndStyleCombo.GetCurSel(), c.selected) << (c.name ? c.name : "none");
         EXPECT_EQ(frame->m_nStyleSel, c.selected);
     }
+    QApplication::processEvents();
+    EXPECT_GE(frame->m_wndStyleCombo.widget()->width(), 200);  // the bar keeps the box's width
     frame->FillStyleCombo("Beta", 0);
     EXPECT_TRUE(frame->EnableStyleCombo(FALSE));
     EXPECT_EQ(frame->m_wndStyleCombo.GetCount(), 0);
