@@ -254,6 +254,9 @@ TEST_F(MainFrameTest, TabClicksActivateAnotherSheetOrOpenTheMenuAndCloseTheActiv
     ASSERT_NE(tabs, nullptr);
     ASSERT_EQ(tabs->count(), 2);
     ASSERT_EQ(frame->MDIGetActive(), made[1]);
+    // The client width shared between the tabs, at most the widest tab.
+    EXPECT_EQ(tabs->tabRect(0).width(), std::min((frame->mdiArea()->width() + 5) / 2, CexpWorkbook::kMaxTabWidth));
+    EXPECT_EQ(tabs->tabRect(0).height(), CexpWorkbook::kTabHeight);
     auto click = [&](int tab, Qt::MouseButton button, QEvent::Type type) {
         const QPointF at = tabs->tabRect(tab).center();
         QMouseEvent e(type, at, tabs->mapToGlobal(at), button, button, Qt::NoModifier);
@@ -343,6 +346,28 @@ TEST_F(MainFrameTest, TranslationMemoryPaneHostsTheWidgetItIsGiven)
     auto* window = new QWidget;
     pane->SetContents(window);
     EXPECT_EQ(pane->GetContents(), window);
+}
+
+TEST(TabLabel, CutLabelsEndInTwoDotsWithoutAHalfCharacter)
+{
+    const auto fiveEach = [](const CString& text) { return 5 * text.GetLength(); };  // 5 px a byte
+    const std::string twenty = J("日本語の長いタブの名前がここに二十文字あ");
+    ASSERT_EQ(twenty.size(), 40u);
+    const struct {
+        std::string label;
+        int width;
+        std::string fitted;
+    } cases[] = {
+        {"short", 100, "short"},
+        {twenty, 100, twenty.substr(0, 18) + ".."},  // nine whole characters, then the dots
+        {twenty, 95, twenty.substr(0, 16) + "..."},  // the lead byte left alone becomes a dot
+        // "東" is 0x93 0x8C: its trail byte looks like a lead byte but ends a character.
+        {J("東東東東"), 30, J("東東") + ".."},
+        {"abcdef", 5, ".."},  // too narrow for any of it: the dots alone
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(CexpWorkbook::FitTabLabel(c.label.c_str(), c.width, fiveEach)), c.fitted)
+            << c.width;
 }
 
 TEST(ToolBarLength, SharingItsRowTheBarTakesWholeButtonSpans)
