@@ -77,7 +77,8 @@ std::vector<BarDef> barDefs()
         {MAIN_BAR_WEB, "Web", CBRS_ALIGN_TOP, TRUE,
          {{36207, "go-previous", "<", "戻る"}, {36208, "go-next", ">", "進む"},
           {36205, "view-refresh", "R", "更新"}, {36206, "process-stop", "X", "中止"},
-          {MAIN_CMD_WEB_HISTORY, "document-open-recent", "履", "履歴"}, {0, nullptr, nullptr, nullptr}, {38019, nullptr, "訳", "Web翻訳"}, {38020, nullptr, "引", "辞書引き"},
+          {MAIN_CMD_WEB_HISTORY, "document-open-recent", "履", "履歴"}, {0, nullptr, nullptr, nullptr},
+          {38019, nullptr, "訳", "Web翻訳"}, {38020, nullptr, "引", "辞書引き"},
           {38021, nullptr, "登", "辞書登録"}, {0, nullptr, nullptr, nullptr},
           {36221, "system-search", "E", "検索エンジンの選択"}, {36211, "edit-find", "検", "Web検索"}}},
         {MAIN_BAR_TM, "翻訳メモリ", CBRS_ALIGN_BOTTOM, FALSE,
@@ -96,7 +97,8 @@ UINT switchedBar(UINT nID)
     static const std::pair<UINT, UINT> kSwitches[] = {
         {36036, MAIN_PANE_TDIC},     {36192, MAIN_PANE_TDIC},     {36045, MAIN_PANE_EQUIV}, {36193, MAIN_PANE_EQUIV},
         {36046, MAIN_PANE_TRM},      {36194, MAIN_PANE_TRM},      {36185, MAIN_PANE_BOOKMARK},
-        {36195, MAIN_PANE_BOOKMARK}, {36054, MAIN_BAR_TRANSLATE}, {36136, MAIN_BAR_TM},
+        {36195, MAIN_PANE_BOOKMARK}, {36186, MAIN_PANE_ASSIGN},   {36196, MAIN_PANE_ASSIGN},
+        {36054, MAIN_BAR_TRANSLATE}, {36136, MAIN_BAR_TM},
         {36191, MAIN_BAR_PANES},     {36161, MAIN_BAR_WEB}};
     for (auto [cmd, bar] : kSwitches)
         if (nID == cmd)
@@ -139,7 +141,7 @@ CexpToolBar* CveltoMainFrame::GetToolBar(UINT id)
 
 CDockPane* CveltoMainFrame::GetPane(UINT id)
 {
-    for (CDockPane* pane : {&m_wndTdicBar, &m_wndEquivBar, &m_wndTrmBar, &m_wndBookmarkBar})
+    for (CDockPane* pane : {&m_wndTdicBar, &m_wndEquivBar, &m_wndTrmBar, &m_wndBookmarkBar, &m_wndAssignBar})
         if (pane->GetSafeHwnd() && static_cast<UINT>(pane->GetDlgCtrlID()) == id)
             return pane;
     return nullptr;
@@ -154,9 +156,11 @@ BOOL CveltoMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pP
     m_pMsgApi = std::make_unique<CmsgApi>(m_hWnd, platform::appTitle().c_str(), platform::appTitle().c_str());
     CreateBars();
     m_trayIcon.SetTip(platform::appTitle().c_str());
-    // A first start (no window placement saved yet) opens without the bookmark pane.
-    if (CveltoApp* app = veltoApp(); app && app->m_pAppParam && !app->m_pAppParam->HasFramePlacement())
+    // A first start (no window placement saved yet) opens without the bookmark and assignment panes.
+    if (CveltoApp* app = veltoApp(); app && app->m_pAppParam && !app->m_pAppParam->HasFramePlacement()) {
         m_wndBookmarkBar.ShowPane(FALSE);
+        m_wndAssignBar.ShowPane(FALSE);
+    }
     LoadBarState(this, kWorkspace);
     SetTimer(MAIN_TIMER_UPDATE, 250);
     m_broadcasts.join();
@@ -215,25 +219,29 @@ void CveltoMainFrame::CreatePanes()
     // Layout type 0 enables the sides one by one, the right before the bottom;
     // otherwise all at once, which takes top, bottom, left, right.
     EnableFrameDocking(this, layout == 0 ? std::vector<DWORD>{T, R, B, L} : std::vector<DWORD>{T, B, L, R});
-    // Each arrangement in docking order; the assignment pane comes with the bilingual assignment.
+    // Each arrangement in docking order.
     std::vector<Dock> docks;
     if (pattern == 0)
         docks = {{MAIN_PANE_TDIC, R, L | R, 0, 1.0, w},
                  {MAIN_PANE_EQUIV, R, L | R, 0, 1.0, w},
+                 {MAIN_PANE_ASSIGN, B, ANY, 1, 1.0, 100},
                  {MAIN_PANE_TRM, B, T | B, 1, 1.0, h},
                  {MAIN_PANE_BOOKMARK, L, ANY, 0, 1.0, 180}};
     else if (pattern == 1 && layout == 0)
         docks = {{MAIN_PANE_EQUIV, R, ANY, 0, 1.0, w},
                  {MAIN_PANE_BOOKMARK, R, ANY, 0, 0.45, w},
                  {MAIN_PANE_TDIC, R, ANY, 0, 0.34, w},
+                 {MAIN_PANE_ASSIGN, B, ANY, 0, 1.0, 100},
                  {MAIN_PANE_TRM, B, ANY, 2, 1.0, h}};
     else if (pattern == 1)
         docks = {{MAIN_PANE_BOOKMARK, R, ANY, 0, 1.0, w},
                  {MAIN_PANE_EQUIV, R, ANY, 0, 1.0, w},
+                 {MAIN_PANE_ASSIGN, B, ANY, 1, 1.0, 100},
                  {MAIN_PANE_TRM, B, ANY, 3, 1.0, h},
                  {MAIN_PANE_TDIC, B, ANY, 3, width > 0 ? (w + 8.0) / width : 1.0, h}};
     else if (pattern == 2)
         docks = {{MAIN_PANE_TRM, R, ANY, 1, 1.0, w + 50},
+                 {MAIN_PANE_ASSIGN, B, ANY, 1, 1.0, 100},
                  {MAIN_PANE_TDIC, B, ANY, 0, 1.0, 180},
                  {MAIN_PANE_EQUIV, B, ANY, 0, 1.0, 180},
                  {MAIN_PANE_BOOKMARK, L, ANY, 0, 1.0, 180}};
@@ -251,7 +259,8 @@ void CveltoMainFrame::CreatePanes()
         {MAIN_PANE_TDIC, {&m_wndTdicBar, "辞書ペイン", "辞書引きの結果がここに表示されます"}},
         {MAIN_PANE_EQUIV, {&m_wndEquivBar, "訳語ペイン", "訳語の候補がここに表示されます"}},
         {MAIN_PANE_TRM, {&m_wndTrmBar, "翻訳メモリペイン", "翻訳メモリの検索結果がここに表示されます"}},
-        {MAIN_PANE_BOOKMARK, {&m_wndBookmarkBar, "ブックマークペイン", "ブックマークの一覧がここに表示されます"}}};
+        {MAIN_PANE_BOOKMARK, {&m_wndBookmarkBar, "ブックマークペイン", "ブックマークの一覧がここに表示されます"}},
+        {MAIN_PANE_ASSIGN, {&m_wndAssignBar, "訳振りペイン", "訳振りの結果がここに表示されます"}}};
     for (const Dock& d : docks) {
         const Made& m = made.at(d.pane);
         if (!m.bar->Create(this, d.pane, J(m.caption).c_str(), d.side, J(m.placeholder).c_str()))

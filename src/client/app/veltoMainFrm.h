@@ -31,6 +31,7 @@ enum : UINT {
     MAIN_PANE_EQUIV = 36082,
     MAIN_PANE_TRM = 36083,
     MAIN_PANE_BOOKMARK = 36084,
+    MAIN_PANE_ASSIGN = 36085,
     MAIN_INDICATOR_ENGINE = 59150,
     MAIN_INDICATOR_KIND = 59147,
     MAIN_INDICATOR_CARET = 59143,
@@ -111,7 +112,7 @@ public:
     std::unique_ptr<CmsgApi> m_pMsgApi;
     CStatusBar m_wndStatusBar;
     CexpToolBar m_wndToolBars[5];
-    CDockPane m_wndTdicBar, m_wndEquivBar, m_wndTrmBar, m_wndBookmarkBar;
+    CDockPane m_wndTdicBar, m_wndEquivBar, m_wndTrmBar, m_wndBookmarkBar, m_wndAssignBar;
     CTrayIcon m_trayIcon;
     CComboBox m_wndStyleCombo, m_wndKeywordCombo;
     int m_nStyleSel = -1;

@@ -298,13 +298,17 @@ TEST_F(MainFrameTest, PanesDockInTheArrangementTheSettingsChoose)
         // Panes of one row: the first ends where the second starts along the edge.
         std::pair<UINT, UINT> oneRow;
     } cases[] = {
-        {0, 0, {{MAIN_PANE_TDIC, R}, {MAIN_PANE_EQUIV, R}, {MAIN_PANE_TRM, B}, {MAIN_PANE_BOOKMARK, L}},
+        {0, 0, {{MAIN_PANE_TDIC, R}, {MAIN_PANE_EQUIV, R}, {MAIN_PANE_ASSIGN, B},
+                {MAIN_PANE_TRM, B}, {MAIN_PANE_BOOKMARK, L}},
          {MAIN_PANE_TDIC, MAIN_PANE_EQUIV}},
-        {1, 0, {{MAIN_PANE_EQUIV, R}, {MAIN_PANE_BOOKMARK, R}, {MAIN_PANE_TDIC, R}, {MAIN_PANE_TRM, B}},
+        {1, 0, {{MAIN_PANE_EQUIV, R}, {MAIN_PANE_BOOKMARK, R}, {MAIN_PANE_TDIC, R},
+                {MAIN_PANE_ASSIGN, B}, {MAIN_PANE_TRM, B}},
          {MAIN_PANE_BOOKMARK, MAIN_PANE_TDIC}},
-        {1, 1, {{MAIN_PANE_BOOKMARK, R}, {MAIN_PANE_EQUIV, R}, {MAIN_PANE_TRM, B}, {MAIN_PANE_TDIC, B}},
+        {1, 1, {{MAIN_PANE_BOOKMARK, R}, {MAIN_PANE_EQUIV, R}, {MAIN_PANE_ASSIGN, B},
+                {MAIN_PANE_TRM, B}, {MAIN_PANE_TDIC, B}},
          {MAIN_PANE_TRM, MAIN_PANE_TDIC}},
-        {2, 0, {{MAIN_PANE_TRM, R}, {MAIN_PANE_TDIC, B}, {MAIN_PANE_EQUIV, B}, {MAIN_PANE_BOOKMARK, L}},
+        {2, 0, {{MAIN_PANE_TRM, R}, {MAIN_PANE_ASSIGN, B}, {MAIN_PANE_TDIC, B},
+                {MAIN_PANE_EQUIV, B}, {MAIN_PANE_BOOKMARK, L}},
          {MAIN_PANE_TDIC, MAIN_PANE_EQUIV}},
     };
     for (const auto& c : cases) {
@@ -331,7 +335,7 @@ TEST_F(MainFrameTest, PanesDockInTheArrangementTheSettingsChoose)
     param.m_nArrangePattern = 7;  // none of the three: no panes
     auto* none = new CveltoMainFrame;
     ASSERT_TRUE(none->LoadFrame(IDR_MAINFRAME));
-    for (UINT id : {MAIN_PANE_TDIC, MAIN_PANE_EQUIV, MAIN_PANE_TRM, MAIN_PANE_BOOKMARK})
+    for (UINT id : {MAIN_PANE_TDIC, MAIN_PANE_EQUIV, MAIN_PANE_TRM, MAIN_PANE_BOOKMARK, MAIN_PANE_ASSIGN})
         EXPECT_EQ(none->GetPane(id), nullptr) << id;
     none->DestroyWindow();
     app.m_pAppParam = nullptr;
@@ -534,7 +538,7 @@ TEST_F(MainFrameWithParamTest, StyleBoxHoldsTheDirectionsStylesSortedWithTheName
     EXPECT_FALSE(frame->m_wndStyleCombo.IsWindowEnabled());
 }
 
-TEST_F(MainFrameWithParamTest, FirstStartWithoutASavedPlacementHidesTheBookmarkPane)
+TEST_F(MainFrameWithParamTest, FirstStartWithoutASavedPlacementHidesTheBookmarkAndAssignmentPanes)
 {
     app.WriteProfileString("WORKSPACE", "BarState", "");  // no saved layout over the first start
     ASSERT_FALSE(param.HasFramePlacement());
@@ -542,6 +546,7 @@ TEST_F(MainFrameWithParamTest, FirstStartWithoutASavedPlacementHidesTheBookmarkP
     ASSERT_TRUE(started->LoadFrame(IDR_MAINFRAME));
     started->mainWindow()->show();
     EXPECT_FALSE(started->GetPane(MAIN_PANE_BOOKMARK)->IsPaneVisible());
+    EXPECT_FALSE(started->GetPane(MAIN_PANE_ASSIGN)->IsPaneVisible());
     EXPECT_TRUE(started->GetPane(MAIN_PANE_EQUIV)->IsPaneVisible());
     started->DestroyWindow();
 }
@@ -555,7 +560,7 @@ TEST_F(MainFrameTest, SwitchesCheckWhileTheirPaneOrBarShows)
         ui.DoUpdate(frame, TRUE);
         return ui.checked();
     };
-    for (UINT id : {36036u, 36192u, 36045u, 36054u, 36161u})
+    for (UINT id : {36036u, 36192u, 36045u, 36054u, 36161u, 36196u})
         EXPECT_EQ(checked(id), 1) << id;
     frame->SendMessage(WM_COMMAND, 36036);  // the dictionary pane, through its menu item
     frame->SendMessage(WM_COMMAND, 36054);  // the translate bar

@@ -85,8 +85,9 @@ TEST(Workbench, ShowsAPairWindowOfEachDirectionInTabsWithItsBarsAndPanes)
         EXPECT_TRUE(frame->GetToolBar(id)->IsBarVisible()) << id;
     for (UINT id : {MAIN_PANE_TDIC, MAIN_PANE_EQUIV, MAIN_PANE_TRM})
         EXPECT_TRUE(frame->GetPane(id)->IsPaneVisible()) << id;
-    // A first start: no window placement saved yet, so no bookmark pane.
+    // A first start: no window placement saved yet, so no bookmark or assignment pane.
     EXPECT_FALSE(frame->GetPane(MAIN_PANE_BOOKMARK)->IsPaneVisible());
+    EXPECT_FALSE(frame->GetPane(MAIN_PANE_ASSIGN)->IsPaneVisible());
 
     // The status panes follow the active window: its direction and caret.
     pumpFor(600);
