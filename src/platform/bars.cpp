@@ -178,6 +178,7 @@ BOOL CCommandToolBar::Create(CFrameWnd* frame, UINT nID, LPCSTR caption, const s
     bar->setObjectName(QStringLiteral("bar%1").arg(nID));
     bar->setIconSize(QSize(22, 22));
     const HWND target = frame->GetSafeHwnd();
+    m_hOwner = target;
     for (const Button& b : buttons) {
         if (!b.id) {
             bar->addSeparator();
@@ -233,11 +234,38 @@ BOOL CCommandToolBar::IsButtonEnabled(UINT id) const
     return FALSE;
 }
 
+LRESULT CCommandToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && m_hOwner)
+        return ::SendMessageA(m_hOwner, message, wParam, lParam);
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CCommandToolBar::GetButtonRect(UINT id, RECT* rect) const
+{
+    auto* bar = qobject_cast<QToolBar*>(widget());
+    if (!bar || !rect)
+        return FALSE;
+    for (QAction* action : bar->actions()) {
+        QWidget* button = action->data().toUInt() == id ? bar->widgetForAction(action) : nullptr;
+        if (!button || !button->isVisible())
+            continue;
+        const QPoint topLeft = button->mapToGlobal(QPoint(0, 0));
+        *rect = RECT{topLeft.x(), topLeft.y(), topLeft.x() + button->width(), topLeft.y() + button->height()};
+        return TRUE;
+    }
+    return FALSE;
+}
+
 void CCommandToolBar::InsertWidget(UINT afterId, QWidget* contents)
 {
     auto* bar = qobject_cast<QToolBar*>(widget());
     if (!bar)
         return;
+    // A control keeps the width it was created with, as on the kit's bars;
+    // the bar would otherwise shrink it to its contents.
+    if (contents->testAttribute(Qt::WA_Resized))
+        contents->setMinimumWidth(contents->width());
     const QList<QAction*> actions = bar->actions();
     for (int i = 0; i < actions.size(); ++i)
         if (actions[i]->data().toUInt() == afterId) {

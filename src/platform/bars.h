@@ -54,9 +54,17 @@ public:
     void ShowBar(BOOL show);
     BOOL IsBarVisible() const;
     BOOL IsButtonEnabled(UINT id) const;
+    // The button's rectangle in screen coordinates; FALSE when the bar shows no such button.
+    BOOL GetButtonRect(UINT id, RECT* rect) const;
     // Adds a widget (a combo box) as a button of the bar after the button with the id.
     void InsertWidget(UINT afterId, QWidget* widget);
     int GetWidestButton() const;
+    // As a control bar does, the notifications of the controls on the bar
+    // (WM_COMMAND) go on to the frame that owns it.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    HWND m_hOwner = nullptr;
 };
 
 // The frame's bars (position, size, shown state) to and from the user's

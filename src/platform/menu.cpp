@@ -33,6 +33,10 @@ void build(QMenu* menu, const std::vector<platform::MenuItem>& items, const CMen
             QAction* a = menu->addAction(platform::fromCp932(item.text));
             a->setData(item.id);
             a->setEnabled(!owner.IsGrayed(item.id));
+            if (owner.IsChecked(item.id)) {
+                a->setCheckable(true);
+                a->setChecked(true);
+            }
         }
     }
 }
@@ -48,6 +52,37 @@ BOOL CMenu::LoadMenu(UINT id)
     m_pParentItems = nullptr;
     m_subMenus.clear();
     m_grayed.clear();
+    m_checked.clear();
+    return TRUE;
+}
+
+BOOL CMenu::CreatePopupMenu()
+{
+    DestroyMenu();
+    return TRUE;
+}
+
+BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, LPCSTR lpszNewItem)
+{
+    if (nFlags & MF_SEPARATOR) {
+        entries().push_back({});
+        return TRUE;
+    }
+    const UINT id = static_cast<UINT>(nIDNewItem);
+    if (!id)
+        return FALSE;
+    entries().push_back({id, lpszNewItem ? lpszNewItem : "", {}});
+    EnableMenuItem(id, nFlags & MF_GRAYED);
+    CheckMenuItem(id, nFlags & MF_CHECKED);
+    return TRUE;
+}
+
+BOOL CMenu::DestroyMenu()
+{
+    entries().clear();
+    m_subMenus.clear();
+    m_grayed.clear();
+    m_checked.clear();
     return TRUE;
 }
 
@@ -107,6 +142,16 @@ UINT CMenu::EnableMenuItem(UINT id, UINT flags)
         m_grayed.insert(id);
     else
         m_grayed.erase(id);
+    return old;
+}
+
+UINT CMenu::CheckMenuItem(UINT id, UINT flags)
+{
+    const UINT old = IsChecked(id) ? MF_CHECKED : MF_UNCHECKED;
+    if (flags & MF_CHECKED)
+        m_checked.insert(id);
+    else
+        m_checked.erase(id);
     return old;
 }
 

@@ -1,6 +1,6 @@
-// Pop-up menus from the menu resources: a copy of one resource's entries,
-// greyed items, and TrackPopupMenu on a QMenu (or on a chooser in tests and
-// automation, where nothing may wait for a person).
+// Pop-up menus from the menu resources or built item by item: a copy of the
+// entries, greyed and checked items, and TrackPopupMenu on a QMenu (or on a
+// chooser in tests and automation, where nothing may wait for a person).
 #pragma once
 
 #include "platform/cstring.h"
@@ -19,6 +19,9 @@ class CWnd;
 #define MF_STRING 0x0000
 #define MF_BYPOSITION 0x0400
 #define MF_POPUP 0x0010
+#define MF_UNCHECKED 0x0000
+#define MF_CHECKED 0x0008
+#define MF_SEPARATOR 0x0800
 #define TPM_LEFTALIGN 0x0000
 #define TPM_RIGHTBUTTON 0x0002
 #define TPM_RETURNCMD 0x0100
@@ -27,6 +30,11 @@ class CMenu {
 public:
     // The entries of menu resource `id`; FALSE when none is registered.
     BOOL LoadMenu(UINT id);
+    // An empty pop-up to fill with AppendMenu.
+    BOOL CreatePopupMenu();
+    // A command (MF_STRING, with MF_GRAYED or MF_CHECKED) or a separator at the end.
+    BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, LPCSTR lpszNewItem = nullptr);
+    BOOL DestroyMenu();
     // Pop-up `pos` of the menu; null when there is none. Owned by this menu,
     // and a change to it is a change to this menu's pop-up.
     CMenu* GetSubMenu(int pos);
@@ -41,6 +49,9 @@ public:
     BOOL ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, LPCSTR lpszNewItem);
     UINT EnableMenuItem(UINT id, UINT flags);
     bool IsGrayed(UINT id) const { return m_grayed.count(id) != 0; }
+    // MF_CHECKED or MF_UNCHECKED; answers the state before.
+    UINT CheckMenuItem(UINT id, UINT flags);
+    bool IsChecked(UINT id) const { return m_checked.count(id) != 0; }
     // Every command id of the menu and its pop-ups, in order.
     std::vector<UINT> CommandIds() const;
     // Shows the menu at the screen point; the chosen command goes to the
@@ -55,13 +66,14 @@ private:
     std::vector<platform::MenuItem>& entries() { return m_pParentItems ? *m_pParentItems : m_items; }
     std::vector<platform::MenuItem>* m_pParentItems = nullptr;
     std::set<UINT> m_grayed;
+    std::set<UINT> m_checked;
     std::vector<CMenu> m_subMenus;
 };
 
 namespace platform {
 
 // While set, TrackPopupMenu asks it instead of showing a menu; it gets the
-// menu (with its greyed items) and returns the chosen id or 0.
+// menu (with its greyed and checked items) and returns the chosen id or 0.
 void setPopupMenuChooser(std::function<UINT(const CMenu&)> chooser);
 
 }  // namespace platform

@@ -1,8 +1,10 @@
 // Frame windows: menus from resources route commands to the frame and the
 // application, update handlers set the items, the recent-file list shows in
-// the menu and the profile keeps it, placement round trip.
+// the menu and the profile keeps it, pop-ups built item by item, placement
+// round trip.
 #include "platform/app.h"
 #include "platform/frame.h"
+#include "platform/menu.h"
 #include "platform/recentfiles.h"
 #include "platform/statusprogress.h"
 #include "testPump.h"
@@ -163,6 +165,35 @@ TEST_F(Frames, DroppedLocalFilesAreOpenedInOrderOnlyWhileAccepted)
     frame.DragAcceptFiles(FALSE);
     EXPECT_EQ(filter(), nullptr);
     EXPECT_FALSE(frame.widget()->acceptDrops());
+}
+
+TEST_F(Frames, BuiltPopupKeepsItsChecksAndSendsOnlyAnEnabledChoice)
+{
+    CMenu popup;
+    ASSERT_TRUE(popup.CreatePopupMenu());
+    EXPECT_TRUE(popup.AppendMenu(MF_STRING | MF_CHECKED, kFrameCmd, "Frame"));
+    EXPECT_TRUE(popup.AppendMenu(MF_SEPARATOR));
+    EXPECT_TRUE(popup.AppendMenu(MF_STRING | MF_GRAYED, kDisabledCmd, "Disabled"));
+    EXPECT_FALSE(popup.AppendMenu(MF_STRING, 0, "no id"));
+    EXPECT_EQ(popup.CommandIds(), (std::vector<UINT>{kFrameCmd, kDisabledCmd}));
+    EXPECT_EQ(popup.m_items.size(), 3u);
+    EXPECT_TRUE(popup.IsChecked(kFrameCmd));
+    EXPECT_FALSE(popup.IsChecked(kDisabledCmd));
+    UINT answer = kDisabledCmd;
+    std::vector<bool> checkedWhenShown;
+    platform::setPopupMenuChooser([&](const CMenu& shown) {
+        checkedWhenShown.push_back(shown.IsChecked(kFrameCmd));
+        return answer;
+    });
+    EXPECT_EQ(popup.TrackPopupMenu(TPM_RETURNCMD, 0, 0, &frame), 0u);  // greyed: nothing chosen
+    EXPECT_EQ(popup.CheckMenuItem(kFrameCmd, MF_UNCHECKED), static_cast<UINT>(MF_CHECKED));
+    answer = kFrameCmd;
+    EXPECT_EQ(popup.TrackPopupMenu(TPM_LEFTALIGN, 0, 0, &frame), kFrameCmd);
+    platform::setPopupMenuChooser(nullptr);
+    EXPECT_EQ(checkedWhenShown, (std::vector<bool>{true, false}));
+    EXPECT_EQ(frame.frameCommands, 1);  // the choice went to the owner
+    popup.DestroyMenu();
+    EXPECT_TRUE(popup.m_items.empty());
 }
 
 TEST_F(Frames, PlacementRoundTrip)

@@ -6,9 +6,14 @@
 #include "veltoApp.h"
 #include "veltoResources.h"
 
+#include "platform/codepage.h"
+#include "platform/mbctype.h"
 #include "platform/menu.h"
 
 #include <QMainWindow>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionTab>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -21,6 +26,43 @@ QTabBar* tabBarOf(const CMDIFrameWnd* frame)
     QMdiArea* area = frame ? frame->mdiArea() : nullptr;
     return area ? area->findChild<QTabBar*>() : nullptr;
 }
+
+// The workbook's tabs: each the client width shared among them, at most the
+// widest tab; the label cut to its tab and bold on the active tab.
+class TabStyle : public QProxyStyle {
+public:
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        const auto* bar = qobject_cast<const QTabBar*>(widget);
+        if (type != CT_TabBarTab || !bar || bar->count() == 0)
+            return QProxyStyle::sizeFromContents(type, option, size, widget);
+        const int client = bar->parentWidget() ? bar->parentWidget()->width() : bar->width();
+        return QSize(std::min((client + 5) / bar->count(), CexpWorkbook::kMaxTabWidth), CexpWorkbook::kTabHeight);
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
+        if (element != CE_TabBarTabLabel || !tab) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionTab label(*tab);
+        QFont font = painter->font();
+        font.setBold(tab->state & State_Selected);
+        painter->save();
+        painter->setFont(font);
+        const QFontMetrics metrics(font);
+        const int width = tab->rect.width() - 6 - (tab->icon.isNull() ? 0 : 16 + 3);
+        label.text = platform::fromCp932(CexpWorkbook::FitTabLabel(
+            platform::toCp932(tab->text).c_str(), width,
+            [&](const CString& text) { return metrics.horizontalAdvance(platform::fromCp932(text.GetString())); }));
+        label.fontMetrics = metrics;
+        QProxyStyle::drawControl(element, &label, painter, widget);
+        painter->restore();
+    }
+};
 
 int kindOf(CMDIChildWnd* sheet)
 {
@@ -107,10 +149,38 @@ QWidget* CexpWorkbook::createClient()
         area->setTabsMovable(true);
         area->setTabsClosable(false);
         area->setDocumentMode(true);
-        if (QTabBar* tabs = area->findChild<QTabBar*>())
+        if (QTabBar* tabs = area->findChild<QTabBar*>()) {
             tabs->installEventFilter(new TabClicks(tabs, m_hWnd));
+            auto* style = new TabStyle;
+            style->setParent(tabs);
+            tabs->setStyle(style);
+            tabs->setExpanding(false);
+            tabs->setElideMode(Qt::ElideNone);
+        }
     }
     return client;
+}
+
+CString CexpWorkbook::FitTabLabel(LPCSTR label, int width, const std::function<int(const CString&)>& extent)
+{
+    std::string text(label ? label : "");
+    bool cut = false;
+    // Each pass turns the last three bytes into "." "." and the end, one byte shorter.
+    while (text.size() >= 3 && extent(CString(text)) > width) {
+        text.pop_back();
+        text[text.size() - 1] = text[text.size() - 2] = '.';
+        cut = true;
+    }
+    if (cut && text.size() >= 3) {
+        // Whether the byte before the dots starts a character is known only
+        // from the start: a trail byte may look like a lead byte.
+        size_t i = 0;
+        while (i < text.size() - 3)
+            i += _ismbblead(static_cast<unsigned char>(text[i])) ? 2 : 1;
+        if (i == text.size() - 3 && _ismbblead(static_cast<unsigned char>(text[i])))
+            text[i] = '.';
+    }
+    return CString(text);
 }
 
 void CexpWorkbook::OnTabRButtonDown(CMDIChildWnd* sheet, POINT screen)

@@ -6,6 +6,8 @@
 #include "platform/bars.h"
 #include "platform/frame.h"
 
+#include <functional>
+
 // The framework's close command of a document window.
 constexpr UINT EXP_CMD_CLOSE = 57602;
 
@@ -52,6 +54,12 @@ public:
     // of the tab menu at the screen point, the middle button closes the sheet.
     void OnTabRButtonDown(CMDIChildWnd* sheet, POINT screen);
     void OnTabMButtonUp(CMDIChildWnd* sheet);
+    // A tab label (CP932) cut to the width, `extent` measuring it: it ends in
+    // ".." once shortened, and no half character stands before the dots.
+    static CString FitTabLabel(LPCSTR label, int width, const std::function<int(const CString&)>& extent);
+    // The kit's widest tab.
+    static constexpr int kMaxTabWidth = 100;
+    static constexpr int kTabHeight = 23;
 
 protected:
     QWidget* createClient() override;

@@ -222,6 +222,13 @@ public:
         return std::make_unique<CveltoSettingsSheet>(m_app.m_pAppParam, param, startPage, pageValue, styleMissing,
                                                      styleName);
     }
+    void ShowStyle(int direction, const char* name) override
+    {
+        if (CveltoMainFrame* frame = m_app.GetMainFrame()) {
+            frame->FillStyleCombo(name, direction);
+            frame->SelectStyle(name, TRUE);
+        }
+    }
 
 private:
     CveltoApp& m_app;

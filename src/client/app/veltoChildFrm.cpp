@@ -289,6 +289,13 @@ void CveltoChildFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* p
         // Every activation sets up the window's translation run state.
         if (CveltoView* view = pairViewOf(pActivateWnd))
             view->GetEdit()->OnTrsInitState();
+        // The style box shows the styles of this window's direction with its own selected.
+        CdataDocParam* param = app && app->m_pAppParam ? app->m_pAppParam->GetDocParam(nullptr) : nullptr;
+        if (CveltoMainFrame* mainFrame = app ? app->GetMainFrame() : nullptr; mainFrame && param && m_nKind < 2) {
+            const CString style = param->GetStyleName();
+            mainFrame->FillStyleCombo(style, m_nKind);
+            app->m_pAppParam->SetStyleName(m_nKind, style);
+        }
         return;
     }
     if (CveltoView* view = pairViewOf(pDeactivateWnd))
@@ -406,4 +413,6 @@ void CveltoChildFrameHtml::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWn
     CveltoApp* app = veltoApp();
     if (bActivate && app && app->m_pAppParam)
         app->m_pAppParam->SetCurrentChildFrame(pActivateWnd);
+    if (CveltoMainFrame* mainFrame = bActivate && app ? app->GetMainFrame() : nullptr)
+        mainFrame->FillStyleCombo(nullptr, 2);
 }

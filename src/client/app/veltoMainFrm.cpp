@@ -3,6 +3,7 @@
 #include "veltoMainFrm.h"
 
 #include "dataAppParam.h"
+#include "dataDocParam.h"
 #include "veltoApp.h"
 #include "veltoChildFrm.h"
 #include "veltoResources.h"
@@ -14,6 +15,7 @@
 #include "trmAccessManage.h"
 #include "platform/literal.h"
 #include "platform/files.h"
+#include "platform/menu.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
 
@@ -76,7 +78,8 @@ std::vector<BarDef> barDefs()
         {MAIN_BAR_WEB, "Web", CBRS_ALIGN_TOP, TRUE,
          {{36207, "go-previous", "<", "戻る"}, {36208, "go-next", ">", "進む"},
           {36205, "view-refresh", "R", "更新"}, {36206, "process-stop", "X", "中止"},
-          {0, nullptr, nullptr, nullptr}, {38019, nullptr, "訳", "Web翻訳"}, {38020, nullptr, "引", "辞書引き"},
+          {MAIN_CMD_WEB_HISTORY, "document-open-recent", "履", "履歴"}, {0, nullptr, nullptr, nullptr},
+          {38019, nullptr, "訳", "Web翻訳"}, {38020, nullptr, "引", "辞書引き"},
           {38021, nullptr, "登", "辞書登録"}, {0, nullptr, nullptr, nullptr},
           {36221, "system-search", "E", "検索エンジンの選択"}, {36211, "edit-find", "検", "Web検索"}}},
         {MAIN_BAR_TM, "翻訳メモリ", CBRS_ALIGN_BOTTOM, FALSE,
@@ -87,6 +90,21 @@ std::vector<BarDef> barDefs()
           {0, nullptr, nullptr, nullptr}, {36047, nullptr, "T", "タグ指定"}, {36048, nullptr, "U", "タグ解除"},
           {0, nullptr, nullptr, nullptr}, {36117, "preferences-other", "設", "設定"}}},
     };
+}
+
+// The pane or bar a switch command shows and hides; 0 for other commands.
+UINT switchedBar(UINT nID)
+{
+    static const std::pair<UINT, UINT> kSwitches[] = {
+        {36036, MAIN_PANE_TDIC},     {36192, MAIN_PANE_TDIC},     {36045, MAIN_PANE_EQUIV}, {36193, MAIN_PANE_EQUIV},
+        {36046, MAIN_PANE_TRM},      {36194, MAIN_PANE_TRM},      {36185, MAIN_PANE_BOOKMARK},
+        {36195, MAIN_PANE_BOOKMARK}, {36186, MAIN_PANE_ASSIGN},   {36196, MAIN_PANE_ASSIGN},
+        {36054, MAIN_BAR_TRANSLATE}, {36136, MAIN_BAR_TM},
+        {36191, MAIN_BAR_PANES},     {36161, MAIN_BAR_WEB}};
+    for (auto [cmd, bar] : kSwitches)
+        if (nID == cmd)
+            return bar;
+    return 0;
 }
 
 // The pair view and pane of the active document window, when there is one.
@@ -107,6 +125,13 @@ CveltoMainFrame::~CveltoMainFrame()
         m_waitThread.join();
 }
 
+CWnd* CveltoMainFrame::switchedWindow(UINT id)
+{
+    if (CWnd* pane = GetPane(id))
+        return pane;
+    return GetToolBar(id);
+}
+
 CexpToolBar* CveltoMainFrame::GetToolBar(UINT id)
 {
     for (CexpToolBar& bar : m_wndToolBars)
@@ -117,7 +142,7 @@ CexpToolBar* CveltoMainFrame::GetToolBar(UINT id)
 
 CDockPane* CveltoMainFrame::GetPane(UINT id)
 {
-    for (CDockPane* pane : {&m_wndTdicBar, &m_wndEquivBar, &m_wndTrmBar, &m_wndBookmarkBar})
+    for (CDockPane* pane : {&m_wndTdicBar, &m_wndEquivBar, &m_wndTrmBar, &m_wndBookmarkBar, &m_wndAssignBar})
         if (pane->GetSafeHwnd() && static_cast<UINT>(pane->GetDlgCtrlID()) == id)
             return pane;
     return nullptr;
@@ -132,6 +157,11 @@ BOOL CveltoMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pP
     m_pMsgApi = std::make_unique<CmsgApi>(m_hWnd, platform::appTitle().c_str(), platform::appTitle().c_str());
     CreateBars();
     m_trayIcon.SetTip(platform::appTitle().c_str());
+    // A first start (no window placement saved yet) opens without the bookmark and assignment panes.
+    if (CveltoApp* app = veltoApp(); app && app->m_pAppParam && !app->m_pAppParam->HasFramePlacement()) {
+        m_wndBookmarkBar.ShowPane(FALSE);
+        m_wndAssignBar.ShowPane(FALSE);
+    }
     LoadBarState(this, kWorkspace);
     SetTimer(MAIN_TIMER_UPDATE, 250);
     m_broadcasts.join();
@@ -156,10 +186,10 @@ void CveltoMainFrame::CreateBars()
     }
     // The style list of the translate bar and the keyword box of the web bar.
     const RECT combo{0, 0, 200, 24};
-    if (m_wndStyleCombo.Create(WS_CHILD | WS_VISIBLE, combo, this, kStyleCombo))
+    if (m_wndStyleCombo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_SORT, combo, this, kStyleCombo))
         if (CexpToolBar* bar = GetToolBar(MAIN_BAR_TRANSLATE))
             bar->InsertWidget(36022, m_wndStyleCombo.widget());
-    if (m_wndKeywordCombo.Create(WS_CHILD | WS_VISIBLE, combo, this, kKeywordCombo))
+    if (m_wndKeywordCombo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, combo, this, kKeywordCombo))
         if (CexpToolBar* bar = GetToolBar(MAIN_BAR_WEB))
             bar->InsertWidget(36221, m_wndKeywordCombo.widget());
     // The translation-memory bar shares the bottom row: at most two spans.
@@ -190,25 +220,29 @@ void CveltoMainFrame::CreatePanes()
     // Layout type 0 enables the sides one by one, the right before the bottom;
     // otherwise all at once, which takes top, bottom, left, right.
     EnableFrameDocking(this, layout == 0 ? std::vector<DWORD>{T, R, B, L} : std::vector<DWORD>{T, B, L, R});
-    // Each arrangement in docking order; the assignment pane comes with the bilingual assignment.
+    // Each arrangement in docking order.
     std::vector<Dock> docks;
     if (pattern == 0)
         docks = {{MAIN_PANE_TDIC, R, L | R, 0, 1.0, w},
                  {MAIN_PANE_EQUIV, R, L | R, 0, 1.0, w},
+                 {MAIN_PANE_ASSIGN, B, ANY, 1, 1.0, 100},
                  {MAIN_PANE_TRM, B, T | B, 1, 1.0, h},
                  {MAIN_PANE_BOOKMARK, L, ANY, 0, 1.0, 180}};
     else if (pattern == 1 && layout == 0)
         docks = {{MAIN_PANE_EQUIV, R, ANY, 0, 1.0, w},
                  {MAIN_PANE_BOOKMARK, R, ANY, 0, 0.45, w},
                  {MAIN_PANE_TDIC, R, ANY, 0, 0.34, w},
+                 {MAIN_PANE_ASSIGN, B, ANY, 0, 1.0, 100},
                  {MAIN_PANE_TRM, B, ANY, 2, 1.0, h}};
     else if (pattern == 1)
         docks = {{MAIN_PANE_BOOKMARK, R, ANY, 0, 1.0, w},
                  {MAIN_PANE_EQUIV, R, ANY, 0, 1.0, w},
+                 {MAIN_PANE_ASSIGN, B, ANY, 1, 1.0, 100},
                  {MAIN_PANE_TRM, B, ANY, 3, 1.0, h},
                  {MAIN_PANE_TDIC, B, ANY, 3, width > 0 ? (w + 8.0) / width : 1.0, h}};
     else if (pattern == 2)
         docks = {{MAIN_PANE_TRM, R, ANY, 1, 1.0, w + 50},
+                 {MAIN_PANE_ASSIGN, B, ANY, 1, 1.0, 100},
                  {MAIN_PANE_TDIC, B, ANY, 0, 1.0, 180},
                  {MAIN_PANE_EQUIV, B, ANY, 0, 1.0, 180},
                  {MAIN_PANE_BOOKMARK, L, ANY, 0, 1.0, 180}};
@@ -226,7 +260,8 @@ void CveltoMainFrame::CreatePanes()
         {MAIN_PANE_TDIC, {&m_wndTdicBar, "辞書ペイン", "辞書引きの結果がここに表示されます"}},
         {MAIN_PANE_EQUIV, {&m_wndEquivBar, "訳語ペイン", "訳語の候補がここに表示されます"}},
         {MAIN_PANE_TRM, {&m_wndTrmBar, "翻訳メモリペイン", "翻訳メモリの検索結果がここに表示されます"}},
-        {MAIN_PANE_BOOKMARK, {&m_wndBookmarkBar, "ブックマークペイン", "ブックマークの一覧がここに表示されます"}}};
+        {MAIN_PANE_BOOKMARK, {&m_wndBookmarkBar, "ブックマークペイン", "ブックマークの一覧がここに表示されます"}},
+        {MAIN_PANE_ASSIGN, {&m_wndAssignBar, "訳振りペイン", "訳振りの結果がここに表示されます"}}};
     for (const Dock& d : docks) {
         const Made& m = made.at(d.pane);
         if (!m.bar->Create(this, d.pane, J(m.caption).c_str(), d.side, J(m.placeholder).c_str()))
@@ -283,6 +318,115 @@ std::vector<CString> CveltoMainFrame::GetKeywordList() const { return m_keywords
 
 void CveltoMainFrame::SetStatusText(LPCSTR text) { m_wndStatusBar.SetPaneText(0, text ? text : ""); }
 
+void CveltoMainFrame::FillStyleCombo(LPCSTR name, int direction)
+{
+    if (!m_wndStyleCombo.GetSafeHwnd())
+        return;
+    m_wndStyleCombo.ResetContent();
+    m_nStyleSel = -1;
+    CveltoApp* app = veltoApp();
+    if (direction == 2 || !app || !app->m_pAppParam)
+        return;
+    for (const auto& style : app->m_pAppParam->GetStyleList().Items())
+        if (style->m_nDirection == direction)
+            m_wndStyleCombo.AddString(style->GetName());
+    // The box's own prefix search: the first item that begins with the name,
+    // letter case aside.
+    const CString prefix(name ? name : "");
+    int found = 0;
+    for (int i = 0; i < m_wndStyleCombo.GetCount(); ++i) {
+        CString item;
+        m_wndStyleCombo.GetLBText(i, item);
+        if (item.GetLength() >= prefix.GetLength() && item.Left(prefix.GetLength()).CompareNoCase(prefix) == 0) {
+            found = i;
+            break;
+        }
+    }
+    m_nStyleSel = m_wndStyleCombo.SetCurSel(found);
+}
+
+BOOL CveltoMainFrame::EnableStyleCombo(BOOL enable)
+{
+    if (!m_wndStyleCombo.GetSafeHwnd())
+        return FALSE;
+    if (!enable)
+        m_wndStyleCombo.ResetContent();
+    m_wndStyleCombo.EnableWindow(enable);
+    return TRUE;
+}
+
+void CveltoMainFrame::SelectStyle(LPCSTR name, BOOL apply)
+{
+    CveltoApp* app = veltoApp();
+    CdataAppParam* appParam = app ? app->m_pAppParam : nullptr;
+    if (!appParam || !name)
+        return;
+    auto* child = dynamic_cast<CveltoChildFrame*>(MDIGetActive());
+    // Only the two directions have a current style; a browser window has none.
+    if (child && child->GetDirection() < 2)
+        appParam->SetStyleName(child->GetDirection(), name);
+    CdataDocParam* param = appParam->GetDocParam(nullptr);
+    CView* view = child ? child->GetActiveView() : nullptr;
+    if (!param || !view)
+        return;
+    param->SelectStyle(name, TRUE);
+    if (!apply)
+        return;
+    auto* pair = dynamic_cast<CveltoView*>(view);
+    param->ApplyToEngine(child->GetEngineAccess(), pair ? pair->GetEdit() : nullptr);
+    // The dictionary pane is set up again once it shows the look-ups.
+    view->SetFocus();
+    ::PostMessage(HWND_BROADCAST, MV_BROADCAST_TRAN_SETUP_CHANGED, 0, reinterpret_cast<LPARAM>(m_hWnd));
+}
+
+void CveltoMainFrame::OnStyleComboSelect()
+{
+    const int index = m_wndStyleCombo.GetCurSel();
+    if (index < 0)
+        return;
+    if (index == m_nStyleSel) {
+        if (CMDIChildWnd* child = MDIGetActive(); child && child->GetActiveView())
+            child->GetActiveView()->SetFocus();
+        return;
+    }
+    m_nStyleSel = index;
+    CString text;
+    m_wndStyleCombo.GetLBText(index, text);
+    if (!text.IsEmpty())
+        SelectStyle(text, TRUE);
+}
+
+void CveltoMainFrame::ShowWebPopupMenu(UINT nID)
+{
+    CveltoApp* app = veltoApp();
+    CexpToolBar* bar = GetToolBar(MAIN_BAR_WEB);
+    RECT button;
+    if (!app || !app->m_pAppParam || !bar || !bar->GetButtonRect(nID, &button))
+        return;
+    const DdataAppParamWebSearch& web = app->m_pAppParam->m_webSearch;
+    CMenu menu;
+    menu.CreatePopupMenu();
+    if (nID == MAIN_CMD_WEB_HISTORY) {
+        // Newest first: the history stores the last visited page last.
+        const int count = static_cast<int>(web.m_webPageName.size());
+        for (int i = 0; i < count && i < static_cast<int>(MAIN_WEB_HISTORY_SHOWN); ++i)
+            menu.AppendMenu(MF_STRING, MAIN_ID_WEB_HISTORY_FIRST + i,
+                            app->m_pAppParam->GetWebHistoryItem(0, count - 1 - i));
+        if (count > 0)
+            menu.AppendMenu(MF_SEPARATOR);
+        menu.AppendMenu(MF_STRING, MAIN_CMD_OPEN_URL, J("URLを開く(&U)...").c_str());
+    } else if (nID == MAIN_CMD_SEARCH_ENGINE) {
+        const int count = static_cast<int>(web.m_engineName.size());
+        for (int i = 0; i < count && i < static_cast<int>(MAIN_SEARCH_ENGINES_SHOWN); ++i)
+            menu.AppendMenu(MF_STRING | (i == web.m_nEngineIndex ? MF_CHECKED : MF_UNCHECKED),
+                            MAIN_ID_SEARCH_ENGINE_FIRST + i, app->m_pAppParam->GetSearchEngineItem(0, i));
+    } else {
+        return;
+    }
+    menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, button.left, button.bottom, this);
+    menu.DestroyMenu();
+}
+
 void CveltoMainFrame::SetSheetIcon(CWnd* sheet, int icon)
 {
     if (sheet)
@@ -323,6 +467,8 @@ void CveltoMainFrame::UpdateStatusPanes()
     auto* child = dynamic_cast<CveltoChildFrame*>(MDIGetActive());
     const int kind = child ? child->GetDirection() : -1;
     m_wndStatusBar.SetPaneText(2, kind == 0 ? "EJ" : kind == 1 ? "JE" : "");
+    if (child)
+        EnableStyleCombo(TRUE);
     m_wndStatusBar.SetPaneText(5, m_bTmSearching ? "TM..." : "");
     // The engine name and the input-method state come with the web search and the input method.
     m_wndStatusBar.SetPaneText(1, "");
@@ -332,21 +478,11 @@ void CveltoMainFrame::UpdateStatusPanes()
 BOOL CveltoMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
     if (nCode == CN_COMMAND && !pHandlerInfo) {
-        // The pane switches show or hide their pane; the bar switches their bar.
-        static const std::pair<UINT, UINT> kSwitches[] = {
-            {36036, MAIN_PANE_TDIC},     {36192, MAIN_PANE_TDIC}, {36045, MAIN_PANE_EQUIV}, {36193, MAIN_PANE_EQUIV},
-            {36046, MAIN_PANE_TRM},      {36194, MAIN_PANE_TRM},  {36185, MAIN_PANE_BOOKMARK},
-            {36195, MAIN_PANE_BOOKMARK}, {36054, MAIN_BAR_TRANSLATE}, {36136, MAIN_BAR_TM},
-            {36191, MAIN_BAR_PANES},     {36161, MAIN_BAR_WEB}};
-        for (auto [cmd, bar] : kSwitches)
-            if (nID == cmd) {
-                CWnd* w = GetPane(bar);
-                if (!w)
-                    w = GetToolBar(bar);
-                if (w)
-                    w->ShowWindow(w->IsWindowVisible() ? SW_HIDE : SW_SHOW);
-                return TRUE;
-            }
+        if (const UINT bar = switchedBar(nID)) {
+            if (CWnd* w = switchedWindow(bar))
+                w->ShowWindow(w->IsWindowVisible() ? SW_HIDE : SW_SHOW);
+            return TRUE;
+        }
         switch (nID) {
         case 38023:
             MoveSheet(GetActiveSheetIndex(), GetFirstVisibleSheetIndex());
@@ -356,8 +492,18 @@ BOOL CveltoMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLER
             return TRUE;
         case 38027: CloseAllSheets(); return TRUE;
         case MAIN_CMD_SCRIPT_STOP: OnToolScriptEnd(); return TRUE;
+        case MAIN_CMD_SEARCH_ENGINE: ShowWebPopupMenu(nID); return TRUE;
         default: break;
         }
+        if (nID >= MAIN_ID_SEARCH_ENGINE_FIRST && nID <= MAIN_ID_SEARCH_ENGINE_LAST) {
+            if (CveltoApp* app = veltoApp(); app && app->m_pAppParam)
+                app->m_pAppParam->m_webSearch.m_nEngineIndex = static_cast<int>(nID - MAIN_ID_SEARCH_ENGINE_FIRST);
+            return TRUE;
+        }
+    }
+    if (nID == kStyleCombo && nCode == CBN_SELCHANGE && !pHandlerInfo) {
+        OnStyleComboSelect();
+        return TRUE;
     }
     if (nCode == CN_UPDATE_COMMAND_UI && !pHandlerInfo) {
         auto* ui = static_cast<CCmdUI*>(pExtra);
@@ -367,8 +513,16 @@ BOOL CveltoMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLER
             ui->Enable(active >= 0 && active != target);
             return TRUE;
         }
-        if (nID == 36046 || nID == 36194 || nID == 36136) {
-            ui->Enable(GetTrmAccessManage(TRUE) != nullptr);
+        if (nID == MAIN_CMD_SEARCH_ENGINE) {
+            ui->Enable(TRUE);
+            return TRUE;
+        }
+        if (const UINT bar = switchedBar(nID)) {
+            // The check mark says the pane or bar is shown.
+            CWnd* w = switchedWindow(bar);
+            ui->SetCheck(w && w->IsWindowVisible());
+            if (bar == MAIN_PANE_TRM || bar == MAIN_BAR_TM)
+                ui->Enable(GetTrmAccessManage(TRUE) != nullptr);
             return TRUE;
         }
     }

@@ -31,6 +31,7 @@ enum : UINT {
     MAIN_PANE_EQUIV = 36082,
     MAIN_PANE_TRM = 36083,
     MAIN_PANE_BOOKMARK = 36084,
+    MAIN_PANE_ASSIGN = 36085,
     MAIN_INDICATOR_ENGINE = 59150,
     MAIN_INDICATOR_KIND = 59147,
     MAIN_INDICATOR_CARET = 59143,
@@ -40,6 +41,14 @@ enum : UINT {
     MAIN_TIMER_CLOSE = 2006,
     MAIN_TIMER_UPDATE = 2008,
     MAIN_KEYWORD_HISTORY = 9,
+    MAIN_CMD_WEB_HISTORY = 36210,
+    MAIN_CMD_SEARCH_ENGINE = 36221,
+    MAIN_CMD_OPEN_URL = 36219,
+    MAIN_ID_WEB_HISTORY_FIRST = 37200,
+    MAIN_ID_SEARCH_ENGINE_FIRST = 37220,
+    MAIN_ID_SEARCH_ENGINE_LAST = 37249,
+    MAIN_WEB_HISTORY_SHOWN = 9,
+    MAIN_SEARCH_ENGINES_SHOWN = 30,
 };
 
 class CveltoMainFrame : public CexpWorkbook {
@@ -67,6 +76,19 @@ public:
     void SetWebKeyword(LPCSTR keyword);
     std::vector<CString> GetKeywordList() const;
     void SetStatusText(LPCSTR text);
+    // The style box with the styles of the direction (2: none, left empty),
+    // the first that begins with `name` selected, else the first of all.
+    void FillStyleCombo(LPCSTR name, int direction);
+    // The style becomes current for the active window's direction and its
+    // document parameters; with apply, the settings also reach the window's
+    // engine connection and pane, and the other windows hear of the change.
+    void SelectStyle(LPCSTR name, BOOL apply);
+    // Disabling also empties the box; FALSE when there is no box.
+    BOOL EnableStyleCombo(BOOL enable);
+    // The popup under the web bar's button: the page history (36210, the
+    // browser view asks for it) or the search engines with the current one
+    // checked (36221). Nothing when the bar does not show the button.
+    void ShowWebPopupMenu(UINT nID);
     // The icon (resource id, 0 for none) on a document window's tab.
     void SetSheetIcon(CWnd* sheet, int icon);
     int GetSheetIcon(CWnd* sheet) const;
@@ -91,9 +113,10 @@ public:
     std::unique_ptr<CmsgApi> m_pMsgApi;
     CStatusBar m_wndStatusBar;
     CexpToolBar m_wndToolBars[5];
-    CDockPane m_wndTdicBar, m_wndEquivBar, m_wndTrmBar, m_wndBookmarkBar;
+    CDockPane m_wndTdicBar, m_wndEquivBar, m_wndTrmBar, m_wndBookmarkBar, m_wndAssignBar;
     CTrayIcon m_trayIcon;
     CComboBox m_wndStyleCombo, m_wndKeywordCombo;
+    int m_nStyleSel = -1;
     CString m_strScript;
 
     CexpToolBar* GetToolBar(UINT id);
@@ -110,6 +133,9 @@ protected:
     LRESULT OnScriptEnd();
     void OnToolScriptEnd();
     void UpdateStatusPanes();
+    void OnStyleComboSelect();
+    // The pane of the id, else the tool bar.
+    CWnd* switchedWindow(UINT id);
     void CreateBars();
     // The docking panes in the arrangement of [FRAME] ArrangePattern.
     void CreatePanes();

@@ -254,6 +254,9 @@ TEST_F(MainFrameTest, TabClicksActivateAnotherSheetOrOpenTheMenuAndCloseTheActiv
     ASSERT_NE(tabs, nullptr);
     ASSERT_EQ(tabs->count(), 2);
     ASSERT_EQ(frame->MDIGetActive(), made[1]);
+    // The client width shared between the tabs, at most the widest tab.
+    EXPECT_EQ(tabs->tabRect(0).width(), std::min((frame->mdiArea()->width() + 5) / 2, CexpWorkbook::kMaxTabWidth));
+    EXPECT_EQ(tabs->tabRect(0).height(), CexpWorkbook::kTabHeight);
     auto click = [&](int tab, Qt::MouseButton button, QEvent::Type type) {
         const QPointF at = tabs->tabRect(tab).center();
         QMouseEvent e(type, at, tabs->mapToGlobal(at), button, button, Qt::NoModifier);
@@ -295,13 +298,17 @@ TEST_F(MainFrameTest, PanesDockInTheArrangementTheSettingsChoose)
         // Panes of one row: the first ends where the second starts along the edge.
         std::pair<UINT, UINT> oneRow;
     } cases[] = {
-        {0, 0, {{MAIN_PANE_TDIC, R}, {MAIN_PANE_EQUIV, R}, {MAIN_PANE_TRM, B}, {MAIN_PANE_BOOKMARK, L}},
+        {0, 0, {{MAIN_PANE_TDIC, R}, {MAIN_PANE_EQUIV, R}, {MAIN_PANE_ASSIGN, B},
+                {MAIN_PANE_TRM, B}, {MAIN_PANE_BOOKMARK, L}},
          {MAIN_PANE_TDIC, MAIN_PANE_EQUIV}},
-        {1, 0, {{MAIN_PANE_EQUIV, R}, {MAIN_PANE_BOOKMARK, R}, {MAIN_PANE_TDIC, R}, {MAIN_PANE_TRM, B}},
+        {1, 0, {{MAIN_PANE_EQUIV, R}, {MAIN_PANE_BOOKMARK, R}, {MAIN_PANE_TDIC, R},
+                {MAIN_PANE_ASSIGN, B}, {MAIN_PANE_TRM, B}},
          {MAIN_PANE_BOOKMARK, MAIN_PANE_TDIC}},
-        {1, 1, {{MAIN_PANE_BOOKMARK, R}, {MAIN_PANE_EQUIV, R}, {MAIN_PANE_TRM, B}, {MAIN_PANE_TDIC, B}},
+        {1, 1, {{MAIN_PANE_BOOKMARK, R}, {MAIN_PANE_EQUIV, R}, {MAIN_PANE_ASSIGN, B},
+                {MAIN_PANE_TRM, B}, {MAIN_PANE_TDIC, B}},
          {MAIN_PANE_TRM, MAIN_PANE_TDIC}},
-        {2, 0, {{MAIN_PANE_TRM, R}, {MAIN_PANE_TDIC, B}, {MAIN_PANE_EQUIV, B}, {MAIN_PANE_BOOKMARK, L}},
+        {2, 0, {{MAIN_PANE_TRM, R}, {MAIN_PANE_ASSIGN, B}, {MAIN_PANE_TDIC, B},
+                {MAIN_PANE_EQUIV, B}, {MAIN_PANE_BOOKMARK, L}},
          {MAIN_PANE_TDIC, MAIN_PANE_EQUIV}},
     };
     for (const auto& c : cases) {
@@ -328,7 +335,7 @@ TEST_F(MainFrameTest, PanesDockInTheArrangementTheSettingsChoose)
     param.m_nArrangePattern = 7;  // none of the three: no panes
     auto* none = new CveltoMainFrame;
     ASSERT_TRUE(none->LoadFrame(IDR_MAINFRAME));
-    for (UINT id : {MAIN_PANE_TDIC, MAIN_PANE_EQUIV, MAIN_PANE_TRM, MAIN_PANE_BOOKMARK})
+    for (UINT id : {MAIN_PANE_TDIC, MAIN_PANE_EQUIV, MAIN_PANE_TRM, MAIN_PANE_BOOKMARK, MAIN_PANE_ASSIGN})
         EXPECT_EQ(none->GetPane(id), nullptr) << id;
     none->DestroyWindow();
     app.m_pAppParam = nullptr;
@@ -343,6 +350,28 @@ TEST_F(MainFrameTest, TranslationMemoryPaneHostsTheWidgetItIsGiven)
     auto* window = new QWidget;
     pane->SetContents(window);
     EXPECT_EQ(pane->GetContents(), window);
+}
+
+TEST(TabLabel, CutLabelsEndInTwoDotsWithoutAHalfCharacter)
+{
+    const auto fiveEach = [](const CString& text) { return 5 * text.GetLength(); };  // 5 px a byte
+    const std::string twenty = J("日本語の長いタブの名前がここに二十文字あ");
+    ASSERT_EQ(twenty.size(), 40u);
+    const struct {
+        std::string label;
+        int width;
+        std::string fitted;
+    } cases[] = {
+        {"short", 100, "short"},
+        {twenty, 100, twenty.substr(0, 18) + ".."},  // nine whole characters, then the dots
+        {twenty, 95, twenty.substr(0, 16) + "..."},  // the lead byte left alone becomes a dot
+        // "東" is 0x93 0x8C: its trail byte looks like a lead byte but ends a character.
+        {J("東東東東"), 30, J("東東") + ".."},
+        {"abcdef", 5, ".."},  // too narrow for any of it: the dots alone
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(CexpWorkbook::FitTabLabel(c.label.c_str(), c.width, fiveEach)), c.fitted)
+            << c.width;
 }
 
 TEST(ToolBarLength, SharingItsRowTheBarTakesWholeButtonSpans)
@@ -379,6 +408,166 @@ TEST_F(MainFrameTest, ShowsItsBarsAndPanesAndTheirLayoutSurvivesARestart)
     EXPECT_TRUE(frame->GetPane(MAIN_PANE_EQUIV)->IsPaneVisible());
     EXPECT_FALSE(frame->GetToolBar(MAIN_BAR_WEB)->IsBarVisible());
     EXPECT_TRUE(frame->GetToolBar(MAIN_BAR_STANDARD)->IsBarVisible());
+}
+
+// The main frame with application parameters of its own, and the pop-up it
+// would show, taken by a chooser that answers `choice`.
+class MainFrameWithParamTest : public MainFrameTest {
+protected:
+    void SetUp() override
+    {
+        MainFrameTest::SetUp();
+        app.m_pAppParam = &param;
+        frame->mainWindow()->show();
+        platform::setPopupMenuChooser([this](const CMenu& menu) {
+            shown.push_back(menu);
+            return choice;
+        });
+    }
+    void TearDown() override
+    {
+        platform::setPopupMenuChooser(nullptr);
+        MainFrameTest::TearDown();
+        app.m_pAppParam = nullptr;
+    }
+    void addEngine(const char* name)
+    {
+        DdataAppParamWebSearch& web = param.m_webSearch;
+        web.m_engineName.emplace_back(name);
+        web.m_engineUrl1.emplace_back("https://example.org/?q=");
+        web.m_engineUrl2.emplace_back("");
+        web.m_engineKeywordEncode.push_back(0);
+    }
+    std::vector<std::string> texts(const CMenu& menu)
+    {
+        std::vector<std::string> out;
+        for (const platform::MenuItem& item : menu.m_items)
+            out.push_back(item.id ? item.text : "-");
+        return out;
+    }
+
+    CveltoApp app;
+    CdataAppParam param;
+    std::vector<CMenu> shown;
+    UINT choice = 0;
+};
+
+TEST_F(MainFrameWithParamTest, SearchEnginePopupChecksTheCurrentEngineAndMakesTheChosenOneCurrent)
+{
+    for (int i = 0; i < 32; ++i)
+        addEngine(("engine" + std::to_string(i)).c_str());
+    param.m_webSearch.m_nEngineIndex = 2;
+    choice = 37225;
+    frame->SendMessage(WM_COMMAND, MAIN_CMD_SEARCH_ENGINE);
+    ASSERT_EQ(shown.size(), 1u);
+    const CMenu& menu = shown[0];
+    ASSERT_EQ(menu.m_items.size(), 30u);  // at most thirty engines
+    EXPECT_EQ(menu.m_items.front().text, "engine0");
+    EXPECT_EQ(menu.m_items.back().id, 37249u);
+    EXPECT_EQ(menu.m_items.back().text, "engine29");
+    for (UINT id = 37220; id <= 37249; ++id)
+        EXPECT_EQ(menu.IsChecked(id), id == 37222) << id;
+    EXPECT_EQ(param.m_webSearch.m_nEngineIndex, 5);
+    // The button stays usable while nothing else would enable it.
+    CCmdUI ui;
+    ui.m_nID = MAIN_CMD_SEARCH_ENGINE;
+    ui.DoUpdate(frame, TRUE);
+    EXPECT_TRUE(ui.enabled());
+}
+
+TEST_F(MainFrameWithParamTest, HistoryPopupShowsAtMostNinePagesNewestFirstThenOpenUrl)
+{
+    const std::string openUrl = J("URLを開く(&U)...");
+    frame->ShowWebPopupMenu(MAIN_CMD_WEB_HISTORY);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(texts(shown[0]), std::vector<std::string>{openUrl});  // no separator without pages
+    for (int i = 1; i <= 12; ++i)
+        param.m_webSearch.m_webPageName.emplace_back(("page" + std::to_string(i)).c_str());
+    frame->ShowWebPopupMenu(MAIN_CMD_WEB_HISTORY);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(texts(shown[1]), (std::vector<std::string>{"page12", "page11", "page10", "page9", "page8", "page7",
+                                                         "page6", "page5", "page4", "-", openUrl}));
+    EXPECT_EQ(shown[1].m_items[0].id, 37200u);
+    EXPECT_EQ(shown[1].m_items[8].id, 37208u);
+    EXPECT_EQ(shown[1].m_items[10].id, static_cast<UINT>(MAIN_CMD_OPEN_URL));
+}
+
+TEST_F(MainFrameWithParamTest, WebPopupNeedsItsButtonOnTheWebBar)
+{
+    addEngine("engine0");
+    frame->ShowWebPopupMenu(36207);  // a button of the bar, but no popup of its own
+    frame->SendMessage(WM_COMMAND, 36161);  // the web bar switch: hidden, its buttons too
+    frame->ShowWebPopupMenu(MAIN_CMD_SEARCH_ENGINE);
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(MainFrameWithParamTest, StyleBoxHoldsTheDirectionsStylesSortedWithTheNamedOneSelected)
+{
+    for (const char* name : {"Beta", "alpha", "Gamma"})
+        param.GetStyleList().Add(name, 0, STYLEKIND_USER);
+    param.GetStyleList().Add("Other", 1, STYLEKIND_USER);
+    const struct {
+        const char* name;
+        int direction;
+        std::vector<std::string> items;
+        int selected;
+    } cases[] = {
+        {"ga", 0, {"alpha", "Beta", "Gamma"}, 2},  // the first that begins with it, letter case aside
+        {"nothing", 0, {"alpha", "Beta", "Gamma"}, 0},
+        {nullptr, 0, {"alpha", "Beta", "Gamma"}, 0},
+        {"Other", 1, {"Other"}, 0},
+        {"Beta", 2, {}, -1},  // a browser window has no styles
+    };
+    for (const auto& c : cases) {
+        frame->FillStyleCombo(c.name, c.direction);
+        std::vector<std::string> items;
+        for (int i = 0; i < frame->m_wndStyleCombo.GetCount(); ++i) {
+            CString item;
+            frame->m_wndStyleCombo.GetLBText(i, item);
+            items.emplace_back(item);
+        }
+        EXPECT_EQ(items, c.items) << c.direction;
+        EXPECT_EQ(frame->m_wndStyleCombo.GetCurSel(), c.selected) << (c.name ? c.name : "none");
+        EXPECT_EQ(frame->m_nStyleSel, c.selected);
+    }
+    QApplication::processEvents();
+    EXPECT_GE(frame->m_wndStyleCombo.widget()->width(), 200);  // the bar keeps the box's width
+    frame->FillStyleCombo("Beta", 0);
+    EXPECT_TRUE(frame->EnableStyleCombo(FALSE));
+    EXPECT_EQ(frame->m_wndStyleCombo.GetCount(), 0);
+    EXPECT_FALSE(frame->m_wndStyleCombo.IsWindowEnabled());
+}
+
+TEST_F(MainFrameWithParamTest, FirstStartWithoutASavedPlacementHidesTheBookmarkAndAssignmentPanes)
+{
+    app.WriteProfileString("WORKSPACE", "BarState", "");  // no saved layout over the first start
+    ASSERT_FALSE(param.HasFramePlacement());
+    auto* started = new CveltoMainFrame;
+    ASSERT_TRUE(started->LoadFrame(IDR_MAINFRAME));
+    started->mainWindow()->show();
+    EXPECT_FALSE(started->GetPane(MAIN_PANE_BOOKMARK)->IsPaneVisible());
+    EXPECT_FALSE(started->GetPane(MAIN_PANE_ASSIGN)->IsPaneVisible());
+    EXPECT_TRUE(started->GetPane(MAIN_PANE_EQUIV)->IsPaneVisible());
+    started->DestroyWindow();
+}
+
+TEST_F(MainFrameTest, SwitchesCheckWhileTheirPaneOrBarShows)
+{
+    frame->mainWindow()->show();
+    auto checked = [&](UINT id) {
+        CCmdUI ui;
+        ui.m_nID = id;
+        ui.DoUpdate(frame, TRUE);
+        return ui.checked();
+    };
+    for (UINT id : {36036u, 36192u, 36045u, 36054u, 36161u, 36196u})
+        EXPECT_EQ(checked(id), 1) << id;
+    frame->SendMessage(WM_COMMAND, 36036);  // the dictionary pane, through its menu item
+    frame->SendMessage(WM_COMMAND, 36054);  // the translate bar
+    EXPECT_EQ(checked(36036), 0);
+    EXPECT_EQ(checked(36192), 0);  // its tool-bar switch follows
+    EXPECT_EQ(checked(36054), 0);
+    EXPECT_EQ(checked(36045), 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "veltoApp.h"
 
 #include "dataAppParam.h"
+#include "dataDocParam.h"
 #include "msgApi.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
@@ -14,6 +15,7 @@
 #include "veltoResources.h"
 #include "veltoView.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QElapsedTimer>
@@ -81,8 +83,11 @@ TEST(Workbench, ShowsAPairWindowOfEachDirectionInTabsWithItsBarsAndPanes)
     EXPECT_EQ(kinds, (std::vector<int>{0, 1}));
     for (UINT id : {MAIN_BAR_STANDARD, MAIN_BAR_TRANSLATE, MAIN_BAR_TM, MAIN_BAR_WEB})
         EXPECT_TRUE(frame->GetToolBar(id)->IsBarVisible()) << id;
-    for (UINT id : {MAIN_PANE_TDIC, MAIN_PANE_EQUIV, MAIN_PANE_TRM, MAIN_PANE_BOOKMARK})
+    for (UINT id : {MAIN_PANE_TDIC, MAIN_PANE_EQUIV, MAIN_PANE_TRM})
         EXPECT_TRUE(frame->GetPane(id)->IsPaneVisible()) << id;
+    // A first start: no window placement saved yet, so no bookmark or assignment pane.
+    EXPECT_FALSE(frame->GetPane(MAIN_PANE_BOOKMARK)->IsPaneVisible());
+    EXPECT_FALSE(frame->GetPane(MAIN_PANE_ASSIGN)->IsPaneVisible());
 
     // The status panes follow the active window: its direction and caret.
     pumpFor(600);
@@ -152,6 +157,73 @@ TEST(Workbench, BarAndPaneLayoutSurvivesARestart)
     EXPECT_EQ(window->dockWidgetArea(dock(frame->GetPane(MAIN_PANE_BOOKMARK))), Qt::RightDockWidgetArea);
     EXPECT_FALSE(frame->GetToolBar(MAIN_BAR_TM)->IsBarVisible());
     EXPECT_TRUE(frame->GetToolBar(MAIN_BAR_TRANSLATE)->IsBarVisible());
+    frame->SendMessage(WM_CLOSE);
+    app.ExitInstance();
+}
+
+std::vector<std::string> styleBoxItems(CveltoMainFrame* frame)
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < frame->m_wndStyleCombo.GetCount(); ++i) {
+        CString item;
+        frame->m_wndStyleCombo.GetLBText(i, item);
+        items.emplace_back(item);
+    }
+    return items;
+}
+
+std::string selectedStyle(CveltoMainFrame* frame)
+{
+    CString text;
+    frame->m_wndStyleCombo.GetLBText(frame->m_wndStyleCombo.GetCurSel(), text);
+    return std::string(text);
+}
+
+TEST(Workbench, StyleBoxFollowsTheActiveWindowAndTheChosenStyleBecomesItsStyle)
+{
+    ASSERT_TRUE(PrivateBus::process().ok());
+    CveltoApp app;
+    CveltoMainFrame* frame = startWorkbench(app);
+    ASSERT_NE(frame, nullptr);
+    app.m_pAppParam->GetStyleList().Add("Mine", 1, STYLEKIND_USER);
+    app.m_pAppParam->GetStyleList().Add("Yours", 0, STYLEKIND_USER);
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    ASSERT_NE(app.CreateDocument(1, nullptr, TRUE), nullptr);
+    std::vector<CveltoChildFrame*> children;
+    for (CMDIChildWnd* sheet : frame->GetSheets())
+        children.push_back(dynamic_cast<CveltoChildFrame*>(sheet));
+    ASSERT_EQ(children.size(), 2u);
+    CdataDocParam* je = app.m_pAppParam->GetDocParam(children[1]);
+    ASSERT_NE(je, nullptr);
+
+    // The JE window is active: the JE styles, its own selected.
+    const std::vector<std::string> jeStyles = styleBoxItems(frame);
+    EXPECT_EQ(jeStyles.size(), 2u);
+    EXPECT_NE(std::find(jeStyles.begin(), jeStyles.end(), "Mine"), jeStyles.end());
+    EXPECT_EQ(selectedStyle(frame), std::string(je->GetStyleName()));
+
+    // The user picks "Mine": the window and its direction take it.
+    auto* box = qobject_cast<QComboBox*>(frame->m_wndStyleCombo.widget());
+    ASSERT_NE(box, nullptr);
+    const int mine = static_cast<int>(std::find(jeStyles.begin(), jeStyles.end(), "Mine") - jeStyles.begin());
+    box->setCurrentIndex(mine);
+    emit box->activated(mine);
+    EXPECT_EQ(std::string(je->GetStyleName()), "Mine");
+    EXPECT_EQ(std::string(app.m_pAppParam->GetStyleName(1)), "Mine");
+
+    // The EJ window: its styles, none of the JE ones.
+    children[0]->MDIActivate();
+    const std::vector<std::string> ejStyles = styleBoxItems(frame);
+    EXPECT_EQ(std::find(ejStyles.begin(), ejStyles.end(), "Mine"), ejStyles.end());
+    EXPECT_NE(std::find(ejStyles.begin(), ejStyles.end(), "Yours"), ejStyles.end());
+
+    // A style the settings check settled on reaches the box and the window.
+    CdataDocParam::Services()->ShowStyle(0, "Yours");
+    EXPECT_EQ(selectedStyle(frame), "Yours");
+    EXPECT_EQ(std::string(app.m_pAppParam->GetDocParam(children[0])->GetStyleName()), "Yours");
+    EXPECT_EQ(std::string(app.m_pAppParam->GetStyleName(0)), "Yours");
+    EXPECT_EQ(std::string(app.m_pAppParam->GetStyleName(1)), "Mine");
+
     frame->SendMessage(WM_CLOSE);
     app.ExitInstance();
 }
