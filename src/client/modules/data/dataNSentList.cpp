@@ -167,6 +167,21 @@ int encodeComputed(const char* text, int n, std::vector<WORD>& encoded)
 
 }  // namespace
 
+void datan::Prefault(void* p, size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t from = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t first = (from + page - 1) / page * page;
+    const uintptr_t last = (from + bytes) / page * page;
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
 // ---------------------------------------------------------------- CdataNHeader
 
 CdataNHeader::~CdataNHeader()
@@ -352,14 +367,9 @@ int CdataNHeader::InsertRow(int after, WORD flags, WORD kind, int infoOffset, DW
         return DATAN_ERR_ARG;
     after = std::clamp(after, 0, m_nCount);
     if (m_nCount + 10 > m_nCapacity) {
-        int capacity = m_nCapacity + growthRows(m_nCapacity, m_nStep);
-        auto* rows = static_cast<DdataNRow*>(std::realloc(m_pRows, sizeof(DdataNRow) * capacity));
-        if (!rows)
-            return DATAN_ERR_MEMORY;
-        int behind = m_nCount - m_nGapRow;
-        std::memmove(&rows[capacity - behind], &rows[m_nCapacity - behind], sizeof(DdataNRow) * behind);
-        m_pRows = rows;
-        m_nCapacity = capacity;
+        int rc = resize(m_nCapacity + growthRows(m_nCapacity, m_nStep));
+        if (rc != DATAN_OK)
+            return rc;
     }
     moveGap(after);
     DdataNRow row;
@@ -376,6 +386,29 @@ int CdataNHeader::InsertRow(int after, WORD flags, WORD kind, int infoOffset, DW
     m_nGapRow = after + 1;
     m_nHint = after + 1;
     return ++m_nCount;
+}
+
+int CdataNHeader::resize(int capacity)
+{
+    auto* rows = static_cast<DdataNRow*>(std::realloc(m_pRows, sizeof(DdataNRow) * size_t(capacity)));
+    if (!rows)
+        return DATAN_ERR_MEMORY;
+    int behind = m_nCount - m_nGapRow;
+    std::memmove(&rows[capacity - behind], &rows[m_nCapacity - behind], sizeof(DdataNRow) * behind);
+    m_pRows = rows;
+    m_nCapacity = capacity;
+    return DATAN_OK;
+}
+
+int CdataNHeader::Reserve(int rows)
+{
+    if (!m_pRows || rows < 0)
+        return DATAN_ERR_ARG;
+    // InsertRow keeps ten rows spare.
+    if (rows > INT32_MAX - 10 - m_nCount)
+        return DATAN_ERR_MEMORY;
+    const int capacity = m_nCount + rows + 10;
+    return capacity > m_nCapacity ? resize(capacity) : DATAN_OK;
 }
 
 int CdataNHeader::DeleteRow(int row)
@@ -557,18 +590,44 @@ int CdataNElement::grow(int m)
     return DATAN_OK;
 }
 
+int CdataNElement::resizeOffsets(int capacity)
+{
+    auto* off = static_cast<int32_t*>(std::realloc(m_pOffsets, sizeof(int32_t) * size_t(capacity)));
+    if (!off)
+        return DATAN_ERR_MEMORY;
+    int behind = m_nCount + 1 - m_nGap;  // offsets g+1..count+1
+    std::memmove(&off[capacity - behind], &off[m_nOffsetCapacity - behind], sizeof(int32_t) * behind);
+    m_pOffsets = off;
+    m_nOffsetCapacity = capacity;
+    return DATAN_OK;
+}
+
+int CdataNElement::Reserve(int records, int64_t units)
+{
+    if (!m_pData || records < 0 || units < 0)
+        return DATAN_ERR_ARG;
+    // An insert enlarges the table once its slack is down to one slot, and
+    // the buffer once the gap is no more than the record and 16 units.
+    const int64_t slots = int64_t(m_nCount) + records + 4;
+    const int64_t room = units + 17;
+    if (slots > INT32_MAX || room > (INT32_MAX - int64_t(GetBufferUnits())) / 2 - m_nChunk)
+        return DATAN_ERR_MEMORY;
+    if (slots > m_nOffsetCapacity)
+        if (int rc = resizeOffsets(int(slots)))
+            return rc;
+    if (GetGapUnits() < room)
+        if (int rc = grow(int(room) - GetGapUnits() + 1))
+            return rc;
+    if (m_nMappedBytes)
+        datan::Prefault(m_pData + size_t(offAt(m_nGap)) * m_nUnit, size_t(room) * m_nUnit);
+    return DATAN_OK;
+}
+
 int CdataNElement::ensureRoom(int length)
 {
-    if (slack() <= 1) {
-        int capacity = m_nOffsetCapacity + growthRows(m_nOffsetCapacity, m_nStep);
-        auto* off = static_cast<int32_t*>(std::realloc(m_pOffsets, sizeof(int32_t) * capacity));
-        if (!off)
-            return DATAN_ERR_MEMORY;
-        int behind = m_nCount + 1 - m_nGap;  // offsets g+1..count+1
-        std::memmove(&off[capacity - behind], &off[m_nOffsetCapacity - behind], sizeof(int32_t) * behind);
-        m_pOffsets = off;
-        m_nOffsetCapacity = capacity;
-    }
+    if (slack() <= 1)
+        if (int rc = resizeOffsets(m_nOffsetCapacity + growthRows(m_nOffsetCapacity, m_nStep)))
+            return rc;
     // A length the buffer's int offsets cannot address is refused as memory.
     if (length > (INT32_MAX - GetBufferUnits()) / 2 - m_nChunk)
         return DATAN_ERR_MEMORY;
@@ -661,6 +720,20 @@ void CdataNSentList::Free()
         delete store;
         store = nullptr;
     }
+}
+
+int CdataNSentList::Reserve(int rows, int64_t srcBytes, int64_t trnBytes, int64_t noteBytes)
+{
+    if (!m_pHeader)
+        return DATAN_ERR_ARG;
+    int rc = m_pHeader->Reserve(rows);
+    // Each text and the note end in a NUL; a computed side's attribute words
+    // come to a few runs, and an empty phrase table is one word.
+    const int64_t units[STORE_COUNT] = {noteBytes + rows, srcBytes + rows, 6LL * rows, rows,
+                                        trnBytes + rows, 6LL * rows, rows};
+    for (int s = 0; s < STORE_COUNT && rc == DATAN_OK; ++s)
+        rc = m_pStores[s]->Reserve(rows, units[s]);
+    return rc;
 }
 
 int CdataNSentList::Reset(int full)

@@ -4,6 +4,7 @@
 
 #include "platform/wintypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,13 @@ enum : int {
     DATAN_ERR_WIO_SEEK = -2003,
     DATAN_ERR_WIO_WRITE = -2004,
 };
+
+namespace datan {
+// Faults the whole pages of [p, p + bytes) in, writable, in one call: a large
+// fresh buffer about to be filled then takes no trap for each page. A kernel
+// without the advice leaves them to fault as they are reached.
+void Prefault(void* p, size_t bytes);
+}  // namespace datan
 
 // Status bit of a row that carries no sentence number.
 constexpr WORD DATAN_ST_UNNUMBERED = 0x0008;
@@ -42,6 +50,8 @@ public:
     int Reset(int full);
     int FindRow(int key, int mode);
     int InsertRow(int after, WORD flags, WORD kind, int infoOffset, DWORD maskLow, DWORD maskHigh);
+    // Room for rows more rows without an enlargement.
+    int Reserve(int rows);
     int DeleteRow(int row);
     int SetRowFlags(int row, WORD flags);
     int GetPrevSentenceNo(int row, int* foundRow);
@@ -63,6 +73,7 @@ private:
     int phys(int row) const { return row <= m_nGapRow ? row : row + (m_nCapacity - (m_nCount + 1)); }
     bool numbered(int row) const { return !(m_pRows[phys(row)].flags & DATAN_ST_UNNUMBERED); }
     void moveGap(int row);
+    int resize(int capacity);
     int prevNumber(int row) const;
 
     // Rows 0..m_nGapRow lie at the front of the array, the others against its
@@ -90,6 +101,9 @@ public:
     int Insert(int after, const void* data, int length);
     int Delete(int i);
     int Replace(int i, const void* data, int length);
+    // Room at the gap for records more records of units units in all, its
+    // pages faulted in at once.
+    int Reserve(int records, int64_t units);
     int Reset(int full);
     void Free();
 
@@ -102,6 +116,7 @@ public:
 
 private:
     int moveGap(int n);
+    int resizeOffsets(int capacity);
     int ensureRoom(int length);
     int grow(int m);
     int start(int i) const { return i <= m_nGap ? offAt(i - 1) : offAt(i); }
@@ -153,6 +168,10 @@ public:
     int InsertComputedRow(int key, int mode, WORD flags, WORD kind, int infoOffset, const char* note,
                           const char* srcText, const char* trnText, DWORD maskLow, DWORD maskHigh);
     int DeleteRow(int key, int mode);
+    // Room for rows more rows whose source texts, translations and notes hold
+    // about the given bytes (terminators aside): a bulk insert then neither
+    // enlarges a store nor meets its fresh pages one fault at a time.
+    int Reserve(int rows, int64_t srcBytes, int64_t trnBytes, int64_t noteBytes);
     int Reset(int full);
     void Free();
 
