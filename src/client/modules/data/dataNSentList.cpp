@@ -48,13 +48,37 @@ WORD predictClass(unsigned char c, bool afterLead, bool* lead)
 
 enum : WORD { ATTR_RAW = 0, ATTR_RUNS = 1 };
 
-// The attribute record (tag 1, runs) of the words that CdataNSent::SetText
-// computes for a text of n bytes, made in one pass over the text; -1 when that
-// text takes the other roads: half-width kana are normalised first, a lone
-// first byte at the end breaks the byte classes, and a text whose runs would
-// take the room of its words is stored word by word. The first blank of a
-// white stretch is shown unless the stretch ends the text or lies between two
-// double-byte characters, so it is held back until the stretch ends.
+// A text whose runs take the room of its words is stored word by word, as
+// encodeAttrs stores it: the runs (bits, count) that follow the tag and the
+// terminator's word in encoded become the text's words, terminator last.
+// -1 when the runs do not cover the text's n bytes.
+int spreadRuns(const unsigned char* t, int n, size_t k, std::vector<WORD>& encoded)
+{
+    const std::vector<WORD> runs(encoded.begin() + 2, encoded.begin() + long(k));
+    encoded.resize(size_t(n) + 2);
+    WORD* out = encoded.data();
+    out[0] = ATTR_RAW;
+    bool lead = false;
+    int i = 0;
+    for (size_t r = 0; r + 1 < runs.size(); r += 2)
+        for (unsigned c = 0; c < runs[r + 1]; ++c, ++i) {
+            if (i >= n)
+                return -1;
+            out[1 + i] = WORD(predictClass(t[i], lead, &lead) | runs[r]);
+        }
+    if (i != n)
+        return -1;
+    out[n + 1] = DATAN_AT_TERMINATOR;
+    return n + 2;
+}
+
+// The attribute record of the words that CdataNSent::SetText computes for a
+// text of n bytes, made in one pass over the text: runs (tag 1), or the words
+// themselves where the runs would take their room; -1 when that text takes
+// the buffer's road: half-width kana are normalised first, and a lone first
+// byte at the end breaks the byte classes. The first blank of a white stretch
+// is shown unless the stretch ends the text or lies between two double-byte
+// characters, so it is held back until the stretch ends.
 int encodeComputed(const char* text, int n, std::vector<WORD>& encoded)
 {
     if (n >= 0xFFFF)  // no run may reach the run limit
@@ -70,12 +94,12 @@ int encodeComputed(const char* text, int n, std::vector<WORD>& encoded)
     constexpr WORD hidden = 0x0001;
     WORD runBits = 0;
     unsigned run = 0;
-    bool ok = true;
-    // The run so far as a (bits, count) pair, when there is room.
+    // The run so far as a (bits, count) pair; past the room of the words the
+    // runs go on in a larger buffer, to be spread into words at the end.
     auto flush = [&] {
-        if (k + 2 >= limit) {
-            ok = false;
-            return;
+        if (k + 2 >= encoded.size()) {
+            encoded.resize(2 * size_t(n) + 4);
+            out = encoded.data();
         }
         out[k] = runBits;
         out[k + 1] = static_cast<WORD>(run);
@@ -106,7 +130,7 @@ int encodeComputed(const char* text, int n, std::vector<WORD>& encoded)
         opener = false;
         tail = 0;
     };
-    for (int i = 0; i < n && ok; ++i) {
+    for (int i = 0; i < n; ++i) {
         unsigned char ch = t[i];
         WORD cls = datan::charClass(ch);
         if (cls == SJIS_CLASS_SINGLE) {
@@ -160,9 +184,10 @@ int encodeComputed(const char* text, int n, std::vector<WORD>& encoded)
         }
     }
     endWhite(false);
-    if (ok && run)
+    if (run)
         flush();
-    return ok ? static_cast<int>(k) : -1;
+    // An empty text has no run to take room.
+    return k == 2 || k < limit ? static_cast<int>(k) : spreadRuns(t, n, k, encoded);
 }
 
 }  // namespace
