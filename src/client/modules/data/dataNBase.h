@@ -77,8 +77,8 @@ public:
     int DeleteSentence(int key, int mode);
     // Makes room in the document for rows more rows whose texts and notes
     // come to about the given bytes, before a bulk insert: the stores then
-    // grow once and take their pages at once. Only a hint: a failure leaves
-    // the rows to take their room one by one.
+    // grow once. Only a hint: a failure leaves the rows to take their room
+    // one by one.
     int ReserveRows(int rows, int64_t srcBytes, int64_t trnBytes, int64_t noteBytes);
 
     // Field accessors.

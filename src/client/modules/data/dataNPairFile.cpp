@@ -318,7 +318,6 @@ int CdataNPairFile::ReadPairFile(const char* path)
         rc = DATAN_ERR_MEMORY;
     }
     if (rc == 0) {
-        datan::Prefault(image.file.get(), size_t(size < 0 ? 0 : size));
         image.fileSize = std::fread(image.file.get(), 1, size_t(size < 0 ? 0 : size), fp);
         rc = readImage(&image);
     }

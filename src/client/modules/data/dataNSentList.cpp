@@ -192,21 +192,6 @@ int encodeComputed(const char* text, int n, std::vector<WORD>& encoded)
 
 }  // namespace
 
-void datan::Prefault(void* p, size_t bytes)
-{
-#ifdef MADV_POPULATE_WRITE
-    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
-    const uintptr_t from = reinterpret_cast<uintptr_t>(p);
-    const uintptr_t first = (from + page - 1) / page * page;
-    const uintptr_t last = (from + bytes) / page * page;
-    if (last > first)
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-#else
-    (void)p;
-    (void)bytes;
-#endif
-}
-
 // ---------------------------------------------------------------- CdataNHeader
 
 CdataNHeader::~CdataNHeader()
@@ -643,8 +628,6 @@ int CdataNElement::Reserve(int records, int64_t units)
     if (GetGapUnits() < room)
         if (int rc = grow(int(room) - GetGapUnits() + 1))
             return rc;
-    if (m_nMappedBytes)
-        datan::Prefault(m_pData + size_t(offAt(m_nGap)) * m_nUnit, size_t(room) * m_nUnit);
     return DATAN_OK;
 }
 

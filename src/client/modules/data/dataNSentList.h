@@ -4,7 +4,6 @@
 
 #include "platform/wintypes.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,13 +19,6 @@ enum : int {
     DATAN_ERR_WIO_SEEK = -2003,
     DATAN_ERR_WIO_WRITE = -2004,
 };
-
-namespace datan {
-// Faults the whole pages of [p, p + bytes) in, writable, in one call: a large
-// fresh buffer about to be filled then takes no trap for each page. A kernel
-// without the advice leaves them to fault as they are reached.
-void Prefault(void* p, size_t bytes);
-}  // namespace datan
 
 // Status bit of a row that carries no sentence number.
 constexpr WORD DATAN_ST_UNNUMBERED = 0x0008;
@@ -101,8 +93,7 @@ public:
     int Insert(int after, const void* data, int length);
     int Delete(int i);
     int Replace(int i, const void* data, int length);
-    // Room at the gap for records more records of units units in all, its
-    // pages faulted in at once.
+    // Room at the gap for records more records of units units in all.
     int Reserve(int records, int64_t units);
     int Reset(int full);
     void Free();
@@ -169,8 +160,8 @@ public:
                           const char* srcText, const char* trnText, DWORD maskLow, DWORD maskHigh);
     int DeleteRow(int key, int mode);
     // Room for rows more rows whose source texts, translations and notes hold
-    // about the given bytes (terminators aside): a bulk insert then neither
-    // enlarges a store nor meets its fresh pages one fault at a time.
+    // about the given bytes (terminators aside): a bulk insert then enlarges
+    // no store on its way.
     int Reserve(int rows, int64_t srcBytes, int64_t trnBytes, int64_t noteBytes);
     int Reset(int full);
     void Free();
