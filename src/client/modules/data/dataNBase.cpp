@@ -302,6 +302,11 @@ int CdataNBase::InsertSentence(int key, const char* source, const char* translat
     return rc;
 }
 
+int CdataNBase::ReserveRows(int rows, int64_t srcBytes, int64_t trnBytes, int64_t noteBytes)
+{
+    return m_pList ? m_pList->Reserve(rows, srcBytes, trnBytes, noteBytes) : DATAN_ERR_ARG;
+}
+
 int CdataNBase::DeleteSentence(int key, int mode)
 {
     int rc = store();

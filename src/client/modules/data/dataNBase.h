@@ -75,6 +75,11 @@ public:
     int InsertSentence(int key, const char* source, const char* translation, WORD flags, WORD kind, int mode,
                        const char* note, int compute, DWORD maskLow, DWORD maskHigh);
     int DeleteSentence(int key, int mode);
+    // Makes room in the document for rows more rows whose texts and notes
+    // come to about the given bytes, before a bulk insert: the stores then
+    // grow once. Only a hint: a failure leaves the rows to take their room
+    // one by one.
+    int ReserveRows(int rows, int64_t srcBytes, int64_t trnBytes, int64_t noteBytes);
 
     // Field accessors.
     int GetFlags(int key, int mode);

@@ -488,6 +488,9 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
         rc = ImportTranslations(text.c_str(), int(text.size()), english, seg.get(), &sentence);
         sentences = sentence - start;
     } else {
+        // A sentence and the gap before it at most, each text stored as its
+        // source and its note.
+        m_pModel->ReserveRows(2 * segments + 1, int64_t(text.size()), 0, int64_t(text.size()));
         int end = 0;
         bool endedSentence = false;
         // Reused by every segment.

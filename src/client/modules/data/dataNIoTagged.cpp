@@ -313,6 +313,9 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
         parser.SegmentChunks(seg.get(), filtered);
         const std::vector<const CSegPos*> pieces = sentenceSegments(*seg);
         const int segments = int(pieces.size());
+        // A sentence and the markup before it at most, each text stored as
+        // its source and its note.
+        m_pModel->ReserveRows(2 * segments + 1, int64_t(copy.size()), 0, int64_t(copy.size()));
         int row = 0, end = 0;
         auto markup = [&](int from, int to) {
             if (to <= from)

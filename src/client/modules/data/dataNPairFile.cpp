@@ -533,6 +533,13 @@ int CdataNPairFile::applyImage(Image& image)
     if (model->IsEmptyDocument() && model->GetRowCount() == 1)
         rc = model->DeleteSentence(1, 0);
     const int total = int(image.rows.size());
+    int64_t bytes[3] = {};
+    for (const Image::Row& r : image.rows) {
+        bytes[0] += r.textLength[0];
+        bytes[1] += r.textLength[1];
+        bytes[2] += r.noteLength;
+    }
+    model->ReserveRows(total, bytes[0], bytes[1], bytes[2]);
     CmsgApi* m = msg();
     RowParts parts;
     for (int row = 0; row < total && rc >= 0;) {

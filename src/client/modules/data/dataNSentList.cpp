@@ -48,13 +48,37 @@ WORD predictClass(unsigned char c, bool afterLead, bool* lead)
 
 enum : WORD { ATTR_RAW = 0, ATTR_RUNS = 1 };
 
-// The attribute record (tag 1, runs) of the words that CdataNSent::SetText
-// computes for a text of n bytes, made in one pass over the text; -1 when that
-// text takes the other roads: half-width kana are normalised first, a lone
-// first byte at the end breaks the byte classes, and a text whose runs would
-// take the room of its words is stored word by word. The first blank of a
-// white stretch is shown unless the stretch ends the text or lies between two
-// double-byte characters, so it is held back until the stretch ends.
+// A text whose runs take the room of its words is stored word by word, as
+// encodeAttrs stores it: the runs (bits, count) that follow the tag and the
+// terminator's word in encoded become the text's words, terminator last.
+// -1 when the runs do not cover the text's n bytes.
+int spreadRuns(const unsigned char* t, int n, size_t k, std::vector<WORD>& encoded)
+{
+    const std::vector<WORD> runs(encoded.begin() + 2, encoded.begin() + long(k));
+    encoded.resize(size_t(n) + 2);
+    WORD* out = encoded.data();
+    out[0] = ATTR_RAW;
+    bool lead = false;
+    int i = 0;
+    for (size_t r = 0; r + 1 < runs.size(); r += 2)
+        for (unsigned c = 0; c < runs[r + 1]; ++c, ++i) {
+            if (i >= n)
+                return -1;
+            out[1 + i] = WORD(predictClass(t[i], lead, &lead) | runs[r]);
+        }
+    if (i != n)
+        return -1;
+    out[n + 1] = DATAN_AT_TERMINATOR;
+    return n + 2;
+}
+
+// The attribute record of the words that CdataNSent::SetText computes for a
+// text of n bytes, made in one pass over the text: runs (tag 1), or the words
+// themselves where the runs would take their room; -1 when that text takes
+// the buffer's road: half-width kana are normalised first, and a lone first
+// byte at the end breaks the byte classes. The first blank of a white stretch
+// is shown unless the stretch ends the text or lies between two double-byte
+// characters, so it is held back until the stretch ends.
 int encodeComputed(const char* text, int n, std::vector<WORD>& encoded)
 {
     if (n >= 0xFFFF)  // no run may reach the run limit
@@ -70,12 +94,12 @@ int encodeComputed(const char* text, int n, std::vector<WORD>& encoded)
     constexpr WORD hidden = 0x0001;
     WORD runBits = 0;
     unsigned run = 0;
-    bool ok = true;
-    // The run so far as a (bits, count) pair, when there is room.
+    // The run so far as a (bits, count) pair; past the room of the words the
+    // runs go on in a larger buffer, to be spread into words at the end.
     auto flush = [&] {
-        if (k + 2 >= limit) {
-            ok = false;
-            return;
+        if (k + 2 >= encoded.size()) {
+            encoded.resize(2 * size_t(n) + 4);
+            out = encoded.data();
         }
         out[k] = runBits;
         out[k + 1] = static_cast<WORD>(run);
@@ -106,7 +130,7 @@ int encodeComputed(const char* text, int n, std::vector<WORD>& encoded)
         opener = false;
         tail = 0;
     };
-    for (int i = 0; i < n && ok; ++i) {
+    for (int i = 0; i < n; ++i) {
         unsigned char ch = t[i];
         WORD cls = datan::charClass(ch);
         if (cls == SJIS_CLASS_SINGLE) {
@@ -160,9 +184,10 @@ int encodeComputed(const char* text, int n, std::vector<WORD>& encoded)
         }
     }
     endWhite(false);
-    if (ok && run)
+    if (run)
         flush();
-    return ok ? static_cast<int>(k) : -1;
+    // An empty text has no run to take room.
+    return k == 2 || k < limit ? static_cast<int>(k) : spreadRuns(t, n, k, encoded);
 }
 
 }  // namespace
@@ -352,14 +377,9 @@ int CdataNHeader::InsertRow(int after, WORD flags, WORD kind, int infoOffset, DW
         return DATAN_ERR_ARG;
     after = std::clamp(after, 0, m_nCount);
     if (m_nCount + 10 > m_nCapacity) {
-        int capacity = m_nCapacity + growthRows(m_nCapacity, m_nStep);
-        auto* rows = static_cast<DdataNRow*>(std::realloc(m_pRows, sizeof(DdataNRow) * capacity));
-        if (!rows)
-            return DATAN_ERR_MEMORY;
-        int behind = m_nCount - m_nGapRow;
-        std::memmove(&rows[capacity - behind], &rows[m_nCapacity - behind], sizeof(DdataNRow) * behind);
-        m_pRows = rows;
-        m_nCapacity = capacity;
+        int rc = resize(m_nCapacity + growthRows(m_nCapacity, m_nStep));
+        if (rc != DATAN_OK)
+            return rc;
     }
     moveGap(after);
     DdataNRow row;
@@ -376,6 +396,29 @@ int CdataNHeader::InsertRow(int after, WORD flags, WORD kind, int infoOffset, DW
     m_nGapRow = after + 1;
     m_nHint = after + 1;
     return ++m_nCount;
+}
+
+int CdataNHeader::resize(int capacity)
+{
+    auto* rows = static_cast<DdataNRow*>(std::realloc(m_pRows, sizeof(DdataNRow) * size_t(capacity)));
+    if (!rows)
+        return DATAN_ERR_MEMORY;
+    int behind = m_nCount - m_nGapRow;
+    std::memmove(&rows[capacity - behind], &rows[m_nCapacity - behind], sizeof(DdataNRow) * behind);
+    m_pRows = rows;
+    m_nCapacity = capacity;
+    return DATAN_OK;
+}
+
+int CdataNHeader::Reserve(int rows)
+{
+    if (!m_pRows || rows < 0)
+        return DATAN_ERR_ARG;
+    // InsertRow keeps ten rows spare.
+    if (rows > INT32_MAX - 10 - m_nCount)
+        return DATAN_ERR_MEMORY;
+    const int capacity = m_nCount + rows + 10;
+    return capacity > m_nCapacity ? resize(capacity) : DATAN_OK;
 }
 
 int CdataNHeader::DeleteRow(int row)
@@ -557,18 +600,42 @@ int CdataNElement::grow(int m)
     return DATAN_OK;
 }
 
+int CdataNElement::resizeOffsets(int capacity)
+{
+    auto* off = static_cast<int32_t*>(std::realloc(m_pOffsets, sizeof(int32_t) * size_t(capacity)));
+    if (!off)
+        return DATAN_ERR_MEMORY;
+    int behind = m_nCount + 1 - m_nGap;  // offsets g+1..count+1
+    std::memmove(&off[capacity - behind], &off[m_nOffsetCapacity - behind], sizeof(int32_t) * behind);
+    m_pOffsets = off;
+    m_nOffsetCapacity = capacity;
+    return DATAN_OK;
+}
+
+int CdataNElement::Reserve(int records, int64_t units)
+{
+    if (!m_pData || records < 0 || units < 0)
+        return DATAN_ERR_ARG;
+    // An insert enlarges the table once its slack is down to one slot, and
+    // the buffer once the gap is no more than the record and 16 units.
+    const int64_t slots = int64_t(m_nCount) + records + 4;
+    const int64_t room = units + 17;
+    if (slots > INT32_MAX || room > (INT32_MAX - int64_t(GetBufferUnits())) / 2 - m_nChunk)
+        return DATAN_ERR_MEMORY;
+    if (slots > m_nOffsetCapacity)
+        if (int rc = resizeOffsets(int(slots)))
+            return rc;
+    if (GetGapUnits() < room)
+        if (int rc = grow(int(room) - GetGapUnits() + 1))
+            return rc;
+    return DATAN_OK;
+}
+
 int CdataNElement::ensureRoom(int length)
 {
-    if (slack() <= 1) {
-        int capacity = m_nOffsetCapacity + growthRows(m_nOffsetCapacity, m_nStep);
-        auto* off = static_cast<int32_t*>(std::realloc(m_pOffsets, sizeof(int32_t) * capacity));
-        if (!off)
-            return DATAN_ERR_MEMORY;
-        int behind = m_nCount + 1 - m_nGap;  // offsets g+1..count+1
-        std::memmove(&off[capacity - behind], &off[m_nOffsetCapacity - behind], sizeof(int32_t) * behind);
-        m_pOffsets = off;
-        m_nOffsetCapacity = capacity;
-    }
+    if (slack() <= 1)
+        if (int rc = resizeOffsets(m_nOffsetCapacity + growthRows(m_nOffsetCapacity, m_nStep)))
+            return rc;
     // A length the buffer's int offsets cannot address is refused as memory.
     if (length > (INT32_MAX - GetBufferUnits()) / 2 - m_nChunk)
         return DATAN_ERR_MEMORY;
@@ -661,6 +728,20 @@ void CdataNSentList::Free()
         delete store;
         store = nullptr;
     }
+}
+
+int CdataNSentList::Reserve(int rows, int64_t srcBytes, int64_t trnBytes, int64_t noteBytes)
+{
+    if (!m_pHeader)
+        return DATAN_ERR_ARG;
+    int rc = m_pHeader->Reserve(rows);
+    // Each text and the note end in a NUL; a computed side's attribute words
+    // come to a few runs, and an empty phrase table is one word.
+    const int64_t units[STORE_COUNT] = {noteBytes + rows, srcBytes + rows, 6LL * rows, rows,
+                                        trnBytes + rows, 6LL * rows, rows};
+    for (int s = 0; s < STORE_COUNT && rc == DATAN_OK; ++s)
+        rc = m_pStores[s]->Reserve(rows, units[s]);
+    return rc;
 }
 
 int CdataNSentList::Reset(int full)

@@ -42,6 +42,8 @@ public:
     int Reset(int full);
     int FindRow(int key, int mode);
     int InsertRow(int after, WORD flags, WORD kind, int infoOffset, DWORD maskLow, DWORD maskHigh);
+    // Room for rows more rows without an enlargement.
+    int Reserve(int rows);
     int DeleteRow(int row);
     int SetRowFlags(int row, WORD flags);
     int GetPrevSentenceNo(int row, int* foundRow);
@@ -63,6 +65,7 @@ private:
     int phys(int row) const { return row <= m_nGapRow ? row : row + (m_nCapacity - (m_nCount + 1)); }
     bool numbered(int row) const { return !(m_pRows[phys(row)].flags & DATAN_ST_UNNUMBERED); }
     void moveGap(int row);
+    int resize(int capacity);
     int prevNumber(int row) const;
 
     // Rows 0..m_nGapRow lie at the front of the array, the others against its
@@ -90,6 +93,8 @@ public:
     int Insert(int after, const void* data, int length);
     int Delete(int i);
     int Replace(int i, const void* data, int length);
+    // Room at the gap for records more records of units units in all.
+    int Reserve(int records, int64_t units);
     int Reset(int full);
     void Free();
 
@@ -102,6 +107,7 @@ public:
 
 private:
     int moveGap(int n);
+    int resizeOffsets(int capacity);
     int ensureRoom(int length);
     int grow(int m);
     int start(int i) const { return i <= m_nGap ? offAt(i - 1) : offAt(i); }
@@ -153,6 +159,10 @@ public:
     int InsertComputedRow(int key, int mode, WORD flags, WORD kind, int infoOffset, const char* note,
                           const char* srcText, const char* trnText, DWORD maskLow, DWORD maskHigh);
     int DeleteRow(int key, int mode);
+    // Room for rows more rows whose source texts, translations and notes hold
+    // about the given bytes (terminators aside): a bulk insert then enlarges
+    // no store on its way.
+    int Reserve(int rows, int64_t srcBytes, int64_t trnBytes, int64_t noteBytes);
     int Reset(int full);
     void Free();
 

@@ -156,9 +156,11 @@ TEST(CdataNSentList, ComputedRowRefusesTextsTheBufferMustNormalise)
     EXPECT_EQ(list.GetRowCount(), 0);
     for (int s = 0; s < CdataNSentList::STORE_COUNT; ++s)
         EXPECT_EQ(list.GetStore(s)->GetCount(), 0);
-    // A one-byte side takes as much room in runs as in words: stored word by word.
-    EXPECT_EQ(list.InsertComputedRow(0, 0, 0, 0, -1, nullptr, "a b", "c", 0, 0), DATAN_NOT_PLAIN);
-    EXPECT_EQ(list.InsertComputedRow(0, 0, 0, 0, -1, nullptr, "a b", "c d", 0, 0), 1);
+    // A one-byte side takes as much room in runs as in words: it is stored
+    // word by word, still without the buffer.
+    EXPECT_EQ(list.InsertComputedRow(0, 0, 0, 0, -1, nullptr, "a b", "c", 0, 0), 1);
+    EXPECT_EQ(list.GetStore(CdataNSentList::TRN_ATTR)->GetLength(1), 3);
+    EXPECT_EQ(list.InsertComputedRow(1, 0, 0, 0, -1, nullptr, "a b", "c d", 0, 0), 2);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -413,4 +414,47 @@ TEST(CdataNSentList, RowsKeepTheirColumnsInStepAcrossInsertAndDelete)
     }
     EXPECT_EQ(list.GetNumbered(), 3);
     EXPECT_EQ(list.GetText(3, 1, 0), std::string("src4"));  // sentence 3 after the deletion
+}
+
+// Room reserved with rows on both sides of the gap takes the bulk insert that
+// follows without a further enlargement, and every row keeps its texts.
+TEST(CdataNSentList, ReservedRoomTakesABulkInsertWithoutGrowing)
+{
+    CdataNSentList list;
+    ASSERT_EQ(list.Init(1), 0);
+    const char* around[4] = {"first", "second", "third", "fourth"};
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(list.InsertComputedRow(i, 0, 0, 0, -1, around[i], around[i], nullptr, 0, 0), i + 1);
+    const std::string text = std::string(200, 'a') + " b.";
+    const int rows = 20000;
+    const int64_t bytes = int64_t(rows) * int64_t(text.size());
+    ASSERT_EQ(list.Reserve(rows, bytes, 0, bytes), 0);
+    const size_t reserved = list.GetAllocatedBytes();
+    for (int i = 0; i < rows; ++i)
+        ASSERT_EQ(list.InsertComputedRow(2 + i, 0, 0, 0, -1, text.c_str(), text.c_str(), nullptr, 0, 0), 5 + i);
+    EXPECT_EQ(list.GetAllocatedBytes(), reserved);
+    const int count = list.GetRowCount();
+    const std::pair<int, const char*> want[] = {
+        {1, "first"}, {2, "second"}, {3, text.c_str()}, {count - 2, text.c_str()}, {count - 1, "third"},
+        {count, "fourth"}};
+    for (const auto& [row, note] : want) {
+        EXPECT_STREQ(list.GetText(row, 0, 0), note) << row;
+        EXPECT_STREQ(list.GetNote(row, 0), note) << row;
+        EXPECT_STREQ(list.GetText(row, 0, 1), "") << row;
+    }
+}
+
+// A reservation the stores cannot hold is refused as memory and leaves the
+// rows as they were, the list still taking more; a negative count is refused.
+TEST(CdataNSentList, RefusedReservationLeavesTheListUsable)
+{
+    CdataNSentList list;
+    ASSERT_EQ(list.Init(1), 0);
+    ASSERT_EQ(list.InsertComputedRow(0, 0, 0, 0, -1, "kept", "kept", nullptr, 0, 0), 1);
+    EXPECT_EQ(list.Reserve(-1, 0, 0, 0), DATAN_ERR_ARG);
+    EXPECT_EQ(list.Reserve(10, int64_t(1) << 40, 0, 0), DATAN_ERR_MEMORY);
+    EXPECT_EQ(list.Reserve(INT32_MAX, 0, 0, 0), DATAN_ERR_MEMORY);
+    ASSERT_EQ(list.InsertComputedRow(1, 0, 0, 0, -1, "next", "next", nullptr, 0, 0), 2);
+    EXPECT_STREQ(list.GetText(1, 0, 0), "kept");
+    EXPECT_STREQ(list.GetText(2, 0, 0), "next");
 }
