@@ -120,6 +120,16 @@ public:
         if (frame)
             frame->MDIActivate();
     }
+    void FillStyleCombo(const char* name, int direction) override
+    {
+        if (CveltoMainFrame* frame = m_app.GetMainFrame())
+            frame->FillStyleCombo(name, direction);
+    }
+    void SelectStyle(const char* name, BOOL apply) override
+    {
+        if (CveltoMainFrame* frame = m_app.GetMainFrame())
+            frame->SelectStyle(name, apply);
+    }
     CDocument* FindDocument(int direction, const char* path, int fileKind) override
     {
         return m_app.FindDocument(direction, path, fileKind);

@@ -102,6 +102,10 @@ public:
     virtual BOOL IsTmSearching() { return FALSE; }
     // Makes the frame the active document window.
     virtual void ActivateFrame(CMDIChildWnd* frame) { (void)frame; }
+    // The main frame's style box: filled with the direction's styles, the
+    // named one current; selecting it with `apply` hands it to the engine.
+    virtual void FillStyleCombo(const char* name, int direction) { (void)name, (void)direction; }
+    virtual void SelectStyle(const char* name, BOOL apply) { (void)name, (void)apply; }
 
     // What the file commands need of the documents and their windows.
     // The open document of the direction read from that path as that kind.

@@ -5,11 +5,13 @@
 #include "cmdHost.h"
 #include "cmdTrsState.h"
 #include "client/modules/data/dataAppParam.h"
+#include "client/modules/data/dataDocParam.h"
 #include "client/modules/edit/veltoEdit.h"
 #include "engineAccess.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/frame.h"
 #include "platform/literal.h"
+#include "platform/msgbox.h"
 
 #include <cstring>
 #include <map>
@@ -53,6 +55,10 @@ void CcmdTrs::Execute(UINT nID, void* pArg)
     case TRS_CMD_ENGINE_REQUEST:
         if (pArg)
             execEngineRequest(reinterpret_cast<CengineAccessParam*>(static_cast<DcmdTrsEngineArgs*>(pArg)->word[2]));
+        break;
+    case TRS_CMD_SETTING:
+        if (pArg)
+            execTrsSetting(int(static_cast<DeditNCmdArgs*>(pArg)->word[2]));
         break;
     default:
         if (nID >= TRS_CMD_MODE_JE_FIRST && nID <= TRS_CMD_MODE_JE_LAST)
@@ -230,4 +236,32 @@ void CcmdTrs::execEngineRequest(CengineAccessParam* param)
     param->SetResultCode(engine->GetResultCode());
     if (locked)
         engine->Request(eRequestTypeUnLock, nullptr);
+}
+
+void CcmdTrs::execTrsSetting(int direction)
+{
+    CcmdHost* host = CcmdHost::Get();
+    CdataAppParam* app = host->GetAppParam();
+    CdataDocParam* doc = GetDocParam(nullptr);
+    if (!app || !doc)
+        return;
+    CdataStyleInfoList& styles = app->GetStyleList();
+    CString style = doc->GetStyleName();
+    // A style the user did not make keeps its name: the sheet offers no rename.
+    const BOOL userStyle = styles.Find(style, direction, STYLEKIND_USER);
+    std::unique_ptr<CdataSettingsSheet> sheet =
+        CdataDocParam::Services()->CreateSettingsSheet(doc, 0, 0, !userStyle, style);
+    if (!sheet || !sheet->SetupPages())
+        return;
+    const BOOL ok = sheet->DoModal() == IDOK;
+    // A rename that fails (a name no file may have, a copy that fails) has
+    // shown its message and leaves the settings under the old name.
+    if (ok && styles.RenameStyle(style, sheet->GetStyleName(), direction))
+        style = sheet->GetStyleName();
+    sheet->Save(styles.GetStylePath(style, direction, STYLEKIND_NONE | STYLEKIND_SYSTEM | STYLEKIND_USER));
+    if (ok) {
+        doc->SelectStyle(style, 1);
+        host->FillStyleCombo(style, direction);
+    }
+    host->SelectStyle(style, 0);
 }

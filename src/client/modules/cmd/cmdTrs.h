@@ -31,6 +31,8 @@ public:
     void execTrsDone(UINT id);
     void execTrsLock(int action);
     void execEngineRequest(CengineAccessParam* param);
+    // The translation-settings sheet of the current document's style.
+    void execTrsSetting(int direction);
 
     // Application exit: the window map of the single-server states empties.
     static void forgetAllWindows();

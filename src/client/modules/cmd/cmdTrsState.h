@@ -60,6 +60,7 @@ enum : UINT {
     TRS_CMD_FILE_DONE_JE = 36154,
     TRS_CMD_ENGINE_REQUEST = 36158,
     TRS_CMD_MODE_CLAIM = 36167,
+    TRS_CMD_SETTING = 36170,
 };
 
 // Messages of the run.

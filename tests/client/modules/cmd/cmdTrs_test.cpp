@@ -1,9 +1,10 @@
-// Translation commands: locks over the caret sentence and a selection, and the
+// Translation commands: locks over the caret sentence and a selection, the
 // translation-memory answers of a run, through the memory's interface and
-// through the wrapper over the staged library.
+// through the wrapper over the staged library, and the settings sheet of 36170.
 #include "cmdTestWindow.h"
 
 #include "client/modules/data/dataDocParam.h"
+#include "platform/msgbox.h"
 #include "trmAccessManage.h"
 
 #include <QTemporaryDir>
@@ -212,6 +213,154 @@ TEST_F(MemoryRunTest, MissWithoutALibraryGoesToTheEngineAndTmOnlyEmptiesIt)
     EXPECT_EQ(engine.sent.size(), 1u);
     EXPECT_TRUE(text(1, 1).empty());
     EXPECT_TRUE(shown(TRS_MSG_TM_ONE));
+}
+
+// The settings command with a sheet that answers as the user would, and the
+// style box recorded by the host.
+class TrsSettingTest : public TrsCommandTest {
+protected:
+    struct Sheet : CdataSettingsSheet {
+        TrsSettingTest* t;
+        explicit Sheet(TrsSettingTest* owner) : t(owner) {}
+        BOOL SetupPages() override { return t->pagesFit; }
+        INT_PTR DoModal() override
+        {
+            t->sheetRan = true;
+            return t->answer;
+        }
+        CString GetStyleName() override { return t->chosenName.c_str(); }
+        void Save(const char* file) override { t->savedInto.push_back(file ? file : ""); }
+    };
+    struct Services : CdataDocParamServices {
+        TrsSettingTest* t;
+        explicit Services(TrsSettingTest* owner) : t(owner) {}
+        CmsgApi* GetMsgApi() override { return &t->host.msg; }
+        std::unique_ptr<CdataSettingsSheet> CreateSettingsSheet(CdataDocParam*, int, int, int styleMissing,
+                                                                const char* name) override
+        {
+            t->sheetStyleMissing = styleMissing;
+            t->sheetStyle = name ? name : "";
+            return std::make_unique<Sheet>(t);
+        }
+    };
+    // Parameters whose style change is recorded, not read from a style file.
+    struct Doc : CdataDocParam {
+        Doc(CdataAppParam* app, std::vector<std::string>* log) : CdataDocParam(app, nullptr, 0), selected(log) {}
+        void SelectStyle(const char* name, BOOL save) override
+        {
+            SetStyleName(name);
+            selected->push_back(std::string(name) + (save ? " saved" : ""));
+        }
+        std::vector<std::string>* selected;
+    };
+    struct StyleHost : TestHost {
+        void FillStyleCombo(const char* name, int direction) override
+        {
+            box.push_back("fill " + std::to_string(direction) + " " + name);
+        }
+        void SelectStyle(const char* name, BOOL apply) override
+        {
+            box.push_back(std::string("select ") + name + (apply ? " engine" : ""));
+        }
+        std::vector<std::string> box;
+    };
+
+    void SetUp() override
+    {
+        TrsCommandTest::SetUp();
+        CcmdHost::Set(&styleHost);
+        styleHost.active = &frame;
+        CdataDocParam::SetServices(&services);
+        doc = new Doc(&app, &docSelected);  // the application parameters own it
+        app.SetDocParam(&frame, doc);
+        app.SetCurrentChildFrame(&frame);
+        app.GetStyleList().Add("Own", 0, STYLEKIND_USER);
+        app.GetStyleList().Add("Shipped", 0, STYLEKIND_SYSTEM);
+        doc->SetStyleName("Own");
+        styleHost.appParam = &app;
+    }
+    void TearDown() override
+    {
+        CdataDocParam::SetServices(nullptr);
+        CcmdHost::Set(&host);
+        TrsCommandTest::TearDown();
+    }
+    void settings(int direction = 0)
+    {
+        DeditNCmdArgs args;
+        args.word[2] = DWORD(direction);
+        real.Execute(TRS_CMD_SETTING, &args);
+    }
+    std::string pathOf(const char* style)
+    {
+        return app.GetStyleList().GetStylePath(style, 0, STYLEKIND_NONE | STYLEKIND_SYSTEM | STYLEKIND_USER).str();
+    }
+
+    StyleHost styleHost;
+    Services services{this};
+    CdataAppParam app;
+    Doc* doc = nullptr;
+    std::vector<std::string> docSelected, savedInto;
+    std::string chosenName = "Own", sheetStyle;
+    int sheetStyleMissing = -1;
+    INT_PTR answer = IDOK;
+    BOOL pagesFit = TRUE;
+    bool sheetRan = false;
+};
+
+TEST_F(TrsSettingTest, OkSavesTheStyleReloadsTheDocumentAndSelectsItWithoutTheEngine)
+{
+    settings();
+    EXPECT_EQ(sheetStyle, "Own");
+    EXPECT_EQ(sheetStyleMissing, 0);  // a user's style may be renamed
+    EXPECT_EQ(savedInto, std::vector<std::string>{pathOf("Own")});
+    EXPECT_EQ(docSelected, std::vector<std::string>{"Own saved"});
+    EXPECT_EQ(styleHost.box, (std::vector<std::string>{"fill 0 Own", "select Own"}));
+}
+
+TEST_F(TrsSettingTest, OkWithANewNameRenamesTheStyleAndSavesUnderIt)
+{
+    chosenName = "Renamed";
+    settings();
+    EXPECT_TRUE(app.GetStyleList().Find("Renamed", 0, STYLEKIND_USER));
+    EXPECT_FALSE(app.GetStyleList().Find("Own", 0, STYLEKIND_USER | STYLEKIND_SYSTEM | STYLEKIND_NONE));
+    EXPECT_EQ(savedInto, std::vector<std::string>{pathOf("Renamed")});
+    EXPECT_EQ(doc->GetStyleName(), "Renamed");
+    EXPECT_EQ(styleHost.box, (std::vector<std::string>{"fill 0 Renamed", "select Renamed"}));
+}
+
+TEST_F(TrsSettingTest, NameThatWouldLeaveTheStyleFolderKeepsTheOldStyle)
+{
+    chosenName = "../outside";
+    settings();
+    ASSERT_FALSE(CmsgApi::Recorded().empty());
+    EXPECT_NE(std::string(CmsgApi::Recorded().back().text.GetString()).find(J("ファイル名に使えません")),
+              std::string::npos);
+    EXPECT_TRUE(app.GetStyleList().Find("Own", 0, STYLEKIND_USER));
+    EXPECT_EQ(savedInto, std::vector<std::string>{pathOf("Own")});
+    EXPECT_EQ(doc->GetStyleName(), "Own");
+}
+
+TEST_F(TrsSettingTest, CancelStillSavesTheSheetButLeavesTheDocumentAndTheBoxList)
+{
+    answer = IDCANCEL;
+    chosenName = "Ignored";
+    settings();
+    EXPECT_EQ(savedInto, std::vector<std::string>{pathOf("Own")});
+    EXPECT_TRUE(docSelected.empty());
+    EXPECT_EQ(styleHost.box, std::vector<std::string>{"select Own"});
+    EXPECT_FALSE(app.GetStyleList().Find("Ignored", 0, STYLEKIND_USER));
+}
+
+TEST_F(TrsSettingTest, ShippedStyleIsOfferedWithoutRenameAndNoPagesRunsNothing)
+{
+    doc->SetStyleName("Shipped");
+    pagesFit = FALSE;
+    settings();
+    EXPECT_EQ(sheetStyleMissing, 1);
+    EXPECT_FALSE(sheetRan);
+    EXPECT_TRUE(savedInto.empty());
+    EXPECT_TRUE(styleHost.box.empty());
 }
 
 }  // namespace
