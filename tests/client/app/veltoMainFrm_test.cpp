@@ -13,6 +13,7 @@
 #include "engineAccess.h"
 #include "platform/app.h"
 #include "platform/dialog.h"
+#include "platform/gdi.h"
 #include "platform/literal.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
@@ -381,6 +382,34 @@ TEST(TabLabel, CutLabelsEndInTwoDotsWithoutAHalfCharacter)
     for (const auto& c : cases)
         EXPECT_EQ(std::string(CexpWorkbook::FitTabLabel(c.label.c_str(), c.width, fiveEach)), c.fitted)
             << c.width;
+}
+
+TEST(TabColours, FlatAnd3DStylesFillAndLabelTheirTabsInTheirSystemColours)
+{
+    struct Case {
+        BOOL flat, above, raised, dropHighlighted;
+        int fill, text;
+    };
+    for (const Case& c : {Case{TRUE, TRUE, TRUE, FALSE, COLOR_BTNFACE, COLOR_BTNTEXT},
+                          Case{TRUE, FALSE, FALSE, TRUE, -1, COLOR_BTNSHADOW},
+                          Case{FALSE, TRUE, TRUE, FALSE, COLOR_WINDOW, COLOR_BTNTEXT},
+                          Case{FALSE, FALSE, TRUE, TRUE, COLOR_BTNFACE, COLOR_BTNTEXT},
+                          Case{FALSE, TRUE, FALSE, TRUE, COLOR_INACTIVEBORDER, COLOR_MENU},
+                          Case{FALSE, FALSE, FALSE, FALSE, COLOR_BTNSHADOW, COLOR_MENU}}) {
+        const CexpWorkbook::TabColours got = CexpWorkbook::GetTabColours(c.flat, c.above, c.raised, c.dropHighlighted);
+        EXPECT_EQ(got.fill, c.fill) << c.flat << c.above << c.raised << c.dropHighlighted;
+        EXPECT_EQ(got.text, c.text) << c.flat << c.above << c.raised << c.dropHighlighted;
+    }
+}
+
+TEST(TabColours, FlatLightColourRaisesTheLuminanceByAHundredOf240AndStopsAtWhite)
+{
+    struct Case {
+        COLORREF in, out;
+    };
+    for (const Case& c : {Case{RGB(0, 0, 0), RGB(106, 106, 106)}, Case{RGB(128, 128, 128), RGB(234, 234, 234)},
+                          Case{RGB(200, 200, 200), RGB(255, 255, 255)}, Case{RGB(255, 255, 255), RGB(255, 255, 255)}})
+        EXPECT_EQ(CexpWorkbook::LightenHighlight(c.in), c.out) << std::hex << c.in;
 }
 
 TEST(ToolBarLength, SharingItsRowTheBarTakesWholeButtonSpans)
