@@ -94,6 +94,10 @@ COLORREF GetSysColor(int nIndex)
         case COLOR_MENU: return RGB(240, 240, 240);
         case COLOR_3DLIGHT: return RGB(227, 227, 227);
         case COLOR_3DDKSHADOW: return RGB(105, 105, 105);
+        case COLOR_INACTIVEBORDER: return RGB(244, 247, 252);
+        case COLOR_BTNFACE: return RGB(240, 240, 240);
+        case COLOR_BTNSHADOW: return RGB(160, 160, 160);
+        case COLOR_BTNHIGHLIGHT: return RGB(255, 255, 255);
         default: return RGB(0, 0, 0);
         }
     }
@@ -107,6 +111,11 @@ COLORREF GetSysColor(int nIndex)
     case COLOR_MENUTEXT: return colorref(pal.color(QPalette::Active, QPalette::WindowText));
     case COLOR_3DLIGHT: return colorref(pal.color(QPalette::Active, QPalette::Light));
     case COLOR_3DDKSHADOW: return colorref(pal.color(QPalette::Active, QPalette::Shadow));
+    case COLOR_BTNFACE: return colorref(pal.color(QPalette::Active, QPalette::Button));
+    case COLOR_BTNSHADOW: return colorref(pal.color(QPalette::Active, QPalette::Dark));
+    case COLOR_BTNTEXT: return colorref(pal.color(QPalette::Active, QPalette::ButtonText));
+    case COLOR_BTNHIGHLIGHT: return colorref(pal.color(QPalette::Active, QPalette::Light));
+    case COLOR_INACTIVEBORDER: return colorref(pal.color(QPalette::Inactive, QPalette::Window));
     default: return colorref(pal.color(QPalette::Active, QPalette::WindowText));
     }
 }

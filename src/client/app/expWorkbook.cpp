@@ -2,11 +2,13 @@
 // tool bar's length limit.
 #include "expWorkbook.h"
 
+#include "dataAppParam.h"
 #include "msgApi.h"
 #include "veltoApp.h"
 #include "veltoResources.h"
 
 #include "platform/codepage.h"
+#include "platform/gdi.h"
 #include "platform/mbctype.h"
 #include "platform/menu.h"
 
@@ -19,6 +21,9 @@
 #include <QMouseEvent>
 #include <QTabBar>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QTabBar* tabBarOf(const CMDIFrameWnd* frame)
@@ -27,10 +32,19 @@ QTabBar* tabBarOf(const CMDIFrameWnd* frame)
     return area ? area->findChild<QTabBar*>() : nullptr;
 }
 
+QColor sysColor(int index)
+{
+    const COLORREF c = GetSysColor(index);
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
 // The workbook's tabs: each the client width shared among them, at most the
-// widest tab; the label cut to its tab and bold on the active tab.
+// widest tab; the label cut to its tab and bold on the active tab; the tab
+// filled, edged and labelled in the colours of the flat or the 3-D style.
 class TabStyle : public QProxyStyle {
 public:
+    TabStyle(BOOL flat, BOOL above) : m_bFlat(flat), m_bAbove(above) {}
+
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget) const override
     {
@@ -44,11 +58,19 @@ public:
                      const QWidget* widget) const override
     {
         const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
-        if (element != CE_TabBarTabLabel || !tab) {
+        if (!tab || (element != CE_TabBarTabLabel && element != CE_TabBarTabShape)) {
             QProxyStyle::drawControl(element, option, painter, widget);
             return;
         }
+        const BOOL raised = (tab->state & (State_Selected | State_Sunken)) != 0;
+        const CexpWorkbook::TabColours colours = CexpWorkbook::GetTabColours(m_bFlat, m_bAbove, raised, FALSE);
+        if (element == CE_TabBarTabShape) {
+            drawShape(*tab, raised, colours, painter);
+            return;
+        }
         QStyleOptionTab label(*tab);
+        label.palette.setColor(QPalette::WindowText, sysColor(colours.text));
+        label.palette.setColor(QPalette::ButtonText, sysColor(colours.text));
         QFont font = painter->font();
         font.setBold(tab->state & State_Selected);
         painter->save();
@@ -62,6 +84,38 @@ public:
         QProxyStyle::drawControl(element, &label, painter, widget);
         painter->restore();
     }
+
+private:
+    void drawShape(const QStyleOptionTab& tab, BOOL raised, const CexpWorkbook::TabColours& colours,
+                   QPainter* painter) const
+    {
+        const QRect r = tab.rect;
+        painter->save();
+        if (colours.fill >= 0)
+            painter->fillRect(r, sysColor(colours.fill));
+        if (m_bFlat) {
+            if (raised) {
+                painter->setPen(sysColor(COLOR_BTNHIGHLIGHT));
+                painter->drawLine(r.left(), r.top(), r.left(), r.bottom());
+                painter->setPen(sysColor(COLOR_3DDKSHADOW));
+                painter->drawLine(r.right(), r.top(), r.right(), r.bottom());
+            } else {
+                // The separator stops 3 px short of both ends of the tab.
+                painter->setPen(sysColor(COLOR_BTNSHADOW));
+                painter->drawLine(r.right(), r.top() + 3, r.right(), r.bottom() - 3);
+            }
+        } else {
+            painter->setPen(sysColor(COLOR_BTNHIGHLIGHT));
+            painter->drawLine(r.left(), r.bottom(), r.left(), r.top());
+            painter->drawLine(r.left(), r.top(), r.right() - 1, r.top());
+            painter->setPen(Qt::black);
+            painter->drawLine(r.right(), r.top() + 1, r.right(), r.bottom());
+        }
+        painter->restore();
+    }
+
+    BOOL m_bFlat;
+    BOOL m_bAbove;
 };
 
 int kindOf(CMDIChildWnd* sheet)
@@ -151,7 +205,9 @@ QWidget* CexpWorkbook::createClient()
         area->setDocumentMode(true);
         if (QTabBar* tabs = area->findChild<QTabBar*>()) {
             tabs->installEventFilter(new TabClicks(tabs, m_hWnd));
-            auto* style = new TabStyle;
+            CveltoApp* app = dynamic_cast<CveltoApp*>(AfxGetApp());
+            const CdataAppParam* param = app ? app->m_pAppParam : nullptr;
+            auto* style = new TabStyle(param && param->m_nTabFlat, !param || param->m_nTabTop);
             style->setParent(tabs);
             tabs->setStyle(style);
             tabs->setExpanding(false);
@@ -159,6 +215,23 @@ QWidget* CexpWorkbook::createClient()
         }
     }
     return client;
+}
+
+CexpWorkbook::TabColours CexpWorkbook::GetTabColours(BOOL flat, BOOL tabsAbove, BOOL raised, BOOL dropHighlighted)
+{
+    if (flat)
+        return raised ? TabColours{COLOR_BTNFACE, COLOR_BTNTEXT} : TabColours{-1, COLOR_BTNSHADOW};
+    if (raised)
+        return {tabsAbove ? COLOR_WINDOW : COLOR_BTNFACE, COLOR_BTNTEXT};
+    return {dropHighlighted ? COLOR_INACTIVEBORDER : COLOR_BTNSHADOW, COLOR_MENU};
+}
+
+COLORREF CexpWorkbook::LightenHighlight(COLORREF highlight)
+{
+    const QColor c(GetRValue(highlight), GetGValue(highlight), GetBValue(highlight));
+    const int luminance = std::min(240, static_cast<int>(std::lround(c.lightnessF() * 240)) + 100);
+    const QColor light = QColor::fromHslF(c.hslHueF(), c.hslSaturationF(), luminance / 240.0);
+    return RGB(light.red(), light.green(), light.blue());
 }
 
 CString CexpWorkbook::FitTabLabel(LPCSTR label, int width, const std::function<int(const CString&)>& extent)

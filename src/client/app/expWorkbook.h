@@ -57,6 +57,17 @@ public:
     // A tab label (CP932) cut to the width, `extent` measuring it: it ends in
     // ".." once shortened, and no half character stands before the dots.
     static CString FitTabLabel(LPCSTR label, int width, const std::function<int(const CString&)>& extent);
+    // The system colours (COLOR_*) a tab is painted in: fill -1 leaves the tab
+    // unfilled, showing only its separator line. Raised is the active or
+    // pressed tab; the drop highlight shows only on the other tabs of the 3-D style.
+    struct TabColours {
+        int fill;
+        int text;
+    };
+    static TabColours GetTabColours(BOOL flat, BOOL tabsAbove, BOOL raised, BOOL dropHighlighted);
+    // The flat style's light colour: the highlight with its luminance raised by
+    // 100 on the 0-240 scale, at most 240.
+    static COLORREF LightenHighlight(COLORREF highlight);
     // The kit's widest tab.
     static constexpr int kMaxTabWidth = 100;
     static constexpr int kTabHeight = 23;

@@ -14,6 +14,7 @@
 #include "optAccelDataMgr.h"
 #include "trmAccessManage.h"
 #include "platform/literal.h"
+#include "platform/dialog.h"
 #include "platform/files.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
@@ -492,6 +493,7 @@ BOOL CveltoMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLER
             return TRUE;
         case 38027: CloseAllSheets(); return TRUE;
         case MAIN_CMD_SCRIPT_STOP: OnToolScriptEnd(); return TRUE;
+        case MAIN_CMD_CUSTOMIZE_TOOLBARS: OnCustomizeToolBars(); return TRUE;
         case MAIN_CMD_SEARCH_ENGINE: ShowWebPopupMenu(nID); return TRUE;
         default: break;
         }
@@ -527,6 +529,109 @@ BOOL CveltoMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLER
         }
     }
     return CexpWorkbook::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+// ------------------------------------------------------- tool-bar customisation
+
+namespace {
+
+constexpr UINT kBarIds[] = {MAIN_BAR_STANDARD, MAIN_BAR_TRANSLATE, MAIN_BAR_TM, MAIN_BAR_WEB, MAIN_BAR_PANES};
+
+class CveltoToolBarSheet : public CDialog {
+public:
+    explicit CveltoToolBarSheet(CveltoMainFrame* frame) : CDialog(20513, frame), m_pFrame(frame) {}
+
+    // The shown state the user chose for each bar, filled at OK.
+    std::map<UINT, BOOL> m_shown;
+
+protected:
+    void CreateControls() override
+    {
+        int y = 8;
+        AddControl<CStatic>(0xffff, WS_VISIBLE, J("ツールバー").c_str(), RECT{8, y, 300, y + 20});
+        for (const BarDef& def : barDefs()) {
+            y += 24;
+            if (auto* box = AddControl<CButton>(def.id, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
+                                                J(def.caption).c_str(), RECT{16, y, 300, y + 20}))
+                if (CexpToolBar* bar = m_pFrame->GetToolBar(def.id))
+                    box->SetCheck(bar->IsBarVisible() ? BST_CHECKED : BST_UNCHECKED);
+        }
+        y += 32;
+        AddControl<CStatic>(0xffff, WS_VISIBLE, J("コマンド").c_str(), RECT{8, y, 300, y + 20});
+        y += 24;
+        m_pGroups = AddControl<CComboBox>(MAIN_IDC_BUTTON_GROUP, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, nullptr,
+                                          RECT{16, y, 300, y + 24});
+        y += 32;
+        m_pCommands = AddControl<CComboBox>(MAIN_IDC_GROUP_COMMANDS, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST,
+                                            nullptr, RECT{16, y, 300, y + 24});
+        y += 40;
+        AddControl<CButton>(IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, "OK", RECT{120, y, 200, y + 26});
+        AddControl<CButton>(IDCANCEL, WS_VISIBLE | WS_TABSTOP, J("キャンセル").c_str(), RECT{210, y, 300, y + 26});
+    }
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        SetWindowText(J("ツールバー カスタマイズ").c_str());
+        if (m_pGroups) {
+            for (const BarDef& def : barDefs())
+                m_pGroups->AddString(J(def.caption).c_str());
+            m_pGroups->SetCurSel(0);
+            fillCommands();
+        }
+        return TRUE;
+    }
+    void OnOK() override
+    {
+        for (UINT id : kBarIds)
+            if (auto* box = dynamic_cast<CButton*>(GetDlgItem(id)))
+                m_shown[id] = box->GetCheck() == BST_CHECKED;
+        CDialog::OnOK();
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (LOWORD(wParam) == MAIN_IDC_BUTTON_GROUP && HIWORD(wParam) == CBN_SELCHANGE) {
+            fillCommands();
+            return TRUE;
+        }
+        return CDialog::OnCommand(wParam, lParam);
+    }
+
+private:
+    // The chosen group's buttons by their tips, separators left out.
+    void fillCommands()
+    {
+        if (!m_pCommands)
+            return;
+        m_pCommands->ResetContent();
+        const std::vector<BarDef> defs = barDefs();
+        const int group = m_pGroups->GetCurSel();
+        if (group < 0 || group >= static_cast<int>(defs.size()))
+            return;
+        for (const Button& b : defs[group].buttons)
+            if (b.id)
+                m_pCommands->AddString(J(b.tip).c_str());
+        m_pCommands->SetCurSel(0);
+    }
+
+    CveltoMainFrame* m_pFrame;
+    CComboBox* m_pGroups = nullptr;
+    CComboBox* m_pCommands = nullptr;
+};
+
+}  // namespace
+
+void CveltoMainFrame::OnCustomizeToolBars()
+{
+    m_bCustomizingToolBars = TRUE;
+    CveltoToolBarSheet sheet(this);
+    const INT_PTR result = sheet.DoModal();
+    m_bCustomizingToolBars = FALSE;
+    if (result != IDOK)
+        return;
+    for (auto [id, shown] : sheet.m_shown)
+        if (CexpToolBar* bar = GetToolBar(id))
+            bar->ShowWindow(shown ? SW_SHOW : SW_HIDE);
+    SaveBarState(this, kWorkspace);
 }
 
 // ------------------------------------------------------------------ scripts

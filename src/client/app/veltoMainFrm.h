@@ -38,6 +38,10 @@ enum : UINT {
     MAIN_INDICATOR_IME = 59148,
     MAIN_INDICATOR_TM = 59149,
     MAIN_CMD_SCRIPT_STOP = 36162,
+    MAIN_CMD_CUSTOMIZE_TOOLBARS = 36038,
+    // The customisation sheet's boxes: the button groups and the commands of the chosen one.
+    MAIN_IDC_BUTTON_GROUP = 20510,
+    MAIN_IDC_GROUP_COMMANDS = 20511,
     MAIN_TIMER_CLOSE = 2006,
     MAIN_TIMER_UPDATE = 2008,
     MAIN_KEYWORD_HISTORY = 9,
@@ -106,7 +110,14 @@ public:
     LPARAM RegisterTmRequest(CengineAccessParam* param);
     void UnregisterTmRequest(LPARAM id);
 
+    // The tool-bar customisation sheet: a check box per bar (its id) says whether
+    // it shows, and the button groups with their commands; OK applies the shown
+    // states and keeps the layout in "WORKSPACE".
+    void OnCustomizeToolBars();
+
     BOOL m_bTmSearching = FALSE;
+    // Set only while the tool-bar customisation sheet is open.
+    BOOL m_bCustomizingToolBars = FALSE;
     BOOL m_bReopenUserDicts = FALSE, m_bReopenTmDbs = FALSE;
     // Set at the end of the start; clear while the main window is hidden.
     BOOL m_bWindowVisible = FALSE;

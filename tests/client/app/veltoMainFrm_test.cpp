@@ -12,6 +12,8 @@
 #include "client/modules/util/utilRegMessages.h"
 #include "engineAccess.h"
 #include "platform/app.h"
+#include "platform/dialog.h"
+#include "platform/gdi.h"
 #include "platform/literal.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
@@ -52,6 +54,14 @@ protected:
     {
         if (IsWindow(hwnd))
             frame->DestroyWindow();
+    }
+    // A new main window after the last one went, shown: what it reads from the settings.
+    void reopen()
+    {
+        frame = new CveltoMainFrame;
+        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
+        hwnd = frame->GetSafeHwnd();
+        frame->mainWindow()->show();
     }
     // A shell script in the private home; its text after the "#!/bin/sh" line.
     std::string script(const char* name, const char* body)
@@ -374,6 +384,34 @@ TEST(TabLabel, CutLabelsEndInTwoDotsWithoutAHalfCharacter)
             << c.width;
 }
 
+TEST(TabColours, FlatAnd3DStylesFillAndLabelTheirTabsInTheirSystemColours)
+{
+    struct Case {
+        BOOL flat, above, raised, dropHighlighted;
+        int fill, text;
+    };
+    for (const Case& c : {Case{TRUE, TRUE, TRUE, FALSE, COLOR_BTNFACE, COLOR_BTNTEXT},
+                          Case{TRUE, FALSE, FALSE, TRUE, -1, COLOR_BTNSHADOW},
+                          Case{FALSE, TRUE, TRUE, FALSE, COLOR_WINDOW, COLOR_BTNTEXT},
+                          Case{FALSE, FALSE, TRUE, TRUE, COLOR_BTNFACE, COLOR_BTNTEXT},
+                          Case{FALSE, TRUE, FALSE, TRUE, COLOR_INACTIVEBORDER, COLOR_MENU},
+                          Case{FALSE, FALSE, FALSE, FALSE, COLOR_BTNSHADOW, COLOR_MENU}}) {
+        const CexpWorkbook::TabColours got = CexpWorkbook::GetTabColours(c.flat, c.above, c.raised, c.dropHighlighted);
+        EXPECT_EQ(got.fill, c.fill) << c.flat << c.above << c.raised << c.dropHighlighted;
+        EXPECT_EQ(got.text, c.text) << c.flat << c.above << c.raised << c.dropHighlighted;
+    }
+}
+
+TEST(TabColours, FlatLightColourRaisesTheLuminanceByAHundredOf240AndStopsAtWhite)
+{
+    struct Case {
+        COLORREF in, out;
+    };
+    for (const Case& c : {Case{RGB(0, 0, 0), RGB(106, 106, 106)}, Case{RGB(128, 128, 128), RGB(234, 234, 234)},
+                          Case{RGB(200, 200, 200), RGB(255, 255, 255)}, Case{RGB(255, 255, 255), RGB(255, 255, 255)}})
+        EXPECT_EQ(CexpWorkbook::LightenHighlight(c.in), c.out) << std::hex << c.in;
+}
+
 TEST(ToolBarLength, SharingItsRowTheBarTakesWholeButtonSpans)
 {
     CexpToolBar bar;
@@ -400,14 +438,112 @@ TEST_F(MainFrameTest, ShowsItsBarsAndPanesAndTheirLayoutSurvivesARestart)
     EXPECT_FALSE(frame->GetPane(MAIN_PANE_TDIC)->IsPaneVisible());
     frame->SendMessage(WM_CLOSE);
     ASSERT_FALSE(IsWindow(hwnd));
-    frame = new CveltoMainFrame;
-    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
-    hwnd = frame->GetSafeHwnd();
-    frame->mainWindow()->show();
+    reopen();
     EXPECT_FALSE(frame->GetPane(MAIN_PANE_TDIC)->IsPaneVisible());
     EXPECT_TRUE(frame->GetPane(MAIN_PANE_EQUIV)->IsPaneVisible());
     EXPECT_FALSE(frame->GetToolBar(MAIN_BAR_WEB)->IsBarVisible());
     EXPECT_TRUE(frame->GetToolBar(MAIN_BAR_STANDARD)->IsBarVisible());
+}
+
+// The tool-bar customisation sheet, run through its command and answered by `drive`.
+class ToolBarSheetTest : public MainFrameTest {
+protected:
+    void TearDown() override
+    {
+        platform::setModalHandler({});
+        MainFrameTest::TearDown();
+    }
+    void runSheet(const std::function<void(CDialog&)>& drive)
+    {
+        platform::setModalHandler([&](CDialog& dlg) {
+            flagWhileOpen = frame->m_bCustomizingToolBars;
+            CString text;
+            dlg.GetWindowText(text);
+            caption = text.GetString();
+            drive(dlg);
+        });
+        frame->SendMessage(WM_COMMAND, MAIN_CMD_CUSTOMIZE_TOOLBARS);
+    }
+    static CButton* box(CDialog& dlg, UINT barId) { return dynamic_cast<CButton*>(dlg.GetDlgItem(barId)); }
+    static std::vector<std::string> items(CWnd* combo)
+    {
+        auto* c = dynamic_cast<CComboBox*>(combo);
+        std::vector<std::string> out;
+        for (int i = 0; c && i < c->GetCount(); ++i) {
+            CString text;
+            c->GetLBText(i, text);
+            out.emplace_back(text.GetString());
+        }
+        return out;
+    }
+
+    CWinApp app;
+    BOOL flagWhileOpen = FALSE;
+    std::string caption;
+};
+
+TEST_F(ToolBarSheetTest, OkShowsTheCheckedBarsHidesTheOthersAndKeepsTheLayoutForTheNextStart)
+{
+    frame->mainWindow()->show();
+    frame->SendMessage(WM_COMMAND, 36136);  // the translation-memory bar switch hides it
+    ASSERT_FALSE(frame->GetToolBar(MAIN_BAR_TM)->IsBarVisible());
+    int tmBoxBefore = -1, webBoxBefore = -1;
+    runSheet([&](CDialog& dlg) {
+        ASSERT_NE(box(dlg, MAIN_BAR_TM), nullptr);
+        ASSERT_NE(box(dlg, MAIN_BAR_WEB), nullptr);
+        tmBoxBefore = box(dlg, MAIN_BAR_TM)->GetCheck();
+        webBoxBefore = box(dlg, MAIN_BAR_WEB)->GetCheck();
+        box(dlg, MAIN_BAR_TM)->SetCheck(BST_CHECKED);
+        box(dlg, MAIN_BAR_WEB)->SetCheck(BST_UNCHECKED);
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(caption, J("ツールバー カスタマイズ"));
+    EXPECT_TRUE(flagWhileOpen);
+    EXPECT_FALSE(frame->m_bCustomizingToolBars);
+    EXPECT_EQ(tmBoxBefore, BST_UNCHECKED);
+    EXPECT_EQ(webBoxBefore, BST_CHECKED);
+    EXPECT_TRUE(frame->GetToolBar(MAIN_BAR_TM)->IsBarVisible());
+    EXPECT_FALSE(frame->GetToolBar(MAIN_BAR_WEB)->IsBarVisible());
+
+    // Destroyed without its close, the frame saves nothing more: the layout came from OK.
+    frame->DestroyWindow();
+    reopen();
+    EXPECT_TRUE(frame->GetToolBar(MAIN_BAR_TM)->IsBarVisible());
+    EXPECT_FALSE(frame->GetToolBar(MAIN_BAR_WEB)->IsBarVisible());
+}
+
+TEST_F(ToolBarSheetTest, CancelLeavesEveryBarAsItWas)
+{
+    frame->mainWindow()->show();
+    runSheet([&](CDialog& dlg) {
+        for (UINT id : {MAIN_BAR_STANDARD, MAIN_BAR_TRANSLATE, MAIN_BAR_TM, MAIN_BAR_PANES, MAIN_BAR_WEB})
+            if (CButton* b = box(dlg, id))
+                b->SetCheck(BST_UNCHECKED);
+        dlg.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_TRUE(flagWhileOpen);
+    EXPECT_FALSE(frame->m_bCustomizingToolBars);
+    for (UINT id : {MAIN_BAR_STANDARD, MAIN_BAR_TRANSLATE, MAIN_BAR_TM, MAIN_BAR_PANES, MAIN_BAR_WEB})
+        EXPECT_TRUE(frame->GetToolBar(id)->IsBarVisible()) << id;
+}
+
+TEST_F(ToolBarSheetTest, CommandsOfTheChosenButtonGroupAreListedWithoutSeparators)
+{
+    std::vector<std::string> groups, first, panes;
+    runSheet([&](CDialog& dlg) {
+        groups = items(dlg.GetDlgItem(MAIN_IDC_BUTTON_GROUP));
+        first = items(dlg.GetDlgItem(MAIN_IDC_GROUP_COMMANDS));
+        auto* combo = dynamic_cast<CComboBox*>(dlg.GetDlgItem(MAIN_IDC_BUTTON_GROUP));
+        ASSERT_NE(combo, nullptr);
+        combo->SetCurSel(2);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(MAIN_IDC_BUTTON_GROUP, CBN_SELCHANGE), 0);
+        panes = items(dlg.GetDlgItem(MAIN_IDC_GROUP_COMMANDS));
+        dlg.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(groups, (std::vector<std::string>{J("標準"), J("翻訳"), J("ペインスイッチ"), "Web", J("翻訳メモリ")}));
+    EXPECT_EQ(first.size(), 10u);  // twelve places, two of them separators
+    EXPECT_EQ(panes, (std::vector<std::string>{J("辞書ペイン"), J("訳語ペイン"), J("翻訳メモリペイン"),
+                                               J("ブックマークペイン"), J("訳振りペイン")}));
 }
 
 // The main frame with application parameters of its own, and the pop-up it
