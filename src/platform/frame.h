@@ -110,6 +110,12 @@ public:
         (void)bSysMenu;
     }
 
+    // The menu bar's menu while one of its pop-ups is being prepared
+    // (OnInitMenuPopup); null at any other time. Changes to its pop-ups show.
+    CMenu* GetMenu() const { return m_pShownMenu; }
+    // Set by the menu layer around OnInitMenuPopup.
+    CMenu* m_pShownMenu = nullptr;
+
     // The frame's QMainWindow (inside the sub-window for a document window).
     QMainWindow* mainWindow() const;
     UINT menuResource() const { return m_nIDResource; }

@@ -52,15 +52,19 @@ private:
 // The item with the id of the first recent file stands for the list: the
 // application's recent files are shown in its place ("&1 name" ...), the item
 // itself only while the list is empty.
+void dropRecentFiles(QMenu* menu)
+{
+    for (QAction* a : menu->actions())
+        if (a->property("quillonRecent").toBool())
+            delete a;
+}
+
 void updateRecentFiles(QMenu* menu, CFrameWnd* frame)
 {
     QAction* anchor = nullptr;
-    for (QAction* a : menu->actions()) {
-        if (a->property("quillonRecent").toBool())
-            delete a;
-        else if (a->data().toUInt() == ID_FILE_MRU_FILE1)
+    for (QAction* a : menu->actions())
+        if (a->data().toUInt() == ID_FILE_MRU_FILE1)
             anchor = a;
-    }
     CWinApp* app = AfxGetApp();
     if (!anchor || !app || !app->m_pRecentFileList)
         return;
@@ -84,7 +88,7 @@ void updateRecentFiles(QMenu* menu, CFrameWnd* frame)
 }
 
 // The entries of a shown menu as a menu resource holds them.
-std::vector<MenuItem> entriesOf(QMenu* menu)
+std::vector<MenuItem> entriesOf(QWidget* menu)
 {
     std::vector<MenuItem> entries;
     for (QAction* a : menu->actions()) {
@@ -98,27 +102,19 @@ std::vector<MenuItem> entriesOf(QMenu* menu)
     return entries;
 }
 
-// WM_INITMENUPOPUP: the frame sees the pop-up as a menu; the texts it changes
-// go back to the actions.
-void initMenuPopup(QMenu* menu, CFrameWnd* frame)
+bool sameShape(const std::vector<MenuItem>& a, const std::vector<MenuItem>& b)
 {
-    QWidget* parent = menu->parentWidget();
-    const QList<QAction*> siblings = parent ? parent->actions() : QList<QAction*>();
-    const UINT index = static_cast<UINT>(std::max<qsizetype>(siblings.indexOf(menu->menuAction()), 0));
-    CMenu popup;
-    popup.m_items = entriesOf(menu);
-    frame->OnInitMenuPopup(&popup, index, FALSE);
-    const QList<QAction*> actions = menu->actions();
-    for (qsizetype i = 0; i < actions.size() && i < qsizetype(popup.m_items.size()); ++i) {
-        if (actions[i]->isSeparator())
-            continue;
-        const QString text = fromCp932(popup.m_items[size_t(i)].text);
-        if (actions[i]->text() != text)
-            actions[i]->setText(text);
-    }
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].id != b[i].id || a[i].items.empty() != b[i].items.empty() || !sameShape(a[i].items, b[i].items))
+            return false;
+    return true;
 }
 
-void fillMenu(QMenu* menu, const std::vector<MenuItem>& items, CFrameWnd* frame)
+void fillMenu(QMenu* menu, const std::vector<MenuItem>& items, CFrameWnd* frame);
+
+void addItems(QMenu* menu, const std::vector<MenuItem>& items, CFrameWnd* frame)
 {
     for (const MenuItem& item : items) {
         if (!item.items.empty()) {
@@ -134,10 +130,60 @@ void fillMenu(QMenu* menu, const std::vector<MenuItem>& items, CFrameWnd* frame)
             QObject::connect(a, &QAction::triggered, [h, id] { PostMessageA(h, WM_COMMAND, id, 0); });
         }
     }
-    // As with WM_INITMENUPOPUP: each command's update handler runs before the menu shows.
+}
+
+// WM_INITMENUPOPUP: the frame sees the pop-up as a menu, a pop-up of the menu
+// bar as a sub-menu of the bar's menu (which GetMenu answers meanwhile), as
+// one menu handle would be reached either way. Changed texts go back to the
+// actions; items added or removed make the pop-up new from what the frame left.
+void initMenuPopup(QMenu* menu, CFrameWnd* frame)
+{
+    QWidget* parent = menu->parentWidget();
+    const QList<QAction*> siblings = parent ? parent->actions() : QList<QAction*>();
+    const UINT index = static_cast<UINT>(std::max<qsizetype>(siblings.indexOf(menu->menuAction()), 0));
+    CMenu bar, own;
+    CMenu* popup = nullptr;
+    if (qobject_cast<QMenuBar*>(parent)) {
+        bar.m_items = entriesOf(parent);
+        popup = bar.GetSubMenu(static_cast<int>(index));
+    }
+    if (!popup) {
+        own.m_items = entriesOf(menu);
+        popup = &own;
+    }
+    const std::vector<MenuItem> before = popup->items();
+    frame->m_pShownMenu = popup == &own ? nullptr : &bar;
+    frame->OnInitMenuPopup(popup, index, FALSE);
+    frame->m_pShownMenu = nullptr;
+    const std::vector<MenuItem>& after = popup->items();
+    if (!sameShape(before, after)) {
+        for (QAction* a : menu->actions())
+            if (a->menu())
+                a->menu()->deleteLater();
+        menu->clear();
+        addItems(menu, after, frame);
+        return;
+    }
+    const QList<QAction*> actions = menu->actions();
+    for (qsizetype i = 0; i < actions.size() && i < qsizetype(after.size()); ++i) {
+        if (actions[i]->isSeparator())
+            continue;
+        const QString text = fromCp932(after[size_t(i)].text);
+        if (actions[i]->text() != text)
+            actions[i]->setText(text);
+    }
+}
+
+void fillMenu(QMenu* menu, const std::vector<MenuItem>& items, CFrameWnd* frame)
+{
+    addItems(menu, items, frame);
+    // As with WM_INITMENUPOPUP: each command's update handler runs before the
+    // menu shows. The recent files are put in only after the frame saw the
+    // pop-up, which holds just their item then.
     QObject::connect(menu, &QMenu::aboutToShow, [menu, frame] {
-        updateRecentFiles(menu, frame);
+        dropRecentFiles(menu);
         initMenuPopup(menu, frame);
+        updateRecentFiles(menu, frame);
         for (QAction* a : menu->actions()) {
             if (a->menu() || a->isSeparator() || a->property("quillonRecentAnchor").toBool())
                 continue;

@@ -135,6 +135,38 @@ BOOL CMenu::ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, LPCSTR 
     return TRUE;
 }
 
+namespace {
+bool deleteCommand(std::vector<platform::MenuItem>& items, UINT id)
+{
+    bool found = false;
+    for (auto it = items.begin(); it != items.end();) {
+        if (!it->items.empty()) {
+            found = deleteCommand(it->items, id) || found;
+            ++it;
+        } else if (it->id == id) {
+            it = items.erase(it);
+            found = true;
+        } else {
+            ++it;
+        }
+    }
+    return found;
+}
+}  // namespace
+
+BOOL CMenu::DeleteMenu(UINT nPosition, UINT nFlags)
+{
+    auto& list = entries();
+    // A pop-up handed out before stays valid only while its entry stays where it was.
+    m_subMenus.clear();
+    if (!(nFlags & MF_BYPOSITION))
+        return nPosition != 0 && deleteCommand(list, nPosition);
+    if (nPosition >= list.size())
+        return FALSE;
+    list.erase(list.begin() + nPosition);
+    return TRUE;
+}
+
 UINT CMenu::EnableMenuItem(UINT id, UINT flags)
 {
     UINT old = IsGrayed(id) ? MF_GRAYED : MF_ENABLED;

@@ -47,6 +47,9 @@ public:
     // Replaces the item at `nPosition` (only MF_BYPOSITION) by a string item
     // (MF_STRING, a command id) or, with MF_POPUP, gives the pop-up a new text.
     BOOL ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, LPCSTR lpszNewItem);
+    // Removes the item at a position (MF_BYPOSITION) or every item of a
+    // command id, in the pop-ups too (MF_BYCOMMAND); FALSE when there was none.
+    BOOL DeleteMenu(UINT nPosition, UINT nFlags);
     UINT EnableMenuItem(UINT id, UINT flags);
     bool IsGrayed(UINT id) const { return m_grayed.count(id) != 0; }
     // MF_CHECKED or MF_UNCHECKED; answers the state before.
