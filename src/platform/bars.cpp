@@ -5,10 +5,17 @@
 #include "platform/app.h"
 #include "platform/cmdtarget.h"
 #include "platform/codepage.h"
+#include "platform/menu.h"
+#include "platform/window.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWidgetAction>
 #include <QDockWidget>
 #include <QIcon>
 #include <QLabel>
@@ -79,6 +86,47 @@ public:
 
 private:
     QAction* m_action;
+};
+
+// A command's state as the update handlers set it, on an item of a menu.
+class MenuCmdUI : public CCmdUI {
+public:
+    explicit MenuCmdUI(CMenu* menu) : m_menu(menu) {}
+    void Enable(BOOL bOn) override
+    {
+        CCmdUI::Enable(bOn);
+        m_menu->EnableMenuItem(m_nID, bOn ? MF_ENABLED : MF_GRAYED);
+    }
+    void SetCheck(int nCheck) override
+    {
+        CCmdUI::SetCheck(nCheck);
+        m_menu->CheckMenuItem(m_nID, nCheck ? MF_CHECKED : MF_UNCHECKED);
+    }
+
+private:
+    CMenu* m_menu;
+};
+
+// The return key in a control, passed on and still handled by the control.
+class ReturnKeyFilter : public QObject {
+public:
+    ReturnKeyFilter(QObject* parent, std::function<void()> onReturn) : QObject(parent), m_onReturn(std::move(onReturn))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                m_onReturn();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_onReturn;
 };
 
 }  // namespace
@@ -177,28 +225,191 @@ BOOL CCommandToolBar::Create(CFrameWnd* frame, UINT nID, LPCSTR caption, const s
     auto* bar = new QToolBar(platform::fromCp932(caption ? caption : ""), w);
     bar->setObjectName(QStringLiteral("bar%1").arg(nID));
     bar->setIconSize(QSize(22, 22));
-    const HWND target = frame->GetSafeHwnd();
-    m_hOwner = target;
-    for (const Button& b : buttons) {
-        if (!b.id) {
-            bar->addSeparator();
-            continue;
-        }
-        const QIcon fallback = drawnIcon(b.glyph);
-        QAction* action = bar->addAction(b.themeIcon ? QIcon::fromTheme(QString::fromLatin1(b.themeIcon), fallback)
-                                                     : fallback,
-                                         platform::fromCp932(b.tip ? b.tip : ""));
-        action->setData(b.id);
-        const UINT id = b.id;
-        QObject::connect(action, &QAction::triggered, bar, [target, id] {
-            if (CWnd* wnd = CWnd::FromHandle(target))
-                wnd->SendMessage(WM_COMMAND, id, 0);
-        });
-    }
+    m_hOwner = frame->GetSafeHwnd();
     if (breakBefore)
         w->addToolBarBreak(toolBarArea(side));
     w->addToolBar(toolBarArea(side), bar);
-    return Attach(bar, nullptr, nID, WS_CHILD | WS_VISIBLE);
+    if (!Attach(bar, nullptr, nID, WS_CHILD | WS_VISIBLE))
+        return FALSE;
+    AddKnownButtons(buttons);
+    std::vector<UINT> ids;
+    for (const Button& b : buttons)
+        ids.push_back(b.id);
+    SetButtons(ids);
+    return TRUE;
+}
+
+void CCommandToolBar::AddKnownButtons(const std::vector<Button>& buttons)
+{
+    for (const Button& b : buttons)
+        if (b.id && !IsKnownButton(b.id))
+            m_known.push_back({b.id, b.themeIcon ? b.themeIcon : "", b.glyph ? b.glyph : "", b.tip ? b.tip : ""});
+}
+
+BOOL CCommandToolBar::IsKnownButton(UINT id) const
+{
+    return std::any_of(m_known.begin(), m_known.end(), [id](const Known& k) { return k.id == id; });
+}
+
+QAction* CCommandToolBar::actionFor(UINT id)
+{
+    auto* bar = qobject_cast<QToolBar*>(widget());
+    if (auto it = m_actions.find(id); it != m_actions.end() || !bar)
+        return it == m_actions.end() ? nullptr : it->second;
+    auto known = std::find_if(m_known.begin(), m_known.end(), [id](const Known& k) { return k.id == id; });
+    if (known == m_known.end())
+        return nullptr;
+    const QIcon fallback = drawnIcon(known->glyph.c_str());
+    auto* action = new QAction(known->themeIcon.empty()
+                                   ? fallback
+                                   : QIcon::fromTheme(QString::fromLatin1(known->themeIcon.c_str()), fallback),
+                               platform::fromCp932(known->tip.c_str()), bar);
+    action->setData(id);
+    const HWND self = m_hWnd;
+    QObject::connect(action, &QAction::triggered, bar, [self, id] {
+        if (auto* me = dynamic_cast<CCommandToolBar*>(CWnd::FromHandle(self)))
+            me->onButton(id);
+    });
+    m_actions[id] = action;
+    return action;
+}
+
+void CCommandToolBar::onButton(UINT id)
+{
+    CWnd* owner = CWnd::FromHandle(m_hOwner);
+    auto menu = m_menus.find(id);
+    if (!owner)
+        return;
+    if (menu == m_menus.end()) {
+        owner->SendMessage(WM_COMMAND, id, 0);
+        return;
+    }
+    CMenu resource;
+    CMenu* sub = resource.LoadMenu(menu->second.first) ? resource.GetSubMenu(menu->second.second) : nullptr;
+    RECT button{};
+    if (!sub || !GetButtonRect(id, &button))
+        return;
+    // A menu of its own: whoever is shown it may keep it.
+    CMenu popup;
+    popup.m_items = sub->items();
+    for (UINT item : popup.CommandIds()) {
+        MenuCmdUI ui(&popup);
+        ui.m_nID = item;
+        ui.DoUpdate(owner, TRUE);
+    }
+    popup.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, button.left, button.bottom, owner);
+}
+
+std::vector<UINT> CCommandToolBar::GetButtons() const
+{
+    std::vector<UINT> ids;
+    if (auto* bar = qobject_cast<QToolBar*>(widget()))
+        for (QAction* action : bar->actions())
+            ids.push_back(action->isSeparator() ? 0 : action->data().toUInt());
+    return ids;
+}
+
+void CCommandToolBar::SetButtons(const std::vector<UINT>& ids)
+{
+    auto* bar = qobject_cast<QToolBar*>(widget());
+    if (!bar)
+        return;
+    // The buttons' actions are kept for the next list; the separators are made anew.
+    for (QAction* action : bar->actions()) {
+        bar->removeAction(action);
+        if (action->isSeparator())
+            delete action;
+    }
+    for (UINT id : ids) {
+        if (!id) {
+            bar->addSeparator();
+            continue;
+        }
+        QAction* action = actionFor(id);
+        if (!action)
+            continue;
+        bar->addAction(action);
+        if (auto* control = qobject_cast<QWidgetAction*>(action))
+            notify(control->defaultWidget(), NOTICE_CREATED);
+    }
+}
+
+BOOL CCommandToolBar::SaveButtons(LPCSTR section) const
+{
+    CWinApp* app = AfxGetApp();
+    if (!app || !m_hWnd)
+        return FALSE;
+    std::string list;
+    for (UINT id : GetButtons())
+        list += (list.empty() ? "" : ",") + std::to_string(id);
+    CString key;
+    key.Format("Buttons%u", static_cast<UINT>(GetDlgCtrlID()));
+    return app->WriteProfileString(section, key, list.c_str());
+}
+
+BOOL CCommandToolBar::LoadButtons(LPCSTR section)
+{
+    CWinApp* app = AfxGetApp();
+    if (!app || !m_hWnd)
+        return FALSE;
+    CString key;
+    key.Format("Buttons%u", static_cast<UINT>(GetDlgCtrlID()));
+    const CString list = app->GetProfileString(section, key, "");
+    if (list.IsEmpty())
+        return FALSE;
+    std::vector<UINT> ids;
+    for (const QString& field : QString::fromLatin1(list.GetString()).split(QLatin1Char(','))) {
+        bool ok = false;
+        const UINT id = field.trimmed().toUInt(&ok);
+        if (ok)
+            ids.push_back(id);
+    }
+    SetButtons(ids);
+    return TRUE;
+}
+
+void CCommandToolBar::SetButtonWidget(UINT id, QWidget* contents)
+{
+    auto* bar = qobject_cast<QToolBar*>(widget());
+    if (!bar || !contents)
+        return;
+    // A control keeps the width it was created with, as on the kit's bars;
+    // the bar would otherwise shrink it to its contents.
+    if (contents->testAttribute(Qt::WA_Resized))
+        contents->setMinimumWidth(contents->width());
+    auto* control = new QWidgetAction(bar);
+    control->setDefaultWidget(contents);
+    control->setData(id);
+    const HWND self = m_hWnd;
+    const auto onReturn = [self, contents] {
+        if (auto* me = dynamic_cast<CCommandToolBar*>(CWnd::FromHandle(self)))
+            me->notify(contents, NOTICE_RETURN);
+    };
+    // An editable box takes the keys in its line.
+    auto* box = qobject_cast<QComboBox*>(contents);
+    QWidget* keys = box && box->lineEdit() ? box->lineEdit() : contents;
+    keys->installEventFilter(new ReturnKeyFilter(keys, onReturn));
+    QAction* old = m_actions.count(id) ? m_actions[id] : nullptr;
+    m_actions[id] = control;
+    if (old && bar->actions().contains(old)) {
+        bar->insertAction(old, control);
+        notify(contents, NOTICE_CREATED);
+    }
+    delete old;
+}
+
+void CCommandToolBar::SetButtonMenu(UINT id, UINT menuResource, int subMenu)
+{
+    m_menus[id] = {menuResource, subMenu};
+}
+
+void CCommandToolBar::notify(QWidget* control, UINT code) const
+{
+    static const UINT notice = RegisterWindowMessageA("WM_SECTOOLBARWNDNOTIFY");
+    const HWND hwnd = platform::handleOf(control);
+    CWnd* wnd = hwnd ? CWnd::FromHandle(hwnd) : nullptr;
+    if (m_hOwner && wnd)
+        ::SendMessageA(m_hOwner, notice, MAKEWPARAM(wnd->GetDlgCtrlID(), code), reinterpret_cast<LPARAM>(hwnd));
 }
 
 void CCommandToolBar::UpdateCmdUI(CCmdTarget* target, BOOL disableIfNoHandler)
@@ -208,7 +419,8 @@ void CCommandToolBar::UpdateCmdUI(CCmdTarget* target, BOOL disableIfNoHandler)
         return;
     for (QAction* action : bar->actions()) {
         const UINT id = action->data().toUInt();
-        if (!id)
+        // A control is enabled by its owner, not by a command's state.
+        if (!id || qobject_cast<QWidgetAction*>(action))
             continue;
         ActionCmdUI ui(action);
         ui.m_nID = id;
@@ -257,25 +469,6 @@ BOOL CCommandToolBar::GetButtonRect(UINT id, RECT* rect) const
     return FALSE;
 }
 
-void CCommandToolBar::InsertWidget(UINT afterId, QWidget* contents)
-{
-    auto* bar = qobject_cast<QToolBar*>(widget());
-    if (!bar)
-        return;
-    // A control keeps the width it was created with, as on the kit's bars;
-    // the bar would otherwise shrink it to its contents.
-    if (contents->testAttribute(Qt::WA_Resized))
-        contents->setMinimumWidth(contents->width());
-    const QList<QAction*> actions = bar->actions();
-    for (int i = 0; i < actions.size(); ++i)
-        if (actions[i]->data().toUInt() == afterId) {
-            QAction* before = i + 1 < actions.size() ? actions[i + 1] : nullptr;
-            before ? bar->insertWidget(before, contents) : bar->addWidget(contents);
-            return;
-        }
-    bar->addWidget(contents);
-}
-
 int CCommandToolBar::GetWidestButton() const
 {
     auto* bar = qobject_cast<QToolBar*>(widget());
@@ -314,6 +507,9 @@ BOOL SaveBarState(CFrameWnd* frame, LPCSTR section)
     CWinApp* app = AfxGetApp();
     if (!w || !app)
         return FALSE;
+    for (QToolBar* bar : w->findChildren<QToolBar*>())
+        if (auto* tools = dynamic_cast<CCommandToolBar*>(CWnd::FromHandle(platform::handleOf(bar))))
+            tools->SaveButtons(section);
     return app->WriteProfileString(section, "BarState", w->saveState().toHex().constData());
 }
 
@@ -323,6 +519,10 @@ BOOL LoadBarState(CFrameWnd* frame, LPCSTR section)
     CWinApp* app = AfxGetApp();
     if (!w || !app)
         return FALSE;
+    // The buttons first: the bars are placed at the lengths they will have.
+    for (QToolBar* bar : w->findChildren<QToolBar*>())
+        if (auto* tools = dynamic_cast<CCommandToolBar*>(CWnd::FromHandle(platform::handleOf(bar))))
+            tools->LoadButtons(section);
     const CString hex = app->GetProfileString(section, "BarState", "");
     return !hex.IsEmpty() && w->restoreState(QByteArray::fromHex(hex.GetString()));
 }

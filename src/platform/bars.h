@@ -5,9 +5,12 @@
 
 #include "platform/frame.h"
 
+#include <map>
+#include <string>
 #include <vector>
 
 class QDockWidget;
+class QAction;
 class QToolBar;
 class QSystemTrayIcon;
 
@@ -38,7 +41,8 @@ public:
 };
 
 // A tool bar of command buttons (0 = separator). A button's icon is the
-// desktop theme's icon of its name, or the drawn fallback.
+// desktop theme's icon of its name, or the drawn fallback. As on the kit's
+// customisable bars, the buttons may be changed after the bar was made.
 class CCommandToolBar : public CWnd {
 public:
     struct Button {
@@ -49,6 +53,17 @@ public:
     };
     BOOL Create(CFrameWnd* frame, UINT nID, LPCSTR caption, const std::vector<Button>& buttons, DWORD side,
                 BOOL breakBefore = FALSE);
+    // Buttons the bar may be given besides those it was made with.
+    void AddKnownButtons(const std::vector<Button>& buttons);
+    BOOL IsKnownButton(UINT id) const;
+    // The bar's buttons in order, 0 for a separator.
+    std::vector<UINT> GetButtons() const;
+    // The bar made anew with these buttons; ids it does not know are left out.
+    // A control placed again is announced to the frame again.
+    void SetButtons(const std::vector<UINT>& ids);
+    // The button list to and from the user's settings, under the section given.
+    BOOL SaveButtons(LPCSTR section) const;
+    BOOL LoadButtons(LPCSTR section);
     // Each button asks the frame's command routing for its state.
     void UpdateCmdUI(CCmdTarget* target, BOOL disableIfNoHandler);
     void ShowBar(BOOL show);
@@ -56,24 +71,45 @@ public:
     BOOL IsButtonEnabled(UINT id) const;
     // The button's rectangle in screen coordinates; FALSE when the bar shows no such button.
     BOOL GetButtonRect(UINT id, RECT* rect) const;
-    // Adds a widget (a combo box) as a button of the bar after the button with the id.
-    void InsertWidget(UINT afterId, QWidget* widget);
+    // The button of the id becomes the control (a combo box), which keeps the
+    // width it was created with. The frame hears of it through the kit's
+    // registered message WM_SECTOOLBARWNDNOTIFY (wParam: the notice code in
+    // the high word, the control's id in the low word; lParam: the control):
+    // 0x101 whenever the bar places it, 0x201 for the return key in it.
+    void SetButtonWidget(UINT id, QWidget* widget);
+    // Pressing the button opens pop-up `subMenu` of the menu resource below
+    // it, its items' states from the frame's update handlers, its choice sent
+    // to the frame.
+    void SetButtonMenu(UINT id, UINT menuResource, int subMenu);
     int GetWidestButton() const;
     // As a control bar does, the notifications of the controls on the bar
     // (WM_COMMAND) go on to the frame that owns it.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    enum : UINT { NOTICE_CREATED = 0x101, NOTICE_RETURN = 0x201 };
+
 private:
+    struct Known {
+        UINT id;
+        std::string themeIcon, glyph, tip;
+    };
+    QAction* actionFor(UINT id);
+    void onButton(UINT id);
+    void notify(QWidget* control, UINT code) const;
+
     HWND m_hOwner = nullptr;
+    std::vector<Known> m_known;
+    std::map<UINT, QAction*> m_actions;
+    std::map<UINT, std::pair<UINT, int>> m_menus;
 };
 
-// The frame's bars (position, size, shown state) to and from the user's
-// settings, under the section given ("WORKSPACE").
 // The frame's dock bars enabled one side after another, as a series of the
 // frame's EnableDocking calls does: of two sides that meet in a corner, the one
 // enabled first holds it.
 void EnableFrameDocking(CFrameWnd* frame, const std::vector<DWORD>& sidesInOrder);
 
+// The frame's bars (position, size, shown state, the buttons of each tool
+// bar) to and from the user's settings, under the section given ("WORKSPACE").
 BOOL SaveBarState(CFrameWnd* frame, LPCSTR section);
 BOOL LoadBarState(CFrameWnd* frame, LPCSTR section);
 

@@ -1,5 +1,5 @@
-// Tab order of the workbook: sheets kept together by kind, moved sheets, the
-// tool bar's length limit.
+// The workbook: tabs kept together by kind, painted in the flat or the 3-D
+// style, moved by dragging one onto another; the tool bar's length limit.
 #include "expWorkbook.h"
 
 #include "dataAppParam.h"
@@ -7,12 +7,17 @@
 #include "veltoApp.h"
 #include "veltoResources.h"
 
+#include "platform/clipboard.h"
 #include "platform/codepage.h"
 #include "platform/gdi.h"
 #include "platform/mbctype.h"
 #include "platform/menu.h"
 
+#include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
 #include <QMainWindow>
+#include <QMimeData>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionTab>
@@ -38,12 +43,24 @@ QColor sysColor(int index)
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
+QPoint qpoint(const POINT& p) { return QPoint(p.x, p.y); }
+
+int tabOfSheet(const CexpWorkbook* book, CMDIChildWnd* sheet)
+{
+    QMdiArea* area = book->mdiArea();
+    return area && sheet ? static_cast<int>(area->subWindowList(QMdiArea::CreationOrder)
+                                                .indexOf(qobject_cast<QMdiSubWindow*>(sheet->widget())))
+                         : -1;
+}
+
 // The workbook's tabs: each the client width shared among them, at most the
-// widest tab; the label cut to its tab and bold on the active tab; the tab
-// filled, edged and labelled in the colours of the flat or the 3-D style.
+// widest tab; the label cut to its tab and bold on the active tab; the tab's
+// outline filled, edged and labelled in the colours of the flat or the 3-D
+// style, the drop highlight on the tab a dragged tab is over; the strip in
+// the colour of the frame's free area.
 class TabStyle : public QProxyStyle {
 public:
-    TabStyle(BOOL flat, BOOL above) : m_bFlat(flat), m_bAbove(above) {}
+    explicit TabStyle(HWND frame) : m_hFrame(frame) {}
 
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget) const override
@@ -54,18 +71,39 @@ public:
         const int client = bar->parentWidget() ? bar->parentWidget()->width() : bar->width();
         return QSize(std::min((client + 5) / bar->count(), CexpWorkbook::kMaxTabWidth), CexpWorkbook::kTabHeight);
     }
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element != PE_FrameTabBarBase || !widget) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const CexpWorkbook* book = workbook();
+        const BOOL flat = book && book->m_bFlatTabs;
+        const QRect r = widget->rect();
+        painter->fillRect(r, sysColour(CexpWorkbook::GetPaneAreaColour(flat)));
+        if (flat) {
+            // The strip's two edges: beside the documents and along its far side.
+            painter->setPen(sysColor(COLOR_BTNSHADOW));
+            painter->drawLine(r.left(), r.top(), r.right(), r.top());
+            painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+        }
+    }
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override
     {
         const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
-        if (!tab || (element != CE_TabBarTabLabel && element != CE_TabBarTabShape)) {
+        const CexpWorkbook* book = workbook();
+        if (!tab || !book || (element != CE_TabBarTabLabel && element != CE_TabBarTabShape)) {
             QProxyStyle::drawControl(element, option, painter, widget);
             return;
         }
+        const BOOL flat = book->m_bFlatTabs, above = book->m_nTabAlign != 16;
         const BOOL raised = (tab->state & (State_Selected | State_Sunken)) != 0;
-        const CexpWorkbook::TabColours colours = CexpWorkbook::GetTabColours(m_bFlat, m_bAbove, raised, FALSE);
+        const CexpWorkbook::TabColours colours =
+            CexpWorkbook::GetTabColours(flat, above, raised, dropHighlighted(book, widget, tab->rect));
         if (element == CE_TabBarTabShape) {
-            drawShape(*tab, raised, colours, painter);
+            drawShape(tab->rect, flat, above, raised, colours, painter);
             return;
         }
         QStyleOptionTab label(*tab);
@@ -86,36 +124,79 @@ public:
     }
 
 private:
-    void drawShape(const QStyleOptionTab& tab, BOOL raised, const CexpWorkbook::TabColours& colours,
+    static QColor sysColour(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+    const CexpWorkbook* workbook() const { return dynamic_cast<CexpWorkbook*>(CWnd::FromHandle(m_hFrame)); }
+    static BOOL dropHighlighted(const CexpWorkbook* book, const QWidget* widget, const QRect& rect)
+    {
+        const auto* bar = qobject_cast<const QTabBar*>(widget);
+        const int tab = bar ? bar->tabAt(rect.center()) : -1;
+        for (CMDIChildWnd* sheet : book->GetSheets())
+            if (auto* ws = dynamic_cast<CexpWorksheet*>(sheet); ws && tab >= 0 && tabOfSheet(book, sheet) == tab)
+                return ws->m_bDropHighlight;
+        return FALSE;
+    }
+    // The tab's outline stands on the strip's edge next to the documents: the
+    // client's edge 4 px beyond it, as on the kit's frame.
+    void drawShape(const QRect& r, BOOL flat, BOOL above, BOOL raised, const CexpWorkbook::TabColours& colours,
                    QPainter* painter) const
     {
-        const QRect r = tab.rect;
+        CexpWorkbook::TabPlace place{};
+        place.client = above ? RECT{r.left(), r.bottom() + 1 + 4, r.right(), r.bottom() + 100}
+                             : RECT{r.left(), r.top() - 100, r.right(), r.top() - 4};
+        place.width = r.width();
+        place.raised = raised;
+        place.flat = flat;
+        place.above = above;
+        const std::array<POINT, 7> p = CexpWorkbook::GetTabOutline(place);
+        const QColor light = sysColor(COLOR_BTNHIGHLIGHT), shadow = sysColor(COLOR_BTNSHADOW);
+        // Lines run away from the tab's base: up with tabs above, down below.
+        const int away = above ? -1 : 1;
         painter->save();
-        if (colours.fill >= 0)
-            painter->fillRect(r, sysColor(colours.fill));
-        if (m_bFlat) {
+        if (flat) {
             if (raised) {
-                painter->setPen(sysColor(COLOR_BTNHIGHLIGHT));
-                painter->drawLine(r.left(), r.top(), r.left(), r.bottom());
+                painter->fillRect(QRect(qpoint(p[0]), QPoint(p[4].x - 1, p[4].y)).normalized(),
+                                  sysColor(COLOR_BTNFACE));
+                painter->setPen(light);
+                painter->drawLine(p[0].x, p[0].y - away, p[0].x, p[4].y + away);
                 painter->setPen(sysColor(COLOR_3DDKSHADOW));
-                painter->drawLine(r.right(), r.top(), r.right(), r.bottom());
+                painter->drawLine(p[4].x - 1, p[4].y, p[4].x - 1, p[0].y - 2 * away);
+                const COLORREF lighter = CexpWorkbook::LightenHighlight(GetSysColor(COLOR_BTNHIGHLIGHT));
+                painter->setPen(sysColour(lighter));
+                painter->drawLine(p[0].x - 1, p[0].y + 3 * away, p[0].x - 1, p[4].y - 3 * away);
             } else {
-                // The separator stops 3 px short of both ends of the tab.
-                painter->setPen(sysColor(COLOR_BTNSHADOW));
-                painter->drawLine(r.right(), r.top() + 3, r.right(), r.bottom() - 3);
+                painter->setPen(shadow);
+                painter->drawLine(p[4].x - 1, p[0].y + 3 * away, p[4].x - 1, p[4].y - 3 * away);
             }
-        } else {
-            painter->setPen(sysColor(COLOR_BTNHIGHLIGHT));
-            painter->drawLine(r.left(), r.bottom(), r.left(), r.top());
-            painter->drawLine(r.left(), r.top(), r.right() - 1, r.top());
-            painter->setPen(Qt::black);
-            painter->drawLine(r.right(), r.top() + 1, r.right(), r.bottom());
+            painter->restore();
+            return;
         }
+        QPolygon outline;
+        for (const POINT& point : p)
+            outline << qpoint(point);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(sysColor(colours.fill));
+        painter->drawPolygon(outline);
+        if (above && raised) {
+            painter->setPen(light);
+            painter->drawLine(p[0].x, p[0].y - 1, p[1].x, p[1].y + 1);
+            painter->drawLine(p[2].x + 1, p[2].y + 1, p[3].x, p[3].y + 1);
+        } else if (!above) {
+            painter->setPen(shadow);
+            painter->drawPolyline(QPolygon{QPoint(p[1].x + 1, p[1].y - 1), QPoint(p[2].x, p[2].y - 2),
+                                           QPoint(p[3].x, p[3].y - 2), QPoint(p[4].x - 2, p[4].y - 1),
+                                           QPoint(p[5].x - 2, p[5].y), qpoint(p[5])});
+            painter->setPen(light);
+            painter->drawLine(p[0].x, p[0].y + 1, p[1].x, p[1].y - 1);
+            painter->setPen(Qt::black);
+            painter->drawPolyline(QPolygon{QPoint(p[2].x + 1, p[2].y - 1), QPoint(p[3].x, p[3].y - 1),
+                                           QPoint(p[4].x - 1, p[4].y - 1), QPoint(p[5].x - 1, p[5].y)});
+        }
+        painter->setPen(Qt::black);
+        painter->drawLine(p[4].x - 1, p[4].y + 1, p[5].x - 1, p[5].y);
         painter->restore();
     }
 
-    BOOL m_bFlat;
-    BOOL m_bAbove;
+    HWND m_hFrame;
 };
 
 int kindOf(CMDIChildWnd* sheet)
@@ -124,7 +205,9 @@ int kindOf(CMDIChildWnd* sheet)
     return ws ? ws->m_nKind : -1;
 }
 
-// The right and middle buttons on the tab bar, taken to the workbook.
+// The mouse on the tab strip, taken to the workbook: the right and middle
+// buttons, a drag of the active tab started once the mouse moved with the
+// left button down, and a dragged tab over the strip (the frame's drop target).
 class TabClicks : public QObject {
 public:
     TabClicks(QTabBar* tabs, HWND frame) : QObject(tabs), m_tabs(tabs), m_frame(frame) {}
@@ -132,41 +215,104 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        const bool press = e->type() == QEvent::MouseButtonPress, release = e->type() == QEvent::MouseButtonRelease;
-        if (watched != m_tabs || (!press && !release))
-            return false;
-        auto* mouse = static_cast<QMouseEvent*>(e);
-        const bool right = press && mouse->button() == Qt::RightButton;
-        const bool middle = release && mouse->button() == Qt::MiddleButton;
         auto* book = dynamic_cast<CexpWorkbook*>(CWnd::FromHandle(m_frame));
-        if ((!right && !middle) || !book)
+        if (watched != m_tabs || !book)
             return false;
-        CMDIChildWnd* sheet = sheetOfTab(book, m_tabs->tabAt(mouse->position().toPoint()));
-        if (!sheet)
+        switch (e->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(e);
+            const QPoint at = drag->position().toPoint();
+            const DROPEFFECT effect = e->type() == QEvent::DragEnter
+                                          ? book->m_dropTarget.OnDragEnter(drag->mimeData(), POINT{at.x(), at.y()})
+                                          : book->m_dropTarget.OnDragOver(POINT{at.x(), at.y()});
+            // The strip keeps taking the drag while it is over no tab, so
+            // that it hears where it goes next.
+            if (e->type() == QEvent::DragEnter && book->m_dropTarget.m_nDragIndex >= 0)
+                drag->accept();
+            if (effect == DROPEFFECT_MOVE) {
+                drag->setDropAction(Qt::MoveAction);
+                drag->accept();
+            } else if (e->type() == QEvent::DragMove) {
+                drag->ignore();
+            }
+            return true;
+        }
+        case QEvent::DragLeave: book->m_dropTarget.OnDragLeave(); return true;
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(e);
+            if (book->m_dropTarget.OnDrop()) {
+                drop->setDropAction(Qt::MoveAction);
+                drop->accept();
+            } else {
+                drop->ignore();
+            }
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove: return mouse(book, static_cast<QMouseEvent*>(e));
+        default: return false;
+        }
+    }
+
+private:
+    bool mouse(CexpWorkbook* book, QMouseEvent* mouse)
+    {
+        const QPoint at = mouse->position().toPoint();
+        if (mouse->type() == QEvent::MouseMove) {
+            if ((mouse->buttons() & Qt::LeftButton) && m_dragFrom >= 0 &&
+                (at - m_pressedAt).manhattanLength() >= QApplication::startDragDistance()) {
+                const int index = m_dragFrom;
+                m_dragFrom = -1;
+                auto* drag = new QDrag(m_tabs);
+                drag->setMimeData(CexpDropTarget::MakeDragData(index));
+                drag->exec(Qt::CopyAction | Qt::MoveAction);
+            }
             return false;
-        const QPoint at = mouse->globalPosition().toPoint();
+        }
+        const bool press = mouse->type() == QEvent::MouseButtonPress;
+        CMDIChildWnd* sheet = sheetOfTab(book, m_tabs->tabAt(at));
+        if (press && mouse->button() == Qt::LeftButton) {
+            // Only the active tab is dragged.
+            m_dragFrom = sheet && sheet == book->MDIGetActive() ? book->GetActiveSheetIndex() : -1;
+            m_pressedAt = at;
+            return false;
+        }
+        const bool right = press && mouse->button() == Qt::RightButton;
+        const bool middle = !press && mouse->button() == Qt::MiddleButton;
+        if ((!right && !middle) || !sheet)
+            return false;
+        const QPoint screen = mouse->globalPosition().toPoint();
         if (right)
-            book->OnTabRButtonDown(sheet, POINT{at.x(), at.y()});
+            book->OnTabRButtonDown(sheet, POINT{screen.x(), screen.y()});
         else
             book->OnTabMButtonUp(sheet);
         return true;
     }
-
-private:
     // The area lists its windows in tab order.
     static CMDIChildWnd* sheetOfTab(CexpWorkbook* book, int tab)
     {
-        const QList<QMdiSubWindow*> subs = book->mdiArea()->subWindowList(QMdiArea::CreationOrder);
-        QMdiSubWindow* sub = tab >= 0 && tab < subs.size() ? subs[tab] : nullptr;
         for (CMDIChildWnd* sheet : book->GetSheets())
-            if (sub && sheet->widget() == sub)
+            if (tab >= 0 && tabOfSheet(book, sheet) == tab)
                 return sheet;
         return nullptr;
     }
 
     QTabBar* m_tabs;
     HWND m_frame;
+    int m_dragFrom = -1;
+    QPoint m_pressedAt;
 };
+
+const char* tabDragFormat()
+{
+    static const UINT format = RegisterClipboardFormatA("ClipbordFromatWorkBook");
+    return platform::clipboardMimeType(format);
+}
+
+// The drop highlight's sheet index, one for the process as the frames come and go.
+int g_nDropHighlight = -1;
 
 }  // namespace
 
@@ -198,20 +344,26 @@ QWidget* CexpWorkbook::createClient()
 {
     QWidget* client = CMDIFrameWnd::createClient();
     if (auto* area = qobject_cast<QMdiArea*>(client)) {
-        // A tab dropped on another moves there; the area keeps its window
-        // list in tab order, which is the sheet order.
-        area->setTabsMovable(true);
+        // A tab dropped on another moves there (our drag, not the bar's own
+        // moving tabs); the area keeps its window list in tab order, which is
+        // the sheet order.
+        area->setTabsMovable(false);
         area->setTabsClosable(false);
         area->setDocumentMode(true);
+        CveltoApp* app = dynamic_cast<CveltoApp*>(AfxGetApp());
+        const CdataAppParam* param = app ? app->m_pAppParam : nullptr;
+        m_nTabAlign = !param || param->m_nTabTop ? 32 : 16;
+        area->setTabPosition(m_nTabAlign == 16 ? QTabWidget::South : QTabWidget::North);
+        m_bFlatTabs = param && param->m_nTabFlat;
         if (QTabBar* tabs = area->findChild<QTabBar*>()) {
             tabs->installEventFilter(new TabClicks(tabs, m_hWnd));
-            CveltoApp* app = dynamic_cast<CveltoApp*>(AfxGetApp());
-            const CdataAppParam* param = app ? app->m_pAppParam : nullptr;
-            auto* style = new TabStyle(param && param->m_nTabFlat, !param || param->m_nTabTop);
+            tabs->setAcceptDrops(true);
+            auto* style = new TabStyle(m_hWnd);
             style->setParent(tabs);
             tabs->setStyle(style);
             tabs->setExpanding(false);
             tabs->setElideMode(Qt::ElideNone);
+            tabs->setDrawBase(true);
         }
     }
     return client;
@@ -224,6 +376,130 @@ CexpWorkbook::TabColours CexpWorkbook::GetTabColours(BOOL flat, BOOL tabsAbove, 
     if (raised)
         return {tabsAbove ? COLOR_WINDOW : COLOR_BTNFACE, COLOR_BTNTEXT};
     return {dropHighlighted ? COLOR_INACTIVEBORDER : COLOR_BTNSHADOW, COLOR_MENU};
+}
+
+COLORREF CexpWorkbook::GetPaneAreaColour(BOOL flat)
+{
+    return flat ? LightenHighlight(GetSysColor(COLOR_BTNHIGHLIGHT)) : GetSysColor(COLOR_BTNFACE);
+}
+
+std::array<POINT, 7> CexpWorkbook::GetTabOutline(const TabPlace& t)
+{
+    const int W = t.width, H = kTabHeight, S = kCornerStep, A = kActiveWiden, R = kActiveRaise;
+    const int raised = t.raised ? 1 : 0;
+    const int e = t.flat ? 0 : raised * A / 2;
+    const int x0 = t.pinned ? t.client.right - W - e : (t.position - t.hiddenBefore) * W + t.client.left - e;
+    std::array<POINT, 7> p{};
+    if (t.above) {
+        p[0] = {x0, t.client.top - 4};
+        p[1] = {x0, p[0].y - H + S};
+        p[2] = {p[1].x + S, p[1].y - raised * R + S};
+    } else {
+        p[0] = {x0, t.client.bottom + 4};
+        p[1] = {x0, p[0].y + H - S};
+        p[2] = {p[1].x + S, p[1].y + raised * R + S};
+    }
+    p[3] = {p[2].x - 2 * S + W + (t.flat ? 0 : raised * A), p[2].y};
+    p[4] = {p[3].x + S, p[1].y};
+    p[5] = {p[4].x, p[0].y};
+    p[6] = p[0];
+    return p;
+}
+
+int CexpWorkbook::HitTestTab(POINT point, CMDIChildWnd* sheet, BOOL onSheet) const
+{
+    QTabBar* tabs = tabBarOf(this);
+    const std::vector<CMDIChildWnd*> sheets = GetSheets();
+    for (size_t i = 0; tabs && i < sheets.size(); ++i) {
+        if (!sheets[i]->IsWindowVisible() || (sheets[i] == sheet) != (onSheet != 0))
+            continue;
+        const int tab = tabOfSheet(this, sheets[i]);
+        if (tab >= 0 && tabs->tabRect(tab).contains(point.x, point.y))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void CexpWorkbook::SetDropHighlight(int index)
+{
+    const std::vector<CMDIChildWnd*> sheets = GetSheets();
+    const int count = static_cast<int>(sheets.size());
+    const int last = g_nDropHighlight;
+    if (last >= 0 && last < count && last == index)
+        return;
+    auto mark = [&](int i, int on) {
+        if (auto* ws = i >= 0 && i < count ? dynamic_cast<CexpWorksheet*>(sheets[i]) : nullptr)
+            ws->m_bDropHighlight = on;
+    };
+    mark(last, 0);
+    mark(index, 1);
+    g_nDropHighlight = index;
+    if (QTabBar* tabs = tabBarOf(this))
+        tabs->update();
+}
+
+int CexpWorkbook::GetDropHighlight() { return g_nDropHighlight; }
+
+void CexpWorkbook::SetFlatTabs(BOOL flat)
+{
+    m_bFlatTabs = flat;
+    if (QTabBar* tabs = tabBarOf(this))
+        tabs->update();
+}
+
+void CexpWorkbook::SetTabAlignment(int align)
+{
+    m_nTabAlign = align == 16 ? 16 : 32;
+    if (QMdiArea* area = mdiArea())
+        area->setTabPosition(m_nTabAlign == 16 ? QTabWidget::South : QTabWidget::North);
+}
+
+QMimeData* CexpDropTarget::MakeDragData(int index)
+{
+    auto* data = new QMimeData;
+    const std::string text = std::to_string(index);
+    data->setData(QString::fromLatin1(tabDragFormat()), QByteArray(text.c_str(), static_cast<int>(text.size()) + 1));
+    return data;
+}
+
+DROPEFFECT CexpDropTarget::OnDragEnter(const QMimeData* data, POINT point)
+{
+    m_nDragIndex = m_nDropIndex = -1;
+    const QString format = QString::fromLatin1(tabDragFormat());
+    if (!m_pFrame || !data || !data->hasFormat(format))
+        return DROPEFFECT_NONE;
+    m_nDragIndex = atoi(data->data(format).constData());
+    return OnDragOver(point);
+}
+
+DROPEFFECT CexpDropTarget::OnDragOver(POINT point)
+{
+    if (!m_pFrame || m_nDragIndex < 0)
+        return DROPEFFECT_NONE;
+    const std::vector<CMDIChildWnd*> sheets = m_pFrame->GetSheets();
+    CMDIChildWnd* dragged =
+        m_nDragIndex < static_cast<int>(sheets.size()) ? sheets[static_cast<size_t>(m_nDragIndex)] : nullptr;
+    // Over no tab the drop index goes too: a drop there moves nothing, even
+    // when the tab hovered before would have taken it.
+    const int d = m_pFrame->HitTestTab(point, dragged, FALSE);
+    m_nDropIndex = d;
+    m_pFrame->SetDropHighlight(d);
+    return d >= 0 ? DROPEFFECT_MOVE : DROPEFFECT_NONE;
+}
+
+void CexpDropTarget::OnDragLeave()
+{
+    if (m_pFrame)
+        m_pFrame->SetDropHighlight(-1);
+}
+
+BOOL CexpDropTarget::OnDrop()
+{
+    if (!m_pFrame || m_nDropIndex < 0 || m_nDropIndex == m_nDragIndex)
+        return FALSE;
+    m_pFrame->SetDropHighlight(-1);
+    m_pFrame->MoveSheet(m_nDragIndex, m_nDropIndex);
+    return TRUE;
 }
 
 COLORREF CexpWorkbook::LightenHighlight(COLORREF highlight)

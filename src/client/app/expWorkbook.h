@@ -6,10 +6,40 @@
 #include "platform/bars.h"
 #include "platform/frame.h"
 
+#include <array>
 #include <functional>
+
+class QMimeData;
+class CexpWorkbook;
 
 // The framework's close command of a document window.
 constexpr UINT EXP_CMD_CLOSE = 57602;
+
+// What a drop would do, as a drop target answers.
+#define DROPEFFECT_NONE 0
+#define DROPEFFECT_COPY 1
+#define DROPEFFECT_MOVE 2
+typedef DWORD DROPEFFECT;
+
+// The frame's drop target for a dragged tab: the data carries the dragged
+// sheet's index in the registered format "ClipbordFromatWorkBook"; points are
+// in the tab strip's coordinates.
+class CexpDropTarget {
+public:
+    explicit CexpDropTarget(CexpWorkbook* frame) : m_pFrame(frame) {}
+    DROPEFFECT OnDragEnter(const QMimeData* data, POINT point);
+    DROPEFFECT OnDragOver(POINT point);
+    void OnDragLeave();
+    BOOL OnDrop();
+    // The data of a drag of the sheet at `index`: "%d" and its terminator.
+    static QMimeData* MakeDragData(int index);
+
+    int m_nDragIndex = -1;
+    int m_nDropIndex = -1;
+
+private:
+    CexpWorkbook* m_pFrame;
+};
 
 class CexpWorksheet : public CMDIChildWnd {
 public:
@@ -68,9 +98,44 @@ public:
     // The flat style's light colour: the highlight with its luminance raised by
     // 100 on the 0-240 scale, at most 240.
     static COLORREF LightenHighlight(COLORREF highlight);
-    // The kit's widest tab.
+    // The colour of the frame's free area around the tabs: the button face,
+    // in the flat style the light colour.
+    static COLORREF GetPaneAreaColour(BOOL flat);
+    // The kit's widest tab, tab height, corner step, widening and raise of the active tab.
     static constexpr int kMaxTabWidth = 100;
     static constexpr int kTabHeight = 23;
+    static constexpr int kCornerStep = 2;
+    static constexpr int kActiveWiden = 4;
+    static constexpr int kActiveRaise = 2;
+
+    // Where a tab stands: the MDI client's rectangle, the tab's position and
+    // how many hidden or pinned sheets come before it, the tab width.
+    struct TabPlace {
+        RECT client;
+        int position;
+        int hiddenBefore;
+        int width;
+        BOOL raised, flat, above, pinned;
+    };
+    // The tab's outline of seven points, from its base on the client's edge
+    // round its far edge and back; the raised tab of the 3-D style is wider
+    // and stands higher.
+    static std::array<POINT, 7> GetTabOutline(const TabPlace& place);
+
+    // The lowest index of a visible sheet whose tab holds the point (tab strip
+    // coordinates): with onSheet only that sheet's tab, else only the others'; -1 for none.
+    int HitTestTab(POINT point, CMDIChildWnd* sheet, BOOL onSheet) const;
+    // Moves the drop highlight to the sheet at the index (-1: none); the
+    // tabs that change are painted again. The last index is one for the process.
+    void SetDropHighlight(int index);
+    static int GetDropHighlight();
+
+    // Flat or 3-D tabs; tabs above (32) or below (16) the document windows.
+    virtual void SetFlatTabs(BOOL flat);
+    void SetTabAlignment(int align);
+    BOOL m_bFlatTabs = FALSE;
+    int m_nTabAlign = 32;
+    CexpDropTarget m_dropTarget{this};
 
 protected:
     QWidget* createClient() override;

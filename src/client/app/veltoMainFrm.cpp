@@ -19,10 +19,13 @@
 #include "platform/menu.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
+#include "platform/codepage.h"
+#include "platform/stdids.h"
 
 #include <QMainWindow>
 #include <chrono>
 #include <cstring>
+#include <deque>
 
 BEGIN_MESSAGE_MAP(CveltoMainFrame, CexpWorkbook)
 ON_WM_CLOSE()
@@ -65,13 +68,15 @@ std::vector<BarDef> barDefs()
           {57607, "document-print", "印", "印刷"}, {57666, "help-contents", "?", "ヘルプ"}}},
         {MAIN_BAR_TRANSLATE, "翻訳", CBRS_ALIGN_TOP, FALSE,
          {{36055, "media-playback-start", "訳", "カレント文以降を翻訳"}, {36189, nullptr, "振", "訳振り"},
-          {36022, "process-stop", "止", "翻訳中止"}, {36170, "preferences-system", "設", "翻訳設定"},
+          {36022, "process-stop", "止", "翻訳中止"}, {MAIN_CMD_STYLE_COMBO, nullptr, "様", "スタイルの選択"},
+          {36170, "preferences-system", "設", "翻訳設定"},
           {36171, nullptr, "ス", "スタイル"}, {36061, nullptr, "句", "フレーズ指定"},
           {36080, nullptr, "解", "フレーズ解除"}, {36225, nullptr, "用", "用語表示"},
           {0, nullptr, nullptr, nullptr}, {36035, "list-add", "登", "辞書登録"},
           {36168, "accessories-dictionary", "辞", "ユーザー辞書ブラウザ"}, {36095, "tools-check-spelling", "AB", "英文チェック"},
           {0, nullptr, nullptr, nullptr}, {36033, nullptr, "選", "カレント文の選択"},
-          {36130, nullptr, "録", "カレント文を登録"}}},
+          {36130, nullptr, "録", "カレント文を登録"}, {0, nullptr, nullptr, nullptr},
+          {36039, "preferences-desktop", "環", "環境設定"}}},
         {MAIN_BAR_PANES, "ペインスイッチ", CBRS_ALIGN_TOP, FALSE,
          {{36192, nullptr, "辞", "辞書ペイン"}, {36193, nullptr, "訳", "訳語ペイン"},
           {36194, nullptr, "TM", "翻訳メモリペイン"}, {36195, "bookmark-new", "栞", "ブックマークペイン"},
@@ -79,10 +84,12 @@ std::vector<BarDef> barDefs()
         {MAIN_BAR_WEB, "Web", CBRS_ALIGN_TOP, TRUE,
          {{36207, "go-previous", "<", "戻る"}, {36208, "go-next", ">", "進む"},
           {36205, "view-refresh", "R", "更新"}, {36206, "process-stop", "X", "中止"},
+          {MAIN_CMD_TEXT_SIZE, "preferences-desktop-font", "字", "文字のサイズ"},
           {MAIN_CMD_WEB_HISTORY, "document-open-recent", "履", "履歴"}, {0, nullptr, nullptr, nullptr},
           {38019, nullptr, "訳", "Web翻訳"}, {38020, nullptr, "引", "辞書引き"},
           {38021, nullptr, "登", "辞書登録"}, {0, nullptr, nullptr, nullptr},
-          {36221, "system-search", "E", "検索エンジンの選択"}, {36211, "edit-find", "検", "Web検索"}}},
+          {36221, "system-search", "E", "検索エンジンの選択"}, {MAIN_CMD_KEYWORD_COMBO, nullptr, "語", "検索キーワード"},
+          {36211, "edit-find", "検", "Web検索"}}},
         {MAIN_BAR_TM, "翻訳メモリ", CBRS_ALIGN_BOTTOM, FALSE,
          {{36090, nullptr, "確", "対訳文を確定"}, {0, nullptr, nullptr, nullptr},
           {36020, "edit-find", "K", "キーワード検索"}, {36018, nullptr, "類", "類似文検索"},
@@ -91,6 +98,109 @@ std::vector<BarDef> barDefs()
           {0, nullptr, nullptr, nullptr}, {36047, nullptr, "T", "タグ指定"}, {36048, nullptr, "U", "タグ解除"},
           {0, nullptr, nullptr, nullptr}, {36117, "preferences-other", "設", "設定"}}},
     };
+}
+
+// The customisation's "その他" group: commands of the menus that no bar shows at first.
+std::vector<Button> otherButtons()
+{
+    return {{36004, "edit-find", "検", "検索"},
+            {36052, nullptr, "未", "未知語検索"},
+            {57609, "document-print-preview", "プ", "印刷プレビュー"},
+            {0, nullptr, nullptr, nullptr},
+            {36057, nullptr, "題", "タイトル翻訳"},
+            {36058, nullptr, "箇", "箇条書き翻訳"},
+            {36167, nullptr, "ク", "クレーム翻訳"},
+            {36140, nullptr, "S", "[S]"},
+            {36148, nullptr, "受", "受け身にする"},
+            {36149, nullptr, "Be", "Be …/Take …"},
+            {36059, nullptr, "通", "通常翻訳"},
+            {36139, nullptr, "フ", "ファイル翻訳"},
+            {0, nullptr, nullptr, nullptr},
+            {36041, nullptr, "別", "別解釈"},
+            {36049, nullptr, "類", "シソーラス"},
+            {36062, nullptr, "非", "翻訳しない"},
+            {0, nullptr, nullptr, nullptr},
+            {36034, "accessories-dictionary", "参", "辞書参照"},
+            {0, nullptr, nullptr, nullptr},
+            {36096, nullptr, "構", "構文解析"}};
+}
+
+// A menu item's text without its mnemonic mark and its key text: "開く(&O)...\tCtrl+O" gives "開く...".
+std::string plainMenuText(const std::string& text)
+{
+    std::string plain = text.substr(0, text.find('\t'));
+    for (const char* mark : {"(&", "&"}) {
+        const size_t at = plain.find(mark);
+        if (at == std::string::npos)
+            continue;
+        const size_t end = mark[1] ? plain.find(')', at) : at;
+        plain.erase(at, mark[1] ? end - at + 1 : 1);
+        break;
+    }
+    return plain;
+}
+
+// The buttons the customisation offers, grouped: those of the five bars, the
+// "その他" group and the commands of the menus. Texts in CP932.
+struct ButtonCatalog {
+    struct Group {
+        std::string caption;
+        std::vector<UINT> ids;
+    };
+    std::vector<Group> groups;
+    std::vector<Button> buttons;  // each id once
+    std::deque<std::string> texts;
+
+    const Button* find(UINT id) const
+    {
+        for (const Button& b : buttons)
+            if (b.id == id)
+                return &b;
+        return nullptr;
+    }
+    void add(Group& group, const Button& b, const std::string& tip)
+    {
+        group.ids.push_back(b.id);
+        if (b.id && !find(b.id))
+            buttons.push_back({b.id, b.themeIcon, b.glyph, texts.emplace_back(tip).c_str()});
+    }
+};
+
+void collectMenuCommands(const std::vector<platform::MenuItem>& items, std::vector<const platform::MenuItem*>& out)
+{
+    for (const platform::MenuItem& item : items) {
+        if (!item.items.empty())
+            collectMenuCommands(item.items, out);
+        else if (item.id && item.id != ID_FILE_MRU_FILE1)
+            out.push_back(&item);
+    }
+}
+
+ButtonCatalog buttonCatalog()
+{
+    ButtonCatalog catalog;
+    for (const BarDef& def : barDefs()) {
+        ButtonCatalog::Group& group = catalog.groups.emplace_back(ButtonCatalog::Group{J(def.caption), {}});
+        for (const Button& b : def.buttons)
+            catalog.add(group, b, b.tip ? J(b.tip) : "");
+    }
+    ButtonCatalog::Group& other = catalog.groups.emplace_back(ButtonCatalog::Group{J("その他"), {}});
+    for (const Button& b : otherButtons())
+        catalog.add(other, b, b.tip ? J(b.tip) : "");
+    // The menu commands, each once, in the order of the menus; a drawn glyph of the text's first character.
+    ButtonCatalog::Group& menus = catalog.groups.emplace_back(ButtonCatalog::Group{J("メニュー"), {}});
+    std::vector<const platform::MenuItem*> commands;
+    for (UINT menu : {IDR_MAINFRAME, IDR_VELTOTYPE_EJ, IDR_VELTOTYPE_JE, IDR_VELTOTYPE_HTML})
+        if (const auto* items = platform::findMenuResource(menu))
+            collectMenuCommands(*items, commands);
+    for (const platform::MenuItem* item : commands) {
+        if (std::find(menus.ids.begin(), menus.ids.end(), item->id) != menus.ids.end())
+            continue;
+        const std::string tip = plainMenuText(item->text);
+        const char* glyph = catalog.texts.emplace_back(platform::fromCp932(tip).left(1).toUtf8().toStdString()).c_str();
+        catalog.add(menus, Button{item->id, nullptr, glyph, nullptr}, tip);
+    }
+    return catalog;
 }
 
 // The pane or bar a switch command shows and hides; 0 for other commands.
@@ -185,14 +295,20 @@ void CveltoMainFrame::CreateBars()
         m_wndToolBars[i++].Create(this, def.id, J(def.caption).c_str(), buttons, right ? CBRS_ALIGN_RIGHT : def.side,
                                   def.breakBefore);
     }
+    // Every bar may be given any button of the groups the customisation offers.
+    const ButtonCatalog catalog = buttonCatalog();
+    for (CexpToolBar& bar : m_wndToolBars)
+        bar.AddKnownButtons(catalog.buttons);
     // The style list of the translate bar and the keyword box of the web bar.
     const RECT combo{0, 0, 200, 24};
     if (m_wndStyleCombo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_SORT, combo, this, kStyleCombo))
         if (CexpToolBar* bar = GetToolBar(MAIN_BAR_TRANSLATE))
-            bar->InsertWidget(36022, m_wndStyleCombo.widget());
+            bar->SetButtonWidget(MAIN_CMD_STYLE_COMBO, m_wndStyleCombo.widget());
     if (m_wndKeywordCombo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, combo, this, kKeywordCombo))
         if (CexpToolBar* bar = GetToolBar(MAIN_BAR_WEB))
-            bar->InsertWidget(36221, m_wndKeywordCombo.widget());
+            bar->SetButtonWidget(MAIN_CMD_KEYWORD_COMBO, m_wndKeywordCombo.widget());
+    if (CexpToolBar* bar = GetToolBar(MAIN_BAR_WEB))
+        bar->SetButtonMenu(MAIN_CMD_TEXT_SIZE, IDR_HTML_CONTEXT, MAIN_MENU_TEXT_SIZE);
     // The translation-memory bar shares the bottom row: at most two spans.
     if (CexpToolBar* bar = GetToolBar(MAIN_BAR_TM)) {
         bar->m_nMaxButtonSpans = 2;
@@ -284,10 +400,38 @@ CtrmAccessManage* CveltoMainFrame::GetTrmAccessManage(BOOL bNoCheck)
 // The key texts first: the update handlers may still change an item's text.
 void CveltoMainFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT, BOOL bSysMenu)
 {
+    if (bSysMenu)
+        return;
     CveltoApp* app = veltoApp();
     CoptAccelDataMgr* accel = app ? app->GetAccelDataMgr() : nullptr;
-    if (!bSysMenu && accel && accel->IsInitialized())
+    if (accel && accel->IsInitialized())
         accel->UpdateMenuText(pPopupMenu, FALSE);
+    FillHistoryMenu(GetMenu());
+}
+
+void CveltoMainFrame::FillHistoryMenu(CMenu* menu)
+{
+    CveltoApp* app = veltoApp();
+    const CdataAppParam* param = app ? app->m_pAppParam : nullptr;
+    const int count = param ? static_cast<int>(param->m_webSearch.m_webPageName.size()) : 0;
+    // An empty history leaves the pages shown last in place.
+    if (!menu || count == 0)
+        return;
+    const CString mark(J("履歴(&H)").c_str());
+    for (UINT pos = 0; pos < menu->GetMenuItemCount(); ++pos) {
+        CString text;
+        menu->GetMenuString(pos, text, MF_BYPOSITION);
+        CMenu* sub = text.Left(mark.GetLength()) == mark ? menu->GetSubMenu(static_cast<int>(pos)) : nullptr;
+        if (!sub)
+            continue;
+        for (UINT id = MAIN_ID_WEB_HISTORY_FIRST; id < MAIN_ID_WEB_HISTORY_FIRST + MAIN_WEB_HISTORY_SHOWN; ++id)
+            sub->DeleteMenu(id, MF_BYCOMMAND);
+        for (int n = 1; n <= count && n <= static_cast<int>(MAIN_WEB_HISTORY_SHOWN); ++n) {
+            CString item;
+            item.Format("(&%d) %s", n, param->GetWebHistoryItem(0, count - n).GetString());
+            sub->AppendMenu(MF_STRING, MAIN_ID_WEB_HISTORY_FIRST - 1 + n, item);
+        }
+    }
 }
 
 CString CveltoMainFrame::GetWebKeyword() const
@@ -539,7 +683,13 @@ constexpr UINT kBarIds[] = {MAIN_BAR_STANDARD, MAIN_BAR_TRANSLATE, MAIN_BAR_TM, 
 
 class CveltoToolBarSheet : public CDialog {
 public:
-    explicit CveltoToolBarSheet(CveltoMainFrame* frame) : CDialog(20513, frame), m_pFrame(frame) {}
+    explicit CveltoToolBarSheet(CveltoMainFrame* frame)
+        : CDialog(20513, frame), m_pFrame(frame), m_catalog(buttonCatalog())
+    {
+        for (UINT id : kBarIds)
+            if (CexpToolBar* bar = frame->GetToolBar(id))
+                m_buttons[id] = bar->GetButtons();
+    }
 
     // The shown state the user chose for each bar, filled at OK.
     std::map<UINT, BOOL> m_shown;
@@ -556,14 +706,29 @@ protected:
                 if (CexpToolBar* bar = m_pFrame->GetToolBar(def.id))
                     box->SetCheck(bar->IsBarVisible() ? BST_CHECKED : BST_UNCHECKED);
         }
-        y += 32;
-        AddControl<CStatic>(0xffff, WS_VISIBLE, J("コマンド").c_str(), RECT{8, y, 300, y + 20});
+        // A heading over two lists, the second chosen within the first.
+        const auto lists = [&](const char* title, UINT firstId, UINT secondId, CComboBox*& first, CComboBox*& second) {
+            y += 32;
+            AddControl<CStatic>(0xffff, WS_VISIBLE, J(title).c_str(), RECT{8, y, 300, y + 20});
+            for (auto [id, list] : {std::pair<UINT, CComboBox**>{firstId, &first}, {secondId, &second}}) {
+                y += id == firstId ? 24 : 32;
+                *list = AddControl<CComboBox>(id, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, nullptr,
+                                              RECT{16, y, 300, y + 24});
+            }
+            y += 8;
+        };
+        lists("コマンド", MAIN_IDC_BUTTON_GROUP, MAIN_IDC_GROUP_COMMANDS, m_pGroups, m_pCommands);
+        lists("ボタンの配置", MAIN_IDC_EDITED_BAR, MAIN_IDC_BAR_BUTTONS, m_pBar, m_pBarButtons);
         y += 24;
-        m_pGroups = AddControl<CComboBox>(MAIN_IDC_BUTTON_GROUP, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, nullptr,
-                                          RECT{16, y, 300, y + 24});
-        y += 32;
-        m_pCommands = AddControl<CComboBox>(MAIN_IDC_GROUP_COMMANDS, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST,
-                                            nullptr, RECT{16, y, 300, y + 24});
+        int x = 16;
+        for (auto [id, text] : {std::pair<UINT, const char*>{MAIN_IDC_ADD_BUTTON, "追加"},
+                                {MAIN_IDC_ADD_SEPARATOR, "区切り"},
+                                {MAIN_IDC_REMOVE_BUTTON, "削除"},
+                                {MAIN_IDC_BUTTON_UP, "上へ"},
+                                {MAIN_IDC_BUTTON_DOWN, "下へ"}}) {
+            AddControl<CButton>(id, WS_VISIBLE | WS_TABSTOP, J(text).c_str(), RECT{x, y, x + 52, y + 26});
+            x += 56;
+        }
         y += 40;
         AddControl<CButton>(IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, "OK", RECT{120, y, 200, y + 26});
         AddControl<CButton>(IDCANCEL, WS_VISIBLE | WS_TABSTOP, J("キャンセル").c_str(), RECT{210, y, 300, y + 26});
@@ -573,49 +738,136 @@ protected:
         CDialog::OnInitDialog();
         SetWindowText(J("ツールバー カスタマイズ").c_str());
         if (m_pGroups) {
-            for (const BarDef& def : barDefs())
-                m_pGroups->AddString(J(def.caption).c_str());
+            for (const ButtonCatalog::Group& group : m_catalog.groups)
+                m_pGroups->AddString(group.caption.c_str());
             m_pGroups->SetCurSel(0);
             fillCommands();
         }
+        if (m_pBar) {
+            for (const BarDef& def : barDefs())
+                m_pBar->AddString(J(def.caption).c_str());
+            m_pBar->SetCurSel(0);
+            fillBarButtons(0);
+        }
         return TRUE;
     }
+    // The bars take their buttons while the sheet is still open, as the kit's
+    // sheet changes them: the frame then ignores what the bars tell of their controls.
     void OnOK() override
     {
-        for (UINT id : kBarIds)
+        for (UINT id : kBarIds) {
             if (auto* box = dynamic_cast<CButton*>(GetDlgItem(id)))
                 m_shown[id] = box->GetCheck() == BST_CHECKED;
+            CexpToolBar* bar = m_pFrame->GetToolBar(id);
+            if (bar && bar->GetButtons() != m_buttons[id])
+                bar->SetButtons(m_buttons[id]);
+        }
         CDialog::OnOK();
     }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
     {
-        if (LOWORD(wParam) == MAIN_IDC_BUTTON_GROUP && HIWORD(wParam) == CBN_SELCHANGE) {
+        const UINT id = LOWORD(wParam);
+        if (id == MAIN_IDC_BUTTON_GROUP && HIWORD(wParam) == CBN_SELCHANGE) {
             fillCommands();
+            return TRUE;
+        }
+        if (id == MAIN_IDC_EDITED_BAR && HIWORD(wParam) == CBN_SELCHANGE) {
+            fillBarButtons(0);
+            return TRUE;
+        }
+        if (id >= MAIN_IDC_ADD_BUTTON && id <= MAIN_IDC_BUTTON_DOWN && HIWORD(wParam) == BN_CLICKED) {
+            editBar(id);
             return TRUE;
         }
         return CDialog::OnCommand(wParam, lParam);
     }
 
 private:
-    // The chosen group's buttons by their tips, separators left out.
+    std::string textOf(UINT id) const
+    {
+        const Button* b = m_catalog.find(id);
+        return id == 0 ? "----" : b && b->tip ? b->tip : std::to_string(id);
+    }
+    // The chosen group's buttons by their texts, separators left out.
+    std::vector<UINT> groupCommands() const
+    {
+        std::vector<UINT> ids;
+        const int group = m_pGroups ? m_pGroups->GetCurSel() : -1;
+        if (group >= 0 && group < static_cast<int>(m_catalog.groups.size()))
+            for (UINT id : m_catalog.groups[group].ids)
+                if (id)
+                    ids.push_back(id);
+        return ids;
+    }
     void fillCommands()
     {
         if (!m_pCommands)
             return;
         m_pCommands->ResetContent();
-        const std::vector<BarDef> defs = barDefs();
-        const int group = m_pGroups->GetCurSel();
-        if (group < 0 || group >= static_cast<int>(defs.size()))
-            return;
-        for (const Button& b : defs[group].buttons)
-            if (b.id)
-                m_pCommands->AddString(J(b.tip).c_str());
+        for (UINT id : groupCommands())
+            m_pCommands->AddString(textOf(id).c_str());
         m_pCommands->SetCurSel(0);
+    }
+    std::vector<UINT>* editedButtons()
+    {
+        const int bar = m_pBar ? m_pBar->GetCurSel() : -1;
+        const std::vector<BarDef> defs = barDefs();
+        return bar >= 0 && bar < static_cast<int>(defs.size()) ? &m_buttons[defs[bar].id] : nullptr;
+    }
+    void fillBarButtons(int select)
+    {
+        std::vector<UINT>* buttons = editedButtons();
+        if (!m_pBarButtons || !buttons)
+            return;
+        m_pBarButtons->ResetContent();
+        for (UINT id : *buttons)
+            m_pBarButtons->AddString(textOf(id).c_str());
+        m_pBarButtons->SetCurSel(std::min(select, static_cast<int>(buttons->size()) - 1));
+    }
+    // The chosen command or a separator goes after the chosen button (a
+    // button a bar holds already is not added twice); the chosen button is
+    // removed or moves one place.
+    void editBar(UINT action)
+    {
+        std::vector<UINT>* buttons = editedButtons();
+        if (!buttons)
+            return;
+        const int count = static_cast<int>(buttons->size());
+        int at = m_pBarButtons ? m_pBarButtons->GetCurSel() : -1;
+        if (action == MAIN_IDC_ADD_BUTTON || action == MAIN_IDC_ADD_SEPARATOR) {
+            const std::vector<UINT> commands = groupCommands();
+            const int chosen = m_pCommands ? m_pCommands->GetCurSel() : -1;
+            UINT id = 0;
+            if (action == MAIN_IDC_ADD_BUTTON) {
+                if (chosen < 0 || chosen >= static_cast<int>(commands.size()))
+                    return;
+                id = commands[chosen];
+                if (std::find(buttons->begin(), buttons->end(), id) != buttons->end())
+                    return;
+            }
+            at = at < 0 ? count : at + 1;
+            buttons->insert(buttons->begin() + at, id);
+        } else if (at < 0 || at >= count) {
+            return;
+        } else if (action == MAIN_IDC_REMOVE_BUTTON) {
+            buttons->erase(buttons->begin() + at);
+        } else {
+            const int to = action == MAIN_IDC_BUTTON_UP ? at - 1 : at + 1;
+            if (to < 0 || to >= count)
+                return;
+            std::swap((*buttons)[at], (*buttons)[to]);
+            at = to;
+        }
+        fillBarButtons(std::max(at, 0));
     }
 
     CveltoMainFrame* m_pFrame;
+    ButtonCatalog m_catalog;
+    std::map<UINT, std::vector<UINT>> m_buttons;
     CComboBox* m_pGroups = nullptr;
     CComboBox* m_pCommands = nullptr;
+    CComboBox* m_pBar = nullptr;
+    CComboBox* m_pBarButtons = nullptr;
 };
 
 }  // namespace
@@ -775,6 +1027,38 @@ LRESULT CveltoMainFrame::OnBroadcastClose(UINT message, LPARAM lParam)
     return 0;
 }
 
+LRESULT CveltoMainFrame::OnToolBarWndNotify(WPARAM wParam, LPARAM lParam)
+{
+    // The sheet places the controls again while it changes the bars.
+    if (m_bCustomizingToolBars)
+        return 0;
+    const UINT control = LOWORD(wParam), code = HIWORD(wParam);
+    const HWND hwnd = reinterpret_cast<HWND>(lParam);
+    if (code == CCommandToolBar::NOTICE_CREATED) {
+        if (control == kStyleCombo && hwnd == m_wndStyleCombo.GetSafeHwnd())
+            m_hwndStyleCombo = hwnd;
+        else if (control == kKeywordCombo && hwnd == m_wndKeywordCombo.GetSafeHwnd())
+            m_hwndKeywordCombo = hwnd;
+        return 0;
+    }
+    // Only a box the bars announced is read: lParam is no window of anyone else's.
+    const bool known = hwnd && ((control == kStyleCombo && hwnd == m_hwndStyleCombo) ||
+                                (control == kKeywordCombo && hwnd == m_hwndKeywordCombo));
+    if (code != CCommandToolBar::NOTICE_RETURN || !known)
+        return 0;
+    CString text;
+    CWnd::FromHandle(hwnd)->GetWindowText(text);
+    if (text.IsEmpty())
+        return 0;
+    if (CveltoApp* app = veltoApp(); app && app->m_pAppParam)
+        app->m_pAppParam->AddKeywordHistory(text);
+    SetWebKeyword(text);
+    if (CveltoView* view = activePairView(this))
+        view->GetEdit()->ClearMarks(TRUE);
+    SendMessage(WM_COMMAND, MAIN_CMD_WEB_SEARCH, 0);
+    return 0;
+}
+
 void CveltoMainFrame::OnActivate(UINT nState)
 {
     if (nState == WA_INACTIVE)
@@ -802,6 +1086,8 @@ LRESULT CveltoMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return OnTmemSearchNotify(wParam, lParam);
     if (message == WM_SCRIPT_END_NOTIFY)
         return OnScriptEnd();
+    if (message == WM_SECTOOLBARWNDNOTIFY)
+        return OnToolBarWndNotify(wParam, lParam);
     if (message == 0x38FF)
         return 0;
     return CexpWorkbook::WindowProc(message, wParam, lParam);

@@ -39,9 +39,23 @@ enum : UINT {
     MAIN_INDICATOR_TM = 59149,
     MAIN_CMD_SCRIPT_STOP = 36162,
     MAIN_CMD_CUSTOMIZE_TOOLBARS = 36038,
+    // The buttons that are controls or open a menu on the kit's bars.
+    MAIN_CMD_STYLE_COMBO = 36169,
+    MAIN_CMD_KEYWORD_COMBO = 36222,
+    MAIN_CMD_TEXT_SIZE = 36209,
+    MAIN_MENU_TEXT_SIZE = 4,
+    MAIN_CMD_WEB_SEARCH = 36211,
     // The customisation sheet's boxes: the button groups and the commands of the chosen one.
     MAIN_IDC_BUTTON_GROUP = 20510,
     MAIN_IDC_GROUP_COMMANDS = 20511,
+    // The bar whose buttons are edited, its buttons, and what is done to them.
+    MAIN_IDC_EDITED_BAR = 20514,
+    MAIN_IDC_BAR_BUTTONS = 20515,
+    MAIN_IDC_ADD_BUTTON = 20516,
+    MAIN_IDC_ADD_SEPARATOR = 20517,
+    MAIN_IDC_REMOVE_BUTTON = 20518,
+    MAIN_IDC_BUTTON_UP = 20519,
+    MAIN_IDC_BUTTON_DOWN = 20520,
     MAIN_TIMER_CLOSE = 2006,
     MAIN_TIMER_UPDATE = 2008,
     MAIN_KEYWORD_HISTORY = 9,
@@ -73,6 +87,10 @@ public:
     // The application's translation-memory manager; with bNoCheck FALSE, only
     // while the library reports itself ready.
     virtual CtrmAccessManage* GetTrmAccessManage(BOOL bNoCheck);
+
+    // In the pop-up of the menu bar's "履歴(&H)" item: the nine newest pages
+    // of the history, newest first, in place of those shown before.
+    void FillHistoryMenu(CMenu* menu);
 
     CString GetWebKeyword() const;
     // Puts the keyword at the top of the history unless it is there already;
@@ -127,6 +145,8 @@ public:
     CDockPane m_wndTdicBar, m_wndEquivBar, m_wndTrmBar, m_wndBookmarkBar, m_wndAssignBar;
     CTrayIcon m_trayIcon;
     CComboBox m_wndStyleCombo, m_wndKeywordCombo;
+    // The boxes as their bars announced them.
+    HWND m_hwndStyleCombo = nullptr, m_hwndKeywordCombo = nullptr;
     int m_nStyleSel = -1;
     CString m_strScript;
 
@@ -142,6 +162,9 @@ protected:
     void OnActivate(UINT nState);
     LRESULT OnTmemSearchNotify(WPARAM wParam, LPARAM lParam);
     LRESULT OnScriptEnd();
+    // The bars' notices of their controls: a box placed (its window noted),
+    // the return key in the style or keyword box (the text searched on the web).
+    LRESULT OnToolBarWndNotify(WPARAM wParam, LPARAM lParam);
     void OnToolScriptEnd();
     void UpdateStatusPanes();
     void OnStyleComboSelect();

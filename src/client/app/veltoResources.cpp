@@ -41,6 +41,13 @@ platform::MenuItem viewMenu()
                   cmd(59393, "ステータス バー(&U)"), cmd(36038, "ツールバー(&C)...")});
 }
 
+// The browser's text sizes, largest first.
+platform::MenuItem textSizeMenu()
+{
+    return popup("文字のサイズ", {cmd(36214, "最大(&G)"), cmd(36215, "大(&L)"), cmd(36216, "中(&M)"),
+                                  cmd(36217, "小(&S)"), cmd(36218, "最小(&A)")});
+}
+
 platform::MenuItem windowMenu()
 {
     return popup("ウィンドウ(&W)",
@@ -236,15 +243,32 @@ void RegisterVeltoResources()
         IDR_VELTOTYPE_HTML,
         {fileMenu(true), viewMenu(),
          popup("Web(&W)", {cmd(36207, "戻る(&B)"), cmd(36208, "進む(&F)"), cmd(36205, "更新(&R)"), cmd(36206, "中止(&S)"),
-                           kSeparator, cmd(38019, "Web翻訳(&T)"), cmd(38020, "辞書引き(&D)"), cmd(38021, "辞書登録(&E)"),
-                           kSeparator, cmd(36221, "検索エンジンの選択(&E)"), cmd(36211, "Web検索(&S)")}),
+                           kSeparator, textSizeMenu(), kSeparator, cmd(38019, "Web翻訳(&T)"),
+                           cmd(38020, "辞書引き(&D)"), cmd(38021, "辞書登録(&E)"), kSeparator,
+                           cmd(36221, "検索エンジンの選択(&E)"), cmd(36211, "Web検索(&S)")}),
+         // The visited pages are put in below the URL item each time the menu opens.
+         popup("履歴(&H)", {cmd(36219, "URLを開く(&U)..."), kSeparator}),
          windowMenu(), helpMenu()});
-    const auto tabMenu = [](std::vector<platform::MenuItem> first) {
-        first.insert(first.end(), {kSeparator, cmd(38023, "左端に移動(&L)"), cmd(38025, "右端に移動(&R)"), kSeparator,
-                                   cmd(38027, "すべて閉じる(&X)")});
-        return popup("タブ", std::move(first));
+    platform::setMenuResource(
+        IDR_HTML_CONTEXT,
+        {popup("デフォルト", {cmd(36207, "戻る(&B)"), cmd(36208, "進む(&F)"), kSeparator, cmd(36205, "最新の情報に更新(&R)"),
+                              cmd(36206, "中止(&S)"), kSeparator, cmd(57642, "すべて選択(&A)"), kSeparator,
+                              cmd(57607, "印刷(&P)..."), cmd(57609, "印刷プレビュー(&V)"), kSeparator,
+                              cmd(36001, "プロパティ(&R)")}),
+         popup("コントロール", {cmd(57635, "切り取り(&T)"), cmd(57634, "コピー(&C)"), cmd(57637, "貼り付け(&P)"),
+                                kSeparator, cmd(57642, "すべて選択(&A)")}),
+         popup("テキスト選択", {cmd(57634, "コピー(&C)"), kSeparator, cmd(36004, "検索(&F)..."),
+                                cmd(36211, "Web検索(&S)"), kSeparator, cmd(38019, "Web翻訳(&T)"),
+                                cmd(38020, "辞書引き(&D)"), cmd(38021, "辞書登録(&E)...")}),
+         popup("アンカー", {cmd(36213, "新しいウィンドウで開く(&N)"), cmd(36212, "URLのコピー(&U)"),
+                            cmd(57634, "コピー(&C)"), kSeparator, cmd(36004, "検索(&F)..."), kSeparator,
+                            cmd(38020, "辞書引き(&D)"), cmd(38021, "辞書登録(&E)..."), kSeparator,
+                            cmd(36001, "プロパティ(&R)")}),
+         textSizeMenu()});
+    // Each kind's pop-up makes a new window of its kind.
+    const auto tabMenu = [](const char* kind, UINT newId) {
+        return popup(kind, {cmd(newId, "新規(&N)"), cmd(57602, "閉じる(&C)"), kSeparator, cmd(38023, "左端に移動(&L)"),
+                            cmd(38025, "右端に移動(&R)"), kSeparator, cmd(38027, "すべて閉じる(&X)")});
     };
-    const std::vector<platform::MenuItem> document = {cmd(57603, "上書き保存(&S)"), cmd(57602, "閉じる(&C)")};
-    platform::setMenuResource(IDR_WORKBOOK_TAB,
-                              {tabMenu(document), tabMenu(document), tabMenu({cmd(57602, "閉じる(&C)")})});
+    platform::setMenuResource(IDR_WORKBOOK_TAB, {tabMenu("EJ", 36100), tabMenu("JE", 36101), tabMenu("WEB", 36203)});
 }

@@ -15,6 +15,9 @@
 #define IDR_VELTOTYPE_EJ 611
 #define IDR_VELTOTYPE_JE 612
 #define IDR_VELTOTYPE_HTML 613
+// The browser view's context menus, by what was clicked; pop-up 4 holds
+// the text sizes (also under the web bar's button).
+#define IDR_HTML_CONTEXT 825
 // The tab menu of the workbook: one pop-up per sheet kind (EJ, JE, browser).
 #define IDR_WORKBOOK_TAB 849
 

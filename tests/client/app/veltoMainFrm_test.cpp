@@ -12,6 +12,7 @@
 #include "client/modules/util/utilRegMessages.h"
 #include "engineAccess.h"
 #include "platform/app.h"
+#include "platform/codepage.h"
 #include "platform/dialog.h"
 #include "platform/gdi.h"
 #include "platform/literal.h"
@@ -20,6 +21,12 @@
 #include "privateBus.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
@@ -282,7 +289,7 @@ TEST_F(MainFrameTest, TabClicksActivateAnotherSheetOrOpenTheMenuAndCloseTheActiv
     EXPECT_TRUE(menus.empty());
     click(0, Qt::RightButton, QEvent::MouseButtonPress);
     ASSERT_EQ(menus.size(), 1u);
-    EXPECT_EQ(menus[0], (std::vector<UINT>{57603, 57602, 38023, 38025, 38027}));
+    EXPECT_EQ(menus[0], (std::vector<UINT>{36100, 57602, 38023, 38025, 38027}));
     platform::setPopupMenuChooser(nullptr);
 
     click(1, Qt::MiddleButton, QEvent::MouseButtonRelease);
@@ -529,7 +536,7 @@ TEST_F(ToolBarSheetTest, CancelLeavesEveryBarAsItWas)
 
 TEST_F(ToolBarSheetTest, CommandsOfTheChosenButtonGroupAreListedWithoutSeparators)
 {
-    std::vector<std::string> groups, first, panes;
+    std::vector<std::string> groups, first, panes, other, menus;
     runSheet([&](CDialog& dlg) {
         groups = items(dlg.GetDlgItem(MAIN_IDC_BUTTON_GROUP));
         first = items(dlg.GetDlgItem(MAIN_IDC_GROUP_COMMANDS));
@@ -538,12 +545,30 @@ TEST_F(ToolBarSheetTest, CommandsOfTheChosenButtonGroupAreListedWithoutSeparator
         combo->SetCurSel(2);
         dlg.SendMessage(WM_COMMAND, MAKEWPARAM(MAIN_IDC_BUTTON_GROUP, CBN_SELCHANGE), 0);
         panes = items(dlg.GetDlgItem(MAIN_IDC_GROUP_COMMANDS));
+        combo->SetCurSel(5);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(MAIN_IDC_BUTTON_GROUP, CBN_SELCHANGE), 0);
+        other = items(dlg.GetDlgItem(MAIN_IDC_GROUP_COMMANDS));
+        combo->SetCurSel(6);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(MAIN_IDC_BUTTON_GROUP, CBN_SELCHANGE), 0);
+        menus = items(dlg.GetDlgItem(MAIN_IDC_GROUP_COMMANDS));
         dlg.SendMessage(WM_COMMAND, IDCANCEL, 0);
     });
-    EXPECT_EQ(groups, (std::vector<std::string>{J("標準"), J("翻訳"), J("ペインスイッチ"), "Web", J("翻訳メモリ")}));
+    EXPECT_EQ(groups, (std::vector<std::string>{J("標準"), J("翻訳"), J("ペインスイッチ"), "Web", J("翻訳メモリ"),
+                                                J("その他"), J("メニュー")}));
     EXPECT_EQ(first.size(), 10u);  // twelve places, two of them separators
     EXPECT_EQ(panes, (std::vector<std::string>{J("辞書ペイン"), J("訳語ペイン"), J("翻訳メモリペイン"),
                                                J("ブックマークペイン"), J("訳振りペイン")}));
+    EXPECT_EQ(other.size(), 16u);  // twenty places, four of them separators
+    EXPECT_EQ(other.front(), J("検索"));
+    EXPECT_EQ(other.back(), J("構文解析"));
+    // The menu commands once each, by their texts without mark and keys; a
+    // command a bar shows keeps that button's text.
+    const auto listed = [&](const char* text) { return std::count(menus.begin(), menus.end(), J(text)); };
+    EXPECT_EQ(listed("名前を付けて保存..."), 1);
+    EXPECT_EQ(listed("キーボードのカスタマイズ..."), 1);
+    EXPECT_EQ(listed("URLを開く..."), 1);
+    EXPECT_EQ(listed("開く"), 1);
+    EXPECT_EQ(listed("最近使ったファイル"), 0);  // the recent files' place is no command
 }
 
 // The main frame with application parameters of its own, and the pop-up it
@@ -707,3 +732,322 @@ TEST_F(MainFrameTest, SwitchesCheckWhileTheirPaneOrBarShows)
 }
 
 }  // namespace
+
+namespace {
+
+QToolBar* qtBar(CveltoMainFrame* frame, UINT id)
+{
+    return qobject_cast<QToolBar*>(frame->GetToolBar(id)->widget());
+}
+
+QAction* buttonAction(QToolBar* bar, UINT id)
+{
+    for (QAction* a : bar->actions())
+        if (!a->isSeparator() && a->data().toUInt() == id)
+            return a;
+    return nullptr;
+}
+
+// A browser window whose view would take the text sizes: it enables and
+// checks the medium size and keeps the commands it receives.
+class TextSizeSheet : public CexpWorksheet {
+public:
+    TextSizeSheet() : CexpWorksheet(2) {}
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override
+    {
+        if (nID < 36214 || nID > 36218 || pHandlerInfo)
+            return CexpWorksheet::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+        if (nCode == CN_UPDATE_COMMAND_UI) {
+            auto* ui = static_cast<CCmdUI*>(pExtra);
+            ui->Enable(nID != 36214);
+            ui->SetCheck(nID == 36216);
+        } else if (nCode == CN_COMMAND) {
+            received.push_back(nID);
+        }
+        return TRUE;
+    }
+    std::vector<UINT> received;
+};
+
+}  // namespace
+
+TEST_F(MainFrameWithParamTest, HistoryItemOfTheMenuBarShowsTheNineNewestPagesEachTimeItOpens)
+{
+    auto* web = new CexpWorksheet(2);
+    ASSERT_TRUE(web->LoadFrame(IDR_VELTOTYPE_HTML, WS_OVERLAPPEDWINDOW, frame, nullptr));
+    web->ActivateFrame();
+    auto historyMenu = [&]() -> QMenu* {
+        for (QAction* top : frame->mainWindow()->menuBar()->actions())
+            if (top->menu() && top->text() == platform::fromCp932(J("履歴(&H)").c_str()))
+                return top->menu();
+        return nullptr;
+    };
+    auto open = [&] {
+        QMenu* menu = historyMenu();
+        std::vector<std::pair<UINT, std::string>> items;
+        if (!menu)
+            return items;
+        emit menu->aboutToShow();
+        for (QAction* a : menu->actions())
+            items.emplace_back(a->isSeparator() ? 0 : a->data().toUInt(), a->isSeparator() ? "-" : platform::toCp932(a->text()));
+        return items;
+    };
+    const std::pair<UINT, std::string> openUrl{MAIN_CMD_OPEN_URL, J("URLを開く(&U)...")}, line{0, "-"};
+    ASSERT_NE(historyMenu(), nullptr);
+    EXPECT_EQ(open(), (std::vector<std::pair<UINT, std::string>>{openUrl, line}));  // no pages: left as it is
+    for (int i = 1; i <= 12; ++i)
+        param.m_webSearch.m_webPageName.emplace_back(("page" + std::to_string(i)).c_str());
+    std::vector<std::pair<UINT, std::string>> expected{openUrl, line};
+    for (int n = 1; n <= 9; ++n)
+        expected.emplace_back(37199 + n, "(&" + std::to_string(n) + ") page" + std::to_string(13 - n));
+    EXPECT_EQ(open(), expected);
+    // Opened again after a visit: the same nine places, the new page first.
+    param.m_webSearch.m_webPageName.emplace_back("page13");
+    const auto again = open();
+    ASSERT_EQ(again.size(), expected.size());
+    EXPECT_EQ(again[2], (std::pair<UINT, std::string>{37200, "(&1) page13"}));
+    EXPECT_EQ(again.back(), (std::pair<UINT, std::string>{37208, "(&9) page5"}));
+    // The pages shown stay once the history is emptied.
+    param.m_webSearch.m_webPageName.clear();
+    EXPECT_EQ(open(), again);
+    // The menu bar's menu is reached only while a pop-up of it is prepared.
+    EXPECT_EQ(frame->GetMenu(), nullptr);
+    web->DestroyWindow();
+}
+
+TEST_F(MainFrameWithParamTest, TextSizeButtonOpensTheSizesWithTheViewsStatesAndSendsTheChoice)
+{
+    auto* web = new TextSizeSheet;
+    ASSERT_TRUE(web->LoadFrame(IDR_VELTOTYPE_HTML, WS_OVERLAPPEDWINDOW, frame, nullptr));
+    web->ActivateFrame();
+    QAction* button = buttonAction(qtBar(frame, MAIN_BAR_WEB), MAIN_CMD_TEXT_SIZE);
+    ASSERT_NE(button, nullptr);
+    choice = 36217;
+    button->trigger();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].CommandIds(), (std::vector<UINT>{36214, 36215, 36216, 36217, 36218}));
+    EXPECT_TRUE(shown[0].IsGrayed(36214));
+    EXPECT_FALSE(shown[0].IsGrayed(36217));
+    EXPECT_TRUE(shown[0].IsChecked(36216));
+    EXPECT_EQ(web->received, std::vector<UINT>{36217});
+    // A greyed size sends nothing.
+    choice = 36214;
+    button->trigger();
+    EXPECT_EQ(web->received, std::vector<UINT>{36217});
+    web->DestroyWindow();
+}
+
+TEST_F(MainFrameWithParamTest, ReturnInTheKeywordBoxSearchesItUnlessTheBarsAreBeingCustomised)
+{
+    auto* box = qobject_cast<QComboBox*>(frame->m_wndKeywordCombo.widget());
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->lineEdit(), nullptr);
+    auto pressReturn = [&](const char* text) {
+        box->setEditText(QString::fromUtf8(text));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box->lineEdit(), &press);
+    };
+    const struct {
+        BOOL customizing;
+        const char* text;
+        bool taken;
+    } cases[] = {{FALSE, "apple", true}, {TRUE, "pear", false}, {FALSE, "", false}, {FALSE, "apple", true}};
+    for (const auto& c : cases) {
+        const size_t before = frame->GetKeywordList().size();
+        frame->m_bCustomizingToolBars = c.customizing;
+        pressReturn(c.text);
+        frame->m_bCustomizingToolBars = FALSE;
+        const std::vector<CString> list = frame->GetKeywordList();
+        const bool listed = std::find(list.begin(), list.end(), CString(c.text)) != list.end();
+        EXPECT_EQ(listed && *c.text, c.taken) << c.text << c.customizing;
+        EXPECT_LE(list.size(), before + 1) << c.text;  // "apple" the second time is not listed twice
+    }
+    EXPECT_EQ(frame->GetKeywordList().size(), 1u);
+    // A notice naming a window the bars never announced is not read.
+    const UINT notice = RegisterWindowMessageA("WM_SECTOOLBARWNDNOTIFY");
+    frame->m_wndStyleCombo.SetWindowText("");
+    frame->SendMessage(notice, MAKEWPARAM(6564, 0x201), reinterpret_cast<LPARAM>(frame->m_wndStyleCombo.GetSafeHwnd()));
+    EXPECT_EQ(frame->GetKeywordList().size(), 1u);
+}
+
+TEST_F(ToolBarSheetTest, ButtonsAreAddedRemovedAndMovedOnABarAndKeptForTheNextStart)
+{
+    frame->mainWindow()->show();
+    const std::vector<UINT> before = frame->GetToolBar(MAIN_BAR_STANDARD)->GetButtons();
+    ASSERT_EQ(before, (std::vector<UINT>{36100, 36101, 36203, 57601, 57603, 0, 57635, 57634, 57637, 0, 57607, 57666}));
+    auto pick = [](CDialog& dlg, UINT id, int index) {
+        auto* combo = dynamic_cast<CComboBox*>(dlg.GetDlgItem(id));
+        ASSERT_NE(combo, nullptr);
+        combo->SetCurSel(index);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), 0);
+    };
+    auto press = [](CDialog& dlg, UINT id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); };
+    std::vector<std::string> barButtons;
+    runSheet([&](CDialog& dlg) {
+        pick(dlg, MAIN_IDC_EDITED_BAR, 0);       // 標準
+        pick(dlg, MAIN_IDC_BUTTON_GROUP, 5);     // その他
+        pick(dlg, MAIN_IDC_GROUP_COMMANDS, 0);   // 検索 (36004)
+        pick(dlg, MAIN_IDC_BAR_BUTTONS, 1);      // after 新規 JE
+        press(dlg, MAIN_IDC_ADD_BUTTON);
+        press(dlg, MAIN_IDC_ADD_BUTTON);         // a button the bar holds is not added twice
+        press(dlg, MAIN_IDC_BUTTON_UP);          // 検索 before 新規 JE
+        pick(dlg, MAIN_IDC_BAR_BUTTONS, 3);      // 新規 Web
+        press(dlg, MAIN_IDC_REMOVE_BUTTON);
+        press(dlg, MAIN_IDC_ADD_SEPARATOR);      // after 開く, which took its place
+        barButtons = items(dlg.GetDlgItem(MAIN_IDC_BAR_BUTTONS));
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    const std::vector<UINT> after{36100, 36004, 36101, 57601, 0, 57603, 0, 57635, 57634, 57637, 0, 57607, 57666};
+    EXPECT_EQ(frame->GetToolBar(MAIN_BAR_STANDARD)->GetButtons(), after);
+    ASSERT_EQ(barButtons.size(), after.size());
+    EXPECT_EQ(barButtons[1], J("検索"));
+    EXPECT_EQ(barButtons[4], "----");
+    EXPECT_NE(buttonAction(qtBar(frame, MAIN_BAR_STANDARD), 36004), nullptr);
+    // The other bars and their controls are as they were.
+    EXPECT_NE(buttonAction(qtBar(frame, MAIN_BAR_WEB), MAIN_CMD_KEYWORD_COMBO), nullptr);
+
+    frame->DestroyWindow();
+    reopen();
+    EXPECT_EQ(frame->GetToolBar(MAIN_BAR_STANDARD)->GetButtons(), after);
+    app.WriteProfileString("WORKSPACE", "Buttons59392", "");  // the next tests start from the bars' own buttons
+}
+
+TEST_F(ToolBarSheetTest, ControlsMovedByTheSheetStillAnswerTheReturnKey)
+{
+    frame->mainWindow()->show();
+    runSheet([&](CDialog& dlg) {
+        auto* bar = dynamic_cast<CComboBox*>(dlg.GetDlgItem(MAIN_IDC_EDITED_BAR));
+        bar->SetCurSel(3);  // Web
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(MAIN_IDC_EDITED_BAR, CBN_SELCHANGE), 0);
+        auto* buttons = dynamic_cast<CComboBox*>(dlg.GetDlgItem(MAIN_IDC_BAR_BUTTONS));
+        buttons->SetCurSel(12);  // the keyword box, next to last
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(MAIN_IDC_BUTTON_UP, BN_CLICKED), 0);
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    const std::vector<UINT> web = frame->GetToolBar(MAIN_BAR_WEB)->GetButtons();
+    ASSERT_EQ(web.size(), 14u);
+    EXPECT_EQ(web[11], static_cast<UINT>(MAIN_CMD_KEYWORD_COMBO));
+    auto* box = qobject_cast<QComboBox*>(frame->m_wndKeywordCombo.widget());
+    box->setEditText("plum");
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(box->lineEdit(), &press);
+    EXPECT_EQ(frame->GetKeywordList(), std::vector<CString>{CString("plum")});
+    app.WriteProfileString("WORKSPACE", "Buttons59399", "");
+}
+
+TEST(TabOutline, SevenPointsFromTheBaseRoundTheFarEdgeRaisedAndWiderForTheActive3DTab)
+{
+    using Place = CexpWorkbook::TabPlace;
+    const RECT client{10, 50, 500, 400};
+    struct Case {
+        Place place;
+        std::array<POINT, 7> points;
+    };
+    const Case cases[] = {
+        // Tabs above, 3-D, the active tab second: 2 px further left, 4 wider, 2 higher.
+        {Place{client, 1, 0, 100, TRUE, FALSE, TRUE, FALSE},
+         {{{108, 46}, {108, 25}, {110, 25}, {210, 25}, {212, 25}, {212, 46}, {108, 46}}}},
+        // The same tab not active: its corner step down from the top.
+        {Place{client, 1, 0, 100, FALSE, FALSE, TRUE, FALSE},
+         {{{110, 46}, {110, 25}, {112, 27}, {208, 27}, {210, 25}, {210, 46}, {110, 46}}}},
+        // Flat, active, third of which one sheet before is hidden: neither wider nor shifted.
+        {Place{client, 2, 1, 100, TRUE, TRUE, TRUE, FALSE},
+         {{{110, 46}, {110, 25}, {112, 25}, {208, 25}, {210, 25}, {210, 46}, {110, 46}}}},
+        // Tabs below the documents, 3-D, first and not active.
+        {Place{client, 0, 0, 100, FALSE, FALSE, FALSE, FALSE},
+         {{{10, 404}, {10, 425}, {12, 427}, {108, 427}, {110, 425}, {110, 404}, {10, 404}}}},
+        // A pinned tab stands at the client's right end.
+        {Place{client, 3, 0, 80, FALSE, FALSE, TRUE, TRUE},
+         {{{420, 46}, {420, 25}, {422, 27}, {498, 27}, {500, 25}, {500, 46}, {420, 46}}}},
+    };
+    for (const Case& c : cases) {
+        const std::array<POINT, 7> got = CexpWorkbook::GetTabOutline(c.place);
+        for (size_t i = 0; i < 7; ++i) {
+            EXPECT_EQ(got[i].x, c.points[i].x) << "P" << i << " of tab " << c.place.position;
+            EXPECT_EQ(got[i].y, c.points[i].y) << "P" << i << " of tab " << c.place.position;
+        }
+    }
+}
+
+TEST_F(MainFrameTest, DraggedTabHighlightsTheTabUnderItAndDropsThere)
+{
+    frame->mainWindow()->show();
+    std::vector<CexpWorksheet*> made;
+    for (int i = 0; i < 4; ++i)
+        made.push_back(sheet(0));
+    QTabBar* tabs = frame->mdiArea()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    QApplication::processEvents();
+    auto centre = [&](int tab) {
+        const QPoint c = tabs->tabRect(tab).center();
+        return POINT{c.x(), c.y()};
+    };
+    auto highlighted = [&] {
+        std::vector<int> on;
+        for (CexpWorksheet* s : made)
+            on.push_back(s->m_bDropHighlight);
+        return on;
+    };
+    CexpDropTarget& target = frame->m_dropTarget;
+    std::unique_ptr<QMimeData> foreign(new QMimeData);
+    foreign->setText("0");
+    EXPECT_EQ(target.OnDragEnter(foreign.get(), centre(2)), static_cast<DROPEFFECT>(DROPEFFECT_NONE));
+    EXPECT_EQ(highlighted(), (std::vector<int>{0, 0, 0, 0}));
+
+    std::unique_ptr<QMimeData> data(CexpDropTarget::MakeDragData(0));
+    EXPECT_EQ(target.OnDragEnter(data.get(), centre(0)), static_cast<DROPEFFECT>(DROPEFFECT_NONE));  // on itself
+    EXPECT_EQ(target.m_nDragIndex, 0);
+    EXPECT_EQ(target.OnDragOver(centre(2)), static_cast<DROPEFFECT>(DROPEFFECT_MOVE));
+    EXPECT_EQ(highlighted(), (std::vector<int>{0, 0, 1, 0}));
+    EXPECT_EQ(CexpWorkbook::GetDropHighlight(), 2);
+    EXPECT_EQ(target.OnDragOver(centre(1)), static_cast<DROPEFFECT>(DROPEFFECT_MOVE));
+    EXPECT_EQ(highlighted(), (std::vector<int>{0, 1, 0, 0}));
+    target.OnDragLeave();
+    EXPECT_EQ(highlighted(), (std::vector<int>{0, 0, 0, 0}));
+
+    // Over a tab, then past the last one: the drop there moves nothing.
+    target.OnDragEnter(data.get(), centre(2));
+    const QRect last = tabs->tabRect(3);
+    EXPECT_EQ(target.OnDragOver(POINT{last.right() + 20, last.center().y()}), static_cast<DROPEFFECT>(DROPEFFECT_NONE));
+    EXPECT_FALSE(target.OnDrop());
+    EXPECT_EQ(kindsAndOrder(made), (std::vector<int>{0, 1, 2, 3}));
+
+    target.OnDragEnter(data.get(), centre(2));
+    EXPECT_TRUE(target.OnDrop());
+    EXPECT_EQ(kindsAndOrder(made), (std::vector<int>{1, 2, 0, 3}));
+    EXPECT_EQ(highlighted(), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(CexpWorkbook::GetDropHighlight(), -1);
+}
+
+TEST_F(MainFrameTest, TabStripIsPaintedInTheStylesColoursWithTheDropHighlight)
+{
+    frame->mainWindow()->resize(900, 600);
+    frame->mainWindow()->show();
+    const std::vector<CexpWorksheet*> made{sheet(0), sheet(0), sheet(0)};
+    QTabBar* tabs = frame->mdiArea()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    QApplication::processEvents();
+    auto colourAt = [&](QPoint at) {
+        const QColor c = tabs->grab().toImage().pixelColor(at);
+        return RGB(c.red(), c.green(), c.blue());
+    };
+    // Inside a tab that is not the active one (the last), away from its edges.
+    const QPoint inFirst = tabs->tabRect(0).center() + QPoint(-30, 6);
+    const QPoint pastTabs(tabs->tabRect(2).right() + 30, tabs->height() / 2);
+    ASSERT_LT(pastTabs.x(), tabs->width());
+    struct Case {
+        BOOL flat;
+        int highlight;
+        COLORREF inFirst, strip;
+    };
+    const COLORREF light = CexpWorkbook::LightenHighlight(GetSysColor(COLOR_BTNHIGHLIGHT));
+    for (const Case& c : {Case{FALSE, -1, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNFACE)},
+                          Case{FALSE, 0, GetSysColor(COLOR_INACTIVEBORDER), GetSysColor(COLOR_BTNFACE)},
+                          Case{TRUE, -1, light, light}}) {
+        frame->SetFlatTabs(c.flat);
+        frame->SetDropHighlight(c.highlight);
+        EXPECT_EQ(colourAt(inFirst), c.inFirst) << c.flat << c.highlight;
+        EXPECT_EQ(colourAt(pastTabs), c.strip) << c.flat << c.highlight;
+    }
+    frame->SetDropHighlight(-1);
+}
