@@ -622,6 +622,13 @@ void CveltoMainFrame::UpdateStatusPanes()
 
 BOOL CveltoMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
+    // Asked whether a handler exists (an item without an update handler is
+    // enabled only then): the commands this frame runs itself.
+    if (nCode == CN_COMMAND && pHandlerInfo &&
+        (switchedBar(nID) || nID == 38023 || nID == 38025 || nID == 38027 || nID == MAIN_CMD_SCRIPT_STOP ||
+         nID == MAIN_CMD_CUSTOMIZE_TOOLBARS || nID == MAIN_CMD_SEARCH_ENGINE ||
+         (nID >= MAIN_ID_SEARCH_ENGINE_FIRST && nID <= MAIN_ID_SEARCH_ENGINE_LAST)))
+        return TRUE;
     if (nCode == CN_COMMAND && !pHandlerInfo) {
         if (const UINT bar = switchedBar(nID)) {
             if (CWnd* w = switchedWindow(bar))

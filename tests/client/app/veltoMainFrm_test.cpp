@@ -1051,3 +1051,17 @@ TEST_F(MainFrameTest, TabStripIsPaintedInTheStylesColoursWithTheDropHighlight)
     }
     frame->SetDropHighlight(-1);
 }
+
+TEST_F(MainFrameTest, CommandsTheFrameRunsAreEnabledWithoutAnUpdateHandlerOfTheirOwn)
+{
+    auto enabled = [&](UINT id) {
+        CCmdUI ui;
+        ui.m_nID = id;
+        ui.DoUpdate(frame, TRUE);
+        return ui.enabled();
+    };
+    for (UINT id : {static_cast<UINT>(MAIN_CMD_CUSTOMIZE_TOOLBARS), 38027u, static_cast<UINT>(MAIN_CMD_SCRIPT_STOP),
+                    37220u})
+        EXPECT_TRUE(enabled(id)) << id;
+    EXPECT_FALSE(enabled(36999));  // a command nobody runs
+}
