@@ -1,8 +1,9 @@
 // Frame windows: menus from resources route commands to the frame and the
 // application, update handlers set the items, the recent-file list shows in
 // the menu and the profile keeps it, pop-ups built item by item, placement
-// round trip.
+// round trip, a tool bar's buttons kept in the profile.
 #include "platform/app.h"
+#include "platform/bars.h"
 #include "platform/frame.h"
 #include "platform/menu.h"
 #include "platform/recentfiles.h"
@@ -254,3 +255,35 @@ TEST(RecentFileList, RemoveShiftsLaterEntriesUp)
 }
 
 }  // namespace
+
+TEST_F(Frames, ToolBarButtonsComeBackFromTheProfileWithoutThoseTheBarNoLongerKnows)
+{
+    app.SetRegistryKey("QuillonTest");
+    CCommandToolBar bar;
+    ASSERT_TRUE(bar.Create(&frame, 59500, "Bar", {{kFrameCmd, nullptr, "F", "Frame"}, {0, nullptr, nullptr, nullptr},
+                                                  {kAppCmd, nullptr, "A", "App"}},
+                           0x2000));
+    bar.AddKnownButtons({{kDisabledCmd, nullptr, "D", "Disabled"}});
+    const std::vector<UINT> own{kFrameCmd, 0, kAppCmd};
+    EXPECT_EQ(bar.GetButtons(), own);
+    const struct {
+        const char* saved;
+        std::vector<UINT> loaded;
+    } cases[] = {
+        {"", own},  // nothing saved: the bar keeps its own buttons
+        {"40003,0,40001", {kDisabledCmd, 0, kFrameCmd}},
+        {"40001,49999,x,40002", {kFrameCmd, kAppCmd}},  // unknown ids and text are left out
+    };
+    for (const auto& c : cases) {
+        bar.SetButtons(own);
+        app.WriteProfileString("WORKSPACE", "Buttons59500", c.saved);
+        EXPECT_EQ(bar.LoadButtons("WORKSPACE"), *c.saved != 0) << c.saved;
+        EXPECT_EQ(bar.GetButtons(), c.loaded) << c.saved;
+    }
+    // A saved bar comes back as it was.
+    bar.SetButtons({kAppCmd, kDisabledCmd});
+    ASSERT_TRUE(bar.SaveButtons("WORKSPACE"));
+    bar.SetButtons(own);
+    ASSERT_TRUE(bar.LoadButtons("WORKSPACE"));
+    EXPECT_EQ(bar.GetButtons(), (std::vector<UINT>{kAppCmd, kDisabledCmd}));
+}
