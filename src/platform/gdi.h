@@ -48,8 +48,6 @@
 #define VK_DELETE 0x2E
 #define VK_APPS 0x5D
 #define VK_F1 0x70
-#define VK_F10 0x79
-#define VK_F12 0x7B
 #endif
 
 // Mouse message flags.
