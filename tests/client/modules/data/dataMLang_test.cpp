@@ -435,10 +435,14 @@ TEST_F(ConvertEncodingFiles, ToAsciiKeepsAsciiAndMarksEveryOtherCharacter)
                       CString(J("エンコード処理中に一部変換できない文字がありました。(？マークが該当箇所です)\n")));
         }
     }
-    // Read as ASCII a Shift-JIS text stands as it is.
+    // Read as ASCII a Shift-JIS text stands as it is, and so does an ASCII
+    // text written out without a chosen code page.
     std::string in = write("in.txt", J("Cat 猫\r\n"));
     EXPECT_EQ(convert(in, dir() + "back.txt", 20127, true), 0);
     EXPECT_FALSE(exists(dir() + "back.txt"));
+    std::string plain = write("plain.txt", "Plain words.\r\n");
+    EXPECT_EQ(convert(plain, dir() + "detected.txt", 0, false), 0);
+    EXPECT_FALSE(exists(dir() + "detected.txt"));
 }
 
 // Files of several read blocks with characters cut by chunk edges all
