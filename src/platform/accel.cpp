@@ -1,5 +1,7 @@
 // Accelerator tables as owned entry lists behind opaque handles.
 #include "platform/accel.h"
+#include "platform/gdi.h"
+#include "platform/window.h"
 
 #include <map>
 #include <memory>
@@ -83,4 +85,30 @@ BOOL DestroyAcceleratorTable(HACCEL hAccel)
         return FALSE;
     delete hAccel;
     return TRUE;
+}
+
+int TranslateAcceleratorA(HWND hWnd, HACCEL hAccTable, MSG* lpMsg)
+{
+    if (!hWnd || !hAccTable || !lpMsg || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN))
+        return 0;
+    BYTE held = 0;
+    if (GetKeyState(VK_SHIFT) < 0)
+        held |= FSHIFT;
+    if (GetKeyState(VK_CONTROL) < 0)
+        held |= FCONTROL;
+    if (GetKeyState(VK_MENU) < 0)
+        held |= FALT;
+    WORD cmd = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock());
+        for (const ACCEL& a : hAccTable->entries)
+            if ((a.fVirt & FVIRTKEY) && a.key == lpMsg->wParam && (a.fVirt & (FSHIFT | FCONTROL | FALT)) == held) {
+                cmd = a.cmd;
+                break;
+            }
+    }
+    if (!cmd)
+        return 0;
+    SendMessageA(hWnd, WM_COMMAND, MAKEWPARAM(cmd, 1), 0);
+    return 1;
 }

@@ -20,6 +20,7 @@ struct ACCEL {
 
 struct HACCEL__;
 typedef HACCEL__* HACCEL;
+struct MSG;
 
 namespace platform {
 
@@ -38,3 +39,9 @@ int CopyAcceleratorTable(HACCEL hAccel, ACCEL* entries, int count);
 HACCEL CreateAcceleratorTable(const ACCEL* entries, int count);
 // Only tables made by CreateAcceleratorTable are destroyed.
 BOOL DestroyAcceleratorTable(HACCEL hAccel);
+// A key press (WM_KEYDOWN, WM_SYSKEYDOWN) that matches a virtual-key entry of
+// the table, Shift, Ctrl and Alt exactly as the entry says, is sent to hWnd as
+// WM_COMMAND with the entry's command and 1 in the high word (an accelerator);
+// nonzero then. The program's tables hold virtual-key entries only.
+int TranslateAcceleratorA(HWND hWnd, HACCEL hAccTable, MSG* lpMsg);
+#define TranslateAccelerator TranslateAcceleratorA

@@ -115,10 +115,19 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
     if (QWidget* client = createClient())
         w->setCentralWidget(client);
     loadMenu(w, nIDResource);
+    m_hAccelTable = LoadAccelerators(nIDResource);
     if (takeResourceTitle(nIDResource))
         SetWindowText(m_strTitle);
     w->resize(800, 600);
     return createClientOrDestroy(pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr, dwDefaultStyle, pContext, 800, 600);
+}
+
+BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST)
+        return FALSE;
+    HACCEL hAccel = GetDefaultAccelerator();
+    return hAccel && TranslateAccelerator(m_hWnd, hAccel, pMsg);
 }
 
 BOOL CFrameWnd::takeResourceTitle(UINT nIDResource)

@@ -2,6 +2,7 @@
 // command routing and update handlers, and the status bar.
 #pragma once
 
+#include "platform/accel.h"
 #include "platform/stdids.h"
 #include "platform/window.h"
 
@@ -116,6 +117,13 @@ public:
     // Set by the menu layer around OnInitMenuPopup.
     CMenu* m_pShownMenu = nullptr;
 
+    // Keys go through the frame's accelerator table to the frame.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    // The table the frame translates keys with; null for none.
+    virtual HACCEL GetDefaultAccelerator() { return m_hAccelTable; }
+    // The accelerator table of the frame's resource, loaded with the frame.
+    HACCEL m_hAccelTable = nullptr;
+
     // The frame's QMainWindow (inside the sub-window for a document window).
     QMainWindow* mainWindow() const;
     UINT menuResource() const { return m_nIDResource; }
@@ -200,6 +208,9 @@ public:
     BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) override;
 
     CMDIFrameWnd* GetMDIFrame() const;
+    // A document window has no menu of its own: its keys become commands of
+    // the MDI frame.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     void MDIActivate();
     void MDIDestroy();
     void MDIMaximize();

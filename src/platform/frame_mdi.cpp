@@ -278,6 +278,7 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
     }
     sub->installEventFilter(new SubWindowCloser(m_hWnd, sub));
     syncTab(sub);
+    m_hAccelTable = LoadAccelerators(nIDResource);
     takeResourceTitle(nIDResource);
     return createClientOrDestroy(mdi->m_hWnd, dwDefaultStyle, pContext, 0, 0);
 }
@@ -285,6 +286,15 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
 CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const
 {
     return dynamic_cast<CMDIFrameWnd*>(CWnd::FromHandle(m_hMDIFrame));
+}
+
+BOOL CMDIChildWnd::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST)
+        return FALSE;
+    HACCEL hAccel = GetDefaultAccelerator();
+    CMDIFrameWnd* frame = GetMDIFrame();
+    return hAccel && frame && TranslateAccelerator(frame->m_hWnd, hAccel, pMsg);
 }
 
 void CMDIChildWnd::MDIActivate()

@@ -70,12 +70,15 @@ UINT virtualKey(int key)
         {Qt::Key_Home, VK_HOME},      {Qt::Key_Left, VK_LEFT},     {Qt::Key_Up, VK_UP},
         {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},     {Qt::Key_Delete, VK_DELETE},
         {Qt::Key_Menu, VK_APPS},      {Qt::Key_Shift, VK_SHIFT},   {Qt::Key_Control, VK_CONTROL},
+        {Qt::Key_Alt, VK_MENU},       {Qt::Key_Insert, VK_INSERT},
     };
     auto it = keys.find(key);
     if (it != keys.end())
         return it->second;
     if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
         return static_cast<UINT>(key);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
     return 0;
 }
 
@@ -139,7 +142,8 @@ SHORT GetKeyState(int nVirtKey)
 {
     Qt::KeyboardModifiers m = g_inEvent ? g_eventModifiers : QGuiApplication::keyboardModifiers();
     bool down = (nVirtKey == VK_SHIFT && (m & Qt::ShiftModifier)) ||
-                (nVirtKey == VK_CONTROL && (m & Qt::ControlModifier));
+                (nVirtKey == VK_CONTROL && (m & Qt::ControlModifier)) ||
+                (nVirtKey == VK_MENU && (m & Qt::AltModifier));
     return down ? SHORT(0x8000) : SHORT(0);
 }
 
@@ -457,6 +461,22 @@ void Surface::sendBytes(const std::string& bytes)
 {
     for (unsigned char b : bytes)
         m_input->surfaceChar(b);
+}
+
+bool preTranslateKey(QWidget* receiver, const QKeyEvent* e)
+{
+    const UINT vk = virtualKey(e->key());
+    const HWND h = handleOf(receiver);
+    if (!vk || !h)
+        return false;
+    EventScope scope(e->modifiers());
+    MSG msg;
+    msg.hwnd = h;
+    msg.message = (e->modifiers() & Qt::AltModifier) ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    msg.wParam = vk;
+    // Repeat count 1; bit 30 for a key that was already down.
+    msg.lParam = 1 | (e->isAutoRepeat() ? LPARAM(1) << 30 : 0);
+    return preTranslateMessage(&msg) != FALSE;
 }
 
 void Surface::keyPressEvent(QKeyEvent* e)

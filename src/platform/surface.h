@@ -12,10 +12,16 @@
 #include <memory>
 #include <string>
 
+class QKeyEvent;
 class QScrollBar;
 class QTimer;
 
 namespace platform {
+
+// A key pressed in `receiver`'s window, offered as WM_KEYDOWN (WM_SYSKEYDOWN
+// with Alt held) to the windows' PreTranslateMessage before the widget sees
+// it (preTranslateMessage); true when a window took it.
+bool preTranslateKey(QWidget* receiver, const QKeyEvent* e);
 
 // What a painted window receives, in Windows terms: virtual keys, CP932 bytes
 // (an input-method commit arrives as the bytes of its CP932 text, two per

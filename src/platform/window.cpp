@@ -3,12 +3,14 @@
 #include "platform/window.h"
 #include "platform/app.h"
 #include "platform/broadcast.h"
+#include "platform/surface.h"
 
 #include <atomic>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -255,6 +257,10 @@ bool Pump::event(QEvent* e)
 bool Pump::eventFilter(QObject* watched, QEvent* e)
 {
     const QEvent::Type type = e->type();
+    if (type == QEvent::KeyPress) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        return w && platform::preTranslateKey(w, static_cast<QKeyEvent*>(e));
+    }
     if (type == QEvent::UpdateRequest) {
         auto* w = qobject_cast<QWidget*>(watched);
         return w && w->isWindow() && !PaintPacer::of(w)->admit();

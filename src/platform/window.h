@@ -31,6 +31,15 @@ class CFrameWnd;
 #define WA_INACTIVE 0
 #define WA_ACTIVE 1
 #define WM_QUIT 0x0012
+// Keyboard messages: a key pressed (WM_SYSKEYDOWN while Alt is held); wParam
+// the virtual key. The range WM_KEYFIRST..WM_KEYLAST holds every keyboard message.
+#define WM_KEYFIRST 0x0100
+#define WM_KEYDOWN 0x0100
+#define WM_KEYUP 0x0101
+#define WM_CHAR 0x0102
+#define WM_SYSKEYDOWN 0x0104
+#define WM_SYSKEYUP 0x0105
+#define WM_KEYLAST 0x0109
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
 #define WM_TIMER 0x0113
@@ -139,6 +148,10 @@ namespace platform {
 
 // Processes every pending event and posted message once.
 void pumpMessages();
+// Offers a message to PreTranslateMessage of its window and then of each
+// parent up to the top-level window, as the class library's message loop does
+// before it dispatches; TRUE when one of them took it.
+BOOL preTranslateMessage(MSG* msg);
 // The window whose widget is `widget` or its nearest ancestor in the table.
 HWND handleOf(const QWidget* widget);
 // The child windows of `parent`, in the order they were created.
@@ -200,6 +213,9 @@ public:
 
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // A message on its way to this window or one of its children; TRUE keeps
+    // it from being dispatched.
+    virtual BOOL PreTranslateMessage(MSG* pMsg);
 
 protected:
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);

@@ -222,9 +222,35 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     return TRUE;
 }
 
+BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+
+BOOL platform::preTranslateMessage(MSG* msg)
+{
+    for (HWND h = msg ? msg->hwnd : nullptr; h; h = GetParent(h)) {
+        CWnd* wnd = CWnd::FromHandle(h);
+        if (wnd && wnd->PreTranslateMessage(msg))
+            return TRUE;
+        // The walk ends at the top-level window: a dialog's keys never reach
+        // the frame that owns it.
+        QWidget* widget = platformWidgetOf(h);
+        if (!widget || widget->isWindow())
+            break;
+    }
+    return FALSE;
+}
+
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT nID = LOWORD(wParam);
+    // A key runs its command only while the command is enabled, as a key of a
+    // greyed menu item does nothing.
+    if (!lParam && HIWORD(wParam) == 1) {
+        CCmdUI state;
+        state.m_nID = nID;
+        state.DoUpdate(this, FALSE);
+        if (!state.enabled())
+            return TRUE;
+    }
     // Menus and accelerators (no control window) are plain commands.
     const int nCode = lParam ? static_cast<int>(HIWORD(wParam)) : CN_COMMAND;
     return OnCmdMsg(nID, nCode, nullptr, nullptr);

@@ -1,7 +1,9 @@
 // Frame windows: menus from resources route commands to the frame and the
 // application, update handlers set the items, the recent-file list shows in
 // the menu and the profile keeps it, pop-ups built item by item, placement
-// round trip, a tool bar's buttons kept in the profile.
+// round trip, keys through the frame's accelerator table, a tool bar's
+// buttons kept in the profile.
+#include "platform/accel.h"
 #include "platform/app.h"
 #include "platform/bars.h"
 #include "platform/frame.h"
@@ -13,6 +15,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <QMainWindow>
@@ -36,7 +39,9 @@ class TestApp : public CWinApp {
 public:
     std::vector<UINT> recent;
     int appCommands = 0;
+    int disabledCommands = 0;
     void OnAppCmd() { ++appCommands; }
+    void OnDisabledCmd() { ++disabledCommands; }
     void OnRecent(UINT id) { recent.push_back(id); }
     void OnUpdateDisabled(CCmdUI* ui) { ui->Enable(FALSE); }
     std::vector<std::string> opened;
@@ -51,6 +56,7 @@ public:
 BEGIN_MESSAGE_MAP(TestApp, CWinApp)
 ON_COMMAND(kAppCmd, &TestApp::OnAppCmd)
 ON_COMMAND_RANGE(57616, 57631, &TestApp::OnRecent)
+ON_COMMAND(kDisabledCmd, &TestApp::OnDisabledCmd)
 ON_UPDATE_COMMAND_UI(kDisabledCmd, &TestApp::OnUpdateDisabled)
 END_MESSAGE_MAP()
 
@@ -84,6 +90,9 @@ protected:
                                             {kNoHandlerCmd, "Nothing", {}},
                                             {},
                                             {57616, "Recent", {}}}}});
+        platform::setAcceleratorResource(kMenu, {{FVIRTKEY | FCONTROL, 'F', kFrameCmd},
+                                                 {FVIRTKEY, 0x74 /* F5 */, kAppCmd},
+                                                 {FVIRTKEY | FCONTROL | FSHIFT, 'D', kDisabledCmd}});
         ASSERT_TRUE(frame.LoadFrame(kMenu));
         menu = frame.mainWindow()->menuBar()->actions().at(0)->menu();
         ASSERT_NE(menu, nullptr);
@@ -195,6 +204,80 @@ TEST_F(Frames, BuiltPopupKeepsItsChecksAndSendsOnlyAnEnabledChoice)
     EXPECT_EQ(frame.frameCommands, 1);  // the choice went to the owner
     popup.DestroyMenu();
     EXPECT_TRUE(popup.m_items.empty());
+}
+
+// A widget that counts the keys that reach it.
+class KeyCounter : public QWidget {
+public:
+    using QWidget::QWidget;
+    int keys = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent*) override { ++keys; }
+};
+
+TEST_F(Frames, KeysInAChildWindowBecomeTheFrameTableCommandsAndNeverReachTheChild)
+{
+    CWnd child;
+    auto* counter = new KeyCounter;
+    ASSERT_TRUE(child.Create(counter, &frame));
+    const struct {
+        const char* what;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int frameCommands, appCommands;
+        bool translated;
+    } cases[] = {
+        {"Ctrl+F", Qt::Key_F, Qt::ControlModifier, 1, 0, true},
+        {"F alone", Qt::Key_F, Qt::NoModifier, 0, 0, false},
+        {"Ctrl+Shift+F: the modifiers must match", Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier, 0, 0, false},
+        {"F5", Qt::Key_F5, Qt::NoModifier, 0, 1, true},
+        {"Ctrl+Shift+D: the key of a disabled command", Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier, 0, 0,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame.frameCommands = app.appCommands = counter->keys = 0;
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+        QCoreApplication::sendEvent(counter, &press);
+        EXPECT_EQ(frame.frameCommands, c.frameCommands);
+        EXPECT_EQ(app.appCommands, c.appCommands);
+        // A translated key is gone; any other goes on to the child.
+        EXPECT_EQ(counter->keys, c.translated ? 0 : 1);
+    }
+    EXPECT_EQ(app.disabledCommands, 0);
+}
+
+TEST_F(Frames, KeysOfAnOwnedTopLevelWindowStayThere)
+{
+    CWnd dialog;
+    auto* counter = new KeyCounter(frame.widget(), Qt::Dialog);
+    ASSERT_TRUE(dialog.Create(counter, &frame));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F, Qt::ControlModifier);
+    QCoreApplication::sendEvent(counter, &press);
+    EXPECT_EQ(frame.frameCommands, 0);
+    EXPECT_EQ(counter->keys, 1);
+}
+
+TEST_F(Frames, OnlyKeyDownMessagesOfATableAreTranslated)
+{
+    const ACCEL entries[] = {{FVIRTKEY, 0x74, kFrameCmd}};
+    HACCEL table = CreateAcceleratorTable(entries, 1);
+    ASSERT_NE(table, nullptr);
+    const HWND h = frame.GetSafeHwnd();
+    MSG msg;
+    msg.hwnd = h;
+    msg.wParam = 0x74;
+    for (UINT message : {UINT(WM_KEYUP), UINT(WM_CHAR)}) {
+        msg.message = message;
+        EXPECT_EQ(TranslateAccelerator(h, table, &msg), 0) << message;
+    }
+    EXPECT_EQ(frame.frameCommands, 0);
+    msg.message = WM_KEYDOWN;
+    EXPECT_EQ(TranslateAccelerator(h, nullptr, &msg), 0);
+    EXPECT_EQ(TranslateAccelerator(h, table, &msg), 1);
+    EXPECT_EQ(frame.frameCommands, 1);
+    EXPECT_TRUE(DestroyAcceleratorTable(table));
 }
 
 TEST_F(Frames, PlacementRoundTrip)

@@ -1328,3 +1328,13 @@ BOOL CveltoApp::CheckSharedFilesOnBoot()
     // Shared files are disabled in this build.
     return TRUE;
 }
+
+BOOL CveltoApp::HasUserAccelerators() const { return m_pAccelDataMgr && m_pAccelDataMgr->IsInitialized(); }
+
+BOOL CveltoApp::TranslateUserAccelerator(int resourceId, MSG* pMsg) const
+{
+    if (pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST || !HasUserAccelerators() || !m_pMainWnd)
+        return FALSE;
+    HACCEL table = m_pAccelDataMgr->GetAccelTable(resourceId);
+    return table && TranslateAccelerator(m_pMainWnd->GetSafeHwnd(), table, pMsg);
+}

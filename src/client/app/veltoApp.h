@@ -51,6 +51,12 @@ public:
     CtrmAccessManage* GetTrmAccessManage() const { return m_pTrmAccess; }
     // Null until the start has made it, and after the exit.
     CoptAccelDataMgr* GetAccelDataMgr() const { return m_pAccelDataMgr; }
+    // Whether the user's accelerator tables are in force; the frames then drop
+    // the tables of their resources.
+    BOOL HasUserAccelerators() const;
+    // A key message through the user's table of menu resource `resourceId`,
+    // its command sent to the main window; FALSE when no user table took it.
+    BOOL TranslateUserAccelerator(int resourceId, MSG* pMsg) const;
     CveltoApp();
     ~CveltoApp() override;
 

@@ -130,6 +130,23 @@ DcmdTrsRunInfo* CveltoChildFrame::GetRunInfo()
     return view ? &view->m_runInfo : nullptr;
 }
 
+BOOL CveltoChildFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
+{
+    if (!CexpWorksheet::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext))
+        return FALSE;
+    if (CveltoApp* app = veltoApp(); app && app->HasUserAccelerators())
+        m_hAccelTable = nullptr;
+    return TRUE;
+}
+
+BOOL CveltoChildFrame::PreTranslateMessage(MSG* pMsg)
+{
+    CveltoApp* app = veltoApp();
+    if (app && app->TranslateUserAccelerator(static_cast<int>(menuResource()), pMsg))
+        return TRUE;
+    return CexpWorksheet::PreTranslateMessage(pMsg);
+}
+
 BOOL CveltoChildFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext)
 {
     // A pair window's document parameters: defaults and registry, then its

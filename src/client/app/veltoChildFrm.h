@@ -101,6 +101,11 @@ public:
     int m_bIconPhase = 1;
     int m_nSheetIcon = 0, m_nSavedIcon = 0;  // icon resource shown on the tab
 
+    using CexpWorksheet::LoadFrame;
+    BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) override;
+    // Keys through the user's table of the window's menu while it is in force.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
 protected:
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -263,6 +263,8 @@ BOOL CveltoMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pP
 {
     if (!CexpWorkbook::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd))
         return FALSE;
+    if (CveltoApp* app = veltoApp(); app && app->HasUserAccelerators())
+        m_hAccelTable = nullptr;
     if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(kIndicators, kIndicatorCount))
         return FALSE;
     m_pMsgApi = std::make_unique<CmsgApi>(m_hWnd, platform::appTitle().c_str(), platform::appTitle().c_str());
@@ -395,6 +397,14 @@ CtrmAccessManage* CveltoMainFrame::GetTrmAccessManage(BOOL bNoCheck)
     CveltoApp* app = veltoApp();
     CtrmAccessManage* trm = app ? app->GetTrmAccessManage() : nullptr;
     return trm && (bNoCheck || trm->IsReady()) ? trm : nullptr;
+}
+
+BOOL CveltoMainFrame::PreTranslateMessage(MSG* pMsg)
+{
+    CveltoApp* app = veltoApp();
+    if (app && app->TranslateUserAccelerator(IDR_MAINFRAME, pMsg))
+        return TRUE;
+    return CexpWorkbook::PreTranslateMessage(pMsg);
 }
 
 // The key texts first: the update handlers may still change an item's text.

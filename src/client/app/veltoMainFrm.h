@@ -78,6 +78,8 @@ public:
                    CWnd* pParentWnd = nullptr) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Keys through the user's table of the main menu while it is in force.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) override;
 
     // The translation-memory library: whether it claims a command code, and

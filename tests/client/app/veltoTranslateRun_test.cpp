@@ -10,6 +10,7 @@
 #include "dataNBase.h"
 #include "dataNIo.h"
 #include "msgApi.h"
+#include "optAccelDataMgr.h"
 #include "platform/dialog.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
@@ -291,6 +292,69 @@ TEST_F(WorkbenchTranslateRun, TwoEJWindowsInMultiServerModeTranslateAtOnceEachWi
         }
     // Each window's translations are of its own sentences.
     EXPECT_NE(std::string(windows[0].model->GetText(1, 1, 1)), std::string(windows[1].model->GetText(1, 1, 1)));
+
+    closeWithoutSaving(main);
+}
+
+// Keys typed in the pane of a pair window become the menus' commands through
+// the user's key table of the window's menu: Ctrl+T translates the caret's
+// sentence; once the user gives the command another key, only that key does.
+TEST_F(WorkbenchTranslateRun, CtrlTTypedInThePaneTranslatesTheCaretSentenceThroughTheUserKeys)
+{
+    auto* main = start(FALSE);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(app.HasUserAccelerators());
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+    ASSERT_NE(frame, nullptr);
+    CveltoView* view = frame->GetPairView();
+    ASSERT_NE(view, nullptr);
+    CveltoEdit* pane = view->GetEdit();
+    CdataNBase* model = pane->GetModel();
+    const std::string text = work + "/keys.txt";
+    std::ofstream(text, std::ios::binary) << "The dog is here.\r\nA cat eats a pen.\r\n";
+    model->DeleteSentence(1, 1);
+    ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), 2);
+    pane->Redraw(1, 1, -1, 6);
+
+    auto type = [&](int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(pane->widget(), &press);
+    };
+    auto runEnds = [&] { return pumpUntil([&] { return view->m_runInfo.nKind == 0 && !pane->IsTranslating(); }, 60000); };
+
+    pane->SetCaretPos(2, 0, 0, 0, 1, 0);
+    type(Qt::Key_T, Qt::ControlModifier);
+    EXPECT_NE(view->m_runInfo.nKind, 0);
+    ASSERT_TRUE(runEnds());
+    EXPECT_TRUE(std::string(model->GetText(1, 1, 1)).empty());
+    EXPECT_TRUE(hasJapanese(model->GetText(2, 1, 1)));
+
+    // The translate command moves to Ctrl+Shift+T.
+    CoptAccelDataMgr* keys = app.GetAccelDataMgr();
+    ASSERT_NE(keys, nullptr);
+    CoptAccelData moved;
+    const CoptAccelData& current = keys->GetUserData();
+    for (int i = 0; i < current.GetCount(); ++i) {
+        const CoptAccelParam* entry = current.GetAt(i);
+        CoptAccelParam* copy = moved.AddCmd(entry->GetCmd());
+        if (entry->GetCmd() == TRS_CMD_RUN)
+            copy->Add(OptPackKey(FVIRTKEY | FCONTROL | FSHIFT, 'T'));
+        else
+            for (int k = 0; k < entry->GetCount(); ++k)
+                copy->Add(entry->GetAt(k));
+    }
+    keys->SetUserAccelData(&moved);
+    ASSERT_TRUE(keys->CreateAccelTables());
+
+    pane->SetCaretPos(1, 0, 0, 0, 1, 0);
+    type(Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(view->m_runInfo.nKind, 0);
+    EXPECT_TRUE(std::string(model->GetText(1, 1, 1)).empty());
+    type(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_NE(view->m_runInfo.nKind, 0);
+    ASSERT_TRUE(runEnds());
+    EXPECT_TRUE(hasJapanese(model->GetText(1, 1, 1)));
 
     closeWithoutSaving(main);
 }

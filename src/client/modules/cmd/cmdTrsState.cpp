@@ -411,6 +411,10 @@ int CcmdTrsStateDone::DoConduct(CcmdTrs* cmd)
     } else {
         first = last = caretSentence;
     }
+    if (selType != EDITN_SEL_RANGE) {
+        edit->SelectSentences(first, last, FALSE);
+        edit->Redraw(0, 1, -1, 6);
+    }
     if (const int mode = forcedMode(id); mode >= 0) {
         ri->nKind = 2;
         ri->nMode = WORD(mode);

@@ -121,6 +121,11 @@ void CdataAppParam::ReadEngineDefault()
     m_nTimeOut = m_defaultIni.GetInt("ENGINE", "TimeOut", m_nTimeOut);
     m_nRetryTime = m_defaultIni.GetInt("ENGINE", "RetryTime", m_nRetryTime);
     m_nMultiBootMax = m_defaultIni.GetInt("ENGINE", "MultiBootMax", m_nMultiBootMax);
+    m_nMultiTranMax = m_defaultIni.GetInt("ENGINE", "MultiTranMax", m_nMultiTranMax);
+    // No more windows can translate than can be open. Without a document
+    // limit a translation limit of its own stands.
+    if (m_nMultiTranMax == -1 || (m_nMultiBootMax >= 0 && m_nMultiTranMax > m_nMultiBootMax))
+        m_nMultiTranMax = m_nMultiBootMax;
 }
 
 void CdataAppParam::ReadFrameDefault()

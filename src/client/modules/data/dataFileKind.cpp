@@ -729,7 +729,11 @@ int CdataFileKind::ConvertEncoding(LPCTSTR source, LPCTSTR target, int codePage,
         return -1;
     }
     int effective = codePage != 0 && ml.m_nCodePage != 50220 ? codePage : ml.m_nCodePage;
-    if (!isEncodingToConvert(effective))
+    // Shift-JIS read as ASCII needs nothing, but a text written out as the
+    // chosen ASCII must lose its double-byte characters, or the file is
+    // Shift-JIS under another name.
+    const bool toAscii = !toShiftJis && codePage == 20127 && effective == 20127;
+    if (!isEncodingToConvert(effective) && !toAscii)
         return 0;
     CmsgApi local;
     CmsgApi& msg = m_pMsg ? *m_pMsg : local;

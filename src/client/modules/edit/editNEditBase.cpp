@@ -476,6 +476,13 @@ int CeditNEditBase::HasHighlight(int second)
     return second ? (m_pDisplay->m_second.wType & EDITN_SEL_SECOND) != 0 : (m_pDisplay->m_sel.wType & EDITN_SEL_PHRASE) != 0;
 }
 
+int CeditNEditBase::SelectSentences(int first, int last, BOOL redraw)
+{
+    if (m_pDisplay)
+        m_pDisplay->SelectSentenceRange(first, last, redraw);
+    return 0;
+}
+
 void CeditNEditBase::SetSelection(int s1, int o1, int side1, int s2, int o2, int side2, int then)
 {
     if (!m_pDisplay)

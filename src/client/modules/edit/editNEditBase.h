@@ -105,6 +105,8 @@ public:
     int GetSelectionKind();
     int HasHighlight(int second);
     void SetSelection(int s1, int o1, int side1, int s2, int o2, int side2, int then);
+    // Sentences first..last selected whole, as by their numbers.
+    int SelectSentences(int first, int last, BOOL redraw);
     int FindHighlightedPhrase(int sentence, int offset, int side, int* start);
     void SetPhraseHighlight(int sentence, const DeditNHighlight* table, int side, int kind);
     void ScrollToSentence(int sentence);

@@ -322,7 +322,7 @@ TEST_F(FileCommands, ExportReencodesToEachCodePageOfTheEncodingList)
         const char* iconvName;
         std::string expectedUtf8;
     } cases[] = {
-        {0, "CP932", "Cat 猫です。\r\n"},  // ASCII output is not converted: the bytes stand as written
+        {0, "ASCII", "Cat ????\r\n"},  // each character without an ASCII form one '?'
         {1, "CP932", "Cat 猫です。\r\n"},
         {2, "ISO-2022-JP", "Cat 猫です。\r\n"},
         {3, "EUC-JP", "Cat 猫です。\r\n"},

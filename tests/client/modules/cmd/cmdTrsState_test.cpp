@@ -134,6 +134,49 @@ TEST_F(TrsStateTest, RunWithoutSelectionTranslatesOnlyTheCaretSentence)
     EXPECT_TRUE(text(1, 1).empty());
 }
 
+// The run shows its range selected as whole sentences, whatever selection it
+// was taken from; a range chosen by its numbers stays as it is.
+TEST_F(TrsStateTest, RunSelectsItsRangeAsWholeSentences)
+{
+    sentences(4);
+    enum Start { Caret, Characters, AcrossSentences, ByNumbers };
+    const struct {
+        const char* what;
+        Start start;
+        UINT id;
+        int first, last;
+    } cases[] = {
+        {"caret alone", Caret, TRS_CMD_RUN, 3, 3},
+        {"characters of one sentence", Characters, TRS_CMD_RUN, 2, 2},
+        {"over two sentences", AcrossSentences, TRS_CMD_RUN, 2, 3},
+        {"sentence numbers", ByNumbers, TRS_CMD_RUN, 1, 2},
+        {"translate all from a selection", AcrossSentences, TRS_CMD_RUN_ALL, 1, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pane->ClearSelection(0);
+        pane->SetCaretPos(3, 0, 0, 0, 1, 0);
+        if (c.start == Characters)
+            pane->SetSelection(2, 1, 0, 2, 5, 0, 0);
+        else if (c.start == AcrossSentences)
+            pane->SetSelection(2, 3, 0, 3, 2, 0, 0);
+        else if (c.start == ByNumbers)
+            pane->SelectSentences(1, 2, 0);
+        engine.sent.clear();
+        run(c.id);
+        int s1, p1, side1, s2, p2, side2;
+        EXPECT_EQ(pane->GetSelectionType(), 4);
+        ASSERT_TRUE(pane->GetSelection(&s1, &p1, &side1, &s2, &p2, &side2));
+        EXPECT_EQ(s1, c.first);
+        EXPECT_EQ(s2, c.last);
+        completeAll();
+        std::vector<std::string> expected;
+        for (int s = c.first; s <= c.last; ++s)
+            expected.push_back("Sentence " + std::to_string(s) + " is here.");
+        EXPECT_EQ(engine.sent, expected);
+    }
+}
+
 TEST_F(TrsStateTest, MultiServerRunBeyondMultiTranMaxShows42004AndStartsNothing)
 {
     CdataAppParam app;

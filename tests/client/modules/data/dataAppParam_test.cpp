@@ -250,6 +250,31 @@ TEST_F(AppParamFixture, InitSwitchOutsideZeroToTwoBecomesOne)
     }
 }
 
+TEST_F(AppParamFixture, TranslationLimitIsReadAndNeverAboveTheDocumentLimit)
+{
+    const struct {
+        const char* bootMax;
+        const char* tranMax;
+        int expected;
+    } cases[] = {
+        {"-1", nullptr, -1},  // no key: no limit
+        {"3", nullptr, 3},    // no limit of its own: the document limit
+        {"3", "-1", 3},
+        {"3", "2", 2},
+        {"3", "5", 3},        // above the document limit
+        {"-1", "2", 2},       // without a document limit it stands
+        {"0", "1", 0},
+    };
+    for (const auto& c : cases) {
+        setDefault("ENGINE", "MultiBootMax", c.bootMax);
+        setDefault("ENGINE", "MultiTranMax", c.tranMax);
+        auto param = makeParam();
+        param->ReadDefaultSettings();
+        param->ReadEngineDefault();
+        EXPECT_EQ(param->m_nMultiTranMax, c.expected) << c.bootMax << " " << (c.tranMax ? c.tranMax : "none");
+    }
+}
+
 TEST(AppParamRecord, StringRecordSizesAndLengthCheck)
 {
     DWORD buffer[8] = {};

@@ -412,6 +412,39 @@ TEST_F(ConvertEncodingFiles, ToUtfWritesItsMark)
     }
 }
 
+TEST_F(ConvertEncodingFiles, ToAsciiKeepsAsciiAndMarksEveryOtherCharacter)
+{
+    const struct {
+        std::string sjis;
+        int result;
+        std::string expected;
+    } cases[] = {
+        {J("Cat 猫です。\r\n"), -2, "Cat ????\r\n"},
+        {J("ｱ and Ａ\r\n"), -2, "? and ?\r\n"},
+        {"Plain words.\r\n", 1, "Plain words.\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        std::string in = write("in.txt", c.sjis);
+        std::string out = dir() + "out.txt";
+        m_kinds.m_strLastConvError.Empty();
+        EXPECT_EQ(convert(in, out, 20127, false), c.result);
+        EXPECT_EQ(read(out), c.expected);
+        if (c.result == -2) {
+            EXPECT_EQ(m_kinds.m_strLastConvError,
+                      CString(J("エンコード処理中に一部変換できない文字がありました。(？マークが該当箇所です)\n")));
+        }
+    }
+    // Read as ASCII a Shift-JIS text stands as it is, and so does an ASCII
+    // text written out without a chosen code page.
+    std::string in = write("in.txt", J("Cat 猫\r\n"));
+    EXPECT_EQ(convert(in, dir() + "back.txt", 20127, true), 0);
+    EXPECT_FALSE(exists(dir() + "back.txt"));
+    std::string plain = write("plain.txt", "Plain words.\r\n");
+    EXPECT_EQ(convert(plain, dir() + "detected.txt", 0, false), 0);
+    EXPECT_FALSE(exists(dir() + "detected.txt"));
+}
+
 // Files of several read blocks with characters cut by chunk edges all
 // through, and characters without a CP932 form among the others, give the
 // bytes of the pieces converted one by one.
