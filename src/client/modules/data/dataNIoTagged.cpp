@@ -160,11 +160,7 @@ std::string errorListStem(const char* document)
 // around text, else a stand-alone phrase for each tag.
 void tagMarks(const char* text, const CSpTagTables* tables, CdataNBase::Marks* marks)
 {
-    // Without a "<" the text holds no tag, and the scan would find none.
-    const size_t length = std::strlen(text);
-    if (!std::memchr(text, '<', length))
-        return;
-    const CTagPhraseList phrases(text, int(length), tables);
+    const CTagPhraseList phrases(text, int(std::strlen(text)), tables);
     auto byteOf = [text](const CPosData& d) { return int(d.CBufPos::pointer - text); };
     auto last = [&](const CPosData& d) { return byteOf(d) + d.CBufPos::length - 1; };
     for (int i = 0; i < phrases.count; ++i) {
