@@ -302,6 +302,50 @@ int CdataNBase::InsertSentence(int key, const char* source, const char* translat
     return rc;
 }
 
+int CdataNBase::InsertMarkedSentence(int key, const char* source, WORD kind, const char* note, const MarksOf& marksOf,
+                                     int* marked)
+{
+    *marked = 0;
+    if (!m_pSent)
+        return DATAN_ERR_ARG;
+    Marks marks;
+    marksOf(source ? source : "", &marks);
+    if (marks.empty())
+        return InsertSentence(key, source, nullptr, 0, kind, 0, note, 1, 0, 0);
+    int rc = store();
+    if (rc != DATAN_OK)
+        return rc;
+    static const short empty[1] = {0};
+    m_pSent->SetPhrases(0, empty);
+    m_pSent->SetPhrases(1, empty);
+    m_pSent->SetText(0, source, 1);
+    m_pSent->SetText(1, nullptr, 1);
+    // The buffer holds half-width kana widened: the marks follow its text.
+    if (std::strcmp(m_pSent->GetText(0), source) != 0) {
+        marks.clear();
+        marksOf(m_pSent->GetText(0), &marks);
+    }
+    if (!marks.empty()) {
+        BeginEdit();
+        m_nUndoType |= DATAN_UNDO_TEXT;
+        ClearUndo();
+        m_nUndoType = DATAN_UNDO_TEXT;
+    }
+    for (const auto& a : marks) {
+        const int r = m_pSent->AddPhraseChecked(a[0], a[1], a[2], a[3], a[4]);
+        if (r < 0) {
+            m_pSent->RemoveMarkupPhrases(0);
+            *marked = r;
+            break;
+        }
+    }
+    rc = m_pList->InsertRow(key, 0, 0, kind, -1, note, m_pSent->GetText(0), m_pSent->GetAttrs(0),
+                            m_pSent->GetPhrases(0), m_pSent->GetText(1), m_pSent->GetAttrs(1),
+                            m_pSent->GetPhrases(1), 0, 0);
+    m_pSent->Clear();
+    return rc;
+}
+
 int CdataNBase::ReserveRows(int rows, int64_t srcBytes, int64_t trnBytes, int64_t noteBytes)
 {
     return m_pList ? m_pList->Reserve(rows, srcBytes, trnBytes, noteBytes) : DATAN_ERR_ARG;

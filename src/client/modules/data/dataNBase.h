@@ -13,7 +13,9 @@
 #include "platform/cstring.h"
 #include "platform/wintypes.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +76,17 @@ public:
     bool IsEmptyDocument();
     int InsertSentence(int key, const char* source, const char* translation, WORD flags, WORD kind, int mode,
                        const char* note, int compute, DWORD maskLow, DWORD maskHigh);
+    // The phrases a text is marked with, as AddPhraseChecked takes them:
+    // type, start, end, start2, end2.
+    using Marks = std::vector<std::array<int, 5>>;
+    using MarksOf = std::function<void(const char* text, Marks* marks)>;
+    // A source-only sentence inserted with the phrases marksOf finds in its
+    // text as stored, marked as AddPhraseChecked marks them on the current
+    // row (the undo restarted), but built in the edit buffer before the row
+    // goes in rather than loaded and stored back. *marked receives the first
+    // refused mark's code (the row then keeps no markup phrases), else 0.
+    int InsertMarkedSentence(int key, const char* source, WORD kind, const char* note, const MarksOf& marksOf,
+                             int* marked);
     int DeleteSentence(int key, int mode);
     // Makes room in the document for rows more rows whose texts and notes
     // come to about the given bytes, before a bulk insert: the stores then

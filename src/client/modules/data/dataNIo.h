@@ -103,6 +103,8 @@ public:
     int ImportTagged(const char* document, const char* catalog, int reportProblems, int option);
 
 private:
+    // Whether imported sentences get their tag phrases: tagged import with tag tables.
+    bool marksTags() const;
     struct Source;
     int preamble(int bufferLength, const char* source, int* position, int addressing, bool recordExt,
                  Source* in);

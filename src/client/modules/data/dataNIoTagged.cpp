@@ -15,7 +15,6 @@
 #include "spVector.h"
 #include "utilSjis.h"
 
-#include <array>
 #include <cstring>
 #include <string>
 
@@ -155,6 +154,28 @@ std::string errorListStem(const char* document)
     if (name.size() > 8)
         name = name.substr(0, IsSjisLeadByte(static_cast<unsigned char>(name[7])) ? 7 : 8);
     return name;
+}
+
+// The phrases of a sentence's tags: an enclosing phrase for a listed tag pair
+// around text, else a stand-alone phrase for each tag.
+void tagMarks(const char* text, const CSpTagTables* tables, CdataNBase::Marks* marks)
+{
+    const CTagPhraseList phrases(text, int(std::strlen(text)), tables);
+    auto byteOf = [text](const CPosData& d) { return int(d.CBufPos::pointer - text); };
+    auto last = [&](const CPosData& d) { return byteOf(d) + d.CBufPos::length - 1; };
+    for (int i = 0; i < phrases.count; ++i) {
+        const CTagPhrase& ph = phrases.items[i];
+        const CPosData& open = ph.startTag;
+        const CPosData& close = ph.endTag;
+        const bool pair = !open.IsEmpty() && !close.IsEmpty();
+        if (pair && ph.HasText() && byteOf(close) != last(open) + 1) {
+            marks->push_back({DATAN_FAMILY_ENCLOSING, byteOf(open), last(close), last(open), byteOf(close)});
+        } else {
+            for (const CPosData* tag : {&open, &close})
+                if (!tag->IsEmpty())
+                    marks->push_back({DATAN_FAMILY_STANDALONE | 1, byteOf(*tag), last(*tag), byteOf(*tag), last(*tag)});
+        }
+    }
 }
 
 bool hasWordBytes(const std::string& text)
@@ -317,6 +338,10 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
         // its source and its note.
         m_pModel->ReserveRows(2 * segments + 1, int64_t(copy.size()), 0, int64_t(copy.size()));
         int row = 0, end = 0;
+        const CdataNBase::MarksOf marksOf = [this](const char* text, CdataNBase::Marks* marks) {
+            if (marksTags())
+                tagMarks(text, m_pTagTables.get(), marks);
+        };
         auto markup = [&](int from, int to) {
             if (to <= from)
                 return 0;
@@ -336,21 +361,22 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
             if (kind == 0 && !hasWordBytes(piece))
                 kind = 3;
             const bool copied = stripBracketEscapes(&piece, (s.flags & SEGF_NOTPROSE) != 0) == 1;
-            rc = copied ? insertRow(&row, piece.c_str(), piece.c_str(), DATAN_ST_TRANSLATED | DATAN_ST_TRLOCK, kind,
-                                    piece.c_str())
-                        : insertRow(&row, piece.c_str(), nullptr, 0, kind, piece.c_str());
+            int marked = 0;
+            if (copied)
+                rc = insertRow(&row, piece.c_str(), piece.c_str(), DATAN_ST_TRANSLATED | DATAN_ST_TRLOCK, kind,
+                               piece.c_str());
+            else if ((rc = m_pModel->InsertMarkedSentence(row, piece.c_str(), kind, piece.c_str(), marksOf,
+                                                          &marked)) >= 0)
+                ++row;
             if (rc < 0) {
                 if (m)
                     m->Display(8192, 0);
                 break;
             }
             ++sentences;
-            if (!copied) {
-                const int r = MarkTagPhrases(row, 0);
-                if (r < 0) {
-                    rc = r;
-                    break;
-                }
+            if (marked < 0) {
+                rc = marked;
+                break;
             }
             if (sentences % 10 == 0 && m)
                 m->Display(256, DATAN_MSG_IMPORT_PROGRESS, i + 1, segments - i - 1);
@@ -387,34 +413,24 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
 
 int CdataNIo::MarkTagPhrases(int position, int addressing)
 {
-    if (!m_pModel || !m_pTagTables || (m_wImportMode != DATAN_IMPORT_SGML && m_wImportMode != DATAN_IMPORT_TAGGED))
+    if (!marksTags())
         return 0;
     const char* text = m_pModel->GetText(position, 0, addressing);
     if (!text)
         return 0;
-    const CTagPhraseList phrases(text, int(std::strlen(text)), m_pTagTables.get());
-    auto byteOf = [text](const CPosData& d) { return int(d.CBufPos::pointer - text); };
-    auto last = [&](const CPosData& d) { return byteOf(d) + d.CBufPos::length - 1; };
-    for (int i = 0; i < phrases.count; ++i) {
-        const CTagPhrase& ph = phrases.items[i];
-        const CPosData& open = ph.startTag;
-        const CPosData& close = ph.endTag;
-        std::vector<std::array<int, 5>> adds;  // type, start, end, start2, end2
-        const bool pair = !open.IsEmpty() && !close.IsEmpty();
-        if (pair && ph.HasText() && byteOf(close) != last(open) + 1) {
-            adds.push_back({DATAN_FAMILY_ENCLOSING, byteOf(open), last(close), last(open), byteOf(close)});
-        } else {
-            for (const CPosData* tag : {&open, &close})
-                if (!tag->IsEmpty())
-                    adds.push_back({DATAN_FAMILY_STANDALONE | 1, byteOf(*tag), last(*tag), byteOf(*tag), last(*tag)});
-        }
-        for (const auto& a : adds) {
-            const int r = m_pModel->AddPhraseChecked(position, a[1], a[2], a[3], a[4], addressing, a[0], 1);
-            if (r < 0) {
-                m_pModel->RemoveMarkupPhrases(position, addressing, 0, 0);
-                return r;
-            }
+    CdataNBase::Marks marks;
+    tagMarks(text, m_pTagTables.get(), &marks);
+    for (const auto& a : marks) {
+        const int r = m_pModel->AddPhraseChecked(position, a[1], a[2], a[3], a[4], addressing, a[0], 1);
+        if (r < 0) {
+            m_pModel->RemoveMarkupPhrases(position, addressing, 0, 0);
+            return r;
         }
     }
     return 0;
+}
+
+bool CdataNIo::marksTags() const
+{
+    return m_pModel && m_pTagTables && (m_wImportMode == DATAN_IMPORT_SGML || m_wImportMode == DATAN_IMPORT_TAGGED);
 }

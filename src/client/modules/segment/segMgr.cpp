@@ -93,10 +93,11 @@ void CSegMgrBase::addToken(int flags)
     const int offset = m_scanner->tokenOffset;
     const int length = m_scanner->tokenLength;
     const bool text = length > 0 && !(flags & (TOK_LINEBREAK | TOK_BLANK | TOK_TAG));
-    // Outside tagged text, a text token that follows the run's last text
-    // token across blanks only widens that token: the pieces made from the
-    // run are the same, and long runs keep few tokens.
-    if (text && !m_nTagged && m_nLastText >= 0 && m_nLastText < m_tokens.count) {
+    // A text token that follows the run's last text token across blanks
+    // only widens that token: the pieces made from the run are the same (a
+    // tag or reference between stops the widening), and long runs keep few
+    // tokens.
+    if (text && m_nLastText >= 0 && m_nLastText < m_tokens.count) {
         CTokenPos& last = m_tokens.items[m_nLastText];
         if (last.offset <= offset) {
             last.length = offset + length - last.offset;

@@ -85,12 +85,14 @@ const char* SgmlGetInputName() { return g_inputName.c_str(); }
 
 int CountLineEnds(const char* text, int length)
 {
+    // One test per byte: both line ends lie below every printable byte.
     int lf = 0, cr = 0;
     for (int i = 0; i < length; ++i) {
-        if (text[i] == '\n')
-            ++lf;
-        else if (text[i] == '\r')
-            ++cr;
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c <= '\r') {
+            lf += c == '\n';
+            cr += c == '\r';
+        }
     }
     return lf > cr ? lf : cr;
 }

@@ -17,21 +17,12 @@ bool isNameChar(unsigned char c)
     return isLetter(c) || isDigit(c) || c == '&' || c == '@' || c == '_' || c == '~' || c == '-';
 }
 
-// Bytes that end a run of text copied outside tags.
-bool stopsText(char c)
-{
-    switch (c) {
-    case '\0': case '\r': case '\n': case '/': case '<': case '>':
-        return true;
-    default:
-        return false;
-    }
-}
-
 class FilterScan {
 public:
     FilterScan(const std::string& in, const CTagFilter& table) : m_in(in), m_table(table) {}
 
+    // The output is the input with each removed tag replaced: the bytes
+    // between removed tags are copied a stretch at a time.
     std::string Run()
     {
         m_out.reserve(m_in.size());
@@ -41,8 +32,7 @@ public:
             else
                 inside();
         }
-        if (m_inTag)
-            m_out += m_held;
+        m_out.append(m_in, m_copied, m_in.size() - m_copied);
         return std::move(m_out);
     }
 
@@ -72,18 +62,14 @@ private:
     {
         const size_t n = opener();
         if (n) {
-            m_held.assign(m_in, m_pos, n);
+            m_tagStart = m_pos;
             m_pos += n;
             m_inTag = true;
             return;
         }
-        size_t e = m_pos;
-        while (e < m_in.size() && !stopsText(m_in[e]))
-            ++e;
-        if (e == m_pos)
-            ++e;
-        m_out.append(m_in, m_pos, e - m_pos);
-        m_pos = e;
+        // Only a "<" opens a tag; the text up to the next one stays as it is.
+        const void* next = std::memchr(m_in.data() + m_pos + 1, '<', m_in.size() - m_pos - 1);
+        m_pos = next ? size_t(static_cast<const char*>(next) - m_in.data()) : m_in.size();
     }
 
     size_t quoted() const
@@ -150,10 +136,15 @@ private:
 
     void inside()
     {
-        size_t n = quoted();
-        n = std::max(n, url());
-        n = std::max(n, dottedPath());
         const unsigned char c = at(m_pos);
+        // Each unit can start only with its own first bytes.
+        size_t n = 0;
+        if (c == '"' || c == '\'')
+            n = quoted();
+        if (isLetter(c))
+            n = url();
+        if (isNameChar(c) || c == '.' || c == '/' || c == '\\')
+            n = std::max(n, dottedPath());
         const bool ends = n == 0 && (c == '>' || c == '/');
         // From any later letter of this run the units above would end where
         // they ended from its first: the run goes as one.
@@ -162,14 +153,12 @@ private:
                 ;
         if (n == 0)
             n = 1;
-        if (m_held.size() + n > kHeldMax) {
-            m_out += m_held;
-            m_out.append(m_in, m_pos, n);
+        if (m_pos - m_tagStart + n > kHeldMax) {
+            // Too long for a tag: written unchanged.
             m_pos += n;
             m_inTag = false;
             return;
         }
-        m_held.append(m_in, m_pos, n);
         m_pos += n;
         if (ends)
             endTag();
@@ -177,23 +166,32 @@ private:
 
     void endTag()
     {
-        size_t s = m_held.find_first_not_of("</");
-        if (s == std::string::npos)
-            s = m_held.size();
-        const size_t e = m_held.find_first_of(" \t\r\n>", s);
-        const std::string name = m_held.substr(s, e == std::string::npos ? std::string::npos : e - s);
-        const char* replace = nullptr;
-        if (m_table.FindRemove(name.c_str(), &replace))
-            m_out += replace;
-        else
-            m_out += m_held;
         m_inTag = false;
+        const char* held = m_in.data() + m_tagStart;
+        const size_t length = m_pos - m_tagStart;
+        size_t s = 0;
+        while (s < length && (held[s] == '<' || held[s] == '/'))
+            ++s;
+        size_t e = s;
+        while (e < length && held[e] != ' ' && held[e] != '\t' && held[e] != '\r' && held[e] != '\n' && held[e] != '>')
+            ++e;
+        // The tag is no longer than kHeldMax, so its name fits.
+        char name[kHeldMax + 1];
+        std::memcpy(name, held + s, e - s);
+        name[e - s] = '\0';
+        const char* replace = nullptr;
+        if (!m_table.FindRemove(name, &replace))
+            return;
+        m_out.append(m_in, m_copied, m_tagStart - m_copied);
+        m_out += replace;
+        m_copied = m_pos;
     }
 
     const std::string& m_in;
     const CTagFilter& m_table;
     std::string m_out;
-    std::string m_held;
+    size_t m_copied = 0;    // input before this is in the output
+    size_t m_tagStart = 0;  // the tag being read
     size_t m_pos = 0;
     bool m_inTag = false;
 };

@@ -76,17 +76,11 @@ public:
             m_p = s + (end ? 2 : 1);
             return true;
         }
-        const char* e = s + 1;
-        if (*s == ' ' || *s == '\t') {
-            while (e < m_end && (*e == ' ' || *e == '\t'))
-                ++e;
-        } else if (*s == '\r' || *s == '\n') {
-            while (e < m_end && (*e == '\r' || *e == '\n'))
-                ++e;
-        } else if (*s != '>' && *s != '/') {
-            while (e < m_end && !isDelim(*e))
-                ++e;
-        }
+        // Text up to the next "<" as one token: the text between tags is
+        // only ever merged whole, into a phrase's content or the gathered run.
+        const char* e = static_cast<const char*>(std::memchr(s + 1, '<', size_t(m_end - s - 1)));
+        if (!e)
+            e = m_end;
         t = Token{};
         t.whole = at(s, int(e - s));
         m_p = e;
@@ -146,6 +140,15 @@ CTagPhraseList::CTagPhraseList(const char* text, int length, const CSpTagTables*
     const CSpExtTagTbl* table = tables ? tables->m_pTranslate.get() : nullptr;
     if (!text || length <= 0 || !table)
         return;
+    // A phrase needs a tag, and most tags come in pairs: room for them at
+    // once spares the list its growth one phrase at a time.
+    int tags = 0;
+    for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '<', size_t(text + length - p))));
+         ++p)
+        ++tags;
+    if (tags == 0)
+        return;
+    Reserve(tags / 2 + 1);
     Scan scan(text, length, table);
     CPosData gathered;
     Token t;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 
 TEST(SegMgr, NoTextMakesNoSegments)
 {
@@ -30,6 +31,50 @@ TEST(SegMgr, ChunkSegmentsAreMovedByTheChunkOffset)
     EXPECT_EQ(mgr.GetSegment(before).length, 10);
     EXPECT_EQ(mgr.GetSegment(0).offset, 0);
 }
+
+// A manager keeps its scanner from one input to the next: whatever state an
+// input ends in, the next one is segmented as a fresh manager segments it.
+class NextInput : public ::testing::TestWithParam<bool> {
+protected:
+    std::unique_ptr<CSegMgrBase> make() const
+    {
+        std::unique_ptr<CSegMgrBase> mgr;
+        if (GetParam())
+            mgr = std::make_unique<CSegmentMgr_J>();
+        else
+            mgr = std::make_unique<CSegmentMgr_E>(nullptr, nullptr);
+        mgr->SetOptions(SEGOPT_DROP_NEGATIVE | SEGOPT_TAGGED);
+        return mgr;
+    }
+};
+
+TEST_P(NextInput, IsSegmentedAsByAFreshManager)
+{
+    const std::string next = J("<p>First <b>bold</b> one. 二番目の文です。\n   Indented line\n");
+    const char* endings[] = {"Text that stops inside a <b tag", "A region \\B{ that never closes", "Ends mid-word",
+                             "Ends after a mark.\n\n", "  \t", "A lead byte alone \x82"};
+    for (const char* ending : endings) {
+        const std::string first = ending;  // CP932 bytes as they stand
+        auto reused = make();
+        reused->SegmentChunk(0, first.data(), static_cast<int>(first.size()), 1);
+        const int before = reused->GetSegmentCount();
+        reused->SegmentChunk(0, next.data(), static_cast<int>(next.size()), 1);
+        auto fresh = make();
+        fresh->SegmentChunk(0, next.data(), static_cast<int>(next.size()), 1);
+        ASSERT_EQ(reused->GetSegmentCount() - before, fresh->GetSegmentCount()) << ending;
+        for (int i = 0; i < fresh->GetSegmentCount(); ++i) {
+            const CSegPos& a = reused->GetSegment(before + i);
+            const CSegPos& b = fresh->GetSegment(i);
+            EXPECT_EQ(a.offset, b.offset) << ending << " segment " << i;
+            EXPECT_EQ(a.length, b.length) << ending << " segment " << i;
+            EXPECT_EQ(a.flags, b.flags) << ending << " segment " << i;
+            EXPECT_EQ(a.regionKind, b.regionKind) << ending << " segment " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scanners, NextInput, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Japanese" : "English"; });
 
 TEST(SegMgr, TaggedSentencesKeepTheirTagsAndTagOnlyRunsGiveNoText)
 {
