@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -70,8 +71,16 @@ void BM_OnsgmlsValidate(benchmark::State& state)
                double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     };
     const double before = childCpu();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(std::system(cmd.c_str()));
+    for (auto _ : state) {
+        // A failed fork or a shell that could not start onsgmls costs next to
+        // nothing and would pass for a fast validation; such a run is refused.
+        // Exit code 1 only means the document has validation errors.
+        const int status = std::system(cmd.c_str());
+        if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+            state.SkipWithError("onsgmls did not run to its end");
+            return;
+        }
+    }
     // The CPU column counts this process only: onsgmls's own time, beside
     // the import's CPU time, is the fair figure on a loaded machine.
     state.counters["onsgmls_cpu_ms"] = (childCpu() - before) / double(state.iterations());
