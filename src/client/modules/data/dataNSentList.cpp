@@ -10,6 +10,7 @@
 #include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -728,6 +729,15 @@ void CdataNSentList::Free()
         delete store;
         store = nullptr;
     }
+}
+
+void CdataNSentList::Swap(CdataNSentList& other)
+{
+    std::swap(m_pHeader, other.m_pHeader);
+    std::swap(m_pStores, other.m_pStores);
+    std::swap(m_wSizeFlag, other.m_wSizeFlag);
+    std::swap(m_encoded, other.m_encoded);
+    std::swap(m_scratch, other.m_scratch);
 }
 
 int CdataNSentList::Reserve(int rows, int64_t srcBytes, int64_t trnBytes, int64_t noteBytes)
