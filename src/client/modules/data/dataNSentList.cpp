@@ -11,6 +11,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -48,6 +51,56 @@ WORD predictClass(unsigned char c, bool afterLead, bool* lead)
 }
 
 enum : WORD { ATTR_RAW = 0, ATTR_RUNS = 1 };
+
+constexpr int kRunBlock = 16;
+
+// Whether the 16 bytes at text, printable single-byte characters and blanks
+// or eight double-byte characters, have the words at attrs that their classes
+// and the run's bits make. Judged a block at a time without a branch per
+// byte: most of a document's bytes go on with a run. False leaves the block
+// to the byte-by-byte judgement.
+bool sameRun(const char* text, const WORD* attrs, WORD runBits)
+{
+    const bool dbcs = datan::charClass(BYTE(text[0])) == SJIS_CLASS_LEAD;
+#if defined(__SSE2__)
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(attrs));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(attrs + 8));
+    const __m128i bits = _mm_set1_epi16(short(runBits));
+    // Signed byte compares on the bytes less 0x80 judge unsigned ranges.
+    const __m128i u = _mm_xor_si128(t, _mm_set1_epi8(char(0x80)));
+    auto within = [&](int first, int last) {
+        return _mm_andnot_si128(_mm_or_si128(_mm_cmplt_epi8(u, _mm_set1_epi8(char(first - 0x80))),
+                                             _mm_cmpgt_epi8(u, _mm_set1_epi8(char(last - 0x80)))),
+                                _mm_set1_epi8(char(0xFF)));
+    };
+    __m128i wantLo, wantHi, good;
+    if (dbcs) {
+        // First bytes at the even places: 0x81-0x9F and 0xE0-0xFC.
+        const __m128i classes = _mm_set1_epi32(int(SJIS_CLASS_TRAIL << 16 | SJIS_CLASS_LEAD));
+        wantLo = wantHi = _mm_or_si128(classes, bits);
+        good = _mm_or_si128(_mm_or_si128(within(0x81, 0x9F), within(0xE0, 0xFC)), _mm_set1_epi16(short(0xFF00)));
+    } else {
+        // 0x20 is a blank, 0x21-0x7E single-byte characters.
+        const __m128i blank = _mm_and_si128(_mm_cmpeq_epi8(t, _mm_set1_epi8(' ')), _mm_set1_epi8(0x40));
+        const __m128i zero = _mm_setzero_si128();
+        wantLo = _mm_or_si128(_mm_unpacklo_epi8(zero, blank), bits);
+        wantHi = _mm_or_si128(_mm_unpackhi_epi8(zero, blank), bits);
+        good = within(0x20, 0x7E);
+    }
+    const __m128i same = _mm_and_si128(_mm_packs_epi16(_mm_cmpeq_epi16(lo, wantLo), _mm_cmpeq_epi16(hi, wantHi)), good);
+    return _mm_movemask_epi8(same) == 0xFFFF;
+#else
+    const auto* t = reinterpret_cast<const unsigned char*>(text);
+    unsigned diff = 0;
+    for (int k = 0; k < kRunBlock; ++k) {
+        const WORD cls = dbcs && k % 2 ? SJIS_CLASS_TRAIL : datan::charClass(t[k]);
+        const bool fits = dbcs ? k % 2 || cls == SJIS_CLASS_LEAD : t[k] >= 0x20 && t[k] <= 0x7E;
+        diff |= unsigned(!fits) | (attrs[k] ^ (cls | runBits));
+    }
+    return diff == 0;
+#endif
+}
 
 // A text whose runs take the room of its words is stored word by word, as
 // encodeAttrs stores it: the runs (bits, count) that follow the tag and the
@@ -832,6 +885,10 @@ int CdataNSentList::encodeAttrs(const char* text, int textLength, const WORD* at
             const int start = i;
             const int most = std::min(textLength, i + int(0xFFFF - run));
             while (i < most) {
+                if (i + kRunBlock <= most && sameRun(text + i, attrs + i, runBits)) {
+                    i += kRunBlock;
+                    continue;
+                }
                 const WORD c = datan::charClass(static_cast<unsigned char>(text[i]));
                 if (c == SJIS_CLASS_LEAD && i + 1 < textLength) {
                     if (i + 2 > most || attrs[i] != (SJIS_CLASS_LEAD | runBits)
