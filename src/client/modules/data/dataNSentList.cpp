@@ -54,52 +54,90 @@ enum : WORD { ATTR_RAW = 0, ATTR_RUNS = 1 };
 
 constexpr int kRunBlock = 16;
 
+#if defined(__SSE2__)
+// The bytes of v from first to last (unsigned), as all-ones bytes: signed
+// compares on the bytes less 0x80.
+__m128i within(__m128i v, int first, int last)
+{
+    const __m128i u = _mm_xor_si128(v, _mm_set1_epi8(char(0x80)));
+    return _mm_andnot_si128(_mm_or_si128(_mm_cmplt_epi8(u, _mm_set1_epi8(char(first - 0x80))),
+                                         _mm_cmpgt_epi8(u, _mm_set1_epi8(char(last - 0x80)))),
+                            _mm_set1_epi8(char(0xFF)));
+}
+
+__m128i load16(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+bool all16(__m128i mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+// First bytes of double-byte characters: 0x81-0x9F and 0xE0-0xFC.
+__m128i leads(__m128i v) { return _mm_or_si128(within(v, 0x81, 0x9F), within(v, 0xE0, 0xFC)); }
+#endif
+
 // Whether the 16 bytes at text, printable single-byte characters and blanks
 // or eight double-byte characters, have the words at attrs that their classes
 // and the run's bits make. Judged a block at a time without a branch per
 // byte: most of a document's bytes go on with a run. False leaves the block
-// to the byte-by-byte judgement.
+// to the byte-by-byte judgement (always, without SSE2).
 bool sameRun(const char* text, const WORD* attrs, WORD runBits)
 {
-    const bool dbcs = datan::charClass(BYTE(text[0])) == SJIS_CLASS_LEAD;
 #if defined(__SSE2__)
-    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(attrs));
-    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(attrs + 8));
+    const __m128i t = load16(text);
+    const __m128i lo = load16(attrs);
+    const __m128i hi = load16(attrs + 8);
     const __m128i bits = _mm_set1_epi16(short(runBits));
-    // Signed byte compares on the bytes less 0x80 judge unsigned ranges.
-    const __m128i u = _mm_xor_si128(t, _mm_set1_epi8(char(0x80)));
-    auto within = [&](int first, int last) {
-        return _mm_andnot_si128(_mm_or_si128(_mm_cmplt_epi8(u, _mm_set1_epi8(char(first - 0x80))),
-                                             _mm_cmpgt_epi8(u, _mm_set1_epi8(char(last - 0x80)))),
-                                _mm_set1_epi8(char(0xFF)));
-    };
     __m128i wantLo, wantHi, good;
-    if (dbcs) {
-        // First bytes at the even places: 0x81-0x9F and 0xE0-0xFC.
+    if (datan::charClass(BYTE(text[0])) == SJIS_CLASS_LEAD) {
+        // First bytes at the even places; the odd ones are second bytes whatever their value.
         const __m128i classes = _mm_set1_epi32(int(SJIS_CLASS_TRAIL << 16 | SJIS_CLASS_LEAD));
         wantLo = wantHi = _mm_or_si128(classes, bits);
-        good = _mm_or_si128(_mm_or_si128(within(0x81, 0x9F), within(0xE0, 0xFC)), _mm_set1_epi16(short(0xFF00)));
+        good = _mm_or_si128(leads(t), _mm_set1_epi16(short(0xFF00)));
     } else {
         // 0x20 is a blank, 0x21-0x7E single-byte characters.
         const __m128i blank = _mm_and_si128(_mm_cmpeq_epi8(t, _mm_set1_epi8(' ')), _mm_set1_epi8(0x40));
         const __m128i zero = _mm_setzero_si128();
         wantLo = _mm_or_si128(_mm_unpacklo_epi8(zero, blank), bits);
         wantHi = _mm_or_si128(_mm_unpackhi_epi8(zero, blank), bits);
-        good = within(0x20, 0x7E);
+        good = within(t, 0x20, 0x7E);
     }
-    const __m128i same = _mm_and_si128(_mm_packs_epi16(_mm_cmpeq_epi16(lo, wantLo), _mm_cmpeq_epi16(hi, wantHi)), good);
-    return _mm_movemask_epi8(same) == 0xFFFF;
+    return all16(_mm_and_si128(_mm_packs_epi16(_mm_cmpeq_epi16(lo, wantLo), _mm_cmpeq_epi16(hi, wantHi)), good));
 #else
-    const auto* t = reinterpret_cast<const unsigned char*>(text);
-    unsigned diff = 0;
-    for (int k = 0; k < kRunBlock; ++k) {
-        const WORD cls = dbcs && k % 2 ? SJIS_CLASS_TRAIL : datan::charClass(t[k]);
-        const bool fits = dbcs ? k % 2 || cls == SJIS_CLASS_LEAD : t[k] >= 0x20 && t[k] <= 0x7E;
-        diff |= unsigned(!fits) | (attrs[k] ^ (cls | runBits));
-    }
-    return diff == 0;
+    (void)text, (void)attrs, (void)runBits;
+    return false;
 #endif
+}
+
+// The bytes from t on that go on with a computed run of words and their
+// single blanks, sixteen at a time; n bytes and a NUL lie from t. The rest is
+// left to the byte-by-byte loop (all of it without SSE2).
+int wordsAhead(const unsigned char* t, int n)
+{
+    int j = 0;
+#if defined(__SSE2__)
+    // A byte is a single-byte character, or a blank before one.
+    for (; j + 17 <= n; j += 16) {
+        const __m128i a = load16(t + j), b = load16(t + j + 1);
+        if (!all16(_mm_or_si128(within(a, 0x21, 0x7E),
+                                _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8(' ')), within(b, 0x21, 0x7E)))))
+            break;
+    }
+#endif
+    (void)t, (void)n;
+    return j;
+}
+
+// As wordsAhead for double-byte characters other than the ideographic space.
+int dbcsAhead(const unsigned char* t, int n)
+{
+    int j = 0;
+#if defined(__SSE2__)
+    for (; j + 17 <= n; j += 16) {
+        const __m128i a = load16(t + j), b = load16(t + j + 1);
+        const __m128i space = _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8(char(0x81))),
+                                            _mm_cmpeq_epi8(b, _mm_set1_epi8(0x40)));
+        if (!all16(_mm_or_si128(_mm_andnot_si128(space, leads(a)), _mm_set1_epi16(short(0xFF00)))))
+            break;
+    }
+#endif
+    (void)t, (void)n;
+    return j;
 }
 
 // A text whose runs take the room of its words is stored word by word, as
@@ -195,6 +233,7 @@ int encodeComputed(const char* text, int n, std::vector<WORD>& encoded)
             // the run takes one.
             auto single = [&](int k) { return datan::charClass(t[k]) == SJIS_CLASS_SINGLE; };
             int j = i + 1;
+            j += wordsAhead(t + j, n - j);
             while (j < n && (single(j) | ((t[j] == ' ') & (j + 1 < n) & single(j + 1))))
                 ++j;
             emit(shown, unsigned(j - i));
@@ -216,6 +255,7 @@ int encodeComputed(const char* text, int n, std::vector<WORD>& encoded)
             }
             // The double-byte characters up to the next ideographic space or other byte, at once.
             int j = i + 2;
+            j += dbcsAhead(t + j, n - j);
             while (j + 1 < n && datan::charClass(t[j]) == SJIS_CLASS_LEAD && !(t[j] == 0x81 && t[j + 1] == 0x40))
                 j += 2;
             emit(shown, unsigned(j - i));
