@@ -479,8 +479,12 @@ int CdataNPairFile::readRows(Stream& in, Image* image)
     CdataNSentList& list = image->list;
     const long rowCount = image->rowCount < 0 ? 0 : image->rowCount;
     int rc = list.Init(1);
+    // Room ahead for what the rest of the file can hold, so that the stores
+    // are mapped once (their unused pages cost nothing): a text's byte comes
+    // with its two attribute bytes. A shortage shows in the inserts.
+    const int64_t textBound = std::min<int64_t>(in.left() / 3, INT32_MAX / 4);
     if (rc == 0)
-        rc = list.Reserve(int(std::min(rowCount, in.left() / PAIR_RECORD)), 0, 0, 0);
+        list.Reserve(int(std::min(rowCount, in.left() / PAIR_RECORD)), textBound, textBound, textBound);
     CmsgApi* m = msg();
     RowParts parts;
     for (long r = 0; r < rowCount && rc == 0; ++r) {

@@ -29,6 +29,26 @@ constexpr int kPhraseMax = 32;
 // again at each enlargement once the allocator keeps large blocks in its heap.
 constexpr size_t kMapFrom = size_t(1) << 20;
 
+// A fresh mapping of bytes (a whole number of pages) that starts on a
+// huge-page boundary and asks for huge pages: a document's stores are filled
+// once from start to end, and faulting them in by 4 KB pages costs more than
+// copying the text into them.
+void* mapHuge(size_t bytes)
+{
+    constexpr size_t huge = size_t(2) << 20;
+    void* p = ::mmap(nullptr, bytes + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return p;
+    auto* start = static_cast<char*>(p);
+    char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + huge - 1) & ~(huge - 1));
+    if (aligned > start)
+        ::munmap(start, size_t(aligned - start));
+    if (char* end = aligned + bytes; end < start + bytes + huge)
+        ::munmap(end, size_t(start + bytes + huge - end));
+    ::madvise(aligned, bytes, MADV_HUGEPAGE);
+    return aligned;
+}
+
 int phraseWords(const short* table)
 {
     int count = table[0];
@@ -657,7 +677,9 @@ int CdataNElement::grow(int m)
     int e = ((m - 1 + m_nChunk - 1) / m_nChunk) * m_nChunk;
     if (e < m_nChunk)
         e = m_nChunk;
-    int quarter = ((m_nEnd / 4) / m_nChunk) * m_nChunk;
+    // A mapped buffer doubles: the pages it does not use yet cost no memory,
+    // and the new half is whole huge pages.
+    int quarter = ((m_nEnd / (m_nMappedBytes ? 1 : 4)) / m_nChunk) * m_nChunk;
     e = std::max(e, quarter);
     if (m_nEnd > INT32_MAX - 1 - e)
         return DATAN_ERR_MEMORY;
@@ -672,9 +694,16 @@ int CdataNElement::grow(int m)
         size_t mapped = (bytes + page - 1) / page * page;
         void* p;
         if (m_nMappedBytes) {
-            p = ::mremap(m_pData, m_nMappedBytes, mapped, MREMAP_MAYMOVE);
+            // The pages move by their page tables onto a fresh huge-page
+            // boundary, which the kernel's own choice of place would not keep.
+            void* target = mapHuge(mapped);
+            p = target == MAP_FAILED
+                    ? MAP_FAILED
+                    : ::mremap(m_pData, m_nMappedBytes, mapped, MREMAP_MAYMOVE | MREMAP_FIXED, target);
+            if (p == MAP_FAILED && target != MAP_FAILED)
+                ::munmap(target, mapped);
         } else {
-            p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            p = mapHuge(mapped);
             if (p != MAP_FAILED) {
                 std::memcpy(p, m_pData, (size_t(m_nEnd) + 1) * m_nUnit);
                 std::free(m_pData);
