@@ -679,8 +679,8 @@ int CdataNElement::grow(int m)
         e = m_nChunk;
     // A mapped buffer doubles: the pages it does not use yet cost no memory,
     // and the new half is whole huge pages.
-    int quarter = ((m_nEnd / (m_nMappedBytes ? 1 : 4)) / m_nChunk) * m_nChunk;
-    e = std::max(e, quarter);
+    int step = ((m_nEnd / (m_nMappedBytes ? 1 : 4)) / m_nChunk) * m_nChunk;
+    e = std::max(e, step);
     if (m_nEnd > INT32_MAX - 1 - e)
         return DATAN_ERR_MEMORY;
     size_t bytes = (size_t(m_nEnd) + e + 1) * m_nUnit;
