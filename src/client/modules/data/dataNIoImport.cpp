@@ -77,12 +77,28 @@ std::string QuoteCsvField(const char* text)
     return out + '"';
 }
 
+namespace {
+
+// A text with a letter or a double-byte byte keeps its bracket escapes.
+bool keepsBracketEscapes(const char* p, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = BYTE(p[i]);
+        if (c >= 0x80 || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'))
+            return true;
+    }
+    return false;
+}
+
+// Whether a segment goes in as it stands: no escape of either kind to strip.
+bool keepsItsBytes(const char* p, size_t n) { return !std::memchr(p, '\\', n) && keepsBracketEscapes(p, n); }
+
+}  // namespace
+
 int stripBracketEscapes(std::string* text, bool force)
 {
-    if (!force)
-        for (unsigned char c : *text)
-            if (c >= 0x80 || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'))
-                return 0;
+    if (!force && keepsBracketEscapes(text->data(), text->size()))
+        return 0;
     std::string out;
     out.reserve(text->size());
     for (size_t i = 0; i < text->size(); ++i) {
@@ -506,12 +522,24 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
                         break;
                 }
             }
-            piece.assign(text, size_t(s.offset), size_t(s.length));
-            stripMarkupEscapes(&piece);
             const WORD kind = segmentKind(s);
-            const bool copied = stripBracketEscapes(&piece, (s.flags & 0x8000) != 0) == 1;
-            rc = copied ? insertRow(&row, piece.c_str(), piece.c_str(), ST_PAIR_TRANSLATED, kind, piece.c_str())
-                        : insertRow(&row, piece.c_str(), nullptr, 0, kind, piece.c_str());
+            const char* at = text.data() + s.offset;
+            if (!(s.flags & 0x8000) && keepsItsBytes(at, size_t(s.length))) {
+                // Stored from the text itself, ended for the while by a NUL.
+                char* end = text.data() + s.offset + s.length;
+                const char after = *end;
+                *end = '\0';
+                rc = insertRow(&row, at, nullptr, 0, kind, at);
+                *end = after;
+                endedSentence = s.length > 0 && endsSentence(at[s.length - 1]);
+            } else {
+                piece.assign(text, size_t(s.offset), size_t(s.length));
+                stripMarkupEscapes(&piece);
+                const bool copied = stripBracketEscapes(&piece, (s.flags & 0x8000) != 0) == 1;
+                rc = copied ? insertRow(&row, piece.c_str(), piece.c_str(), ST_PAIR_TRANSLATED, kind, piece.c_str())
+                            : insertRow(&row, piece.c_str(), nullptr, 0, kind, piece.c_str());
+                endedSentence = !piece.empty() && endsSentence(piece.back());
+            }
             if (rc < 0) {
                 if (m)
                     m->Display(8192, 0);
@@ -519,7 +547,6 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
             }
             if (++sentences % 10 == 0 && m)
                 m->Display(256, DATAN_MSG_IMPORT_PROGRESS, i + 1, segments - i - 1);
-            endedSentence = !piece.empty() && endsSentence(piece.back());
             end = s.offset + s.length;
         }
         if (rc >= 0 && end < int(text.size())) {

@@ -1,12 +1,15 @@
-// Reading and writing the native pair file. The reader takes the whole file
-// into an image first and touches the model only when the image is complete;
-// the writer makes the file in memory and replaces the target whole.
+// Reading and writing the native pair file. The reader streams the file in
+// chunks into a sentence list of its own and touches the model only when the
+// whole file was read; the writer makes the file in memory and replaces the
+// target whole.
 #include "dataNPairFile.h"
 
 #include "dataAppParam.h"
 #include "dataAppParamLocal.h"
 #include "dataDocParam.h"
 #include "dataNBase.h"
+#include "dataNSentList.h"
+#include "dataNWio.h"
 #include "libs/engineAccess/engineAccessData.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/files.h"
@@ -44,29 +47,83 @@ void put32(BYTE* p, int32_t v)
         p[i] = BYTE(uint32_t(v) >> (8 * i));
 }
 
+// Takes count words, little-endian in the file's bytes at p, into out in host order.
+void takeWords(const BYTE* p, size_t count, WORD* out)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, p, count * 2);
+    } else {
+        for (size_t i = 0; i < count; ++i)
+            out[i] = WORD(get16(p + i * 2));
+    }
+}
+
+// The folder of a POSIX path.
+std::string folderOf(const std::string& osPath)
+{
+    const size_t slash = osPath.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : osPath.substr(0, slash);
+}
+
+}  // namespace
+
 // Takes the fields from the file's bytes as the file's lengths direct, judging
 // each length before anything is made of it: a length beyond what the file
-// still holds is a short read.
-class Reader {
+// still holds is a short read. The bytes come in chunks through a buffer that
+// stays in the cache, large enough for the longest row.
+class CdataNPairFile::Stream {
 public:
-    Reader(const BYTE* data, long size) : m_data(data), m_left(size) {}
-    long left() const { return m_left; }
-    size_t at() const { return m_at; }
-    // Steps over n bytes.
+    Stream(FILE* fp, long size) : m_fp(fp), m_unread(size < 0 ? 0 : size) {}
+    // Bytes from the current position to the file's end, by its size.
+    long left() const { return m_unread + long(m_have - m_at); }
+    // The n bytes from the current position in the buffer, until the next need.
+    int need(size_t n)
+    {
+        if (n <= m_have - m_at)
+            return 0;
+        if (long(n) > left())
+            return DATAN_ERR_WIO_READ;
+        if (n > m_capacity) {
+            const size_t capacity = std::max(n, 2 * m_capacity);
+            std::unique_ptr<BYTE[]> larger(new (std::nothrow) BYTE[capacity]);
+            if (!larger)
+                return DATAN_ERR_MEMORY;
+            std::memcpy(larger.get(), m_buffer.get() + m_at, m_have - m_at);
+            m_buffer = std::move(larger);
+            m_capacity = capacity;
+        } else {
+            std::memmove(m_buffer.get(), m_buffer.get() + m_at, m_have - m_at);
+        }
+        m_have -= m_at;
+        m_at = 0;
+        // A file that shrank meanwhile gives a short read of the part it cuts.
+        while (m_have < n) {
+            const size_t want = std::min(m_capacity - m_have, size_t(m_unread));
+            const size_t got = std::fread(m_buffer.get() + m_have, 1, want, m_fp);
+            m_have += got;
+            m_unread -= long(got);
+            if (got < want && m_have < n)
+                return DATAN_ERR_WIO_READ;
+        }
+        return 0;
+    }
+    const BYTE* data() const { return m_buffer.get() + m_at; }
+    // Steps over n bytes that need made ready.
+    void advance(size_t n) { m_at += n; }
     int skip(long n)
     {
-        if (n > m_left)
-            return DATAN_ERR_WIO_READ;
-        m_at += size_t(n);
-        m_left -= n;
-        return 0;
+        int rc = n > left() ? DATAN_ERR_WIO_READ : need(size_t(n));
+        if (rc == 0)
+            advance(size_t(n));
+        return rc;
     }
     int bytes(void* to, long n)
     {
-        const size_t from = m_at;
-        int rc = skip(n);
-        if (rc == 0 && n > 0)
-            std::memcpy(to, m_data + from, size_t(n));
+        int rc = n > left() ? DATAN_ERR_WIO_READ : need(size_t(n));
+        if (rc == 0 && n > 0) {
+            std::memcpy(to, data(), size_t(n));
+            advance(size_t(n));
+        }
         return rc;
     }
     int i32(int32_t* v)
@@ -87,48 +144,32 @@ public:
             return 0;
         if (*length > limit)
             return DATAN_ERR_PAIR_FORMAT;
-        const size_t from = m_at;
-        if ((rc = skip(*length)) == 0)
-            out->assign(m_data + from, m_data + from + *length);
+        if ((rc = *length > left() ? DATAN_ERR_WIO_READ : need(size_t(*length))) == 0) {
+            out->assign(data(), data() + *length);
+            advance(size_t(*length));
+        }
         return rc;
     }
     int words(std::vector<WORD>* out, long count)
     {
-        const size_t from = m_at;
-        if (count * 2 > m_left)
+        if (count * 2 > left())
             return DATAN_ERR_WIO_READ;
-        skip(count * 2);
+        if (int rc = need(size_t(count) * 2))
+            return rc;
         out->resize(size_t(count));
         for (long i = 0; i < count; ++i)
-            (*out)[size_t(i)] = WORD(get16(m_data + from + size_t(i) * 2));
+            (*out)[size_t(i)] = WORD(get16(data() + size_t(i) * 2));
+        advance(size_t(count) * 2);
         return 0;
     }
 
 private:
-    const BYTE* m_data;
-    long m_left;
-    size_t m_at = 0;
+    FILE* m_fp;
+    long m_unread;
+    std::unique_ptr<BYTE[]> m_buffer{new BYTE[kChunk]};
+    size_t m_capacity = kChunk, m_at = 0, m_have = 0;
+    static constexpr size_t kChunk = 256 * 1024;
 };
-
-// Takes count words, little-endian in the file's bytes at p, into out in host order.
-void takeWords(const BYTE* p, size_t count, WORD* out)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(out, p, count * 2);
-    } else {
-        for (size_t i = 0; i < count; ++i)
-            out[i] = WORD(get16(p + i * 2));
-    }
-}
-
-// The folder of a POSIX path.
-std::string folderOf(const std::string& osPath)
-{
-    const size_t slash = osPath.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : osPath.substr(0, slash);
-}
-
-}  // namespace
 
 // Little-endian fields into the file's bytes in memory, in a buffer that
 // realloc enlarges (in place, by the page tables, once it is large). A
@@ -198,12 +239,11 @@ private:
     int m_rc = 0;
 };
 
-// The whole file as read, before any of it reaches the model. The rows keep
-// where their parts lie in the file's bytes.
+// The file as read, before any of it reaches the model: its blocks, and its
+// rows in a sentence list of their own that the model adopts whole. A row the
+// list cannot take as the file has it, and the last row, which takes the
+// model's path, wait with their bytes until the model holds the others.
 struct CdataNPairFile::Image {
-    // Left uninitialised: the read fills what the rows point at.
-    std::unique_ptr<BYTE[]> file;
-    size_t fileSize = 0;
     WORD modeWord = 0;
     char ext[17] = {};
     int32_t rowCount = 0;
@@ -211,17 +251,32 @@ struct CdataNPairFile::Image {
     std::vector<WORD> palette;
     std::vector<BYTE> dictIds, mode, dict;
     int32_t dictIdsLength = 0, modeLength = 0, dictLength = 0;
+    // Where a row's parts lie from the start of its record. Texts and the
+    // note up to their first NUL; a text's length words follow its stored bytes.
     struct Row {
         WORD kind = 0, status = 0;
-        // Texts and the note up to their first NUL; a text's length words
-        // follow its stored bytes.
         size_t noteAt = 0, textAt[2] = {}, attrsAt[2] = {}, infoAt = 0, phrasesAt[2] = {};
         int32_t noteLength = 0, textLength[2] = {}, storedLength[2] = {}, infoLength = 0;
         int16_t phraseCount[2] = {};
         bool present[2] = {};
         bool plain() const { return infoLength <= 0 && phraseCount[0] <= 0 && phraseCount[1] <= 0; }
     };
-    std::vector<Row> rows;
+    CdataNSentList list;
+    int rowsRead = 0, sentences = 0;
+    // The information of the list's rows, for the model's work file.
+    struct Info {
+        int row;
+        size_t at;
+        int32_t length;
+    };
+    std::string info;
+    std::vector<Info> infos;
+    struct Waiting {
+        int index;  // 0-based row of the file
+        Row row;
+        std::string bytes;
+    };
+    std::vector<Waiting> waiting;
     // Trailer: how many of its parts were read whole (0 none, 7 all).
     int trailerParts = 0;
     bool endsAfterRows = false;
@@ -243,24 +298,24 @@ struct CdataNPairFile::RowParts {
     short phrases[2][DATAN_PHRASE_WORDS] = {};
     std::string copies[3];
 
-    // A NUL-ended string of the file's bytes: in place when a NUL ends it there.
-    const char* string(const Image& image, size_t at, int32_t length, int32_t stored, int copy)
+    // A NUL-ended string of the row's bytes: in place when a NUL ends it there.
+    const char* string(const BYTE* row, size_t at, int32_t length, int32_t stored, int copy)
     {
         if (length <= 0)
             return "";
-        const char* p = reinterpret_cast<const char*>(image.file.get() + at);
+        const char* p = reinterpret_cast<const char*>(row + at);
         if (length < stored)
             return p;
         copies[copy].assign(p, size_t(length));
         return copies[copy].c_str();
     }
 
-    void take(const Image& image, const Image::Row& r)
+    // The parts of the row whose record starts at base.
+    void take(const BYTE* base, const Image::Row& r)
     {
-        const BYTE* file = image.file.get();
-        note = string(image, r.noteAt, r.noteLength, r.noteLength, 0);
+        note = string(base, r.noteAt, r.noteLength, r.noteLength, 0);
         for (int side = 0; side < 2; ++side) {
-            text[side] = r.present[side] ? string(image, r.textAt[side], r.textLength[side], r.storedLength[side],
+            text[side] = r.present[side] ? string(base, r.textAt[side], r.textLength[side], r.storedLength[side],
                                                   side + 1)
                                          : "";
             // The words cover the text and its terminator; a text that fills
@@ -270,7 +325,7 @@ struct CdataNPairFile::RowParts {
                 const size_t want = size_t(r.textLength[side]) + 1;
                 const size_t have = std::min(want, size_t(r.storedLength[side]));
                 words.resize(want);
-                takeWords(file + r.attrsAt[side], have, words.data());
+                takeWords(base + r.attrsAt[side], have, words.data());
                 std::fill(words.begin() + long(have), words.end(), WORD(0));
             } else {
                 words.assign(1, DATAN_AT_TERMINATOR);
@@ -278,7 +333,7 @@ struct CdataNPairFile::RowParts {
             const int count = r.phraseCount[side] > 0 ? r.phraseCount[side] : 0;
             phrases[side][0] = 0;
             if (count > 0)
-                takeWords(file + r.phrasesAt[side], size_t(5 * count + 1), reinterpret_cast<WORD*>(phrases[side]));
+                takeWords(base + r.phrasesAt[side], size_t(5 * count + 1), reinterpret_cast<WORD*>(phrases[side]));
         }
     }
 };
@@ -310,32 +365,22 @@ int CdataNPairFile::ReadPairFile(const char* path)
     std::rewind(fp);
     Image image;
     int rc = 0;
-    // The file is taken whole in one read; what a file that shrank meanwhile
-    // lacks is a short read of the part it cuts.
     try {
-        image.file.reset(new BYTE[size_t(size < 0 ? 0 : size) + 1]);
+        Stream in(fp, size);
+        rc = readImage(in, &image);
     } catch (const std::bad_alloc&) {
         rc = DATAN_ERR_MEMORY;
     }
-    if (rc == 0) {
-        image.fileSize = std::fread(image.file.get(), 1, size_t(size < 0 ? 0 : size), fp);
-        rc = readImage(&image);
-    }
     std::fclose(fp);
-    int sentences = 0;
-    if (rc == 0) {
+    if (rc == 0)
         rc = applyImage(image);
-        for (const auto& row : image.rows)
-            sentences += !(row.status & DATAN_ST_UNNUMBERED);
-    }
     SetWaitCursor(-1);
-    reportRead(rc, rc < 0 ? 0 : sentences);
-    return rc < 0 ? rc : int(image.rows.size());
+    reportRead(rc, rc < 0 ? 0 : image.sentences);
+    return rc < 0 ? rc : image.rowsRead;
 }
 
-int CdataNPairFile::readImage(Image* image)
+int CdataNPairFile::readImage(Stream& in, Image* image)
 {
-    Reader in(image->file.get(), long(image->fileSize));
     BYTE header[PAIR_HEADER];
     if (int rc = in.bytes(header, PAIR_HEADER))
         return rc;
@@ -380,67 +425,8 @@ int CdataNPairFile::readImage(Image* image)
     if (int rc = in.block(&image->dict, &image->dictLength, DATAN_PAIR_BLOCK_MAX))
         return rc;
 
-    const BYTE* file = image->file.get();
-    const long rowCount = image->rowCount < 0 ? 0 : image->rowCount;
-    image->rows.reserve(size_t(std::min(rowCount, in.left() / PAIR_RECORD)));
-    for (long r = 0; r < rowCount; ++r) {
-        BYTE rec[PAIR_RECORD];
-        if (int rc = in.bytes(rec, PAIR_RECORD))
-            return rc;
-        Image::Row& row = image->rows.emplace_back();
-        row.kind = WORD(get16(rec));
-        row.status = WORD(get16(rec + 2));
-        const int32_t noteLength = get32(rec + 4);
-        const int32_t textLength[2] = {get32(rec + 8), get32(rec + 12)};
-        const int32_t infoLength = get32(rec + 16);
-        const int16_t phraseCount[2] = {get16(rec + 20), get16(rec + 22)};
-        if (infoLength > DATAN_PAIR_BLOCK_MAX || phraseCount[0] > DATAN_PHRASE_MAX
-            || phraseCount[1] > DATAN_PHRASE_MAX)
-            return DATAN_ERR_PAIR_FORMAT;
-        // Texts grow their buffers to length + 64 bytes.
-        for (int32_t length : {noteLength, textLength[0], textLength[1]})
-            if (length > INT_MAX - 128 || (length > 0 && long(length) * 2 + 128 > INT_MAX))
-                return DATAN_ERR_MEMORY;
-        if (noteLength > 0) {
-            row.noteAt = in.at();
-            if (int rc = in.skip(noteLength))
-                return rc;
-            const void* end = std::memchr(file + row.noteAt, 0, size_t(noteLength));
-            row.noteLength = end ? int32_t(static_cast<const BYTE*>(end) - (file + row.noteAt)) : noteLength;
-        }
-        for (int side = 0; side < 2; ++side) {
-            const int32_t length = textLength[side];
-            if (length <= 0)
-                continue;
-            if (long(length) * 3 > in.left())
-                return DATAN_ERR_WIO_READ;
-            row.textAt[side] = in.at();
-            in.skip(length);
-            row.attrsAt[side] = in.at();
-            in.skip(long(length) * 2);
-            // The text ends at its first NUL.
-            const void* end = std::memchr(file + row.textAt[side], 0, size_t(length));
-            row.textLength[side] = end ? int32_t(static_cast<const BYTE*>(end) - (file + row.textAt[side])) : length;
-            row.storedLength[side] = length;
-            row.present[side] = true;
-        }
-        if (infoLength > 0) {
-            row.infoAt = in.at();
-            if (int rc = in.skip(infoLength))
-                return rc;
-            row.infoLength = infoLength;
-        }
-        for (int side = 0; side < 2; ++side) {
-            if (phraseCount[side] <= 0)
-                continue;
-            row.phrasesAt[side] = in.at();
-            if (int rc = in.skip(2 * (5L * phraseCount[side] + 1)))
-                return rc;
-            if (WORD(get16(file + row.phrasesAt[side])) != WORD(phraseCount[side]))
-                return DATAN_ERR_PAIR_FORMAT;
-            row.phraseCount[side] = phraseCount[side];
-        }
-    }
+    if (int rc = readRows(in, image))
+        return rc;
 
     // The trailer may end anywhere; what was read whole is kept.
     if (in.left() == 0) {
@@ -483,6 +469,117 @@ int CdataNPairFile::readImage(Image* image)
     }
     image->masksComplete = true;
     return 0;
+}
+
+// Each row is judged whole in the stream's buffer and goes straight into the
+// image's list with the file's attribute words and phrases: through the model
+// each row would be loaded into the edit buffer and stored back.
+int CdataNPairFile::readRows(Stream& in, Image* image)
+{
+    CdataNSentList& list = image->list;
+    const long rowCount = image->rowCount < 0 ? 0 : image->rowCount;
+    int rc = list.Init(1);
+    // Room ahead for what the rest of the file can hold, so that the stores
+    // are mapped once (their unused pages cost nothing): a text's byte comes
+    // with its two attribute bytes. A shortage shows in the inserts.
+    const int64_t textBound = std::min<int64_t>(in.left() / 3, INT32_MAX / 4);
+    if (rc == 0)
+        list.Reserve(int(std::min(rowCount, in.left() / PAIR_RECORD)), textBound, textBound, textBound);
+    CmsgApi* m = msg();
+    RowParts parts;
+    for (long r = 0; r < rowCount && rc == 0; ++r) {
+        if ((rc = in.need(PAIR_RECORD)))
+            return rc;
+        const BYTE* rec = in.data();
+        Image::Row row;
+        row.kind = WORD(get16(rec));
+        row.status = WORD(get16(rec + 2));
+        const int32_t noteLength = get32(rec + 4);
+        const int32_t textLength[2] = {get32(rec + 8), get32(rec + 12)};
+        const int32_t infoLength = get32(rec + 16);
+        const int16_t phraseCount[2] = {get16(rec + 20), get16(rec + 22)};
+        if (infoLength > DATAN_PAIR_BLOCK_MAX || phraseCount[0] > DATAN_PHRASE_MAX
+            || phraseCount[1] > DATAN_PHRASE_MAX)
+            return DATAN_ERR_PAIR_FORMAT;
+        // Texts grow their buffers to length + 64 bytes.
+        for (int32_t length : {noteLength, textLength[0], textLength[1]})
+            if (length > INT_MAX - 128 || (length > 0 && long(length) * 2 + 128 > INT_MAX))
+                return DATAN_ERR_MEMORY;
+        // The row's bytes so far; each part is judged against what the file
+        // still holds before the buffer takes it.
+        size_t end = PAIR_RECORD;
+        auto reach = [&](long n) { return n > in.left() - long(end) ? DATAN_ERR_WIO_READ : in.need(end + size_t(n)); };
+        auto upToNul = [&](size_t at, int32_t length) {
+            const BYTE* p = in.data() + at;
+            const void* nul = std::memchr(p, 0, size_t(length));
+            return nul ? int32_t(static_cast<const BYTE*>(nul) - p) : length;
+        };
+        if (noteLength > 0) {
+            if ((rc = reach(noteLength)))
+                return rc;
+            row.noteAt = end;
+            end += size_t(noteLength);
+            row.noteLength = upToNul(row.noteAt, noteLength);
+        }
+        for (int side = 0; side < 2; ++side) {
+            const int32_t length = textLength[side];
+            if (length <= 0)
+                continue;
+            if ((rc = reach(long(length) * 3)))
+                return rc;
+            row.textAt[side] = end;
+            row.attrsAt[side] = end + size_t(length);
+            end += size_t(length) * 3;
+            row.textLength[side] = upToNul(row.textAt[side], length);
+            row.storedLength[side] = length;
+            row.present[side] = true;
+        }
+        if (infoLength > 0) {
+            if ((rc = reach(infoLength)))
+                return rc;
+            row.infoAt = end;
+            end += size_t(infoLength);
+            row.infoLength = infoLength;
+        }
+        for (int side = 0; side < 2; ++side) {
+            if (phraseCount[side] <= 0)
+                continue;
+            if ((rc = reach(2 * (5L * phraseCount[side] + 1))))
+                return rc;
+            row.phrasesAt[side] = end;
+            end += size_t(2 * (5L * phraseCount[side] + 1));
+            if (WORD(get16(in.data() + row.phrasesAt[side])) != WORD(phraseCount[side]))
+                return DATAN_ERR_PAIR_FORMAT;
+            row.phraseCount[side] = phraseCount[side];
+        }
+
+        const BYTE* base = in.data();
+        rc = DATAN_NOT_PLAIN;
+        if (r + 1 < rowCount) {
+            parts.take(base, row);
+            // 0x0020 lives only in the file; the model keeps the mask itself.
+            rc = list.InsertRow(list.GetRowCount(), 0, row.status & ~PAIR_ST_BOOKMARKED, row.kind, -1, parts.note,
+                                parts.text[0], parts.attrs[0].data(), parts.phrases[0], parts.text[1],
+                                parts.attrs[1].data(), parts.phrases[1],
+                                (row.status & PAIR_ST_BOOKMARKED) ? 1 : 0, 0, true);
+            if (rc >= 0 && row.infoLength > 0) {
+                image->infos.push_back({list.GetRowCount(), image->info.size(), row.infoLength});
+                image->info.append(reinterpret_cast<const char*>(base + row.infoAt), size_t(row.infoLength));
+            }
+        }
+        // A text the edit buffer would normalise takes the model's insert.
+        if (rc == DATAN_NOT_PLAIN)
+            image->waiting.push_back({int(r), row, std::string(reinterpret_cast<const char*>(base), end)});
+        else if (rc < 0)
+            return rc;
+        rc = 0;
+        in.advance(end);
+        ++image->rowsRead;
+        image->sentences += !(row.status & DATAN_ST_UNNUMBERED);
+        if (image->rowsRead % 10 == 0 && m)
+            m->Display(256, DATAN_MSG_PAIR_READING, image->rowsRead, int(rowCount) - image->rowsRead);
+    }
+    return rc;
 }
 
 int CdataNPairFile::applyImage(Image& image)
@@ -532,24 +629,22 @@ int CdataNPairFile::applyImage(Image& image)
         pane->BeginUpdate();
     if (model->IsEmptyDocument() && model->GetRowCount() == 1)
         rc = model->DeleteSentence(1, 0);
-    const int total = int(image.rows.size());
-    int64_t bytes[3] = {};
-    for (const Image::Row& r : image.rows) {
-        bytes[0] += r.textLength[0];
-        bytes[1] += r.textLength[1];
-        bytes[2] += r.noteLength;
+    CdataNSentList* list = model->GetList();
+    if (rc >= 0 && list) {
+        list->Swap(image.list);
+        if (CdataNWio* wio = model->GetWorkFile())
+            for (const Image::Info& info : image.infos) {
+                const int offset = wio->Write(-1, info.length, image.info.data() + info.at);
+                if (offset < 0) {
+                    rc = offset;
+                    break;
+                }
+                list->SetInfoOffset(info.row, 0, offset);
+            }
     }
-    model->ReserveRows(total, bytes[0], bytes[1], bytes[2]);
-    CmsgApi* m = msg();
     RowParts parts;
-    for (int row = 0; row < total && rc >= 0;) {
-        rc = row + 1 < total ? storeRow(image, row, parts) : editRow(image, row, parts);
-        if (rc < 0)
-            break;
-        ++row;
-        if (row % 10 == 0 && m)
-            m->Display(256, DATAN_MSG_PAIR_READING, row, total - row);
-    }
+    for (size_t w = 0; w < image.waiting.size() && rc >= 0; ++w)
+        rc = image.waiting[w].index + 1 < image.rowCount ? storeRow(image, w, parts) : editRow(image, w, parts);
     if (rc >= 0)
         applyTrailer(image);
     if (pane)
@@ -558,31 +653,26 @@ int CdataNPairFile::applyImage(Image& image)
     return rc < 0 ? rc : 0;
 }
 
-// A row other than the last goes straight into the column stores with the
-// file's attribute words and phrases, its information into the work file:
-// through the model each row would be loaded into the edit buffer and stored
-// back. A text the edit buffer would normalise takes the model's insert, and
-// the file's words then only where they still cover the stored text.
-int CdataNPairFile::storeRow(const Image& image, int after, RowParts& parts)
+// A row other than the last whose text the edit buffer normalises: the
+// model's insert, and the file's words then only where they still cover the
+// stored text. The rows before it are in the model.
+int CdataNPairFile::storeRow(const Image& image, size_t waiting, RowParts& parts)
 {
-    const Image::Row& r = image.rows[size_t(after)];
+    const Image::Waiting& w = image.waiting[waiting];
+    const Image::Row& r = w.row;
+    const BYTE* base = reinterpret_cast<const BYTE*>(w.bytes.data());
     CdataNBase* model = m_pOwner->GetModel();
     CdataNSentList* list = model->GetList();
-    parts.take(image, r);
-    // 0x0020 lives only in the file; the model keeps the mask itself.
+    parts.take(base, r);
     const WORD flags = r.status & ~PAIR_ST_BOOKMARKED;
     const DWORD mask = (r.status & PAIR_ST_BOOKMARKED) ? 1 : 0;
     int infoOffset = -1;
     if (r.infoLength > 0)
         if (CdataNWio* wio = model->GetWorkFile())
-            if ((infoOffset = wio->Write(-1, r.infoLength, image.file.get() + r.infoAt)) < 0)
+            if ((infoOffset = wio->Write(-1, r.infoLength, base + r.infoAt)) < 0)
                 return infoOffset;
-    const int row = after + 1;
-    int rc = list->InsertRow(after, 0, flags, r.kind, infoOffset, parts.note, parts.text[0], parts.attrs[0].data(),
-                             parts.phrases[0], parts.text[1], parts.attrs[1].data(), parts.phrases[1], mask, 0, true);
-    if (rc != DATAN_NOT_PLAIN)
-        return rc;
-    rc = model->InsertSentence(after, parts.text[0], parts.text[1], flags, r.kind, 0, parts.note, 0, mask, 0);
+    const int row = w.index + 1;
+    int rc = model->InsertSentence(w.index, parts.text[0], parts.text[1], flags, r.kind, 0, parts.note, 0, mask, 0);
     for (int side = 0; side < 2 && rc >= 0; ++side) {
         const char* stored = r.present[side] ? list->GetText(row, 0, side) : nullptr;
         if (stored && std::strlen(stored) + 1 == parts.attrs[side].size())
@@ -595,14 +685,16 @@ int CdataNPairFile::storeRow(const Image& image, int after, RowParts& parts)
 
 // The last row takes the model's path, which leaves the model as an edit
 // would: the row current, the document modified.
-int CdataNPairFile::editRow(const Image& image, int after, RowParts& parts)
+int CdataNPairFile::editRow(const Image& image, size_t waiting, RowParts& parts)
 {
-    const Image::Row& r = image.rows[size_t(after)];
+    const Image::Waiting& w = image.waiting[waiting];
+    const Image::Row& r = w.row;
+    const BYTE* base = reinterpret_cast<const BYTE*>(w.bytes.data());
     CdataNBase* model = m_pOwner->GetModel();
-    parts.take(image, r);
-    int rc = model->InsertSentence(after, parts.text[0], parts.text[1], r.status & ~PAIR_ST_BOOKMARKED, r.kind, 0,
+    parts.take(base, r);
+    int rc = model->InsertSentence(w.index, parts.text[0], parts.text[1], r.status & ~PAIR_ST_BOOKMARKED, r.kind, 0,
                                    parts.note, 0, (r.status & PAIR_ST_BOOKMARKED) ? 1 : 0, 0);
-    const int row = after + 1;
+    const int row = w.index + 1;
     for (int side = 0; side < 2 && rc >= 0; ++side) {
         // The model may store a text other than the file's (normalised
         // bytes): the file's attribute words would not cover it, and the
@@ -614,8 +706,7 @@ int CdataNPairFile::editRow(const Image& image, int after, RowParts& parts)
     if (r.plain() || rc < 0)
         return rc;
     rc = model->SetTranslateInfo(row, 0, r.infoLength > 0 ? r.infoLength : 0,
-                                 r.infoLength > 0 ? image.file.get() + r.infoAt : nullptr, parts.phrases[0],
-                                 parts.phrases[1], 0);
+                                 r.infoLength > 0 ? base + r.infoAt : nullptr, parts.phrases[0], parts.phrases[1], 0);
     for (int side = 0; side < 2 && rc >= 0; ++side)
         rc = model->SetPhrases(row, side, 0, parts.phrases[side], 0);
     return rc;

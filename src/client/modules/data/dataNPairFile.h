@@ -86,12 +86,14 @@ public:
 private:
     struct Image;
     struct RowParts;
+    class Stream;
     class Writer;
-    int readImage(Image* image);
+    int readImage(Stream& in, Image* image);
+    int readRows(Stream& in, Image* image);
     int applyImage(Image& image);
-    // Row index (0-based) of the image, put after as many rows of the model.
-    int storeRow(const Image& image, int index, RowParts& parts);
-    int editRow(const Image& image, int index, RowParts& parts);
+    // The image's waiting row of that number, put in its place in the model.
+    int storeRow(const Image& image, size_t waiting, RowParts& parts);
+    int editRow(const Image& image, size_t waiting, RowParts& parts);
     void applyTrailer(Image& image);
     int writeImage(Writer& out, int quiet);
     void reportRead(int code, int sentences);

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -24,6 +28,26 @@ constexpr int kPhraseMax = 32;
 // or moves by their page tables: realloc would copy a growing document's text
 // again at each enlargement once the allocator keeps large blocks in its heap.
 constexpr size_t kMapFrom = size_t(1) << 20;
+
+// A fresh mapping of bytes (a whole number of pages) that starts on a
+// huge-page boundary and asks for huge pages: a document's stores are filled
+// once from start to end, and faulting them in by 4 KB pages costs more than
+// copying the text into them.
+void* mapHuge(size_t bytes)
+{
+    constexpr size_t huge = size_t(2) << 20;
+    void* p = ::mmap(nullptr, bytes + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return p;
+    auto* start = static_cast<char*>(p);
+    char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + huge - 1) & ~(huge - 1));
+    if (aligned > start)
+        ::munmap(start, size_t(aligned - start));
+    if (char* end = aligned + bytes; end < start + bytes + huge)
+        ::munmap(end, size_t(start + bytes + huge - end));
+    ::madvise(aligned, bytes, MADV_HUGEPAGE);
+    return aligned;
+}
 
 int phraseWords(const short* table)
 {
@@ -47,6 +71,94 @@ WORD predictClass(unsigned char c, bool afterLead, bool* lead)
 }
 
 enum : WORD { ATTR_RAW = 0, ATTR_RUNS = 1 };
+
+constexpr int kRunBlock = 16;
+
+#if defined(__SSE2__)
+// The bytes of v from first to last (unsigned), as all-ones bytes: signed
+// compares on the bytes less 0x80.
+__m128i within(__m128i v, int first, int last)
+{
+    const __m128i u = _mm_xor_si128(v, _mm_set1_epi8(char(0x80)));
+    return _mm_andnot_si128(_mm_or_si128(_mm_cmplt_epi8(u, _mm_set1_epi8(char(first - 0x80))),
+                                         _mm_cmpgt_epi8(u, _mm_set1_epi8(char(last - 0x80)))),
+                            _mm_set1_epi8(char(0xFF)));
+}
+
+__m128i load16(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+bool all16(__m128i mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+// First bytes of double-byte characters: 0x81-0x9F and 0xE0-0xFC.
+__m128i leads(__m128i v) { return _mm_or_si128(within(v, 0x81, 0x9F), within(v, 0xE0, 0xFC)); }
+#endif
+
+// Whether the 16 bytes at text, printable single-byte characters and blanks
+// or eight double-byte characters, have the words at attrs that their classes
+// and the run's bits make. Judged a block at a time without a branch per
+// byte: most of a document's bytes go on with a run. False leaves the block
+// to the byte-by-byte judgement (always, without SSE2).
+bool sameRun(const char* text, const WORD* attrs, WORD runBits)
+{
+#if defined(__SSE2__)
+    const __m128i t = load16(text);
+    const __m128i lo = load16(attrs);
+    const __m128i hi = load16(attrs + 8);
+    const __m128i bits = _mm_set1_epi16(short(runBits));
+    __m128i wantLo, wantHi, good;
+    if (datan::charClass(BYTE(text[0])) == SJIS_CLASS_LEAD) {
+        // First bytes at the even places; the odd ones are second bytes whatever their value.
+        const __m128i classes = _mm_set1_epi32(int(SJIS_CLASS_TRAIL << 16 | SJIS_CLASS_LEAD));
+        wantLo = wantHi = _mm_or_si128(classes, bits);
+        good = _mm_or_si128(leads(t), _mm_set1_epi16(short(0xFF00)));
+    } else {
+        // 0x20 is a blank, 0x21-0x7E single-byte characters.
+        const __m128i blank = _mm_and_si128(_mm_cmpeq_epi8(t, _mm_set1_epi8(' ')), _mm_set1_epi8(0x40));
+        const __m128i zero = _mm_setzero_si128();
+        wantLo = _mm_or_si128(_mm_unpacklo_epi8(zero, blank), bits);
+        wantHi = _mm_or_si128(_mm_unpackhi_epi8(zero, blank), bits);
+        good = within(t, 0x20, 0x7E);
+    }
+    return all16(_mm_and_si128(_mm_packs_epi16(_mm_cmpeq_epi16(lo, wantLo), _mm_cmpeq_epi16(hi, wantHi)), good));
+#else
+    (void)text, (void)attrs, (void)runBits;
+    return false;
+#endif
+}
+
+// The bytes from t on that go on with a computed run of words and their
+// single blanks, sixteen at a time; n bytes and a NUL lie from t. The rest is
+// left to the byte-by-byte loop (all of it without SSE2).
+int wordsAhead(const unsigned char* t, int n)
+{
+    int j = 0;
+#if defined(__SSE2__)
+    // A byte is a single-byte character, or a blank before one.
+    for (; j + 17 <= n; j += 16) {
+        const __m128i a = load16(t + j), b = load16(t + j + 1);
+        if (!all16(_mm_or_si128(within(a, 0x21, 0x7E),
+                                _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8(' ')), within(b, 0x21, 0x7E)))))
+            break;
+    }
+#endif
+    (void)t, (void)n;
+    return j;
+}
+
+// As wordsAhead for double-byte characters other than the ideographic space.
+int dbcsAhead(const unsigned char* t, int n)
+{
+    int j = 0;
+#if defined(__SSE2__)
+    for (; j + 17 <= n; j += 16) {
+        const __m128i a = load16(t + j), b = load16(t + j + 1);
+        const __m128i space = _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8(char(0x81))),
+                                            _mm_cmpeq_epi8(b, _mm_set1_epi8(0x40)));
+        if (!all16(_mm_or_si128(_mm_andnot_si128(space, leads(a)), _mm_set1_epi16(short(0xFF00)))))
+            break;
+    }
+#endif
+    (void)t, (void)n;
+    return j;
+}
 
 // A text whose runs take the room of its words is stored word by word, as
 // encodeAttrs stores it: the runs (bits, count) that follow the tag and the
@@ -141,6 +253,7 @@ int encodeComputed(const char* text, int n, std::vector<WORD>& encoded)
             // the run takes one.
             auto single = [&](int k) { return datan::charClass(t[k]) == SJIS_CLASS_SINGLE; };
             int j = i + 1;
+            j += wordsAhead(t + j, n - j);
             while (j < n && (single(j) | ((t[j] == ' ') & (j + 1 < n) & single(j + 1))))
                 ++j;
             emit(shown, unsigned(j - i));
@@ -162,6 +275,7 @@ int encodeComputed(const char* text, int n, std::vector<WORD>& encoded)
             }
             // The double-byte characters up to the next ideographic space or other byte, at once.
             int j = i + 2;
+            j += dbcsAhead(t + j, n - j);
             while (j + 1 < n && datan::charClass(t[j]) == SJIS_CLASS_LEAD && !(t[j] == 0x81 && t[j + 1] == 0x40))
                 j += 2;
             emit(shown, unsigned(j - i));
@@ -563,8 +677,10 @@ int CdataNElement::grow(int m)
     int e = ((m - 1 + m_nChunk - 1) / m_nChunk) * m_nChunk;
     if (e < m_nChunk)
         e = m_nChunk;
-    int quarter = ((m_nEnd / 4) / m_nChunk) * m_nChunk;
-    e = std::max(e, quarter);
+    // A mapped buffer doubles: the pages it does not use yet cost no memory,
+    // and the new half is whole huge pages.
+    int step = ((m_nEnd / (m_nMappedBytes ? 1 : 4)) / m_nChunk) * m_nChunk;
+    e = std::max(e, step);
     if (m_nEnd > INT32_MAX - 1 - e)
         return DATAN_ERR_MEMORY;
     size_t bytes = (size_t(m_nEnd) + e + 1) * m_nUnit;
@@ -578,9 +694,16 @@ int CdataNElement::grow(int m)
         size_t mapped = (bytes + page - 1) / page * page;
         void* p;
         if (m_nMappedBytes) {
-            p = ::mremap(m_pData, m_nMappedBytes, mapped, MREMAP_MAYMOVE);
+            // The pages move by their page tables onto a fresh huge-page
+            // boundary, which the kernel's own choice of place would not keep.
+            void* target = mapHuge(mapped);
+            p = target == MAP_FAILED
+                    ? MAP_FAILED
+                    : ::mremap(m_pData, m_nMappedBytes, mapped, MREMAP_MAYMOVE | MREMAP_FIXED, target);
+            if (p == MAP_FAILED && target != MAP_FAILED)
+                ::munmap(target, mapped);
         } else {
-            p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            p = mapHuge(mapped);
             if (p != MAP_FAILED) {
                 std::memcpy(p, m_pData, (size_t(m_nEnd) + 1) * m_nUnit);
                 std::free(m_pData);
@@ -730,6 +853,15 @@ void CdataNSentList::Free()
     }
 }
 
+void CdataNSentList::Swap(CdataNSentList& other)
+{
+    std::swap(m_pHeader, other.m_pHeader);
+    std::swap(m_pStores, other.m_pStores);
+    std::swap(m_wSizeFlag, other.m_wSizeFlag);
+    std::swap(m_encoded, other.m_encoded);
+    std::swap(m_scratch, other.m_scratch);
+}
+
 int CdataNSentList::Reserve(int rows, int64_t srcBytes, int64_t trnBytes, int64_t noteBytes)
 {
     if (!m_pHeader)
@@ -822,6 +954,10 @@ int CdataNSentList::encodeAttrs(const char* text, int textLength, const WORD* at
             const int start = i;
             const int most = std::min(textLength, i + int(0xFFFF - run));
             while (i < most) {
+                if (i + kRunBlock <= most && sameRun(text + i, attrs + i, runBits)) {
+                    i += kRunBlock;
+                    continue;
+                }
                 const WORD c = datan::charClass(static_cast<unsigned char>(text[i]));
                 if (c == SJIS_CLASS_LEAD && i + 1 < textLength) {
                     if (i + 2 > most || attrs[i] != (SJIS_CLASS_LEAD | runBits)

@@ -165,6 +165,8 @@ public:
     int Reserve(int rows, int64_t srcBytes, int64_t trnBytes, int64_t noteBytes);
     int Reset(int full);
     void Free();
+    // Exchanges the two lists' rows and stores whole, without copying them.
+    void Swap(CdataNSentList& other);
 
     int SetNote(int key, int mode, const char* text);
     int SetText(int key, int mode, int side, const char* text);

@@ -121,6 +121,21 @@ TEST_F(ComputedRowTest, TextsAtTheLimitsOfTheDirectRoad)
         "abc\xb1 def",   // half-width kana
         "\x82\xb1\x82\xea",
         "x\x1a\x1c\x7f\xfd y",
+        // Longer than the blocks of sixteen bytes taken at once, with each
+        // stretch's end inside a block or at its edge.
+        "abcdefghijklmnopq",
+        "abcdefghijklmnopqr",
+        "The quick brown fox jumps over the lazy dog and runs on.",
+        "The quick brown fox  jumps over the lazy dog.",
+        "abcdefghijklmnopq-\nrstuvwxyz abcdefgh",
+        "abcdefghijklmnopqrst\xb1",
+        "abcdefghijklmnop\x7fqrstuvwxyz abcdefghijkl",
+        "\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x81\x40\x82\xa0\x82\xa0"
+        "\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0",
+        "\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x88",
+        "\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0 \x82\xa0\x82\xa0\x82\xa0"
+        "\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0",
+        "\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0" "abcdefghijklmnopqrstu",
     };
     CdataNSentList expected;
     ASSERT_EQ(expected.Init(1), 0);

@@ -248,6 +248,37 @@ TEST_F(PairFileTest, DamagedFilesAreRefusedWithTheirCodeAndLeaveTheModel)
     }
 }
 
+// The reader takes the file in chunks: a row far longer than a chunk is read
+// whole, and the same file cut inside that row is refused.
+TEST_F(PairFileTest, RowLongerThanTheReadChunkLoadsWholeAndItsCutIsRefused)
+{
+    std::string longText;
+    while (longText.size() < 400000)
+        longText += "word" + std::to_string(longText.size() % 97) + " ";
+    longText += ".";
+    ASSERT_GT(model->InsertSentence(0, "First.", "", 0, 0, 0, "", 1, 0, 0), 0);
+    ASSERT_GT(model->InsertSentence(1, longText.c_str(), "", 0, 0, 0, longText.c_str(), 1, 0, 0), 0);
+    ASSERT_GT(model->InsertSentence(2, "Last.", "", 0, 0, 0, "", 1, 0, 0), 0);
+    model->CommitCurrent();
+    const std::string file = path("long.edh");
+    ASSERT_EQ(CdataNPairFile(owner.get()).WritePairFile(file.c_str(), 1), 0);
+
+    make(0);
+    ASSERT_EQ(CdataNPairFile(owner.get()).ReadPairFile(file.c_str()), 3);
+    EXPECT_EQ(model->GetText(2, 0, 0), longText);
+    EXPECT_EQ(model->GetNote(2, 0), longText);
+    EXPECT_STREQ(model->GetText(3, 0, 0), "Last.");
+
+    std::string cut = rawBytes(file);
+    cut.resize(cut.find("Last.") - 100);
+    writeRaw(path("longcut.edh"), cut);
+    make(0);
+    ASSERT_GT(model->InsertSentence(0, "Keep.", "", 0, 0, 0, "Keep.", 1, 0, 0), 0);
+    EXPECT_EQ(CdataNPairFile(owner.get()).ReadPairFile(path("longcut.edh").c_str()), DATAN_ERR_WIO_READ);
+    EXPECT_EQ(model->GetRowCount(), 1);
+    EXPECT_STREQ(model->GetText(1, 0, 0), "Keep.");
+}
+
 TEST_F(PairFileTest, FileEndingAfterTheRowsLoadsEveryRowAndClearsTheStyleName)
 {
     fillTwoRows();

@@ -328,6 +328,67 @@ TEST(CdataNSentList, AttributeWordsRoundTrip)
     }
 }
 
+// Texts longer than the blocks the encoding judges at once: a word that
+// leaves its run or its byte's class inside a block comes back as it went in,
+// words that follow the classes stay a few runs, and a half-width kana deep
+// in a long text is still found.
+TEST(CdataNSentList, LongTextsKeepAWordThatBreaksItsRunInsideABlock)
+{
+    auto classWords = [](const std::string& text) {
+        std::vector<WORD> words;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const bool lead = BYTE(text[i]) == 0x82;
+            const bool blank = text[i] == ' ' || text[i] == '\t';
+            words.push_back(WORD((lead ? 0x1000 : blank ? 0x4000 : 0x0000) | 0x0801));
+            if (lead)
+                words.push_back(0x2801), ++i;
+        }
+        words.push_back(0x5800);
+        return words;
+    };
+    std::string kana;
+    for (int i = 0; i < 12; ++i)
+        kana += "\x82\xa0";
+    const std::string english = "The quick brown fox jumps over the lazy dog.";
+    constexpr size_t kept = size_t(-1);
+    const struct Case {
+        std::string text;
+        size_t at;  // the word changed, or kept
+        WORD word;
+    } cases[] = {
+        {english, kept, 0},
+        {kana + english, kept, 0},
+        {"Tab\tinside " + english, kept, 0},
+        {english, 21, 0x0805},        // other colour bits
+        {english, 18, 0x4801},        // a letter with a blank's class
+        {kana + english, 7, 0x2805},  // a second byte with other bits
+        {kana + english, 4, 0x0801},  // a first byte with a single byte's class
+    };
+    CdataNSentList list;
+    ASSERT_EQ(list.Init(1), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " at " + std::to_string(c.at));
+        std::vector<WORD> words = classWords(c.text);
+        if (c.at != kept)
+            words[c.at] = c.word;
+        const int row = list.GetRowCount() + 1;
+        ASSERT_GT(list.InsertRow(row - 1, 0, 0, 0, -1, "", c.text.c_str(), words.data(), nullptr, "", nullptr,
+                                 nullptr, 0, 0, true),
+                  0);
+        const WORD* got = list.GetAttrs(row, 0, 0);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(std::vector<WORD>(got, got + words.size()), words);
+        if (c.at == kept) {
+            EXPECT_LT(list.GetStore(CdataNSentList::SRC_ATTR)->GetLength(row), 12);
+        }
+    }
+    const std::string withKana = english + "\xb1" + english;
+    const std::vector<WORD> words = classWords(withKana);
+    EXPECT_EQ(list.InsertRow(0, 0, 0, 0, -1, "", withKana.c_str(), words.data(), nullptr, "", nullptr, nullptr, 0,
+                             0, true),
+              DATAN_NOT_PLAIN);
+}
+
 // Runs stop at their limit of 0xFFFF words, a double-byte character never
 // split between two runs, and the words decode as they went in.
 TEST(CdataNSentList, LongRunsRoundTripAcrossTheRunLimit)
