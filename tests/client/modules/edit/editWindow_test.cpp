@@ -222,4 +222,40 @@ TEST(EditWindow, TypedLineRepaintsLeaveTheImageOfAFullRepaint)
     EXPECT_TRUE(typed == screen());
 }
 
+// Scrolling to the caret moves the lines that stay on screen instead of
+// painting them again: the image must be what a full repaint shows, for
+// scrolls down and up by a line, a few lines and almost a screen, over lines
+// with lock and kind marks in their mark columns.
+TEST(EditWindow, ScrollToTheCaretLeavesTheImageOfAFullRepaint)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (int i = 1; i <= 60; ++i) {
+        std::string text = "Sentence " + std::to_string(i) + " of the document";
+        for (int k = 0; k < i % 4; ++k)
+            text += ", which goes on for a while and wraps onto more lines of the pane";
+        pairs.emplace_back(text + ".", i % 3 ? J("文の訳です。") : "");
+    }
+    Window w(pairs, 7004);
+    CveltoEdit& pane = w.pane;
+    CeditNDispPair* display = pane.GetDisplay();
+    CdataNBase* model = pane.GetModel();
+    for (int s = 2; s <= 60; s += 5)
+        model->SetFlags(s, 0x0003, 1, 0);
+    for (int s = 4; s <= 60; s += 7)
+        model->SetKind(s, WORD(1 + s % 3), 1, 0);
+    pane.Redraw(1, 1, -1, 6);
+    auto screen = [&] { return pane.GetSurface()->image().copy(); };
+    // The caret goes to the sentence's end, so that a wrapped sentence's last
+    // line must come into view.
+    for (int sentence : {8, 9, 11, 14, 13, 12, 6, 30, 31, 33, 28, 1, 60, 59, 55}) {
+        const int top = display->GetTopSentence();
+        pane.SetCaretPos(sentence, int(std::strlen(model->GetText(sentence, 0, 1))), 0, 0, 1, 0);
+        pane.EnsureCaretVisible();
+        const QImage scrolled = screen();
+        pane.Redraw(0, 1, -1, 6);
+        EXPECT_TRUE(scrolled == screen()) << "caret to sentence " << sentence << " from top sentence " << top
+                                          << " to " << display->GetTopSentence();
+    }
+}
+
 }  // namespace
