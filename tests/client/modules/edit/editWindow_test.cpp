@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -255,6 +256,49 @@ TEST(EditWindow, ScrollToTheCaretLeavesTheImageOfAFullRepaint)
         pane.Redraw(0, 1, -1, 6);
         EXPECT_TRUE(scrolled == screen()) << "caret to sentence " << sentence << " from top sentence " << top
                                           << " to " << display->GetTopSentence();
+    }
+}
+
+// Paced, a repaint asked for within a frame of the last paint waits: the
+// screen stays as it was until the frame is over, and then shows what a full
+// repaint shows. Ending the pacing paints what is due at once.
+TEST(EditWindow, PacedRepaintsWaitForTheFrameAndThenPaintThePaneWhole)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (int i = 1; i <= 60; ++i)
+        pairs.emplace_back("Sentence " + std::to_string(i) + ".", J("文の訳です。"));
+    auto screen = [](CveltoEdit& pane) { return pane.GetSurface()->image().copy(); };
+    for (bool byTimer : {true, false}) {
+        Window w(pairs, 7005);
+        CveltoEdit& pane = w.pane;
+        CdataNBase* model = pane.GetModel();
+        pane.PaceRepaints(TRUE);
+        QElapsedTimer clock;
+        clock.start();
+        pane.SetCaretPos(20, 0, 0, 0, 1, 0);
+        pane.EnsureCaretVisible();  // the first paint of the frame goes through
+        const QImage first = screen(pane);
+        model->SetText(20, 1, J("新しい訳です。").c_str(), 1, 0);
+        pane.RepaintSentence(20);
+        pane.SetCaretPos(40, 0, 0, 0, 1, 0);
+        pane.EnsureCaretVisible();
+        const QImage waiting = screen(pane);
+        if (clock.elapsed() >= 40)
+            GTEST_SKIP() << "the machine took a whole frame for two repaints";
+        EXPECT_GT(pane.GetDisplay()->GetTopSentence(), 20);
+        EXPECT_TRUE(waiting == first) << (byTimer ? "by the timer" : "by the end of the pacing");
+        if (byTimer) {
+            QElapsedTimer t;
+            t.start();
+            while (screen(pane) == first && t.elapsed() < 2000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            EXPECT_FALSE(screen(pane) == first) << "the frame's end painted nothing";
+        }
+        pane.PaceRepaints(FALSE);
+        const QImage paced = screen(pane);
+        EXPECT_FALSE(paced == first);
+        pane.Redraw(0, 1, -1, 6);
+        EXPECT_TRUE(paced == screen(pane)) << (byTimer ? "by the timer" : "by the end of the pacing");
     }
 }
 
