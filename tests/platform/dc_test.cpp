@@ -102,7 +102,9 @@ TEST(Dc, ScrollDcMovesThePixelsInsideTheClip)
         RECT update{-1, -1, -1, -1};
         ASSERT_TRUE(dc.ScrollDC(c.dx, c.dy, &c.scroll, &c.clip, nullptr, &update));
         dc.DeleteDC();
-        auto inside = [](const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
+        auto inside = [](const RECT& r, int x, int y) {
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        };
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 20; ++x) {
                 const int fx = x - c.dx, fy = y - c.dy;

@@ -561,8 +561,8 @@ void CeditNDispPair::RedrawSentenceAt(int sentence, int byteOffset, int side)
 bool CeditNDispPair::scrollPainted(const std::vector<DeditNLine>& before)
 {
     const int vis = visibleLines();
-    if (!m_pPane || m_pPane->DeferPaint() || !m_pCanvas || !tableReady() || int(before.size()) != m_nEntries || vis < 2 ||
-        (m_pPane->m_wFlags & EDITN_FLAG_FROZEN) || m_pPane->IsHidden() || !m_pPane->IsActivePane() ||
+    if (!m_pPane || m_pPane->DeferPaint() || !m_pCanvas || !tableReady() || int(before.size()) != m_nEntries ||
+        vis < 2 || (m_pPane->m_wFlags & EDITN_FLAG_FROZEN) || m_pPane->IsHidden() || !m_pPane->IsActivePane() ||
         CountDigits(GetSentenceCount()) > m_nDigits)
         return false;
     // A partner that follows this pane and shows is painted whole with it.
