@@ -481,3 +481,44 @@ BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, i
     p->drawImage(QPoint(x, y), *pSrcDC->m_target, QRect(xSrc, ySrc, nWidth, nHeight));
     return TRUE;
 }
+
+BOOL CDC::ScrollDC(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRgn* pRgnUpdate, LPRECT lpRectUpdate)
+{
+    if (!m_target || m_target->isNull() || m_target->depth() % 8 || pRgnUpdate)
+        return FALSE;
+    auto rectOf = [&](LPCRECT r) {
+        return r ? QRect(QPoint(r->left, r->top), QPoint(r->right - 1, r->bottom - 1)) & m_target->rect()
+                 : m_target->rect();
+    };
+    const QRect clip = rectOf(lpRectClip);
+    const QRect moved = rectOf(lpRectScroll) & clip;
+    const QRect to = moved.translated(dx, dy) & clip;
+    // What is drawn so far must be in the image before its pixels move.
+    endPainting();
+    if (!to.isEmpty()) {
+        const QRect from = to.translated(-dx, -dy);
+        const int bytes = m_target->depth() / 8;
+        const size_t span = size_t(to.width()) * size_t(bytes);
+        // Rows in the order that never reads a row already written.
+        for (int k = 0; k < to.height(); ++k) {
+            const int row = dy > 0 ? to.height() - 1 - k : k;
+            std::memmove(m_target->scanLine(to.top() + row) + to.left() * bytes,
+                         m_target->constScanLine(from.top() + row) + from.left() * bytes, span);
+        }
+    }
+    if (lpRectUpdate) {
+        QRect uncovered = moved;
+        if (dx == 0 && dy < 0 && !to.isEmpty())
+            uncovered.setTop(to.bottom() + 1);
+        else if (dx == 0 && dy > 0 && !to.isEmpty())
+            uncovered.setBottom(to.top() - 1);
+        else if (dy == 0 && dx < 0 && !to.isEmpty())
+            uncovered.setLeft(to.right() + 1);
+        else if (dy == 0 && dx > 0 && !to.isEmpty())
+            uncovered.setRight(to.left() - 1);
+        *lpRectUpdate = uncovered.isEmpty() ? RECT{0, 0, 0, 0}
+                                            : RECT{uncovered.left(), uncovered.top(), uncovered.right() + 1,
+                                                   uncovered.bottom() + 1};
+    }
+    return TRUE;
+}

@@ -99,6 +99,8 @@ public:
 };
 }  // namespace platform
 
+class CRgn;
+
 class CBitmap : public CGdiObject {
 public:
     CBitmap();
@@ -156,6 +158,11 @@ public:
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF color);
     int FillRect(LPCRECT rect, CBrush* pBrush);
     BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop);
+    // Moves the pixels of the scroll rectangle by (dx, dy), changing only those
+    // inside the clip rectangle (null: the whole image); what the move uncovers
+    // keeps its old pixels for the caller to paint, and its bounds go to
+    // lpRectUpdate. No update region is kept: pRgnUpdate must be null.
+    BOOL ScrollDC(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRgn* pRgnUpdate, LPRECT lpRectUpdate);
 
     QImage* target() const { return m_target; }
 

@@ -1,5 +1,5 @@
 // The drawing floor: Japanese faces mapped to the CJK fonts, text metrics,
-// memory contexts copied with BitBlt, the caret and the scroll bar of a surface.
+// memory contexts copied with BitBlt, pixels moved with ScrollDC, the caret and the scroll bar of a surface.
 #include "platform/dc.h"
 #include "platform/surface.h"
 #include "platform/window.h"
@@ -70,6 +70,53 @@ TEST(Dc, MemoryContextIsCopiedWithBitBlt)
     EXPECT_EQ(screen.pixel(14, 14), qRgb(255, 0, 0));
     EXPECT_EQ(screen.pixel(15, 15), qRgb(255, 255, 255));
     EXPECT_EQ(screen.pixel(0, 0), qRgb(0, 0, 255));
+}
+
+// Every pixel of the scroll rectangle lands (dx, dy) away when the clip lets
+// it; the rest of the image keeps its pixels, and the update rectangle bounds
+// what the move uncovered. Drawing not yet in the image moves with it.
+TEST(Dc, ScrollDcMovesThePixelsInsideTheClip)
+{
+    const struct {
+        int dx, dy;
+        RECT scroll, clip;
+        RECT update;
+    } cases[] = {
+        {0, -5, {0, 0, 20, 20}, {0, 0, 20, 20}, {0, 15, 20, 20}},
+        {0, 5, {0, 0, 20, 20}, {0, 0, 20, 20}, {0, 0, 20, 5}},
+        {-3, 0, {0, 0, 20, 20}, {0, 0, 20, 20}, {17, 0, 20, 20}},
+        {3, 0, {0, 0, 20, 20}, {0, 0, 20, 20}, {0, 0, 3, 20}},
+        {0, -4, {2, 2, 18, 12}, {2, 2, 18, 12}, {2, 8, 18, 12}},
+        {2, 2, {0, 0, 20, 20}, {4, 4, 10, 10}, {4, 4, 10, 10}},
+        {0, -30, {0, 0, 20, 20}, {0, 0, 20, 20}, {0, 0, 20, 20}},
+    };
+    auto colour = [](int x, int y) { return qRgb(x * 12, y * 12, 7); };
+    for (const auto& c : cases) {
+        QImage image(20, 20, QImage::Format_RGB32);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 19; ++x)
+                image.setPixel(x, y, colour(x, y));
+        CDC dc(&image);
+        for (int y = 0; y < 20; ++y)
+            dc.FillSolidRect(19, y, 1, 1, RGB(19 * 12, y * 12, 7));
+        RECT update{-1, -1, -1, -1};
+        ASSERT_TRUE(dc.ScrollDC(c.dx, c.dy, &c.scroll, &c.clip, nullptr, &update));
+        dc.DeleteDC();
+        auto inside = [](const RECT& r, int x, int y) {
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        };
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const int fx = x - c.dx, fy = y - c.dy;
+                const bool moved = inside(c.clip, x, y) && inside(c.scroll, fx, fy) && inside(c.clip, fx, fy);
+                ASSERT_EQ(image.pixel(x, y), moved ? colour(fx, fy) : colour(x, y))
+                    << "by " << c.dx << "," << c.dy << " at " << x << "," << y;
+            }
+        EXPECT_EQ(update.left, c.update.left);
+        EXPECT_EQ(update.top, c.update.top);
+        EXPECT_EQ(update.right, c.update.right);
+        EXPECT_EQ(update.bottom, c.update.bottom);
+    }
 }
 
 TEST(Dc, RectangleOutlinesWithThePenAndFillsWithTheBrush)

@@ -134,6 +134,13 @@ void disconnect(CcmdTrs* cmd)
     }
 }
 
+// While the run goes through the sentences the pane paints once a frame.
+void paceRepaints(CcmdTrs* cmd, BOOL on)
+{
+    if (CveltoEdit* edit = cmd->GetActiveEdit())
+        edit->PaceRepaints(on);
+}
+
 void unlockEngine(CcmdTrs* cmd, const char* format)
 {
     CengineAccessBase* engine = cmd->GetEngineAccess();
@@ -326,6 +333,7 @@ int CcmdTrsState::showProgress(CcmdTrs* cmd)
 
 int CcmdTrsState::endRun(CcmdTrs* cmd)
 {
+    paceRepaints(cmd, FALSE);
     CcmdTargetFrame* target = cmd->GetTarget();
     DcmdTrsRunInfo* ri = cmd->GetRunInfo();
     if (!target || !ri)
@@ -350,6 +358,7 @@ int CcmdTrsState::endRun(CcmdTrs* cmd)
 
 int CcmdTrsState::stoppedRun(CcmdTrs* cmd)
 {
+    paceRepaints(cmd, FALSE);
     CcmdTargetFrame* target = cmd->GetTarget();
     DcmdTrsRunInfo* ri = cmd->GetRunInfo();
     if (!target || !ri)
@@ -439,6 +448,7 @@ int CcmdTrsStateDone::DoConduct(CcmdTrs* cmd)
     target->ShowProgress(0, 0, J("翻訳開始").c_str(), 1, 3000);
     target->AnimateIcon(TRUE);
     engineSetAction(cmd, TRUE);
+    paceRepaints(cmd, TRUE);
     if (!doTranslateOne(cmd))
         return 0;
     changeState(cmd, "CcmdTrsStateConduct");
@@ -463,6 +473,7 @@ int CcmdTrsStateDone::DoDone(CcmdTrs* cmd)
     if (ri->nKind == 0 || (ri->nFlags & TRSRUN_FLAG_STOP) || ri->nCurrent == 0 || !edit) {
         if (ri->nKind == 0)
             discardAnswer(cmd);  // the engine's late answer after a stop
+        paceRepaints(cmd, FALSE);
         ri->Clear(0);
         return 0;
     }

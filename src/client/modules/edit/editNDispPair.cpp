@@ -554,6 +554,53 @@ void CeditNDispPair::RedrawSentenceAt(int sentence, int byteOffset, int side)
     ShowCaret(TRUE);
 }
 
+// A scroll of whole lines keeps the lines that stay on screen: their pixels
+// move up or down and only the lines that came into view are painted, with
+// the mark columns, whose fills reach into the line below. False when the
+// pane must be painted whole instead.
+bool CeditNDispPair::scrollPainted(const std::vector<DeditNLine>& before)
+{
+    const int vis = visibleLines();
+    if (!m_pPane || m_pPane->DeferPaint() || !m_pCanvas || !tableReady() || int(before.size()) != m_nEntries ||
+        vis < 2 || (m_pPane->m_wFlags & EDITN_FLAG_FROZEN) || m_pPane->IsHidden() || !m_pPane->IsActivePane() ||
+        CountDigits(GetSentenceCount()) > m_nDigits)
+        return false;
+    // A partner that follows this pane and shows is painted whole with it.
+    if (const CeditNEditBase* partner = m_pPane->m_pPartner;
+        partner && m_pPane->m_nLeading == 1 && !(partner->m_wFlags & EDITN_FLAG_FROZEN) && !partner->IsHidden())
+        return false;
+    // Lines moved up by `shift` (down when negative): screen line i now shows
+    // what line i + shift showed. The line below the last one kept must be the
+    // same too: a line's marks show whether the next line goes on its sentence.
+    int shift = 0;
+    for (int n = 1; n < vis && !shift; ++n) {
+        if (std::equal(m_pLines + 1, m_pLines + 2 + vis - n, before.begin() + 1 + n))
+            shift = n;
+        else if (std::equal(before.begin() + 1, before.begin() + 2 + vis - n, m_pLines + 1 + n))
+            shift = -n;
+    }
+    if (!shift)
+        return false;
+    const short opened = m_pCanvas->BeginDraw();
+    CDC* dc = m_pCanvas->GetDC();
+    if (opened < 0 || !dc || !dc->target())
+        return false;
+    ShowCaret(FALSE);
+    const int lh = m_pCanvas->GetLineHeight();
+    const RECT lines{0, 0, dc->target()->width(), margin() + vis * lh};
+    dc->ScrollDC(0, -shift * lh, &lines, &lines, nullptr, nullptr);
+    forgetShown();
+    for (int i = 0; i <= vis + 1 && i < m_nEntries; ++i) {
+        const bool shown = i >= 1 && i <= vis && (shift > 0 ? i <= vis - shift : i > -shift);
+        PaintLine(i, shown ? 5 : 6);
+    }
+    m_pCanvas->SetScroll(GetSentenceCount(), GetTopSentence());
+    ShowCaret(TRUE);
+    if (opened == 1)
+        m_pCanvas->EndDraw();
+    return true;
+}
+
 void CeditNDispPair::repaintAll()
 {
     if (m_pPane)

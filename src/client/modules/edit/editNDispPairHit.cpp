@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 short CeditNDispPair::HitTest(int x, int y, int* sentence, int* position, short* sub, short* area, short* edge)
 {
@@ -362,15 +363,15 @@ short CeditNDispPair::MakeVisible(int s, int p, short sub, int side, BOOL toTop)
         g = lastText;
     if (g >= total)
         g = std::max(1, total - 1);
+    const std::vector<DeditNLine> before(m_pLines, m_pLines + m_nEntries);
     const DeditNLine& first = m_pLines[1];
-    const int firstSentence = first.nSentence, firstLine = first.nLine;
     if (toTop || s < first.nSentence || (s == first.nSentence && g <= first.nLine))
         ScrollToLine(s, g);
     else
         ScrollToBottom(s, g);
     // Only a scroll changes what the screen shows; the run moves the caret
     // sentence by sentence and would otherwise repaint the whole pane each time.
-    if (m_pLines[1].nSentence != firstSentence || m_pLines[1].nLine != firstLine)
+    if (m_pLines[1] != before[1] && !scrollPainted(before))
         repaintAll();
     return 1;
 }

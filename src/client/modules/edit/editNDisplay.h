@@ -51,6 +51,7 @@ struct DeditNLine {
     int nLine = -1;
     int nSourceEnd = 0;
     int nTransEnd = 0;
+    bool operator==(const DeditNLine&) const = default;
 };
 
 // Selection types.
@@ -271,6 +272,7 @@ private:
     DeditNLine entryFor(int sentence, int line);
     void fillFrom(int index, int sentence, int line, int total);
     void repaintAll();
+    bool scrollPainted(const std::vector<DeditNLine>& before);
     void refuse();
     void updateIme(int side);
     void placeCaret(int sentence, int position, int sub, int side, BOOL keep);

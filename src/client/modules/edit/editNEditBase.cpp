@@ -195,6 +195,8 @@ bool CeditNEditBase::IsHidden() const
 template <typename Paint>
 static void paintPanes(CeditNEditBase* pane, Paint paint)
 {
+    if (pane->DeferPaint())
+        return;
     for (bool first : {true, false}) {
         if ((pane->m_wFlags & EDITN_FLAG_FROZEN) || pane->IsHidden() || !pane->GetDisplay())
             return;
@@ -231,10 +233,55 @@ void CeditNEditBase::RedrawLines(int, int, int) {}
 
 void CeditNEditBase::RepaintSentence(int sentence)
 {
+    if (DeferPaint()) {
+        // The line tables still follow the sentence, and the caret stays in view.
+        for (CeditNEditBase* pane : {this, m_nLeading == 1 ? m_pPartner : nullptr}) {
+            CeditNDispPair* display = pane ? pane->GetDisplay() : nullptr;
+            int part = 6;
+            if (display && display->RebuildFrom(sentence, &part, nullptr) >= 0 && pane->IsActivePane())
+                display->EnsureCaretVisible();
+        }
+        return;
+    }
     if (m_pDisplay)
         m_pDisplay->RedrawSentence(sentence, 0, 6);
     if (m_pPartner && m_nLeading == 1 && m_pPartner->m_pDisplay)
         m_pPartner->m_pDisplay->RedrawSentence(sentence, 0, 6);
+}
+
+void CeditNEditBase::PaceRepaints(BOOL on)
+{
+    m_bPaced = on != FALSE;
+    if (!m_bPaced && m_bPaintDue)
+        paintDue();
+}
+
+bool CeditNEditBase::DeferPaint()
+{
+    constexpr auto kFrame = std::chrono::milliseconds(40);
+    if (!m_bPaced)
+        return false;
+    if (m_bPaintDue)
+        return true;
+    const auto now = std::chrono::steady_clock::now();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_lastPaint + kFrame - now);
+    if (left.count() <= 0 || !m_hWnd || !SetTimer(EDITN_PAINT_TIMER, UINT(left.count()))) {
+        m_lastPaint = now;
+        return false;
+    }
+    m_bPaintDue = true;
+    return true;
+}
+
+void CeditNEditBase::paintDue()
+{
+    KillTimer(EDITN_PAINT_TIMER);
+    m_bPaintDue = false;
+    m_lastPaint = std::chrono::steady_clock::now();
+    const bool paced = m_bPaced;
+    m_bPaced = false;
+    Redraw(1, 1, -1, 6);
+    m_bPaced = paced;
 }
 
 void CeditNEditBase::BeginUpdate()
@@ -708,8 +755,15 @@ void CeditNEditBase::OnMouseMove(UINT flags, POINT pt)
         m_nScrollTimer = SetTimer(EDITN_SCROLL_TIMER, 100);
 }
 
-void CeditNEditBase::OnTimer(UINT_PTR)
+void CeditNEditBase::OnTimer(UINT_PTR id)
 {
+    if (id == EDITN_PAINT_TIMER) {
+        if (m_bPaintDue)
+            paintDue();
+        else
+            KillTimer(EDITN_PAINT_TIMER);
+        return;
+    }
     if (GetCapture() == m_hWnd && m_hWnd) {
         if (m_pDisplay)
             m_pDisplay->OnDrag(m_ptMouse.x, m_ptMouse.y);

@@ -14,6 +14,7 @@
 #include "platform/surface.h"
 #include "platform/window.h"
 
+#include <chrono>
 #include <memory>
 
 class CView;
@@ -32,6 +33,7 @@ enum : WORD {
 constexpr UINT EDITN_CURSOR_NUMBER = 6011;
 constexpr UINT EDITN_CURSOR_MARK = 6012;
 constexpr UINT_PTR EDITN_SCROLL_TIMER = 1;
+constexpr UINT_PTR EDITN_PAINT_TIMER = 2;
 
 class CeditNEditBase : public CWnd, public CdataNPane, protected platform::SurfaceInput {
 public:
@@ -56,6 +58,13 @@ public:
     void SetDirtySentence(int sentence);
     void FlushDirtySentence(int repaint) override;
     void UpdateLayout();
+    // A translation run moves the caret and repaints a sentence every few
+    // milliseconds, painting each time cost it more than the engine's own
+    // time: while paced, the pane paints at most once a frame and then whole,
+    // and once more when the pacing ends.
+    void PaceRepaints(BOOL on);
+    // True when the paint asked for now is left to the end of the frame.
+    bool DeferPaint();
     void ResetAttrColors() override;
     int GetAttrColorIndex(int code) override;
     void SetModified() override;
@@ -200,6 +209,10 @@ protected:
     // program-wide flag paired the bytes of two panes when the focus moved
     // between them and corrupted both sentences.
     bool m_bLeadByte = false;
+    bool m_bPaced = false;
+    bool m_bPaintDue = false;
+    std::chrono::steady_clock::time_point m_lastPaint;
+    void paintDue();
 
 private:
     std::unique_ptr<CmsgApi> m_pOwnMsg;

@@ -194,9 +194,19 @@ TEST_F(RoadTest, TranslateAllGivesEverySentenceItsJapaneseAndSkipsTheLocked)
 TEST_F(RoadTest, StopInTheMiddleLeavesTheRestUntranslatedAndTheDocumentUsable)
 {
     load50();
+    // The stop is posted as the menu would send it once the fifth sentence is
+    // under way: a test loop that looked in between would let a fast run go
+    // several sentences further.
+    bool stopPosted = false;
+    sink.route = [&](UINT id) {
+        pane->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
+        if (!stopPosted && frame.runInfo.nCurrent >= 5) {
+            stopPosted = true;
+            sink.PostMessage(WM_COMMAND, TRS_CMD_STOP, 0);
+        }
+    };
     pane->OnCmdMsg(TRS_CMD_RUN_ALL, CN_COMMAND, nullptr, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return frame.runInfo.nCurrent >= 5; }, 60000));
-    pane->OnCmdMsg(TRS_CMD_STOP, CN_COMMAND, nullptr, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return stopPosted; }, 60000));
     ASSERT_TRUE(pumpUntil([&] { return frame.runInfo.nKind == 0 && pane->IsTranslating() == 0; }, 20000));
     pumpFor(200);
     int translated = 0;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -220,6 +221,85 @@ TEST(EditWindow, TypedLineRepaintsLeaveTheImageOfAFullRepaint)
     const QImage typed = screen();
     pane.Redraw(0, 1, -1, 6);
     EXPECT_TRUE(typed == screen());
+}
+
+// Scrolling to the caret moves the lines that stay on screen instead of
+// painting them again: the image must be what a full repaint shows, for
+// scrolls down and up by a line, a few lines and almost a screen, over lines
+// with lock and kind marks in their mark columns.
+TEST(EditWindow, ScrollToTheCaretLeavesTheImageOfAFullRepaint)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (int i = 1; i <= 60; ++i) {
+        std::string text = "Sentence " + std::to_string(i) + " of the document";
+        for (int k = 0; k < i % 4; ++k)
+            text += ", which goes on for a while and wraps onto more lines of the pane";
+        pairs.emplace_back(text + ".", i % 3 ? J("文の訳です。") : "");
+    }
+    Window w(pairs, 7004);
+    CveltoEdit& pane = w.pane;
+    CeditNDispPair* display = pane.GetDisplay();
+    CdataNBase* model = pane.GetModel();
+    for (int s = 2; s <= 60; s += 5)
+        model->SetFlags(s, 0x0003, 1, 0);
+    for (int s = 4; s <= 60; s += 7)
+        model->SetKind(s, WORD(1 + s % 3), 1, 0);
+    pane.Redraw(1, 1, -1, 6);
+    auto screen = [&] { return pane.GetSurface()->image().copy(); };
+    // The caret goes to the sentence's end, so that a wrapped sentence's last
+    // line must come into view.
+    for (int sentence : {8, 9, 11, 14, 13, 12, 6, 30, 31, 33, 28, 1, 60, 59, 55}) {
+        const int top = display->GetTopSentence();
+        pane.SetCaretPos(sentence, int(std::strlen(model->GetText(sentence, 0, 1))), 0, 0, 1, 0);
+        pane.EnsureCaretVisible();
+        const QImage scrolled = screen();
+        pane.Redraw(0, 1, -1, 6);
+        EXPECT_TRUE(scrolled == screen()) << "caret to sentence " << sentence << " from top sentence " << top
+                                          << " to " << display->GetTopSentence();
+    }
+}
+
+// Paced, a repaint asked for within a frame of the last paint waits: the
+// screen stays as it was until the frame is over, and then shows what a full
+// repaint shows. Ending the pacing paints what is due at once.
+TEST(EditWindow, PacedRepaintsWaitForTheFrameAndThenPaintThePaneWhole)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (int i = 1; i <= 60; ++i)
+        pairs.emplace_back("Sentence " + std::to_string(i) + ".", J("文の訳です。"));
+    auto screen = [](CveltoEdit& pane) { return pane.GetSurface()->image().copy(); };
+    for (bool byTimer : {true, false}) {
+        Window w(pairs, 7005);
+        CveltoEdit& pane = w.pane;
+        CdataNBase* model = pane.GetModel();
+        pane.PaceRepaints(TRUE);
+        QElapsedTimer clock;
+        clock.start();
+        pane.SetCaretPos(20, 0, 0, 0, 1, 0);
+        pane.EnsureCaretVisible();  // the first paint of the frame goes through
+        const QImage first = screen(pane);
+        model->SetText(20, 1, J("新しい訳です。").c_str(), 1, 0);
+        pane.RepaintSentence(20);
+        pane.SetCaretPos(40, 0, 0, 0, 1, 0);
+        pane.EnsureCaretVisible();
+        const QImage waiting = screen(pane);
+        if (clock.elapsed() >= 40)
+            GTEST_SKIP() << "the machine took a whole frame for two repaints";
+        EXPECT_GT(pane.GetDisplay()->GetTopSentence(), 20);
+        EXPECT_TRUE(waiting == first) << (byTimer ? "by the timer" : "by the end of the pacing");
+        if (byTimer) {
+            QElapsedTimer t;
+            t.start();
+            while (screen(pane) == first && t.elapsed() < 2000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            EXPECT_FALSE(screen(pane) == first) << "the frame's end painted nothing";
+        }
+        pane.PaceRepaints(FALSE);
+        const QImage paced = screen(pane);
+        EXPECT_FALSE(paced == first);
+        pane.Redraw(0, 1, -1, 6);
+        EXPECT_TRUE(paced == screen(pane)) << (byTimer ? "by the timer" : "by the end of the pacing");
+    }
 }
 
 }  // namespace
