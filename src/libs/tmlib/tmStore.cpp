@@ -63,7 +63,19 @@ public:
         if (db)
             sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
     }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    // A statement the database keeps prepared: given back reset at the end.
+    explicit Statement(sqlite3_stmt* kept) : m_stmt(kept), m_kept(true) {}
+    ~Statement()
+    {
+        if (!m_kept) {
+            sqlite3_finalize(m_stmt);
+        } else if (m_stmt) {
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+        }
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
     explicit operator bool() const { return m_stmt != nullptr; }
     Statement& bind(int i, const std::string& text)
     {
@@ -97,6 +109,7 @@ public:
 
 private:
     sqlite3_stmt* m_stmt = nullptr;
+    bool m_kept = false;
 };
 
 // The index's tokenizer "quillon": pairs of words and of Japanese characters
@@ -221,6 +234,9 @@ bool Database::open()
 
 void Database::close()
 {
+    for (auto& [sql, stmt] : m_kept)
+        sqlite3_finalize(stmt);
+    m_kept.clear();
     if (m_db)
         sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -307,7 +323,12 @@ int Database::remove(const std::string& source, const std::string& translation)
 
 std::vector<Unit> Database::select(const char* sql, const std::string& key)
 {
-    Statement st(m_db, sql);
+    // Each sentence of a translation run looks itself up: the statement is
+    // compiled once per connection, not once per sentence.
+    sqlite3_stmt*& kept = m_kept[sql];
+    if (!kept && m_db)
+        sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &kept, nullptr);
+    Statement st(kept);
     if (!st)
         return {};
     st.bind(1, key);

@@ -12,6 +12,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tmlib {
 
@@ -74,6 +75,8 @@ private:
     // Units per index term, valid while (data_version, total changes) stays m_countsSeen.
     std::unordered_map<std::string, int> m_counts;
     std::pair<long long, long long> m_countsSeen{-1, -1};
+    // Look-up statements prepared once, by their text (select's literals).
+    std::unordered_map<const char*, sqlite3_stmt*> m_kept;
 };
 
 // Number runs of a source replaced by one marker: sentences that differ only
