@@ -7,6 +7,7 @@
 #include "libs/mrmsg/msgApi.h"
 #include "platform/codepage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -302,6 +303,49 @@ int CdataNBase::InsertSentence(int key, const char* source, const char* translat
     return rc;
 }
 
+int CdataNBase::insertApartMarks(int key, const char* source, WORD kind, const char* note, const Marks& marks)
+{
+    // Marks each within a stretch of the text that no other mark reaches pass
+    // every overlap rule of AddPhraseChecked; each must still pass the checks
+    // of its own positions. Anything else takes the edit buffer.
+    if (!source || marks.size() > size_t(DATAN_PHRASE_MAX))
+        return DATAN_NOT_PLAIN;
+    const int limit = static_cast<int>(std::strlen(source)) + 1;
+    m_markOrder.assign(marks.begin(), marks.end());
+    std::sort(m_markOrder.begin(), m_markOrder.end(), [](const auto& a, const auto& b) { return a[1] < b[1]; });
+    std::vector<std::pair<int, int>>& hidden = m_hiddenRanges;
+    hidden.clear();
+    short table[1 + DATAN_PHRASE_MAX * 5];
+    table[0] = 0;
+    int reached = -1;
+    for (const auto& [type, start, end, start2, end2] : m_markOrder) {
+        const bool inside = start2 >= start && end2 <= end && start2 <= end2;
+        if (start <= reached || start < 0 || end > limit || start > end || !inside)
+            return DATAN_NOT_PLAIN;
+        if ((type & 0xF0) == DATAN_FAMILY_ENCLOSING) {
+            hidden.emplace_back(start, start2);
+            hidden.emplace_back(end2, end);
+        } else if ((type & 0xF0) == DATAN_FAMILY_STANDALONE) {
+            hidden.emplace_back(start2, end2);
+        } else {
+            return DATAN_NOT_PLAIN;
+        }
+        reached = end;
+        short* entry = table + 1 + table[0]++ * 5;
+        for (int v : {type, start, end, start2, end2})
+            *entry++ = static_cast<short>(v);
+    }
+    const int rc = m_pList->InsertHiddenRow(key, kind, note, source, table, &hidden);
+    if (rc == DATAN_NOT_PLAIN)
+        return rc;
+    BeginEdit();
+    m_nUndoType |= DATAN_UNDO_TEXT;
+    ClearUndo();
+    m_nUndoType = DATAN_UNDO_TEXT;
+    m_pSent->Clear();
+    return rc;
+}
+
 int CdataNBase::InsertMarkedSentence(int key, const char* source, WORD kind, const char* note, const MarksOf& marksOf,
                                      int* marked)
 {
@@ -314,6 +358,8 @@ int CdataNBase::InsertMarkedSentence(int key, const char* source, WORD kind, con
         return InsertSentence(key, source, nullptr, 0, kind, 0, note, 1, 0, 0);
     int rc = store();
     if (rc != DATAN_OK)
+        return rc;
+    if ((rc = insertApartMarks(key, source, kind, note, marks)) != DATAN_NOT_PLAIN)
         return rc;
     static const short empty[1] = {0};
     m_pSent->SetPhrases(0, empty);

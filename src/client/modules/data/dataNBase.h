@@ -82,9 +82,11 @@ public:
     using MarksOf = std::function<void(const char* text, Marks* marks)>;
     // A source-only sentence inserted with the phrases marksOf finds in its
     // text as stored, marked as AddPhraseChecked marks them on the current
-    // row (the undo restarted), but built in the edit buffer before the row
-    // goes in rather than loaded and stored back. *marked receives the first
-    // refused mark's code (the row then keeps no markup phrases), else 0.
+    // row (the undo restarted), but built before the row goes in rather than
+    // loaded and stored back: straight into the row's phrase table and words
+    // when no two marks share a byte, else in the edit buffer. *marked
+    // receives the first refused mark's code (the row then keeps no markup
+    // phrases), else 0.
     int InsertMarkedSentence(int key, const char* source, WORD kind, const char* note, const MarksOf& marksOf,
                              int* marked);
     int DeleteSentence(int key, int mode);
@@ -249,6 +251,9 @@ private:
     bool mayLoseInfo(int first, int last, const char* question);
     void restoreCaret();
     int sideLengthVisible(int row, int side);
+    // InsertMarkedSentence straight into the row's phrase table and words when
+    // no two marks share a byte; DATAN_NOT_PLAIN (nothing inserted) otherwise.
+    int insertApartMarks(int key, const char* source, WORD kind, const char* note, const Marks& marks);
 
     CdataNPane* m_pPane = nullptr;
     CdataNPane* m_pLastFocus = nullptr;
@@ -276,4 +281,6 @@ private:
     std::vector<DdataBookmarkCategory> m_categories;
 
     std::vector<char> m_scratch;
+    Marks m_markOrder;
+    std::vector<std::pair<int, int>> m_hiddenRanges;
 };

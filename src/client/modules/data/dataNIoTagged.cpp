@@ -252,6 +252,12 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
         FILE* f = platform::openFile(filtered, "rb");
         if (!f)
             return DATAN_ERR_WIO_OPEN;
+        if (std::fseek(f, 0, SEEK_END) == 0) {
+            const long size = std::ftell(f);
+            if (size > 0)
+                copy.reserve(size_t(size));
+            std::rewind(f);
+        }
         char chunk[DATAN_IO_LINE_MAX];
         size_t n;
         while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
@@ -331,7 +337,7 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
         rc = -1;
     if (rc == 0 && !stopped) {
         std::unique_ptr<CSegMgrBase> seg = makeSegmenter(english, option);
-        parser.SegmentChunks(seg.get(), filtered);
+        parser.SegmentChunks(seg.get(), copy);
         const std::vector<const CSegPos*> pieces = sentenceSegments(*seg);
         const int segments = int(pieces.size());
         // A sentence and the markup before it at most, each text stored as

@@ -304,6 +304,71 @@ int encodeComputed(const char* text, int n, std::vector<WORD>& encoded)
     return k == 2 || k < limit ? static_cast<int>(k) : spreadRuns(t, n, k, encoded);
 }
 
+// Sorts the byte ranges (first, last) and joins those that touch, each cut
+// to the text's n bytes.
+void joinRanges(std::vector<std::pair<int, int>>* ranges, int n)
+{
+    std::vector<std::pair<int, int>>& r = *ranges;
+    for (auto& [first, last] : r) {
+        first = std::max(first, 0);
+        last = std::min(last, n - 1);
+    }
+    r.erase(std::remove_if(r.begin(), r.end(), [](const auto& x) { return x.first > x.second; }), r.end());
+    std::sort(r.begin(), r.end());
+    size_t out = 0;
+    for (size_t i = 0; i < r.size(); ++i) {
+        if (out && r[i].first <= r[out - 1].second + 1)
+            r[out - 1].second = std::max(r[out - 1].second, r[i].second);
+        else
+            r[out++] = r[i];
+    }
+    r.resize(out);
+}
+
+// The runs of a record of k words in encoded (tag 1) with the shown bit
+// cleared over the joined ranges, as encodeAttrs would make them from the
+// words: equal neighbours become one run. The record's new length, or -1
+// (encoded left as it was) when the runs take the room of the words.
+int hideInRuns(int n, int k, const std::vector<std::pair<int, int>>& hidden, std::vector<WORD>& encoded,
+               std::vector<WORD>& runs)
+{
+    runs.clear();
+    auto add = [&](WORD bits, int count) {
+        if (!runs.empty() && runs[runs.size() - 2] == bits) {
+            runs.back() = WORD(runs.back() + count);
+        } else {
+            runs.push_back(bits);
+            runs.push_back(WORD(count));
+        }
+    };
+    size_t h = 0;
+    int pos = 0;
+    for (int r = 2; r + 1 < k; r += 2) {
+        const WORD bits = encoded[size_t(r)];
+        for (int left = encoded[size_t(r) + 1]; left > 0;) {
+            while (h < hidden.size() && hidden[h].second < pos)
+                ++h;
+            int take = left;
+            WORD b = bits;
+            if (h < hidden.size() && hidden[h].first <= pos) {
+                take = std::min(left, hidden[h].second - pos + 1);
+                b = WORD(bits & ~DATAN_AT_VISIBLE);
+            } else if (h < hidden.size()) {
+                take = std::min(left, hidden[h].first - pos);
+            }
+            add(b, take);
+            pos += take;
+            left -= take;
+        }
+    }
+    const size_t length = 2 + runs.size();
+    if (!runs.empty() && length >= size_t(n) + 2)
+        return -1;
+    encoded.resize(std::max(encoded.size(), length));
+    std::copy(runs.begin(), runs.end(), encoded.begin() + 2);
+    return int(length);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- CdataNHeader
@@ -1131,6 +1196,53 @@ int CdataNSentList::InsertComputedRow(int key, int mode, WORD flags, WORD kind, 
     length[NOTE] = static_cast<int>(std::strlen(static_cast<const char*>(data[NOTE]))) + 1;
     int r = std::clamp(m_pHeader->FindRow(key, mode), 0, m_pHeader->GetCount());
     return insertRecords(r, flags, kind, infoOffset, data, length, maskLow, maskHigh);
+}
+
+int CdataNSentList::InsertHiddenRow(int key, WORD kind, const char* note, const char* srcText,
+                                    const short* srcPhrases, std::vector<std::pair<int, int>>* hidden)
+{
+    if (!m_pHeader || !srcText || phraseWords(srcPhrases) < 0)
+        return DATAN_ERR_ARG;
+    const int n = static_cast<int>(std::strlen(srcText));
+    std::vector<WORD>& src = m_encoded[0];
+    int k = encodeComputed(srcText, n, src);
+    if (k < 0)
+        return DATAN_NOT_PLAIN;
+    joinRanges(hidden, n);
+    if (src[0] == ATTR_RUNS) {
+        const int runs = hideInRuns(n, k, *hidden, src, m_scratch[0]);
+        k = runs >= 0 ? runs : spreadRuns(reinterpret_cast<const unsigned char*>(srcText), n, size_t(k), src);
+        if (k < 0)
+            return DATAN_NOT_PLAIN;
+    }
+    if (src[0] == ATTR_RAW) {
+        // Word by word the hidden words may yet make runs that fit: encoded again.
+        std::vector<WORD>& words = m_scratch[0];
+        words.assign(src.begin() + 1, src.begin() + n + 2);
+        for (const auto& [first, last] : *hidden)
+            for (int i = first; i <= last; ++i)
+                words[size_t(i)] &= WORD(~DATAN_AT_VISIBLE);
+        k = encodeAttrs(srcText, n, words.data(), src);
+    }
+    static const short emptyTable[1] = {0};
+    const void* data[STORE_COUNT];
+    int length[STORE_COUNT];
+    data[SRC_TEXT] = srcText;
+    length[SRC_TEXT] = n + 1;
+    data[SRC_ATTR] = src.data();
+    length[SRC_ATTR] = k;
+    data[SRC_PHRASE] = srcPhrases;
+    length[SRC_PHRASE] = phraseWords(srcPhrases);
+    data[TRN_TEXT] = "";
+    length[TRN_TEXT] = 1;
+    length[TRN_ATTR] = encodeComputed("", 0, m_encoded[1]);
+    data[TRN_ATTR] = m_encoded[1].data();
+    data[TRN_PHRASE] = emptyTable;
+    length[TRN_PHRASE] = 1;
+    data[NOTE] = note ? note : "";
+    length[NOTE] = static_cast<int>(std::strlen(static_cast<const char*>(data[NOTE]))) + 1;
+    const int r = std::clamp(m_pHeader->FindRow(key, 0), 0, m_pHeader->GetCount());
+    return insertRecords(r, 0, kind, -1, data, length, 0, 0);
 }
 
 int CdataNSentList::insertRecords(int r, WORD flags, WORD kind, int infoOffset, const void* const* data,

@@ -158,6 +158,11 @@ public:
     // encode as runs.
     int InsertComputedRow(int key, int mode, WORD flags, WORD kind, int infoOffset, const char* note,
                           const char* srcText, const char* trnText, DWORD maskLow, DWORD maskHigh);
+    // InsertComputedRow of a source-only row with the phrase table given,
+    // the shown bit cleared over the byte ranges hidden (first, last), as
+    // marking tags on the edit buffer leaves the words.
+    int InsertHiddenRow(int key, WORD kind, const char* note, const char* srcText, const short* srcPhrases,
+                        std::vector<std::pair<int, int>>* hidden);
     int DeleteRow(int key, int mode);
     // Room for rows more rows whose source texts, translations and notes hold
     // about the given bytes (terminators aside): a bulk insert then enlarges

@@ -147,27 +147,17 @@ int CSgmlParser::Parse(const CSgmlParseRequest* request, const Report& callback,
     return 0;
 }
 
-int CSgmlParser::SegmentChunks(CSegMgrBase* segmenter, const char* path)
+int CSgmlParser::SegmentChunks(CSegMgrBase* segmenter, std::string_view document)
 {
-    if (!segmenter || !path || !path[0])
+    if (!segmenter)
         return -1;
     segmenter->SetOptions(segmenter->GetOptions() | SEGOPT_TAGGED);
-    FILE* f = SegOpenFile(path, "rb");
-    if (!f)
-        return -1;
-    if (m_pInstance) {
-        // The document once into memory rather than a seek and a read per chunk.
-        std::string document;
-        char buffer[32768];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            document.append(buffer, n);
-        for (const auto& [offset, length] : m_pInstance->CollectChunks()) {
-            if (length <= 0 || offset < 0 || size_t(offset) + size_t(length) > document.size())
-                continue;  // a short read gives no text
-            segmenter->SegmentChunk(static_cast<int>(offset), document.data() + offset, static_cast<int>(length), 1);
-        }
+    if (!m_pInstance)
+        return 0;
+    for (const auto& [offset, length] : m_pInstance->CollectChunks()) {
+        if (length <= 0 || offset < 0 || size_t(offset) + size_t(length) > document.size())
+            continue;  // beyond the bytes at hand: no text
+        segmenter->SegmentChunk(static_cast<int>(offset), document.data() + offset, static_cast<int>(length), 1);
     }
-    std::fclose(f);
     return 0;
 }

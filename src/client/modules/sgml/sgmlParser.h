@@ -6,6 +6,7 @@
 #include "sgmlSupport.h"
 
 #include <functional>
+#include <string_view>
 
 constexpr int SGML_PATH_MAX = 260;
 constexpr int SGML_DTD_SLOTS = 16;
@@ -43,8 +44,9 @@ public:
     // Discards the DTD model with the parser's tag tables.
     void ClearModel();
     // Collects the text chunks of the parsed document and lets the segment
-    // manager cut them; 0 done, -1 the document cannot be opened.
-    int SegmentChunks(CSegMgrBase* segmenter, const char* path);
+    // manager cut them; document holds the bytes the parse read. 0 done, -1
+    // without a segment manager.
+    int SegmentChunks(CSegMgrBase* segmenter, std::string_view document);
 
     CSgmlDtdModel& Model() { return m_model; }
     CSgmlTagIndex& TagIndex() { return m_model.elements; }

@@ -4,6 +4,7 @@
 #include "dataNModelFixture.h"
 #include "platform/codepage.h"
 
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -275,6 +276,59 @@ TEST_F(BaseTest, IsCurrentTakesAnyOtherModeAsASentenceNumber)
     EXPECT_TRUE(model->IsCurrent(2, 2));
     EXPECT_FALSE(model->IsCurrent(3, 2));
     EXPECT_TRUE(model->IsCurrent(3, 0));
+}
+
+// A sentence inserted with its marks holds what marking the inserted row
+// mark by mark gives: the same phrase table, the same words shown and
+// hidden, the same refusal.
+TEST_F(BaseTest, MarkedSentenceHoldsWhatMarkingTheInsertedRowGives)
+{
+    constexpr int E = DATAN_FAMILY_ENCLOSING, S = DATAN_FAMILY_STANDALONE | 1;
+    struct Case {
+        const char* text;
+        CdataNBase::Marks marks;
+        int phrases;
+    };
+    const Case cases[] = {
+        {"One <b>bold</b> word<br>.", {{E, 4, 14, 6, 11}, {S, 20, 23, 20, 23}}, 2},
+        {"<i>a</i> and <b>b</b>", {{E, 13, 20, 15, 17}, {E, 0, 7, 2, 4}}, 2},  // out of order
+        {"<b>a</b><i>b</i>", {{E, 0, 7, 2, 4}, {E, 8, 15, 10, 12}}, 2},        // touching
+        {"<u><b>x</b></u>", {{E, 3, 10, 5, 7}, {E, 0, 14, 2, 11}}, 2},         // nested
+        {"Word  <br>", {{S, 6, 9, 6, 9}}, 1},                                  // blanks before the last tag
+        {"\x82\xa0<b>\x82\xa2</b>\x82\xa4", {{E, 2, 10, 4, 7}}, 1},
+        {"Short <b>x</b>", {{E, 6, 13, 8, 10}, {S, 20, 40, 20, 40}}, 0},       // past the text: refused
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        make();
+        ASSERT_GT(model->InsertSentence(0, c.text, nullptr, 0, 0, 0, c.text, 1, 0, 0), 0);
+        int refused = 0;
+        for (const auto& [type, start, end, start2, end2] : c.marks) {
+            refused = model->AddPhraseChecked(1, start, end, start2, end2, 0, type, 1);
+            if (refused < 0) {
+                model->RemoveMarkupPhrases(1, 0, 0, 0);
+                break;
+            }
+            refused = 0;
+        }
+        ASSERT_EQ(model->CommitCurrent(), DATAN_OK);
+        int marked = 1;
+        const auto marksOf = [&c](const char*, CdataNBase::Marks* marks) { *marks = c.marks; };
+        ASSERT_GT(model->InsertMarkedSentence(1, c.text, 0, c.text, marksOf, &marked), 0);
+        EXPECT_EQ(marked, refused);
+        ASSERT_EQ(rowText(2, 0), rowText(1, 0));
+        const short* table = model->GetPhrases(2, 0, 0);
+        ASSERT_TRUE(table);
+        EXPECT_EQ(table[0], c.phrases);
+        const short* expectedTable = model->GetPhrases(1, 0, 0);
+        EXPECT_EQ(std::vector<short>(table, table + 1 + table[0] * 5),
+                  std::vector<short>(expectedTable, expectedTable + 1 + expectedTable[0] * 5));
+        const size_t words = std::strlen(c.text) + 1;
+        const WORD* got = model->GetAttrs(2, 0, 0);
+        const std::vector<WORD> gotWords(got, got + words);
+        const WORD* expected = model->GetAttrs(1, 0, 0);
+        EXPECT_EQ(gotWords, std::vector<WORD>(expected, expected + words));
+    }
 }
 
 TEST_F(BaseTest, PhraseTypeChecksNestingBeforeTheStandaloneRule)
