@@ -222,6 +222,12 @@ protected:
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(e);
+            // The data is only a tab index: from another window or another
+            // running workbench it would name one of our sheets nobody dragged.
+            if (drag->source() != m_tabs) {
+                drag->ignore();
+                return true;
+            }
             const QPoint at = drag->position().toPoint();
             const DROPEFFECT effect = e->type() == QEvent::DragEnter
                                           ? book->m_dropTarget.OnDragEnter(drag->mimeData(), POINT{at.x(), at.y()})
@@ -241,7 +247,7 @@ protected:
         case QEvent::DragLeave: book->m_dropTarget.OnDragLeave(); return true;
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(e);
-            if (book->m_dropTarget.OnDrop()) {
+            if (drop->source() == m_tabs && book->m_dropTarget.OnDrop()) {
                 drop->setDropAction(Qt::MoveAction);
                 drop->accept();
             } else {

@@ -30,6 +30,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
+#include <QDragEnterEvent>
 #include <QToolBar>
 #include <QFile>
 #include <QMainWindow>
@@ -993,6 +994,16 @@ TEST_F(MainFrameTest, DraggedTabHighlightsTheTabUnderItAndDropsThere)
     foreign->setText("0");
     EXPECT_EQ(target.OnDragEnter(foreign.get(), centre(2)), static_cast<DROPEFFECT>(DROPEFFECT_NONE));
     EXPECT_EQ(highlighted(), (std::vector<int>{0, 0, 0, 0}));
+    // Our own format, but not dragged from this strip (as from another
+    // running workbench): the strip does not take it.
+    {
+        std::unique_ptr<QMimeData> elsewhere(CexpDropTarget::MakeDragData(0));
+        QDragEnterEvent enter(tabs->tabRect(2).center(), Qt::MoveAction, elsewhere.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(tabs, &enter);
+        EXPECT_FALSE(enter.isAccepted());
+        EXPECT_EQ(highlighted(), (std::vector<int>{0, 0, 0, 0}));
+    }
 
     std::unique_ptr<QMimeData> data(CexpDropTarget::MakeDragData(0));
     EXPECT_EQ(target.OnDragEnter(data.get(), centre(0)), static_cast<DROPEFFECT>(DROPEFFECT_NONE));  // on itself
