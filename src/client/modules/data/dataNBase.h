@@ -84,7 +84,8 @@ public:
     // text as stored, marked as AddPhraseChecked marks them on the current
     // row (the undo restarted), but built before the row goes in rather than
     // loaded and stored back: straight into the row's phrase table and words
-    // when no two marks share a byte, else in the edit buffer. *marked
+    // when no two marks share a byte, else in the edit buffer; either way no
+    // row is left current, as after any insert of a whole row. *marked
     // receives the first refused mark's code (the row then keeps no markup
     // phrases), else 0.
     int InsertMarkedSentence(int key, const char* source, WORD kind, const char* note, const MarksOf& marksOf,

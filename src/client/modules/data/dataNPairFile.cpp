@@ -110,13 +110,6 @@ public:
     const BYTE* data() const { return m_buffer.get() + m_at; }
     // Steps over n bytes that need made ready.
     void advance(size_t n) { m_at += n; }
-    int skip(long n)
-    {
-        int rc = n > left() ? DATAN_ERR_WIO_READ : need(size_t(n));
-        if (rc == 0)
-            advance(size_t(n));
-        return rc;
-    }
     int bytes(void* to, long n)
     {
         int rc = n > left() ? DATAN_ERR_WIO_READ : need(size_t(n));

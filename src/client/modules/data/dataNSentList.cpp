@@ -745,7 +745,10 @@ int CdataNElement::grow(int m)
     // A mapped buffer doubles: the pages it does not use yet cost no memory,
     // and the new half is whole huge pages.
     int step = ((m_nEnd / (m_nMappedBytes ? 1 : 4)) / m_nChunk) * m_nChunk;
-    e = std::max(e, step);
+    // Near the limit the store grows by what the insert needs, not by a step
+    // that no longer fits.
+    if (step > e && m_nEnd <= INT32_MAX - 1 - step)
+        e = step;
     if (m_nEnd > INT32_MAX - 1 - e)
         return DATAN_ERR_MEMORY;
     size_t bytes = (size_t(m_nEnd) + e + 1) * m_nUnit;

@@ -94,7 +94,7 @@ void CSegMgrBase::addToken(int flags)
     const int length = m_scanner->tokenLength;
     const bool text = length > 0 && !(flags & (TOK_LINEBREAK | TOK_BLANK | TOK_TAG));
     // A text token that follows the run's last text token across blanks
-    // only widens that token: the pieces made from the run are the same (a
+    // only widens that token: the segments made from the run are the same (a
     // tag or reference between stops the widening), and long runs keep few
     // tokens.
     if (text && m_nLastText >= 0 && m_nLastText < m_tokens.count) {
