@@ -1,7 +1,9 @@
 // Fuzzes a text importer of the model on a file of arbitrary bytes: plain or
 // analysed text (QUILLON_FUZZ_TEXT; the first byte picks the side, the
-// direction and plain or analysed), pair-text blocks (QUILLON_FUZZ_PAIR_TEXT)
-// or CSV pairs (QUILLON_FUZZ_CSV), into an empty model or after its first row.
+// direction and plain or analysed), pair-text blocks (QUILLON_FUZZ_PAIR_TEXT),
+// tagged text through the shipped HTML catalog (QUILLON_FUZZ_TAGGED, into an
+// empty model) or CSV pairs (QUILLON_FUZZ_CSV), into an empty model or after
+// its first row.
 #include "client/modules/data/dataNIo.h"
 #include "modelFixture.h"
 
@@ -16,6 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::QuietPane pane(pick & 1);
     CdataNBase* model = pane.GetModel();
     CdataNIo* io = model->GetIo();
+#if defined(QUILLON_FUZZ_TAGGED)
+    io->SetImportMode(DATAN_IMPORT_SGML);
+    io->ImportTagged(path.c_str(), QUILLON_SOURCE_DIR "/data/common/DTD/html.cat", 0, 0);
+#else
     const int position = (pick & 2) ? 1 : 0;
     if (position)
         model->InsertSentence(0, "A.", "B.", 0, 0, 0, "A.", 1, 0, 0);
@@ -29,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     io->ImportPairText(0, path.c_str(), position, 0, 0, 0);
 #else
     io->ImportPairText(0, path.c_str(), position, 0, 0, 1);
+#endif
 #endif
     // Every row the import left must be readable whole.
     for (int row = 1; row <= model->GetRowCount(); ++row)
