@@ -133,9 +133,13 @@ public:
 
     std::mutex mutex;
     std::deque<Posted> queue;
+    // A killed timer keeps its slot, stopped, for the next SetTimer of the same
+    // window and id: a response timer set and killed for every request would
+    // otherwise make and delete a QTimer each time.
     struct Timer {
         QTimer* timer = nullptr;
         TIMERPROC proc = nullptr;
+        bool active = false;
     };
     std::map<std::pair<UINT_PTR, UINT_PTR>, Timer> timers;
     UINT_PTR nextTimerId = 1;
@@ -679,7 +683,7 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
         slot.timer = new QTimer(p);
         QObject::connect(slot.timer, &QTimer::timeout, p, [key, p] {
             auto it = p->timers.find(key);
-            if (it == p->timers.end())
+            if (it == p->timers.end() || !it->second.active)
                 return;
             const HWND h = handle(key.first);
             if (it->second.proc)
@@ -689,6 +693,7 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
         });
     }
     slot.proc = lpTimerFunc;
+    slot.active = true;
     // Windows raises elapse times below 10 ms to 10 ms.
     slot.timer->start(static_cast<int>(uElapse < 10 ? 10 : uElapse));
     return hWnd ? (nIDEvent ? nIDEvent : 1) : nIDEvent;
@@ -700,11 +705,15 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent)
     if (QThread::currentThread() != p->thread())
         return FALSE;
     auto it = p->timers.find(std::make_pair(idOf(hWnd), uIDEvent));
-    if (it == p->timers.end())
+    if (it == p->timers.end() || !it->second.active)
         return FALSE;
     it->second.timer->stop();
-    it->second.timer->deleteLater();
-    p->timers.erase(it);
+    it->second.active = false;
+    if (!hWnd) {
+        // Window-less ids are never given again: their slots would only pile up.
+        it->second.timer->deleteLater();
+        p->timers.erase(it);
+    }
     return TRUE;
 }
 

@@ -346,6 +346,27 @@ void CALLBACK onTick(HWND h, UINT message, UINT_PTR id, DWORD)
         callbackTicks.emplace_back(h, id);
 }
 
+// The run sets and kills its response timer once per sentence, under one id.
+TEST(Timers, TimerSetAgainAfterItsKillRunsAsNew)
+{
+    RecordingWnd w;
+    ASSERT_TRUE(w.make());
+    callbackTicks.clear();
+    ASSERT_EQ(78u, SetTimer(w.m_hWnd, 78, 10, onTick));
+    ASSERT_TRUE(pumpUntil([] { return !callbackTicks.empty(); }));
+    EXPECT_TRUE(w.KillTimer(78));
+    // Set again without a callback: WM_TIMER now, and nothing to the old callback.
+    const size_t ticks = callbackTicks.size();
+    EXPECT_EQ(78u, w.SetTimer(78, 10));
+    ASSERT_TRUE(pumpUntil([&] { return w.timers.size() >= 2; }));
+    EXPECT_EQ(ticks, callbackTicks.size());
+    EXPECT_TRUE(w.KillTimer(78));
+    EXPECT_FALSE(w.KillTimer(78));
+    const size_t fired = w.timers.size();
+    pumpFor(40);
+    EXPECT_EQ(fired, w.timers.size());
+}
+
 TEST(Timers, CallbackTimerAndTimersEndWithTheirWindow)
 {
     callbackTicks.clear();

@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <ctime>
 #include <mutex>
 #include <pwd.h>
@@ -25,6 +26,10 @@ struct Trace {
     std::mutex mutex;
     std::string chosen;  // SetLogFile, as an OS path
     int mask = -1;       // -1: from QUILLON_TRACE_LEVEL, else the default
+    int fd = -1;         // the log as last opened, and which file that was
+    std::string openPath;
+    ino_t ino = 0;
+    dev_t dev = 0;
 };
 
 Trace& trace()
@@ -127,8 +132,9 @@ std::string oneLine(const std::string& cp932)
     return out;
 }
 
-// The file is opened for each line, so that a log removed or moved away while
-// the program runs is started afresh instead of written into the old one.
+// The log stays open between lines; before each line the path is looked up again,
+// so that a log removed or moved away while the program runs is started afresh
+// instead of written into the old one. Each line goes out in one append write.
 void writeLine(const std::string& line)
 {
     Trace& t = trace();
@@ -136,15 +142,38 @@ void writeLine(const std::string& line)
     const std::string path = logPath(t);
     if (path.empty())
         return;
-    std::FILE* f = std::fopen(path.c_str(), "a");
-    if (!f) {
-        makeParents(path);
-        f = std::fopen(path.c_str(), "a");
+    if (t.fd >= 0) {
+        struct stat now {};
+        if (path != t.openPath || stat(path.c_str(), &now) != 0 || now.st_ino != t.ino || now.st_dev != t.dev) {
+            close(t.fd);
+            t.fd = -1;
+        }
     }
-    if (!f)
-        return;
-    std::fputs(line.c_str(), f);
-    std::fclose(f);
+    if (t.fd < 0) {
+        int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            makeParents(path);
+            fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        }
+        struct stat opened {};
+        if (fd < 0 || fstat(fd, &opened) != 0) {
+            if (fd >= 0)
+                close(fd);
+            return;
+        }
+        t.fd = fd;
+        t.openPath = path;
+        t.ino = opened.st_ino;
+        t.dev = opened.st_dev;
+    }
+    for (size_t done = 0; done < line.size();) {
+        const ssize_t n = write(t.fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += size_t(n);
+    }
 }
 
 bool wanted(int level)

@@ -148,6 +148,31 @@ TEST_F(TraceTest, ConcurrentWritersKeepLinesWhole)
     }
 }
 
+TEST_F(TraceTest, LogMovedOrRemovedWhileWritingIsStartedAfresh)
+{
+    const std::string moved = log + ".old";
+    struct Case { const char* name; bool move; };
+    const Case cases[] = {{"removed", false}, {"moved away", true}};
+    for (const auto& c : cases) {
+        std::remove(moved.c_str());
+        CtraceApi::TraceMsg("before");
+        if (c.move)
+            ASSERT_EQ(std::rename(log.c_str(), moved.c_str()), 0) << c.name;
+        else
+            ASSERT_EQ(std::remove(log.c_str()), 0) << c.name;
+        CtraceApi::TraceMsg("after");
+        const auto lines = readLines(log);
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        EXPECT_NE(lines[0].find("after"), std::string::npos) << c.name;
+        if (c.move) {
+            const auto old = readLines(moved);
+            ASSERT_FALSE(old.empty());
+            EXPECT_EQ(old.back().find("after"), std::string::npos) << "the moved log was written on";
+        }
+        std::remove(log.c_str());
+    }
+}
+
 TEST_F(TraceTest, UnwritableLogIsSkippedAndWritingResumes)
 {
     CtraceApi::SetLogFile("/proc/no/such/trace.log");
