@@ -935,17 +935,19 @@ int CdataNElement::Replace(int i, const void* data, int length)
 
 // -------------------------------------------------------------- CdataNSentList
 
+// Bytes of a unit of each store: texts and notes are bytes, attribute words and phrase tables words.
+constexpr int kStoreUnit[CdataNSentList::STORE_COUNT] = {1, 1, 2, 2, 1, 2, 2};
+
 int CdataNSentList::Init(WORD sizeFlag)
 {
     Free();
     m_wSizeFlag = sizeFlag;
     m_pHeader = new (std::nothrow) CdataNHeader;
     int rc = m_pHeader ? m_pHeader->Init(100) : DATAN_ERR_MEMORY;
-    static const int unit[STORE_COUNT] = {1, 1, 2, 2, 1, 2, 2};
     static const int chunk[STORE_COUNT] = {32000, 32000, 32000, 1024, 32000, 32000, 1024};
     for (int s = 0; s < STORE_COUNT && rc == DATAN_OK; ++s) {
         m_pStores[s] = new (std::nothrow) CdataNElement;
-        rc = m_pStores[s] ? m_pStores[s]->Init(unit[s], 100, chunk[s]) : DATAN_ERR_MEMORY;
+        rc = m_pStores[s] ? m_pStores[s]->Init(kStoreUnit[s], 100, chunk[s]) : DATAN_ERR_MEMORY;
     }
     if (rc != DATAN_OK)
         Free();
@@ -1218,6 +1220,8 @@ int CdataNSentList::InsertRow(int key, int mode, WORD flags, WORD kind, int info
 int CdataNSentList::computedRecords(const char* note, const char* srcText, const char* trnText, const void** data,
                                     int* length)
 {
+    if (!m_pHeader)
+        return DATAN_ERR_ARG;
     static const short emptyTable[1] = {0};
     const char* texts[2] = {srcText ? srcText : "", trnText ? trnText : ""};
     for (int side = 0; side < 2; ++side) {
@@ -1240,8 +1244,6 @@ int CdataNSentList::computedRecords(const char* note, const char* srcText, const
 int CdataNSentList::InsertComputedRow(int key, int mode, WORD flags, WORD kind, int infoOffset, const char* note,
                                       const char* srcText, const char* trnText, DWORD maskLow, DWORD maskHigh)
 {
-    if (!m_pHeader)
-        return DATAN_ERR_ARG;
     const void* data[STORE_COUNT];
     int length[STORE_COUNT];
     if (int rc = computedRecords(note, srcText, trnText, data, length))
@@ -1262,16 +1264,13 @@ void CdataNSentList::Batch::Clear()
 int CdataNSentList::AddComputedRow(Batch& batch, WORD flags, WORD kind, int infoOffset, const char* note,
                                    const char* srcText, const char* trnText, DWORD maskLow, DWORD maskHigh)
 {
-    if (!m_pHeader)
-        return DATAN_ERR_ARG;
     const void* data[STORE_COUNT];
     int length[STORE_COUNT];
     if (int rc = computedRecords(note, srcText, trnText, data, length))
         return rc;
-    static const int unit[STORE_COUNT] = {1, 1, 2, 2, 1, 2, 2};
     for (int s = 0; s < STORE_COUNT; ++s) {
         const char* from = static_cast<const char*>(data[s]);
-        batch.m_units[s].insert(batch.m_units[s].end(), from, from + size_t(length[s]) * unit[s]);
+        batch.m_units[s].insert(batch.m_units[s].end(), from, from + size_t(length[s]) * kStoreUnit[s]);
         batch.m_lengths[s].push_back(length[s]);
     }
     batch.m_rows.push_back(makeRow(flags, kind, infoOffset, maskLow, maskHigh));
