@@ -1179,9 +1179,35 @@ int CdataNSentList::InsertRow(int key, int mode, WORD flags, WORD kind, int info
                               const char* trnText, const WORD* trnAttrs, const short* trnPhrases,
                               DWORD maskLow, DWORD maskHigh, bool refuseHalfWidthKana)
 {
+    const void* data[STORE_COUNT];
+    int length[STORE_COUNT];
+    if (int rc = givenRecords(note, srcText, srcAttrs, srcPhrases, trnText, trnAttrs, trnPhrases,
+                              refuseHalfWidthKana, data, length))
+        return rc;
+    int r = std::clamp(m_pHeader->FindRow(key, mode), 0, m_pHeader->GetCount());
+    return insertRecords(r, flags, kind, infoOffset, data, length, maskLow, maskHigh);
+}
+
+int CdataNSentList::AddRow(Batch& batch, WORD flags, WORD kind, int infoOffset, const char* note,
+                           const char* srcText, const WORD* srcAttrs, const short* srcPhrases, const char* trnText,
+                           const WORD* trnAttrs, const short* trnPhrases, DWORD maskLow, DWORD maskHigh,
+                           bool refuseHalfWidthKana)
+{
+    const void* data[STORE_COUNT];
+    int length[STORE_COUNT];
+    if (int rc = givenRecords(note, srcText, srcAttrs, srcPhrases, trnText, trnAttrs, trnPhrases,
+                              refuseHalfWidthKana, data, length))
+        return rc;
+    addRecords(batch, makeRow(flags, kind, infoOffset, maskLow, maskHigh), data, length);
+    return DATAN_OK;
+}
+
+int CdataNSentList::givenRecords(const char* note, const char* srcText, const WORD* srcAttrs,
+                                 const short* srcPhrases, const char* trnText, const WORD* trnAttrs,
+                                 const short* trnPhrases, bool refuseHalfWidthKana, const void** data, int* length)
+{
     if (!m_pHeader)
         return DATAN_ERR_ARG;
-    int r = std::clamp(m_pHeader->FindRow(key, mode), 0, m_pHeader->GetCount());
     static const short emptyTable[1] = {0};
     const char* texts[2] = {srcText ? srcText : "", trnText ? trnText : ""};
     const WORD* attrs[2] = {srcAttrs, trnAttrs};
@@ -1190,8 +1216,6 @@ int CdataNSentList::InsertRow(int key, int mode, WORD flags, WORD kind, int info
         if (phraseWords(t) < 0)
             return DATAN_ERR_ARG;
 
-    const void* data[STORE_COUNT];
-    int length[STORE_COUNT];
     std::vector<WORD> zeros;
     for (int side = 0; side < 2; ++side) {
         int n = static_cast<int>(std::strlen(texts[side]));
@@ -1214,7 +1238,7 @@ int CdataNSentList::InsertRow(int key, int mode, WORD flags, WORD kind, int info
     }
     data[NOTE] = note ? note : "";
     length[NOTE] = static_cast<int>(std::strlen(static_cast<const char*>(data[NOTE]))) + 1;
-    return insertRecords(r, flags, kind, infoOffset, data, length, maskLow, maskHigh);
+    return DATAN_OK;
 }
 
 int CdataNSentList::computedRecords(const char* note, const char* srcText, const char* trnText, const void** data,
@@ -1268,13 +1292,18 @@ int CdataNSentList::AddComputedRow(Batch& batch, WORD flags, WORD kind, int info
     int length[STORE_COUNT];
     if (int rc = computedRecords(note, srcText, trnText, data, length))
         return rc;
+    addRecords(batch, makeRow(flags, kind, infoOffset, maskLow, maskHigh), data, length);
+    return DATAN_OK;
+}
+
+void CdataNSentList::addRecords(Batch& batch, const DdataNRow& row, const void* const* data, const int* length)
+{
     for (int s = 0; s < STORE_COUNT; ++s) {
         const char* from = static_cast<const char*>(data[s]);
         batch.m_units[s].insert(batch.m_units[s].end(), from, from + size_t(length[s]) * kStoreUnit[s]);
         batch.m_lengths[s].push_back(length[s]);
     }
-    batch.m_rows.push_back(makeRow(flags, kind, infoOffset, maskLow, maskHigh));
-    return DATAN_OK;
+    batch.m_rows.push_back(row);
 }
 
 int CdataNSentList::AppendRows(int key, int mode, Batch& batch)

@@ -178,6 +178,11 @@ public:
     // encode as runs.
     int InsertComputedRow(int key, int mode, WORD flags, WORD kind, int infoOffset, const char* note,
                           const char* srcText, const char* trnText, DWORD maskLow, DWORD maskHigh);
+    // The row InsertRow would insert, added to the end of batch instead;
+    // a refusal adds nothing.
+    int AddRow(Batch& batch, WORD flags, WORD kind, int infoOffset, const char* note, const char* srcText,
+               const WORD* srcAttrs, const short* srcPhrases, const char* trnText, const WORD* trnAttrs,
+               const short* trnPhrases, DWORD maskLow, DWORD maskHigh, bool refuseHalfWidthKana = false);
     // The row InsertComputedRow would insert, added to the end of batch
     // instead; DATAN_NOT_PLAIN (and nothing added) where it would refuse.
     int AddComputedRow(Batch& batch, WORD flags, WORD kind, int infoOffset, const char* note, const char* srcText,
@@ -244,6 +249,12 @@ private:
     // end to end and lengths[store] their lengths.
     int appendRecords(int after, const DdataNRow* rows, int count, const void* const* data,
                       const int* const* lengths);
+    // A row's records by store from its given attribute words and phrase
+    // tables (see InsertRow); pointing into m_encoded until the next call.
+    int givenRecords(const char* note, const char* srcText, const WORD* srcAttrs, const short* srcPhrases,
+                     const char* trnText, const WORD* trnAttrs, const short* trnPhrases, bool refuseHalfWidthKana,
+                     const void** data, int* length);
+    void addRecords(Batch& batch, const DdataNRow& row, const void* const* data, const int* length);
     // A computed row's records by store (see InsertComputedRow); pointing
     // into m_encoded until the next call.
     int computedRecords(const char* note, const char* srcText, const char* trnText, const void** data, int* length);
