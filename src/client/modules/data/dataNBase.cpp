@@ -303,6 +303,18 @@ int CdataNBase::InsertSentence(int key, const char* source, const char* translat
     return rc;
 }
 
+int CdataNBase::AppendSentences(int key, int mode, CdataNSentList::Batch& batch)
+{
+    if (!m_pSent)
+        return DATAN_ERR_ARG;
+    int rc = store();
+    if (rc != DATAN_OK)
+        return rc;
+    rc = m_pList->AppendRows(key, mode, batch);
+    m_pSent->Clear();
+    return rc;
+}
+
 int CdataNBase::insertApartMarks(int key, const char* source, WORD kind, const char* note, const Marks& marks)
 {
     // Marks each within a stretch of the text that no other mark reaches pass

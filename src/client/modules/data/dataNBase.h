@@ -90,6 +90,9 @@ public:
     // phrases), else 0.
     int InsertMarkedSentence(int key, const char* source, WORD kind, const char* note, const MarksOf& marksOf,
                              int* marked);
+    // Inserts the batch's rows (see CdataNSentList::AddComputedRow) after the
+    // row (key, mode) names, as InsertSentence of each in turn with compute.
+    int AppendSentences(int key, int mode, CdataNSentList::Batch& batch);
     int DeleteSentence(int key, int mode);
     // Makes room in the document for rows more rows whose texts and notes
     // come to about the given bytes, before a bulk insert: the stores then

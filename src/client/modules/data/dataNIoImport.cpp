@@ -384,6 +384,48 @@ bool isSmallBlankGap(const std::string& gap)
     return !gap.empty() && gap.size() <= 3 && gap.find_first_not_of(' ') == std::string::npos;
 }
 
+// An import's rows gathered and inserted a few hundred at a time at *row,
+// each store taking them in one pass; a row whose words need the edit buffer
+// goes in by itself in its place. flush() before anything else reads the model.
+class RowQueue {
+public:
+    RowQueue(CdataNBase* model, int* row) : m_model(model), m_row(row) {}
+
+    // As CdataNIo::insertRow: a negative code on a failure.
+    int add(const char* source, const char* translation, WORD flags, WORD kind, const char* note)
+    {
+        if (m_batch.GetCount() >= kRows)
+            if (int rc = flush(); rc < 0)
+                return rc;
+        int rc = m_model->GetList()->AddComputedRow(m_batch, flags, kind, -1, note, source, translation, 0, 0);
+        if (rc != DATAN_NOT_PLAIN)
+            return rc;
+        if (rc = flush(); rc < 0)
+            return rc;
+        rc = m_model->InsertSentence(*m_row, source, translation, flags, kind, 0, note, 1, 0, 0);
+        if (rc >= 0)
+            ++*m_row;
+        return rc;
+    }
+
+    int flush()
+    {
+        const int n = m_batch.GetCount();
+        if (n == 0)
+            return 0;
+        const int rc = m_model->AppendSentences(*m_row, 0, m_batch);
+        if (rc >= 0)
+            *m_row += n;
+        return rc;
+    }
+
+private:
+    static constexpr int kRows = 256;
+    CdataNBase* m_model;
+    int* m_row;
+    CdataNSentList::Batch m_batch;
+};
+
 }  // namespace
 
 // Reads a file in chunks, checks each as Shift-JIS (unless the 8-bit
@@ -511,13 +553,14 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
         bool endedSentence = false;
         // Reused by every segment.
         std::string gap, piece;
+        RowQueue queue(m_pModel, &row);
         for (int i = 0; i < segments; ++i) {
             const CSegPos& s = *pieces[size_t(i)];
             if (s.offset > end) {
                 gap.assign(text, size_t(end), size_t(s.offset - end));
                 stripMarkupEscapes(&gap);
                 if (!(english && endedSentence && isSmallBlankGap(gap))) {
-                    rc = insertRow(&row, gap.c_str(), gap.c_str(), DATAN_ST_UNNUMBERED, 0, gap.c_str());
+                    rc = queue.add(gap.c_str(), gap.c_str(), DATAN_ST_UNNUMBERED, 0, gap.c_str());
                     if (rc < 0)
                         break;
                 }
@@ -529,15 +572,15 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
                 char* end = text.data() + s.offset + s.length;
                 const char after = *end;
                 *end = '\0';
-                rc = insertRow(&row, at, nullptr, 0, kind, at);
+                rc = queue.add(at, nullptr, 0, kind, at);
                 *end = after;
                 endedSentence = s.length > 0 && endsSentence(at[s.length - 1]);
             } else {
                 piece.assign(text, size_t(s.offset), size_t(s.length));
                 stripMarkupEscapes(&piece);
                 const bool copied = stripBracketEscapes(&piece, (s.flags & 0x8000) != 0) == 1;
-                rc = copied ? insertRow(&row, piece.c_str(), piece.c_str(), ST_PAIR_TRANSLATED, kind, piece.c_str())
-                            : insertRow(&row, piece.c_str(), nullptr, 0, kind, piece.c_str());
+                rc = copied ? queue.add(piece.c_str(), piece.c_str(), ST_PAIR_TRANSLATED, kind, piece.c_str())
+                            : queue.add(piece.c_str(), nullptr, 0, kind, piece.c_str());
                 endedSentence = !piece.empty() && endsSentence(piece.back());
             }
             if (rc < 0) {
@@ -549,6 +592,9 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
                 m->Display(256, DATAN_MSG_IMPORT_PROGRESS, i + 1, segments - i - 1);
             end = s.offset + s.length;
         }
+        // The rows before a failure stay, as when each went in by itself.
+        if (const int flushed = queue.flush(); rc >= 0 && flushed < 0)
+            rc = flushed;
         if (rc >= 0 && end < int(text.size())) {
             const std::string tail = text.substr(size_t(end));
             rc = insertRow(&row, tail.c_str(), tail.c_str(), DATAN_ST_UNNUMBERED | DATAN_ST_TRANSLATED, 0,

@@ -480,6 +480,8 @@ int CdataNPairFile::readRows(Stream& in, Image* image)
         list.Reserve(int(std::min(rowCount, in.left() / PAIR_RECORD)), textBound, textBound, textBound);
     CmsgApi* m = msg();
     RowParts parts;
+    // Rows go into the list a few hundred at a time, each store taking them in one pass.
+    CdataNSentList::Batch batch;
     for (long r = 0; r < rowCount && rc == 0; ++r) {
         if ((rc = in.need(PAIR_RECORD)))
             return rc;
@@ -551,12 +553,11 @@ int CdataNPairFile::readRows(Stream& in, Image* image)
         if (r + 1 < rowCount) {
             parts.take(base, row);
             // 0x0020 lives only in the file; the model keeps the mask itself.
-            rc = list.InsertRow(list.GetRowCount(), 0, row.status & ~PAIR_ST_BOOKMARKED, row.kind, -1, parts.note,
-                                parts.text[0], parts.attrs[0].data(), parts.phrases[0], parts.text[1],
-                                parts.attrs[1].data(), parts.phrases[1],
-                                (row.status & PAIR_ST_BOOKMARKED) ? 1 : 0, 0, true);
+            rc = list.AddRow(batch, row.status & ~PAIR_ST_BOOKMARKED, row.kind, -1, parts.note, parts.text[0],
+                             parts.attrs[0].data(), parts.phrases[0], parts.text[1], parts.attrs[1].data(),
+                             parts.phrases[1], (row.status & PAIR_ST_BOOKMARKED) ? 1 : 0, 0, true);
             if (rc >= 0 && row.infoLength > 0) {
-                image->infos.push_back({list.GetRowCount(), image->info.size(), row.infoLength});
+                image->infos.push_back({list.GetRowCount() + batch.GetCount(), image->info.size(), row.infoLength});
                 image->info.append(reinterpret_cast<const char*>(base + row.infoAt), size_t(row.infoLength));
             }
         }
@@ -565,6 +566,8 @@ int CdataNPairFile::readRows(Stream& in, Image* image)
             image->waiting.push_back({int(r), row, std::string(reinterpret_cast<const char*>(base), end)});
         else if (rc < 0)
             return rc;
+        if (batch.GetCount() >= 256 && (rc = list.AppendRows(list.GetRowCount(), 0, batch)) < 0)
+            return rc;
         rc = 0;
         in.advance(end);
         ++image->rowsRead;
@@ -572,6 +575,8 @@ int CdataNPairFile::readRows(Stream& in, Image* image)
         if (image->rowsRead % 10 == 0 && m)
             m->Display(256, DATAN_MSG_PAIR_READING, image->rowsRead, int(rowCount) - image->rowsRead);
     }
+    if (rc == 0 && (rc = list.AppendRows(list.GetRowCount(), 0, batch)) > 0)
+        rc = 0;
     return rc;
 }
 

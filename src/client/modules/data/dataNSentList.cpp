@@ -22,6 +22,16 @@ namespace {
 // times only instead of once per step.
 int growthRows(int capacity, int step) { return std::max(step, capacity / 4); }
 
+DdataNRow makeRow(WORD flags, WORD kind, int infoOffset, DWORD maskLow, DWORD maskHigh)
+{
+    DdataNRow row;
+    row.flags = flags;
+    row.kind = kind;
+    row.infoOffset = infoOffset;
+    row.mask = (uint64_t(maskHigh) << 32) | maskLow;
+    return row;
+}
+
 constexpr int kPhraseMax = 32;
 
 // Store buffers from this size on are mappings that the kernel enlarges in place
@@ -552,29 +562,39 @@ int CdataNHeader::findNumbered(int key)
 
 int CdataNHeader::InsertRow(int after, WORD flags, WORD kind, int infoOffset, DWORD maskLow, DWORD maskHigh)
 {
-    if (!m_pRows)
+    const DdataNRow row = makeRow(flags, kind, infoOffset, maskLow, maskHigh);
+    return InsertRows(after, &row, 1);
+}
+
+int CdataNHeader::InsertRows(int after, const DdataNRow* rows, int count)
+{
+    if (!m_pRows || count < 0 || (count > 0 && !rows))
         return DATAN_ERR_ARG;
     after = std::clamp(after, 0, m_nCount);
-    if (m_nCount + 10 > m_nCapacity) {
-        int rc = resize(m_nCapacity + growthRows(m_nCapacity, m_nStep));
+    // Ten rows stay spare behind the last one.
+    if (count > INT32_MAX - 10 - m_nCount)
+        return DATAN_ERR_MEMORY;
+    if (m_nCount + count + 9 > m_nCapacity) {
+        int rc = resize(std::max(m_nCount + count + 9, m_nCapacity + growthRows(m_nCapacity, m_nStep)));
         if (rc != DATAN_OK)
             return rc;
     }
     moveGap(after);
-    DdataNRow row;
-    row.flags = flags;
-    row.kind = kind;
-    row.infoOffset = infoOffset;
-    row.mask = (uint64_t(maskHigh) << 32) | maskLow;
-    if (!(flags & DATAN_ST_UNNUMBERED)) {
-        // Every numbered row behind the gap moves up with the count.
-        row.number = prevNumber(after) + 1;
-        ++m_nNumbered;
+    // Every numbered row behind the gap moves up with the count.
+    int number = prevNumber(after);
+    for (int k = 0; k < count; ++k) {
+        DdataNRow row = rows[k];
+        row.number = 0;
+        if (!(row.flags & DATAN_ST_UNNUMBERED)) {
+            row.number = ++number;
+            ++m_nNumbered;
+        }
+        m_pRows[after + 1 + k] = row;
     }
-    m_pRows[after + 1] = row;
-    m_nGapRow = after + 1;
-    m_nHint = after + 1;
-    return ++m_nCount;
+    m_nGapRow = after + count;
+    m_nHint = after + count;
+    m_nCount += count;
+    return m_nCount;
 }
 
 int CdataNHeader::resize(int capacity)
@@ -822,36 +842,57 @@ int CdataNElement::Reserve(int records, int64_t units)
     return DATAN_OK;
 }
 
-int CdataNElement::ensureRoom(int length)
+int CdataNElement::ensureRoom(int records, int64_t units)
 {
-    if (slack() <= 1)
-        if (int rc = resizeOffsets(m_nOffsetCapacity + growthRows(m_nOffsetCapacity, m_nStep)))
+    if (slack() <= records) {
+        const int64_t slots = int64_t(m_nCount) + records + 4;
+        if (slots > INT32_MAX)
+            return DATAN_ERR_MEMORY;
+        if (int rc = resizeOffsets(
+                std::max(int(slots), m_nOffsetCapacity + growthRows(m_nOffsetCapacity, m_nStep))))
             return rc;
+    }
     // A length the buffer's int offsets cannot address is refused as memory.
-    if (length > (INT32_MAX - GetBufferUnits()) / 2 - m_nChunk)
+    if (units > (INT32_MAX - GetBufferUnits()) / 2 - m_nChunk)
         return DATAN_ERR_MEMORY;
-    if (GetGapUnits() <= length + 16)
-        return grow(length + 16);
+    if (GetGapUnits() <= units + 16)
+        return grow(int(units) + 16);
     return DATAN_OK;
 }
 
 int CdataNElement::Insert(int after, const void* data, int length)
 {
-    if (!m_pData || length < 0 || (length > 0 && !data))
+    return Append(after, data, &length, 1);
+}
+
+int CdataNElement::Append(int after, const void* data, const int* lengths, int records)
+{
+    if (!m_pData || records < 0 || (records > 0 && !lengths))
+        return DATAN_ERR_ARG;
+    int64_t units = 0;
+    for (int k = 0; k < records; ++k) {
+        if (lengths[k] < 0)
+            return DATAN_ERR_ARG;
+        units += lengths[k];
+    }
+    if (units > 0 && !data)
         return DATAN_ERR_ARG;
     after = std::clamp(after, 0, m_nCount);
-    int rc = ensureRoom(length);
+    int rc = ensureRoom(records, units);
     if (rc != DATAN_OK)
         return rc;
     moveGap(after);
     int at = offAt(m_nGap);
-    if (length > 0)
-        std::memcpy(m_pData + size_t(at) * m_nUnit, data, size_t(length) * m_nUnit);
-    // The new record's end takes a free slot of the table; the offsets behind
+    if (units > 0)
+        std::memcpy(m_pData + size_t(at) * m_nUnit, data, size_t(units) * m_nUnit);
+    // The new records' ends take free slots of the table; the offsets behind
     // the gap keep their slots and values.
-    m_pOffsets[m_nGap + 1] = at + length;
-    ++m_nCount;
-    ++m_nGap;
+    for (int k = 0; k < records; ++k) {
+        at += lengths[k];
+        m_pOffsets[m_nGap + 1 + k] = at;
+    }
+    m_nCount += records;
+    m_nGap += records;
     return DATAN_OK;
 }
 
@@ -885,7 +926,7 @@ int CdataNElement::Replace(int i, const void* data, int length)
     }
     // Room first: once the old record is gone the new one must fit, or this
     // store would hold one record fewer than the others.
-    int rc = ensureRoom(length);
+    int rc = ensureRoom(1, length);
     if (rc != DATAN_OK)
         return rc;
     Delete(i);
@@ -894,17 +935,19 @@ int CdataNElement::Replace(int i, const void* data, int length)
 
 // -------------------------------------------------------------- CdataNSentList
 
+// Bytes of a unit of each store: texts and notes are bytes, attribute words and phrase tables words.
+constexpr int kStoreUnit[CdataNSentList::STORE_COUNT] = {1, 1, 2, 2, 1, 2, 2};
+
 int CdataNSentList::Init(WORD sizeFlag)
 {
     Free();
     m_wSizeFlag = sizeFlag;
     m_pHeader = new (std::nothrow) CdataNHeader;
     int rc = m_pHeader ? m_pHeader->Init(100) : DATAN_ERR_MEMORY;
-    static const int unit[STORE_COUNT] = {1, 1, 2, 2, 1, 2, 2};
     static const int chunk[STORE_COUNT] = {32000, 32000, 32000, 1024, 32000, 32000, 1024};
     for (int s = 0; s < STORE_COUNT && rc == DATAN_OK; ++s) {
         m_pStores[s] = new (std::nothrow) CdataNElement;
-        rc = m_pStores[s] ? m_pStores[s]->Init(unit[s], 100, chunk[s]) : DATAN_ERR_MEMORY;
+        rc = m_pStores[s] ? m_pStores[s]->Init(kStoreUnit[s], 100, chunk[s]) : DATAN_ERR_MEMORY;
     }
     if (rc != DATAN_OK)
         Free();
@@ -1136,9 +1179,35 @@ int CdataNSentList::InsertRow(int key, int mode, WORD flags, WORD kind, int info
                               const char* trnText, const WORD* trnAttrs, const short* trnPhrases,
                               DWORD maskLow, DWORD maskHigh, bool refuseHalfWidthKana)
 {
+    const void* data[STORE_COUNT];
+    int length[STORE_COUNT];
+    if (int rc = givenRecords(note, srcText, srcAttrs, srcPhrases, trnText, trnAttrs, trnPhrases,
+                              refuseHalfWidthKana, data, length))
+        return rc;
+    int r = std::clamp(m_pHeader->FindRow(key, mode), 0, m_pHeader->GetCount());
+    return insertRecords(r, flags, kind, infoOffset, data, length, maskLow, maskHigh);
+}
+
+int CdataNSentList::AddRow(Batch& batch, WORD flags, WORD kind, int infoOffset, const char* note,
+                           const char* srcText, const WORD* srcAttrs, const short* srcPhrases, const char* trnText,
+                           const WORD* trnAttrs, const short* trnPhrases, DWORD maskLow, DWORD maskHigh,
+                           bool refuseHalfWidthKana)
+{
+    const void* data[STORE_COUNT];
+    int length[STORE_COUNT];
+    if (int rc = givenRecords(note, srcText, srcAttrs, srcPhrases, trnText, trnAttrs, trnPhrases,
+                              refuseHalfWidthKana, data, length))
+        return rc;
+    addRecords(batch, makeRow(flags, kind, infoOffset, maskLow, maskHigh), data, length);
+    return DATAN_OK;
+}
+
+int CdataNSentList::givenRecords(const char* note, const char* srcText, const WORD* srcAttrs,
+                                 const short* srcPhrases, const char* trnText, const WORD* trnAttrs,
+                                 const short* trnPhrases, bool refuseHalfWidthKana, const void** data, int* length)
+{
     if (!m_pHeader)
         return DATAN_ERR_ARG;
-    int r = std::clamp(m_pHeader->FindRow(key, mode), 0, m_pHeader->GetCount());
     static const short emptyTable[1] = {0};
     const char* texts[2] = {srcText ? srcText : "", trnText ? trnText : ""};
     const WORD* attrs[2] = {srcAttrs, trnAttrs};
@@ -1147,8 +1216,6 @@ int CdataNSentList::InsertRow(int key, int mode, WORD flags, WORD kind, int info
         if (phraseWords(t) < 0)
             return DATAN_ERR_ARG;
 
-    const void* data[STORE_COUNT];
-    int length[STORE_COUNT];
     std::vector<WORD> zeros;
     for (int side = 0; side < 2; ++side) {
         int n = static_cast<int>(std::strlen(texts[side]));
@@ -1171,17 +1238,15 @@ int CdataNSentList::InsertRow(int key, int mode, WORD flags, WORD kind, int info
     }
     data[NOTE] = note ? note : "";
     length[NOTE] = static_cast<int>(std::strlen(static_cast<const char*>(data[NOTE]))) + 1;
-    return insertRecords(r, flags, kind, infoOffset, data, length, maskLow, maskHigh);
+    return DATAN_OK;
 }
 
-int CdataNSentList::InsertComputedRow(int key, int mode, WORD flags, WORD kind, int infoOffset, const char* note,
-                                      const char* srcText, const char* trnText, DWORD maskLow, DWORD maskHigh)
+int CdataNSentList::computedRecords(const char* note, const char* srcText, const char* trnText, const void** data,
+                                    int* length)
 {
     if (!m_pHeader)
         return DATAN_ERR_ARG;
     static const short emptyTable[1] = {0};
-    const void* data[STORE_COUNT];
-    int length[STORE_COUNT];
     const char* texts[2] = {srcText ? srcText : "", trnText ? trnText : ""};
     for (int side = 0; side < 2; ++side) {
         int n = static_cast<int>(std::strlen(texts[side]));
@@ -1197,8 +1262,65 @@ int CdataNSentList::InsertComputedRow(int key, int mode, WORD flags, WORD kind, 
     }
     data[NOTE] = note ? note : "";
     length[NOTE] = static_cast<int>(std::strlen(static_cast<const char*>(data[NOTE]))) + 1;
+    return DATAN_OK;
+}
+
+int CdataNSentList::InsertComputedRow(int key, int mode, WORD flags, WORD kind, int infoOffset, const char* note,
+                                      const char* srcText, const char* trnText, DWORD maskLow, DWORD maskHigh)
+{
+    const void* data[STORE_COUNT];
+    int length[STORE_COUNT];
+    if (int rc = computedRecords(note, srcText, trnText, data, length))
+        return rc;
     int r = std::clamp(m_pHeader->FindRow(key, mode), 0, m_pHeader->GetCount());
     return insertRecords(r, flags, kind, infoOffset, data, length, maskLow, maskHigh);
+}
+
+void CdataNSentList::Batch::Clear()
+{
+    m_rows.clear();
+    for (int s = 0; s < STORE_COUNT; ++s) {
+        m_units[s].clear();
+        m_lengths[s].clear();
+    }
+}
+
+int CdataNSentList::AddComputedRow(Batch& batch, WORD flags, WORD kind, int infoOffset, const char* note,
+                                   const char* srcText, const char* trnText, DWORD maskLow, DWORD maskHigh)
+{
+    const void* data[STORE_COUNT];
+    int length[STORE_COUNT];
+    if (int rc = computedRecords(note, srcText, trnText, data, length))
+        return rc;
+    addRecords(batch, makeRow(flags, kind, infoOffset, maskLow, maskHigh), data, length);
+    return DATAN_OK;
+}
+
+void CdataNSentList::addRecords(Batch& batch, const DdataNRow& row, const void* const* data, const int* length)
+{
+    for (int s = 0; s < STORE_COUNT; ++s) {
+        const char* from = static_cast<const char*>(data[s]);
+        batch.m_units[s].insert(batch.m_units[s].end(), from, from + size_t(length[s]) * kStoreUnit[s]);
+        batch.m_lengths[s].push_back(length[s]);
+    }
+    batch.m_rows.push_back(row);
+}
+
+int CdataNSentList::AppendRows(int key, int mode, Batch& batch)
+{
+    if (!m_pHeader)
+        return DATAN_ERR_ARG;
+    const void* data[STORE_COUNT];
+    const int* lengths[STORE_COUNT];
+    for (int s = 0; s < STORE_COUNT; ++s) {
+        data[s] = batch.m_units[s].data();
+        lengths[s] = batch.m_lengths[s].data();
+    }
+    const int r = std::clamp(m_pHeader->FindRow(key, mode), 0, m_pHeader->GetCount());
+    const int rc = appendRecords(r, batch.m_rows.data(), batch.GetCount(), data, lengths);
+    if (rc >= 0)
+        batch.Clear();
+    return rc;
 }
 
 int CdataNSentList::InsertHiddenRow(int key, WORD kind, const char* note, const char* srcText,
@@ -1251,24 +1373,36 @@ int CdataNSentList::InsertHiddenRow(int key, WORD kind, const char* note, const 
 int CdataNSentList::insertRecords(int r, WORD flags, WORD kind, int infoOffset, const void* const* data,
                                   const int* length, DWORD maskLow, DWORD maskHigh)
 {
-    int rc = m_pHeader->InsertRow(r, flags, kind, infoOffset, maskLow, maskHigh);
+    const DdataNRow row = makeRow(flags, kind, infoOffset, maskLow, maskHigh);
+    const int* lengths[STORE_COUNT];
+    for (int s = 0; s < STORE_COUNT; ++s)
+        lengths[s] = &length[s];
+    return appendRecords(r, &row, 1, data, lengths);
+}
+
+int CdataNSentList::appendRecords(int r, const DdataNRow* rows, int count, const void* const* data,
+                                  const int* const* lengths)
+{
+    int rc = m_pHeader->InsertRows(r, rows, count);
     if (rc < 0)
         return rc;
-    int done = 0;  // stores that took their record, in insertion order
+    int done = 0;  // stores that took their records, in insertion order
     static const int order[STORE_COUNT] = {SRC_TEXT, SRC_ATTR, SRC_PHRASE, TRN_TEXT, TRN_ATTR, TRN_PHRASE, NOTE};
     for (; done < STORE_COUNT; ++done) {
         int s = order[done];
-        rc = m_pStores[s]->Insert(r, data[s], length[s]);
+        rc = m_pStores[s]->Append(r, data[s], lengths[s], count);
         if (rc != DATAN_OK)
             break;
     }
     if (rc != DATAN_OK) {
         while (done-- > 0)
-            m_pStores[order[done]]->Delete(r + 1);
-        m_pHeader->DeleteRow(r + 1);
+            for (int k = 0; k < count; ++k)
+                m_pStores[order[done]]->Delete(r + 1);
+        for (int k = 0; k < count; ++k)
+            m_pHeader->DeleteRow(r + 1);
         return rc;
     }
-    m_pHeader->SetHint(r + 1);
+    m_pHeader->SetHint(r + count);
     return m_pHeader->GetCount();
 }
 

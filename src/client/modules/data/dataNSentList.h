@@ -42,6 +42,9 @@ public:
     int Reset(int full);
     int FindRow(int key, int mode);
     int InsertRow(int after, WORD flags, WORD kind, int infoOffset, DWORD maskLow, DWORD maskHigh);
+    // InsertRow of count rows in their order after row after, numbered as
+    // they come (their number fields are not read); the new count.
+    int InsertRows(int after, const DdataNRow* rows, int count);
     // Room for rows more rows without an enlargement.
     int Reserve(int rows);
     int DeleteRow(int row);
@@ -91,6 +94,9 @@ public:
     void* At(int i);
     int GetLength(int i) const;
     int Insert(int after, const void* data, int length);
+    // Insert of records records in their order after record after: data holds
+    // their units end to end, lengths their lengths. Nothing changes on a failure.
+    int Append(int after, const void* data, const int* lengths, int records);
     int Delete(int i);
     int Replace(int i, const void* data, int length);
     // Room at the gap for records more records of units units in all.
@@ -108,7 +114,8 @@ public:
 private:
     int moveGap(int n);
     int resizeOffsets(int capacity);
-    int ensureRoom(int length);
+    // Room at the gap for records more records of units units in all.
+    int ensureRoom(int records, int64_t units);
     int grow(int m);
     int start(int i) const { return i <= m_nGap ? offAt(i - 1) : offAt(i); }
     int end(int i) const { return i <= m_nGap ? offAt(i) : offAt(i + 1); }
@@ -138,6 +145,19 @@ public:
     // Order of the seven stores.
     enum Store { NOTE = 0, SRC_TEXT, SRC_ATTR, SRC_PHRASE, TRN_TEXT, TRN_ATTR, TRN_PHRASE, STORE_COUNT };
 
+    // Rows gathered by AddComputedRow for one AppendRows: each store's records end to end.
+    class Batch {
+    public:
+        int GetCount() const { return int(m_rows.size()); }
+        void Clear();
+
+    private:
+        friend class CdataNSentList;
+        std::vector<DdataNRow> m_rows;
+        std::vector<char> m_units[STORE_COUNT];
+        std::vector<int> m_lengths[STORE_COUNT];
+    };
+
     CdataNSentList() = default;
     ~CdataNSentList() { Free(); }
     CdataNSentList(const CdataNSentList&) = delete;
@@ -158,6 +178,20 @@ public:
     // encode as runs.
     int InsertComputedRow(int key, int mode, WORD flags, WORD kind, int infoOffset, const char* note,
                           const char* srcText, const char* trnText, DWORD maskLow, DWORD maskHigh);
+    // The row InsertRow would insert, added to the end of batch instead;
+    // a refusal adds nothing.
+    int AddRow(Batch& batch, WORD flags, WORD kind, int infoOffset, const char* note, const char* srcText,
+               const WORD* srcAttrs, const short* srcPhrases, const char* trnText, const WORD* trnAttrs,
+               const short* trnPhrases, DWORD maskLow, DWORD maskHigh, bool refuseHalfWidthKana = false);
+    // The row InsertComputedRow would insert, added to the end of batch
+    // instead; DATAN_NOT_PLAIN (and nothing added) where it would refuse.
+    int AddComputedRow(Batch& batch, WORD flags, WORD kind, int infoOffset, const char* note, const char* srcText,
+                       const char* trnText, DWORD maskLow, DWORD maskHigh);
+    // Inserts the batch's rows in their order after the row (key, mode)
+    // names, with the same records as inserting them one by one, and empties
+    // the batch; the new row count. On a failure no row is inserted and the
+    // batch is kept.
+    int AppendRows(int key, int mode, Batch& batch);
     // InsertComputedRow of a source-only row with the phrase table given,
     // the shown bit cleared over the byte ranges hidden (first, last), as
     // marking tags on the edit buffer leaves the words.
@@ -211,6 +245,19 @@ private:
     // Record data and lengths (in units) of a new row, by store.
     int insertRecords(int after, WORD flags, WORD kind, int infoOffset, const void* const* data, const int* length,
                       DWORD maskLow, DWORD maskHigh);
+    // Inserts count rows after row after; by store, data holds their records
+    // end to end and lengths[store] their lengths.
+    int appendRecords(int after, const DdataNRow* rows, int count, const void* const* data,
+                      const int* const* lengths);
+    // A row's records by store from its given attribute words and phrase
+    // tables (see InsertRow); pointing into m_encoded until the next call.
+    int givenRecords(const char* note, const char* srcText, const WORD* srcAttrs, const short* srcPhrases,
+                     const char* trnText, const WORD* trnAttrs, const short* trnPhrases, bool refuseHalfWidthKana,
+                     const void** data, int* length);
+    void addRecords(Batch& batch, const DdataNRow& row, const void* const* data, const int* length);
+    // A computed row's records by store (see InsertComputedRow); pointing
+    // into m_encoded until the next call.
+    int computedRecords(const char* note, const char* srcText, const char* trnText, const void** data, int* length);
 
     CdataNHeader* m_pHeader = nullptr;
     CdataNElement* m_pStores[STORE_COUNT] = {};

@@ -82,6 +82,28 @@ TEST_F(TextIoTest, AnalysedEnglishTextIsCutBySentence)
     EXPECT_FALSE(model->IsModified());
 }
 
+// Hundreds of sentences go in by the batch; one whose half-width kana the
+// edit buffer rewrites goes in by itself, still in its place.
+TEST_F(TextIoTest, AnalysedSentencesKeepTheirOrderAcrossBatchesAndBufferedRows)
+{
+    std::vector<std::string> pieces;
+    std::string jp;
+    for (int i = 0; i < 700; ++i) {
+        pieces.push_back(platform::utf8ToCp932((i == 300 ? "Kana ｱ " : "Sentence ") + std::to_string(i) + "."));
+        jp += (i ? "  " : "") + pieces.back();
+    }
+    ASSERT_GE(io()->ImportAnalyzedText(int(jp.size()), jp.c_str(), 0, 0, 0, 0), 0);
+    ASSERT_EQ(model->GetRowCount(), int(pieces.size()));
+    for (int r = 1; r <= model->GetRowCount(); ++r) {
+        if (r != 301) {
+            EXPECT_EQ(text(r, 0), pieces[size_t(r - 1)]) << r;
+        }
+    }
+    EXPECT_NE(text(301, 0), pieces[300]);
+    EXPECT_NE(text(301, 0).find("300"), std::string::npos) << text(301, 0);
+    EXPECT_EQ(model->GetSentenceCount(), 700);
+}
+
 TEST_F(TextIoTest, AnalysedTranslationsFillTheSentencesInOrder)
 {
     const std::string jp = platform::utf8ToCp932("一つ。二つ。三つ。");

@@ -519,3 +519,99 @@ TEST(CdataNSentList, RefusedReservationLeavesTheListUsable)
     EXPECT_STREQ(list.GetText(1, 0, 0), "kept");
     EXPECT_STREQ(list.GetText(2, 0, 0), "next");
 }
+
+namespace {
+
+// Every store's records, byte for byte, and every row's fields agree.
+void expectSameRows(CdataNSentList& a, CdataNSentList& b)
+{
+    ASSERT_EQ(a.GetRowCount(), b.GetRowCount());
+    EXPECT_EQ(a.GetNumbered(), b.GetNumbered());
+    static const int unit[CdataNSentList::STORE_COUNT] = {1, 1, 2, 2, 1, 2, 2};
+    for (int s = 0; s < CdataNSentList::STORE_COUNT; ++s) {
+        CdataNElement& x = *a.GetStore(s);
+        CdataNElement& y = *b.GetStore(s);
+        ASSERT_EQ(x.GetCount(), a.GetRowCount()) << s;
+        ASSERT_EQ(y.GetCount(), a.GetRowCount()) << s;
+        for (int r = 1; r <= x.GetCount(); ++r) {
+            ASSERT_EQ(x.GetLength(r), y.GetLength(r)) << s << " " << r;
+            EXPECT_EQ(std::memcmp(x.At(r), y.At(r), size_t(x.GetLength(r)) * unit[s]), 0) << s << " " << r;
+        }
+    }
+    for (int r = 1; r <= a.GetRowCount(); ++r) {
+        const DdataNRow& x = *a.GetHeader()->Row(r);
+        const DdataNRow& y = *b.GetHeader()->Row(r);
+        EXPECT_EQ(x.flags, y.flags) << r;
+        EXPECT_EQ(x.kind, y.kind) << r;
+        EXPECT_EQ(x.infoOffset, y.infoOffset) << r;
+        EXPECT_EQ(x.mask, y.mask) << r;
+        EXPECT_EQ(a.GetHeader()->GetNumber(r), b.GetHeader()->GetNumber(r)) << r;
+    }
+}
+
+}  // namespace
+
+// Rows appended in batches, between rows already on both sides of the gap,
+// give the same records as inserting each row by itself: English and
+// Shift-JIS texts, empty sides, unnumbered rows and batches larger than the
+// stores' spare room. A row that needs the edit buffer joins no batch.
+TEST(CdataNSentList, AppendedRowsMatchRowByRowInserts)
+{
+    CdataNSentList one, bulk;
+    ASSERT_EQ(one.Init(1), 0);
+    ASSERT_EQ(bulk.Init(1), 0);
+    for (CdataNSentList* list : {&one, &bulk})
+        for (int i = 0; i < 6; ++i) {
+            const std::string t = "around " + std::to_string(i);
+            ASSERT_GT(list->InsertComputedRow(i, 0, i % 3 ? 0 : U, 0, -1, t.c_str(), t.c_str(), nullptr, 0, 0), 0);
+        }
+    const std::string texts[] = {"A sentence.", "", "\x82\xa0\x82\xa2\x81\x42", "  ", std::string(5000, 'x')};
+    CdataNSentList::Batch batch;
+    int at = 2;
+    for (int round = 0; round < 3; ++round) {
+        const int rows = round == 1 ? 1500 : 7;
+        for (int i = 0; i < rows; ++i) {
+            const std::string src = texts[i % 5] + std::to_string(i);
+            const char* trn = i % 4 == 1 ? src.c_str() : nullptr;
+            const WORD flags = i % 3 == 0 ? U : 0;
+            ASSERT_GT(one.InsertComputedRow(at + i, 0, flags, WORD(i), i, src.c_str(), src.c_str(), trn, DWORD(i),
+                                            DWORD(round)),
+                      0);
+            ASSERT_EQ(bulk.AddComputedRow(batch, flags, WORD(i), i, src.c_str(), src.c_str(), trn, DWORD(i),
+                                          DWORD(round)),
+                      0);
+        }
+        EXPECT_EQ(bulk.AddComputedRow(batch, 0, 0, -1, "", "\xb1", nullptr, 0, 0), DATAN_NOT_PLAIN);
+        ASSERT_EQ(batch.GetCount(), rows);
+        ASSERT_EQ(bulk.AppendRows(at, 0, batch), one.GetRowCount());
+        EXPECT_EQ(batch.GetCount(), 0);
+        at += rows + 1;
+    }
+    expectSameRows(one, bulk);
+    EXPECT_EQ(bulk.AppendRows(1, 0, batch), bulk.GetRowCount());  // an empty batch changes nothing
+    expectSameRows(one, bulk);
+}
+
+// A bulk append the store cannot address, or with a negative length, is
+// refused and leaves the store's records as they were.
+TEST(CdataNElement, RefusedAppendLeavesTheRecords)
+{
+    CdataNElement e;
+    ASSERT_EQ(e.Init(1, 10, 1024), 0);
+    ASSERT_EQ(e.Insert(0, "ab", 2), 0);
+    const char data[4] = {'c', 'd', 'e', 'f'};
+    const struct {
+        int lengths[2];
+        int rc;
+    } cases[] = {{{INT32_MAX / 2, INT32_MAX / 2}, DATAN_ERR_MEMORY}, {{2, -1}, DATAN_ERR_ARG}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(e.Append(1, data, c.lengths, 2), c.rc);
+        ASSERT_EQ(e.GetCount(), 1);
+        EXPECT_EQ(std::string(static_cast<char*>(e.At(1)), 2), "ab");
+    }
+    const int lengths[2] = {1, 3};
+    ASSERT_EQ(e.Append(0, data, lengths, 2), 0);
+    const char* want[] = {"c", "def", "ab"};
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_EQ(std::string(static_cast<char*>(e.At(r)), size_t(e.GetLength(r))), want[r - 1]);
+}
