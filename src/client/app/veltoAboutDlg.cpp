@@ -60,18 +60,15 @@ void CveltoAboutDlg::CreateControls()
 
 BOOL CveltoAboutDlg::OnInitDialog()
 {
-    // 1.
     CDialog::OnInitDialog();
     SetWindowText(J("dizudiのバージョン情報").c_str());
 
-    // 2.
     const std::string folder = GetModuleFolder(nullptr);
     CutilIniStore info(JoinPath(folder, "VersionInfo.ini"), "Editor");
     m_strTitle = info.GetString("Editor", "Title", "").c_str();
     m_strVersion = info.GetString("Editor", "Version", "").c_str();
     m_strNotice = info.GetString("Editor", "Copyright", "").c_str();
 
-    // 3.
     if (HBITMAP bitmap = LoadBitmapFromFile(JoinPath(folder, "About.bmp").c_str())) {
         DeleteBitmap(m_hBitmap);
         m_hBitmap = bitmap;
@@ -79,7 +76,6 @@ BOOL CveltoAboutDlg::OnInitDialog()
             SetStaticBitmap(picture->GetSafeHwnd(), m_hBitmap);
     }
 
-    // 4.
     CveltoApp* app = veltoApp();
     if (CMDIChildWnd* child = app ? app->GetActiveChildFrame() : nullptr) {
         const int direction = app->GetActiveDirection();
@@ -91,7 +87,6 @@ BOOL CveltoAboutDlg::OnInitDialog()
         m_strBuild.Format("%sCW%s-%s", prefix.GetString(), buildStamp().GetString(), engine.GetString());
     }
 
-    // 5.
     char user[261] = {};
     DWORD size = sizeof user;
     if (!GetUserNameA(user, &size))
@@ -102,7 +97,6 @@ BOOL CveltoAboutDlg::OnInitDialog()
     m_strInfo.Format(J("ユーザー名：%s\r\nホームディレクトリ：%s\r\n\r\n起動時間：%s (%s)").c_str(), user,
                      userPath.GetString(), start.GetString(), elapsed.GetString());
 
-    // 6.
     DoDataExchange();
     return TRUE;
 }

@@ -760,14 +760,11 @@ void CveltoApp::onTerminate(int sig)
 
 int CveltoApp::ExitInstance()
 {
-    // 1.
     APP_TRACE(4, "CveltoApp::ExitInstance() Start\n");
 
-    // 2.
     int result = CWinApp::ExitInstance();
     APP_TRACE(4, "CveltoApp::ExitInstance() CWinApp::ExitInstance() return=%d\n", result);
 
-    // 3.
     if (!m_strInitErrMsg.IsEmpty()) {
         APP_TRACE(1, "CveltoApp::ExitInstance() m_strInitErrMsg=%s\n", m_strInitErrMsg.GetString());
         if (m_pSplashWnd && m_pSplashWnd->GetSafeHwnd())
@@ -788,11 +785,9 @@ int CveltoApp::ExitInstance()
     delete m_pAppParam;
     m_pAppParam = nullptr;
 
-    // 5.
     m_EngineAccess.Term();
     freeEngineSet();
 
-    // 6.
     delete m_pTrmAccess;
     m_pTrmAccess = nullptr;
     m_bTrmLoaded = FALSE;
@@ -801,7 +796,6 @@ int CveltoApp::ExitInstance()
     delete m_pAccelDataMgr;
     m_pAccelDataMgr = nullptr;
 
-    // 7.
     CcmdTrsState::DeleteAllStates();
     if (CcmdHost::Get() == m_pCmdHost.get())
         CcmdHost::Set(nullptr);
@@ -809,7 +803,6 @@ int CveltoApp::ExitInstance()
     // 8.: no shared files in this build.
     CveltoTemplateServer::RevokeAll();
 
-    // 9.
     m_hMutex.reset();
     APP_TRACE(4, "CveltoApp::ExitInstance() End\n");
     return result;
@@ -901,18 +894,14 @@ CDocument* CveltoApp::OpenDocumentFile(LPCSTR lpszFileName)
     const std::string path = lpszFileName ? lpszFileName : "";
     APP_TRACE(4, "CveltoApp::OpenDocumentFile() %s\n", path.c_str());
     CmsgApi msg(activeChildWindow(), platform::appTitle().c_str(), platform::appTitle().c_str());
-    // 1.
     m_bOpenFailed = FALSE;
-    // 2.
     if (path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
         msg.Display(MSGSTYLE_BOX_WARN, MSG_FILE_STATUS_UNREADABLE, path.c_str());
         m_bOpenFailed = TRUE;
         return nullptr;
     }
-    // 3.
     int direction = GetActiveDirection();
     const int activeDirection = direction;
-    // 4.
     if (auto* web = dynamic_cast<CveltoViewHtml*>(GetActiveView())) {
         if (CdataAppParam::IsHtmlViewFile(path.c_str())) {
             web->NavigateWithKeyword(path.c_str(), nullptr, 65001);
@@ -921,7 +910,6 @@ CDocument* CveltoApp::OpenDocumentFile(LPCSTR lpszFileName)
         msg.Display(MSGSTYLE_BOX_WARN, MSG_FILE_NOT_VIEWABLE, path.c_str());
         return nullptr;
     }
-    // 5.
     int kindDirection = -1;
     int subKind = 0;
     int kind = m_pAppParam->GetFileKind(path.c_str(), &kindDirection, &subKind);
@@ -929,13 +917,11 @@ CDocument* CveltoApp::OpenDocumentFile(LPCSTR lpszFileName)
         kind = m_pAppParam->ConfirmFileKind(kind, path.c_str(), subKind);
     direction = kindDirection;
     int codePage = 932;
-    // 6.
     const BOOL import = CdataAppParam::IsImportKind(kind);
     if (import) {
         if (!m_pAppParam->PrepareImportFile(path.c_str(), kind, &codePage, &direction))
             return nullptr;
     } else {
-        // 7.
         if (direction < 0)
             direction = activeDirection;
         if (direction < 0 && CdataAppParam::IsHtmlViewFile(path.c_str())) {
@@ -953,12 +939,10 @@ CDocument* CveltoApp::OpenDocumentFile(LPCSTR lpszFileName)
             return doc;
         }
     }
-    // 8.
     if (!withinLimits(direction)) {
         msg.Display(MSGSTYLE_BOX_ERROR, MSG_DOCUMENT_LIMIT);
         return nullptr;
     }
-    // 9.
     CString filterPath;
     CString filterLabel;
     CString scriptPath;
@@ -982,14 +966,12 @@ CDocument* CveltoApp::OpenDocumentFile(LPCSTR lpszFileName)
         // does not offer it yet.
         extract = dlg.IsExtractDefword();
     }
-    // 10.
     DcmdParam param;
     param.m_wordArray = {static_cast<WORD>(direction), static_cast<WORD>(kind), static_cast<WORD>(codePage)};
     param.m_strArray = {CString(path.c_str()), filterPath, filterLabel, scriptPath};
     DcmdFileParam fileParam;
     fileParam.m_pParam = &param;
     runFileCommand(ID_FILE_OPEN_PARAM, &fileParam);
-    // 11.
     if (fileParam.m_pResult && GetActiveDocument()) {
         if (auto* child = GetActiveChildFrame()) {
             m_pAppParam->MaximizeNewChild(child);

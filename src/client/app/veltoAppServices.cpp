@@ -85,14 +85,12 @@ void CveltoApp::OpenEditor(LPCSTR path)
 
 CString EncodeUrlKeyword(LPCSTR keyword, UINT targetCodePage)
 {
-    // 1.
     if (!keyword)
         return CString();
     CdataMLang mlang;
     if (!mlang.Create(nullptr, 4096))
         return CString();
 
-    // 2.
     const int size = static_cast<int>(std::strlen(keyword));
     int codePage = 0, secondCodePage = 0;
     mlang.DetectCodePage(&codePage, &secondCodePage, keyword, size);

@@ -238,21 +238,17 @@ int CveltoDoc::importText(LPCSTR path, int option)
 
 BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
 {
-    // 1.
     CdataNPairFileOwner* owner = GetPairOwner();
     if (!owner || !m_pAppParam || !lpszPathName)
         return FALSE;
-    // 2.
     if (m_pAppParam->m_nCurFileKind == FILEKIND_UNKNOWN)
         m_pAppParam->DetectFileKind(lpszPathName);
     const int kind = m_pAppParam->m_nCurFileKind;
-    // 3.
     if (kind == FILEKIND_DOC || kind == FILEKIND_RTF) {
         msg().Display(MSGSTYLE_BOX_WARN, MSG_DOC_KIND_REFUSED);
         resetKind();
         return FALSE;
     }
-    // 4.
     FILE* test = platform::openFile(lpszPathName, "rb");
     if (!test) {
         DOC_TRACE(1, "Open Error = %s\n", std::strerror(errno));
@@ -268,7 +264,6 @@ BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
         model->ResetDocument(0, 1);
     DeleteContents();
     m_nOriginalFileType = kind;
-    // 6.
     int rows = -1;
     switch (kind) {
     case FILEKIND_OUT: rows = model->GetIo()->ImportPairText(0, lpszPathName, 0, 0, 1, 0); break;
@@ -285,7 +280,6 @@ BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
         break;
     default: msg().Display(MSGSTYLE_BOX_WARN, MSG_DOC_KIND_REFUSED); break;
     }
-    // 7.
     resetKind();
     if (rows < 0)
         return FALSE;
@@ -486,7 +480,6 @@ BOOL CveltoDoc::SaveModified()
         return FALSE;
     }
     // 2. The bilingual assignment has no manager yet, so none runs here.
-    // 3.
     if (!m_pAppParam)
         return saveModified();
     const int remembered = m_pAppParam->m_nCurFileKind;
@@ -541,25 +534,18 @@ void CveltoDoc::SetModifiedFlag(BOOL bModified)
 void CveltoDoc::SetDocTitle(LPCSTR originalFile, BOOL modified, BOOL addToRecentList)
 {
     const CString original = originalFile ? originalFile : "";
-    // 1.
     const CString title = CdataAppParam::MakePairFileName(original.GetString(), m_nKind);
-    // 2.
     SetModifiedFlag(modified);
-    // 3.
     if (!m_pAppParam)
         return;
     const int kind = m_pAppParam->DetectFileKind(original.GetString());
     if (kind == FILEKIND_UNKNOWN)
         return;
-    // 4.
     m_nOriginalFileType = kind;
     m_strOriginalFile = original;
-    // 5.
     if (addToRecentList)
         SetPathName(original.GetString(), TRUE);
-    // 6.
     SetPathName(title.GetString(), FALSE);
-    // 8.
     ResetBackupTimer(original.GetString());
 }
 
@@ -580,12 +566,10 @@ void CveltoDoc::SetPathName(LPCSTR lpszPathName, BOOL bAddToMRU)
 
 void CveltoDoc::MakeBackupPath(LPCSTR path)
 {
-    // 1.
     const std::string ext = CdataAppParam::GetPairFileExt(m_nKind).GetString();
     std::string folder, name;
     const std::string work = m_pAppParam ? m_pAppParam->GetWorkPath().GetString() : "";
     if (path && *path) {
-        // 2.
         splitPath(path, &folder, &name);
         if (probeFolder(folder, name) == EACCES) {
             if (!m_bBackupFolderNoticeShown) {
@@ -597,13 +581,10 @@ void CveltoDoc::MakeBackupPath(LPCSTR path)
             folder = work;
         }
     } else {
-        // 3.
         folder = work;
         name = GetTitle().GetString();
     }
-    // 4.
     deleteBackupFile();
-    // 5.
     for (int i = 0;; ++i) {
         const std::string candidate =
             folder + "$" + name + (i ? "-" + std::to_string(i) : std::string()) + ext;

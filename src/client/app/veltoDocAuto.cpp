@@ -122,13 +122,10 @@ void CveltoDoc::takeEightBitConv()
 
 short CveltoDoc::_Load(LPCSTR file, LPCSTR type, int flags)
 {
-    // 1.
     takeEightBitConv();
-    // 2.
     CdataNBase* model = GetModel();
     if ((flags & 2) && model)
         model->ResetDocument(0, 1);
-    // 3.
     if (file && *file && m_pAppParam) {
         m_pAppParam->m_nCurFileKind = GetLoadKind(type);
         if (flags & 4)
@@ -394,23 +391,19 @@ BOOL CveltoAppDoc::IsLimitDoc()
 
 CveltoDoc* CveltoAppDoc::_GetDoc()
 {
-    // 1.
     AUTO_TRACE(4, "CveltoAppDoc::_GetDoc() kind=%s,doctype=%s\n", m_strKind.GetString(), m_strDocType.GetString());
     CveltoApp* app = veltoApp();
     if (!app)
         return nullptr;
-    // 2.
     int count = 0;
     if (!app->m_EngineAccess.IsUse(m_nKind, &count))
         throw DispatchException(AUTO_E_SERVER_BUSY, J("サーバービジーのためドキュメントを開くことは出来ません"));
-    // 3.
     if (auto* main = dynamic_cast<CFrameWnd*>(app->m_pMainWnd); main && main->IsWindowVisible()) {
         WINDOWPLACEMENT placement{};
         main->GetWindowPlacement(&placement);
         if (placement.showCmd == SW_SHOWMINIMIZED)
             main->ShowWindow(SW_RESTORE);
     }
-    // 4.
     if (!m_pDoc) {
         CveltoDoc* doc = nullptr;
         if (m_nDocType == 0) {
@@ -426,7 +419,6 @@ CveltoDoc* CveltoAppDoc::_GetDoc()
             m_pDoc = doc;
         }
     }
-    // 5.
     g_pScriptDocument = m_pDoc;
     return m_pDoc;
 }

@@ -10,7 +10,6 @@ CDocument* CveltoMultiDocTemplate::OpenDocumentFile(LPCSTR lpszPathName, BOOL bA
     if (!frame)
         return nullptr;
     if (lpszPathName) {
-        // 3.
         CWaitCursor wait;
         if (!doc->OnOpenDocument(lpszPathName)) {
             frame->DestroyWindow();
@@ -18,7 +17,6 @@ CDocument* CveltoMultiDocTemplate::OpenDocumentFile(LPCSTR lpszPathName, BOOL bA
         }
         doc->SetPathName(lpszPathName, bAddToMRU);
     } else {
-        // 4.
         if (bDefaultTitle)
             SetDefaultTitle(doc);
         else
@@ -32,7 +30,6 @@ CDocument* CveltoMultiDocTemplate::OpenDocumentFile(LPCSTR lpszPathName, BOOL bA
         if (bDefaultTitle)
             ++m_nUntitledCount;
     }
-    // 5.
     InitialUpdateFrame(frame, doc, bMakeVisible);
     return doc;
 }

@@ -147,18 +147,14 @@ BOOL CveltoTemplateServer::IsRegistered() const
 
 CCmdTarget* CveltoTemplateServer::OnCreateObject()
 {
-    // 1.
     SERVER_TRACE(4, "CveltoTemplateServer::OnCreateObject()\n");
-    // 2.
     const int index = indexOfClsid(m_strClsid);
     SERVER_TRACE(4, "CveltoTemplateServer::OnCreateObject() Index = %d CLSID = %s,PROGID = %s\n", index,
                  m_strClsid.GetString(), index >= 0 ? kClasses[index].progId : "");
     if (index < 0 || !m_pDocTemplate)
         return nullptr;
     CveltoApp* app = veltoApp();
-    // 3.
     CDocument* previous = activeDocument(app);
-    // 4.
     if (index < 2) {
         auto* doc = dynamic_cast<CveltoDoc*>(m_pDocTemplate->OpenDocumentFile(nullptr));
         if (!doc)
@@ -167,7 +163,6 @@ CCmdTarget* CveltoTemplateServer::OnCreateObject()
         doc->ActivateFrame();
         return doc;
     }
-    // 5.
     if (!app)
         return nullptr;
     app->m_bCreatingAppObject = TRUE;
@@ -184,18 +179,15 @@ CCmdTarget* CveltoTemplateServer::OnCreateObject()
 
 BOOL CveltoTemplateServer::UpdateRegistry(OLE_APPTYPE nAppType, LPCSTR const*, LPCSTR const*, BOOL bRegister)
 {
-    // 1.
     m_nAppType = nAppType;
     if (!m_pDocTemplate)
         return FALSE;
-    // 2.
     CString typeId;
     if (!m_pDocTemplate->GetDocString(typeId, CDocTemplate::regFileTypeId) || typeId.IsEmpty())
         return FALSE;
     // 3. and 4.: names, filter and icon describe the class to a shell; the
     // registration record keeps what a client needs to start the workbench.
     SERVER_TRACE(4, "CveltoTemplateServer::UpdateRegistry() %s %d\n", typeId.GetString(), bRegister);
-    // 5.
     if (!bRegister)
         return platform::unregisterServer(platform::fromCp932(typeId.GetString()));
     char module[4096] = {};

@@ -133,10 +133,8 @@ void CcmdFile::execFileOpen(int nFilterIndex)
     CdataAppParam* app = appParam();
     if (!app)
         return;
-    // 1.
     CfileCustomOpenDlg dlg(FILEDLG_OPEN, GetTranKind(), TRUE, nullptr, nullptr, 0x1006,
                            CdataAppParam::GetFileFilter(FILEDLG_OPEN, -1), nFilterIndex, nullptr, app);
-    // 2.
     if (dlg.DoModal() != IDOK)
         return;
     CString path = dlg.GetPathName();
@@ -144,7 +142,6 @@ void CcmdFile::execFileOpen(int nFilterIndex)
     int kind = dlg.GetFileKind();
     const int codePage = dlg.GetCodePage();
     CString filter = dlg.GetFilterPath(), filterScript = dlg.GetFilterScriptPath(), script = dlg.GetScriptPath();
-    // 3.
     if (const int detected = app->GetFileKind(path, nullptr, nullptr); detected != kind) {
         kind = app->ConfirmFileKind(dlg.GetFileType(), path, detected);
         if (kind != FILEKIND_TEXT) {
@@ -153,11 +150,9 @@ void CcmdFile::execFileOpen(int nFilterIndex)
             script.Empty();
         }
     }
-    // 4.
     app->m_nCurFileKind = kind;
     if (direction == 0)
         app->m_nEightBitConv = codePage == 20127 ? 1 : 0;
-    // 6.
     int already = 0;
     execOpenProcess(direction, kind, path, filter, filterScript, script, &already, codePage);
 }
@@ -181,12 +176,10 @@ void CcmdFile::execFileInsert(int nFilterIndex)
 void CcmdFile::execFileSaveAs(int nFilterIndex)
 {
     CdataAppParam* app = appParam();
-    // 1.
     const int direction = GetTranKind();
     CDocument* doc = GetDocument();
     if (!app || !doc)
         return;
-    // 2.
     CString proposed;
     const CString pairExt = CdataAppParam::GetPairFileExt(direction);
     if (!doc->GetPathName().IsEmpty()) {
@@ -198,16 +191,13 @@ void CcmdFile::execFileSaveAs(int nFilterIndex)
         if (proposed.Find('.') < 0)
             proposed += pairExt;
     }
-    // 3.
     CfileCustomOpenDlg dlg(FILEDLG_SAVE_AS, direction, FALSE, pairExt, proposed, 6,
                            CdataAppParam::GetFileFilter(FILEDLG_SAVE_AS, direction), nFilterIndex, nullptr, app);
     if (dlg.DoModal() != IDOK)
         return;
-    // 4.
     CString path = dlg.GetPathName();
     const int kind = dlg.GetFileKind();
     const CString tag = app->GetOutputTag(dlg.GetFileType());
-    // 5.
     CString title, htmlPath;
     if (tag.CompareNoCase("out") == 0) {
         title = dlg.GetFileName();
@@ -216,10 +206,8 @@ void CcmdFile::execFileSaveAs(int nFilterIndex)
         title = doc->GetTitle();
         htmlPath = path;
     }
-    // 6.
     const BOOL saved = execSaveProcess(direction, path, dlg.GetFilterPath(), dlg.GetFilterScriptPath(),
                                        dlg.GetScriptPath(), tag, title, htmlPath, dlg.GetCodePage());
-    // 7.
     if (saved && dlg.IsOpenAfterSave() && !isNativeKind(kind))
         CcmdHost::Get()->ShellOpen(htmlPath);
 }
@@ -268,13 +256,11 @@ BOOL CcmdFile::execOpenProcess(int nTranKind, int nFileKind, CString& strPath, c
     if (!app)
         return FALSE;
     BOOL result = TRUE;
-    // 1.
     CString tag = CdataAppParam::GetKindTag(nFileKind);
     if (isNativeKind(nFileKind) ||
         ((nFileKind == FILEKIND_DOC || nFileKind == FILEKIND_RTF) &&
          app->GetProductKind().CompareNoCase("Quillon") == 0))
         tag.Empty();
-    // 2.
     if (CDocument* found = host->FindDocument(nTranKind, strPath.GetString(), nFileKind)) {
         if (host->IsFileRunInProgress(GetTargetFrame())) {
             CString text;
@@ -287,13 +273,11 @@ BOOL CcmdFile::execOpenProcess(int nTranKind, int nFileKind, CString& strPath, c
         alreadyOpen = 1;
         return TRUE;
     }
-    // 3.
     app->m_nCurFileKind = nFileKind;
     const CString given = strPath;
     CString path = strPath;
     BOOL changed = FALSE;
     TempFiles temps;
-    // 4.
     if (CdataAppParam::IsConvertKind(nFileKind)) {
         const CString converted = temps.Make(given);
         if (app->ConvertDocument(path.GetString(), converted.GetString()) == 0) {
@@ -306,7 +290,6 @@ BOOL CcmdFile::execOpenProcess(int nTranKind, int nFileKind, CString& strPath, c
             result = FALSE;
         }
     }
-    // 5.
     if (result && !tag.IsEmpty()) {
         const CString encoded = temps.Make(given);
         const int r = app->ConvertEncoding(path.GetString(), encoded.GetString(), nCodePage, TRUE);
@@ -320,7 +303,6 @@ BOOL CcmdFile::execOpenProcess(int nTranKind, int nFileKind, CString& strPath, c
             result = FALSE;
         }
     }
-    // 6.
     if (result && !strFilter.IsEmpty() && !tag.IsEmpty()) {
         const CString filtered = temps.Make(given);
         if (runScript(nTranKind, strFilterScript, "", 0, tag, {strFilter, path, filtered})) {
@@ -341,7 +323,6 @@ BOOL CcmdFile::execOpenProcess(int nTranKind, int nFileKind, CString& strPath, c
             path = given;
         host->SetDocTitle(doc, path.GetString());
     };
-    // 7.
     CveltoEdit* edit = GetActiveEdit();
     CdataNBase* model = edit ? edit->GetModel() : nullptr;
     const BOOL reuse = result && model && GetTranKind() == nTranKind && model->IsEmptyDocument();
@@ -375,10 +356,8 @@ BOOL CcmdFile::execOpenProcess(int nTranKind, int nFileKind, CString& strPath, c
                 host->ActivateDocument(doc);
         }
     }
-    // 10.
     if (!result)
         showText(MSGSTYLE_STATUS_WARN, J("読み込みに失敗しました。").c_str());
-    // 11.
     else if (CveltoEdit* pane = GetActiveEdit())
         pane->PostSentenceChanged();
     strPath = path;
@@ -393,7 +372,6 @@ BOOL CcmdFile::execInsertProcess(int nTranKind, int nFileKind, CString& strPath,
     CdataAppParam* app = host->GetAppParam();
     if (!app)
         return FALSE;
-    // 1.
     CString tag = CdataAppParam::GetKindTag(nFileKind);
     if (isNativeKind(nFileKind))
         tag.Empty();
@@ -412,7 +390,6 @@ BOOL CcmdFile::execInsertProcess(int nTranKind, int nFileKind, CString& strPath,
             return FALSE;
         }
     }
-    // 3.
     if (!strFilter.IsEmpty()) {
         const CString filtered = temps.Make(given);
         if (runScript(nTranKind, strFilterScript, "", 0, CString(), {strFilter, path, filtered}))
@@ -420,7 +397,6 @@ BOOL CcmdFile::execInsertProcess(int nTranKind, int nFileKind, CString& strPath,
         else
             FILE_TRACE(2, "%s", J("CcmdFile::execOpenProcess() フィルタースクリプト実行に失敗(そのまま継続)").c_str());
     }
-    // 4.
     if (!strScript.IsEmpty()) {
         runScript(nTranKind, strScript, "Insert", 0, tag, {path, given});
         return TRUE;
@@ -465,7 +441,6 @@ BOOL CcmdFile::execSaveProcess(int nTranKind, CString& strPath, const CString& s
     if (!app || !doc)
         return FALSE;
     BOOL result = TRUE;
-    // 1.
     const CString given = strPath;
     const int kind = app->m_nCurFileKind;
     CString path = strPath;
@@ -476,7 +451,6 @@ BOOL CcmdFile::execSaveProcess(int nTranKind, CString& strPath, const CString& s
         filterInput = app->MakeTempFileName(given.GetString());
         path = filterInput;
     }
-    // 3.
     if (!strScript.IsEmpty()) {
         if (!runScript(nTranKind, strScript, "Opened", 1, strTag, {path})) {
             FILE_TRACE(1, J("CcmdFile::execSaveProcess() スクリプト実行の失敗(%s)").c_str(), strScript.GetString());
@@ -496,7 +470,6 @@ BOOL CcmdFile::execSaveProcess(int nTranKind, CString& strPath, const CString& s
         }
         host->SetOutputCharset(doc, "");
     }
-    // 4.
     if (result && !strFilter.IsEmpty()) {
         if (!runScript(nTranKind, strFilterScript, "", 1, strTag, {strFilter, filterInput, given}))
             FILE_TRACE(1, J("CcmdFile::execSaveProcess() フィルター実行の失敗(%s)").c_str(),
@@ -504,7 +477,6 @@ BOOL CcmdFile::execSaveProcess(int nTranKind, CString& strPath, const CString& s
         CdataAppParam::DeleteFileIfExists(filterInput.GetString());
         path = given;
     }
-    // 5.
     if (pszTitle && pszHtmlPath && strTag.CompareNoCase("out") == 0) {
         if (nCodePage == 20127)
             nCodePage = 932;
@@ -512,10 +484,8 @@ BOOL CcmdFile::execSaveProcess(int nTranKind, CString& strPath, const CString& s
         if (!reencodeOutput(pszHtmlPath, given, nCodePage))
             result = FALSE;
     }
-    // 6.
     if (result && kind != FILEKIND_TRF && !reencodeOutput(path, given, nCodePage))
         result = FALSE;
-    // 7.
     if (!result)
         showMessage(MSGSTYLE_SAVE_FAILED, MSG_SAVE_FAILED, path.GetString());
     else if (kind == FILEKIND_TRF)
