@@ -436,6 +436,32 @@ const char* lineEndIn(const char* from, const char* to)
     return lf ? end : nullptr;
 }
 
+// Index of the first byte c in [from, to) of the bytes ahead (from >= 1), or to.
+[[gnu::always_inline]] inline int findAhead(const DscanAhead& a, int from, int to, char c)
+{
+    if (from < a.available) {
+        const int stop = to < a.available ? to : a.available;
+        if (const void* hit = std::memchr(a.p + from, c, static_cast<size_t>(stop - from)))
+            return static_cast<int>(static_cast<const char*>(hit) - a.p);
+        from = stop;
+    }
+    if (from < to) {
+        if (const void* hit = std::memchr(a.rest + (from - a.available), c, static_cast<size_t>(to - from)))
+            return static_cast<int>(static_cast<const char*>(hit) - a.rest) + a.available;
+    }
+    return to;
+}
+
+// Index of the line's end (its CR or LF, or the end of input) after the
+// first byte, or -1 when it is not among the bytes ahead.
+int lineEndAhead(const DscanAhead& a)
+{
+    const int length = a.Length();
+    const int lf = findAhead(a, 1, length, '\n');
+    const int end = findAhead(a, 1, lf, '\r');
+    return end < length || a.end ? end : -1;
+}
+
 bool isLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // False only where no marker rule can match, to spare the marker scan.
@@ -473,45 +499,57 @@ bool mayStartMarker(const char* b, int n)
 
 }  // namespace
 
-int TabRowAhead(char first, const char* p, int available)
+int TabRowAhead(const DscanAhead& a)
 {
-    if (available <= 0)
+    if (a.available <= 0)
         return -1;
-    if (first == ' ' || first == '\t' || first == '\r' || first == '\n')
+    if (a.first == ' ' || a.first == '\t' || a.first == '\r' || a.first == '\n')
         return 0;
-    const char* end = lineEndIn(p + 1, p + available);
-    if (!end)
+    // Most lines end among the bytes read ahead.
+    if (const char* lineEnd = lineEndIn(a.p + 1, a.p + a.available)) {
+        const void* tab = std::memchr(a.p + 1, '\t', static_cast<size_t>(lineEnd - (a.p + 1)));
+        if (!tab)
+            return 0;
+        const char* q = static_cast<const char*>(tab) + 1;
+        while (q < lineEnd && *q == ' ')
+            ++q;
+        return q < lineEnd && *q != '\t' ? 1 : 0;
+    }
+    const int end = lineEndAhead(a);
+    if (end < 0)
         return -1;
-    const void* tab = std::memchr(p + 1, '\t', static_cast<size_t>(end - (p + 1)));
-    if (!tab)
+    int q = findAhead(a, 1, end, '\t');
+    if (q == end)
         return 0;
-    const char* q = static_cast<const char*>(tab) + 1;
-    while (q < end && *q == ' ')
+    ++q;
+    while (q < end && a.At(q) == ' ')
         ++q;
-    return q < end && *q != '\t' ? 1 : 0;
+    return q < end && a.At(q) != '\t' ? 1 : 0;
 }
 
-int MarkerAhead(CListMarkScanner& scanner, char first, const char* p, int available, int* length,
-                char (&marker)[40])
+int MarkerAhead(CListMarkScanner& scanner, const DscanAhead& a, int* length, char (&marker)[40])
 {
     *length = 0;
-    if (available <= 0)
+    if (a.available <= 0)
         return -1;
+    const int known = a.Length();
     // Most lines start with text no marker can begin with: decide on the
     // first bytes before looking for the line's end.
-    {
+    if (known >= 6) {
         char head[6];
-        const int h = available < 6 ? available : 6;
-        head[0] = first;
-        for (int i = 1; i < h; ++i)
-            head[i] = p[i];
-        if (h == 6 && !mayStartMarker(head, h))
+        head[0] = a.first;
+        for (int i = 1; i < 6; ++i)
+            head[i] = i < a.available ? a.p[i] : a.rest[i - a.available];
+        if (!mayStartMarker(head, 6))
             return 0;
     }
-    int n = available < 40 ? available : 40;
-    marker[0] = first;
-    if (n > 1)
-        std::memcpy(marker + 1, p + 1, static_cast<size_t>(n - 1));
+    const int n = known < 40 ? known : 40;
+    marker[0] = a.first;
+    const int read = n < a.available ? n : a.available;
+    if (read > 1)
+        std::memcpy(marker + 1, a.p + 1, static_cast<size_t>(read - 1));
+    if (n > read)
+        std::memcpy(marker + read, a.rest, static_cast<size_t>(n - read));
     int lineLength = n;
     for (int i = 0; i < n; ++i) {
         if (marker[i] == '\r' || marker[i] == '\n') {
@@ -519,7 +557,7 @@ int MarkerAhead(CListMarkScanner& scanner, char first, const char* p, int availa
             break;
         }
     }
-    if (lineLength == n && n < 40)
+    if (lineLength == n && n < 40 && !a.end)
         return -1;
     if (lineLength == 0 || !mayStartMarker(marker, lineLength))
         return 0;

@@ -84,6 +84,23 @@ enum : int { LINESTART_SMALL = 3, LINESTART_OTHER = 4 };
 // Kinds of counted tokens.
 enum class EscanKind { Blank, Symbol, Word, Number, Japanese, Marker, EndMark };
 
+// The bytes from the scanner's position on that are known without a read:
+// those the generated scanner has read ahead (it holds the current byte
+// aside, so that comes as `first` and p[0] is not read; `available` counts
+// from p), then the memory input not yet handed to it. `end`: the input ends
+// after them, so that a line may end there.
+struct DscanAhead {
+    char first = 0;
+    const char* p = nullptr;
+    int available = 0;
+    const char* rest = nullptr;
+    int restLength = 0;
+    bool end = false;
+
+    int Length() const { return available + restLength; }
+    char At(int i) const { return i == 0 ? first : i < available ? p[i] : rest[i - available]; }
+};
+
 // Thrown by the generated scanners' fatal-error hook and caught in Scan(), so
 // that a fatal condition ends the scan instead of the process.
 struct DscanFatal {
@@ -137,6 +154,21 @@ public:
     // Fills buf with at most max bytes of input; 0 at the end.
     int ReadInput(char* buf, int max);
     void StartInput();
+    // The bytes ahead, given those the generated scanner has read ahead.
+    DscanAhead Ahead(char first, const char* p, int available) const
+    {
+        DscanAhead a;
+        a.first = first;
+        a.p = p;
+        a.available = available;
+        // The memory input is handed over in order, so its unread bytes follow.
+        if (inputBuffer && *inputBuffer) {
+            a.rest = *inputBuffer;
+            a.restLength = *inputRemaining > 0 ? *inputRemaining : 0;
+            a.end = true;
+        }
+        return a;
+    }
 
     void Count(EscanKind kind, const char* text, int length);
     void CountLineOnly(const char* text, int length);
@@ -209,14 +241,12 @@ private:
 
 enum : int { MARK_ASCII = 512, MARK_DOUBLE = 640 };
 
-// Line-start checks on the bytes the scanner has already read ahead. The
-// generated scanner holds the current byte aside, so it comes as `first` and
-// p[0] is not read; `available` counts from p. Both give -1 when the line is
-// not wholly read yet, so that the caller falls back to its patterns.
+// Line-start checks on the bytes ahead of the scanner's position. Both give
+// -1 when the line's end is not among them, so that the caller falls back to
+// its patterns.
 
 // 1 when the line is a table row: text, a tab, blanks and more text.
-int TabRowAhead(char first, const char* p, int available);
+int TabRowAhead(const DscanAhead& ahead);
 // The list-marker result for the line's start and the marker's length;
 // marker receives the bytes looked at (at most 40).
-int MarkerAhead(CListMarkScanner& scanner, char first, const char* p, int available, int* length,
-                char (&marker)[40]);
+int MarkerAhead(CListMarkScanner& scanner, const DscanAhead& ahead, int* length, char (&marker)[40]);
