@@ -340,6 +340,22 @@ int CSentScanState::TakeWordRun(const char* text, int available)
     return length;
 }
 
+int CSentScanState::TagAhead(const char* text, int available)
+{
+    // "<>" is no tag: the "<" alone is a symbol.
+    if (available < 2 || text[1] == '>')
+        return -1;
+    const void* close = std::memchr(text + 1, '>', static_cast<size_t>(available - 1));
+    if (!close)
+        return -1;
+    const int length = static_cast<int>(static_cast<const char*>(close) - text) + 1;
+    // A NUL byte goes through the generated scanner's own handling.
+    if (std::memchr(text, '\0', static_cast<size_t>(length)))
+        return -1;
+    tagKind = text[1] == '/' ? TAGKIND_END : TAGKIND_START;
+    return length;
+}
+
 void CSentScanState::CountLineOnly(const char* text, int length)
 {
     addToken(line, EscanKind::EndMark, length);

@@ -179,6 +179,26 @@ public:
     // counted as CountWordRun does; its length, or -1 (nothing counted) when
     // there is none or its end is not among the available bytes.
     int TakeWordRun(const char* text, int available);
+    // The tag TAG's start- or end-tag rule matches at text ("<" and up to
+    // the first ">"): its length with tagKind set, or -1 (nothing set) when
+    // that rule does not match or its end is not among the available bytes.
+    int TagAhead(const char* text, int available);
+    // Moves a generated scanner (its state g) past the length bytes at its
+    // position `at` as its match and the token's action would: the token,
+    // held byte and cursor as after any other token not ending a line.
+    template <class Guts>
+    void TakeMatched(Guts* g, char* at, int length)
+    {
+        g->yytext_r = at;
+        g->yyleng_r = length;
+        g->yy_c_buf_p = at + length;
+        g->yy_hold_char = at[length];
+        at[length] = '\0';
+        tokenOffset = static_cast<int>(cursor);
+        tokenLength = length;
+        cursor += length;
+        atLineStart = false;
+    }
     void ClearBlock() { block = DscanCounts{}; }
     void ClearLine() { line = DscanCounts{}; }
     void RecordIndent(const char* text, int length);
