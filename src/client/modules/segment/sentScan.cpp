@@ -260,6 +260,16 @@ int CSentScanState::TakeWordRun(const char* text, int available)
         return t;
     }();
     static constexpr unsigned kAlnum = 0x1u | 0x10000u | kDigit;
+    // Bytes after a word that no rule of running text goes on with but the
+    // word rule's: the word alone is the token.
+    static constexpr std::array<bool, 256> kWordAlone = [] {
+        std::array<bool, 256> t{};
+        for (int c = 1; c < 256; ++c)
+            t[static_cast<size_t>(c)] = !(kBytes[static_cast<size_t>(c)] & kAlnum);
+        for (unsigned char c : {'.', ':', '-', ',', '?', '!', ')', ']', '\'', ' '})
+            t[c] = false;
+        return t;
+    }();
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     const int n = available;
     DwordCounts w;
@@ -273,6 +283,7 @@ int CSentScanState::TakeWordRun(const char* text, int available)
     int items = 0;
     int lastEnd = 0;
     int prevEnd = 0;
+    int single = 0;
     int i = 0;
     for (;;) {
         if (i >= n)
@@ -305,8 +316,11 @@ int CSentScanState::TakeWordRun(const char* text, int available)
             if (++i >= n)
                 return -1;
         }
-        if (p[i] != ' ')
+        if (p[i] != ' ') {
+            if (items == 0 && kWordAlone[p[end]])
+                single = end;
             break;
+        }
         ++i;
         if (items) {
             w.Add(word, wordLength, wordLetters);
@@ -334,7 +348,13 @@ int CSentScanState::TakeWordRun(const char* text, int available)
     } else if (items >= 2) {
         length = prevEnd;
     } else {
-        return -1;
+        // The one word's blank is followed by no letter or digit.
+        if (items == 1 && !wordComma)
+            single = wordLength;
+        if (single <= 0)
+            return -1;
+        Count(EscanKind::Word, text, single);
+        return single;
     }
     addWordRun(block, line, w, commas);
     return length;

@@ -176,8 +176,9 @@ public:
     // as each word, comma and blank.
     void CountWordRun(const char* text, int length);
     // A word run of the form CountWordRun counts, starting at text, taken and
-    // counted as CountWordRun does; its length, or -1 (nothing counted) when
-    // there is none or its end is not among the available bytes.
+    // counted as CountWordRun does, or else a word that the word rule takes
+    // alone, counted as a word; its length, or -1 (nothing counted) when
+    // there is neither or its end is not among the available bytes.
     int TakeWordRun(const char* text, int available);
     // The tag TAG's start- or end-tag rule matches at text ("<" and up to
     // the first ">"): its length with tagKind set, or -1 (nothing set) when
