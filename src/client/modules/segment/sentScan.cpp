@@ -482,8 +482,9 @@ const char* lineEndIn(const char* from, const char* to)
         from = stop;
     }
     if (from < to) {
-        if (const void* hit = std::memchr(a.rest + (from - a.available), c, static_cast<size_t>(to - from)))
-            return static_cast<int>(static_cast<const char*>(hit) - a.rest) + a.available;
+        const char* rest = a.Rest();
+        if (const void* hit = std::memchr(rest + (from - a.available), c, static_cast<size_t>(to - from)))
+            return static_cast<int>(static_cast<const char*>(hit) - rest) + a.available;
     }
     return to;
 }
@@ -495,7 +496,7 @@ int lineEndAhead(const DscanAhead& a)
     const int length = a.Length();
     const int lf = findAhead(a, 1, length, '\n');
     const int end = findAhead(a, 1, lf, '\r');
-    return end < length || a.end ? end : -1;
+    return end < length || a.End() ? end : -1;
 }
 
 bool isLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -568,14 +569,14 @@ int MarkerAhead(CListMarkScanner& scanner, const DscanAhead& a, int* length, cha
     *length = 0;
     if (a.available <= 0)
         return -1;
-    const int known = a.Length();
+    const int known = a.available >= 40 ? a.available : a.Length();
     // Most lines start with text no marker can begin with: decide on the
     // first bytes before looking for the line's end.
     if (known >= 6) {
         char head[6];
         head[0] = a.first;
         for (int i = 1; i < 6; ++i)
-            head[i] = i < a.available ? a.p[i] : a.rest[i - a.available];
+            head[i] = a.At(i);
         if (!mayStartMarker(head, 6))
             return 0;
     }
@@ -585,7 +586,7 @@ int MarkerAhead(CListMarkScanner& scanner, const DscanAhead& a, int* length, cha
     if (read > 1)
         std::memcpy(marker + 1, a.p + 1, static_cast<size_t>(read - 1));
     if (n > read)
-        std::memcpy(marker + read, a.rest, static_cast<size_t>(n - read));
+        std::memcpy(marker + read, a.Rest(), static_cast<size_t>(n - read));
     int lineLength = n;
     for (int i = 0; i < n; ++i) {
         if (marker[i] == '\r' || marker[i] == '\n') {
@@ -593,7 +594,7 @@ int MarkerAhead(CListMarkScanner& scanner, const DscanAhead& a, int* length, cha
             break;
         }
     }
-    if (lineLength == n && n < 40 && !a.end)
+    if (lineLength == n && n < 40 && !a.End())
         return -1;
     if (lineLength == 0 || !mayStartMarker(marker, lineLength))
         return 0;

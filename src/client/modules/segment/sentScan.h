@@ -87,18 +87,22 @@ enum class EscanKind { Blank, Symbol, Word, Number, Japanese, Marker, EndMark };
 // The bytes from the scanner's position on that are known without a read:
 // those the generated scanner has read ahead (it holds the current byte
 // aside, so that comes as `first` and p[0] is not read; `available` counts
-// from p), then the memory input not yet handed to it. `end`: the input ends
+// from p), then the memory input not yet handed to it. End(): the input ends
 // after them, so that a line may end there.
 struct DscanAhead {
     char first = 0;
     const char* p = nullptr;
     int available = 0;
-    const char* rest = nullptr;
-    int restLength = 0;
-    bool end = false;
+    // The memory input's next byte and remaining length (null for a file),
+    // looked at only when the bytes read ahead do not suffice.
+    const char* const* input = nullptr;
+    const int* remaining = nullptr;
 
-    int Length() const { return available + restLength; }
-    char At(int i) const { return i == 0 ? first : i < available ? p[i] : rest[i - available]; }
+    bool End() const { return input && *input; }
+    const char* Rest() const { return End() ? *input : nullptr; }
+    int RestLength() const { return End() && *remaining > 0 ? *remaining : 0; }
+    int Length() const { return available + RestLength(); }
+    char At(int i) const { return i == 0 ? first : i < available ? p[i] : Rest()[i - available]; }
 };
 
 // Thrown by the generated scanners' fatal-error hook and caught in Scan(), so
@@ -157,17 +161,8 @@ public:
     // The bytes ahead, given those the generated scanner has read ahead.
     DscanAhead Ahead(char first, const char* p, int available) const
     {
-        DscanAhead a;
-        a.first = first;
-        a.p = p;
-        a.available = available;
         // The memory input is handed over in order, so its unread bytes follow.
-        if (inputBuffer && *inputBuffer) {
-            a.rest = *inputBuffer;
-            a.restLength = *inputRemaining > 0 ? *inputRemaining : 0;
-            a.end = true;
-        }
-        return a;
+        return DscanAhead{first, p, available, inputBuffer, inputRemaining};
     }
 
     void Count(EscanKind kind, const char* text, int length);
