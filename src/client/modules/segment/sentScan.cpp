@@ -489,13 +489,13 @@ const char* lineEndIn(const char* from, const char* to)
     return to;
 }
 
-// Index of the line's end (its CR or LF, or the end of input) after the
-// first byte, or -1 when it is not among the bytes ahead.
-int lineEndAhead(const DscanAhead& a)
+// Index of the line's end (its CR or LF, or the end of input) at or after
+// from, or -1 when it is not among the bytes ahead.
+int lineEndAhead(const DscanAhead& a, int from)
 {
     const int length = a.Length();
-    const int lf = findAhead(a, 1, length, '\n');
-    const int end = findAhead(a, 1, lf, '\r');
+    const int lf = findAhead(a, from, length, '\n');
+    const int end = findAhead(a, from, lf, '\r');
     return end < length || a.End() ? end : -1;
 }
 
@@ -552,7 +552,8 @@ int TabRowAhead(const DscanAhead& a)
             ++q;
         return q < lineEnd && *q != '\t' ? 1 : 0;
     }
-    const int end = lineEndAhead(a);
+    // The bytes read ahead hold no line end.
+    const int end = lineEndAhead(a, a.available);
     if (end < 0)
         return -1;
     int q = findAhead(a, 1, end, '\t');
