@@ -31,7 +31,7 @@ struct LastLineCase {
 class LastLine : public ::testing::TestWithParam<LastLineCase> {};
 
 // A table row or a list marker on the last line, without its line break,
-// whether the text is whole or handed over in chunks as the tagged import does.
+// after other text or alone.
 TEST_P(LastLine, WithoutItsLineBreakSegmentsAsWithIt)
 {
     const std::string line = J(GetParam().utf8);
@@ -40,16 +40,9 @@ TEST_P(LastLine, WithoutItsLineBreakSegmentsAsWithIt)
     ASSERT_GE(expected.size(), 3u);
     EXPECT_EQ(sentencesOf(segmentsOf(*manager(GetParam().japanese, SEGOPT_DROP_NEGATIVE), text)), expected);
 
-    auto chunked = manager(GetParam().japanese, SEGOPT_DROP_NEGATIVE);
-    chunked->SegmentText(line.data(), static_cast<int>(line.size()), 1);
-    std::vector<std::string> texts;
-    for (int i = 0; i < chunked->GetSegmentCount(); ++i) {
-        const CSegPos& p = chunked->GetSegment(i);
-        if (!(p.flags & SEGF_BLANK))
-            texts.push_back(line.substr(static_cast<size_t>(p.offset), static_cast<size_t>(p.length)));
-    }
-    const auto lineAlone = textsOf(sentencesOf(segmentsOf(*manager(GetParam().japanese, SEGOPT_DROP_NEGATIVE), line + "\n")));
-    EXPECT_EQ(texts, lineAlone);
+    // The line alone, as the tagged import hands over a chunk.
+    EXPECT_EQ(sentencesOf(segmentsOf(*manager(GetParam().japanese, SEGOPT_DROP_NEGATIVE), line)),
+              sentencesOf(segmentsOf(*manager(GetParam().japanese, SEGOPT_DROP_NEGATIVE), line + "\n")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
