@@ -577,7 +577,7 @@ int MarkerAhead(CListMarkScanner& scanner, const DscanAhead& a, int* length, cha
         char head[6];
         head[0] = a.first;
         for (int i = 1; i < 6; ++i)
-            head[i] = a.At(i);
+            head[i] = a.available >= 6 ? a.p[i] : a.At(i);
         if (!mayStartMarker(head, 6))
             return 0;
     }
