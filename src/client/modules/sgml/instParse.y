@@ -12,12 +12,13 @@
 }
 %code provides {
 int instscanlex(InstValue* value, yyscan_t scanner);
-#define instlex instscanlex
 void insterror(InstScanContext* ctx, yyscan_t scanner, const char* message);
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 10000
 }
 %code {
+// The scanner reads whole tags only while no error is being recovered from.
+#define instlex(value, scanner) (ctx->recovering = yyerrstatus != 0, instscanlex(value, scanner))
 namespace {
 void add(InstScanContext* ctx, int kind, long from, long to, const char* name)
 {
@@ -27,6 +28,8 @@ void add(InstScanContext* ctx, int kind, long from, long to, const char* name)
 }
 
 %token STAGO ETAGO TAGC NET VI GROUP NAME VALUE ERRTOK DATA LINEEND EREF CREF MARKUP
+/* A whole start or end tag of plain attributes, read by the scanner at once. */
+%token STAG ETAG
 %token USEMAP_O USELINK_O RNI_DEFAULT RNI_EMPTY RNI_RESTORE RNI_INITIAL PEREF
 
 %%
@@ -45,7 +48,8 @@ item
     | NET                       { add(ctx, SGML_IT_NET, $1.offset, $1.end, nullptr); }
     ;
 start_tag
-    : STAGO NAME attrs TAGC     { add(ctx, SGML_IT_START, $1.offset, $4.end, $2.text); }
+    : STAG                      { add(ctx, SGML_IT_START, $1.offset, $1.end, $1.text); }
+    | STAGO NAME attrs TAGC     { add(ctx, SGML_IT_START, $1.offset, $4.end, $2.text); }
     | STAGO NAME attrs NET      { add(ctx, SGML_IT_START, $1.offset, $4.end, $2.text); }
     | STAGO GROUP NAME attrs TAGC { add(ctx, SGML_IT_MARKUP, $1.offset, $5.end, nullptr); }
     | STAGO TAGC                { add(ctx, SGML_IT_MARKUP, $1.offset, $2.end, nullptr); }
@@ -54,7 +58,8 @@ start_tag
     | STAGO error NET
     ;
 end_tag
-    : ETAGO NAME TAGC           { add(ctx, SGML_IT_END, $1.offset, $3.end, $2.text); }
+    : ETAG                      { add(ctx, SGML_IT_END, $1.offset, $1.end, $1.text); }
+    | ETAGO NAME TAGC           { add(ctx, SGML_IT_END, $1.offset, $3.end, $2.text); }
     | ETAGO GROUP NAME TAGC     { add(ctx, SGML_IT_MARKUP, $1.offset, $4.end, nullptr); }
     | ETAGO TAGC                { add(ctx, SGML_IT_MARKUP, $1.offset, $2.end, nullptr); }
     | ETAGO error TAGC

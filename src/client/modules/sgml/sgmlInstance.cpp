@@ -31,6 +31,9 @@ int classOf(int kind)
 
 bool equalNames(std::string_view a, std::string_view b) { return FoldEqual()(a, b); }
 
+// A whole tag's name ends at the first blank or its ">".
+bool isTagNameEnd(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '>'; }
+
 // Names a token collects for the expected set: a name, a group's members,
 // and on past tokens joined by "|".
 void collectExpected(const SGML_GROUP* t, std::vector<const char*>& out)
@@ -84,6 +87,29 @@ int instAfterTag(InstScanContext* ctx, yyscan_t)
     if (!ctx->endTag && equalNames(ctx->tagName, "STYLE"))
         return instStateStyle();
     return instStateContent();
+}
+
+bool instWholeTag(InstScanContext* ctx, const char* text, int length, bool endTag, const char** name)
+{
+    // A quoted value past 1026 bytes is an error of the token-by-token scan;
+    // none can be in a tag no longer than that.
+    if (!endTag && length > 1026) {
+        ctx->offset = ctx->tokenStart + 1;
+        SgmlAddLineNo(-CountLineEnds(text + 1, length - 1));
+        ctx->tagName.clear();
+        ctx->endTag = false;
+        ctx->sawName = false;
+        return false;
+    }
+    const char* from = text + (endTag ? 2 : 1);
+    const char* to = from;
+    while (to < text + length && !isTagNameEnd(*to))
+        ++to;
+    ctx->tagName.assign(from, size_t(to - from));
+    ctx->endTag = endTag;
+    ctx->sawName = true;
+    *name = ctx->keep(from, size_t(to - from));
+    return true;
 }
 
 void instFatal(const char* message) { throw DtdFatalError{message}; }
