@@ -303,32 +303,26 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
     if (m)
         m->Display(256, "");
 
+    // The parse reads the filtered document from its file; the segments are
+    // cut from the same bytes, kept here rather than read back.
+    std::string copy;
     if (remove[0]) {
         CTagFilter filter;
-        if (filter.Filter(filtered, remove, m_szTempFile) != 0)
+        filter.Load(remove);
+        copy = filter.FilterText(text);
+        FILE* out = SegOpenFile(filtered, "wb");
+        if (!out)
+            return DATAN_ERR_WIO_OPEN;
+        const bool whole = std::fwrite(copy.data(), 1, copy.size(), out) == copy.size();
+        if (std::fclose(out) != 0 || !whole)
             return DATAN_ERR_WIO_OPEN;
     } else {
         DeleteFileA(filtered);
         if (!MoveFileA(m_szTempFile, filtered))
             return DATAN_ERR_WIO_OPEN;
+        copy = std::move(text);
     }
-    std::string copy;
-    {
-        FILE* f = platform::openFile(filtered, "rb");
-        if (!f)
-            return DATAN_ERR_WIO_OPEN;
-        if (std::fseek(f, 0, SEEK_END) == 0) {
-            const long size = std::ftell(f);
-            if (size > 0)
-                copy.reserve(size_t(size));
-            std::rewind(f);
-        }
-        char chunk[DATAN_IO_LINE_MAX];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-            copy.append(chunk, n);
-        std::fclose(f);
-    }
+    text = std::string();
     if (m)
         m->Display(256, DATAN_MSG_PARSING);
 
