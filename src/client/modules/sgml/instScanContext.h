@@ -5,6 +5,7 @@
 #include "sgmlInstance.h"
 
 #include <string>
+#include <string_view>
 
 struct InstValue {
     long offset;
@@ -18,7 +19,7 @@ struct InstScanContext {
     CSgmlInstance* instance = nullptr;
     long offset = 0;
     long tokenStart = 0;
-    std::string tagName;  // the name of the tag being read
+    std::string_view tagName;  // the name of the tag being read, as kept
     bool endTag = false;
     bool sawName = false;
     bool recovering = false;  // the parser is recovering from a syntax error
@@ -31,7 +32,6 @@ struct InstScanContext {
     std::string names[4];
     unsigned nextName = 0;
 
-    const char* keep(const char* s) { return keep(s, std::char_traits<char>::length(s)); }
     const char* keep(const char* s, size_t length)
     {
         std::string& slot = names[nextName++ % 4];

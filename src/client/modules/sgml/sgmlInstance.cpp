@@ -96,7 +96,7 @@ bool instWholeTag(InstScanContext* ctx, const char* text, int length, bool endTa
     if (!endTag && length > 1026) {
         ctx->offset = ctx->tokenStart + 1;
         SgmlAddLineNo(-CountLineEnds(text + 1, length - 1));
-        ctx->tagName.clear();
+        ctx->tagName = {};
         ctx->endTag = false;
         ctx->sawName = false;
         return false;
@@ -105,10 +105,10 @@ bool instWholeTag(InstScanContext* ctx, const char* text, int length, bool endTa
     const char* to = from;
     while (to < text + length && !isTagNameEnd(*to))
         ++to;
-    ctx->tagName.assign(from, size_t(to - from));
+    *name = ctx->keep(from, size_t(to - from));
+    ctx->tagName = {*name, size_t(to - from)};
     ctx->endTag = endTag;
     ctx->sawName = true;
-    *name = ctx->keep(from, size_t(to - from));
     return true;
 }
 
@@ -167,11 +167,18 @@ void CSgmlInstance::warn(const char* format, const char* name)
 
 const CSgmlInstance::Name& CSgmlInstance::intern(const char* name)
 {
-    auto it = m_names.find(std::string_view(name));
+    // A document repeats a few spellings: the last one of its slot is tried
+    // before the table. Entries of the table stay where they are as it grows.
+    const size_t length = std::strlen(name);
+    const Name*& recent = m_recent[(length * 31 + static_cast<unsigned char>(name[0])) % std::size(m_recent)];
+    if (recent && std::memcmp(recent->text, name, length + 1) == 0)
+        return *recent;
+    auto it = m_names.find(std::string_view(name, length));
     if (it == m_names.end()) {
         it = m_names.emplace(name, Name{nullptr, m_model.elements.FindElement(name)}).first;
         it->second.text = it->first.c_str();
     }
+    recent = &it->second;
     return it->second;
 }
 

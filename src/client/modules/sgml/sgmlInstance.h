@@ -110,6 +110,7 @@ private:
     long m_runLength = 0;
     std::deque<CSgmlPos> m_tags;
     std::unordered_map<std::string, Name, ExactHash, std::equal_to<>> m_names;
+    const Name* m_recent[16] = {};
     std::deque<CSgmlNode> m_nodes;
     // Entries are reused as elements open and close; references to them
     // stay valid as the deque grows.
