@@ -34,22 +34,24 @@ void add(InstScanContext* ctx, int kind, long from, long to, const char* name)
 
 %%
 
+/* The one-token items are the document's own, so that each takes one reduction. */
 document
     : %empty
     | document item
+    | document DATA             { add(ctx, SGML_IT_DATA, $2.offset, $2.end, nullptr); }
+    | document LINEEND          { add(ctx, SGML_IT_LINEEND, $2.offset, $2.end, nullptr); }
+    | document EREF             { add(ctx, SGML_IT_EREF, $2.offset, $2.end, nullptr); }
+    | document CREF             { add(ctx, SGML_IT_CREF, $2.offset, $2.end, nullptr); }
+    | document MARKUP           { add(ctx, SGML_IT_MARKUP, $2.offset, $2.end, nullptr); }
+    | document NET              { add(ctx, SGML_IT_NET, $2.offset, $2.end, nullptr); }
+    | document STAG             { add(ctx, SGML_IT_START, $2.offset, $2.end, $2.text); }
+    | document ETAG             { add(ctx, SGML_IT_END, $2.offset, $2.end, $2.text); }
     ;
 item
     : start_tag | end_tag | map_use
-    | DATA                      { add(ctx, SGML_IT_DATA, $1.offset, $1.end, nullptr); }
-    | LINEEND                   { add(ctx, SGML_IT_LINEEND, $1.offset, $1.end, nullptr); }
-    | EREF                      { add(ctx, SGML_IT_EREF, $1.offset, $1.end, nullptr); }
-    | CREF                      { add(ctx, SGML_IT_CREF, $1.offset, $1.end, nullptr); }
-    | MARKUP                    { add(ctx, SGML_IT_MARKUP, $1.offset, $1.end, nullptr); }
-    | NET                       { add(ctx, SGML_IT_NET, $1.offset, $1.end, nullptr); }
     ;
 start_tag
-    : STAG                      { add(ctx, SGML_IT_START, $1.offset, $1.end, $1.text); }
-    | STAGO NAME attrs TAGC     { add(ctx, SGML_IT_START, $1.offset, $4.end, $2.text); }
+    : STAGO NAME attrs TAGC     { add(ctx, SGML_IT_START, $1.offset, $4.end, $2.text); }
     | STAGO NAME attrs NET      { add(ctx, SGML_IT_START, $1.offset, $4.end, $2.text); }
     | STAGO GROUP NAME attrs TAGC { add(ctx, SGML_IT_MARKUP, $1.offset, $5.end, nullptr); }
     | STAGO TAGC                { add(ctx, SGML_IT_MARKUP, $1.offset, $2.end, nullptr); }
@@ -58,8 +60,7 @@ start_tag
     | STAGO error NET
     ;
 end_tag
-    : ETAG                      { add(ctx, SGML_IT_END, $1.offset, $1.end, $1.text); }
-    | ETAGO NAME TAGC           { add(ctx, SGML_IT_END, $1.offset, $3.end, $2.text); }
+    : ETAGO NAME TAGC           { add(ctx, SGML_IT_END, $1.offset, $3.end, $2.text); }
     | ETAGO GROUP NAME TAGC     { add(ctx, SGML_IT_MARKUP, $1.offset, $4.end, nullptr); }
     | ETAGO TAGC                { add(ctx, SGML_IT_MARKUP, $1.offset, $2.end, nullptr); }
     | ETAGO error TAGC

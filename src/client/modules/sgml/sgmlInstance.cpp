@@ -77,7 +77,10 @@ void instAdvance(InstScanContext* ctx, const char* text, int length)
 {
     ctx->tokenStart = ctx->offset;
     ctx->offset += length;
-    SgmlAddLineNo(CountLineEnds(text, length));
+    // Most tokens hold no line end, and the search passes over them fastest.
+    const size_t n = size_t(length);
+    if (std::memchr(text, '\n', n) || std::memchr(text, '\r', n))
+        SgmlAddLineNo(CountLineEnds(text, length));
 }
 
 int instAfterTag(InstScanContext* ctx, yyscan_t)
@@ -307,9 +310,6 @@ void CSgmlInstance::advanceExpected(Open& open, std::string_view child)
 // consuming it. Returns false when the list is exhausted.
 bool CSgmlInstance::takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ended)
 {
-    const CSgmlElement* el = open.element;
-    const bool strict = !el || el->endMin != 'o';
-    const bool textOnly = el && el->IsTextOnly();
     const CSgmlPos* rec = &m_tags[*i];
     auto addChild = [&](const CSgmlElement* implied) {
         CSgmlNode* child;
@@ -341,6 +341,9 @@ bool CSgmlInstance::takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ende
         ++*i;
         return true;
     }
+    const CSgmlElement* el = open.element;
+    const bool strict = !el || el->endMin != 'o';
+    const bool textOnly = el && el->IsTextOnly();
     if (rec->type == SGML_POS_END) {
         if (el && equalNames(rec->name, el->name)) {
             node->end = rec;

@@ -226,6 +226,8 @@ TEST_F(ParserTest, TagsOfEveryFormGiveTheirRecordsAndErrorLines)
         {"<DOC><P>a<B/>b</DOC>", "S DOC 0 5,S P 5 3,E DOC 14 6", "1: parse error"},
         {"<DOC><P x=\"" + value1024 + "\">t</DOC>", "S DOC 0 5,S P 5 1032,E DOC 1038 6", ""},
         {"<DOC>\n<P x=\"" + value1025 + "\">t</DOC>", "S DOC 0 5,E DOC 1040 6", "2: parse error"},
+        // A carriage return and a line feed apart count as two line ends.
+        {"<DOC><P\rx\ny>a\n<\"q\"></DOC>", "S DOC 0 5,S P 5 7,E DOC 19 6", "4: parse error"},
         // The recovery from a broken tag takes in the next tag up to its ">".
         {"<DOC><P>a<\"x<B>b</B>c\n</DOC>", "S DOC 0 5,S P 5 3,E B 16 4,E DOC 22 6", "1: parse error"},
         {"<DOC>\n<P>a\n\n<\"x\"><B>b</B>\n<B>c</B>d</DOC>", "S DOC 0 5,S P 6 3,S B 17 3,E B 21 4,S B 26 3,E B 30 4,E DOC 35 6",
