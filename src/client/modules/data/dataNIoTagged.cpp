@@ -303,19 +303,13 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
     if (m)
         m->Display(256, "");
 
-    // The parse reads the filtered document from its file; the segments are
-    // cut from the same bytes, kept here rather than read back.
+    // The filtered document stays in memory: the parse reads it there and
+    // the segments are cut from the same bytes.
     std::string copy;
     if (remove[0]) {
         CTagFilter filter;
         filter.Load(remove);
         copy = filter.FilterText(text);
-        FILE* out = SegOpenFile(filtered, "wb");
-        if (!out)
-            return DATAN_ERR_WIO_OPEN;
-        const bool whole = std::fwrite(copy.data(), 1, copy.size(), out) == copy.size();
-        if (std::fclose(out) != 0 || !whole)
-            return DATAN_ERR_WIO_OPEN;
     } else {
         DeleteFileA(filtered);
         if (!MoveFileA(m_szTempFile, filtered))
@@ -379,7 +373,7 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
         notify = [&counter, m](int kind) { return TaggedImportNotify(kind, &counter, m); };
     else
         notify = [](int) { return 0; };
-    const int parsed = parser.Parse(&request, notify, 0);
+    const int parsed = parser.Parse(&request, notify, 0, copy);
     SetWaitCursor(0);
 
     int rc = parsed < 0 ? DATAN_ERR_WIO_OPEN : 0;

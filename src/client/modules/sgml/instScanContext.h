@@ -4,6 +4,7 @@
 
 #include "sgmlInstance.h"
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,8 @@ struct InstScanContext {
     bool endTag = false;
     bool sawName = false;
     bool recovering = false;  // the parser is recovering from a syntax error
+    const char* text = nullptr;  // the input when it is in memory, and its bytes left
+    size_t textLeft = 0;
     long msStart = 0;
     int msIgnored = 0;         // sections opened inside the ignored one
     int msDepth = 0;           // open marked sections, ignored ones included
@@ -40,6 +43,8 @@ struct InstScanContext {
     }
 };
 
+// Up to size bytes of the input into buffer: from the text at hand, else read from the file.
+int instInput(InstScanContext* ctx, FILE* file, char* buffer, size_t size);
 void instAdvance(InstScanContext* ctx, const char* text, int length);
 // After the closing delimiter of a start tag: the raw-text state of SCRIPT and STYLE, else content.
 int instAfterTag(InstScanContext* ctx, yyscan_t scanner);

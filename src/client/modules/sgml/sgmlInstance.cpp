@@ -7,7 +7,10 @@
 #include "platform/codepage.h"
 #include "sgmlSupport.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 int instscanlex_init_extra(InstScanContext* extra, yyscan_t* scanner);
 int instscanlex_destroy(yyscan_t scanner);
@@ -136,13 +139,31 @@ void instMarkedClose(InstScanContext* ctx)
 
 void insterror(InstScanContext*, yyscan_t, const char* message) { SgmlSyntaxError(message); }
 
-int SgmlParseInstance(FILE* input, long start, CSgmlInstance* instance)
+int instInput(InstScanContext* ctx, FILE* file, char* buffer, size_t size)
 {
-    if (!input || !instance)
-        return -1;
-    InstScanContext ctx;
-    ctx.instance = instance;
-    ctx.offset = start;
+    if (ctx->text) {
+        const size_t n = std::min(size, ctx->textLeft);
+        std::memcpy(buffer, ctx->text, n);
+        ctx->text += n;
+        ctx->textLeft -= n;
+        return int(n);
+    }
+    // As the scanner's own reading: straight from the file's descriptor.
+    errno = 0;
+    ssize_t got;
+    while ((got = ::read(fileno(file), buffer, size)) < 0) {
+        if (errno != EINTR)
+            instFatal("input in flex scanner failed");
+        errno = 0;
+        clearerr(file);
+    }
+    return int(got);
+}
+
+namespace {
+
+int parseInstance(InstScanContext& ctx, FILE* input, CSgmlInstance* instance)
+{
     yyscan_t scanner = nullptr;
     if (instscanlex_init_extra(&ctx, &scanner) != 0)
         return -1;
@@ -157,6 +178,31 @@ int SgmlParseInstance(FILE* input, long start, CSgmlInstance* instance)
     instscanlex_destroy(scanner);
     instance->EndDocument();
     return result;
+}
+
+}  // namespace
+
+int SgmlParseInstance(FILE* input, long start, CSgmlInstance* instance)
+{
+    if (!input || !instance)
+        return -1;
+    InstScanContext ctx;
+    ctx.instance = instance;
+    ctx.offset = start;
+    return parseInstance(ctx, input, instance);
+}
+
+int SgmlParseInstance(std::string_view document, long start, CSgmlInstance* instance)
+{
+    if (!instance || start < 0)
+        return -1;
+    InstScanContext ctx;
+    ctx.instance = instance;
+    ctx.offset = start;
+    const size_t from = std::min(document.size(), size_t(start));
+    ctx.text = document.data() + from;
+    ctx.textLeft = document.size() - from;
+    return parseInstance(ctx, nullptr, instance);
 }
 
 void CSgmlInstance::warn(const char* format, const char* name)

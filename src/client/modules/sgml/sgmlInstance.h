@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Token kinds of the instance parser.
@@ -122,3 +123,5 @@ private:
 
 // Reads the instance from the file's current position; offsets count from start.
 int SgmlParseInstance(FILE* input, long start, CSgmlInstance* instance);
+// Reads the instance from the document's bytes at start.
+int SgmlParseInstance(std::string_view document, long start, CSgmlInstance* instance);

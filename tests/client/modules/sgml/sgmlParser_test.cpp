@@ -254,6 +254,44 @@ TEST_F(ParserTest, TagsOfEveryFormGiveTheirRecordsAndErrorLines)
     }
 }
 
+// The document's bytes in memory read as its file does: the prolog's end,
+// the tags, the tree and the error list, up to a JIS escape and past a
+// broken tag.
+TEST_F(ParserTest, DocumentInMemoryParsesAsItsFile)
+{
+    setDtds({write("d.dtd", kDocDtd)});
+    const std::string documents[] = {
+        "<!DOCTYPE DOC [ <!ENTITY e \"x\"> ]>\n<DOC><P>a &e; <B>b</B>\n<P>c</DOC>",
+        "<DOC><P>a <\"x<B>b</B> c\n<Q>d</DOC>",
+        "<DOC><P>a\x1b$B$3\x1b(B<P>b</DOC>",
+        "",
+    };
+    auto records = [this] {
+        std::string out = parser->Instance() ? "" : "no instance";
+        if (parser->Instance())
+            for (const CSgmlPos& p : parser->Instance()->TagList())
+                out += std::to_string(p.type) + p.name + std::to_string(p.offset) + "+" + std::to_string(p.length) + " ";
+        return out;
+    };
+    for (const std::string& document : documents) {
+        ASSERT_EQ(parse(document), 0) << document;
+        const std::string tags = records(), structure = tree(), errors = m_errors;
+        const long start = parser->InstanceStart();
+        const std::vector<int> fromFile = reports;
+        reports.clear();
+        write("doc.sgm", "<DOC>not this</DOC>");  // the file the request names no longer holds the document
+        parser = std::make_unique<CSgmlParser>();
+        ASSERT_EQ(parser->Parse(&request, [this](int kind) { reports.push_back(kind); return 0; }, 0, document), 0);
+        std::ifstream in(m_dir / "err.txt", std::ios::binary);
+        const std::string memoryErrors(std::istreambuf_iterator<char>(in), {});
+        EXPECT_EQ(parser->InstanceStart(), start) << document;
+        EXPECT_EQ(records(), tags) << document;
+        EXPECT_EQ(tree(), structure) << document;
+        EXPECT_EQ(memoryErrors, errors) << document;
+        EXPECT_EQ(reports, fromFile) << document;
+    }
+}
+
 TEST_F(ParserTest, SyntaxOnlyModeRecordsNothing)
 {
     setDtds({write("d.dtd", kDocDtd)});
