@@ -220,7 +220,7 @@ const CSgmlInstance::Name& CSgmlInstance::intern(const char* name)
     // before the table. Entries of the table stay where they are as it grows.
     const size_t length = std::strlen(name);
     const Name*& recent = m_recent[(length * 31 + static_cast<unsigned char>(name[0])) % std::size(m_recent)];
-    if (recent && std::memcmp(recent->text, name, length + 1) == 0)
+    if (recent && std::strcmp(recent->text, name) == 0)
         return *recent;
     auto it = m_names.find(std::string_view(name, length));
     if (it == m_names.end()) {
