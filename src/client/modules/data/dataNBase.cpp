@@ -315,46 +315,79 @@ int CdataNBase::AppendSentences(int key, int mode, CdataNSentList::Batch& batch)
     return rc;
 }
 
-int CdataNBase::insertApartMarks(int key, const char* source, WORD kind, const char* note, const Marks& marks)
+bool CdataNBase::apartMarks(const char* source, const Marks& marks, short* table)
 {
     // Marks each within a stretch of the text that no other mark reaches pass
     // every overlap rule of AddPhraseChecked; each must still pass the checks
     // of its own positions. Anything else takes the edit buffer.
     if (!source || marks.size() > size_t(DATAN_PHRASE_MAX))
-        return DATAN_NOT_PLAIN;
+        return false;
     const int limit = static_cast<int>(std::strlen(source)) + 1;
     m_markOrder.assign(marks.begin(), marks.end());
     std::sort(m_markOrder.begin(), m_markOrder.end(), [](const auto& a, const auto& b) { return a[1] < b[1]; });
     std::vector<std::pair<int, int>>& hidden = m_hiddenRanges;
     hidden.clear();
-    short table[1 + DATAN_PHRASE_MAX * 5];
     table[0] = 0;
     int reached = -1;
     for (const auto& [type, start, end, start2, end2] : m_markOrder) {
         const bool inside = start2 >= start && end2 <= end && start2 <= end2;
         if (start <= reached || start < 0 || end > limit || start > end || !inside)
-            return DATAN_NOT_PLAIN;
+            return false;
         if ((type & 0xF0) == DATAN_FAMILY_ENCLOSING) {
             hidden.emplace_back(start, start2);
             hidden.emplace_back(end2, end);
         } else if ((type & 0xF0) == DATAN_FAMILY_STANDALONE) {
             hidden.emplace_back(start2, end2);
         } else {
-            return DATAN_NOT_PLAIN;
+            return false;
         }
         reached = end;
         short* entry = table + 1 + table[0]++ * 5;
         for (int v : {type, start, end, start2, end2})
             *entry++ = static_cast<short>(v);
     }
-    const int rc = m_pList->InsertHiddenRow(key, kind, note, source, table, &hidden);
-    if (rc == DATAN_NOT_PLAIN)
-        return rc;
+    return true;
+}
+
+void CdataNBase::restartTextUndo()
+{
     BeginEdit();
     m_nUndoType |= DATAN_UNDO_TEXT;
     ClearUndo();
     m_nUndoType = DATAN_UNDO_TEXT;
+}
+
+int CdataNBase::insertApartMarks(int key, const char* source, WORD kind, const char* note, const Marks& marks)
+{
+    short table[1 + DATAN_PHRASE_MAX * 5];
+    if (!apartMarks(source, marks, table))
+        return DATAN_NOT_PLAIN;
+    const int rc = m_pList->InsertHiddenRow(key, kind, note, source, table, &m_hiddenRanges);
+    if (rc == DATAN_NOT_PLAIN)
+        return rc;
+    restartTextUndo();
     m_pSent->Clear();
+    return rc;
+}
+
+int CdataNBase::AddMarkedSentence(CdataNSentList::Batch& batch, const char* source, WORD kind, const char* note,
+                                  const Marks& marks)
+{
+    if (!m_pList)
+        return DATAN_ERR_ARG;
+    if (marks.empty())
+        return m_pList->AddComputedRow(batch, 0, kind, -1, note, source, nullptr, 0, 0);
+    short table[1 + DATAN_PHRASE_MAX * 5];
+    if (!apartMarks(source, marks, table))
+        return DATAN_NOT_PLAIN;
+    return m_pList->AddHiddenRow(batch, kind, note, source, table, &m_hiddenRanges);
+}
+
+int CdataNBase::AppendMarkedSentences(int key, CdataNSentList::Batch& batch, bool marked)
+{
+    const int rc = AppendSentences(key, 0, batch);
+    if (rc >= 0 && marked)
+        restartTextUndo();
     return rc;
 }
 

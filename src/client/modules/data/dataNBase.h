@@ -90,6 +90,16 @@ public:
     // phrases), else 0.
     int InsertMarkedSentence(int key, const char* source, WORD kind, const char* note, const MarksOf& marksOf,
                              int* marked);
+    // The row InsertMarkedSentence would insert for the marks given, added
+    // to the end of batch instead when it needs no edit buffer; otherwise
+    // DATAN_NOT_PLAIN and nothing added. Nothing is marked on the undo until
+    // the batch goes in.
+    int AddMarkedSentence(CdataNSentList::Batch& batch, const char* source, WORD kind, const char* note,
+                          const Marks& marks);
+    // AppendSentences of a batch that AddMarkedSentence filled; with marked
+    // (a row of it has marks) the undo is restarted as InsertMarkedSentence
+    // leaves it.
+    int AppendMarkedSentences(int key, CdataNSentList::Batch& batch, bool marked);
     // Inserts the batch's rows (see CdataNSentList::AddComputedRow) after the
     // row (key, mode) names, as InsertSentence of each in turn with compute.
     int AppendSentences(int key, int mode, CdataNSentList::Batch& batch);
@@ -258,6 +268,11 @@ private:
     // InsertMarkedSentence straight into the row's phrase table and words when
     // no two marks share a byte; DATAN_NOT_PLAIN (nothing inserted) otherwise.
     int insertApartMarks(int key, const char* source, WORD kind, const char* note, const Marks& marks);
+    // The phrase table of marks that share no byte, with the ranges they
+    // hide into m_hiddenRanges; false when they need the edit buffer.
+    bool apartMarks(const char* source, const Marks& marks, short* table);
+    // The undo as marking phrases on the current row leaves it.
+    void restartTextUndo();
 
     CdataNPane* m_pPane = nullptr;
     CdataNPane* m_pLastFocus = nullptr;

@@ -186,6 +186,71 @@ bool hasWordBytes(const std::string& text)
     return false;
 }
 
+// The import's rows gathered and inserted a few hundred at a time after
+// *row; a row that needs the edit buffer goes in by itself in its place.
+// flush() before anything else reads the model.
+class TaggedRows {
+public:
+    TaggedRows(CdataNBase* model, int* row) : m_model(model), m_row(row) {}
+
+    // As CdataNIo::insertRow.
+    int add(const char* source, const char* translation, WORD flags, WORD kind, const char* note)
+    {
+        if (int rc = room(); rc < 0)
+            return rc;
+        if (int rc = m_model->GetList()->AddComputedRow(m_batch, flags, kind, -1, note, source, translation, 0, 0);
+            rc != DATAN_NOT_PLAIN)
+            return rc;
+        if (int rc = flush(); rc < 0)
+            return rc;
+        return stepped(m_model->InsertSentence(*m_row, source, translation, flags, kind, 0, note, 1, 0, 0));
+    }
+
+    // As CdataNBase::InsertMarkedSentence, with the marks of source at hand.
+    int addMarked(const char* source, WORD kind, const char* note, const CdataNBase::Marks& marks,
+                  const CdataNBase::MarksOf& marksOf, int* marked)
+    {
+        *marked = 0;
+        if (int rc = room(); rc < 0)
+            return rc;
+        if (int rc = m_model->AddMarkedSentence(m_batch, source, kind, note, marks); rc != DATAN_NOT_PLAIN) {
+            m_marked = m_marked || (rc >= 0 && !marks.empty());
+            return rc;
+        }
+        if (int rc = flush(); rc < 0)
+            return rc;
+        return stepped(m_model->InsertMarkedSentence(*m_row, source, kind, note, marksOf, marked));
+    }
+
+    int flush()
+    {
+        const int n = m_batch.GetCount();
+        if (n == 0)
+            return 0;
+        const int rc = m_model->AppendMarkedSentences(*m_row, m_batch, m_marked);
+        m_marked = false;
+        if (rc >= 0)
+            *m_row += n;
+        return rc;
+    }
+
+private:
+    static constexpr int kRows = 256;
+
+    int room() { return m_batch.GetCount() >= kRows ? flush() : 0; }
+    int stepped(int inserted)
+    {
+        if (inserted >= 0)
+            ++*m_row;
+        return inserted;
+    }
+
+    CdataNBase* m_model;
+    int* m_row;
+    CdataNSentList::Batch m_batch;
+    bool m_marked = false;
+};
+
 }  // namespace
 
 int CdataNIo::ImportTagged(const char* document, const char* catalog, int reportProblems, int option)
@@ -238,32 +303,20 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
     if (m)
         m->Display(256, "");
 
+    // The filtered document stays in memory: the parse reads it there and
+    // the segments are cut from the same bytes.
+    std::string copy;
     if (remove[0]) {
         CTagFilter filter;
-        if (filter.Filter(filtered, remove, m_szTempFile) != 0)
-            return DATAN_ERR_WIO_OPEN;
+        filter.Load(remove);
+        copy = filter.FilterText(text);
     } else {
         DeleteFileA(filtered);
         if (!MoveFileA(m_szTempFile, filtered))
             return DATAN_ERR_WIO_OPEN;
+        copy = std::move(text);
     }
-    std::string copy;
-    {
-        FILE* f = platform::openFile(filtered, "rb");
-        if (!f)
-            return DATAN_ERR_WIO_OPEN;
-        if (std::fseek(f, 0, SEEK_END) == 0) {
-            const long size = std::ftell(f);
-            if (size > 0)
-                copy.reserve(size_t(size));
-            std::rewind(f);
-        }
-        char chunk[DATAN_IO_LINE_MAX];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-            copy.append(chunk, n);
-        std::fclose(f);
-    }
+    text = std::string();
     if (m)
         m->Display(256, DATAN_MSG_PARSING);
 
@@ -320,7 +373,7 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
         notify = [&counter, m](int kind) { return TaggedImportNotify(kind, &counter, m); };
     else
         notify = [](int) { return 0; };
-    const int parsed = parser.Parse(&request, notify, 0);
+    const int parsed = parser.Parse(&request, notify, 0, copy);
     SetWaitCursor(0);
 
     int rc = parsed < 0 ? DATAN_ERR_WIO_OPEN : 0;
@@ -348,12 +401,16 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
             if (marksTags())
                 tagMarks(text, m_pTagTables.get(), marks);
         };
+        TaggedRows rows(m_pModel, &row);
+        // Reused for every row, so that a row costs no allocation of its own.
+        std::string gap, piece;
+        CdataNBase::Marks marks;
         auto markup = [&](int from, int to) {
             if (to <= from)
                 return 0;
-            std::string gap = copy.substr(size_t(from), size_t(to - from));
+            gap.assign(copy, size_t(from), size_t(to - from));
             stripMarkupEscapes(&gap);
-            return insertRow(&row, gap.c_str(), gap.c_str(), DATAN_ST_UNNUMBERED | DATAN_ST_TRANSLATED, 0, gap.c_str());
+            return rows.add(gap.c_str(), gap.c_str(), DATAN_ST_UNNUMBERED | DATAN_ST_TRANSLATED, 0, gap.c_str());
         };
         for (int i = 0; i < segments && rc >= 0; ++i) {
             const CSegPos& s = *pieces[size_t(i)];
@@ -361,19 +418,20 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
                 break;
             if ((rc = markup(end, s.offset)) < 0)
                 break;
-            std::string piece = copy.substr(size_t(s.offset), size_t(s.length));
+            piece.assign(copy, size_t(s.offset), size_t(s.length));
             stripMarkupEscapes(&piece);
             WORD kind = segmentKind(s);
             if (kind == 0 && !hasWordBytes(piece))
                 kind = 3;
             const bool copied = stripBracketEscapes(&piece, (s.flags & SEGF_NOTPROSE) != 0) == 1;
             int marked = 0;
-            if (copied)
-                rc = insertRow(&row, piece.c_str(), piece.c_str(), DATAN_ST_TRANSLATED | DATAN_ST_TRLOCK, kind,
-                               piece.c_str());
-            else if ((rc = m_pModel->InsertMarkedSentence(row, piece.c_str(), kind, piece.c_str(), marksOf,
-                                                          &marked)) >= 0)
-                ++row;
+            if (copied) {
+                rc = rows.add(piece.c_str(), piece.c_str(), DATAN_ST_TRANSLATED | DATAN_ST_TRLOCK, kind, piece.c_str());
+            } else {
+                marks.clear();
+                marksOf(piece.c_str(), &marks);
+                rc = rows.addMarked(piece.c_str(), kind, piece.c_str(), marks, marksOf, &marked);
+            }
             if (rc < 0) {
                 if (m)
                     m->Display(8192, 0);
@@ -390,6 +448,8 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
         }
         if (rc >= 0)
             rc = markup(end, int(copy.size()));
+        if (const int flushed = rows.flush(); flushed < 0 && rc >= 0)
+            rc = flushed;
         m_pModel->ClearModified();
     }
     DeleteFileA(filtered);

@@ -1326,6 +1326,28 @@ int CdataNSentList::AppendRows(int key, int mode, Batch& batch)
 int CdataNSentList::InsertHiddenRow(int key, WORD kind, const char* note, const char* srcText,
                                     const short* srcPhrases, std::vector<std::pair<int, int>>* hidden)
 {
+    const void* data[STORE_COUNT];
+    int length[STORE_COUNT];
+    if (int rc = hiddenRecords(note, srcText, srcPhrases, hidden, data, length))
+        return rc;
+    const int r = std::clamp(m_pHeader->FindRow(key, 0), 0, m_pHeader->GetCount());
+    return insertRecords(r, 0, kind, -1, data, length, 0, 0);
+}
+
+int CdataNSentList::AddHiddenRow(Batch& batch, WORD kind, const char* note, const char* srcText,
+                                 const short* srcPhrases, std::vector<std::pair<int, int>>* hidden)
+{
+    const void* data[STORE_COUNT];
+    int length[STORE_COUNT];
+    if (int rc = hiddenRecords(note, srcText, srcPhrases, hidden, data, length))
+        return rc;
+    addRecords(batch, makeRow(0, kind, -1, 0, 0), data, length);
+    return DATAN_OK;
+}
+
+int CdataNSentList::hiddenRecords(const char* note, const char* srcText, const short* srcPhrases,
+                                  std::vector<std::pair<int, int>>* hidden, const void** data, int* length)
+{
     if (!m_pHeader || !srcText || phraseWords(srcPhrases) < 0)
         return DATAN_ERR_ARG;
     const int n = static_cast<int>(std::strlen(srcText));
@@ -1350,8 +1372,6 @@ int CdataNSentList::InsertHiddenRow(int key, WORD kind, const char* note, const 
         k = encodeAttrs(srcText, n, words.data(), src);
     }
     static const short emptyTable[1] = {0};
-    const void* data[STORE_COUNT];
-    int length[STORE_COUNT];
     data[SRC_TEXT] = srcText;
     length[SRC_TEXT] = n + 1;
     data[SRC_ATTR] = src.data();
@@ -1366,8 +1386,7 @@ int CdataNSentList::InsertHiddenRow(int key, WORD kind, const char* note, const 
     length[TRN_PHRASE] = 1;
     data[NOTE] = note ? note : "";
     length[NOTE] = static_cast<int>(std::strlen(static_cast<const char*>(data[NOTE]))) + 1;
-    const int r = std::clamp(m_pHeader->FindRow(key, 0), 0, m_pHeader->GetCount());
-    return insertRecords(r, 0, kind, -1, data, length, 0, 0);
+    return DATAN_OK;
 }
 
 int CdataNSentList::insertRecords(int r, WORD flags, WORD kind, int infoOffset, const void* const* data,

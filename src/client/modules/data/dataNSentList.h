@@ -197,6 +197,10 @@ public:
     // marking tags on the edit buffer leaves the words.
     int InsertHiddenRow(int key, WORD kind, const char* note, const char* srcText, const short* srcPhrases,
                         std::vector<std::pair<int, int>>* hidden);
+    // The row InsertHiddenRow would insert, added to the end of batch
+    // instead; DATAN_NOT_PLAIN (and nothing added) where it would refuse.
+    int AddHiddenRow(Batch& batch, WORD kind, const char* note, const char* srcText, const short* srcPhrases,
+                     std::vector<std::pair<int, int>>* hidden);
     int DeleteRow(int key, int mode);
     // Room for rows more rows whose source texts, translations and notes hold
     // about the given bytes (terminators aside): a bulk insert then enlarges
@@ -258,6 +262,10 @@ private:
     // A computed row's records by store (see InsertComputedRow); pointing
     // into m_encoded until the next call.
     int computedRecords(const char* note, const char* srcText, const char* trnText, const void** data, int* length);
+    // A hidden row's records by store (see InsertHiddenRow); pointing into
+    // m_encoded until the next call.
+    int hiddenRecords(const char* note, const char* srcText, const short* srcPhrases,
+                      std::vector<std::pair<int, int>>* hidden, const void** data, int* length);
 
     CdataNHeader* m_pHeader = nullptr;
     CdataNElement* m_pStores[STORE_COUNT] = {};

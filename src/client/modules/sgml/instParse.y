@@ -12,12 +12,13 @@
 }
 %code provides {
 int instscanlex(InstValue* value, yyscan_t scanner);
-#define instlex instscanlex
 void insterror(InstScanContext* ctx, yyscan_t scanner, const char* message);
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 10000
 }
 %code {
+// The scanner reads whole tags only while no error is being recovered from.
+#define instlex(value, scanner) (ctx->recovering = yyerrstatus != 0, instscanlex(value, scanner))
 namespace {
 void add(InstScanContext* ctx, int kind, long from, long to, const char* name)
 {
@@ -27,22 +28,27 @@ void add(InstScanContext* ctx, int kind, long from, long to, const char* name)
 }
 
 %token STAGO ETAGO TAGC NET VI GROUP NAME VALUE ERRTOK DATA LINEEND EREF CREF MARKUP
+/* A whole start or end tag of plain attributes, read by the scanner at once. */
+%token STAG ETAG
 %token USEMAP_O USELINK_O RNI_DEFAULT RNI_EMPTY RNI_RESTORE RNI_INITIAL PEREF
 
 %%
 
+/* The one-token items are the document's own, so that each takes one reduction. */
 document
     : %empty
     | document item
+    | document DATA             { add(ctx, SGML_IT_DATA, $2.offset, $2.end, nullptr); }
+    | document LINEEND          { add(ctx, SGML_IT_LINEEND, $2.offset, $2.end, nullptr); }
+    | document EREF             { add(ctx, SGML_IT_EREF, $2.offset, $2.end, nullptr); }
+    | document CREF             { add(ctx, SGML_IT_CREF, $2.offset, $2.end, nullptr); }
+    | document MARKUP           { add(ctx, SGML_IT_MARKUP, $2.offset, $2.end, nullptr); }
+    | document NET              { add(ctx, SGML_IT_NET, $2.offset, $2.end, nullptr); }
+    | document STAG             { add(ctx, SGML_IT_START, $2.offset, $2.end, $2.text); }
+    | document ETAG             { add(ctx, SGML_IT_END, $2.offset, $2.end, $2.text); }
     ;
 item
     : start_tag | end_tag | map_use
-    | DATA                      { add(ctx, SGML_IT_DATA, $1.offset, $1.end, nullptr); }
-    | LINEEND                   { add(ctx, SGML_IT_LINEEND, $1.offset, $1.end, nullptr); }
-    | EREF                      { add(ctx, SGML_IT_EREF, $1.offset, $1.end, nullptr); }
-    | CREF                      { add(ctx, SGML_IT_CREF, $1.offset, $1.end, nullptr); }
-    | MARKUP                    { add(ctx, SGML_IT_MARKUP, $1.offset, $1.end, nullptr); }
-    | NET                       { add(ctx, SGML_IT_NET, $1.offset, $1.end, nullptr); }
     ;
 start_tag
     : STAGO NAME attrs TAGC     { add(ctx, SGML_IT_START, $1.offset, $4.end, $2.text); }

@@ -4,7 +4,9 @@
 
 #include "sgmlInstance.h"
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 struct InstValue {
     long offset;
@@ -18,9 +20,12 @@ struct InstScanContext {
     CSgmlInstance* instance = nullptr;
     long offset = 0;
     long tokenStart = 0;
-    std::string tagName;  // the name of the tag being read
+    std::string_view tagName;  // the name of the tag being read, as kept
     bool endTag = false;
     bool sawName = false;
+    bool recovering = false;  // the parser is recovering from a syntax error
+    const char* text = nullptr;  // the input when it is in memory, and its bytes left
+    size_t textLeft = 0;
     long msStart = 0;
     int msIgnored = 0;         // sections opened inside the ignored one
     int msDepth = 0;           // open marked sections, ignored ones included
@@ -30,17 +35,24 @@ struct InstScanContext {
     std::string names[4];
     unsigned nextName = 0;
 
-    const char* keep(const char* s)
+    const char* keep(const char* s, size_t length)
     {
         std::string& slot = names[nextName++ % 4];
-        slot.assign(s);
+        slot.assign(s, length);
         return slot.c_str();
     }
 };
 
+// Up to size bytes of the input into buffer: from the text at hand, else read from the file.
+int instInput(InstScanContext* ctx, FILE* file, char* buffer, size_t size);
 void instAdvance(InstScanContext* ctx, const char* text, int length);
 // After the closing delimiter of a start tag: the raw-text state of SCRIPT and STYLE, else content.
 int instAfterTag(InstScanContext* ctx, yyscan_t scanner);
+// A start or end tag read whole: its name kept in *name, the tag's name and
+// kind noted for instAfterTag. false for a start tag too long for its quoted
+// values to be sure of their bound: the scanner then reads it again token by
+// token from its "<" (the scan is taken back to the byte after it).
+bool instWholeTag(InstScanContext* ctx, const char* text, int length, bool endTag, const char** name);
 [[noreturn]] void instFatal(const char* message);
 // A JIS escape ends the input: reported as an error.
 void instJis(InstScanContext* ctx);

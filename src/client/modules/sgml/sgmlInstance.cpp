@@ -7,7 +7,10 @@
 #include "platform/codepage.h"
 #include "sgmlSupport.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 int instscanlex_init_extra(InstScanContext* extra, yyscan_t* scanner);
 int instscanlex_destroy(yyscan_t scanner);
@@ -30,6 +33,9 @@ int classOf(int kind)
 }
 
 bool equalNames(std::string_view a, std::string_view b) { return FoldEqual()(a, b); }
+
+// A whole tag's name ends at the first blank or its ">".
+bool isTagNameEnd(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '>'; }
 
 // Names a token collects for the expected set: a name, a group's members,
 // and on past tokens joined by "|".
@@ -74,7 +80,10 @@ void instAdvance(InstScanContext* ctx, const char* text, int length)
 {
     ctx->tokenStart = ctx->offset;
     ctx->offset += length;
-    SgmlAddLineNo(CountLineEnds(text, length));
+    // Most tokens hold no line end, and the search passes over them fastest.
+    const size_t n = size_t(length);
+    if (std::memchr(text, '\n', n) || std::memchr(text, '\r', n))
+        SgmlAddLineNo(CountLineEnds(text, length));
 }
 
 int instAfterTag(InstScanContext* ctx, yyscan_t)
@@ -84,6 +93,29 @@ int instAfterTag(InstScanContext* ctx, yyscan_t)
     if (!ctx->endTag && equalNames(ctx->tagName, "STYLE"))
         return instStateStyle();
     return instStateContent();
+}
+
+bool instWholeTag(InstScanContext* ctx, const char* text, int length, bool endTag, const char** name)
+{
+    // A quoted value past 1026 bytes is an error of the token-by-token scan;
+    // none can be in a tag no longer than that.
+    if (!endTag && length > 1026) {
+        ctx->offset = ctx->tokenStart + 1;
+        SgmlAddLineNo(-CountLineEnds(text + 1, length - 1));
+        ctx->tagName = {};
+        ctx->endTag = false;
+        ctx->sawName = false;
+        return false;
+    }
+    const char* from = text + (endTag ? 2 : 1);
+    const char* to = from;
+    while (to < text + length && !isTagNameEnd(*to))
+        ++to;
+    *name = ctx->keep(from, size_t(to - from));
+    ctx->tagName = {*name, size_t(to - from)};
+    ctx->endTag = endTag;
+    ctx->sawName = true;
+    return true;
 }
 
 void instFatal(const char* message) { throw DtdFatalError{message}; }
@@ -107,13 +139,31 @@ void instMarkedClose(InstScanContext* ctx)
 
 void insterror(InstScanContext*, yyscan_t, const char* message) { SgmlSyntaxError(message); }
 
-int SgmlParseInstance(FILE* input, long start, CSgmlInstance* instance)
+int instInput(InstScanContext* ctx, FILE* file, char* buffer, size_t size)
 {
-    if (!input || !instance)
-        return -1;
-    InstScanContext ctx;
-    ctx.instance = instance;
-    ctx.offset = start;
+    if (ctx->text) {
+        const size_t n = std::min(size, ctx->textLeft);
+        std::memcpy(buffer, ctx->text, n);
+        ctx->text += n;
+        ctx->textLeft -= n;
+        return int(n);
+    }
+    // As the scanner's own reading: straight from the file's descriptor.
+    errno = 0;
+    ssize_t got;
+    while ((got = ::read(fileno(file), buffer, size)) < 0) {
+        if (errno != EINTR)
+            instFatal("input in flex scanner failed");
+        errno = 0;
+        clearerr(file);
+    }
+    return int(got);
+}
+
+namespace {
+
+int parseInstance(InstScanContext& ctx, FILE* input, CSgmlInstance* instance)
+{
     yyscan_t scanner = nullptr;
     if (instscanlex_init_extra(&ctx, &scanner) != 0)
         return -1;
@@ -130,6 +180,31 @@ int SgmlParseInstance(FILE* input, long start, CSgmlInstance* instance)
     return result;
 }
 
+}  // namespace
+
+int SgmlParseInstance(FILE* input, long start, CSgmlInstance* instance)
+{
+    if (!input || !instance)
+        return -1;
+    InstScanContext ctx;
+    ctx.instance = instance;
+    ctx.offset = start;
+    return parseInstance(ctx, input, instance);
+}
+
+int SgmlParseInstance(std::string_view document, long start, CSgmlInstance* instance)
+{
+    if (!instance || start < 0)
+        return -1;
+    InstScanContext ctx;
+    ctx.instance = instance;
+    ctx.offset = start;
+    const size_t from = std::min(document.size(), size_t(start));
+    ctx.text = document.data() + from;
+    ctx.textLeft = document.size() - from;
+    return parseInstance(ctx, nullptr, instance);
+}
+
 void CSgmlInstance::warn(const char* format, const char* name)
 {
     if (DsgmlReportTarget* t = SgmlGetReportTarget())
@@ -141,11 +216,18 @@ void CSgmlInstance::warn(const char* format, const char* name)
 
 const CSgmlInstance::Name& CSgmlInstance::intern(const char* name)
 {
-    auto it = m_names.find(std::string_view(name));
+    // A document repeats a few spellings: the last one of its slot is tried
+    // before the table. Entries of the table stay where they are as it grows.
+    const size_t length = std::strlen(name);
+    const Name*& recent = m_recent[(length * 31 + static_cast<unsigned char>(name[0])) % std::size(m_recent)];
+    if (recent && std::strcmp(recent->text, name) == 0)
+        return *recent;
+    auto it = m_names.find(std::string_view(name, length));
     if (it == m_names.end()) {
         it = m_names.emplace(name, Name{nullptr, m_model.elements.FindElement(name)}).first;
         it->second.text = it->first.c_str();
     }
+    recent = &it->second;
     return it->second;
 }
 
@@ -274,9 +356,6 @@ void CSgmlInstance::advanceExpected(Open& open, std::string_view child)
 // consuming it. Returns false when the list is exhausted.
 bool CSgmlInstance::takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ended)
 {
-    const CSgmlElement* el = open.element;
-    const bool strict = !el || el->endMin != 'o';
-    const bool textOnly = el && el->IsTextOnly();
     const CSgmlPos* rec = &m_tags[*i];
     auto addChild = [&](const CSgmlElement* implied) {
         CSgmlNode* child;
@@ -308,6 +387,9 @@ bool CSgmlInstance::takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ende
         ++*i;
         return true;
     }
+    const CSgmlElement* el = open.element;
+    const bool strict = !el || el->endMin != 'o';
+    const bool textOnly = el && el->IsTextOnly();
     if (rec->type == SGML_POS_END) {
         if (el && equalNames(rec->name, el->name)) {
             node->end = rec;

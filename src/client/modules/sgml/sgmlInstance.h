@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Token kinds of the instance parser.
@@ -110,6 +111,7 @@ private:
     long m_runLength = 0;
     std::deque<CSgmlPos> m_tags;
     std::unordered_map<std::string, Name, ExactHash, std::equal_to<>> m_names;
+    const Name* m_recent[16] = {};
     std::deque<CSgmlNode> m_nodes;
     // Entries are reused as elements open and close; references to them
     // stay valid as the deque grows.
@@ -121,3 +123,5 @@ private:
 
 // Reads the instance from the file's current position; offsets count from start.
 int SgmlParseInstance(FILE* input, long start, CSgmlInstance* instance);
+// Reads the instance from the document's bytes at start.
+int SgmlParseInstance(std::string_view document, long start, CSgmlInstance* instance);

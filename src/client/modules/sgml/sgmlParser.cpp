@@ -7,6 +7,7 @@
 #include "segMgr.h"
 #include "spVector.h"
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -60,7 +61,9 @@ void CSgmlParser::report(const Report& callback)
 bool CSgmlParser::dtdPhase(const char* path, const char* displayName, bool prolog)
 {
     SgmlSetInputName(displayName);
-    FILE* f = SegOpenFile(path, "rb");
+    // The DTD reader reads through the stream, which a text in memory serves as well.
+    FILE* f = prolog && m_pDocument ? fmemopen(const_cast<char*>(m_pDocument->data()), m_pDocument->size(), "rb")
+                                    : SegOpenFile(path, "rb");
     if (!f)
         return false;
     DsgmlDtdRun run;
@@ -82,17 +85,33 @@ bool CSgmlParser::instancePhase(const char* path, long lineNo)
 {
     SgmlSetLineNo(lineNo);
     SgmlSetInputName(documentName());
-    FILE* f = SegOpenFile(path, "rb");
-    if (!f)
-        return false;
-    if (m_lInstanceStart > 0)
-        std::fseek(f, m_lInstanceStart, SEEK_SET);
+    const long start = m_lInstanceStart > 0 ? m_lInstanceStart : 0;
+    FILE* f = nullptr;
+    if (!m_pDocument) {
+        if (!(f = SegOpenFile(path, "rb")))
+            return false;
+        if (start > 0)
+            std::fseek(f, start, SEEK_SET);
+    }
     m_pInstance = std::make_unique<CSgmlInstance>(m_model, m_bMode == 1);
     SgmlSetReportTarget(&m_target);
-    SgmlParseInstance(f, m_lInstanceStart > 0 ? m_lInstanceStart : 0, m_pInstance.get());
+    if (f)
+        SgmlParseInstance(f, start, m_pInstance.get());
+    else
+        SgmlParseInstance(*m_pDocument, start, m_pInstance.get());
     SgmlClearReportTarget();
-    std::fclose(f);
+    if (f)
+        std::fclose(f);
     return true;
+}
+
+int CSgmlParser::Parse(const CSgmlParseRequest* request, const Report& callback, unsigned char mode,
+                       std::string_view document)
+{
+    m_pDocument = &document;
+    const int rc = Parse(request, callback, mode);
+    m_pDocument = nullptr;
+    return rc;
 }
 
 int CSgmlParser::Parse(const CSgmlParseRequest* request, const Report& callback, unsigned char mode)

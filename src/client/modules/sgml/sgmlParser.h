@@ -41,6 +41,9 @@ public:
     // 0 when all three phases ran; -1 when a file of the request cannot be
     // opened. mode 1 checks the syntax only and records nothing.
     int Parse(const CSgmlParseRequest* request, const Report& report, unsigned char mode);
+    // Parse of a document whose bytes are at hand: its phases read them, not
+    // the file request->document names, which still gives its folder.
+    int Parse(const CSgmlParseRequest* request, const Report& report, unsigned char mode, std::string_view document);
     // Discards the DTD model with the parser's tag tables.
     void ClearModel();
     // Collects the text chunks of the parsed document and lets the segment
@@ -65,4 +68,5 @@ private:
     CSgmlDtdModel m_model;
     long m_lInstanceStart = -1;
     std::unique_ptr<CSgmlInstance> m_pInstance;
+    const std::string_view* m_pDocument = nullptr;
 };

@@ -37,12 +37,12 @@ struct Token {
     CPosData name;
 };
 
-CPosData at(const char* p, int length)
+// A token's positions are only ever set here, so that a token read into
+// again needs no fresh copy.
+void place(CPosData& d, const char* p, int length)
 {
-    CPosData d;
     d.CBufPos::pointer = p;
     d.CBufPos::length = length;
-    return d;
 }
 
 class Scan {
@@ -64,15 +64,16 @@ public:
                 const char* close = static_cast<const char*>(std::memchr(e, '>', size_t(m_end - e)));
                 if (close) {
                     t.kind = end ? TK_END : TK_START;
-                    t.whole = at(s, int(close + 1 - s));
-                    t.name = at(n, int(e - n));
+                    place(t.whole, s, int(close + 1 - s));
+                    place(t.name, n, int(e - n));
                     m_p = close + 1;
                     return true;
                 }
             }
             // "<" or "</" not followed by a name, or a tag without its ">".
-            t = Token{};
-            t.whole = at(s, end ? 2 : 1);
+            // A text token's name is never read.
+            t.kind = TK_TEXT;
+            place(t.whole, s, end ? 2 : 1);
             m_p = s + (end ? 2 : 1);
             return true;
         }
@@ -81,8 +82,8 @@ public:
         const char* e = static_cast<const char*>(std::memchr(s + 1, '<', size_t(m_end - s - 1)));
         if (!e)
             e = m_end;
-        t = Token{};
-        t.whole = at(s, int(e - s));
+        t.kind = TK_TEXT;
+        place(t.whole, s, int(e - s));
         m_p = e;
         return true;
     }

@@ -161,6 +161,41 @@ TEST_F(TaggedImportTest, HtmlGivesMarkupRowsSentencesAndTagPhrases)
     EXPECT_FALSE(std::ifstream(errorList("page")).good());
 }
 
+// Rows go into the model a batch at a time, and a sentence whose phrases
+// nest takes the edit buffer by itself: over a page of many batches the rows
+// keep the document's order and each sentence its phrases.
+TEST_F(TaggedImportTest, RowsOfAPageOfManyBatchesKeepTheirOrderAndPhrases)
+{
+    if (!haveHtmlDtd())
+        GTEST_SKIP() << "sgml-data is not installed";
+    std::string html = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html><body>\n";
+    std::vector<std::string> expected;
+    std::vector<int> phrases;
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(i);
+        const bool nested = i % 7 == 3;
+        expected.push_back(nested ? "Line " + n + " <b>has <i>nested</i> tags</b>." : "Line " + n + " <b>is</b> plain.");
+        phrases.push_back(nested ? 2 : 1);
+        expected.push_back("Tail " + n + ".");
+        phrases.push_back(0);
+        html += "<p>" + expected[expected.size() - 2] + " " + expected.back() + "\n";
+    }
+    html += "</body></html>\n";
+    EXPECT_EQ(import("many.html", html), int(expected.size()));
+    EXPECT_EQ(joined(), html);
+    std::vector<std::string> sentences;
+    std::vector<int> counts;
+    for (int r = 1; r <= model->GetRowCount(); ++r) {
+        if (model->GetFlags(r, 0) & DATAN_ST_UNNUMBERED)
+            continue;
+        sentences.push_back(rowText(r, 0));
+        const short* table = model->GetPhrases(r, 0, 0);
+        counts.push_back(table ? table[0] : -1);
+    }
+    EXPECT_EQ(sentences, expected);
+    EXPECT_EQ(counts, phrases);
+}
+
 TEST_F(TaggedImportTest, Html5ImportsAgainstTransitionalWithWarnings)
 {
     if (!haveHtmlDtd())

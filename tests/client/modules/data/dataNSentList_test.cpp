@@ -592,6 +592,46 @@ TEST(CdataNSentList, AppendedRowsMatchRowByRowInserts)
     expectSameRows(one, bulk);
 }
 
+// Hidden rows gathered in a batch give the records InsertHiddenRow gives row
+// by row: tags hidden in runs, a long text with a tab, Shift-JIS around a
+// tag, no range hidden; a half-width kana joins no batch.
+TEST(CdataNSentList, BatchedHiddenRowsMatchRowByRowInserts)
+{
+    struct Case {
+        std::string text;
+        std::vector<std::pair<int, int>> hidden;
+    };
+    const short onePhrase[] = {1, 0x21, 0, 2, 0, 2};
+    const short none[] = {0};
+    const Case cases[] = {
+        {"One <b>bold</b> word.", {{4, 6}, {11, 14}}},
+        {"<br>", {{0, 3}}},
+        {"a\tb <i>c</i>" + std::string(30000, 'y'), {{5, 7}, {9, 12}}},
+        {"\x82\xa0<b>\x82\xa2</b>\x81\x42", {{2, 4}, {7, 10}}},
+        {"Plain words.", {}},
+    };
+    CdataNSentList one, bulk;
+    ASSERT_EQ(one.Init(1), 0);
+    ASSERT_EQ(bulk.Init(1), 0);
+    for (CdataNSentList* list : {&one, &bulk})
+        ASSERT_GT(list->InsertComputedRow(0, 0, 0, 0, -1, "before", "before", nullptr, 0, 0), 0);
+    CdataNSentList::Batch batch;
+    int row = 1;
+    for (const Case& c : cases) {
+        const short* table = c.hidden.empty() ? none : onePhrase;
+        auto hidden = c.hidden;
+        ASSERT_GT(one.InsertHiddenRow(row, WORD(row), c.text.c_str(), c.text.c_str(), table, &hidden), 0) << row;
+        hidden = c.hidden;
+        ASSERT_EQ(bulk.AddHiddenRow(batch, WORD(row), c.text.c_str(), c.text.c_str(), table, &hidden), DATAN_OK) << row;
+        ++row;
+    }
+    std::vector<std::pair<int, int>> kana = {{0, 0}};
+    EXPECT_EQ(bulk.AddHiddenRow(batch, 0, "", "\xb1<b>", onePhrase, &kana), DATAN_NOT_PLAIN);
+    ASSERT_EQ(batch.GetCount(), int(std::size(cases)));
+    ASSERT_EQ(bulk.AppendRows(1, 0, batch), one.GetRowCount());
+    expectSameRows(one, bulk);
+}
+
 // A bulk append the store cannot address, or with a negative length, is
 // refused and leaves the store's records as they were.
 TEST(CdataNElement, RefusedAppendLeavesTheRecords)

@@ -207,6 +207,91 @@ TEST_F(ParserTest, BrokenTagsAreReportedAndTheirTextKept)
     EXPECT_NE(m_errors.find("warning: "), std::string::npos);
 }
 
+// Start and end tags however their attributes are written, over lines, at
+// the bound of a quoted value and after syntax errors: the tag records and
+// the line of each error.
+TEST_F(ParserTest, TagsOfEveryFormGiveTheirRecordsAndErrorLines)
+{
+    setDtds({write("d.dtd", kDocDtd)});
+    const std::string value1024(1024, 'v'), value1025(1025, 'v');
+    const struct {
+        std::string document;
+        std::string tags;    // "S" or "E", name, offset and length of each tag
+        std::string errors;  // the error list's lines, each as "line: message"
+    } cases[] = {
+        {"<DOC><P title=\"a>b\" x = 'y' z id=p1.x\n\tclass\n=\nc>t</P\n></DOC>",
+         "S DOC 0 5,S P 5 44,E P 50 5,E DOC 55 6", ""},
+        {"<DOC><P>a<B />b</B ></DOC>", "S DOC 0 5,S P 5 3,S B 9 5,E B 15 5,E DOC 20 6", ""},
+        // A name run into "/" is read as a value, which no tag begins with.
+        {"<DOC><P>a<B/>b</DOC>", "S DOC 0 5,S P 5 3,E DOC 14 6", "1: parse error"},
+        {"<DOC><P x=\"" + value1024 + "\">t</DOC>", "S DOC 0 5,S P 5 1032,E DOC 1038 6", ""},
+        {"<DOC>\n<P x=\"" + value1025 + "\">t</DOC>", "S DOC 0 5,E DOC 1040 6", "2: parse error"},
+        // A carriage return and a line feed apart count as two line ends.
+        {"<DOC><P\rx\ny>a\n<\"q\"></DOC>", "S DOC 0 5,S P 5 7,E DOC 19 6", "4: parse error"},
+        // The recovery from a broken tag takes in the next tag up to its ">".
+        {"<DOC><P>a<\"x<B>b</B>c\n</DOC>", "S DOC 0 5,S P 5 3,E B 16 4,E DOC 22 6", "1: parse error"},
+        {"<DOC>\n<P>a\n\n<\"x\"><B>b</B>\n<B>c</B>d</DOC>", "S DOC 0 5,S P 6 3,S B 17 3,E B 21 4,S B 26 3,E B 30 4,E DOC 35 6",
+         "4: parse error"},
+        {"<DOC><P>a</ B>b<B\n\n>c</B\n>\n</P x></DOC>", "S DOC 0 5,S P 5 3,E B 9 5,S B 15 5,E B 21 5,E DOC 33 6",
+         "5: parse error"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(parse(c.document), 0) << c.document;
+        std::string tags;
+        for (const CSgmlPos& p : parser->Instance()->TagList())
+            if (p.type != SGML_POS_TEXT)
+                tags += std::string(tags.empty() ? "" : ",") + (p.type == SGML_POS_START ? "S " : "E ") + p.name + " " +
+                        std::to_string(p.offset) + " " + std::to_string(p.length);
+        EXPECT_EQ(tags, c.tags) << c.document;
+        std::string errors;
+        for (size_t at = m_errors.find("error: "); at != std::string::npos; at = m_errors.find("error: ", at + 1)) {
+            const size_t open = m_errors.find('(', at), close = m_errors.find("): ", at);
+            const size_t end = m_errors.find_first_of("\r\n", close);
+            errors += std::string(errors.empty() ? "" : ",") + m_errors.substr(open + 1, close - open - 1) + ": " +
+                      m_errors.substr(close + 3, end - close - 3);
+        }
+        EXPECT_EQ(errors, c.errors) << c.document;
+    }
+}
+
+// The document's bytes in memory read as its file does: the prolog's end,
+// the tags, the tree and the error list, up to a JIS escape and past a
+// broken tag.
+TEST_F(ParserTest, DocumentInMemoryParsesAsItsFile)
+{
+    setDtds({write("d.dtd", kDocDtd)});
+    const std::string documents[] = {
+        "<!DOCTYPE DOC [ <!ENTITY e \"x\"> ]>\n<DOC><P>a &e; <B>b</B>\n<P>c</DOC>",
+        "<DOC><P>a <\"x<B>b</B> c\n<Q>d</DOC>",
+        "<DOC><P>a\x1b$B$3\x1b(B<P>b</DOC>",
+        "",
+    };
+    auto records = [this] {
+        std::string out = parser->Instance() ? "" : "no instance";
+        if (parser->Instance())
+            for (const CSgmlPos& p : parser->Instance()->TagList())
+                out += std::to_string(p.type) + p.name + std::to_string(p.offset) + "+" + std::to_string(p.length) + " ";
+        return out;
+    };
+    for (const std::string& document : documents) {
+        ASSERT_EQ(parse(document), 0) << document;
+        const std::string tags = records(), structure = tree(), errors = m_errors;
+        const long start = parser->InstanceStart();
+        const std::vector<int> fromFile = reports;
+        reports.clear();
+        write("doc.sgm", "<DOC>not this</DOC>");  // the file the request names no longer holds the document
+        parser = std::make_unique<CSgmlParser>();
+        ASSERT_EQ(parser->Parse(&request, [this](int kind) { reports.push_back(kind); return 0; }, 0, document), 0);
+        std::ifstream in(m_dir / "err.txt", std::ios::binary);
+        const std::string memoryErrors(std::istreambuf_iterator<char>(in), {});
+        EXPECT_EQ(parser->InstanceStart(), start) << document;
+        EXPECT_EQ(records(), tags) << document;
+        EXPECT_EQ(tree(), structure) << document;
+        EXPECT_EQ(memoryErrors, errors) << document;
+        EXPECT_EQ(reports, fromFile) << document;
+    }
+}
+
 TEST_F(ParserTest, SyntaxOnlyModeRecordsNothing)
 {
     setDtds({write("d.dtd", kDocDtd)});
