@@ -23,6 +23,18 @@ LOGFONT face(const char* name, LONG height, BYTE charset = DEFAULT_CHARSET)
     return platform::logFont(name, height, charset);
 }
 
+// A shown surface of the given size in its own window, with the focus.
+platform::Surface* shownSurface(CWnd& wnd, int width, int height, bool vscroll)
+{
+    auto* surface = new platform::Surface(platform::noInput(), vscroll);
+    if (!wnd.Create(surface))
+        return nullptr;
+    surface->resize(width, height);
+    surface->show();
+    surface->setFocus();
+    return surface;
+}
+
 TEST(Dc, JapaneseWindowsFacesMapToNotoCjk)
 {
     // "ＭＳ 明朝" in CP932 takes the serif family, "MS Gothic" the sans family.
@@ -147,11 +159,8 @@ TEST(Dc, RectangleOutlinesWithThePenAndFillsWithTheBrush)
 TEST(Dc, CaretIsDrawnOverTheSurfaceWhileShown)
 {
     CWnd wnd;
-    auto* surface = new platform::Surface(platform::noInput(), true);
-    ASSERT_TRUE(wnd.Create(surface));
-    surface->resize(100, 50);
-    surface->show();
-    surface->setFocus();
+    auto* surface = shownSurface(wnd, 100, 50, true);
+    ASSERT_TRUE(surface);
     {
         auto dc = surface->dc();
         dc->FillSolidRect(0, 0, 100, 50, RGB(255, 255, 255));
@@ -185,10 +194,8 @@ TEST(Dc, SurfacePaintsAgainOnlyAfterItsContextChangedPixels)
         }
     };
     CWnd wnd;
-    auto* surface = new platform::Surface(platform::noInput(), false);
-    ASSERT_TRUE(wnd.Create(surface));
-    surface->resize(100, 50);
-    surface->show();
+    auto* surface = shownSurface(wnd, 100, 50, false);
+    ASSERT_TRUE(surface);
     PaintCount count;
     surface->installEventFilter(&count);
     CFont font;
@@ -222,10 +229,8 @@ TEST(Dc, SurfacePaintsAgainOnlyAfterItsContextChangedPixels)
 TEST(Dc, MovedCaretLeavesTheWindowAsAWholePaintShowsIt)
 {
     CWnd wnd;
-    auto* surface = new platform::Surface(platform::noInput(), true);
-    ASSERT_TRUE(wnd.Create(surface));
-    surface->resize(120, 60);
-    surface->show();
+    auto* surface = shownSurface(wnd, 120, 60, true);
+    ASSERT_TRUE(surface);
     surface->activateWindow();
     surface->setFocus();
     {
