@@ -88,16 +88,27 @@ Converter& fromUtf8()
     return c;
 }
 
+// Seven-bit bytes are the same characters in CP932 and UTF-8 (0x5C and 0x7E
+// included): such a text, the most common one (trace lines, names, numbers),
+// needs no conversion.
+bool isAscii(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 std::string cp932ToUtf8(std::string_view text)
 {
-    return toUtf8().run(text, "\xEF\xBF\xBD");
+    return isAscii(text) ? std::string(text) : toUtf8().run(text, "\xEF\xBF\xBD");
 }
 
 std::string utf8ToCp932(std::string_view text)
 {
-    return fromUtf8().run(text, "?");
+    return isAscii(text) ? std::string(text) : fromUtf8().run(text, "?");
 }
 
 QString fromCp932(std::string_view text)

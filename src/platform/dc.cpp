@@ -195,6 +195,7 @@ QPainter* CDC::painter()
         m_painter = std::make_unique<QPainter>(m_target);
         m_painter->setRenderHint(QPainter::TextAntialiasing);
     }
+    m_drew = true;
     return m_painter.get();
 }
 
@@ -499,6 +500,7 @@ BOOL CDC::ScrollDC(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRg
         const QRect from = to.translated(-dx, -dy);
         const int bytes = m_target->depth() / 8;
         const size_t span = size_t(to.width()) * size_t(bytes);
+        m_drew = true;
         // Rows in the order that never reads a row already written.
         for (int k = 0; k < to.height(); ++k) {
             const int row = dy > 0 ? to.height() - 1 - k : k;

@@ -165,6 +165,9 @@ public:
     BOOL ScrollDC(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRgn* pRgnUpdate, LPRECT lpRectUpdate);
 
     QImage* target() const { return m_target; }
+    // Whether this context changed a pixel of its target: one that only
+    // measured text leaves the window as it was.
+    bool drew() const { return m_drew; }
 
 private:
     QPainter* painter();
@@ -185,6 +188,7 @@ private:
     const QFont* m_metricsFont = nullptr;  // the font m_ascent was taken from
     int m_ascent = 0;
     platform::TextCache* m_textCache = nullptr;
+    bool m_drew = false;
 };
 
 namespace platform {

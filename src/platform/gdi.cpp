@@ -300,10 +300,11 @@ namespace platform {
 CaretState caretState() { return g_caret; }
 void setWheelScrollLines(UINT lines) { g_wheelLines = lines; }
 
+// Only the caret's cells change, unless text being composed is shown at it.
 void updateCaret()
 {
     if (auto* s = Surface::of(g_caret.owner))
-        s->update();
+        s->updateCaretArea();
 }
 
 // ------------------------------------------------------------------ surface
@@ -338,7 +339,12 @@ namespace {
 class SurfaceDC : public CDC {
 public:
     SurfaceDC(QImage* image, Surface* s) : CDC(image), m_surface(s) {}
-    ~SurfaceDC() override { m_surface->notePainted(); }
+    // Measuring opens a context too; only drawing makes the window paint again.
+    ~SurfaceDC() override
+    {
+        if (drew())
+            m_surface->notePainted();
+    }
 
 private:
     Surface* m_surface;
@@ -384,8 +390,17 @@ Surface::Surface(SurfaceInput* input, bool vscroll, QWidget* parent) : QWidget(p
     connect(m_blink, &QTimer::timeout, this, [this] {
         m_blinkOn = !m_blinkOn;
         if (caretState().owner == handleOf(this))
-            update();
+            updateCaretArea();
     });
+}
+
+void Surface::updateCaretArea()
+{
+    const CaretState c = caretState();
+    if (m_preedit.isEmpty())
+        update(c.pos.x, c.pos.y, c.width, c.height);
+    else
+        update();
 }
 
 Surface::~Surface() = default;
@@ -401,12 +416,15 @@ std::unique_ptr<CDC> Surface::dc()
     return std::make_unique<SurfaceDC>(&m_image, this);
 }
 
-QImage Surface::grabImage()
+QImage Surface::grabImage() { return grabImage(m_image.rect()); }
+
+QImage Surface::grabImage(const QRect& part)
 {
-    QImage out = m_image.copy();
+    QImage out = m_image.copy(part);
     if (out.isNull())
         return out;
     QPainter p(&out);
+    p.translate(-part.topLeft());
     CaretState c = caretState();
     if (c.owner == handleOf(this) && c.hideCount == 0 && hasFocus()) {
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -427,17 +445,22 @@ QImage Surface::grabImage()
     return out;
 }
 
-void Surface::paintEvent(QPaintEvent*)
+void Surface::paintEvent(QPaintEvent* e)
 {
     if (m_image.isNull())
         m_input->surfacePaint();
     QPainter p(this);
     CaretState c = caretState();
     bool showCaret = c.owner == handleOf(this) && c.hideCount == 0 && hasFocus() && m_blinkOn;
-    if (showCaret || !m_preedit.isEmpty())
-        p.drawImage(0, 0, grabImage());
-    else
-        p.drawImage(0, 0, m_image);
+    // Only what is to be painted is copied: the caret moves for each sentence a
+    // translation run passes, and copying the whole image each time cost more
+    // than the run's own work.
+    for (const QRect& r : e->region()) {
+        if (showCaret || !m_preedit.isEmpty())
+            p.drawImage(r.topLeft(), grabImage(r & m_image.rect()));
+        else
+            p.drawImage(r.topLeft(), m_image, r);
+    }
     if (hasFocus() && c.owner == handleOf(this) && !m_blink->isActive())
         m_blink->start();
 }

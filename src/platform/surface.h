@@ -57,6 +57,11 @@ public:
     const QImage& image() const { return m_image; }
     // The image with the caret and the composition as the screen shows them.
     QImage grabImage();
+    // The part of grabImage() inside `part`.
+    QImage grabImage(const QRect& part);
+    // Asks for a paint of the caret's cells (of the whole window while text
+    // is being composed at the caret).
+    void updateCaretArea();
     QScrollBar* scrollBar() const { return m_scroll; }
     void setCursorHandle(HCURSOR cursor);
     // Text being composed by the input method, shown at the caret.

@@ -66,6 +66,28 @@ TEST(CodePageTest, RoundTripsJapaneseAndMapsWaveDash)
     EXPECT_EQ(platform::utf8ToCp932(utf8), sjis);
 }
 
+// Every seven-bit byte, the backslash and the tilde included, stands for itself
+// both ways, alone and beside a double-byte character.
+TEST(CodePageTest, SevenBitBytesStandForThemselvesBothWays)
+{
+    std::string ascii;
+    for (int b = 1; b < 0x80; ++b)
+        ascii += char(b);
+    const std::string kanji = "\x93\xfa";  // 日
+    const struct {
+        std::string cp932, utf8;
+    } cases[] = {
+        {ascii, ascii},
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+        {ascii + kanji, ascii + "\xE6\x97\xA5"},
+        {"\\~" + kanji + "\\~", "\\~\xE6\x97\xA5\\~"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::cp932ToUtf8(c.cp932), c.utf8);
+        EXPECT_EQ(platform::utf8ToCp932(c.utf8), c.cp932);
+    }
+}
+
 TEST(CodePageTest, UndecodableBytesAreReplacedNotLost)
 {
     EXPECT_EQ(platform::utf8ToCp932("a\xE2\x98\x83" "b"), "a?b");  // snowman has no CP932 form

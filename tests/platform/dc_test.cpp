@@ -4,18 +4,35 @@
 #include "platform/surface.h"
 #include "platform/window.h"
 
+#include "testPump.h"
+
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
 #include <QImage>
+#include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <cstring>
+#include <functional>
 
 namespace {
 
 LOGFONT face(const char* name, LONG height, BYTE charset = DEFAULT_CHARSET)
 {
     return platform::logFont(name, height, charset);
+}
+
+// A shown surface of the given size in its own window, with the focus.
+platform::Surface* shownSurface(CWnd& wnd, int width, int height, bool vscroll)
+{
+    auto* surface = new platform::Surface(platform::noInput(), vscroll);
+    if (!wnd.Create(surface))
+        return nullptr;
+    surface->resize(width, height);
+    surface->show();
+    surface->setFocus();
+    return surface;
 }
 
 TEST(Dc, JapaneseWindowsFacesMapToNotoCjk)
@@ -142,11 +159,8 @@ TEST(Dc, RectangleOutlinesWithThePenAndFillsWithTheBrush)
 TEST(Dc, CaretIsDrawnOverTheSurfaceWhileShown)
 {
     CWnd wnd;
-    auto* surface = new platform::Surface(platform::noInput(), true);
-    ASSERT_TRUE(wnd.Create(surface));
-    surface->resize(100, 50);
-    surface->show();
-    surface->setFocus();
+    auto* surface = shownSurface(wnd, 100, 50, true);
+    ASSERT_TRUE(surface);
     {
         auto dc = surface->dc();
         dc->FillSolidRect(0, 0, 100, 50, RGB(255, 255, 255));
@@ -165,6 +179,85 @@ TEST(Dc, CaretIsDrawnOverTheSurfaceWhileShown)
     ASSERT_TRUE(SetScrollRange(wnd.m_hWnd, SB_VERT, 1, 500, TRUE));
     SetScrollPos(wnd.m_hWnd, SB_VERT, 42, TRUE);
     EXPECT_EQ(GetScrollPos(wnd.m_hWnd, SB_VERT), 42);
+}
+
+// A context of a surface opened to measure text leaves the window unpainted;
+// one that drew or moved pixels has it painted again.
+TEST(Dc, SurfacePaintsAgainOnlyAfterItsContextChangedPixels)
+{
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    };
+    CWnd wnd;
+    auto* surface = shownSurface(wnd, 100, 50, false);
+    ASSERT_TRUE(surface);
+    PaintCount count;
+    surface->installEventFilter(&count);
+    CFont font;
+    LOGFONT en = face("DejaVu Sans", -15, ANSI_CHARSET);
+    ASSERT_TRUE(font.CreateFontIndirect(&en));
+    const RECT all{0, 0, 100, 50};
+    const struct {
+        const char* name;
+        std::function<void(CDC&)> use;
+        bool paints;
+    } cases[] = {
+        {"measuring", [&](CDC& dc) { dc.SelectObject(&font); EXPECT_GT(dc.GetTextExtent("Pen", 3).cx, 0); }, false},
+        {"filling", [](CDC& dc) { dc.FillSolidRect(0, 0, 10, 10, RGB(0, 0, 255)); }, true},
+        {"writing", [&](CDC& dc) { dc.SelectObject(&font); dc.TextOut(2, 2, "Pen", 3); }, true},
+        {"scrolling", [&](CDC& dc) { dc.ScrollDC(0, -10, &all, &all, nullptr, nullptr); }, true},
+    };
+    pumpFor(150);  // the first paint of the shown window
+    for (const auto& c : cases) {
+        count.paints = 0;
+        {
+            auto dc = surface->dc();
+            c.use(*dc);
+        }
+        pumpFor(150);  // beyond the frame that holds paints back
+        EXPECT_EQ(count.paints > 0, c.paints) << c.name;
+    }
+}
+
+// The window as painted, the caret's cells at a time, shows what a paint of the
+// whole surface shows: the caret where it is, nothing where it was.
+TEST(Dc, MovedCaretLeavesTheWindowAsAWholePaintShowsIt)
+{
+    CWnd wnd;
+    auto* surface = shownSurface(wnd, 120, 60, true);
+    ASSERT_TRUE(surface);
+    surface->activateWindow();
+    surface->setFocus();
+    {
+        auto dc = surface->dc();
+        dc->FillSolidRect(0, 0, 120, 60, RGB(255, 255, 255));
+        for (int x = 0; x < 120; x += 12)
+            dc->FillSolidRect(x, 0, 6, 60, RGB(40, 160, 90));
+    }
+    ASSERT_TRUE(CreateCaret(wnd.m_hWnd, 2, 16));
+    ShowCaret(wnd.m_hWnd);
+    for (POINT at : {POINT{10, 5}, POINT{41, 20}, POINT{87, 33}, POINT{3, 40}}) {
+        SetCaretPos(at.x, at.y);
+        pumpFor(60);
+    }
+    pumpFor(60);
+    QImage want = surface->grabImage();
+    QImage shown = surface->screen()->grabWindow(surface->winId()).toImage().convertToFormat(want.format());
+    DestroyCaret();
+    ASSERT_EQ(shown.size(), want.size());
+    // The caret blinks: its own cells may show either way.
+    for (QImage* image : {&want, &shown}) {
+        QPainter p(image);
+        p.fillRect(3, 40, 2, 16, Qt::red);
+    }
+    // Left of the scroll bar, which the surface does not paint.
+    const int width = 120 - GetSystemMetrics(SM_CXVSCROLL);
+    EXPECT_TRUE(shown.copy(0, 0, width, 60) == want.copy(0, 0, width, 60));
 }
 
 // Text laid out once through a cache draws what the plain TextOut draws,

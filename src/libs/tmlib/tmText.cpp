@@ -6,16 +6,44 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace tmlib {
 namespace {
 
+// One descriptor per direction and thread, kept open: opening one costs more
+// than converting a sentence, and every search converts its sentence twice.
+iconv_t descriptor(const char* to, const char* from)
+{
+    struct Open {
+        Open(const char* t, const char* f) : to(t), from(f), cd(iconv_open(t, f)) {}
+        ~Open()
+        {
+            if (cd != reinterpret_cast<iconv_t>(-1))
+                iconv_close(cd);
+        }
+        Open(const Open&) = delete;
+        Open& operator=(const Open&) = delete;
+        std::string to, from;
+        iconv_t cd;
+    };
+    thread_local std::vector<std::unique_ptr<Open>> open;
+    for (const auto& o : open)
+        if (o->to == to && o->from == from)
+            return o->cd;
+    open.push_back(std::make_unique<Open>(to, from));
+    return open.back()->cd;
+}
+
 std::string convert(std::string_view text, const char* to, const char* from)
 {
-    iconv_t cd = iconv_open(to, from);
+    iconv_t cd = descriptor(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return std::string(text);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::string out;
     std::string in(text);
     char* src = in.data();
@@ -33,8 +61,6 @@ std::string convert(std::string_view text, const char* to, const char* from)
             --left;
         }
     }
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    iconv_close(cd);
     return out;
 }
 

@@ -61,6 +61,20 @@ TEST(TmText, DifferencesAreMarkedAndEscaped)
     EXPECT_EQ(markDifferences("The dog sat <here>", "The cat sat <here>"), "The <b>dog</b> sat &lt; here &gt;");
 }
 
+// The converters are kept between calls: a text cut inside a character or
+// holding an undecodable byte leaves nothing behind for the next one.
+TEST(TmText, ConversionAfterABrokenTextStartsClean)
+{
+    const std::string sjis = "\x95\x5C\x8E\xA6", utf8 = "\xE8\xA1\xA8\xE7\xA4\xBA";  // 表示
+    for (const char* broken : {"\x95", "a\x80", "\x8E\xA6\x95"}) {
+        SCOPED_TRACE(broken);
+        cp932ToUtf8(broken);
+        EXPECT_EQ(cp932ToUtf8(sjis), utf8);
+        utf8ToCp932(std::string(broken) + "\xE8");
+        EXPECT_EQ(utf8ToCp932(utf8), sjis);
+    }
+}
+
 TEST(TmText, ShiftJisRoundTrip)
 {
     std::string sjis = "\x95\x5C\x8E\xA6";  // 表示, whose first trail byte is a backslash

@@ -58,6 +58,7 @@ short CeditNCanvas::SetFonts(const LOGFONT* japanese, const LOGFONT* european)
         m_log[i] = log;
         m_widths[i].clear();
     }
+    ++m_nFontSerial;
     if (m_pDC && m_nFont >= 0)
         m_pDC->SelectObject(&m_font[m_nFont]);
     // The metrics need only the fonts, not the window.

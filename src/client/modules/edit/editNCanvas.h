@@ -35,6 +35,8 @@ public:
     void DrawColoredText(int x, int y, const char* text, int length, int a, int b, int mode, int bold,
                          int underline);
     virtual int TextWidth(const char* text, int length);
+    // Counts the font changes: what was measured with other fonts is stale.
+    unsigned GetFontSerial() const { return m_nFontSerial; }
     void DrawNumber(int x, int y, long number, int textIndex, int backIndex, int selected, const char* format);
     void DrawSmallNumber(int x, int y, int number, int inverse);
     void DrawBookmarkFlag(int x, int y, COLORREF colour);
@@ -96,6 +98,7 @@ private:
     // trail), -1 until measured: wrapping and hit testing measure one
     // character at a time.
     std::vector<int> m_widths[2];
+    unsigned m_nFontSerial = 0;
     // The same lines are painted again and again (scrolling, selecting,
     // typing): their texts are shaped once.
     platform::TextCache m_textCache;

@@ -312,12 +312,74 @@ int CeditNDispPair::LinesOfSentence(int s)
     const char* trn = m_pModel->GetText(s, 1, 1);
     const WORD* trnA = m_pModel->GetAttrs(s, 1, 1);
     int w = m_metrics[4] - 2 * margin();
-    int a = m_pSourceWrap->Wrap(!isEJ(), w, src, srcA);
-    int b = m_pTransWrap->Wrap(isEJ(), w, trn, trnA);
+    const char* const text[2] = {src, trn};
+    const WORD* const attrs[2] = {srcA, trnA};
+    int count[2];
+    if (!wrapFromMemo(s, w, text, attrs, count)) {
+        count[0] = m_pSourceWrap->Wrap(!isEJ(), w, src, srcA);
+        count[1] = m_pTransWrap->Wrap(isEJ(), w, trn, trnA);
+        rememberWrap(s, w, text, attrs, count);
+    }
     m_nWrapped = s;
     if (!srcA || !trnA)
         return 1;
-    return std::max(a, b) + 1;
+    return std::max(count[0], count[1]) + 1;
+}
+
+namespace {
+
+constexpr size_t kWrapMemoSlots = 256;
+
+bool sameSide(const std::string& text, const std::vector<WORD>& attrs, const char* now, const WORD* nowAttrs)
+{
+    const size_t n = std::strlen(now);
+    return n == text.size() && std::memcmp(now, text.data(), n) == 0 &&
+           std::memcmp(nowAttrs, attrs.data(), n * sizeof(WORD)) == 0;
+}
+
+}  // namespace
+
+bool CeditNDispPair::wrapFromMemo(int sentence, int width, const char* const text[2], const WORD* const attrs[2],
+                                  int count[2])
+{
+    if (m_wrapMemo.empty() || !m_pCanvas || sentence < 0)
+        return false;
+    const WrapMemo& memo = m_wrapMemo[size_t(sentence) % kWrapMemoSlots];
+    if (!memo.valid || memo.width != width || memo.ej != isEJ() || memo.fonts != m_pCanvas->GetFontSerial())
+        return false;
+    for (int side = 0; side < 2; ++side)
+        if (!text[side] || !attrs[side] || !sameSide(memo.text[side], memo.attrs[side], text[side], attrs[side]))
+            return false;
+    if (m_pSourceWrap->SetLines(memo.lines[0]) < 0 || m_pTransWrap->SetLines(memo.lines[1]) < 0)
+        return false;
+    count[0] = memo.count[0];
+    count[1] = memo.count[1];
+    return true;
+}
+
+void CeditNDispPair::rememberWrap(int sentence, int width, const char* const text[2], const WORD* const attrs[2],
+                                  const int count[2])
+{
+    if (!m_pCanvas || sentence < 0)
+        return;
+    if (m_wrapMemo.empty())
+        m_wrapMemo.resize(kWrapMemoSlots);
+    WrapMemo& memo = m_wrapMemo[size_t(sentence) % kWrapMemoSlots];
+    // A wrap that failed (no drawing context, no room) is measured again next time.
+    memo.valid = text[0] && text[1] && attrs[0] && attrs[1] && count[0] > 0 && count[1] > 0;
+    if (!memo.valid)
+        return;
+    memo.ej = isEJ();
+    memo.width = width;
+    memo.fonts = m_pCanvas->GetFontSerial();
+    CeditNWrap* wraps[2] = {m_pSourceWrap, m_pTransWrap};
+    for (int side = 0; side < 2; ++side) {
+        const size_t n = std::strlen(text[side]);
+        memo.text[side].assign(text[side], n);
+        memo.attrs[side].assign(attrs[side], attrs[side] + n);
+        memo.lines[side] = wraps[side]->GetLines();
+        memo.count[side] = count[side];
+    }
 }
 
 DeditNLine CeditNDispPair::entryFor(int sentence, int line)

@@ -8,6 +8,7 @@
 #include "platform/wintypes.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CeditNEditBase;
@@ -290,6 +291,24 @@ private:
     short m_nDigits = 2;
     int m_nPrepared = -1;
     int m_nWrapped = -1;  // the sentence the wraps describe
+    // The wraps of recently measured sentences with what they were measured
+    // from: moving the caret or scrolling measures the same unchanged
+    // sentences again and again. A slot is taken only when the texts, their
+    // attributes, the column and the fonts are all the same.
+    struct WrapMemo {
+        bool valid = false;
+        BOOL ej = FALSE;
+        int width = 0;
+        unsigned fonts = 0;
+        std::string text[2];
+        std::vector<WORD> attrs[2];
+        std::vector<int> lines[2];
+        int count[2] = {};
+    };
+    std::vector<WrapMemo> m_wrapMemo;
+    bool wrapFromMemo(int sentence, int width, const char* const text[2], const WORD* const attrs[2], int count[2]);
+    void rememberWrap(int sentence, int width, const char* const text[2], const WORD* const attrs[2],
+                      const int count[2]);
     CeditNWrap* m_pSourceWrap = nullptr;
     CeditNWrap* m_pTransWrap = nullptr;
     short m_nLastHitArea = -1;

@@ -258,7 +258,7 @@ void CeditNEditBase::PaceRepaints(BOOL on)
 
 bool CeditNEditBase::DeferPaint()
 {
-    constexpr auto kFrame = std::chrono::milliseconds(40);
+    constexpr auto kFrame = std::chrono::milliseconds(100);
     if (!m_bPaced)
         return false;
     if (m_bPaintDue)

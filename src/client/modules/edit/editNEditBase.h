@@ -60,8 +60,10 @@ public:
     void UpdateLayout();
     // A translation run moves the caret and repaints a sentence every few
     // milliseconds, painting each time cost it more than the engine's own
-    // time: while paced, the pane paints at most once a frame and then whole,
-    // and once more when the pacing ends.
+    // time: while paced, the pane paints at most once a frame of 100 ms and
+    // then whole, and once more when the pacing ends. At the run's pace every
+    // line shown is new by the frame's end, so a paint costs the same however
+    // often it comes.
     void PaceRepaints(BOOL on);
     // True when the paint asked for now is left to the end of the frame.
     bool DeferPaint();

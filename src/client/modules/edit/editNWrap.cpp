@@ -75,6 +75,21 @@ void CeditNWrap::Clear()
         std::memset(m_pOffsets, 0, m_nCapacity * sizeof(int));
 }
 
+std::vector<int> CeditNWrap::GetLines() const
+{
+    return m_pOffsets ? std::vector<int>(m_pOffsets, m_pOffsets + m_nLines + 1) : std::vector<int>();
+}
+
+short CeditNWrap::SetLines(const std::vector<int>& lines)
+{
+    if (lines.empty() || Grow(int(lines.size())) < 0)
+        return -1;
+    Clear();
+    std::memcpy(m_pOffsets, lines.data(), lines.size() * sizeof(int));
+    m_nLines = int(lines.size()) - 1;
+    return 0;
+}
+
 int CeditNWrap::LineEnd(int k) const
 {
     if (k < 0 || k > m_nLines || !m_pOffsets)

@@ -4,6 +4,8 @@
 
 #include "platform/wintypes.h"
 
+#include <vector>
+
 class CeditNCanvas;
 
 class CeditNWrap {
@@ -19,6 +21,10 @@ public:
     void Clear();
     short Grow(int n);
     int GetLineCount() const { return m_nLines; }
+    // The line starts as they stand, and the same state given back: a
+    // sentence wrapped before takes its lines again without being measured.
+    std::vector<int> GetLines() const;
+    short SetLines(const std::vector<int>& lines);
 
 private:
     CeditNCanvas* m_pCanvas = nullptr;

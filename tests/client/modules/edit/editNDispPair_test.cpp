@@ -5,6 +5,7 @@
 #include "client/modules/util/utilSjis.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -111,6 +112,49 @@ TEST_F(LineTable, SentenceOfTwoSourceLinesAndOneTranslationLineIsThreeLines)
     EXPECT_EQ(lines[3].nTransEnd, 0);
     EXPECT_EQ(lines[4].nSentence, 0);  // after the last sentence
     EXPECT_EQ(lines[4].nLine, -1);
+}
+
+// A display that measured the sentences before gives the lines a display that
+// never measured them gives, whatever changed in between.
+TEST_F(LineTable, SentenceMeasuredAgainGivesTheLinesOfAFreshMeasure)
+{
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes{
+        {"a longer translation", [this] { model->SetText(1, 1, "one two three four five", 1, 0); }},
+        {"the same length broken elsewhere",
+         [this] { model->SetText(1, 0, "helloworld again!", 1, 0); }},
+        {"a narrower column",
+         [this] { pane->SetPaneRect(0, 0, kTextWidth - 48 + GetSystemMetrics(SM_CXVSCROLL), 16 * 10 + 8, 1); }},
+        {"nothing: sentence 257 shares sentence 1's slot", [] {}},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        make();
+        std::vector<std::pair<std::string, std::string>> rows(257, {"a b", "c"});
+        rows[0] = {"hello world again", "short"};
+        rows[256] = {"a much longer last sentence", J("最後の文の訳です。")};
+        add(rows);
+        for (int s : {1, 257})
+            top(s);
+        change.apply();
+        makeFresh();
+        for (int s : {1, 257}) {
+            EXPECT_EQ(display->LinesOfSentence(s), fresh->GetDisplay()->LinesOfSentence(s)) << "sentence " << s;
+            top(s);
+            fresh->GetDisplay()->ScrollToLine(s, 1);
+            const DeditNLine* lines = display->GetLines();
+            const DeditNLine* want = fresh->GetDisplay()->GetLines();
+            for (int i = 1; i <= 6; ++i) {
+                EXPECT_EQ(lines[i].nSentence, want[i].nSentence) << "sentence " << s << " line " << i;
+                EXPECT_EQ(lines[i].nSourceEnd, want[i].nSourceEnd) << "sentence " << s << " line " << i;
+                EXPECT_EQ(lines[i].nTransEnd, want[i].nTransEnd) << "sentence " << s << " line " << i;
+            }
+        }
+        TearDown();
+    }
 }
 
 TEST_F(LineTable, HundredthSentenceWidensTheNumberColumn)

@@ -111,6 +111,7 @@ protected:
 
     void make(WORD flags = 0x0500, int height = 16 * 10 + 8)
     {
+        made = flags;
         view = std::make_unique<CView>();
         auto* w = new QWidget;
         w->resize(kTextWidth + GetSystemMetrics(SM_CXVSCROLL), height);
@@ -126,9 +127,19 @@ protected:
         display = pane->GetDisplay();
         CmsgApi::ClearRecorded();
     }
+    // A second pane on the same model, of the same size, that has measured nothing.
+    void makeFresh()
+    {
+        fresh = std::make_unique<TestPane>(made & 0x0100 ? 0 : 1, view.get());
+        std::string work = QDir::tempPath().toStdString() + "/";
+        ASSERT_EQ(fresh->Create(view.get(), made, model, 4, "/sys/", work.c_str(), ++s_number), 0);
+        fresh->fake->fix();
+        fresh->SetPaneRect(0, 0, pane->widget()->width(), pane->widget()->height(), 1);
+    }
     void SetUp() override { make(); }
     void TearDown() override
     {
+        fresh.reset();
         pane.reset();
         view.reset();
     }
@@ -166,6 +177,8 @@ protected:
     CDocument doc;
     std::unique_ptr<CView> view;
     std::unique_ptr<TestPane> pane;
+    std::unique_ptr<TestPane> fresh;  // see makeFresh
+    WORD made = 0;
     CdataNBase* model = nullptr;
     CeditNDispPair* display = nullptr;
     static inline int s_number = 1000;
