@@ -12,6 +12,8 @@
 
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -391,21 +393,27 @@ class RowQueue {
 public:
     RowQueue(CdataNBase* model, int* row) : m_model(model), m_row(row) {}
 
-    // As CdataNIo::insertRow: a negative code on a failure.
+    // As CdataNIo::insertRow: a negative code on a failure. The texts are copied.
     int add(const char* source, const char* translation, WORD flags, WORD kind, const char* note)
     {
-        if (m_batch.GetCount() >= kRows)
-            if (int rc = flush(); rc < 0)
-                return rc;
-        int rc = m_model->GetList()->AddComputedRow(m_batch, flags, kind, -1, note, source, translation, 0, 0);
+        if (int rc = room(); rc < 0)
+            return rc;
+        const int rc = m_model->GetList()->AddComputedRow(m_batch, flags, kind, -1, note, source, translation, 0, 0);
+        return rc == DATAN_NOT_PLAIN ? byItself(source, translation, flags, kind, note) : rc;
+    }
+
+    // add of a source and its note, the same text of length bytes, which
+    // stays as it is until the queue is flushed: the rows keep pointers to it.
+    int addText(const char* text, int length, WORD kind)
+    {
+        if (int rc = room(); rc < 0)
+            return rc;
+        const int rc =
+            m_model->GetList()->AddComputedText(m_batch, 0, kind, -1, text, length, text, length, nullptr, 0, 0, 0);
         if (rc != DATAN_NOT_PLAIN)
             return rc;
-        if (rc = flush(); rc < 0)
-            return rc;
-        rc = m_model->InsertSentence(*m_row, source, translation, flags, kind, 0, note, 1, 0, 0);
-        if (rc >= 0)
-            ++*m_row;
-        return rc;
+        const std::string copy(text, size_t(length));
+        return byItself(copy.c_str(), nullptr, 0, kind, copy.c_str());
     }
 
     int flush()
@@ -420,6 +428,17 @@ public:
     }
 
 private:
+    int room() { return m_batch.GetCount() >= kRows ? flush() : 0; }
+    int byItself(const char* source, const char* translation, WORD flags, WORD kind, const char* note)
+    {
+        if (int rc = flush(); rc < 0)
+            return rc;
+        const int rc = m_model->InsertSentence(*m_row, source, translation, flags, kind, 0, note, 1, 0, 0);
+        if (rc >= 0)
+            ++*m_row;
+        return rc;
+    }
+
     static constexpr int kRows = 256;
     CdataNBase* m_model;
     int* m_row;
@@ -497,25 +516,51 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
     if (CdataNPane* p = pane())
         p->ClearSelection(0);
 
-    std::string text;
-    if (bufferLength > 0) {
-        text.assign(source, size_t(bufferLength));
-    } else {
+    // A text in memory is cut and stored where it lies; a file's normalised
+    // text is read into normalized first.
+    std::string normalized;
+    const char* text = source;
+    int length = bufferLength;
+    if (bufferLength <= 0) {
         if (!source || !*source)
             return DATAN_ERR_WIO_OPEN;
         const char* dot = std::strrchr(source, '.');
         const char* sep = std::strrchr(source, '\\');
         SetOriginalExt(dot && (!sep || dot > sep) ? dot : "");
-        const int read = readNormalized(source, english, &text);
+        const int read = readNormalized(source, english, &normalized);
         if (read == DATAN_ERR_WIO_OPEN)
             return DATAN_ERR_WIO_OPEN;
         if (read != 0)
             return 0;
+        text = normalized.data();
+        length = int(normalized.size());
     }
     if (m)
-        m->Display(256, DATAN_MSG_SEGMENTING, int(text.size()));
+        m->Display(256, DATAN_MSG_SEGMENTING, length);
     std::unique_ptr<CSegMgrBase> seg = makeSegmenter(english, option);
-    seg->SegmentText(text.c_str(), int(text.size()), 1);
+    // A document made from the text takes it as source and note: room for
+    // both is made on a second thread while the segmenter runs, its fresh
+    // pages cleared there rather than under the rows' copies. The model is
+    // left to that thread until it is joined.
+    std::thread readying;
+    if (side == 0 && position < 1) {
+        CdataNSentList* list = m_pModel->GetList();
+        try {
+            readying = std::thread([list, length] {
+                for (int store : {CdataNSentList::SRC_TEXT, CdataNSentList::NOTE}) {
+                    // With room for a row's NUL every eight bytes.
+                    CdataNElement* texts = list->GetStore(store);
+                    if (texts->Reserve(0, int64_t(length) + length / 8) == DATAN_OK)
+                        texts->TouchGap();
+                }
+            });
+        } catch (const std::system_error&) {
+            // Without a thread the stores grow as the rows come.
+        }
+    }
+    seg->SegmentText(text, length, 1);
+    if (readying.joinable())
+        readying.join();
     const std::vector<const CSegPos*> pieces = sentenceSegments(*seg);
     const int segments = int(pieces.size());
 
@@ -543,12 +588,16 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
         if (sentence < 1)
             sentence = 1;
         const int start = sentence;
-        rc = ImportTranslations(text.c_str(), int(text.size()), english, seg.get(), &sentence);
+        rc = ImportTranslations(text, length, english, seg.get(), &sentence);
         sentences = sentence - start;
     } else {
         // A sentence and the gap before it at most, each text stored as its
         // source and its note.
-        m_pModel->ReserveRows(2 * segments + 1, int64_t(text.size()), 0, int64_t(text.size()));
+        m_pModel->ReserveRows(2 * segments + 1, int64_t(length), 0, int64_t(length));
+        // A piece stored where it lies ends at a NUL within it, as a NUL-ended
+        // copy of it would; only a damaged text holds one.
+        const bool holdsNul = std::memchr(text, 0, size_t(length)) != nullptr;
+        auto upToNul = [&](const char* p, int n) { return holdsNul ? int(strnlen(p, size_t(n))) : n; };
         int end = 0;
         bool endedSentence = false;
         // Reused by every segment.
@@ -557,7 +606,7 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
         for (int i = 0; i < segments; ++i) {
             const CSegPos& s = *pieces[size_t(i)];
             if (s.offset > end) {
-                gap.assign(text, size_t(end), size_t(s.offset - end));
+                gap.assign(text + end, size_t(s.offset - end));
                 stripMarkupEscapes(&gap);
                 if (!(english && endedSentence && isSmallBlankGap(gap))) {
                     rc = queue.add(gap.c_str(), gap.c_str(), DATAN_ST_UNNUMBERED, 0, gap.c_str());
@@ -566,17 +615,12 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
                 }
             }
             const WORD kind = segmentKind(s);
-            const char* at = text.data() + s.offset;
+            const char* at = text + s.offset;
             if (!(s.flags & 0x8000) && keepsItsBytes(at, size_t(s.length))) {
-                // Stored from the text itself, ended for the while by a NUL.
-                char* end = text.data() + s.offset + s.length;
-                const char after = *end;
-                *end = '\0';
-                rc = queue.add(at, nullptr, 0, kind, at);
-                *end = after;
+                rc = queue.addText(at, upToNul(at, s.length), kind);
                 endedSentence = s.length > 0 && endsSentence(at[s.length - 1]);
             } else {
-                piece.assign(text, size_t(s.offset), size_t(s.length));
+                piece.assign(at, size_t(s.length));
                 stripMarkupEscapes(&piece);
                 const bool copied = stripBracketEscapes(&piece, (s.flags & 0x8000) != 0) == 1;
                 rc = copied ? queue.add(piece.c_str(), piece.c_str(), ST_PAIR_TRANSLATED, kind, piece.c_str())
@@ -595,8 +639,8 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
         // The rows before a failure stay, as when each went in by itself.
         if (const int flushed = queue.flush(); rc >= 0 && flushed < 0)
             rc = flushed;
-        if (rc >= 0 && end < int(text.size())) {
-            const std::string tail = text.substr(size_t(end));
+        if (rc >= 0 && end < length) {
+            const std::string tail(text + end, size_t(length - end));
             rc = insertRow(&row, tail.c_str(), tail.c_str(), DATAN_ST_UNNUMBERED | DATAN_ST_TRANSLATED, 0,
                            tail.c_str());
         }

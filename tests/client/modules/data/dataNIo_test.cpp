@@ -8,6 +8,9 @@
 
 #include <QTemporaryDir>
 
+#include <cstring>
+#include <memory>
+
 namespace {
 
 std::string fixture(const char* name)
@@ -102,6 +105,79 @@ TEST_F(TextIoTest, AnalysedSentencesKeepTheirOrderAcrossBatchesAndBufferedRows)
     EXPECT_NE(text(301, 0), pieces[300]);
     EXPECT_NE(text(301, 0).find("300"), std::string::npos) << text(301, 0);
     EXPECT_EQ(model->GetSentenceCount(), 700);
+}
+
+// A text in memory is cut and stored where it lies, in a buffer with no NUL
+// after it; each row (flags, kind, source, translation, note and the
+// source's attribute words) is the one the import made from NUL-ended copies
+// of its pieces: markup and bracket escapes, a piece cut at a NUL of a
+// damaged text, half-width kana through the edit buffer, gaps of blanks and
+// line feeds, a tail without an end, and Japanese into a JE document.
+TEST_F(TextIoTest, AnalysedTextInMemoryGivesTheRowsOfItsCopiedPieces)
+{
+    const struct {
+        bool ej;
+        std::string text;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {true, "One sentence.  Two sentence.\nThree 123.\n12, 34. Last words",
+         {
+             "0000|0|One sentence.||One sentence.|801 801 801 4801 801 801 801 801 801 801 801 801 801 5800 ",
+             "0000|0|Two sentence.||Two sentence.|801 801 801 4801 801 801 801 801 801 801 801 801 801 5800 ",
+             "0008|0|\n|\n|\n|4001 5800 ",
+             "0000|0|Three 123.||Three 123.|801 801 801 801 801 4801 801 801 801 801 5800 ",
+             "0008|0|\n|\n|\n|4001 5800 ",
+             "0003|0|12, 34.|12, 34.|12, 34.|801 801 801 4801 801 801 801 5800 ",
+             "0000|0|Last words||Last words|801 801 801 801 4801 801 801 801 801 801 5800 "
+         }},
+        {true, "A \\| b. \\[x\\] c. 1 \\[2\\].",
+         {
+             "0000|1|A||A|801 5800 ",
+             "0008|0|  |  |  |4001 4001 5800 ",
+             "0000|0|b.||b.|801 801 5800 ",
+             "0000|0|\\[x\\] c.||\\[x\\] c.|801 801 801 801 801 4801 801 801 5800 ",
+             "0003|0|1 2.|1 2.|1 2.|801 4801 801 801 5800 "
+         }},
+        {true, std::string("First.\0hidden. Second.", 23),
+         {
+             "0000|0|First.||First.|801 801 801 801 801 801 5800 ",
+             "0000|0|Second.||Second.|801 801 801 801 801 801 801 5800 "
+         }},
+        {true, "Kana \xb1 here. Next one. \n\n",
+         {
+             "0000|0|Kana \x83" "A here.||Kana \xB1 here."
+             "|801 801 801 801 4801 1801 2801 4801 801 801 801 801 801 5800 ",
+             "0000|0|Next one.||Next one.|801 801 801 801 4801 801 801 801 801 5800 ",
+             "0009|0| \n\n| \n\n| \n\n|4001 4001 4001 5800 "
+         }},
+        {false, "\x82\xa0\x82\xa2\x81\x42\x82\xa4\x81\x42\n\x81\x40\x82\xa6\x81\x42",
+         {
+             "0000|0|\x82\xA0\x82\xA2\x81" "B||\x82\xA0\x82\xA2\x81" "B|1801 2801 1801 2801 1801 2801 5800 ",
+             "0000|0|\x82\xA4\x81" "B||\x82\xA4\x81" "B|1801 2801 1801 2801 5800 ",
+             "0008|0|\n\x81@|\n\x81@|\n\x81@|4001 1001 2001 5800 ",
+             "0000|0|\x82\xA6\x81" "B||\x82\xA6\x81" "B|1801 2801 1801 2801 5800 "
+         }},
+    };
+    for (const auto& c : cases) {
+        make(c.ej ? 0x0100 : 0);
+        const std::unique_ptr<char[]> exact(new char[c.text.size()]);
+        std::memcpy(exact.get(), c.text.data(), c.text.size());
+        ASSERT_GE(io()->ImportAnalyzedText(int(c.text.size()), exact.get(), 0, 0, 0, 0), 0);
+        std::vector<std::string> got;
+        for (int r = 1; r <= model->GetRowCount(); ++r) {
+            char head[16];
+            std::snprintf(head, sizeof head, "%04x|%d|", model->GetFlags(r, 0), model->GetKind(r, 0));
+            std::string row = head + rowText(r, 0) + "|" + rowText(r, 1) + "|" + model->GetNote(r, 0) + "|";
+            const WORD* attrs = model->GetList()->GetAttrs(r, 0, 0);
+            for (size_t i = 0; i <= rowText(r, 0).size(); ++i) {
+                char word[8];
+                std::snprintf(word, sizeof word, "%x ", attrs[i]);
+                row += word;
+            }
+            got.push_back(row);
+        }
+        EXPECT_EQ(got, c.rows) << c.text;
+    }
 }
 
 TEST_F(TextIoTest, AnalysedTranslationsFillTheSentencesInOrder)

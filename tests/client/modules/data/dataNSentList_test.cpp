@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -590,6 +591,77 @@ TEST(CdataNSentList, AppendedRowsMatchRowByRowInserts)
     expectSameRows(one, bulk);
     EXPECT_EQ(bulk.AppendRows(1, 0, batch), bulk.GetRowCount());  // an empty batch changes nothing
     expectSameRows(one, bulk);
+}
+
+// Rows added as pieces of one text, which has no NUL between them or after
+// the last, give the records of NUL-ended copies inserted one by one: words,
+// double-byte characters, white stretches, an empty piece, a piece that ends
+// the text, notes other than the source, and rows the batch copies in
+// between. A piece the edit buffer must normalise, or a negative length,
+// adds nothing.
+TEST(CdataNSentList, RowsAddedAsPiecesOfATextMatchRowByRowInserts)
+{
+    const std::string pieces[] = {"A sentence.", "", "\x82\xa0\x82\xa2\x81\x42", "  a  b ", "word-\n next",
+                                  std::string(300, 'x') + " y", "\x81\x40\x82\xa0 z", "12, 34."};
+    const size_t count = sizeof pieces / sizeof pieces[0];
+    std::vector<size_t> at{0};
+    for (const std::string& p : pieces)
+        at.push_back(at.back() + p.size());
+    const std::unique_ptr<char[]> text(new char[at.back()]);
+    for (size_t i = 0; i < count; ++i)
+        std::memcpy(text.get() + at[i], pieces[i].data(), pieces[i].size());
+    auto piece = [&](size_t i) { return text.get() + at[i % count]; };
+    auto length = [&](size_t i) { return int(pieces[i % count].size()); };
+
+    CdataNSentList one, bulk;
+    for (CdataNSentList* list : {&one, &bulk}) {
+        ASSERT_EQ(list->Init(1), 0);
+        for (int i = 0; i < 4; ++i)
+            ASSERT_GT(list->InsertComputedRow(i, 0, 0, 0, -1, "around", "around", nullptr, 0, 0), 0);
+    }
+    CdataNSentList::Batch batch;
+    for (size_t i = 0; i < 3 * count; ++i) {
+        const std::string src = pieces[i % count], note = pieces[(i + 1) % count];
+        const bool translated = i % 4 == 1;
+        const WORD flags = i % 3 == 0 ? U : 0;
+        const int row = 2 + int(i);
+        ASSERT_GT(one.InsertComputedRow(row, 0, flags, WORD(i), int(i), note.c_str(), src.c_str(),
+                                        translated ? src.c_str() : nullptr, DWORD(i), 0),
+                  0);
+        if (i % 5 == 4)
+            ASSERT_EQ(bulk.AddComputedRow(batch, flags, WORD(i), int(i), note.c_str(), src.c_str(),
+                                          translated ? src.c_str() : nullptr, DWORD(i), 0),
+                      0);
+        else
+            ASSERT_EQ(bulk.AddComputedText(batch, flags, WORD(i), int(i), piece(i + 1), length(i + 1), piece(i),
+                                           length(i), translated ? piece(i) : nullptr, length(i), DWORD(i), 0),
+                      0);
+    }
+    EXPECT_EQ(bulk.AddComputedText(batch, 0, 0, -1, nullptr, 0, "a\xb1", 2, nullptr, 0, 0, 0), DATAN_NOT_PLAIN);
+    EXPECT_EQ(bulk.AddComputedText(batch, 0, 0, -1, nullptr, 0, "a", -1, nullptr, 0, 0, 0), DATAN_ERR_ARG);
+    ASSERT_EQ(batch.GetCount(), int(3 * count));
+    ASSERT_EQ(bulk.AppendRows(2, 0, batch), one.GetRowCount());
+    expectSameRows(one, bulk);
+}
+
+// Texts appended by the store end each in a NUL of its own; a negative
+// length, or a missing text of some length, is refused and leaves the
+// store's records as they were.
+TEST(CdataNElement, AppendedTextsGetTheirTerminators)
+{
+    CdataNElement e;
+    ASSERT_EQ(e.Init(1, 10, 1024), 0);
+    const char* texts[] = {"abc", "", "de"};
+    const int lengths[] = {2, 0, 2};
+    ASSERT_EQ(e.AppendTexts(0, texts, lengths, 3), 0);
+    const int bad[][3] = {{2, -1, 2}, {2, 1, 2}};
+    const char* missing[] = {"abc", nullptr, "de"};
+    EXPECT_EQ(e.AppendTexts(1, texts, bad[0], 3), DATAN_ERR_ARG);
+    EXPECT_EQ(e.AppendTexts(1, missing, bad[1], 3), DATAN_ERR_ARG);
+    const std::string want[] = {std::string("ab\0", 3), std::string("\0", 1), std::string("de\0", 3)};
+    ASSERT_EQ(e.GetCount(), 3);
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_EQ(std::string(static_cast<char*>(e.At(r)), size_t(e.GetLength(r))), want[r - 1]);
 }
 
 // A bulk append the store cannot address, or with a negative length, is
