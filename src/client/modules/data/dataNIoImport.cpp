@@ -294,6 +294,69 @@ int CdataNIo::insertRow(int* row, const char* source, const char* translation, W
     return rc;
 }
 
+namespace {
+
+// An import's rows gathered and inserted a few hundred at a time at *row,
+// each store taking them in one pass; a row whose words need the edit buffer
+// goes in by itself in its place. flush() before anything else reads the model.
+class RowQueue {
+public:
+    RowQueue(CdataNBase* model, int* row) : m_model(model), m_row(row) {}
+
+    // As CdataNIo::insertRow: a negative code on a failure. The texts are copied.
+    int add(const char* source, const char* translation, WORD flags, WORD kind, const char* note)
+    {
+        if (int rc = room(); rc < 0)
+            return rc;
+        const int rc = m_model->GetList()->AddComputedRow(m_batch, flags, kind, -1, note, source, translation, 0, 0);
+        return rc == DATAN_NOT_PLAIN ? byItself(source, translation, flags, kind, note) : rc;
+    }
+
+    // add of a source and its note, the same text of length bytes, which
+    // stays as it is until the queue is flushed: the rows keep pointers to it.
+    int addText(const char* text, int length, WORD kind)
+    {
+        if (int rc = room(); rc < 0)
+            return rc;
+        const int rc =
+            m_model->GetList()->AddComputedText(m_batch, 0, kind, -1, text, length, text, length, nullptr, 0, 0, 0);
+        if (rc != DATAN_NOT_PLAIN)
+            return rc;
+        const std::string copy(text, size_t(length));
+        return byItself(copy.c_str(), nullptr, 0, kind, copy.c_str());
+    }
+
+    int flush()
+    {
+        const int n = m_batch.GetCount();
+        if (n == 0)
+            return 0;
+        const int rc = m_model->AppendSentences(*m_row, 0, m_batch);
+        if (rc >= 0)
+            *m_row += n;
+        return rc;
+    }
+
+private:
+    int room() { return m_batch.GetCount() >= kRows ? flush() : 0; }
+    int byItself(const char* source, const char* translation, WORD flags, WORD kind, const char* note)
+    {
+        if (int rc = flush(); rc < 0)
+            return rc;
+        const int rc = m_model->InsertSentence(*m_row, source, translation, flags, kind, 0, note, 1, 0, 0);
+        if (rc >= 0)
+            ++*m_row;
+        return rc;
+    }
+
+    static constexpr int kRows = 256;
+    CdataNBase* m_model;
+    int* m_row;
+    CdataNSentList::Batch m_batch;
+};
+
+}  // namespace
+
 // ------------------------------------------------------------- plain lines
 
 int CdataNIo::ImportText(int bufferLength, const char* source, int position, int side, int addressing)
@@ -306,22 +369,25 @@ int CdataNIo::ImportText(int bufferLength, const char* source, int position, int
         return rc > 0 ? 0 : rc;
     int row = position, sentences = 0, lines = 0;
     std::string line;
+    RowQueue queue(m_pModel, &row);
     while (in.line(&line)) {
         ++lines;
-        rc = insertRow(&row, "\n", "\n", DATAN_ST_UNNUMBERED, 0, nullptr);
+        rc = queue.add("\n", "\n", DATAN_ST_UNNUMBERED, 0, nullptr);
         if (rc < 0)
             break;
         chopLineFeed(&line);
         if (line.empty())
             continue;
-        rc = side == 0 ? insertRow(&row, line.c_str(), nullptr, 0, 0, nullptr)
-                       : insertRow(&row, nullptr, line.c_str(), ST_PAIR_TRANSLATED, 0, nullptr);
+        rc = side == 0 ? queue.add(line.c_str(), nullptr, 0, 0, nullptr)
+                       : queue.add(nullptr, line.c_str(), ST_PAIR_TRANSLATED, 0, nullptr);
         if (rc < 0)
             break;
         if (++sentences % 10 == 0)
             if (CmsgApi* m = msg())
                 m->Display(256, DATAN_MSG_IMPORT_PROGRESS, sentences, in.lines - lines);
     }
+    if (const int flushed = queue.flush(); rc >= 0 && flushed < 0)
+        rc = flushed;
     finish(position, addressing, sentences, rc < 0);
     if (rc < 0)
         return rc;
@@ -386,64 +452,6 @@ bool isSmallBlankGap(const std::string& gap)
     return !gap.empty() && gap.size() <= 3 && gap.find_first_not_of(' ') == std::string::npos;
 }
 
-// An import's rows gathered and inserted a few hundred at a time at *row,
-// each store taking them in one pass; a row whose words need the edit buffer
-// goes in by itself in its place. flush() before anything else reads the model.
-class RowQueue {
-public:
-    RowQueue(CdataNBase* model, int* row) : m_model(model), m_row(row) {}
-
-    // As CdataNIo::insertRow: a negative code on a failure. The texts are copied.
-    int add(const char* source, const char* translation, WORD flags, WORD kind, const char* note)
-    {
-        if (int rc = room(); rc < 0)
-            return rc;
-        const int rc = m_model->GetList()->AddComputedRow(m_batch, flags, kind, -1, note, source, translation, 0, 0);
-        return rc == DATAN_NOT_PLAIN ? byItself(source, translation, flags, kind, note) : rc;
-    }
-
-    // add of a source and its note, the same text of length bytes, which
-    // stays as it is until the queue is flushed: the rows keep pointers to it.
-    int addText(const char* text, int length, WORD kind)
-    {
-        if (int rc = room(); rc < 0)
-            return rc;
-        const int rc =
-            m_model->GetList()->AddComputedText(m_batch, 0, kind, -1, text, length, text, length, nullptr, 0, 0, 0);
-        if (rc != DATAN_NOT_PLAIN)
-            return rc;
-        const std::string copy(text, size_t(length));
-        return byItself(copy.c_str(), nullptr, 0, kind, copy.c_str());
-    }
-
-    int flush()
-    {
-        const int n = m_batch.GetCount();
-        if (n == 0)
-            return 0;
-        const int rc = m_model->AppendSentences(*m_row, 0, m_batch);
-        if (rc >= 0)
-            *m_row += n;
-        return rc;
-    }
-
-private:
-    int room() { return m_batch.GetCount() >= kRows ? flush() : 0; }
-    int byItself(const char* source, const char* translation, WORD flags, WORD kind, const char* note)
-    {
-        if (int rc = flush(); rc < 0)
-            return rc;
-        const int rc = m_model->InsertSentence(*m_row, source, translation, flags, kind, 0, note, 1, 0, 0);
-        if (rc >= 0)
-            ++*m_row;
-        return rc;
-    }
-
-    static constexpr int kRows = 256;
-    CdataNBase* m_model;
-    int* m_row;
-    CdataNSentList::Batch m_batch;
-};
 
 }  // namespace
 
@@ -459,6 +467,8 @@ int CdataNIo::readNormalized(const char* source, bool english, std::string* text
         return DATAN_ERR_WIO_OPEN;
     const bool eightBit = english && m_nEightBitConv;
     std::string held;
+    // A chunk's normalised bytes, up to eight for one, in one buffer for every chunk.
+    std::vector<char> normal;
     int bad = 0;
     for (;;) {
         std::string chunk = std::move(held);
@@ -483,10 +493,10 @@ int CdataNIo::readNormalized(const char* source, bool english, std::string* text
             held.assign(1, chunk.back());
             chunk.pop_back();
         }
-        const size_t at = text->size();
-        text->resize(at + 8 * chunk.size() + 1);
-        text->resize(at + size_t(NormalizeText(text->data() + at, chunk.data(), int(chunk.size()), english,
-                                              eightBit)));
+        if (normal.size() < 8 * chunk.size() + 1)
+            normal.resize(8 * chunk.size() + 1);
+        text->append(normal.data(),
+                     size_t(NormalizeText(normal.data(), chunk.data(), int(chunk.size()), english, eightBit)));
         if (m)
             m->Display(256, DATAN_MSG_READING, int(text->size()));
         if (last)

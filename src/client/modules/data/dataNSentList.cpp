@@ -917,7 +917,8 @@ int CdataNElement::AppendTexts(int after, const char* const* texts, const int* l
         return rc;
     int at = offAt(m_nGap);
     for (int k = 0; k < records; ++k) {
-        std::memcpy(to, texts[k], size_t(lengths[k]));
+        if (lengths[k] > 0)
+            std::memcpy(to, texts[k], size_t(lengths[k]));
         to += lengths[k];
         *to++ = '\0';
         at += lengths[k] + 1;

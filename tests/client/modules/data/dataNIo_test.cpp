@@ -2,6 +2,7 @@
 // plain lines, analysed text, pair blocks, two-line pairs, CSV, one side as
 // running text and all pairs as blocks or CSV.
 #include "dataNModelFixture.h"
+#include "sentListRecords.h"
 #include "testFiles.h"
 
 #include "platform/codepage.h"
@@ -49,6 +50,47 @@ TEST_F(TextIoTest, PlainLinesGiveALineBreakRowBeforeEachSentence)
     make();
     EXPECT_EQ(io()->ImportText(5, "A\r\n\nB", 0, 1, 0), 5);
     EXPECT_EQ(rows(), std::vector<std::string>({LB, "0003||A", LB, LB, "0003||B"}));
+}
+
+// Lines go into the model by the batch with the records of inserting each
+// row by itself, a line-break row before each line: English and Japanese
+// lines, empty lines, CRLF, a line with half-width kana (the edit buffer's
+// road) and more lines than one batch holds, into either side.
+TEST_F(TextIoTest, PlainLinesGiveTheRecordsOfRowByRowInserts)
+{
+    std::string many;
+    for (int i = 0; i < 600; ++i)
+        many += "Line " + std::to_string(i) + (i % 7 ? "\n" : "\n\n");
+    const std::string texts[] = {"One.\r\nTwo  words\n\nLast", "\x82\xa0\x82\xa2\n\x81\x40x\n",
+                                 "a\nKana \xb1 b\nc", many};
+    for (int side = 0; side < 2; ++side)
+        for (const std::string& text : texts) {
+            make();
+            CdataNBase& imported = *model;
+            ASSERT_GE(io()->ImportText(int(text.size()), text.c_str(), 0, side, 0), 0);
+            CdataNBase expected;
+            const std::string work = QDir::tempPath().toStdString() + "/";
+            ASSERT_EQ(expected.Init(&pane, 0x0100, "/sys/", work.c_str(), ++s_number), 0);
+            if (expected.IsEmptyDocument() && expected.GetRowCount() == 1) {
+                ASSERT_GE(expected.DeleteSentence(1, 0), 0);
+            }
+            int row = 0;
+            for (size_t at = 0; at < text.size();) {
+                size_t end = text.find('\n', at);
+                std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+                at = end == std::string::npos ? text.size() : end + 1;
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                ASSERT_GE(expected.InsertSentence(row++, "\n", "\n", DATAN_ST_UNNUMBERED, 0, 0, nullptr, 1, 0, 0), 0);
+                if (line.empty())
+                    continue;
+                ASSERT_GE(expected.InsertSentence(row++, side ? nullptr : line.c_str(), side ? line.c_str() : nullptr,
+                                                  side ? DATAN_ST_TRANSLATED | DATAN_ST_TRLOCK : 0, 0, 0, nullptr, 1,
+                                                  0, 0),
+                          0);
+            }
+            expectSameRows(*expected.GetList(), *imported.GetList());
+        }
 }
 
 TEST_F(TextIoTest, LinesLongerThanTheReadBufferArriveWhole)

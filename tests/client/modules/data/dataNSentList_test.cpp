@@ -1,5 +1,6 @@
 // Row index, gap-buffer stores and the seven-store sentence list.
 #include "client/modules/data/dataNSentList.h"
+#include "sentListRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -520,37 +521,6 @@ TEST(CdataNSentList, RefusedReservationLeavesTheListUsable)
     EXPECT_STREQ(list.GetText(1, 0, 0), "kept");
     EXPECT_STREQ(list.GetText(2, 0, 0), "next");
 }
-
-namespace {
-
-// Every store's records, byte for byte, and every row's fields agree.
-void expectSameRows(CdataNSentList& a, CdataNSentList& b)
-{
-    ASSERT_EQ(a.GetRowCount(), b.GetRowCount());
-    EXPECT_EQ(a.GetNumbered(), b.GetNumbered());
-    static const int unit[CdataNSentList::STORE_COUNT] = {1, 1, 2, 2, 1, 2, 2};
-    for (int s = 0; s < CdataNSentList::STORE_COUNT; ++s) {
-        CdataNElement& x = *a.GetStore(s);
-        CdataNElement& y = *b.GetStore(s);
-        ASSERT_EQ(x.GetCount(), a.GetRowCount()) << s;
-        ASSERT_EQ(y.GetCount(), a.GetRowCount()) << s;
-        for (int r = 1; r <= x.GetCount(); ++r) {
-            ASSERT_EQ(x.GetLength(r), y.GetLength(r)) << s << " " << r;
-            EXPECT_EQ(std::memcmp(x.At(r), y.At(r), size_t(x.GetLength(r)) * unit[s]), 0) << s << " " << r;
-        }
-    }
-    for (int r = 1; r <= a.GetRowCount(); ++r) {
-        const DdataNRow& x = *a.GetHeader()->Row(r);
-        const DdataNRow& y = *b.GetHeader()->Row(r);
-        EXPECT_EQ(x.flags, y.flags) << r;
-        EXPECT_EQ(x.kind, y.kind) << r;
-        EXPECT_EQ(x.infoOffset, y.infoOffset) << r;
-        EXPECT_EQ(x.mask, y.mask) << r;
-        EXPECT_EQ(a.GetHeader()->GetNumber(r), b.GetHeader()->GetNumber(r)) << r;
-    }
-}
-
-}  // namespace
 
 // Rows appended in batches, between rows already on both sides of the gap,
 // give the same records as inserting each row by itself: English and
