@@ -549,20 +549,19 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
         m->Display(256, DATAN_MSG_SEGMENTING, length);
     std::unique_ptr<CSegMgrBase> seg = makeSegmenter(english, option);
     // A document made from the text takes it as source and note: room for
-    // both is made on a second thread while the segmenter runs, its fresh
-    // pages cleared there rather than under the rows' copies. The model is
-    // left to that thread until it is joined.
+    // the rows is made on a second thread while the segmenter runs, and the
+    // fresh pages of those two stores are cleared there rather than under
+    // the rows' copies. The model is left to that thread until it is joined.
     std::thread readying;
     if (side == 0 && position < 1) {
         CdataNSentList* list = m_pModel->GetList();
         try {
+            // Rows of 16 bytes on the average at the least: room that the
+            // texts do not take costs no memory, only address space.
             readying = std::thread([list, length] {
-                for (int store : {CdataNSentList::SRC_TEXT, CdataNSentList::NOTE}) {
-                    // With room for a row's NUL every eight bytes.
-                    CdataNElement* texts = list->GetStore(store);
-                    if (texts->Reserve(0, int64_t(length) + length / 8) == DATAN_OK)
-                        texts->TouchGap();
-                }
+                if (list->Reserve(length / 16 + 1, length, 0, length) == DATAN_OK)
+                    for (int store : {CdataNSentList::SRC_TEXT, CdataNSentList::NOTE})
+                        list->GetStore(store)->TouchGap();
             });
         } catch (const std::system_error&) {
             // Without a thread the stores grow as the rows come.

@@ -1387,11 +1387,20 @@ int CdataNSentList::AddComputedText(Batch& batch, WORD flags, WORD kind, int inf
     int n[STORE_COUNT] = {};
     texts[NOTE] = note, texts[SRC_TEXT] = srcText, texts[TRN_TEXT] = trnText;
     n[NOTE] = note ? noteLength : 0, n[SRC_TEXT] = srcText ? srcLength : 0, n[TRN_TEXT] = trnText ? trnLength : 0;
-    int words[2];
+    // The words of an empty text, as encodeComputed makes them.
+    static const WORD emptyWords[2] = {ATTR_RUNS, DATAN_AT_TERMINATOR};
+    const WORD* words[2];
+    int count[2];
     for (int side = 0; side < 2; ++side) {
         const int text = side ? TRN_TEXT : SRC_TEXT;
-        if ((words[side] = encodeComputed(texts[text] ? texts[text] : "", n[text], m_encoded[side])) < 0)
+        if (n[text] == 0) {
+            words[side] = emptyWords;
+            count[side] = 2;
+        } else if ((count[side] = encodeComputed(texts[text], n[text], m_encoded[side])) < 0) {
             return DATAN_NOT_PLAIN;
+        } else {
+            words[side] = m_encoded[side].data();
+        }
     }
     for (int s : {NOTE, SRC_TEXT, TRN_TEXT}) {
         batch.m_lengths[s].push_back(n[s]);
@@ -1399,12 +1408,14 @@ int CdataNSentList::AddComputedText(Batch& batch, WORD flags, WORD kind, int inf
     }
     for (int side = 0; side < 2; ++side) {
         const int attrs = side ? TRN_ATTR : SRC_ATTR;
-        const char* from = reinterpret_cast<const char*>(m_encoded[side].data());
-        batch.m_units[attrs].insert(batch.m_units[attrs].end(), from, from + size_t(words[side]) * sizeof(WORD));
-        batch.m_lengths[attrs].push_back(words[side]);
+        std::vector<char>& units = batch.m_units[attrs];
+        const size_t at = units.size(), bytes = size_t(count[side]) * sizeof(WORD);
+        units.resize(at + bytes);
+        std::memcpy(units.data() + at, words[side], bytes);
+        batch.m_lengths[attrs].push_back(count[side]);
         // An empty phrase table: its count word.
-        std::vector<char>& table = batch.m_units[attrs + 1];
-        table.resize(table.size() + sizeof(short), 0);
+        batch.m_units[attrs + 1].push_back(0);
+        batch.m_units[attrs + 1].push_back(0);
         batch.m_lengths[attrs + 1].push_back(1);
     }
     batch.m_rows.push_back(makeRow(flags, kind, infoOffset, maskLow, maskHigh));
