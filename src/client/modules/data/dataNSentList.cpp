@@ -929,6 +929,31 @@ int CdataNElement::AppendTexts(int after, const char* const* texts, const int* l
     return DATAN_OK;
 }
 
+int CdataNElement::AppendCopies(int after, const CdataNElement& other, int first, int records)
+{
+    if (!m_pData || !other.m_pData || other.m_nUnit != m_nUnit || records < 0 || first < 1
+        || first + records - 1 > other.m_nCount)
+        return DATAN_ERR_ARG;
+    const int last = first + records - 1;
+    // Only the records on one side of the other store's gap lie end to end.
+    if (records > 0 && first <= other.m_nGap && last > other.m_nGap)
+        return DATAN_ERR_ARG;
+    const int64_t units = records ? int64_t(other.end(last)) - other.start(first) : 0;
+    char* to = nullptr;
+    if (int rc = openGap(after, records, units, &to))
+        return rc;
+    if (units > 0)
+        std::memcpy(to, other.m_pData + size_t(other.start(first)) * m_nUnit, size_t(units) * m_nUnit);
+    int at = offAt(m_nGap);
+    for (int k = 0; k < records; ++k) {
+        at += other.end(first + k) - other.start(first + k);
+        m_pOffsets[m_nGap + 1 + k] = at;
+    }
+    m_nCount += records;
+    m_nGap += records;
+    return DATAN_OK;
+}
+
 int CdataNElement::openGap(int after, int records, int64_t units, char** to)
 {
     after = std::clamp(after, 0, m_nCount);
@@ -1350,6 +1375,17 @@ void CdataNSentList::Batch::Clear()
         m_lengths[s].clear();
         m_from[s].clear();
     }
+    m_notesAreSources = true;
+}
+
+void CdataNSentList::Batch::keepNotes()
+{
+    if (!m_notesAreSources)
+        return;
+    m_units[NOTE] = m_units[SRC_TEXT];
+    m_lengths[NOTE] = m_lengths[SRC_TEXT];
+    m_from[NOTE] = m_from[SRC_TEXT];
+    m_notesAreSources = false;
 }
 
 int CdataNSentList::AddComputedRow(Batch& batch, WORD flags, WORD kind, int infoOffset, const char* note,
@@ -1365,6 +1401,7 @@ int CdataNSentList::AddComputedRow(Batch& batch, WORD flags, WORD kind, int info
 
 void CdataNSentList::addRecords(Batch& batch, const DdataNRow& row, const void* const* data, const int* length)
 {
+    batch.keepNotes();
     for (int s = 0; s < STORE_COUNT; ++s) {
         const char* from = static_cast<const char*>(data[s]);
         // A text's NUL comes back with the store.
@@ -1402,7 +1439,11 @@ int CdataNSentList::AddComputedText(Batch& batch, WORD flags, WORD kind, int inf
             words[side] = m_encoded[side].data();
         }
     }
+    if (n[NOTE] != n[SRC_TEXT] || (n[NOTE] && texts[NOTE] != texts[SRC_TEXT]))
+        batch.keepNotes();
     for (int s : {NOTE, SRC_TEXT, TRN_TEXT}) {
+        if (s == NOTE && batch.m_notesAreSources)
+            continue;
         batch.m_lengths[s].push_back(n[s]);
         batch.m_from[s].push_back(n[s] ? texts[s] : "");
     }
@@ -1429,6 +1470,8 @@ int CdataNSentList::AppendRows(int key, int mode, Batch& batch)
     const int r = std::clamp(m_pHeader->FindRow(key, mode), 0, m_pHeader->GetCount());
     const int count = batch.GetCount();
     const int rc = appendWith(r, batch.m_rows.data(), count, [&](int s) {
+        if (s == NOTE && batch.m_notesAreSources)
+            return m_pStores[NOTE]->AppendCopies(r, *m_pStores[SRC_TEXT], r + 1, count);
         if (!isTextStore(s))
             return m_pStores[s]->Append(r, batch.m_units[s].data(), batch.m_lengths[s].data(), count);
         // The batch's own copies lie in their records' order.

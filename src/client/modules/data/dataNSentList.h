@@ -101,6 +101,9 @@ public:
     // bytes at texts[k] and a NUL after them: the texts need no terminator
     // of their own. Nothing changes on a failure.
     int AppendTexts(int after, const char* const* texts, const int* lengths, int records);
+    // Append of records records of other (a store of the same unit), its
+    // records first.. on, in one copy: they must lie on one side of its gap.
+    int AppendCopies(int after, const CdataNElement& other, int first, int records);
     int Delete(int i);
     int Replace(int i, const void* data, int length);
     // Room at the gap for records more records of units units in all.
@@ -174,6 +177,10 @@ public:
         std::vector<int> m_lengths[STORE_COUNT];
         std::vector<const char*> m_from[STORE_COUNT];
         std::vector<const char*> m_texts;  // AppendRows' scratch
+        // While every row's note is its source text, the notes are not kept:
+        // the note store copies the source store's new records.
+        bool m_notesAreSources = true;
+        void keepNotes();
     };
 
     CdataNSentList() = default;
