@@ -452,7 +452,6 @@ bool isSmallBlankGap(const std::string& gap)
     return !gap.empty() && gap.size() <= 3 && gap.find_first_not_of(' ') == std::string::npos;
 }
 
-
 }  // namespace
 
 // Reads a file in chunks, checks each as Shift-JIS (unless the 8-bit
@@ -531,6 +530,8 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
     std::string normalized;
     const char* text = source;
     int length = bufferLength;
+    if (bufferLength > 0 && !source)
+        return DATAN_ERR_ARG;
     if (bufferLength <= 0) {
         if (!source || !*source)
             return DATAN_ERR_WIO_OPEN;
