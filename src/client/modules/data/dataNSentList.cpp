@@ -908,24 +908,21 @@ int CdataNElement::AppendTexts(int after, const char* const* texts, const int* l
         return DATAN_ERR_ARG;
     int64_t units = 0;
     for (int k = 0; k < records; ++k) {
-        if (lengths[k] < 0 || (lengths[k] > 0 && !texts[k]))
+        if (lengths[k] < 1 || (lengths[k] > 1 && !texts[k]))
             return DATAN_ERR_ARG;
-        units += int64_t(lengths[k]) + 1;
+        units += lengths[k];
     }
     char* to = nullptr;
     if (int rc = openGap(after, records, units, &to))
         return rc;
-    int at = offAt(m_nGap);
     for (int k = 0; k < records; ++k) {
-        if (lengths[k] > 0)
-            std::memcpy(to, texts[k], size_t(lengths[k]));
-        to += lengths[k];
-        *to++ = '\0';
-        at += lengths[k] + 1;
-        m_pOffsets[m_nGap + 1 + k] = at;
+        const size_t bytes = size_t(lengths[k]) - 1;
+        if (bytes > 0)
+            std::memcpy(to, texts[k], bytes);
+        to[bytes] = '\0';
+        to += bytes + 1;
     }
-    m_nCount += records;
-    m_nGap += records;
+    takeRecords(lengths, records);
     return DATAN_OK;
 }
 
@@ -1376,6 +1373,7 @@ void CdataNSentList::Batch::Clear()
         m_from[s].clear();
     }
     m_notesAreSources = true;
+    m_hasViews = false;
 }
 
 void CdataNSentList::Batch::keepNotes()
@@ -1404,10 +1402,8 @@ void CdataNSentList::addRecords(Batch& batch, const DdataNRow& row, const void* 
     batch.keepNotes();
     for (int s = 0; s < STORE_COUNT; ++s) {
         const char* from = static_cast<const char*>(data[s]);
-        // A text's NUL comes back with the store.
-        const int units = isTextStore(s) ? length[s] - 1 : length[s];
-        batch.m_units[s].insert(batch.m_units[s].end(), from, from + size_t(units) * kStoreUnit[s]);
-        batch.m_lengths[s].push_back(units);
+        batch.m_units[s].insert(batch.m_units[s].end(), from, from + size_t(length[s]) * kStoreUnit[s]);
+        batch.m_lengths[s].push_back(length[s]);
         if (isTextStore(s))
             batch.m_from[s].push_back(nullptr);
     }
@@ -1444,9 +1440,10 @@ int CdataNSentList::AddComputedText(Batch& batch, WORD flags, WORD kind, int inf
     for (int s : {NOTE, SRC_TEXT, TRN_TEXT}) {
         if (s == NOTE && batch.m_notesAreSources)
             continue;
-        batch.m_lengths[s].push_back(n[s]);
+        batch.m_lengths[s].push_back(n[s] + 1);
         batch.m_from[s].push_back(n[s] ? texts[s] : "");
     }
+    batch.m_hasViews = true;
     for (int side = 0; side < 2; ++side) {
         const int attrs = side ? TRN_ATTR : SRC_ATTR;
         std::vector<char>& units = batch.m_units[attrs];
@@ -1472,7 +1469,7 @@ int CdataNSentList::AppendRows(int key, int mode, Batch& batch)
     const int rc = appendWith(r, batch.m_rows.data(), count, [&](int s) {
         if (s == NOTE && batch.m_notesAreSources)
             return m_pStores[NOTE]->AppendCopies(r, *m_pStores[SRC_TEXT], r + 1, count);
-        if (!isTextStore(s))
+        if (!isTextStore(s) || !batch.m_hasViews)
             return m_pStores[s]->Append(r, batch.m_units[s].data(), batch.m_lengths[s].data(), count);
         // The batch's own copies lie in their records' order.
         std::vector<const char*>& texts = batch.m_texts;

@@ -97,9 +97,9 @@ public:
     // Insert of records records in their order after record after: data holds
     // their units end to end, lengths their lengths. Nothing changes on a failure.
     int Append(int after, const void* data, const int* lengths, int records);
-    // Append of records records of a store of bytes, each the lengths[k]
-    // bytes at texts[k] and a NUL after them: the texts need no terminator
-    // of their own. Nothing changes on a failure.
+    // Append of records records of a store of bytes, each of lengths[k]
+    // bytes: the lengths[k] - 1 bytes at texts[k] and a NUL, so that the
+    // texts need no terminator of their own. Nothing changes on a failure.
     int AppendTexts(int after, const char* const* texts, const int* lengths, int records);
     // Append of records records of other (a store of the same unit), its
     // records first.. on, in one copy: they must lie on one side of its gap.
@@ -171,11 +171,12 @@ public:
         friend class CdataNSentList;
         std::vector<DdataNRow> m_rows;
         std::vector<char> m_units[STORE_COUNT];
-        // In a text store a record's length leaves out its NUL, and its bytes
-        // lie at its m_from pointer (the caller's, see AddComputedText), or
-        // where that is null, next in m_units.
         std::vector<int> m_lengths[STORE_COUNT];
+        // A text store's record lies at its m_from pointer without its NUL
+        // (the caller's text, see AddComputedText), or where that is null,
+        // whole and next in m_units.
         std::vector<const char*> m_from[STORE_COUNT];
+        bool m_hasViews = false;
         std::vector<const char*> m_texts;  // AppendRows' scratch
         // While every row's note is its source text, the notes are not kept:
         // the note store copies the source store's new records.

@@ -621,17 +621,17 @@ TEST(CdataNSentList, RowsAddedAsPiecesOfATextMatchRowByRowInserts)
     }
 }
 
-// Texts appended by the store end each in a NUL of its own; a negative
-// length, or a missing text of some length, is refused and leaves the
-// store's records as they were.
+// Texts appended by the store end each in a NUL of its own; a record
+// without room for its NUL, or a missing text of some length, is refused
+// and leaves the store's records as they were.
 TEST(CdataNElement, AppendedTextsGetTheirTerminators)
 {
     CdataNElement e;
     ASSERT_EQ(e.Init(1, 10, 1024), 0);
     const char* texts[] = {"abc", "", "de"};
-    const int lengths[] = {2, 0, 2};
+    const int lengths[] = {3, 1, 3};
     ASSERT_EQ(e.AppendTexts(0, texts, lengths, 3), 0);
-    const int bad[][3] = {{2, -1, 2}, {2, 1, 2}};
+    const int bad[][3] = {{3, 0, 3}, {3, 2, 3}};
     const char* missing[] = {"abc", nullptr, "de"};
     EXPECT_EQ(e.AppendTexts(1, texts, bad[0], 3), DATAN_ERR_ARG);
     EXPECT_EQ(e.AppendTexts(1, missing, bad[1], 3), DATAN_ERR_ARG);
@@ -650,7 +650,7 @@ TEST(CdataNElement, CopiesAnotherStoresRecordsFromOneSideOfItsGap)
     ASSERT_EQ(from.Init(1, 10, 1024), 0);
     ASSERT_EQ(to.Init(1, 10, 1024), 0);
     const char* texts[] = {"a", "bc", "", "def"};
-    const int lengths[] = {1, 2, 0, 3};
+    const int lengths[] = {2, 3, 1, 4};
     ASSERT_EQ(from.AppendTexts(0, texts, lengths, 4), 0);
     ASSERT_EQ(from.Delete(2), 0);  // the gap lies after record 1 now: a, "", def
     ASSERT_EQ(to.AppendTexts(0, texts, lengths, 1), 0);
