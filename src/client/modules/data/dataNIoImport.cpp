@@ -15,6 +15,9 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -92,8 +95,24 @@ bool keepsBracketEscapes(const char* p, size_t n)
     return false;
 }
 
-// Whether a segment goes in as it stands: no escape of either kind to strip.
-bool keepsItsBytes(const char* p, size_t n) { return !std::memchr(p, '\\', n) && keepsBracketEscapes(p, n); }
+// Whether a segment goes in as it stands, no escape of either kind to strip,
+// judged in one pass over it; *upToNul receives the bytes before its first
+// NUL (all n without one): only a damaged text holds a NUL.
+bool keepsItsBytes(const char* p, size_t n, size_t* upToNul)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i backslash = _mm_set1_epi8('\\'), zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(v, zero))))
+            break;
+    }
+#endif
+    const void* nul = std::memchr(p + i, 0, n - i);
+    *upToNul = nul ? size_t(static_cast<const char*>(nul) - p) : n;
+    return !std::memchr(p + i, '\\', n - i) && keepsBracketEscapes(p, n);
+}
 
 }  // namespace
 
@@ -604,10 +623,6 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
         // A sentence and the gap before it at most, each text stored as its
         // source and its note.
         m_pModel->ReserveRows(2 * segments + 1, int64_t(length), 0, int64_t(length));
-        // A piece stored where it lies ends at a NUL within it, as a NUL-ended
-        // copy of it would; only a damaged text holds one.
-        const bool holdsNul = std::memchr(text, 0, size_t(length)) != nullptr;
-        auto upToNul = [&](const char* p, int n) { return holdsNul ? int(strnlen(p, size_t(n))) : n; };
         int end = 0;
         bool endedSentence = false;
         // Reused by every segment.
@@ -626,8 +641,11 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
             }
             const WORD kind = segmentKind(s);
             const char* at = text + s.offset;
-            if (!(s.flags & 0x8000) && keepsItsBytes(at, size_t(s.length))) {
-                rc = queue.addText(at, upToNul(at, s.length), kind);
+            // A piece stored where it lies ends at a NUL within it, as a
+            // NUL-ended copy of it would.
+            size_t upToNul = 0;
+            if (!(s.flags & 0x8000) && keepsItsBytes(at, size_t(s.length), &upToNul)) {
+                rc = queue.addText(at, int(upToNul), kind);
                 endedSentence = s.length > 0 && endsSentence(at[s.length - 1]);
             } else {
                 piece.assign(at, size_t(s.length));
