@@ -1404,7 +1404,7 @@ void CdataNSentList::addRecords(Batch& batch, const DdataNRow& row, const void* 
         const char* from = static_cast<const char*>(data[s]);
         batch.m_units[s].insert(batch.m_units[s].end(), from, from + size_t(length[s]) * kStoreUnit[s]);
         batch.m_lengths[s].push_back(length[s]);
-        if (isTextStore(s))
+        if (isTextStore(s) && batch.m_hasViews)
             batch.m_from[s].push_back(nullptr);
     }
     batch.m_rows.push_back(row);
@@ -1437,13 +1437,18 @@ int CdataNSentList::AddComputedText(Batch& batch, WORD flags, WORD kind, int inf
     }
     if (n[NOTE] != n[SRC_TEXT] || (n[NOTE] && texts[NOTE] != texts[SRC_TEXT]))
         batch.keepNotes();
+    if (!batch.m_hasViews) {
+        // The rows so far are the batch's own copies.
+        for (int s : {NOTE, SRC_TEXT, TRN_TEXT})
+            batch.m_from[s].assign(batch.m_rows.size(), nullptr);
+        batch.m_hasViews = true;
+    }
     for (int s : {NOTE, SRC_TEXT, TRN_TEXT}) {
         if (s == NOTE && batch.m_notesAreSources)
             continue;
         batch.m_lengths[s].push_back(n[s] + 1);
         batch.m_from[s].push_back(n[s] ? texts[s] : "");
     }
-    batch.m_hasViews = true;
     for (int side = 0; side < 2; ++side) {
         const int attrs = side ? TRN_ATTR : SRC_ATTR;
         std::vector<char>& units = batch.m_units[attrs];

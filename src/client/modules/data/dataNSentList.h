@@ -172,9 +172,9 @@ public:
         std::vector<DdataNRow> m_rows;
         std::vector<char> m_units[STORE_COUNT];
         std::vector<int> m_lengths[STORE_COUNT];
-        // A text store's record lies at its m_from pointer without its NUL
-        // (the caller's text, see AddComputedText), or where that is null,
-        // whole and next in m_units.
+        // Once a row points into the caller's text (see AddComputedText), a
+        // text store's record lies at its m_from pointer without its NUL, or
+        // where that is null, whole and next in m_units.
         std::vector<const char*> m_from[STORE_COUNT];
         bool m_hasViews = false;
         std::vector<const char*> m_texts;  // AppendRows' scratch

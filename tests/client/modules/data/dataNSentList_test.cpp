@@ -586,7 +586,7 @@ TEST(CdataNSentList, RowsAddedAsPiecesOfATextMatchRowByRowInserts)
 
     const struct {
         size_t otherNotesFrom;  // the first row whose note is the next piece
-        size_t copiedEvery;     // every so many rows one the batch copies (0 none)
+        size_t copiedEvery;     // every so many rows, the first among them, one the batch copies (0 none)
     } cases[] = {{SIZE_MAX, 0}, {0, 0}, {11, 0}, {SIZE_MAX, 5}, {0, 5}};
     for (const auto& c : cases) {
         CdataNSentList one, bulk;
@@ -604,7 +604,7 @@ TEST(CdataNSentList, RowsAddedAsPiecesOfATextMatchRowByRowInserts)
             ASSERT_GT(one.InsertComputedRow(2 + int(i), 0, flags, WORD(i), int(i), note.c_str(), src.c_str(),
                                             translated ? src.c_str() : nullptr, DWORD(i), 0),
                       0);
-            if (c.copiedEvery && i % c.copiedEvery == c.copiedEvery - 1)
+            if (c.copiedEvery && i % c.copiedEvery == 0)
                 ASSERT_EQ(bulk.AddComputedRow(batch, flags, WORD(i), int(i), note.c_str(), src.c_str(),
                                               translated ? src.c_str() : nullptr, DWORD(i), 0),
                           0);
