@@ -12,7 +12,12 @@
 
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -90,8 +95,24 @@ bool keepsBracketEscapes(const char* p, size_t n)
     return false;
 }
 
-// Whether a segment goes in as it stands: no escape of either kind to strip.
-bool keepsItsBytes(const char* p, size_t n) { return !std::memchr(p, '\\', n) && keepsBracketEscapes(p, n); }
+// Whether a segment goes in as it stands, no escape of either kind to strip,
+// judged in one pass over it; *upToNul receives the bytes before its first
+// NUL (all n without one): only a damaged text holds a NUL.
+bool keepsItsBytes(const char* p, size_t n, size_t* upToNul)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i backslash = _mm_set1_epi8('\\'), zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(v, zero))))
+            break;
+    }
+#endif
+    const void* nul = std::memchr(p + i, 0, n - i);
+    *upToNul = nul ? size_t(static_cast<const char*>(nul) - p) : n;
+    return !std::memchr(p + i, '\\', n - i) && keepsBracketEscapes(p, n);
+}
 
 }  // namespace
 
@@ -292,6 +313,69 @@ int CdataNIo::insertRow(int* row, const char* source, const char* translation, W
     return rc;
 }
 
+namespace {
+
+// An import's rows gathered and inserted a few hundred at a time at *row,
+// each store taking them in one pass; a row whose words need the edit buffer
+// goes in by itself in its place. flush() before anything else reads the model.
+class RowQueue {
+public:
+    RowQueue(CdataNBase* model, int* row) : m_model(model), m_row(row) {}
+
+    // As CdataNIo::insertRow: a negative code on a failure. The texts are copied.
+    int add(const char* source, const char* translation, WORD flags, WORD kind, const char* note)
+    {
+        if (int rc = room(); rc < 0)
+            return rc;
+        const int rc = m_model->GetList()->AddComputedRow(m_batch, flags, kind, -1, note, source, translation, 0, 0);
+        return rc == DATAN_NOT_PLAIN ? byItself(source, translation, flags, kind, note) : rc;
+    }
+
+    // add of a source and its note, the same text of length bytes, which
+    // stays as it is until the queue is flushed: the rows keep pointers to it.
+    int addText(const char* text, int length, WORD kind)
+    {
+        if (int rc = room(); rc < 0)
+            return rc;
+        const int rc =
+            m_model->GetList()->AddComputedText(m_batch, 0, kind, -1, text, length, text, length, nullptr, 0, 0, 0);
+        if (rc != DATAN_NOT_PLAIN)
+            return rc;
+        const std::string copy(text, size_t(length));
+        return byItself(copy.c_str(), nullptr, 0, kind, copy.c_str());
+    }
+
+    int flush()
+    {
+        const int n = m_batch.GetCount();
+        if (n == 0)
+            return 0;
+        const int rc = m_model->AppendSentences(*m_row, 0, m_batch);
+        if (rc >= 0)
+            *m_row += n;
+        return rc;
+    }
+
+private:
+    int room() { return m_batch.GetCount() >= kRows ? flush() : 0; }
+    int byItself(const char* source, const char* translation, WORD flags, WORD kind, const char* note)
+    {
+        if (int rc = flush(); rc < 0)
+            return rc;
+        const int rc = m_model->InsertSentence(*m_row, source, translation, flags, kind, 0, note, 1, 0, 0);
+        if (rc >= 0)
+            ++*m_row;
+        return rc;
+    }
+
+    static constexpr int kRows = 256;
+    CdataNBase* m_model;
+    int* m_row;
+    CdataNSentList::Batch m_batch;
+};
+
+}  // namespace
+
 // ------------------------------------------------------------- plain lines
 
 int CdataNIo::ImportText(int bufferLength, const char* source, int position, int side, int addressing)
@@ -304,22 +388,25 @@ int CdataNIo::ImportText(int bufferLength, const char* source, int position, int
         return rc > 0 ? 0 : rc;
     int row = position, sentences = 0, lines = 0;
     std::string line;
+    RowQueue queue(m_pModel, &row);
     while (in.line(&line)) {
         ++lines;
-        rc = insertRow(&row, "\n", "\n", DATAN_ST_UNNUMBERED, 0, nullptr);
+        rc = queue.add("\n", "\n", DATAN_ST_UNNUMBERED, 0, nullptr);
         if (rc < 0)
             break;
         chopLineFeed(&line);
         if (line.empty())
             continue;
-        rc = side == 0 ? insertRow(&row, line.c_str(), nullptr, 0, 0, nullptr)
-                       : insertRow(&row, nullptr, line.c_str(), ST_PAIR_TRANSLATED, 0, nullptr);
+        rc = side == 0 ? queue.add(line.c_str(), nullptr, 0, 0, nullptr)
+                       : queue.add(nullptr, line.c_str(), ST_PAIR_TRANSLATED, 0, nullptr);
         if (rc < 0)
             break;
         if (++sentences % 10 == 0)
             if (CmsgApi* m = msg())
                 m->Display(256, DATAN_MSG_IMPORT_PROGRESS, sentences, in.lines - lines);
     }
+    if (const int flushed = queue.flush(); rc >= 0 && flushed < 0)
+        rc = flushed;
     finish(position, addressing, sentences, rc < 0);
     if (rc < 0)
         return rc;
@@ -384,48 +471,6 @@ bool isSmallBlankGap(const std::string& gap)
     return !gap.empty() && gap.size() <= 3 && gap.find_first_not_of(' ') == std::string::npos;
 }
 
-// An import's rows gathered and inserted a few hundred at a time at *row,
-// each store taking them in one pass; a row whose words need the edit buffer
-// goes in by itself in its place. flush() before anything else reads the model.
-class RowQueue {
-public:
-    RowQueue(CdataNBase* model, int* row) : m_model(model), m_row(row) {}
-
-    // As CdataNIo::insertRow: a negative code on a failure.
-    int add(const char* source, const char* translation, WORD flags, WORD kind, const char* note)
-    {
-        if (m_batch.GetCount() >= kRows)
-            if (int rc = flush(); rc < 0)
-                return rc;
-        int rc = m_model->GetList()->AddComputedRow(m_batch, flags, kind, -1, note, source, translation, 0, 0);
-        if (rc != DATAN_NOT_PLAIN)
-            return rc;
-        if (rc = flush(); rc < 0)
-            return rc;
-        rc = m_model->InsertSentence(*m_row, source, translation, flags, kind, 0, note, 1, 0, 0);
-        if (rc >= 0)
-            ++*m_row;
-        return rc;
-    }
-
-    int flush()
-    {
-        const int n = m_batch.GetCount();
-        if (n == 0)
-            return 0;
-        const int rc = m_model->AppendSentences(*m_row, 0, m_batch);
-        if (rc >= 0)
-            *m_row += n;
-        return rc;
-    }
-
-private:
-    static constexpr int kRows = 256;
-    CdataNBase* m_model;
-    int* m_row;
-    CdataNSentList::Batch m_batch;
-};
-
 }  // namespace
 
 // Reads a file in chunks, checks each as Shift-JIS (unless the 8-bit
@@ -440,6 +485,8 @@ int CdataNIo::readNormalized(const char* source, bool english, std::string* text
         return DATAN_ERR_WIO_OPEN;
     const bool eightBit = english && m_nEightBitConv;
     std::string held;
+    // A chunk's normalised bytes, up to eight for one, in one buffer for every chunk.
+    std::vector<char> normal;
     int bad = 0;
     for (;;) {
         std::string chunk = std::move(held);
@@ -464,10 +511,10 @@ int CdataNIo::readNormalized(const char* source, bool english, std::string* text
             held.assign(1, chunk.back());
             chunk.pop_back();
         }
-        const size_t at = text->size();
-        text->resize(at + 8 * chunk.size() + 1);
-        text->resize(at + size_t(NormalizeText(text->data() + at, chunk.data(), int(chunk.size()), english,
-                                              eightBit)));
+        if (normal.size() < 8 * chunk.size() + 1)
+            normal.resize(8 * chunk.size() + 1);
+        text->append(normal.data(),
+                     size_t(NormalizeText(normal.data(), chunk.data(), int(chunk.size()), english, eightBit)));
         if (m)
             m->Display(256, DATAN_MSG_READING, int(text->size()));
         if (last)
@@ -497,25 +544,52 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
     if (CdataNPane* p = pane())
         p->ClearSelection(0);
 
-    std::string text;
-    if (bufferLength > 0) {
-        text.assign(source, size_t(bufferLength));
-    } else {
+    // A text in memory is cut and stored where it lies; a file's normalised
+    // text is read into normalized first.
+    std::string normalized;
+    const char* text = source;
+    int length = bufferLength;
+    if (bufferLength > 0 && !source)
+        return DATAN_ERR_ARG;
+    if (bufferLength <= 0) {
         if (!source || !*source)
             return DATAN_ERR_WIO_OPEN;
         const char* dot = std::strrchr(source, '.');
         const char* sep = std::strrchr(source, '\\');
         SetOriginalExt(dot && (!sep || dot > sep) ? dot : "");
-        const int read = readNormalized(source, english, &text);
+        const int read = readNormalized(source, english, &normalized);
         if (read == DATAN_ERR_WIO_OPEN)
             return DATAN_ERR_WIO_OPEN;
         if (read != 0)
             return 0;
+        text = normalized.data();
+        length = int(normalized.size());
     }
     if (m)
-        m->Display(256, DATAN_MSG_SEGMENTING, int(text.size()));
+        m->Display(256, DATAN_MSG_SEGMENTING, length);
     std::unique_ptr<CSegMgrBase> seg = makeSegmenter(english, option);
-    seg->SegmentText(text.c_str(), int(text.size()), 1);
+    // A document made from the text takes it as source and note: room for
+    // the rows is made on a second thread while the segmenter runs, and the
+    // fresh pages of those two stores are cleared there rather than under
+    // the rows' copies. The model is left to that thread until it is joined.
+    std::thread readying;
+    if (side == 0 && position < 1) {
+        CdataNSentList* list = m_pModel->GetList();
+        try {
+            // Rows of 16 bytes on the average at the least: room that the
+            // texts do not take costs no memory, only address space.
+            readying = std::thread([list, length] {
+                if (list->Reserve(length / 16 + 1, length, 0, length) == DATAN_OK)
+                    for (int store : {CdataNSentList::SRC_TEXT, CdataNSentList::NOTE})
+                        list->GetStore(store)->TouchGap();
+            });
+        } catch (const std::system_error&) {
+            // Without a thread the stores grow as the rows come.
+        }
+    }
+    seg->SegmentText(text, length, 1);
+    if (readying.joinable())
+        readying.join();
     const std::vector<const CSegPos*> pieces = sentenceSegments(*seg);
     const int segments = int(pieces.size());
 
@@ -543,12 +617,12 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
         if (sentence < 1)
             sentence = 1;
         const int start = sentence;
-        rc = ImportTranslations(text.c_str(), int(text.size()), english, seg.get(), &sentence);
+        rc = ImportTranslations(text, length, english, seg.get(), &sentence);
         sentences = sentence - start;
     } else {
         // A sentence and the gap before it at most, each text stored as its
         // source and its note.
-        m_pModel->ReserveRows(2 * segments + 1, int64_t(text.size()), 0, int64_t(text.size()));
+        m_pModel->ReserveRows(2 * segments + 1, int64_t(length), 0, int64_t(length));
         int end = 0;
         bool endedSentence = false;
         // Reused by every segment.
@@ -557,7 +631,7 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
         for (int i = 0; i < segments; ++i) {
             const CSegPos& s = *pieces[size_t(i)];
             if (s.offset > end) {
-                gap.assign(text, size_t(end), size_t(s.offset - end));
+                gap.assign(text + end, size_t(s.offset - end));
                 stripMarkupEscapes(&gap);
                 if (!(english && endedSentence && isSmallBlankGap(gap))) {
                     rc = queue.add(gap.c_str(), gap.c_str(), DATAN_ST_UNNUMBERED, 0, gap.c_str());
@@ -566,17 +640,15 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
                 }
             }
             const WORD kind = segmentKind(s);
-            const char* at = text.data() + s.offset;
-            if (!(s.flags & 0x8000) && keepsItsBytes(at, size_t(s.length))) {
-                // Stored from the text itself, ended for the while by a NUL.
-                char* end = text.data() + s.offset + s.length;
-                const char after = *end;
-                *end = '\0';
-                rc = queue.add(at, nullptr, 0, kind, at);
-                *end = after;
+            const char* at = text + s.offset;
+            // A piece stored where it lies ends at a NUL within it, as a
+            // NUL-ended copy of it would.
+            size_t upToNul = 0;
+            if (!(s.flags & 0x8000) && keepsItsBytes(at, size_t(s.length), &upToNul)) {
+                rc = queue.addText(at, int(upToNul), kind);
                 endedSentence = s.length > 0 && endsSentence(at[s.length - 1]);
             } else {
-                piece.assign(text, size_t(s.offset), size_t(s.length));
+                piece.assign(at, size_t(s.length));
                 stripMarkupEscapes(&piece);
                 const bool copied = stripBracketEscapes(&piece, (s.flags & 0x8000) != 0) == 1;
                 rc = copied ? queue.add(piece.c_str(), piece.c_str(), ST_PAIR_TRANSLATED, kind, piece.c_str())
@@ -595,8 +667,8 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
         // The rows before a failure stay, as when each went in by itself.
         if (const int flushed = queue.flush(); rc >= 0 && flushed < 0)
             rc = flushed;
-        if (rc >= 0 && end < int(text.size())) {
-            const std::string tail = text.substr(size_t(end));
+        if (rc >= 0 && end < length) {
+            const std::string tail(text + end, size_t(length - end));
             rc = insertRow(&row, tail.c_str(), tail.c_str(), DATAN_ST_UNNUMBERED | DATAN_ST_TRANSLATED, 0,
                            tail.c_str());
         }

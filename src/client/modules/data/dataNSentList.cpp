@@ -135,7 +135,7 @@ bool sameRun(const char* text, const WORD* attrs, WORD runBits)
 }
 
 // The bytes from t on that go on with a computed run of words and their
-// single blanks, sixteen at a time; n bytes and a NUL lie from t. The rest is
+// single blanks, sixteen at a time; n bytes lie from t. The rest is
 // left to the byte-by-byte loop (all of it without SSE2).
 int wordsAhead(const unsigned char* t, int n)
 {
@@ -264,7 +264,9 @@ int encodeComputed(const char* text, int n, std::vector<WORD>& encoded)
             auto single = [&](int k) { return datan::charClass(t[k]) == SJIS_CLASS_SINGLE; };
             int j = i + 1;
             j += wordsAhead(t + j, n - j);
-            while (j < n && (single(j) | ((t[j] == ' ') & (j + 1 < n) & single(j + 1))))
+            // The byte after a blank is read only inside the text: a text
+            // may be a view into a larger one, or end its buffer.
+            while (j < n && (single(j) | ((t[j] == ' ') & (j + 1 < n) & single(std::min(j + 1, n - 1)))))
                 ++j;
             emit(shown, unsigned(j - i));
             afterHyphen = t[j - 1] == '-';
@@ -842,6 +844,20 @@ int CdataNElement::Reserve(int records, int64_t units)
     return DATAN_OK;
 }
 
+void CdataNElement::TouchGap()
+{
+    if (!m_pOffsets)
+        return;
+    // The gap's bytes hold nothing: any value will do.
+    volatile char* gap = m_pData + size_t(offAt(m_nGap)) * m_nUnit;
+    const size_t bytes = size_t(GetGapUnits()) * m_nUnit;
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    for (size_t at = 0; at < bytes; at += page)
+        gap[at] = 0;
+    if (bytes)
+        gap[bytes - 1] = 0;
+}
+
 int CdataNElement::ensureRoom(int records, int64_t units)
 {
     if (slack() <= records) {
@@ -877,23 +893,86 @@ int CdataNElement::Append(int after, const void* data, const int* lengths, int r
     }
     if (units > 0 && !data)
         return DATAN_ERR_ARG;
+    char* to = nullptr;
+    if (int rc = openGap(after, records, units, &to))
+        return rc;
+    if (units > 0)
+        std::memcpy(to, data, size_t(units) * m_nUnit);
+    takeRecords(lengths, records);
+    return DATAN_OK;
+}
+
+int CdataNElement::AppendTexts(int after, const char* const* texts, const int* lengths, int records)
+{
+    if (!m_pData || m_nUnit != 1 || records < 0 || (records > 0 && (!texts || !lengths)))
+        return DATAN_ERR_ARG;
+    int64_t units = 0;
+    for (int k = 0; k < records; ++k) {
+        if (lengths[k] < 1 || (lengths[k] > 1 && !texts[k]))
+            return DATAN_ERR_ARG;
+        units += lengths[k];
+    }
+    char* to = nullptr;
+    if (int rc = openGap(after, records, units, &to))
+        return rc;
+    for (int k = 0; k < records; ++k) {
+        const size_t bytes = size_t(lengths[k]) - 1;
+        if (bytes > 0)
+            std::memcpy(to, texts[k], bytes);
+        to[bytes] = '\0';
+        to += bytes + 1;
+    }
+    takeRecords(lengths, records);
+    return DATAN_OK;
+}
+
+int CdataNElement::AppendCopies(int after, const CdataNElement& other, int first, int records)
+{
+    if (!m_pData || !other.m_pData || other.m_nUnit != m_nUnit || records < 0 || first < 1
+        || first + records - 1 > other.m_nCount)
+        return DATAN_ERR_ARG;
+    const int last = first + records - 1;
+    // Only the records on one side of the other store's gap lie end to end.
+    if (records > 0 && first <= other.m_nGap && last > other.m_nGap)
+        return DATAN_ERR_ARG;
+    const int64_t units = records ? int64_t(other.end(last)) - other.start(first) : 0;
+    char* to = nullptr;
+    if (int rc = openGap(after, records, units, &to))
+        return rc;
+    if (units > 0)
+        std::memcpy(to, other.m_pData + size_t(other.start(first)) * m_nUnit, size_t(units) * m_nUnit);
+    int at = offAt(m_nGap);
+    for (int k = 0; k < records; ++k) {
+        at += other.end(first + k) - other.start(first + k);
+        m_pOffsets[m_nGap + 1 + k] = at;
+    }
+    m_nCount += records;
+    m_nGap += records;
+    return DATAN_OK;
+}
+
+int CdataNElement::openGap(int after, int records, int64_t units, char** to)
+{
     after = std::clamp(after, 0, m_nCount);
     int rc = ensureRoom(records, units);
     if (rc != DATAN_OK)
         return rc;
     moveGap(after);
-    int at = offAt(m_nGap);
-    if (units > 0)
-        std::memcpy(m_pData + size_t(at) * m_nUnit, data, size_t(units) * m_nUnit);
+    *to = m_pData + size_t(offAt(m_nGap)) * m_nUnit;
+    return DATAN_OK;
+}
+
+void CdataNElement::takeRecords(const int* lengths, int records)
+{
     // The new records' ends take free slots of the table; the offsets behind
     // the gap keep their slots and values.
+    int at = offAt(m_nGap);
     for (int k = 0; k < records; ++k) {
         at += lengths[k];
         m_pOffsets[m_nGap + 1 + k] = at;
     }
     m_nCount += records;
     m_nGap += records;
-    return DATAN_OK;
 }
 
 int CdataNElement::Delete(int i)
@@ -937,6 +1016,15 @@ int CdataNElement::Replace(int i, const void* data, int length)
 
 // Bytes of a unit of each store: texts and notes are bytes, attribute words and phrase tables words.
 constexpr int kStoreUnit[CdataNSentList::STORE_COUNT] = {1, 1, 2, 2, 1, 2, 2};
+
+namespace {
+
+bool isTextStore(int store)
+{
+    return store == CdataNSentList::NOTE || store == CdataNSentList::SRC_TEXT || store == CdataNSentList::TRN_TEXT;
+}
+
+}  // namespace
 
 int CdataNSentList::Init(WORD sizeFlag)
 {
@@ -1282,7 +1370,20 @@ void CdataNSentList::Batch::Clear()
     for (int s = 0; s < STORE_COUNT; ++s) {
         m_units[s].clear();
         m_lengths[s].clear();
+        m_from[s].clear();
     }
+    m_notesAreSources = true;
+    m_hasViews = false;
+}
+
+void CdataNSentList::Batch::keepNotes()
+{
+    if (!m_notesAreSources)
+        return;
+    m_units[NOTE] = m_units[SRC_TEXT];
+    m_lengths[NOTE] = m_lengths[SRC_TEXT];
+    m_from[NOTE] = m_from[SRC_TEXT];
+    m_notesAreSources = false;
 }
 
 int CdataNSentList::AddComputedRow(Batch& batch, WORD flags, WORD kind, int infoOffset, const char* note,
@@ -1298,26 +1399,94 @@ int CdataNSentList::AddComputedRow(Batch& batch, WORD flags, WORD kind, int info
 
 void CdataNSentList::addRecords(Batch& batch, const DdataNRow& row, const void* const* data, const int* length)
 {
+    batch.keepNotes();
     for (int s = 0; s < STORE_COUNT; ++s) {
         const char* from = static_cast<const char*>(data[s]);
         batch.m_units[s].insert(batch.m_units[s].end(), from, from + size_t(length[s]) * kStoreUnit[s]);
         batch.m_lengths[s].push_back(length[s]);
+        if (isTextStore(s) && batch.m_hasViews)
+            batch.m_from[s].push_back(nullptr);
     }
     batch.m_rows.push_back(row);
+}
+
+int CdataNSentList::AddComputedText(Batch& batch, WORD flags, WORD kind, int infoOffset, const char* note,
+                                    int noteLength, const char* srcText, int srcLength, const char* trnText,
+                                    int trnLength, DWORD maskLow, DWORD maskHigh)
+{
+    if (!m_pHeader || noteLength < 0 || srcLength < 0 || trnLength < 0)
+        return DATAN_ERR_ARG;
+    const char* texts[STORE_COUNT] = {};
+    int n[STORE_COUNT] = {};
+    texts[NOTE] = note, texts[SRC_TEXT] = srcText, texts[TRN_TEXT] = trnText;
+    n[NOTE] = note ? noteLength : 0, n[SRC_TEXT] = srcText ? srcLength : 0, n[TRN_TEXT] = trnText ? trnLength : 0;
+    // The words of an empty text, as encodeComputed makes them.
+    static const WORD emptyWords[2] = {ATTR_RUNS, DATAN_AT_TERMINATOR};
+    const WORD* words[2];
+    int count[2];
+    for (int side = 0; side < 2; ++side) {
+        const int text = side ? TRN_TEXT : SRC_TEXT;
+        if (n[text] == 0) {
+            words[side] = emptyWords;
+            count[side] = 2;
+        } else if ((count[side] = encodeComputed(texts[text], n[text], m_encoded[side])) < 0) {
+            return DATAN_NOT_PLAIN;
+        } else {
+            words[side] = m_encoded[side].data();
+        }
+    }
+    if (n[NOTE] != n[SRC_TEXT] || (n[NOTE] && texts[NOTE] != texts[SRC_TEXT]))
+        batch.keepNotes();
+    if (!batch.m_hasViews) {
+        // The rows so far are the batch's own copies.
+        for (int s : {NOTE, SRC_TEXT, TRN_TEXT})
+            batch.m_from[s].assign(batch.m_rows.size(), nullptr);
+        batch.m_hasViews = true;
+    }
+    for (int s : {NOTE, SRC_TEXT, TRN_TEXT}) {
+        if (s == NOTE && batch.m_notesAreSources)
+            continue;
+        batch.m_lengths[s].push_back(n[s] + 1);
+        batch.m_from[s].push_back(n[s] ? texts[s] : "");
+    }
+    for (int side = 0; side < 2; ++side) {
+        const int attrs = side ? TRN_ATTR : SRC_ATTR;
+        std::vector<char>& units = batch.m_units[attrs];
+        const size_t at = units.size(), bytes = size_t(count[side]) * sizeof(WORD);
+        units.resize(at + bytes);
+        std::memcpy(units.data() + at, words[side], bytes);
+        batch.m_lengths[attrs].push_back(count[side]);
+        // An empty phrase table: its count word.
+        batch.m_units[attrs + 1].push_back(0);
+        batch.m_units[attrs + 1].push_back(0);
+        batch.m_lengths[attrs + 1].push_back(1);
+    }
+    batch.m_rows.push_back(makeRow(flags, kind, infoOffset, maskLow, maskHigh));
+    return DATAN_OK;
 }
 
 int CdataNSentList::AppendRows(int key, int mode, Batch& batch)
 {
     if (!m_pHeader)
         return DATAN_ERR_ARG;
-    const void* data[STORE_COUNT];
-    const int* lengths[STORE_COUNT];
-    for (int s = 0; s < STORE_COUNT; ++s) {
-        data[s] = batch.m_units[s].data();
-        lengths[s] = batch.m_lengths[s].data();
-    }
     const int r = std::clamp(m_pHeader->FindRow(key, mode), 0, m_pHeader->GetCount());
-    const int rc = appendRecords(r, batch.m_rows.data(), batch.GetCount(), data, lengths);
+    const int count = batch.GetCount();
+    const int rc = appendWith(r, batch.m_rows.data(), count, [&](int s) {
+        if (s == NOTE && batch.m_notesAreSources)
+            return m_pStores[NOTE]->AppendCopies(r, *m_pStores[SRC_TEXT], r + 1, count);
+        if (!isTextStore(s) || !batch.m_hasViews)
+            return m_pStores[s]->Append(r, batch.m_units[s].data(), batch.m_lengths[s].data(), count);
+        // The batch's own copies lie in their records' order.
+        std::vector<const char*>& texts = batch.m_texts;
+        texts.assign(batch.m_from[s].begin(), batch.m_from[s].end());
+        const char* own = batch.m_units[s].data();
+        for (int k = 0; k < count; ++k)
+            if (!texts[size_t(k)]) {
+                texts[size_t(k)] = own;
+                own += batch.m_lengths[s][size_t(k)];
+            }
+        return m_pStores[s]->AppendTexts(r, texts.data(), batch.m_lengths[s].data(), count);
+    });
     if (rc >= 0)
         batch.Clear();
     return rc;
@@ -1402,14 +1571,20 @@ int CdataNSentList::insertRecords(int r, WORD flags, WORD kind, int infoOffset, 
 int CdataNSentList::appendRecords(int r, const DdataNRow* rows, int count, const void* const* data,
                                   const int* const* lengths)
 {
+    return appendWith(r, rows, count,
+                      [&](int store) { return m_pStores[store]->Append(r, data[store], lengths[store], count); });
+}
+
+template <typename Fill>
+int CdataNSentList::appendWith(int r, const DdataNRow* rows, int count, Fill fill)
+{
     int rc = m_pHeader->InsertRows(r, rows, count);
     if (rc < 0)
         return rc;
     int done = 0;  // stores that took their records, in insertion order
     static const int order[STORE_COUNT] = {SRC_TEXT, SRC_ATTR, SRC_PHRASE, TRN_TEXT, TRN_ATTR, TRN_PHRASE, NOTE};
     for (; done < STORE_COUNT; ++done) {
-        int s = order[done];
-        rc = m_pStores[s]->Append(r, data[s], lengths[s], count);
+        rc = fill(order[done]);
         if (rc != DATAN_OK)
             break;
     }

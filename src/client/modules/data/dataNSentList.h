@@ -97,10 +97,21 @@ public:
     // Insert of records records in their order after record after: data holds
     // their units end to end, lengths their lengths. Nothing changes on a failure.
     int Append(int after, const void* data, const int* lengths, int records);
+    // Append of records records of a store of bytes, each of lengths[k]
+    // bytes: the lengths[k] - 1 bytes at texts[k] and a NUL, so that the
+    // texts need no terminator of their own. Nothing changes on a failure.
+    int AppendTexts(int after, const char* const* texts, const int* lengths, int records);
+    // Append of records records of other (a store of the same unit), its
+    // records first.. on, in one copy: they must lie on one side of its gap.
+    int AppendCopies(int after, const CdataNElement& other, int first, int records);
     int Delete(int i);
     int Replace(int i, const void* data, int length);
     // Room at the gap for records more records of units units in all.
     int Reserve(int records, int64_t units);
+    // Writes to every page of the gap, so that records written there later
+    // take no page faults: the kernel's clearing of fresh pages then falls
+    // where the caller chooses, such as on a thread of its own.
+    void TouchGap();
     int Reset(int full);
     void Free();
 
@@ -117,6 +128,11 @@ private:
     // Room at the gap for records more records of units units in all.
     int ensureRoom(int records, int64_t units);
     int grow(int m);
+    // Room at the gap, moved behind record after, for records more records
+    // of units units in all; *to is where their units go before takeRecords.
+    int openGap(int after, int records, int64_t units, char** to);
+    // The records of the given lengths written at the gap become records.
+    void takeRecords(const int* lengths, int records);
     int start(int i) const { return i <= m_nGap ? offAt(i - 1) : offAt(i); }
     int end(int i) const { return i <= m_nGap ? offAt(i) : offAt(i + 1); }
     int slack() const { return m_nOffsetCapacity - (m_nCount + 2); }
@@ -156,6 +172,16 @@ public:
         std::vector<DdataNRow> m_rows;
         std::vector<char> m_units[STORE_COUNT];
         std::vector<int> m_lengths[STORE_COUNT];
+        // Once a row points into the caller's text (see AddComputedText), a
+        // text store's record lies at its m_from pointer without its NUL, or
+        // where that is null, whole and next in m_units.
+        std::vector<const char*> m_from[STORE_COUNT];
+        bool m_hasViews = false;
+        std::vector<const char*> m_texts;  // AppendRows' scratch
+        // While every row's note is its source text, the notes are not kept:
+        // the note store copies the source store's new records.
+        bool m_notesAreSources = true;
+        void keepNotes();
     };
 
     CdataNSentList() = default;
@@ -187,6 +213,13 @@ public:
     // instead; DATAN_NOT_PLAIN (and nothing added) where it would refuse.
     int AddComputedRow(Batch& batch, WORD flags, WORD kind, int infoOffset, const char* note, const char* srcText,
                        const char* trnText, DWORD maskLow, DWORD maskHigh);
+    // AddComputedRow of texts given by their byte counts (a null text is
+    // empty), with the same records where no NUL lies within the counts. The
+    // batch keeps pointers to the texts, not copies: they must stay as they
+    // are until AppendRows, which copies them straight into their stores.
+    int AddComputedText(Batch& batch, WORD flags, WORD kind, int infoOffset, const char* note, int noteLength,
+                        const char* srcText, int srcLength, const char* trnText, int trnLength, DWORD maskLow,
+                        DWORD maskHigh);
     // Inserts the batch's rows in their order after the row (key, mode)
     // names, with the same records as inserting them one by one, and empties
     // the batch; the new row count. On a failure no row is inserted and the
@@ -253,6 +286,10 @@ private:
     // end to end and lengths[store] their lengths.
     int appendRecords(int after, const DdataNRow* rows, int count, const void* const* data,
                       const int* const* lengths);
+    // Inserts count rows after row after, fill(store) giving each store its
+    // records in turn; a failure takes back what the others took.
+    template <typename Fill>
+    int appendWith(int after, const DdataNRow* rows, int count, Fill fill);
     // A row's records by store from its given attribute words and phrase
     // tables (see InsertRow); pointing into m_encoded until the next call.
     int givenRecords(const char* note, const char* srcText, const WORD* srcAttrs, const short* srcPhrases,

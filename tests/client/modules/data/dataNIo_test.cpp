@@ -2,11 +2,15 @@
 // plain lines, analysed text, pair blocks, two-line pairs, CSV, one side as
 // running text and all pairs as blocks or CSV.
 #include "dataNModelFixture.h"
+#include "sentListRecords.h"
 #include "testFiles.h"
 
 #include "platform/codepage.h"
 
 #include <QTemporaryDir>
+
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -46,6 +50,47 @@ TEST_F(TextIoTest, PlainLinesGiveALineBreakRowBeforeEachSentence)
     make();
     EXPECT_EQ(io()->ImportText(5, "A\r\n\nB", 0, 1, 0), 5);
     EXPECT_EQ(rows(), std::vector<std::string>({LB, "0003||A", LB, LB, "0003||B"}));
+}
+
+// Lines go into the model by the batch with the records of inserting each
+// row by itself, a line-break row before each line: English and Japanese
+// lines, empty lines, CRLF, a line with half-width kana (the edit buffer's
+// road) and more lines than one batch holds, into either side.
+TEST_F(TextIoTest, PlainLinesGiveTheRecordsOfRowByRowInserts)
+{
+    std::string many;
+    for (int i = 0; i < 600; ++i)
+        many += "Line " + std::to_string(i) + (i % 7 ? "\n" : "\n\n");
+    const std::string texts[] = {"One.\r\nTwo  words\n\nLast", "\x82\xa0\x82\xa2\n\x81\x40x\n",
+                                 "a\nKana \xb1 b\nc", many};
+    for (int side = 0; side < 2; ++side)
+        for (const std::string& text : texts) {
+            make();
+            CdataNBase& imported = *model;
+            ASSERT_GE(io()->ImportText(int(text.size()), text.c_str(), 0, side, 0), 0);
+            CdataNBase expected;
+            const std::string work = QDir::tempPath().toStdString() + "/";
+            ASSERT_EQ(expected.Init(&pane, 0x0100, "/sys/", work.c_str(), ++s_number), 0);
+            if (expected.IsEmptyDocument() && expected.GetRowCount() == 1) {
+                ASSERT_GE(expected.DeleteSentence(1, 0), 0);
+            }
+            int row = 0;
+            for (size_t at = 0; at < text.size();) {
+                size_t end = text.find('\n', at);
+                std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+                at = end == std::string::npos ? text.size() : end + 1;
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                ASSERT_GE(expected.InsertSentence(row++, "\n", "\n", DATAN_ST_UNNUMBERED, 0, 0, nullptr, 1, 0, 0), 0);
+                if (line.empty())
+                    continue;
+                ASSERT_GE(expected.InsertSentence(row++, side ? nullptr : line.c_str(), side ? line.c_str() : nullptr,
+                                                  side ? DATAN_ST_TRANSLATED | DATAN_ST_TRLOCK : 0, 0, 0, nullptr, 1,
+                                                  0, 0),
+                          0);
+            }
+            expectSameRows(*expected.GetList(), *imported.GetList());
+        }
 }
 
 TEST_F(TextIoTest, LinesLongerThanTheReadBufferArriveWhole)
@@ -102,6 +147,79 @@ TEST_F(TextIoTest, AnalysedSentencesKeepTheirOrderAcrossBatchesAndBufferedRows)
     EXPECT_NE(text(301, 0), pieces[300]);
     EXPECT_NE(text(301, 0).find("300"), std::string::npos) << text(301, 0);
     EXPECT_EQ(model->GetSentenceCount(), 700);
+}
+
+// A text in memory is cut and stored where it lies, in a buffer with no NUL
+// after it; each row (flags, kind, source, translation, note and the
+// source's attribute words) is the one the import made from NUL-ended copies
+// of its pieces: markup and bracket escapes, a piece cut at a NUL of a
+// damaged text, half-width kana through the edit buffer, gaps of blanks and
+// line feeds, a tail without an end, and Japanese into a JE document.
+TEST_F(TextIoTest, AnalysedTextInMemoryGivesTheRowsOfItsCopiedPieces)
+{
+    const struct {
+        bool ej;
+        std::string text;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {true, "One sentence.  Two sentence.\nThree 123.\n12, 34. Last words",
+         {
+             "0000|0|One sentence.||One sentence.|801 801 801 4801 801 801 801 801 801 801 801 801 801 5800 ",
+             "0000|0|Two sentence.||Two sentence.|801 801 801 4801 801 801 801 801 801 801 801 801 801 5800 ",
+             "0008|0|\n|\n|\n|4001 5800 ",
+             "0000|0|Three 123.||Three 123.|801 801 801 801 801 4801 801 801 801 801 5800 ",
+             "0008|0|\n|\n|\n|4001 5800 ",
+             "0003|0|12, 34.|12, 34.|12, 34.|801 801 801 4801 801 801 801 5800 ",
+             "0000|0|Last words||Last words|801 801 801 801 4801 801 801 801 801 801 5800 "
+         }},
+        {true, "A \\| b. \\[x\\] c. 1 \\[2\\].",
+         {
+             "0000|1|A||A|801 5800 ",
+             "0008|0|  |  |  |4001 4001 5800 ",
+             "0000|0|b.||b.|801 801 5800 ",
+             "0000|0|\\[x\\] c.||\\[x\\] c.|801 801 801 801 801 4801 801 801 5800 ",
+             "0003|0|1 2.|1 2.|1 2.|801 4801 801 801 5800 "
+         }},
+        {true, std::string("First.\0hidden. Second.", 23),
+         {
+             "0000|0|First.||First.|801 801 801 801 801 801 5800 ",
+             "0000|0|Second.||Second.|801 801 801 801 801 801 801 5800 "
+         }},
+        {true, "Kana \xb1 here. Next one. \n\n",
+         {
+             "0000|0|Kana \x83" "A here.||Kana \xB1 here."
+             "|801 801 801 801 4801 1801 2801 4801 801 801 801 801 801 5800 ",
+             "0000|0|Next one.||Next one.|801 801 801 801 4801 801 801 801 801 5800 ",
+             "0009|0| \n\n| \n\n| \n\n|4001 4001 4001 5800 "
+         }},
+        {false, "\x82\xa0\x82\xa2\x81\x42\x82\xa4\x81\x42\n\x81\x40\x82\xa6\x81\x42",
+         {
+             "0000|0|\x82\xA0\x82\xA2\x81" "B||\x82\xA0\x82\xA2\x81" "B|1801 2801 1801 2801 1801 2801 5800 ",
+             "0000|0|\x82\xA4\x81" "B||\x82\xA4\x81" "B|1801 2801 1801 2801 5800 ",
+             "0008|0|\n\x81@|\n\x81@|\n\x81@|4001 1001 2001 5800 ",
+             "0000|0|\x82\xA6\x81" "B||\x82\xA6\x81" "B|1801 2801 1801 2801 5800 "
+         }},
+    };
+    for (const auto& c : cases) {
+        make(c.ej ? 0x0100 : 0);
+        const std::unique_ptr<char[]> exact(new char[c.text.size()]);
+        std::memcpy(exact.get(), c.text.data(), c.text.size());
+        ASSERT_GE(io()->ImportAnalyzedText(int(c.text.size()), exact.get(), 0, 0, 0, 0), 0);
+        std::vector<std::string> got;
+        for (int r = 1; r <= model->GetRowCount(); ++r) {
+            char head[16];
+            std::snprintf(head, sizeof head, "%04x|%d|", model->GetFlags(r, 0), model->GetKind(r, 0));
+            std::string row = head + rowText(r, 0) + "|" + rowText(r, 1) + "|" + model->GetNote(r, 0) + "|";
+            const WORD* attrs = model->GetList()->GetAttrs(r, 0, 0);
+            for (size_t i = 0; i <= rowText(r, 0).size(); ++i) {
+                char word[8];
+                std::snprintf(word, sizeof word, "%x ", attrs[i]);
+                row += word;
+            }
+            got.push_back(row);
+        }
+        EXPECT_EQ(got, c.rows) << c.text;
+    }
 }
 
 TEST_F(TextIoTest, AnalysedTranslationsFillTheSentencesInOrder)

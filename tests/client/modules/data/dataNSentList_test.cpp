@@ -1,11 +1,14 @@
 // Row index, gap-buffer stores and the seven-store sentence list.
 #include "client/modules/data/dataNSentList.h"
+#include "sentListRecords.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -520,37 +523,6 @@ TEST(CdataNSentList, RefusedReservationLeavesTheListUsable)
     EXPECT_STREQ(list.GetText(2, 0, 0), "next");
 }
 
-namespace {
-
-// Every store's records, byte for byte, and every row's fields agree.
-void expectSameRows(CdataNSentList& a, CdataNSentList& b)
-{
-    ASSERT_EQ(a.GetRowCount(), b.GetRowCount());
-    EXPECT_EQ(a.GetNumbered(), b.GetNumbered());
-    static const int unit[CdataNSentList::STORE_COUNT] = {1, 1, 2, 2, 1, 2, 2};
-    for (int s = 0; s < CdataNSentList::STORE_COUNT; ++s) {
-        CdataNElement& x = *a.GetStore(s);
-        CdataNElement& y = *b.GetStore(s);
-        ASSERT_EQ(x.GetCount(), a.GetRowCount()) << s;
-        ASSERT_EQ(y.GetCount(), a.GetRowCount()) << s;
-        for (int r = 1; r <= x.GetCount(); ++r) {
-            ASSERT_EQ(x.GetLength(r), y.GetLength(r)) << s << " " << r;
-            EXPECT_EQ(std::memcmp(x.At(r), y.At(r), size_t(x.GetLength(r)) * unit[s]), 0) << s << " " << r;
-        }
-    }
-    for (int r = 1; r <= a.GetRowCount(); ++r) {
-        const DdataNRow& x = *a.GetHeader()->Row(r);
-        const DdataNRow& y = *b.GetHeader()->Row(r);
-        EXPECT_EQ(x.flags, y.flags) << r;
-        EXPECT_EQ(x.kind, y.kind) << r;
-        EXPECT_EQ(x.infoOffset, y.infoOffset) << r;
-        EXPECT_EQ(x.mask, y.mask) << r;
-        EXPECT_EQ(a.GetHeader()->GetNumber(r), b.GetHeader()->GetNumber(r)) << r;
-    }
-}
-
-}  // namespace
-
 // Rows appended in batches, between rows already on both sides of the gap,
 // give the same records as inserting each row by itself: English and
 // Shift-JIS texts, empty sides, unnumbered rows and batches larger than the
@@ -630,6 +602,106 @@ TEST(CdataNSentList, BatchedHiddenRowsMatchRowByRowInserts)
     ASSERT_EQ(batch.GetCount(), int(std::size(cases)));
     ASSERT_EQ(bulk.AppendRows(1, 0, batch), one.GetRowCount());
     expectSameRows(one, bulk);
+}
+
+// Rows added as pieces of one text, which has no NUL between them or after
+// the last, give the records of NUL-ended copies inserted one by one: words,
+// double-byte characters, white stretches, an empty piece, a piece that ends
+// the text; notes that are their sources throughout, from the start other
+// texts, or other from some row on; rows the batch copies in between. A
+// piece the edit buffer must normalise, or a negative length, adds nothing.
+TEST(CdataNSentList, RowsAddedAsPiecesOfATextMatchRowByRowInserts)
+{
+    const std::string pieces[] = {"A sentence.", "", "\x82\xa0\x82\xa2\x81\x42", "  a  b ", "word-\n next",
+                                  std::string(300, 'x') + " y", "\x81\x40\x82\xa0 z", "12, 34."};
+    const size_t count = sizeof pieces / sizeof pieces[0];
+    std::vector<size_t> at{0};
+    for (const std::string& p : pieces)
+        at.push_back(at.back() + p.size());
+    const std::unique_ptr<char[]> text(new char[at.back()]);
+    for (size_t i = 0; i < count; ++i)
+        std::memcpy(text.get() + at[i], pieces[i].data(), pieces[i].size());
+    auto piece = [&](size_t i) { return text.get() + at[i % count]; };
+    auto length = [&](size_t i) { return int(pieces[i % count].size()); };
+
+    const struct {
+        size_t otherNotesFrom;  // the first row whose note is the next piece
+        size_t copiedEvery;     // every so many rows, the first among them, one the batch copies (0 none)
+    } cases[] = {{SIZE_MAX, 0}, {0, 0}, {11, 0}, {SIZE_MAX, 5}, {0, 5}};
+    for (const auto& c : cases) {
+        CdataNSentList one, bulk;
+        for (CdataNSentList* list : {&one, &bulk}) {
+            ASSERT_EQ(list->Init(1), 0);
+            for (int i = 0; i < 4; ++i)
+                ASSERT_GT(list->InsertComputedRow(i, 0, 0, 0, -1, "around", "around", nullptr, 0, 0), 0);
+        }
+        CdataNSentList::Batch batch;
+        for (size_t i = 0; i < 3 * count; ++i) {
+            const size_t n = i >= c.otherNotesFrom ? i + 1 : i;
+            const std::string src = pieces[i % count], note = pieces[n % count];
+            const bool translated = i % 4 == 1;
+            const WORD flags = i % 3 == 0 ? U : 0;
+            ASSERT_GT(one.InsertComputedRow(2 + int(i), 0, flags, WORD(i), int(i), note.c_str(), src.c_str(),
+                                            translated ? src.c_str() : nullptr, DWORD(i), 0),
+                      0);
+            if (c.copiedEvery && i % c.copiedEvery == 0)
+                ASSERT_EQ(bulk.AddComputedRow(batch, flags, WORD(i), int(i), note.c_str(), src.c_str(),
+                                              translated ? src.c_str() : nullptr, DWORD(i), 0),
+                          0);
+            else
+                ASSERT_EQ(bulk.AddComputedText(batch, flags, WORD(i), int(i), piece(n), length(n), piece(i),
+                                               length(i), translated ? piece(i) : nullptr, length(i), DWORD(i), 0),
+                          0);
+        }
+        EXPECT_EQ(bulk.AddComputedText(batch, 0, 0, -1, nullptr, 0, "a\xb1", 2, nullptr, 0, 0, 0), DATAN_NOT_PLAIN);
+        EXPECT_EQ(bulk.AddComputedText(batch, 0, 0, -1, nullptr, 0, "a", -1, nullptr, 0, 0, 0), DATAN_ERR_ARG);
+        ASSERT_EQ(batch.GetCount(), int(3 * count));
+        ASSERT_EQ(bulk.AppendRows(2, 0, batch), one.GetRowCount());
+        expectSameRows(one, bulk);
+    }
+}
+
+// Texts appended by the store end each in a NUL of its own; a record
+// without room for its NUL, or a missing text of some length, is refused
+// and leaves the store's records as they were.
+TEST(CdataNElement, AppendedTextsGetTheirTerminators)
+{
+    CdataNElement e;
+    ASSERT_EQ(e.Init(1, 10, 1024), 0);
+    const char* texts[] = {"abc", "", "de"};
+    const int lengths[] = {3, 1, 3};
+    ASSERT_EQ(e.AppendTexts(0, texts, lengths, 3), 0);
+    const int bad[][3] = {{3, 0, 3}, {3, 2, 3}};
+    const char* missing[] = {"abc", nullptr, "de"};
+    EXPECT_EQ(e.AppendTexts(1, texts, bad[0], 3), DATAN_ERR_ARG);
+    EXPECT_EQ(e.AppendTexts(1, missing, bad[1], 3), DATAN_ERR_ARG);
+    const std::string want[] = {std::string("ab\0", 3), std::string("\0", 1), std::string("de\0", 3)};
+    ASSERT_EQ(e.GetCount(), 3);
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_EQ(std::string(static_cast<char*>(e.At(r)), size_t(e.GetLength(r))), want[r - 1]);
+}
+
+// Another store's records on one side of its gap are copied whole; a run
+// of them across that gap, or past its last record, is refused and changes
+// nothing.
+TEST(CdataNElement, CopiesAnotherStoresRecordsFromOneSideOfItsGap)
+{
+    CdataNElement from, to;
+    ASSERT_EQ(from.Init(1, 10, 1024), 0);
+    ASSERT_EQ(to.Init(1, 10, 1024), 0);
+    const char* texts[] = {"a", "bc", "", "def"};
+    const int lengths[] = {2, 3, 1, 4};
+    ASSERT_EQ(from.AppendTexts(0, texts, lengths, 4), 0);
+    ASSERT_EQ(from.Delete(2), 0);  // the gap lies after record 1 now: a, "", def
+    ASSERT_EQ(to.AppendTexts(0, texts, lengths, 1), 0);
+    EXPECT_EQ(to.AppendCopies(1, from, 1, 2), DATAN_ERR_ARG);
+    EXPECT_EQ(to.AppendCopies(1, from, 2, 3), DATAN_ERR_ARG);
+    ASSERT_EQ(to.GetCount(), 1);
+    ASSERT_EQ(to.AppendCopies(0, from, 2, 2), 0);
+    const std::string want[] = {std::string("\0", 1), std::string("def\0", 4), std::string("a\0", 2)};
+    ASSERT_EQ(to.GetCount(), 3);
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_EQ(std::string(static_cast<char*>(to.At(r)), size_t(to.GetLength(r))), want[r - 1]);
 }
 
 // A bulk append the store cannot address, or with a negative length, is
