@@ -73,9 +73,19 @@ std::string japaneseSentence(std::mt19937& rng)
     return j + "\x81\x42";  // the ideographic full stop
 }
 
+// The bench's pair file, made at its first use and removed when the run ends.
+struct PairFile {
+    std::string path;
+    ~PairFile()
+    {
+        if (!path.empty())
+            std::remove(path.c_str());
+    }
+};
+
 const std::string& pairFilePath()
 {
-    static const std::string path = [] {
+    static const PairFile file{[] {
         Owner owner;
         std::mt19937 rng(42);
         CdataNBase* model = owner.GetModel();
@@ -98,8 +108,8 @@ const std::string& pairFilePath()
         const std::string p = workFolder() + "docio-bench-" + std::to_string(::getpid()) + ".edh";
         CdataNPairFile(&owner).WritePairFile(p.c_str(), 1);
         return p;
-    }();
-    return path;
+    }()};
+    return file.path;
 }
 
 long fileSize(const std::string& path)

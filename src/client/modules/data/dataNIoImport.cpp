@@ -572,13 +572,13 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
     // the rows is made on a second thread while the segmenter runs, and the
     // fresh pages of those two stores are cleared there rather than under
     // the rows' copies. The model is left to that thread until it is joined.
-    std::thread readying;
+    std::jthread readying;  // joined on every way out, a throw from the segmenter included
     if (side == 0 && position < 1) {
         CdataNSentList* list = m_pModel->GetList();
         try {
             // Rows of 16 bytes on the average at the least: room that the
             // texts do not take costs no memory, only address space.
-            readying = std::thread([list, length] {
+            readying = std::jthread([list, length] {
                 if (list->Reserve(length / 16 + 1, length, 0, length) == DATAN_OK)
                     for (int store : {CdataNSentList::SRC_TEXT, CdataNSentList::NOTE})
                         list->GetStore(store)->TouchGap();
