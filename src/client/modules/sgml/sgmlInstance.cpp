@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 #include <unistd.h>
 
 int instscanlex_init_extra(InstScanContext* extra, yyscan_t* scanner);
@@ -214,31 +217,81 @@ void CSgmlInstance::warn(const char* format, const char* name)
     SgmlWarning(line);
 }
 
-const CSgmlInstance::Name& CSgmlInstance::intern(const char* name)
+template <class T>
+T& CSgmlBlockList<T>::emplace_back()
+{
+    if (m_size == m_blocks.size() * kPerBlock) {
+        void* block = std::aligned_alloc(kBlockBytes, kBlockBytes);
+        if (!block)
+            throw std::bad_alloc();
+        // A small document stays in its first block's few pages.
+        if (!m_blocks.empty())
+            ::madvise(block, kBlockBytes, MADV_HUGEPAGE);
+        m_blocks.push_back(static_cast<T*>(block));
+    }
+    T* slot = m_blocks.back() + m_size % kPerBlock;
+    ++m_size;
+    return *new (slot) T();
+}
+
+template <class T>
+void CSgmlBlockList<T>::clear()
+{
+    for (T* block : m_blocks)
+        std::free(block);
+    m_blocks.clear();
+    m_size = 0;
+}
+
+template class CSgmlBlockList<CSgmlPos>;
+template class CSgmlBlockList<CSgmlNode>;
+
+const char* CSgmlInstance::intern(const char* name)
 {
     // A document repeats a few spellings: the last one of its slot is tried
     // before the table. Entries of the table stay where they are as it grows.
     const size_t length = std::strlen(name);
-    const Name*& recent = m_recent[(length * 31 + static_cast<unsigned char>(name[0])) % std::size(m_recent)];
-    if (recent && std::strcmp(recent->text, name) == 0)
-        return *recent;
+    const char*& recent = m_recent[(length * 31 + static_cast<unsigned char>(name[0])) % std::size(m_recent)];
+    if (recent && std::strcmp(recent, name) == 0)
+        return recent;
     auto it = m_names.find(std::string_view(name, length));
     if (it == m_names.end()) {
-        it = m_names.emplace(name, Name{nullptr, m_model.elements.FindElement(name)}).first;
-        it->second.text = it->first.c_str();
+        const CSgmlElement* element = m_model.elements.FindElement(std::string_view(name, length));
+        std::unique_ptr<char[]> entry(new char[sizeof element + length + 1]);
+        std::memcpy(entry.get(), &element, sizeof element);
+        char* text = entry.get() + sizeof element;
+        std::memcpy(text, name, length + 1);
+        it = m_names.emplace(std::string_view(text, length), std::move(entry)).first;
     }
-    recent = &it->second;
-    return it->second;
+    recent = it->first.data();
+    return recent;
+}
+
+const CSgmlElement* CSgmlInstance::elementOf(const CSgmlPos& tag)
+{
+    const CSgmlElement* element;
+    std::memcpy(&element, tag.name - sizeof element, sizeof element);
+    return element;
 }
 
 CSgmlNode* CSgmlInstance::newNode() { return &m_nodes.emplace_back(); }
+
+namespace {
+
+void appendChild(CSgmlNode* node, CSgmlNode*& last, CSgmlNode* child)
+{
+    (last ? last->next : node->firstChild) = child;
+    last = child;
+}
+
+}  // namespace
 
 void CSgmlInstance::flushRun()
 {
     if (m_runClass == 2 && m_runLength > 0) {
         CSgmlPos& pos = m_tags.emplace_back();
-        pos.offset = m_runOffset;
-        pos.length = m_runLength;
+        pos.offset = uint32_t(m_runOffset);
+        pos.length = uint32_t(m_runLength);
         pos.type = SGML_POS_TEXT;
     }
     m_runClass = 0;
@@ -255,14 +308,12 @@ void CSgmlInstance::AddToken(int kind, long offset, long length, const char* nam
     if (m_runClass && (cls != m_runClass || offset != m_runOffset + m_runLength))
         flushRun();
     if (cls == 1) {
-        const Name& interned = intern(name);
         CSgmlPos& pos = m_tags.emplace_back();
-        pos.offset = offset;
-        pos.length = length;
+        pos.offset = uint32_t(offset);
+        pos.length = uint32_t(length);
         pos.type = kind == SGML_IT_START ? SGML_POS_START : SGML_POS_END;
-        pos.name = interned.text;
-        pos.element = interned.element;
-        if (!pos.element) {
+        pos.name = intern(name);
+        if (!elementOf(pos)) {
             static std::string format;
             warn(SgmlJText("DTDで未定義のタグ(%s)\r\n", format).c_str(), name);
         }
@@ -370,17 +421,17 @@ bool CSgmlInstance::takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ende
             }
         } else {
             ++*i;
-            child = buildElement(rec, rec->element, i);
+            child = buildElement(rec, elementOf(*rec), i);
             advanceExpected(open, rec->name);
         }
         if (child)
-            node->Append(child);
+            appendChild(node, open.last, child);
     };
     auto addItem = [&] {
         CSgmlNode* item = newNode();
         item->kind = 0;
         item->item = rec;
-        node->Append(item);
+        appendChild(node, open.last, item);
     };
     if (rec->type == SGML_POS_TEXT) {
         addItem();
@@ -471,6 +522,7 @@ CSgmlNode* CSgmlInstance::buildElement(const CSgmlPos* start, const CSgmlElement
     Open& open = m_open[m_openCount++];
     open.element = element;
     open.expected.clear();
+    open.last = nullptr;
     if (element && element->sequence)
         collectExpected(firstLevel(element->model), open.expected);
     bool ended = false;
@@ -498,7 +550,7 @@ void CSgmlInstance::EndDocument()
             CSgmlNode* item = newNode();
             item->kind = 0;
             item->item = rec;
-            wrapper->Append(item);
+            wrapper->firstChild = item;
             m_tree.push_back(wrapper);
             ++i;
             continue;
@@ -509,7 +561,7 @@ void CSgmlInstance::EndDocument()
         }
         if (rootSeen || doctype.empty()) {
             ++i;
-            if (CSgmlNode* n = buildElement(rec, rec->element, &i))
+            if (CSgmlNode* n = buildElement(rec, elementOf(*rec), &i))
                 m_tree.push_back(n);
             continue;
         }
