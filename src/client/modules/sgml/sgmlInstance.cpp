@@ -608,6 +608,9 @@ void walk(const CSgmlNode* node, std::vector<std::pair<long, long>>& chunks)
 std::vector<std::pair<long, long>> CSgmlInstance::CollectChunks() const
 {
     std::vector<std::pair<long, long>> chunks;
+    // Each record gives a chunk at most: the room is had at once, and the
+    // pages past the chunks there are stay untouched.
+    chunks.reserve(m_tags.size());
     for (const CSgmlNode* node : m_tree)
         walk(node, chunks);
     return chunks;
