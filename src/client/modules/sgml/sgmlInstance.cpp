@@ -257,9 +257,10 @@ const char* CSgmlInstance::intern(const char* name)
     auto it = m_names.find(std::string_view(name, length));
     if (it == m_names.end()) {
         const CSgmlElement* element = m_model.elements.FindElement(std::string_view(name, length));
-        std::unique_ptr<char[]> entry(new char[sizeof element + length + 1]);
-        std::memcpy(entry.get(), &element, sizeof element);
-        char* text = entry.get() + sizeof element;
+        std::unique_ptr<char[]> entry(new char[sizeof length + sizeof element + length + 1]);
+        std::memcpy(entry.get(), &length, sizeof length);
+        std::memcpy(entry.get() + sizeof length, &element, sizeof element);
+        char* text = entry.get() + sizeof length + sizeof element;
         std::memcpy(text, name, length + 1);
         it = m_names.emplace(std::string_view(text, length), std::move(entry)).first;
     }
@@ -272,6 +273,13 @@ const CSgmlElement* CSgmlInstance::elementOf(const CSgmlPos& tag)
     const CSgmlElement* element;
     std::memcpy(&element, tag.name - sizeof element, sizeof element);
     return element;
+}
+
+std::string_view CSgmlInstance::nameOf(const CSgmlPos& tag)
+{
+    size_t length;
+    std::memcpy(&length, tag.name - sizeof(const CSgmlElement*) - sizeof length, sizeof length);
+    return {tag.name, length};
 }
 
 CSgmlNode* CSgmlInstance::newNode() { return &m_nodes.emplace_back(); }
@@ -422,7 +430,7 @@ bool CSgmlInstance::takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ende
         } else {
             ++*i;
             child = buildElement(rec, elementOf(*rec), i);
-            advanceExpected(open, rec->name);
+            advanceExpected(open, nameOf(*rec));
         }
         if (child)
             appendChild(node, open.last, child);
@@ -438,19 +446,20 @@ bool CSgmlInstance::takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ende
         ++*i;
         return true;
     }
+    const std::string_view name = nameOf(*rec);
     const CSgmlElement* el = open.element;
     const bool strict = !el || el->endMin != 'o';
     const bool textOnly = el && el->IsTextOnly();
     if (rec->type == SGML_POS_END) {
-        if (el && equalNames(rec->name, el->name)) {
+        if (el && equalNames(name, el->name)) {
             node->end = rec;
             ++*i;
             *ended = true;
             return true;
         }
         const Open* parentOpen = m_openCount > 1 ? &m_open[m_openCount - 2] : nullptr;
-        const bool namesParent = parentOpen && parentOpen->element && equalNames(parentOpen->element->name, rec->name);
-        if (textOnly || namesParent || (!strict && anyOpenNamed(rec->name)) || !el) {
+        const bool namesParent = parentOpen && parentOpen->element && equalNames(parentOpen->element->name, name);
+        if (textOnly || namesParent || (!strict && anyOpenNamed(name)) || !el) {
             *ended = true;
             return true;
         }
@@ -461,19 +470,19 @@ bool CSgmlInstance::takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ende
         return true;
     }
     // A start tag.
-    if (!el || excluded(rec->name) || (!strict && textOnly)) {
+    if (!el || excluded(name) || (!strict && textOnly)) {
         *ended = true;
         return true;
     }
-    if (included(rec->name)) {
+    if (included(name)) {
         addChild(nullptr);
         return true;
     }
-    if (el->modelNames.count(rec->name)) {
+    if (el->modelNames.count(name)) {
         bool inExpected = false;
         for (const char* n : open.expected)
-            inExpected = inExpected || equalNames(n, rec->name);
-        const CSgmlElement* implied = inExpected ? nullptr : impliedFor(open, rec->name);
+            inExpected = inExpected || equalNames(n, name);
+        const CSgmlElement* implied = inExpected ? nullptr : impliedFor(open, name);
         addChild(implied);
         return true;
     }
@@ -481,12 +490,12 @@ bool CSgmlInstance::takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ende
         *ended = true;
         return true;
     }
-    if (const CSgmlElement* implied = impliedFor(open, rec->name)) {
+    if (const CSgmlElement* implied = impliedFor(open, name)) {
         addChild(implied);
         return true;
     }
     static std::string format;
-    if (equalNames(rec->name, el->name)) {
+    if (equalNames(name, el->name)) {
         *ended = true;
         return true;
     }
@@ -495,7 +504,7 @@ bool CSgmlInstance::takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ende
         addChild(nullptr);
         return true;
     }
-    if (!anyOpenCanTake(rec->name))
+    if (!anyOpenCanTake(name))
         warn(SgmlJText("開始タグの構造(%s)!\r\n", format).c_str(), rec->name);
     *ended = true;
     return true;

@@ -130,9 +130,10 @@ private:
 
     void flushRun();
     void warn(const char* format, const char* name);
-    // The interned spelling, kept just behind the element it names.
+    // The interned spelling, kept just behind its length and the element it names.
     const char* intern(const char* name);
     static const CSgmlElement* elementOf(const CSgmlPos& tag);
+    static std::string_view nameOf(const CSgmlPos& tag);
     CSgmlNode* newNode();
     CSgmlNode* buildElement(const CSgmlPos* start, const CSgmlElement* element, size_t* i);
     bool takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ended);
