@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 #include <unistd.h>
 
 int instscanlex_init_extra(InstScanContext* extra, yyscan_t* scanner);
@@ -214,31 +217,89 @@ void CSgmlInstance::warn(const char* format, const char* name)
     SgmlWarning(line);
 }
 
-const CSgmlInstance::Name& CSgmlInstance::intern(const char* name)
+template <class T>
+T& CSgmlBlockList<T>::emplace_back()
+{
+    if (m_size == m_blocks.size() * kPerBlock) {
+        void* block = std::aligned_alloc(kBlockBytes, kBlockBytes);
+        if (!block)
+            throw std::bad_alloc();
+        // A small document stays in its first block's few pages.
+        if (!m_blocks.empty())
+            ::madvise(block, kBlockBytes, MADV_HUGEPAGE);
+        m_blocks.push_back(static_cast<T*>(block));
+    }
+    T* slot = m_blocks.back() + m_size % kPerBlock;
+    ++m_size;
+    return *new (slot) T();
+}
+
+template <class T>
+void CSgmlBlockList<T>::clear()
+{
+    for (T* block : m_blocks)
+        std::free(block);
+    m_blocks.clear();
+    m_size = 0;
+}
+
+template class CSgmlBlockList<CSgmlPos>;
+template class CSgmlBlockList<CSgmlNode>;
+
+const char* CSgmlInstance::intern(const char* name)
 {
     // A document repeats a few spellings: the last one of its slot is tried
     // before the table. Entries of the table stay where they are as it grows.
     const size_t length = std::strlen(name);
-    const Name*& recent = m_recent[(length * 31 + static_cast<unsigned char>(name[0])) % std::size(m_recent)];
-    if (recent && std::strcmp(recent->text, name) == 0)
-        return *recent;
+    const char*& recent = m_recent[(length * 31 + static_cast<unsigned char>(name[0])) % std::size(m_recent)];
+    if (recent && std::strcmp(recent, name) == 0)
+        return recent;
     auto it = m_names.find(std::string_view(name, length));
     if (it == m_names.end()) {
-        it = m_names.emplace(name, Name{nullptr, m_model.elements.FindElement(name)}).first;
-        it->second.text = it->first.c_str();
+        const CSgmlElement* element = m_model.elements.FindElement(std::string_view(name, length));
+        std::unique_ptr<char[]> entry(new char[sizeof length + sizeof element + length + 1]);
+        std::memcpy(entry.get(), &length, sizeof length);
+        std::memcpy(entry.get() + sizeof length, &element, sizeof element);
+        char* text = entry.get() + sizeof length + sizeof element;
+        std::memcpy(text, name, length + 1);
+        it = m_names.emplace(std::string_view(text, length), std::move(entry)).first;
     }
-    recent = &it->second;
-    return it->second;
+    recent = it->first.data();
+    return recent;
+}
+
+const CSgmlElement* CSgmlInstance::elementOf(const CSgmlPos& tag)
+{
+    const CSgmlElement* element;
+    std::memcpy(&element, tag.name - sizeof element, sizeof element);
+    return element;
+}
+
+std::string_view CSgmlInstance::nameOf(const CSgmlPos& tag)
+{
+    size_t length;
+    std::memcpy(&length, tag.name - sizeof(const CSgmlElement*) - sizeof length, sizeof length);
+    return {tag.name, length};
 }
 
 CSgmlNode* CSgmlInstance::newNode() { return &m_nodes.emplace_back(); }
+
+namespace {
+
+void appendChild(CSgmlNode* node, CSgmlNode*& last, CSgmlNode* child)
+{
+    (last ? last->next : node->firstChild) = child;
+    last = child;
+}
+
+}  // namespace
 
 void CSgmlInstance::flushRun()
 {
     if (m_runClass == 2 && m_runLength > 0) {
         CSgmlPos& pos = m_tags.emplace_back();
-        pos.offset = m_runOffset;
-        pos.length = m_runLength;
+        pos.offset = uint32_t(m_runOffset);
+        pos.length = uint32_t(m_runLength);
         pos.type = SGML_POS_TEXT;
     }
     m_runClass = 0;
@@ -255,14 +316,12 @@ void CSgmlInstance::AddToken(int kind, long offset, long length, const char* nam
     if (m_runClass && (cls != m_runClass || offset != m_runOffset + m_runLength))
         flushRun();
     if (cls == 1) {
-        const Name& interned = intern(name);
         CSgmlPos& pos = m_tags.emplace_back();
-        pos.offset = offset;
-        pos.length = length;
+        pos.offset = uint32_t(offset);
+        pos.length = uint32_t(length);
         pos.type = kind == SGML_IT_START ? SGML_POS_START : SGML_POS_END;
-        pos.name = interned.text;
-        pos.element = interned.element;
-        if (!pos.element) {
+        pos.name = intern(name);
+        if (!elementOf(pos)) {
             static std::string format;
             warn(SgmlJText("DTDで未定義のタグ(%s)\r\n", format).c_str(), name);
         }
@@ -370,36 +429,37 @@ bool CSgmlInstance::takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ende
             }
         } else {
             ++*i;
-            child = buildElement(rec, rec->element, i);
-            advanceExpected(open, rec->name);
+            child = buildElement(rec, elementOf(*rec), i);
+            advanceExpected(open, nameOf(*rec));
         }
         if (child)
-            node->Append(child);
+            appendChild(node, open.last, child);
     };
     auto addItem = [&] {
         CSgmlNode* item = newNode();
         item->kind = 0;
         item->item = rec;
-        node->Append(item);
+        appendChild(node, open.last, item);
     };
     if (rec->type == SGML_POS_TEXT) {
         addItem();
         ++*i;
         return true;
     }
+    const std::string_view name = nameOf(*rec);
     const CSgmlElement* el = open.element;
     const bool strict = !el || el->endMin != 'o';
     const bool textOnly = el && el->IsTextOnly();
     if (rec->type == SGML_POS_END) {
-        if (el && equalNames(rec->name, el->name)) {
+        if (el && equalNames(name, el->name)) {
             node->end = rec;
             ++*i;
             *ended = true;
             return true;
         }
         const Open* parentOpen = m_openCount > 1 ? &m_open[m_openCount - 2] : nullptr;
-        const bool namesParent = parentOpen && parentOpen->element && equalNames(parentOpen->element->name, rec->name);
-        if (textOnly || namesParent || (!strict && anyOpenNamed(rec->name)) || !el) {
+        const bool namesParent = parentOpen && parentOpen->element && equalNames(parentOpen->element->name, name);
+        if (textOnly || namesParent || (!strict && anyOpenNamed(name)) || !el) {
             *ended = true;
             return true;
         }
@@ -410,19 +470,19 @@ bool CSgmlInstance::takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ende
         return true;
     }
     // A start tag.
-    if (!el || excluded(rec->name) || (!strict && textOnly)) {
+    if (!el || excluded(name) || (!strict && textOnly)) {
         *ended = true;
         return true;
     }
-    if (included(rec->name)) {
+    if (included(name)) {
         addChild(nullptr);
         return true;
     }
-    if (el->modelNames.count(rec->name)) {
+    if (el->modelNames.count(name)) {
         bool inExpected = false;
         for (const char* n : open.expected)
-            inExpected = inExpected || equalNames(n, rec->name);
-        const CSgmlElement* implied = inExpected ? nullptr : impliedFor(open, rec->name);
+            inExpected = inExpected || equalNames(n, name);
+        const CSgmlElement* implied = inExpected ? nullptr : impliedFor(open, name);
         addChild(implied);
         return true;
     }
@@ -430,12 +490,12 @@ bool CSgmlInstance::takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ende
         *ended = true;
         return true;
     }
-    if (const CSgmlElement* implied = impliedFor(open, rec->name)) {
+    if (const CSgmlElement* implied = impliedFor(open, name)) {
         addChild(implied);
         return true;
     }
     static std::string format;
-    if (equalNames(rec->name, el->name)) {
+    if (equalNames(name, el->name)) {
         *ended = true;
         return true;
     }
@@ -444,7 +504,7 @@ bool CSgmlInstance::takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ende
         addChild(nullptr);
         return true;
     }
-    if (!anyOpenCanTake(rec->name))
+    if (!anyOpenCanTake(name))
         warn(SgmlJText("開始タグの構造(%s)!\r\n", format).c_str(), rec->name);
     *ended = true;
     return true;
@@ -471,6 +531,7 @@ CSgmlNode* CSgmlInstance::buildElement(const CSgmlPos* start, const CSgmlElement
     Open& open = m_open[m_openCount++];
     open.element = element;
     open.expected.clear();
+    open.last = nullptr;
     if (element && element->sequence)
         collectExpected(firstLevel(element->model), open.expected);
     bool ended = false;
@@ -498,7 +559,7 @@ void CSgmlInstance::EndDocument()
             CSgmlNode* item = newNode();
             item->kind = 0;
             item->item = rec;
-            wrapper->Append(item);
+            wrapper->firstChild = item;
             m_tree.push_back(wrapper);
             ++i;
             continue;
@@ -509,7 +570,7 @@ void CSgmlInstance::EndDocument()
         }
         if (rootSeen || doctype.empty()) {
             ++i;
-            if (CSgmlNode* n = buildElement(rec, rec->element, &i))
+            if (CSgmlNode* n = buildElement(rec, elementOf(*rec), &i))
                 m_tree.push_back(n);
             continue;
         }
@@ -556,6 +617,9 @@ void walk(const CSgmlNode* node, std::vector<std::pair<long, long>>& chunks)
 std::vector<std::pair<long, long>> CSgmlInstance::CollectChunks() const
 {
     std::vector<std::pair<long, long>> chunks;
+    // Each record gives a chunk at most: the room is had at once, and the
+    // pages past the chunks there are stay untouched.
+    chunks.reserve(m_tags.size());
     for (const CSgmlNode* node : m_tree)
         walk(node, chunks);
     return chunks;

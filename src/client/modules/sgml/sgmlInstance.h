@@ -5,8 +5,10 @@
 
 #include "sgmlDtd.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,29 +33,69 @@ enum : int {
 };
 
 struct CSgmlPos {
-    long offset = 0;
-    long length = 0;
-    int type = 0;
     const char* name = "";  // as written, interned by the instance
-    const CSgmlElement* element = nullptr;
+    uint32_t offset = 0;
+    uint32_t length = 0;
+    uint8_t type = 0;
 };
 
 // Nodes live in the instance's pool and link their children in order.
 struct CSgmlNode {
     const CSgmlPos* start = nullptr;  // none for an implied or wrapper node
-    int kind = 1;                     // 1 element, 0 content item
-    const CSgmlPos* item = nullptr;   // content item: a text run or an unmatched end tag
-    const CSgmlPos* end = nullptr;    // closed by its own end tag
+    // A node is one or the other, so the two records share their room.
+    union {
+        const CSgmlPos* end = nullptr;  // element: closed by its own end tag
+        const CSgmlPos* item;           // content item: a text run or an unmatched end tag
+    };
     const CSgmlElement* element = nullptr;
     CSgmlNode* firstChild = nullptr;
-    CSgmlNode* lastChild = nullptr;
     CSgmlNode* next = nullptr;
+    int kind = 1;  // 1 element, 0 content item
+};
 
-    void Append(CSgmlNode* child)
-    {
-        (lastChild ? lastChild->next : firstChild) = child;
-        lastChild = child;
-    }
+// The records and nodes of a large document run to megabytes: they are kept
+// in large blocks, asked for huge pages past the first, and never move as
+// the list grows. The items are of a type that needs no destructor.
+template <class T>
+class CSgmlBlockList {
+public:
+    static constexpr size_t kBlockBytes = size_t(2) << 20;
+    static constexpr size_t kPerBlock = kBlockBytes / sizeof(T);
+
+    class const_iterator {
+    public:
+        const_iterator(const CSgmlBlockList* list, size_t i) : m_list(list), m_i(i) {}
+        const T& operator*() const { return (*m_list)[m_i]; }
+        const T* operator->() const { return &(*m_list)[m_i]; }
+        const_iterator& operator++()
+        {
+            ++m_i;
+            return *this;
+        }
+        bool operator==(const const_iterator& o) const { return m_i == o.m_i; }
+        bool operator!=(const const_iterator& o) const { return m_i != o.m_i; }
+
+    private:
+        const CSgmlBlockList* m_list;
+        size_t m_i;
+    };
+
+    CSgmlBlockList() = default;
+    CSgmlBlockList(const CSgmlBlockList&) = delete;
+    CSgmlBlockList& operator=(const CSgmlBlockList&) = delete;
+    ~CSgmlBlockList() { clear(); }
+
+    T& emplace_back();
+    void clear();
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    const T& operator[](size_t i) const { return m_blocks[i / kPerBlock][i % kPerBlock]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, m_size}; }
+
+private:
+    std::vector<T*> m_blocks;
+    size_t m_size = 0;
 };
 
 // Deeper elements end their parent rather than nest, so that a document
@@ -69,7 +111,7 @@ public:
     void AddToken(int kind, long offset, long length, const char* name);
     void EndDocument();
 
-    const std::deque<CSgmlPos>& TagList() const { return m_tags; }
+    const CSgmlBlockList<CSgmlPos>& TagList() const { return m_tags; }
     const std::vector<CSgmlNode*>& Tree() const { return m_tree; }
     // Chunks to translate, in document order (offset, length).
     std::vector<std::pair<long, long>> CollectChunks() const;
@@ -78,10 +120,7 @@ private:
     struct Open {
         const CSgmlElement* element = nullptr;
         std::vector<const char*> expected;  // names held by the model's tokens
-    };
-    struct Name {
-        const char* text;
-        const CSgmlElement* element;
+        CSgmlNode* last = nullptr;          // the last child of the open node
     };
     // The same key for a name's every spelling would lose the spelling the reports show.
     struct ExactHash {
@@ -91,7 +130,10 @@ private:
 
     void flushRun();
     void warn(const char* format, const char* name);
-    const Name& intern(const char* name);
+    // The interned spelling, kept just behind its length and the element it names.
+    const char* intern(const char* name);
+    static const CSgmlElement* elementOf(const CSgmlPos& tag);
+    static std::string_view nameOf(const CSgmlPos& tag);
     CSgmlNode* newNode();
     CSgmlNode* buildElement(const CSgmlPos* start, const CSgmlElement* element, size_t* i);
     bool takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ended);
@@ -109,10 +151,10 @@ private:
     int m_runClass = 0;
     long m_runOffset = 0;
     long m_runLength = 0;
-    std::deque<CSgmlPos> m_tags;
-    std::unordered_map<std::string, Name, ExactHash, std::equal_to<>> m_names;
-    const Name* m_recent[16] = {};
-    std::deque<CSgmlNode> m_nodes;
+    CSgmlBlockList<CSgmlPos> m_tags;
+    std::unordered_map<std::string_view, std::unique_ptr<char[]>, ExactHash, std::equal_to<>> m_names;
+    const char* m_recent[16] = {};
+    CSgmlBlockList<CSgmlNode> m_nodes;
     // Entries are reused as elements open and close; references to them
     // stay valid as the deque grows.
     std::deque<Open> m_open;

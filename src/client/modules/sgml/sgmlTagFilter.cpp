@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -175,20 +177,47 @@ private:
         size_t e = s;
         while (e < length && held[e] != ' ' && held[e] != '\t' && held[e] != '\r' && held[e] != '\n' && held[e] != '>')
             ++e;
-        // The tag is no longer than kHeldMax, so its name fits.
-        char name[kHeldMax + 1];
-        std::memcpy(name, held + s, e - s);
-        name[e - s] = '\0';
         const char* replace = nullptr;
-        if (!m_table.FindRemove(name, &replace))
+        if (!removed(std::string_view(held + s, e - s), &replace))
             return;
         m_out.append(m_in, m_copied, m_tagStart - m_copied);
         m_out += replace;
         m_copied = m_pos;
     }
 
+    // A document repeats a few spellings of tag names: the table's answer
+    // for the last ones is kept, and a repeated name needs no search.
+    bool removed(std::string_view name, const char** replace)
+    {
+        for (size_t k = 0; k < m_knownCount; ++k)
+            if (m_known[k].name == name) {
+                *replace = m_known[k].replace;
+                return m_known[k].listed;
+            }
+        // The tag is no longer than kHeldMax, so its name fits.
+        char text[kHeldMax + 1];
+        std::memcpy(text, name.data(), name.size());
+        text[name.size()] = '\0';
+        Known& slot = m_known[m_nextKnown++ % std::size(m_known)];
+        m_knownCount = std::min(m_knownCount + 1, std::size(m_known));
+        slot.name.assign(name);
+        slot.replace = nullptr;
+        slot.listed = m_table.FindRemove(text, &slot.replace);
+        *replace = slot.replace;
+        return slot.listed;
+    }
+
+    struct Known {
+        std::string name;
+        bool listed = false;
+        const char* replace = nullptr;
+    };
+
     const std::string& m_in;
     const CTagFilter& m_table;
+    Known m_known[8];
+    size_t m_knownCount = 0;
+    size_t m_nextKnown = 0;
     std::string m_out;
     size_t m_copied = 0;    // input before this is in the output
     size_t m_tagStart = 0;  // the tag being read
