@@ -34,3 +34,11 @@ static void dropTextBuffer(yyscan_t s, yy_buffer_state* b)
     if (YY_CURRENT_BUFFER == b)
         YY_CURRENT_BUFFER_LVALUE = nullptr;
 }
+
+// The text attached to st is read to its end, so that its scanner s could
+// only match the end of input next.
+static bool atTextEnd(yyscan_t s, const CSentScanState* st)
+{
+    struct yyguts_t* yyg = static_cast<struct yyguts_t*>(s);
+    return st->text && yyg->yy_c_buf_p == st->textEnd;
+}
