@@ -81,8 +81,17 @@ int CSegMgrBase::SegmentText(const char* buffer, int length, int flush)
 
 int CSegMgrBase::SegmentChunk(int offset, const char* buffer, int length, int flush)
 {
+    if (!buffer || length <= 0)
+        return 0;
     const int before = m_segments.count;
-    const int r = SegmentText(buffer, length, flush);
+    // The two NULs after the copy end the scanner's input there.
+    if (m_chunk.size() < size_t(length) + 2)
+        m_chunk.resize(size_t(length) + 2);
+    std::memcpy(m_chunk.data(), buffer, size_t(length));
+    m_chunk[size_t(length)] = m_chunk[size_t(length) + 1] = '\0';
+    m_nChunkLength = length;
+    const int r = doSegment(nullptr, flush);
+    m_nChunkLength = 0;
     for (int i = before; i < m_segments.count; ++i)
         m_segments.items[i].offset += offset;
     return r;
@@ -186,14 +195,16 @@ void CSegMgrBase::makeSegments(CSegVector<CTokenPos>& tokens, int first, int cle
 
 int CSegMgrBase::runScanner(FILE* file, int flush)
 {
-    if (!m_pInput && !file)
+    if (!m_pInput && !m_nChunkLength && !file)
         return -1;
     m_nTagged = m_nOptions & SEGOPT_TAGGED;
-    m_pFile = m_pInput ? nullptr : file;
+    m_pFile = m_pInput || m_nChunkLength ? nullptr : file;
     m_nLastText = -1;
     m_scanner->lineBreak = m_bLineBreak;
     m_scanner->tagged = m_nTagged;
-    if (m_pInput)
+    if (m_nChunkLength)
+        m_scanner->AttachText(m_chunk.data(), m_nChunkLength);
+    else if (m_pInput)
         m_scanner->Attach(&m_pInput, &m_nRemaining, nullptr);
     else
         m_scanner->Attach(nullptr, nullptr, file);

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 // Options of a segment manager.
 enum : int {
@@ -66,6 +67,9 @@ protected:
     const char* m_pInput = nullptr;
     int m_nRemaining = 0;
     FILE* m_pFile = nullptr;
+    // A chunk's copy that the scanner reads in place, reused from chunk to chunk.
+    std::string m_chunk;
+    int m_nChunkLength = 0;
     int m_nRunFirst = 0;  // first segment made for the current token
     int m_nLastText = -1; // index of the run's last text token, -1 when none
     std::unique_ptr<CSentScanner> m_scanner;

@@ -119,6 +119,12 @@ public:
     const char** inputBuffer = nullptr;
     int* inputRemaining = nullptr;
     FILE* inputFile = nullptr;
+    // Or a text read where it stands (AttachText); the memory input is then
+    // its end with nothing left, as for a buffer that has been read whole.
+    char* text = nullptr;
+    int textLength = 0;
+    const char* textEnd = nullptr;
+    int textRest = 0;
 
     unsigned char lineBreak = 0;
     int tagged = 0;
@@ -214,6 +220,17 @@ public:
     ~CSentScanner() override = default;
     // Attaches new input; the scanner starts afresh at its next Scan.
     virtual void Attach(const char** buffer, int* remaining, FILE* file) = 0;
+    // Attaches text[0, length), which the scanner reads in place: text[length]
+    // and text[length + 1] must be NULs, and the scanner writes into the text
+    // as it goes (as into a buffer of its own).
+    void AttachText(char* t, int length)
+    {
+        Attach(&textEnd, &textRest, nullptr);
+        text = t;
+        textLength = length;
+        textEnd = t + length;
+        textRest = 0;
+    }
     // Next token's flag word; 0 at the end of input or when the scan stopped.
     virtual int Scan() = 0;
     // Pushes or pops a start condition and switches the running scan to the

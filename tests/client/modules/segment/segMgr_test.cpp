@@ -73,6 +73,42 @@ TEST_P(NextInput, IsSegmentedAsByAFreshManager)
     }
 }
 
+// A chunk is read where it stands, a text through the scanner's own buffer
+// in reads of a few kilobytes: one manager switching between the two gives
+// each input the segments a fresh manager streaming it gives, also for an
+// input longer than such a read and one that ends inside a tag.
+TEST_P(NextInput, AChunkIsSegmentedAsTheSameTextStreamed)
+{
+    std::string longText;
+    for (int i = 0; longText.size() < 40000; ++i)
+        longText += "<p>Item " + std::to_string(i) + J(" has <b>bold</b>&amp;<i>かな</i> words. 文です。\n");
+    const std::string inputs[] = {J("<p>First <b>bold</b> one. 二番目の文です。\n   Indented line\n"), longText,
+                                  "Ends inside <a href=\"x", "  \t"};
+    auto same = [](const CSegMgrBase& mgr, int from, const CSegMgrBase& fresh, const char* what) {
+        ASSERT_EQ(mgr.GetSegmentCount() - from, fresh.GetSegmentCount()) << what;
+        for (int i = 0; i < fresh.GetSegmentCount(); ++i) {
+            const CSegPos& a = mgr.GetSegment(from + i);
+            const CSegPos& b = fresh.GetSegment(i);
+            EXPECT_EQ(a.offset, b.offset) << what << " segment " << i;
+            EXPECT_EQ(a.length, b.length) << what << " segment " << i;
+            EXPECT_EQ(a.flags, b.flags) << what << " segment " << i;
+            EXPECT_EQ(a.regionKind, b.regionKind) << what << " segment " << i;
+        }
+    };
+    auto mixed = make();
+    for (const std::string& input : inputs) {
+        const int length = static_cast<int>(input.size());
+        auto fresh = make();
+        fresh->SegmentText(input.data(), length, 1);
+        int from = mixed->GetSegmentCount();
+        mixed->SegmentChunk(0, input.data(), length, 1);
+        same(*mixed, from, *fresh, "chunk");
+        from = mixed->GetSegmentCount();
+        mixed->SegmentText(input.data(), length, 1);
+        same(*mixed, from, *fresh, "text after a chunk");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Scanners, NextInput, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Japanese" : "English"; });
 
