@@ -266,7 +266,7 @@ int encodeComputed(const char* text, int n, std::vector<WORD>& encoded)
             j += wordsAhead(t + j, n - j);
             // The byte after a blank is read only inside the text: a text
             // may be a view into a larger one, or end its buffer.
-            while (j < n && (single(j) | ((t[j] == ' ') & (j + 1 < n) & single(std::min(j + 1, n - 1)))))
+            while (j < n && (int(single(j)) | (int(t[j] == ' ') & int(j + 1 < n) & int(single(std::min(j + 1, n - 1))))))
                 ++j;
             emit(shown, unsigned(j - i));
             afterHyphen = t[j - 1] == '-';
