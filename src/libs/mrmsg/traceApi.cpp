@@ -100,17 +100,25 @@ std::string logPath(const Trace& t)
     return t.chosen.empty() ? defaultLogFile() : t.chosen;
 }
 
+// The date and time of a second are formatted once: a run writes its lines
+// many to the second, and the local time is the same for all of them.
 std::string timeStamp()
 {
+    thread_local std::time_t t_second = -1;
+    thread_local char t_date[32] = {};
+    thread_local size_t t_dateLength = 0;
     timeval tv{};
     gettimeofday(&tv, nullptr);
-    std::tm tm{};
-    const std::time_t secs = tv.tv_sec;
-    localtime_r(&secs, &tm);
-    char buf[40];
-    const size_t n = std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S", &tm);
-    std::snprintf(buf + n, sizeof buf - n, ".%03d", static_cast<int>(tv.tv_usec / 1000));
-    return buf;
+    if (tv.tv_sec != t_second || t_dateLength == 0) {
+        std::tm tm{};
+        const std::time_t secs = tv.tv_sec;
+        localtime_r(&secs, &tm);
+        t_dateLength = std::strftime(t_date, sizeof t_date, "%Y/%m/%d %H:%M:%S", &tm);
+        t_second = t_dateLength ? tv.tv_sec : -1;
+    }
+    char ms[8];
+    std::snprintf(ms, sizeof ms, ".%03d", static_cast<int>(tv.tv_usec / 1000));
+    return std::string(t_date, t_dateLength) + ms;
 }
 
 // Trailing line ends go; inner ones are written as "\n" so the entry stays one line.

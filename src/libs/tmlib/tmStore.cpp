@@ -173,15 +173,28 @@ private:
 };
 
 // Units of a statement selecting src, trn, flag, pkey.
-std::vector<Unit> readUnits(Statement& st)
+// With `newestFirst` the statement's fifth column is the unit's id, and the
+// rows are put newest first here.
+std::vector<Unit> readUnits(Statement& st, bool newestFirst = false)
 {
     std::vector<Unit> out;
+    std::vector<std::pair<long long, size_t>> order;
     int rc;
-    while ((rc = st.step()) == SQLITE_ROW)
+    while ((rc = st.step()) == SQLITE_ROW) {
+        if (newestFirst)
+            order.emplace_back(st.integer64(4), out.size());
         out.push_back({st.text(0), st.text(1), st.integer(2), !st.text(3).empty()});
+    }
     if (rc == SQLITE_INTERRUPT)
         throw Stopped{};
-    return out;
+    if (!newestFirst || out.size() < 2)
+        return out;
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<Unit> sorted;
+    sorted.reserve(out.size());
+    for (const auto& [id, at] : order)
+        sorted.push_back(std::move(out[at]));
+    return sorted;
 }
 
 std::vector<std::string> numbers(const std::string& s)
@@ -321,7 +334,7 @@ int Database::remove(const std::string& source, const std::string& translation)
     return st.step() == SQLITE_DONE ? sqlite3_changes(m_db) : -1;
 }
 
-std::vector<Unit> Database::select(const char* sql, const std::string& key)
+std::vector<Unit> Database::select(const char* sql, const std::string& key, bool newestFirst)
 {
     // Each sentence of a translation run looks itself up: the statement is
     // compiled once per connection, not once per sentence.
@@ -332,12 +345,15 @@ std::vector<Unit> Database::select(const char* sql, const std::string& key)
     if (!st)
         return {};
     st.bind(1, key);
-    return readUnits(st);
+    return readUnits(st, newestFirst);
 }
 
 std::vector<Unit> Database::exact(const std::string& source)
 {
-    return select("SELECT src, trn, flag, pkey FROM units WHERE src = ?1 ORDER BY id DESC", source);
+    // The unique index gives a source's units by translation; ordered by id in
+    // the statement, every look-up of a run would build a temporary b-tree to
+    // sort its few rows (mostly none).
+    return select("SELECT src, trn, flag, pkey, id FROM units WHERE src = ?1", source, true);
 }
 
 std::vector<Unit> Database::byPattern(const std::string& key)

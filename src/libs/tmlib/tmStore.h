@@ -65,8 +65,9 @@ public:
     bool commit();
 
 private:
-    // The units a statement with one bound text selects.
-    std::vector<Unit> select(const char* sql, const std::string& key);
+    // The units a statement with one bound text selects; newest first by the
+    // id in its fifth column when asked.
+    std::vector<Unit> select(const char* sql, const std::string& key, bool newestFirst = false);
     std::string m_path;
     bool m_readOnly;
     sqlite3* m_db = nullptr;

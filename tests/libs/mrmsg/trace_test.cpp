@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -187,3 +189,36 @@ TEST_F(TraceTest, UnwritableLogIsSkippedAndWritingResumes)
 }
 
 }  // namespace
+
+// Each line carries the local time it was written at, also when the second
+// changes between two lines.
+TEST_F(TraceTest, LinesOnEitherSideOfASecondCarryTheirOwnTime)
+{
+    auto localStamp = [](std::time_t secs) {
+        std::tm tm{};
+        localtime_r(&secs, &tm);
+        char buf[32];
+        std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S", &tm);
+        return std::string(buf);
+    };
+    std::vector<std::pair<std::time_t, std::time_t>> around;
+    for (int i = 0; i < 3; ++i) {
+        if (i == 2) {
+            // Into the next second.
+            const std::time_t now = std::time(nullptr);
+            while (std::time(nullptr) == now)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const std::time_t before = std::time(nullptr);
+        CtraceApi::TraceMsg("line %d", i);
+        around.emplace_back(before, std::time(nullptr));
+    }
+    const auto lines = readLines(log);
+    ASSERT_EQ(lines.size(), around.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string stamp = lines[i].substr(0, 19);
+        EXPECT_TRUE(stamp == localStamp(around[i].first) || stamp == localStamp(around[i].second)) << lines[i];
+        EXPECT_TRUE(std::regex_match(lines[i].substr(19), std::regex(R"(^\.\d{3} line \d$)"))) << lines[i];
+    }
+    EXPECT_NE(lines[2].substr(0, 19), lines[0].substr(0, 19));
+}

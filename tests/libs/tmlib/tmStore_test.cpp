@@ -112,3 +112,31 @@ TEST(TmText, BoundedScoreIsTheFullScoreOrBelowThreshold)
                 << query << " | " << candidate << " @ " << threshold;
     }
 }
+
+TEST(TmStore, ExactLookUpGivesASourcesUnitsNewestFirst)
+{
+    QTemporaryDir dir;
+    Database db(dir.path().toStdString() + "/exact.qtm", false);
+    ASSERT_TRUE(db.open());
+    // Added in an order that is neither the translations' nor its reverse.
+    for (const char* translation : {"b", "c", "a", "d"})
+        ASSERT_EQ(db.add({"one source.", translation, 0, false}), 0) << translation;
+    ASSERT_EQ(db.add({"another source.", "z", 0, false}), 0);
+
+    const struct {
+        const char* source;
+        std::vector<std::string> translations;
+    } cases[] = {
+        {"one source.", {"d", "a", "c", "b"}},
+        {"another source.", {"z"}},
+        {"no such source.", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> got;
+        for (const Unit& u : db.exact(c.source)) {
+            EXPECT_EQ(u.source, c.source);
+            got.push_back(u.translation);
+        }
+        EXPECT_EQ(got, c.translations) << c.source;
+    }
+}
