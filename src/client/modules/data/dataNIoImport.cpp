@@ -8,10 +8,12 @@
 #include "platform/files.h"
 #include "platform/mbctype.h"
 #include "segMgr.h"
+#include "sgmlSupport.h"
 #include "utilSjis.h"
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -572,24 +574,28 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
     // the rows is made on a second thread while the segmenter runs, and the
     // fresh pages of those two stores are cleared there rather than under
     // the rows' copies. The model is left to that thread until it is joined.
-    std::jthread readying;  // joined on every way out, a throw from the segmenter included
-    if (side == 0 && position < 1) {
-        CdataNSentList* list = m_pModel->GetList();
-        try {
-            // Rows of 16 bytes on the average at the least: room that the
-            // texts do not take costs no memory, only address space.
-            readying = std::jthread([list, length] {
-                if (list->Reserve(length / 16 + 1, length, 0, length) == DATAN_OK)
-                    for (int store : {CdataNSentList::SRC_TEXT, CdataNSentList::NOTE})
-                        list->GetStore(store)->TouchGap();
-            });
-        } catch (const std::system_error&) {
-            // Without a thread the stores grow as the rows come.
+    // The segmenter's boxes wait for the thread, which is joined first on
+    // every way out of the block, a throw from the segmenter included.
+    {
+        std::optional<CSgmlBoxHold> boxes;
+        std::jthread readying;
+        if (side == 0 && position < 1) {
+            CdataNSentList* list = m_pModel->GetList();
+            boxes.emplace();
+            try {
+                // Rows of 16 bytes on the average at the least: room that the
+                // texts do not take costs no memory, only address space.
+                readying = std::jthread([list, length] {
+                    if (list->Reserve(length / 16 + 1, length, 0, length) == DATAN_OK)
+                        for (int store : {CdataNSentList::SRC_TEXT, CdataNSentList::NOTE})
+                            list->GetStore(store)->TouchGap();
+                });
+            } catch (const std::system_error&) {
+                // Without a thread the stores grow as the rows come.
+            }
         }
+        seg->SegmentText(text, length, 1);
     }
-    seg->SegmentText(text, length, 1);
-    if (readying.joinable())
-        readying.join();
     const std::vector<const CSegPos*> pieces = sentenceSegments(*seg);
     const int segments = int(pieces.size());
 

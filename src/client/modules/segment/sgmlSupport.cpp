@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,15 +42,44 @@ const char* ScanJisText()
     return cp932("入力ファイルはJISコードでエンコードされています。", s).c_str();
 }
 
-void SgmlErrorBox(const char* text)
+namespace {
+
+struct DheldBox {
+    std::string text;
+    std::string caption;
+};
+
+thread_local int g_boxHolds = 0;
+thread_local std::vector<DheldBox> g_heldBoxes;
+
+void showBox(const char* text, const char* caption)
 {
-    MessageBoxA(nullptr, text ? text : "", "", MB_OK);
+    if (g_boxHolds > 0)
+        g_heldBoxes.push_back({text ? text : "", caption});
+    else
+        MessageBoxA(nullptr, text ? text : "", caption, MB_OK);
 }
+
+}  // namespace
+
+CSgmlBoxHold::CSgmlBoxHold() { ++g_boxHolds; }
+
+CSgmlBoxHold::~CSgmlBoxHold()
+{
+    if (--g_boxHolds > 0)
+        return;
+    const std::vector<DheldBox> boxes = std::move(g_heldBoxes);
+    g_heldBoxes.clear();
+    for (const DheldBox& box : boxes)
+        MessageBoxA(nullptr, box.text.c_str(), box.caption.c_str(), MB_OK);
+}
+
+void SgmlErrorBox(const char* text) { showBox(text, ""); }
 
 void SgmlWarningBox(const char* text)
 {
     static std::string caption;
-    MessageBoxA(nullptr, text ? text : "", cp932("警告", caption).c_str(), MB_OK);
+    showBox(text, cp932("警告", caption).c_str());
 }
 
 void SgmlSetReportTarget(DsgmlReportTarget* target) { g_target = target; }

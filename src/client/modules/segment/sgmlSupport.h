@@ -10,6 +10,18 @@
 void SgmlErrorBox(const char* text);
 void SgmlWarningBox(const char* text);
 
+// While one stands, the boxes this thread's scanners ask for wait and are
+// shown in their order when the last hold ends. A box runs the event loop,
+// whose timers read the document: a scan that leaves the document to
+// another thread meanwhile holds them.
+class CSgmlBoxHold {
+public:
+    CSgmlBoxHold();
+    ~CSgmlBoxHold();
+    CSgmlBoxHold(const CSgmlBoxHold&) = delete;
+    CSgmlBoxHold& operator=(const CSgmlBoxHold&) = delete;
+};
+
 // What a parse phase reports to: its counts and its error file (or none).
 struct DsgmlReportTarget {
     int errorCount = 0;

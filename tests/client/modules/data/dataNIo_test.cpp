@@ -6,6 +6,7 @@
 #include "testFiles.h"
 
 #include "platform/codepage.h"
+#include "platform/msgbox.h"
 
 #include <QTemporaryDir>
 
@@ -125,6 +126,20 @@ TEST_F(TextIoTest, AnalysedEnglishTextIsCutBySentence)
     EXPECT_EQ(got[3], "0000|Three 123.|");
     EXPECT_EQ(got[5], "0003|12, 34.|12, 34.");
     EXPECT_FALSE(model->IsModified());
+}
+
+// The segmenter's box for JIS text comes once, after the segmenting, while
+// the document's stores are readied beside it; what came before stays.
+TEST_F(TextIoTest, JisTextInANewDocumentShowsItsBoxOnceAndKeepsTheSentencesBefore)
+{
+    platform::clearRecordedBoxes();
+    const std::string jis = "Plain text. More \x1b$B$3$l\x1b(B text.";
+    ASSERT_GE(io()->ImportAnalyzedText(int(jis.size()), jis.c_str(), 0, 0, 0, 0), 0);
+    const auto boxes = platform::recordedBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, platform::utf8ToCp932("入力ファイルはJISコードでエンコードされています。"));
+    ASSERT_GE(model->GetRowCount(), 1);
+    EXPECT_EQ(text(1, 0), "Plain text.");
 }
 
 // Hundreds of sentences go in by the batch; one whose half-width kana the

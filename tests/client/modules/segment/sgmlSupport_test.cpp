@@ -94,6 +94,32 @@ TEST(SgmlReport, WithoutAnErrorFileErrorsAndWarningsGoToBoxes)
     EXPECT_EQ(boxes[1].caption, platform::utf8ToCp932("警告"));
 }
 
+// Boxes asked for under holds, nested ones too, wait until the last hold
+// ends and then come in their order with their captions.
+TEST(SgmlBoxHold, BoxesWaitForTheLastHoldAndComeInTheirOrder)
+{
+    platform::clearRecordedBoxes();
+    {
+        CSgmlBoxHold outer;
+        SgmlErrorBox("first");
+        {
+            CSgmlBoxHold inner;
+            SgmlWarningBox("second");
+        }
+        EXPECT_TRUE(platform::recordedBoxes().empty());
+        SgmlErrorBox(nullptr);
+    }
+    const auto boxes = platform::recordedBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text, "first");
+    EXPECT_EQ(boxes[0].caption, "");
+    EXPECT_EQ(boxes[1].text, "second");
+    EXPECT_EQ(boxes[1].caption, platform::utf8ToCp932("警告"));
+    EXPECT_EQ(boxes[2].text, "");
+    SgmlErrorBox("after");  // no hold: at once
+    EXPECT_EQ(platform::recordedBoxes().size(), 4u);
+}
+
 TEST(SgmlReport, WithAnErrorFileReportsBecomePrefixedLinesInOrder)
 {
     platform::clearRecordedBoxes();
