@@ -43,6 +43,9 @@ short CeditNCanvas::SetFonts(const LOGFONT* japanese, const LOGFONT* european)
     if (!japanese || !european)
         return -1;
     const LOGFONT* given[2] = {japanese, european};
+    // Lines wrapped before no longer hold once a font is gone, even when
+    // the next one cannot be made.
+    ++m_nFontSerial;
     for (int i = 0; i < 2; ++i) {
         LOGFONT log = *given[i];
         if (i == 0)
@@ -58,7 +61,6 @@ short CeditNCanvas::SetFonts(const LOGFONT* japanese, const LOGFONT* european)
         m_log[i] = log;
         m_widths[i].clear();
     }
-    ++m_nFontSerial;
     if (m_pDC && m_nFont >= 0)
         m_pDC->SelectObject(&m_font[m_nFont]);
     // The metrics need only the fonts, not the window.
