@@ -4,6 +4,7 @@
 
 #include "dataCsvLine.h"
 #include "dataNBase.h"
+#include "dataNRowQueue.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/files.h"
 #include "platform/mbctype.h"
@@ -315,68 +316,6 @@ int CdataNIo::insertRow(int* row, const char* source, const char* translation, W
     return rc;
 }
 
-namespace {
-
-// An import's rows gathered and inserted a few hundred at a time at *row,
-// each store taking them in one pass; a row whose words need the edit buffer
-// goes in by itself in its place. flush() before anything else reads the model.
-class RowQueue {
-public:
-    RowQueue(CdataNBase* model, int* row) : m_model(model), m_row(row) {}
-
-    // As CdataNIo::insertRow: a negative code on a failure. The texts are copied.
-    int add(const char* source, const char* translation, WORD flags, WORD kind, const char* note)
-    {
-        if (int rc = room(); rc < 0)
-            return rc;
-        const int rc = m_model->GetList()->AddComputedRow(m_batch, flags, kind, -1, note, source, translation, 0, 0);
-        return rc == DATAN_NOT_PLAIN ? byItself(source, translation, flags, kind, note) : rc;
-    }
-
-    // add of a source and its note, the same text of length bytes, which
-    // stays as it is until the queue is flushed: the rows keep pointers to it.
-    int addText(const char* text, int length, WORD kind)
-    {
-        if (int rc = room(); rc < 0)
-            return rc;
-        const int rc =
-            m_model->GetList()->AddComputedText(m_batch, 0, kind, -1, text, length, text, length, nullptr, 0, 0, 0);
-        if (rc != DATAN_NOT_PLAIN)
-            return rc;
-        const std::string copy(text, size_t(length));
-        return byItself(copy.c_str(), nullptr, 0, kind, copy.c_str());
-    }
-
-    int flush()
-    {
-        const int n = m_batch.GetCount();
-        if (n == 0)
-            return 0;
-        const int rc = m_model->AppendSentences(*m_row, 0, m_batch);
-        if (rc >= 0)
-            *m_row += n;
-        return rc;
-    }
-
-private:
-    int room() { return m_batch.GetCount() >= kRows ? flush() : 0; }
-    int byItself(const char* source, const char* translation, WORD flags, WORD kind, const char* note)
-    {
-        if (int rc = flush(); rc < 0)
-            return rc;
-        const int rc = m_model->InsertSentence(*m_row, source, translation, flags, kind, 0, note, 1, 0, 0);
-        if (rc >= 0)
-            ++*m_row;
-        return rc;
-    }
-
-    static constexpr int kRows = 256;
-    CdataNBase* m_model;
-    int* m_row;
-    CdataNSentList::Batch m_batch;
-};
-
-}  // namespace
 
 // ------------------------------------------------------------- plain lines
 
@@ -390,7 +329,7 @@ int CdataNIo::ImportText(int bufferLength, const char* source, int position, int
         return rc > 0 ? 0 : rc;
     int row = position, sentences = 0, lines = 0;
     std::string line;
-    RowQueue queue(m_pModel, &row);
+    CdataNRowQueue queue(m_pModel, &row);
     while (in.line(&line)) {
         ++lines;
         rc = queue.add("\n", "\n", DATAN_ST_UNNUMBERED, 0, nullptr);
@@ -430,11 +369,7 @@ std::unique_ptr<CSegMgrBase> CdataNIo::makeSegmenter(bool english, int option) c
     return seg;
 }
 
-namespace {
-
 // Kind word of a segment: later tests win.
-}  // namespace
-
 WORD segmentKind(const CSegPos& seg)
 {
     WORD kind = 0;
@@ -633,7 +568,7 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
         bool endedSentence = false;
         // Reused by every segment.
         std::string gap, piece;
-        RowQueue queue(m_pModel, &row);
+        CdataNRowQueue queue(m_pModel, &row);
         for (int i = 0; i < segments; ++i) {
             const CSegPos& s = *pieces[size_t(i)];
             if (s.offset > end) {

@@ -4,6 +4,7 @@
 
 #include "dataNBase.h"
 #include "dataNPane.h"
+#include "dataNRowQueue.h"
 #include "dataNSent.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/files.h"
@@ -186,70 +187,6 @@ bool hasWordBytes(const std::string& text)
     return false;
 }
 
-// The import's rows gathered and inserted a few hundred at a time after
-// *row; a row that needs the edit buffer goes in by itself in its place.
-// flush() before anything else reads the model.
-class TaggedRows {
-public:
-    TaggedRows(CdataNBase* model, int* row) : m_model(model), m_row(row) {}
-
-    // As CdataNIo::insertRow.
-    int add(const char* source, const char* translation, WORD flags, WORD kind, const char* note)
-    {
-        if (int rc = room(); rc < 0)
-            return rc;
-        if (int rc = m_model->GetList()->AddComputedRow(m_batch, flags, kind, -1, note, source, translation, 0, 0);
-            rc != DATAN_NOT_PLAIN)
-            return rc;
-        if (int rc = flush(); rc < 0)
-            return rc;
-        return stepped(m_model->InsertSentence(*m_row, source, translation, flags, kind, 0, note, 1, 0, 0));
-    }
-
-    // As CdataNBase::InsertMarkedSentence, with the marks of source at hand.
-    int addMarked(const char* source, WORD kind, const char* note, const CdataNBase::Marks& marks,
-                  const CdataNBase::MarksOf& marksOf, int* marked)
-    {
-        *marked = 0;
-        if (int rc = room(); rc < 0)
-            return rc;
-        if (int rc = m_model->AddMarkedSentence(m_batch, source, kind, note, marks); rc != DATAN_NOT_PLAIN) {
-            m_marked = m_marked || (rc >= 0 && !marks.empty());
-            return rc;
-        }
-        if (int rc = flush(); rc < 0)
-            return rc;
-        return stepped(m_model->InsertMarkedSentence(*m_row, source, kind, note, marksOf, marked));
-    }
-
-    int flush()
-    {
-        const int n = m_batch.GetCount();
-        if (n == 0)
-            return 0;
-        const int rc = m_model->AppendMarkedSentences(*m_row, m_batch, m_marked);
-        m_marked = false;
-        if (rc >= 0)
-            *m_row += n;
-        return rc;
-    }
-
-private:
-    static constexpr int kRows = 256;
-
-    int room() { return m_batch.GetCount() >= kRows ? flush() : 0; }
-    int stepped(int inserted)
-    {
-        if (inserted >= 0)
-            ++*m_row;
-        return inserted;
-    }
-
-    CdataNBase* m_model;
-    int* m_row;
-    CdataNSentList::Batch m_batch;
-    bool m_marked = false;
-};
 
 }  // namespace
 
@@ -401,7 +338,7 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
             if (marksTags())
                 tagMarks(text, m_pTagTables.get(), marks);
         };
-        TaggedRows rows(m_pModel, &row);
+        CdataNRowQueue rows(m_pModel, &row);
         // Reused for every row, so that a row costs no allocation of its own.
         std::string gap, piece;
         CdataNBase::Marks marks;
