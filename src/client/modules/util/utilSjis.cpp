@@ -9,6 +9,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Set by IsValidSjisText, read by the chunked file readers.
@@ -66,6 +70,35 @@ bool takesVoicedMark(WORD code)
         if (v == code)
             return true;
     return false;
+}
+
+// Whether every one of the 16 bytes at p is plain: tab, line feed or
+// 0x20-0x7E, each a whole valid character that NormalizeText copies
+// unchanged in either mode and after which no double-byte character is open.
+bool isPlainBlock(const BYTE* p)
+{
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Bytes from 0x80 up are negative as signed bytes, so they fail the first test.
+    const __m128i printable =
+        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
+    const __m128i tabOrFeed = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x09)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x0A)));
+    return _mm_movemask_epi8(_mm_or_si128(printable, tabOrFeed)) == 0xFFFF;
+#else
+    for (int k = 0; k < 16; ++k)
+        if (!((p[k] >= 0x20 && p[k] <= 0x7E) || p[k] == 0x09 || p[k] == 0x0A))
+            return false;
+    return true;
+#endif
+}
+
+// The length, in whole blocks of 16, of the plain stretch at p.
+int plainRun(const BYTE* p, int length)
+{
+    int run = 0;
+    while (run + 16 <= length && isPlainBlock(p + run))
+        run += 16;
+    return run;
 }
 
 }  // namespace
@@ -201,6 +234,10 @@ BOOL IsValidSjisText(const char* text, int length)
     // the end, so that a reader that keeps the chunk still holds back the
     // right byte.
     for (int i = 0; i < length; ++i) {
+        if (const int run = plainRun(p + i, length - i); run > 0) {
+            i += run - 1;
+            continue;
+        }
         const WORD cls = GetCharClass(p[i]);
         if (cls == SJIS_CLASS_LEAD) {
             if (i + 1 >= length) {
@@ -236,6 +273,14 @@ int NormalizeText(char* dest, const char* src, int length, BOOL bQuote, BOOL bEi
     int out = 0;
     WORD prev = 0;  // the last double-byte character written, else 0
     for (int i = 0; i < length && s[i] != 0; ++i) {
+        // Most text is long stretches that come out as they went in.
+        if (const int run = plainRun(s + i, length - i); run > 0) {
+            std::memmove(dest + out, s + i, static_cast<size_t>(run));
+            out += run;
+            i += run - 1;
+            prev = 0;
+            continue;
+        }
         const BYTE ch = s[i];
         if (ch == '\r' && i + 1 < length && s[i + 1] == '\n')
             continue;

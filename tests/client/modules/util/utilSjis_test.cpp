@@ -196,6 +196,52 @@ TEST(UtilSjisTest, NormalizeTextCases)
         EXPECT_EQ(normalize(c.src, c.quote, c.eightBit), c.expected) << c.name;
 }
 
+// Long plain stretches are copied 16 bytes at a time; each case puts bytes
+// that change at every offset of the first two such blocks of plain text.
+TEST(UtilSjisTest, NormalizeTextChangesBytesAtEveryOffsetOfPlainStretch)
+{
+    const std::string plain = "<p>Some \tplain text\nof forty bytes, or so.";
+    const std::string sixteen = "sixteen plain by";
+    const struct {
+        const char* name;
+        std::string bytes;
+        BOOL quote, eightBit;
+        std::string expected;
+        bool stops;
+    } cases[] = {
+        {"crlf", "\r\n", 0, 0, "\n", false},
+        {"lone cr", "\rx", 0, 0, "\nx", false},
+        {"vertical tab", "\x0B", 0, 0, "\n", false},
+        {"form feed", "\x0C", 0, 0, "\n", false},
+        {"nul", std::string(1, '\0'), 0, 0, "", true},
+        {"control", "\x01", 0, 0, "", false},
+        {"delete", "\x7F", 0, 0, "", false},
+        {"half-width kana with mark", "\xB6\xDE", 0, 0, "\x83\x4B", false},
+        {"hiragana", "\x82\xA0", 0, 0, "\x82\xA0", false},
+        {"second byte in the plain range", "\x82\x61", 0, 0, "\x82\x61", false},
+        {"first byte without second", "\x82\x09", 0, 0, "\t", false},
+        {"mark after plain stretch after katakana", "\x83\x4A" + sixteen + "\xDE", 0, 0,
+         "\x83\x4A" + sixteen + "\x81\x4A", false},
+        {"quote", "\x81\x67", 1, 0, "\"", false},
+        {"eight-bit", "\xE9", 0, 1, "e", false},
+        {"eight-bit control", "\x01", 0, 1, "\x01", false},
+    };
+    for (const auto& c : cases) {
+        for (size_t at = 0; at <= 34; ++at) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(at));
+            const std::string src = plain.substr(0, at) + c.bytes + plain.substr(at);
+            const std::string expected = plain.substr(0, at) + c.expected + (c.stops ? "" : plain.substr(at));
+            EXPECT_EQ(normalize(src, c.quote, c.eightBit), expected);
+        }
+    }
+    // Nothing past the given length is read, however plain.
+    for (size_t length = 0; length <= plain.size(); ++length) {
+        std::string dest(plain.size(), '\0');
+        const int n = NormalizeText(dest.data(), plain.data(), int(length), FALSE, FALSE);
+        EXPECT_EQ(dest.substr(0, size_t(n)), plain.substr(0, length));
+    }
+}
+
 TEST(UtilSjisTest, NormalizeStringReportsChange)
 {
     CString text("\xB6\xDE\r\n\x81\x67");
@@ -224,6 +270,11 @@ TEST(UtilSjisTest, ValiditySetsPendingByteAtChunkEnd)
         {"a\x01", 0, 0},
         {"\xFD\x82", 0, 1},
         {"", 1, 0},
+        {std::string(40, 'a') + "\x82", 1, 1},       // after plain stretches read a block at a time
+        {std::string(33, 'a') + "\t\n\x01", 0, 0},
+        {std::string(16, 'a') + "\x80" + std::string(16, 'a'), 0, 0},
+        {std::string(31, 'a') + "\x82\x20" + std::string(16, 'a'), 0, 0},
+        {std::string(31, 'a') + "\x82\x61" + std::string(16, 'a') + "\r", 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));
