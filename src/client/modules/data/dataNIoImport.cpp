@@ -10,6 +10,7 @@
 #include "platform/mbctype.h"
 #include "segMgr.h"
 #include "sgmlSupport.h"
+#include "utilBlock16.h"
 #include "utilSjis.h"
 
 #include <cstring>
@@ -18,9 +19,6 @@
 #include <system_error>
 #include <thread>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -107,7 +105,7 @@ bool keepsItsBytes(const char* p, size_t n, size_t* upToNul)
 #if defined(__SSE2__)
     const __m128i backslash = _mm_set1_epi8('\\'), zero = _mm_setzero_si128();
     for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i v = block16::load(p + i);
         if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(v, zero))))
             break;
     }

@@ -1,6 +1,7 @@
 // Row index, gap-buffer column stores and the seven-store sentence list.
 #include "dataNSentList.h"
 
+#include "client/modules/util/utilBlock16.h"
 #include "client/modules/util/utilSjis.h"
 #include "dataNSent.h"
 
@@ -11,9 +12,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <utility>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -85,18 +83,9 @@ enum : WORD { ATTR_RAW = 0, ATTR_RUNS = 1 };
 constexpr int kRunBlock = 16;
 
 #if defined(__SSE2__)
-// The bytes of v from first to last (unsigned), as all-ones bytes: signed
-// compares on the bytes less 0x80.
-__m128i within(__m128i v, int first, int last)
-{
-    const __m128i u = _mm_xor_si128(v, _mm_set1_epi8(char(0x80)));
-    return _mm_andnot_si128(_mm_or_si128(_mm_cmplt_epi8(u, _mm_set1_epi8(char(first - 0x80))),
-                                         _mm_cmpgt_epi8(u, _mm_set1_epi8(char(last - 0x80)))),
-                            _mm_set1_epi8(char(0xFF)));
-}
-
-__m128i load16(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-bool all16(__m128i mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+using block16::within;
+__m128i load16(const void* p) { return block16::load(p); }
+bool all16(__m128i mask) { return block16::all(mask); }
 // First bytes of double-byte characters: 0x81-0x9F and 0xE0-0xFC.
 __m128i leads(__m128i v) { return _mm_or_si128(within(v, 0x81, 0x9F), within(v, 0xE0, 0xFC)); }
 #endif

@@ -1,6 +1,7 @@
 // Shift-JIS byte and character helpers.
 #include "utilSjis.h"
 
+#include "utilBlock16.h"
 #include "platform/app.h"
 #include "platform/ime.h"
 #include "platform/mbctype.h"
@@ -9,9 +10,6 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -78,12 +76,8 @@ bool takesVoicedMark(WORD code)
 bool isPlainBlock(const BYTE* p)
 {
 #if defined(__SSE2__)
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // Bytes from 0x80 up are negative as signed bytes, so they fail the first test.
-    const __m128i printable =
-        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
-    const __m128i tabOrFeed = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x09)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x0A)));
-    return _mm_movemask_epi8(_mm_or_si128(printable, tabOrFeed)) == 0xFFFF;
+    const __m128i v = block16::load(p);
+    return block16::all(_mm_or_si128(block16::within(v, 0x20, 0x7E), block16::within(v, 0x09, 0x0A)));
 #else
     for (int k = 0; k < 16; ++k)
         if (!((p[k] >= 0x20 && p[k] <= 0x7E) || p[k] == 0x09 || p[k] == 0x0A))
