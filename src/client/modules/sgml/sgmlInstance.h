@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 // Token kinds of the instance parser.
@@ -58,6 +59,9 @@ struct CSgmlNode {
 // the list grows. The items are of a type that needs no destructor.
 template <class T>
 class CSgmlBlockList {
+    // Blocks are freed without running the records' destructors.
+    static_assert(std::is_trivially_destructible_v<T>);
+
 public:
     static constexpr size_t kBlockBytes = size_t(2) << 20;
     static constexpr size_t kPerBlock = kBlockBytes / sizeof(T);
