@@ -1,5 +1,6 @@
 // Fuzzes the tag filter: the first line of the input is a REMOVE table, the
-// rest the document; without a listed tag the output equals the input.
+// rest the document; without a listed tag the output equals the input, and
+// the filter into an output agrees with the copying one.
 #include "fuzzSupport.h"
 #include "client/modules/sgml/sgmlTagTable.h"
 
@@ -18,6 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (filter.count == 0 && out != text)
         __builtin_trap();
     if (out.size() > text.size())
+        __builtin_trap();
+    std::string into;
+    const bool changed = filter.FilterText(text, &into);
+    if ((changed ? into : text) != out || (changed && into == text) || (!filter.MayRemove(text) && out != text))
         __builtin_trap();
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "sgmlTagTable.h"
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -14,6 +16,20 @@ constexpr size_t kHeldMax = 4095;
 
 bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+unsigned char upperByte(char c) { return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); }
+unsigned char lowerByte(char c) { return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
+
+// The bytes from p on begin with name, ASCII letters in either case.
+bool startsWithName(const char* p, const char* end, const char* name)
+{
+    if (!name || !name[0])
+        return false;
+    for (; *name; ++name, ++p)
+        if (p >= end || upperByte(*p) != upperByte(*name))
+            return false;
+    return true;
+}
+
 bool isNameChar(unsigned char c)
 {
     return isLetter(c) || isDigit(c) || c == '&' || c == '@' || c == '_' || c == '~' || c == '-';
@@ -24,18 +40,22 @@ public:
     FilterScan(const std::string& in, const CTagFilter& table) : m_in(in), m_table(table) {}
 
     // The output is the input with each removed tag replaced: the bytes
-    // between removed tags are copied a stretch at a time.
-    std::string Run()
+    // between removed tags are copied a stretch at a time, and none before
+    // the first removed tag. False, with *out untouched, when none is.
+    bool Run(std::string* out)
     {
-        m_out.reserve(m_in.size());
         while (m_pos < m_in.size()) {
             if (!m_inTag)
                 outside();
             else
                 inside();
         }
+        // A removed tag is never empty: the bytes after it are left to copy.
+        if (m_copied == 0)
+            return false;
         m_out.append(m_in, m_copied, m_in.size() - m_copied);
-        return std::move(m_out);
+        *out = std::move(m_out);
+        return true;
     }
 
 private:
@@ -180,6 +200,8 @@ private:
         const char* replace = nullptr;
         if (!removed(std::string_view(held + s, e - s), &replace))
             return;
+        if (m_copied == 0)
+            m_out.reserve(m_in.size());
         m_out.append(m_in, m_copied, m_tagStart - m_copied);
         m_out += replace;
         m_copied = m_pos;
@@ -236,7 +258,52 @@ bool readAll(FILE* f, std::string& out)
 
 }  // namespace
 
-std::string CTagFilter::FilterText(const std::string& input) const { return FilterScan(input, *this).Run(); }
+std::string CTagFilter::FilterText(const std::string& input) const
+{
+    std::string out;
+    return FilterScan(input, *this).Run(&out) ? out : input;
+}
+
+bool CTagFilter::MayRemove(const std::string& input) const
+{
+    // A removed tag's name, as the table is searched for it, starts after
+    // its "<" and one "/" at most: a tag can only go where a listed name
+    // follows such an opening. Most documents name none, and each of their
+    // "<" is passed over on the first two bytes of its name (a NUL standing
+    // for a byte past the end, which no longer name can match).
+    std::bitset<65536> pairs;
+    auto cases = [](char c) { return std::array<unsigned, 2>{upperByte(c), lowerByte(c)}; };
+    for (int i = 0; i < count; ++i) {
+        const char* name = items[i].m_pszName;
+        if (!name || !name[0])
+            continue;
+        for (unsigned a : cases(name[0])) {
+            if (!name[1]) {
+                for (unsigned b = 0; b < 256; ++b)
+                    pairs.set(a << 8 | b);
+            } else {
+                for (unsigned b : cases(name[1]))
+                    pairs.set(a << 8 | b);
+            }
+        }
+    }
+    const char* const end = input.data() + input.size();
+    auto byteAt = [end](const char* p) { return p < end ? static_cast<unsigned char>(*p) : 0u; };
+    for (const char* p = input.data(); (p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)))); ++p) {
+        const char* name = p + 1 < end && p[1] == '/' ? p + 2 : p + 1;
+        if (name >= end || !pairs.test(byteAt(name) << 8 | byteAt(name + 1)))
+            continue;
+        for (int i = 0; i < count; ++i)
+            if (startsWithName(name, end, items[i].m_pszName))
+                return true;
+    }
+    return false;
+}
+
+bool CTagFilter::FilterText(const std::string& input, std::string* output) const
+{
+    return MayRemove(input) && FilterScan(input, *this).Run(output);
+}
 
 int CTagFilter::Filter(const char* outputPath, const char* tablePath, const char* inputPath)
 {

@@ -80,6 +80,11 @@ public:
     int Filter(const char* outputPath, const char* tablePath, const char* inputPath);
     // The filter over bytes in memory, for the run and its tests.
     std::string FilterText(const std::string& input) const;
+    // As FilterText into *output; false, with *output untouched, when no
+    // tag is removed and the text stays as it is.
+    bool FilterText(const std::string& input, std::string* output) const;
+    // False when no tag of input can be one the table lists.
+    bool MayRemove(const std::string& input) const;
 };
 
 // The pair {TRANSLATE, IGNORE} of a document's import; either may be absent.

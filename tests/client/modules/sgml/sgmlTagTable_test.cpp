@@ -84,6 +84,41 @@ TEST_F(TagFiles, FilterDropsListedTagsAndKeepsTheirText)
         EXPECT_EQ(filter.FilterText(c.in), c.out) << c.in;
 }
 
+// A text with no listed tag comes back as false with the output untouched;
+// MayRemove must hold wherever a tag goes, whatever its case or kind.
+TEST_F(TagFiles, FilterIntoOutputReportsWhetherATagWentAndSkipsTextsWithoutOne)
+{
+    const std::string table = write("r.tbl", "<FONT>\nBLINK\n<NOBR>\n");
+    CTagFilter filter;
+    filter.Load(table.c_str());
+    const struct {
+        const char* in;
+        bool may;
+        bool changed;
+        const char* out;
+    } cases[] = {
+        {"<p>plain <b>bold</b> and <a href=\"f.html\">font</a></p>", false, false, nullptr},
+        {"", false, false, nullptr},
+        {"x < font > y", false, false, nullptr},
+        {"a <font>w</font> b", true, true, "a w b"},
+        {"only an end tag</FONT> here", true, true, "only an end tag here"},
+        {"<Blink>x", true, true, "x"},
+        {"<p>a<nobr>b", true, true, "<p>ab"},
+        {"a \"<font>\" <a title=\"<font>\">t</a>", true, true, "a \"\" <a title=\"<font>\">t</a>"},
+        {"<fontsize>x</fonts>", true, false, nullptr},
+        {"<a title=\"<font>\">t</a>", true, false, nullptr},
+        {"tail <nobr", true, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string in = c.in;
+        std::string out = "untouched";
+        EXPECT_EQ(filter.MayRemove(in), c.may) << c.in;
+        EXPECT_EQ(filter.FilterText(in, &out), c.changed) << c.in;
+        EXPECT_EQ(out, c.changed ? c.out : "untouched") << c.in;
+        EXPECT_EQ(filter.FilterText(in), c.changed ? c.out : c.in) << c.in;
+    }
+}
+
 TEST_F(TagFiles, OverlongTagIsWrittenUnchanged)
 {
     const std::string table = write("r.tbl", "FONT\n");
