@@ -159,21 +159,19 @@ std::string errorListStem(const char* document)
 
 // The phrases of a sentence's tags: an enclosing phrase for a listed tag pair
 // around text, else a stand-alone phrase for each tag.
-void tagMarks(const char* text, const CSpTagTables* tables, CdataNBase::Marks* marks)
+void tagMarks(const char* text, const CSpTagTables* tables, CdataNBase::Marks* marks, CTagPhraseScan* scan)
 {
-    const CTagPhraseList phrases(text, int(std::strlen(text)), tables);
-    auto byteOf = [text](const CPosData& d) { return int(d.CBufPos::pointer - text); };
-    auto last = [&](const CPosData& d) { return byteOf(d) + d.CBufPos::length - 1; };
-    for (int i = 0; i < phrases.count; ++i) {
-        const CTagPhrase& ph = phrases.items[i];
-        const CPosData& open = ph.startTag;
-        const CPosData& close = ph.endTag;
-        const bool pair = !open.IsEmpty() && !close.IsEmpty();
+    auto byteOf = [text](const DtagSpan& d) { return int(d.pointer - text); };
+    auto last = [&](const DtagSpan& d) { return byteOf(d) + d.length - 1; };
+    for (const DtagPhraseSpans& ph : scan->Run(text, int(std::strlen(text)), tables)) {
+        const DtagSpan& open = ph.startTag;
+        const DtagSpan& close = ph.endTag;
+        const bool pair = open.length && close.length;
         if (pair && ph.HasText() && byteOf(close) != last(open) + 1) {
             marks->push_back({DATAN_FAMILY_ENCLOSING, byteOf(open), last(close), last(open), byteOf(close)});
         } else {
-            for (const CPosData* tag : {&open, &close})
-                if (!tag->IsEmpty())
+            for (const DtagSpan* tag : {&open, &close})
+                if (tag->length)
                     marks->push_back({DATAN_FAMILY_STANDALONE | 1, byteOf(*tag), last(*tag), byteOf(*tag), last(*tag)});
         }
     }
@@ -246,7 +244,9 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
     if (remove[0]) {
         CTagFilter filter;
         filter.Load(remove);
-        copy = filter.FilterText(text);
+        // A document without a listed tag is read as it stands.
+        if (!filter.FilterText(text, &copy))
+            copy = std::move(text);
     } else {
         DeleteFileA(filtered);
         if (!MoveFileA(m_szTempFile, filtered))
@@ -334,9 +334,10 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
         // its source and its note.
         m_pModel->ReserveRows(2 * segments + 1, int64_t(copy.size()), 0, int64_t(copy.size()));
         int row = 0, end = 0;
-        const CdataNBase::MarksOf marksOf = [this](const char* text, CdataNBase::Marks* marks) {
+        CTagPhraseScan phraseScan;
+        const CdataNBase::MarksOf marksOf = [this, &phraseScan](const char* text, CdataNBase::Marks* marks) {
             if (marksTags())
-                tagMarks(text, m_pTagTables.get(), marks);
+                tagMarks(text, m_pTagTables.get(), marks, &phraseScan);
         };
         CdataNRowQueue rows(m_pModel, &row);
         // Reused for every row, so that a row costs no allocation of its own.
@@ -422,7 +423,8 @@ int CdataNIo::MarkTagPhrases(int position, int addressing)
     if (!text)
         return 0;
     CdataNBase::Marks marks;
-    tagMarks(text, m_pTagTables.get(), &marks);
+    CTagPhraseScan scan;
+    tagMarks(text, m_pTagTables.get(), &marks, &scan);
     for (const auto& a : marks) {
         const int r = m_pModel->AddPhraseChecked(position, a[1], a[2], a[3], a[4], addressing, a[0], 1);
         if (r < 0) {

@@ -36,14 +36,14 @@ void CPosData::Clear()
     CFilePos::length = 0;
 }
 
-bool CTagPhrase::HasText() const
+bool HasTextBytes(const char* p, int length)
 {
-    if (!content.IsBuffer())
-        return false;
-    for (int i = 0; i < content.CBufPos::length; ++i) {
-        const char c = content.CBufPos::pointer[i];
+    for (int i = 0; i < length; ++i) {
+        const char c = p[i];
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
             return true;
     }
     return false;
 }
+
+bool CTagPhrase::HasText() const { return content.IsBuffer() && HasTextBytes(content.CBufPos::pointer, content.CBufPos::length); }

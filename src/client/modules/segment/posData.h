@@ -33,6 +33,9 @@ public:
     void Clear();
 };
 
+// The bytes hold one other than blank, tab, CR and LF.
+bool HasTextBytes(const char* p, int length);
+
 class CTPPos : public CPosData {
 public:
     CPosData second;

@@ -3,8 +3,9 @@
 
 #include "sgmlDtd.h"
 
+#include <algorithm>
 #include <cstring>
-#include <string_view>
+#include <iterator>
 
 namespace {
 
@@ -18,36 +19,40 @@ bool isDelim(char c)
     }
 }
 
-// A tag name as a terminated text for the table's look-up; false when too long.
-bool nameText(const CPosData& name, char (&out)[256])
-{
-    const int n = name.CBufPos::length;
-    if (n < 0 || n > 255)
-        return false;
-    std::memcpy(out, name.CBufPos::pointer, size_t(n));
-    out[n] = '\0';
-    return true;
-}
-
 enum TokenKind { TK_TEXT, TK_START, TK_END };
 
 struct Token {
     TokenKind kind = TK_TEXT;
-    CPosData whole;
-    CPosData name;
+    DtagSpan whole;
+    DtagSpan name;
 };
 
-// A token's positions are only ever set here, so that a token read into
-// again needs no fresh copy.
-void place(CPosData& d, const char* p, int length)
+std::string_view viewOf(const DtagSpan& d) { return {d.pointer, size_t(d.length)}; }
+
+// Widens a to cover b; a span starting at or after b stays as it is.
+void merge(DtagSpan& a, const DtagSpan& b)
 {
-    d.CBufPos::pointer = p;
-    d.CBufPos::length = length;
+    if (a.length == 0) {
+        a = b;
+        return;
+    }
+    if (a.pointer < b.pointer)
+        a.length = int(b.pointer - a.pointer) + b.length;
 }
 
-class Scan {
+CPosData posOf(const DtagSpan& d)
+{
+    CPosData p;
+    p.CBufPos::pointer = d.pointer;
+    p.CBufPos::length = d.length;
+    return p;
+}
+
+}  // namespace
+
+class CTagPhraseScan::Reader {
 public:
-    Scan(const char* text, int length, const CSpExtTagTbl* table) : m_p(text), m_end(text + length), m_table(table) {}
+    Reader(const char* text, int length, CTagPhraseScan& scan) : m_p(text), m_end(text + length), m_scan(scan) {}
 
     bool Next(Token& t)
     {
@@ -64,8 +69,8 @@ public:
                 const char* close = static_cast<const char*>(std::memchr(e, '>', size_t(m_end - e)));
                 if (close) {
                     t.kind = end ? TK_END : TK_START;
-                    place(t.whole, s, int(close + 1 - s));
-                    place(t.name, n, int(e - n));
+                    t.whole = {s, int(close + 1 - s)};
+                    t.name = {n, int(e - n)};
                     m_p = close + 1;
                     return true;
                 }
@@ -73,7 +78,7 @@ public:
             // "<" or "</" not followed by a name, or a tag without its ">".
             // A text token's name is never read.
             t.kind = TK_TEXT;
-            place(t.whole, s, end ? 2 : 1);
+            t.whole = {s, end ? 2 : 1};
             m_p = s + (end ? 2 : 1);
             return true;
         }
@@ -83,66 +88,136 @@ public:
         if (!e)
             e = m_end;
         t.kind = TK_TEXT;
-        place(t.whole, s, int(e - s));
+        t.whole = {s, int(e - s)};
         m_p = e;
         return true;
     }
 
     // Listed in the TRANSLATE table; endTag gets its end-tag byte.
-    bool Listed(const Token& t, unsigned char* endTag) const
-    {
-        char name[256];
-        return m_table && nameText(t.name, name) && m_table->FindName(name, endTag);
-    }
+    bool Listed(const Token& t, unsigned char* endTag) const { return m_scan.listed(viewOf(t.name), endTag); }
 
     // Reads the content and end of a phrase whose start tag has an end tag;
     // nested phrases are appended first.
-    void Match(CTagPhrase& phrase, CSpVector<CTagPhrase>& out)
+    void Match(DtagPhraseSpans& phrase, std::vector<DtagPhraseSpans>& out)
     {
-        const std::string_view name(phrase.startTag.second.CBufPos::pointer,
-                                    size_t(phrase.startTag.second.CBufPos::length));
+        const std::string_view name = viewOf(phrase.startName);
         Token t;
         while (Next(t)) {
             unsigned char endTag = 0;
             if (t.kind == TK_START && Listed(t, &endTag)) {
-                CTagPhrase nested;
-                static_cast<CPosData&>(nested.startTag) = t.whole;
-                nested.startTag.second = t.name;
+                DtagPhraseSpans nested;
+                nested.startTag = t.whole;
+                nested.startName = t.name;
                 nested.flag = endTag;
                 if (endTag)
                     Match(nested, out);
-                out.Add(nested);
-                CPosData extent = nested.startTag;
-                extent.Merge(nested.content);
-                extent.Merge(nested.endTag);
-                phrase.content.Merge(extent);
+                out.push_back(nested);
+                DtagSpan extent = nested.startTag;
+                merge(extent, nested.content);
+                merge(extent, nested.endTag);
+                merge(phrase.content, extent);
                 continue;
             }
-            if (t.kind == TK_END &&
-                FoldEqual()(std::string_view(t.name.CBufPos::pointer, size_t(t.name.CBufPos::length)), name)) {
-                static_cast<CPosData&>(phrase.endTag) = t.whole;
-                phrase.endTag.second = t.name;
+            if (t.kind == TK_END && FoldEqual()(viewOf(t.name), name)) {
+                phrase.endTag = t.whole;
+                phrase.endName = t.name;
                 return;
             }
-            phrase.content.Merge(t.whole);
+            merge(phrase.content, t.whole);
         }
     }
 
 private:
     const char* m_p;
     const char* m_end;
-    const CSpExtTagTbl* m_table;
+    CTagPhraseScan& m_scan;
 };
 
-}  // namespace
+bool CTagPhraseScan::listed(std::string_view name, unsigned char* endTag)
+{
+    // A sentence repeats a few spellings of tag names, and so do the
+    // sentences of a document: the table's answer for the last ones is kept.
+    for (size_t k = 0; k < m_knownCount; ++k)
+        if (m_known[k].name == name) {
+            *endTag = m_known[k].endTag;
+            return m_known[k].listed;
+        }
+    if (name.size() > 255)
+        return false;
+    char text[256];
+    std::memcpy(text, name.data(), name.size());
+    text[name.size()] = '\0';
+    Known& slot = m_known[m_nextKnown++ % std::size(m_known)];
+    m_knownCount = std::min(m_knownCount + 1, std::size(m_known));
+    slot.name.assign(name);
+    slot.endTag = 0;
+    slot.listed = m_table->FindName(text, &slot.endTag);
+    *endTag = slot.endTag;
+    return slot.listed;
+}
+
+const std::vector<DtagPhraseSpans>& CTagPhraseScan::Run(const char* text, int length, const CSpTagTables* tables)
+{
+    m_phrases.clear();
+    const CSpExtTagTbl* table = tables ? tables->m_pTranslate.get() : nullptr;
+    // A phrase needs a tag.
+    if (!text || length <= 0 || !table || !std::memchr(text, '<', size_t(length)))
+        return m_phrases;
+    if (table != m_table) {
+        m_table = table;
+        m_knownCount = m_nextKnown = 0;
+    }
+    Reader scan(text, length, *this);
+    DtagSpan gathered;
+    Token t;
+    while (scan.Next(t)) {
+        unsigned char endTag = 0;
+        const bool listed = (t.kind == TK_START || t.kind == TK_END) && scan.Listed(t, &endTag);
+        if (t.kind == TK_START && !listed) {
+            gathered = {};
+            continue;
+        }
+        if (t.kind == TK_START) {
+            DtagPhraseSpans phrase;
+            phrase.startTag = t.whole;
+            phrase.startName = t.name;
+            phrase.flag = endTag;
+            if (endTag)
+                scan.Match(phrase, m_phrases);
+            m_phrases.push_back(phrase);
+            gathered = {};
+            continue;
+        }
+        if (t.kind == TK_END && listed) {
+            DtagPhraseSpans phrase;
+            phrase.endTag = t.whole;
+            phrase.endName = t.name;
+            DtagSpan content = gathered;
+            if (!m_phrases.empty()) {
+                const DtagPhraseSpans& last = m_phrases.back();
+                DtagSpan extent = last.startTag.length ? last.startTag : last.content.length ? last.content : last.endTag;
+                merge(extent, last.content);
+                merge(extent, last.endTag);
+                merge(extent, content);
+                content = extent;
+            }
+            phrase.content = content;
+            m_phrases.push_back(phrase);
+            gathered = {};
+            continue;
+        }
+        merge(gathered, t.whole);
+    }
+    return m_phrases;
+}
 
 CTagPhraseList::CTagPhraseList(const char* text, int length, const CSpTagTables* tables)
 {
     const CSpExtTagTbl* table = tables ? tables->m_pTranslate.get() : nullptr;
     if (!text || length <= 0 || !table)
         return;
-    // A phrase needs a tag, and most tags come in pairs: room for them at
-    // once spares the list its growth one phrase at a time.
+    // Most tags come in pairs: room for them at once spares the list its
+    // growth one phrase at a time.
     int tags = 0;
     for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '<', size_t(text + length - p))));
          ++p)
@@ -150,47 +225,15 @@ CTagPhraseList::CTagPhraseList(const char* text, int length, const CSpTagTables*
     if (tags == 0)
         return;
     Reserve(tags / 2 + 1);
-    Scan scan(text, length, table);
-    CPosData gathered;
-    Token t;
-    while (scan.Next(t)) {
-        unsigned char endTag = 0;
-        const bool listed = (t.kind == TK_START || t.kind == TK_END) && scan.Listed(t, &endTag);
-        if (t.kind == TK_START && !listed) {
-            gathered.Clear();
-            continue;
-        }
-        if (t.kind == TK_START) {
-            CTagPhrase phrase;
-            static_cast<CPosData&>(phrase.startTag) = t.whole;
-            phrase.startTag.second = t.name;
-            phrase.flag = endTag;
-            if (endTag)
-                scan.Match(phrase, *this);
-            Add(phrase);
-            gathered.Clear();
-            continue;
-        }
-        if (t.kind == TK_END && listed) {
-            CTagPhrase phrase;
-            static_cast<CPosData&>(phrase.endTag) = t.whole;
-            phrase.endTag.second = t.name;
-            CPosData content = gathered;
-            if (count > 0) {
-                const CTagPhrase& last = items[count - 1];
-                CPosData extent = last.startTag.IsEmpty() ? (last.content.IsEmpty() ? last.endTag : last.content)
-                                                          : static_cast<const CPosData&>(last.startTag);
-                extent.Merge(last.content);
-                extent.Merge(last.endTag);
-                extent.Merge(content);
-                content = extent;
-            }
-            phrase.content = CTPPos();
-            static_cast<CPosData&>(phrase.content) = content;
-            Add(phrase);
-            gathered.Clear();
-            continue;
-        }
-        gathered.Merge(t.whole);
+    CTagPhraseScan scan;
+    for (const DtagPhraseSpans& found : scan.Run(text, length, tables)) {
+        CTagPhrase phrase;
+        static_cast<CPosData&>(phrase.startTag) = posOf(found.startTag);
+        phrase.startTag.second = posOf(found.startName);
+        static_cast<CPosData&>(phrase.content) = posOf(found.content);
+        static_cast<CPosData&>(phrase.endTag) = posOf(found.endTag);
+        phrase.endTag.second = posOf(found.endName);
+        phrase.flag = found.flag;
+        Add(phrase);
     }
 }
