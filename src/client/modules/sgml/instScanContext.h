@@ -46,6 +46,8 @@ struct InstScanContext {
 // Up to size bytes of the input into buffer: from the text at hand, else read from the file.
 int instInput(InstScanContext* ctx, FILE* file, char* buffer, size_t size);
 void instAdvance(InstScanContext* ctx, const char* text, int length);
+// instAdvance for a token whose line ends are counted already.
+void instAdvanceCounted(InstScanContext* ctx, int length, int lineEnds);
 // After the closing delimiter of a start tag: the raw-text state of SCRIPT and STYLE, else content.
 int instAfterTag(InstScanContext* ctx, yyscan_t scanner);
 // A start or end tag read whole: its name kept in *name, the tag's name and

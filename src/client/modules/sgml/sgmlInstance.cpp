@@ -81,12 +81,18 @@ const SGML_GROUP* firstLevel(const SGML_GROUP* model)
 
 void instAdvance(InstScanContext* ctx, const char* text, int length)
 {
-    ctx->tokenStart = ctx->offset;
-    ctx->offset += length;
     // Most tokens hold no line end, and the search passes over them fastest.
     const size_t n = size_t(length);
-    if (std::memchr(text, '\n', n) || std::memchr(text, '\r', n))
-        SgmlAddLineNo(CountLineEnds(text, length));
+    const bool lineEnd = std::memchr(text, '\n', n) || std::memchr(text, '\r', n);
+    instAdvanceCounted(ctx, length, lineEnd ? CountLineEnds(text, length) : 0);
+}
+
+void instAdvanceCounted(InstScanContext* ctx, int length, int lineEnds)
+{
+    ctx->tokenStart = ctx->offset;
+    ctx->offset += length;
+    if (lineEnds)
+        SgmlAddLineNo(lineEnds);
 }
 
 int instAfterTag(InstScanContext* ctx, yyscan_t)

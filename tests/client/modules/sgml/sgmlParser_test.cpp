@@ -254,6 +254,53 @@ TEST_F(ParserTest, TagsOfEveryFormGiveTheirRecordsAndErrorLines)
     }
 }
 
+// Text runs however they end (a tag, a reference, "]", a carriage return, a
+// NUL, an escape byte, the end of a read) and wherever their line feeds lie:
+// the records they give and the line of an error after them.
+TEST_F(ParserTest, TextRunsGiveTheirRecordsAndTheLinesAfterThem)
+{
+    setDtds({write("d.dtd", kDocDtd)});
+    std::string longRun;
+    for (int i = 0; i < 5000; ++i)
+        longRun += "word word\n";
+    const struct {
+        std::string document;
+        std::string records;  // "S", "E" or "T" with name, offset and length of each record
+        std::string errors;   // the error list's lines, as "line: message"
+    } cases[] = {
+        {"<DOC><P>plain text</P></DOC>", "S DOC 0 5,S P 5 3,T 8 10,E P 18 4,E DOC 22 6", ""},
+        {"<DOC><P>one two three four five six seven\neight nine\nten<\"q\"></DOC>", "S DOC 0 5,S P 5 3,T 8 48,E DOC 61 6",
+         "3: parse error"},
+        {"<DOC><P>x\ny<\"q\"></DOC>", "S DOC 0 5,S P 5 3,T 8 3,E DOC 16 6", "2: parse error"},
+        {"<DOC><P>a]b]]>c\n<\"q\"></DOC>", "S DOC 0 5,S P 5 3,T 8 3,T 14 2,E DOC 21 6", "2: parse error"},
+        {"<DOC><P>text\r\nmore\rlast words\n<\"q\"></DOC>", "S DOC 0 5,S P 5 3,T 8 22,E DOC 35 6", "4: parse error"},
+        {"<DOC><P>\n\nlead\n<\"q\"></DOC>", "S DOC 0 5,S P 5 3,T 8 7,E DOC 20 6", "4: parse error"},
+        {"<DOC><P>\n\r\n<\"q\"></DOC>", "S DOC 0 5,S P 5 3,T 8 3,E DOC 16 6", "3: parse error"},
+        {std::string("<DOC><P>ab\0cd\nef<\"q\"></DOC>", 27), "S DOC 0 5,S P 5 3,T 8 8,E DOC 21 6",
+         "2: parse error"},
+        {"<DOC><P>fish &amp chips\n<\"q\"></DOC>", "S DOC 0 5,S P 5 3,T 8 16,E DOC 29 6", "2: parse error"},
+        {"<DOC><P>ab\ncd\x1b" "ef\n<\"q\"></DOC>", "S DOC 0 5,S P 5 3,T 8 9,E DOC 22 6", "3: parse error"},
+        {"<DOC><P>" + longRun + "<\"q\"></DOC>", "S DOC 0 5,S P 5 3,T 8 50000,E DOC 50013 6", "5001: parse error"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(parse(c.document), 0) << c.document;
+        std::string records;
+        for (const CSgmlPos& p : parser->Instance()->TagList())
+            records += std::string(records.empty() ? "" : ",") +
+                       (p.type == SGML_POS_START ? "S " : p.type == SGML_POS_END ? "E " : "T ") + p.name +
+                       (p.type == SGML_POS_TEXT ? "" : " ") + std::to_string(p.offset) + " " + std::to_string(p.length);
+        EXPECT_EQ(records, c.records) << c.document;
+        std::string errors;
+        for (size_t at = m_errors.find("error: "); at != std::string::npos; at = m_errors.find("error: ", at + 1)) {
+            const size_t open = m_errors.find('(', at), close = m_errors.find("): ", at);
+            const size_t end = m_errors.find_first_of("\r\n", close);
+            errors += std::string(errors.empty() ? "" : ",") + m_errors.substr(open + 1, close - open - 1) + ": " +
+                      m_errors.substr(close + 3, end - close - 3);
+        }
+        EXPECT_EQ(errors, c.errors) << c.document;
+    }
+}
+
 // The document's bytes in memory read as its file does: the prolog's end,
 // the tags, the tree and the error list, up to a JIS escape and past a
 // broken tag.
