@@ -224,20 +224,17 @@ void CSgmlInstance::warn(const char* format, const char* name)
 }
 
 template <class T>
-T& CSgmlBlockList<T>::emplace_back()
+void CSgmlBlockList<T>::grow()
 {
-    if (m_size == m_blocks.size() * kPerBlock) {
-        void* block = std::aligned_alloc(kBlockBytes, kBlockBytes);
-        if (!block)
-            throw std::bad_alloc();
-        // A small document stays in its first block's few pages.
-        if (!m_blocks.empty())
-            ::madvise(block, kBlockBytes, MADV_HUGEPAGE);
-        m_blocks.push_back(static_cast<T*>(block));
-    }
-    T* slot = m_blocks.back() + m_size % kPerBlock;
-    ++m_size;
-    return *new (slot) T();
+    void* block = std::aligned_alloc(kBlockBytes, kBlockBytes);
+    if (!block)
+        throw std::bad_alloc();
+    // A small document stays in its first block's few pages.
+    if (!m_blocks.empty())
+        ::madvise(block, kBlockBytes, MADV_HUGEPAGE);
+    m_blocks.push_back(static_cast<T*>(block));
+    m_next = static_cast<T*>(block);
+    m_end = m_next + kPerBlock;
 }
 
 template <class T>
@@ -247,6 +244,7 @@ void CSgmlBlockList<T>::clear()
         std::free(block);
     m_blocks.clear();
     m_size = 0;
+    m_next = m_end = nullptr;
 }
 
 template class CSgmlBlockList<CSgmlPos>;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -89,7 +90,14 @@ public:
     CSgmlBlockList& operator=(const CSgmlBlockList&) = delete;
     ~CSgmlBlockList() { clear(); }
 
-    T& emplace_back();
+    // The slot after the last, with no search for its block.
+    T& emplace_back()
+    {
+        if (m_next == m_end)
+            grow();
+        ++m_size;
+        return *new (m_next++) T();
+    }
     void clear();
     size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
@@ -98,8 +106,13 @@ public:
     const_iterator end() const { return {this, m_size}; }
 
 private:
+    // Adds a block, whose first slot is the next.
+    void grow();
+
     std::vector<T*> m_blocks;
     size_t m_size = 0;
+    T* m_next = nullptr;  // the next slot of the last block
+    T* m_end = nullptr;   // the end of the last block
 };
 
 // Deeper elements end their parent rather than nest, so that a document

@@ -195,7 +195,8 @@ const std::vector<DtagPhraseSpans>& CTagPhraseScan::Run(const char* text, int le
             DtagSpan content = gathered;
             if (!m_phrases.empty()) {
                 const DtagPhraseSpans& last = m_phrases.back();
-                DtagSpan extent = last.startTag.length ? last.startTag : last.content.length ? last.content : last.endTag;
+                DtagSpan extent =
+                    last.startTag.length ? last.startTag : last.content.length ? last.content : last.endTag;
                 merge(extent, last.content);
                 merge(extent, last.endTag);
                 merge(extent, content);
