@@ -119,15 +119,17 @@ void CSegMgrBase::addToken(int flags)
 
 void CSegMgrBase::appendToken(int flags, int offset, int length, bool text)
 {
+    // Every field of the record is set: while the room lasts it is written
+    // in its slot, as Add would copy it there.
     CTokenPos t;
-    std::memset(&t, 0, sizeof t);
     t.file = m_pFile;
     t.offset = offset;
     t.length = length;
     t.flags = flags;
-    if (flags & TOK_TAG)
-        t.tagKind = m_scanner->tagKind;
-    if (m_tokens.Add(t) < 0)
+    t.tagKind = flags & TOK_TAG ? m_scanner->tagKind : 0;
+    if (m_tokens.count < m_tokens.capacity)
+        m_tokens.items[m_tokens.count++] = t;
+    else if (m_tokens.Add(t) < 0)
         return;
     if (text)
         m_nLastText = m_tokens.count - 1;
