@@ -82,6 +82,18 @@ protected:
                 structure(n, out);
         return out;
     }
+    // The error list's lines, each as "line: message", joined by ",".
+    std::string errorLines() const
+    {
+        std::string errors;
+        for (size_t at = m_errors.find("error: "); at != std::string::npos; at = m_errors.find("error: ", at + 1)) {
+            const size_t open = m_errors.find('(', at), close = m_errors.find("): ", at);
+            const size_t end = m_errors.find_first_of("\r\n", close);
+            errors += std::string(errors.empty() ? "" : ",") + m_errors.substr(open + 1, close - open - 1) + ": " +
+                      m_errors.substr(close + 3, end - close - 3);
+        }
+        return errors;
+    }
     std::vector<std::string> chunks(const std::string& document) const
     {
         std::vector<std::string> out;
@@ -243,14 +255,7 @@ TEST_F(ParserTest, TagsOfEveryFormGiveTheirRecordsAndErrorLines)
                 tags += std::string(tags.empty() ? "" : ",") + (p.type == SGML_POS_START ? "S " : "E ") + p.name + " " +
                         std::to_string(p.offset) + " " + std::to_string(p.length);
         EXPECT_EQ(tags, c.tags) << c.document;
-        std::string errors;
-        for (size_t at = m_errors.find("error: "); at != std::string::npos; at = m_errors.find("error: ", at + 1)) {
-            const size_t open = m_errors.find('(', at), close = m_errors.find("): ", at);
-            const size_t end = m_errors.find_first_of("\r\n", close);
-            errors += std::string(errors.empty() ? "" : ",") + m_errors.substr(open + 1, close - open - 1) + ": " +
-                      m_errors.substr(close + 3, end - close - 3);
-        }
-        EXPECT_EQ(errors, c.errors) << c.document;
+        EXPECT_EQ(errorLines(), c.errors) << c.document;
     }
 }
 
@@ -290,14 +295,7 @@ TEST_F(ParserTest, TextRunsGiveTheirRecordsAndTheLinesAfterThem)
                        (p.type == SGML_POS_START ? "S " : p.type == SGML_POS_END ? "E " : "T ") + p.name +
                        (p.type == SGML_POS_TEXT ? "" : " ") + std::to_string(p.offset) + " " + std::to_string(p.length);
         EXPECT_EQ(records, c.records) << c.document;
-        std::string errors;
-        for (size_t at = m_errors.find("error: "); at != std::string::npos; at = m_errors.find("error: ", at + 1)) {
-            const size_t open = m_errors.find('(', at), close = m_errors.find("): ", at);
-            const size_t end = m_errors.find_first_of("\r\n", close);
-            errors += std::string(errors.empty() ? "" : ",") + m_errors.substr(open + 1, close - open - 1) + ": " +
-                      m_errors.substr(close + 3, end - close - 3);
-        }
-        EXPECT_EQ(errors, c.errors) << c.document;
+        EXPECT_EQ(errorLines(), c.errors) << c.document;
     }
 }
 
