@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -338,10 +339,19 @@ void CSgmlInstance::AddToken(int kind, long offset, long length, const char* nam
     m_runLength += length;
 }
 
+bool CSgmlInstance::holds(const CSgmlNameSet& set, std::string_view name) const
+{
+    const auto key = reinterpret_cast<uintptr_t>(&set) >> 4 ^ reinterpret_cast<uintptr_t>(name.data()) >> 3;
+    Asked& asked = m_asked[key % std::size(m_asked)];
+    if (asked.set != &set || asked.name.data() != name.data() || asked.name.size() != name.size())
+        asked = {&set, name, set.count(name) != 0};
+    return asked.holds;
+}
+
 bool CSgmlInstance::excluded(std::string_view name) const
 {
     for (size_t k = 0; k < m_openCount; ++k)
-        if (const CSgmlElement* e = m_open[k].element; e && !e->exclusions.empty() && e->exclusions.count(name))
+        if (const CSgmlElement* e = m_open[k].element; e && !e->exclusions.empty() && holds(e->exclusions, name))
             return true;
     return false;
 }
@@ -349,7 +359,7 @@ bool CSgmlInstance::excluded(std::string_view name) const
 bool CSgmlInstance::included(std::string_view name) const
 {
     for (size_t k = 0; k < m_openCount; ++k)
-        if (const CSgmlElement* e = m_open[k].element; e && !e->inclusions.empty() && e->inclusions.count(name))
+        if (const CSgmlElement* e = m_open[k].element; e && !e->inclusions.empty() && holds(e->inclusions, name))
             return true;
     return false;
 }
@@ -360,7 +370,7 @@ const CSgmlElement* CSgmlInstance::impliedFor(const Open& open, std::string_view
         return nullptr;
     for (const char* name : open.expected) {
         const CSgmlElement* e = m_model.elements.FindElement(name);
-        if (e && e->startMin == 'o' && e->modelNames.count(tag))
+        if (e && e->startMin == 'o' && holds(e->modelNames, tag))
             return e;
     }
     return nullptr;
@@ -372,7 +382,7 @@ bool CSgmlInstance::anyOpenCanTake(std::string_view name) const
         const Open& o = m_open[k];
         if (!o.element)
             continue;
-        if (o.element->modelNames.count(name))
+        if (holds(o.element->modelNames, name))
             return true;
         if (!o.element->sequence)
             continue;
@@ -380,7 +390,7 @@ bool CSgmlInstance::anyOpenCanTake(std::string_view name) const
             if (t->type != SGML_TK_NAME)
                 continue;
             const CSgmlElement* e = m_model.elements.FindElement(t->text);
-            if (e && e->startMin == 'o' && e->modelNames.count(name))
+            if (e && e->startMin == 'o' && holds(e->modelNames, name))
                 return true;
         }
     }
@@ -398,7 +408,7 @@ bool CSgmlInstance::anyOpenNamed(std::string_view name) const
 void CSgmlInstance::advanceExpected(Open& open, std::string_view child)
 {
     open.expected.clear();
-    if (!open.element || !open.element->sequence || !open.element->modelNames.count(child))
+    if (!open.element || !open.element->sequence || !holds(open.element->modelNames, child))
         return;
     const SGML_GROUP* parent = nullptr;
     const SGML_GROUP* t = findToken(firstLevel(open.element->model), nullptr, child, &parent);
@@ -482,7 +492,7 @@ bool CSgmlInstance::takeChild(CSgmlNode* node, Open& open, size_t* i, bool* ende
         addChild(nullptr);
         return true;
     }
-    if (el->modelNames.count(name)) {
+    if (holds(el->modelNames, name)) {
         bool inExpected = false;
         for (const char* n : open.expected)
             inExpected = inExpected || equalNames(n, name);
@@ -550,6 +560,7 @@ CSgmlNode* CSgmlInstance::buildElement(const CSgmlPos* start, const CSgmlElement
 void CSgmlInstance::EndDocument()
 {
     flushRun();
+    std::fill(std::begin(m_asked), std::end(m_asked), Asked{});
     m_openCount = 0;
     m_tree.clear();
     m_nodes.clear();

@@ -162,6 +162,11 @@ private:
     // whose model holds the tag; null when none.
     const CSgmlElement* impliedFor(const Open& open, std::string_view tag) const;
     void advanceExpected(Open& open, std::string_view child);
+    // Whether the set holds the name. A document asks about the same few
+    // pairs again and again: the answers for the last ones are kept, by the
+    // addresses of the set and the name, which stay where they are while
+    // the tree is built.
+    bool holds(const CSgmlNameSet& set, std::string_view name) const;
 
     const CSgmlDtdModel& m_model;
     bool m_bSyntaxOnly;
@@ -178,6 +183,12 @@ private:
     size_t m_openCount = 0;
     std::vector<CSgmlNode*> m_tree;
     bool m_depthReported = false;
+    struct Asked {
+        const CSgmlNameSet* set = nullptr;
+        std::string_view name;
+        bool holds = false;
+    };
+    mutable Asked m_asked[64];
 };
 
 // Reads the instance from the file's current position; offsets count from start.

@@ -122,6 +122,48 @@ TEST_F(ParserTest, OmissibleEndTagsGiveSiblingsWithoutWarnings)
     EXPECT_EQ(m_errors, "");
 }
 
+// The tree build asks one tag name of many elements' models in turn: each
+// element gives its own answer however often and in whichever order it is
+// asked, so that a B start tag is reported exactly in the elements whose
+// model lacks it.
+TEST_F(ParserTest, EachElementsModelAnswersForTheSameTagName)
+{
+    constexpr int kElements = 48;
+    const struct {
+        const char* name;
+        bool (*holdsB)(int);
+    } cases[] = {
+        {"all", [](int) { return true; }},
+        {"none", [](int) { return false; }},
+        {"even", [](int k) { return k % 2 == 0; }},
+        {"every third", [](int k) { return k % 3 == 0; }},
+        {"first half", [](int k) { return k < kElements / 2; }},
+    };
+    for (const auto& c : cases) {
+        std::string dtd = "<!ELEMENT DOC - - (", doc = "<DOC>";
+        int lacking = 0;
+        for (int k = 0; k < kElements; ++k)
+            dtd += (k ? "|E" : "E") + std::to_string(k);
+        dtd += ")*>\n<!ELEMENT B - - (#PCDATA)>\n";
+        for (int k = 0; k < kElements; ++k)
+            dtd += "<!ELEMENT E" + std::to_string(k) + " - - (#PCDATA" + (c.holdsB(k) ? "|B" : "") + ")*>\n";
+        // Each element twice, the second round in the reverse order.
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < kElements; ++i) {
+                const std::string e = "E" + std::to_string(round ? kElements - 1 - i : i);
+                doc += "<" + e + ">a<B>b</B></" + e + ">";
+                lacking += c.holdsB(round ? kElements - 1 - i : i) ? 0 : 1;
+            }
+        doc += "</DOC>";
+        setDtds({write("many.dtd", dtd)});
+        ASSERT_EQ(parse(doc), 0) << c.name;
+        int warned = 0;
+        for (size_t at = m_errors.find("(B)!"); at != std::string::npos; at = m_errors.find("(B)!", at + 1))
+            ++warned;
+        EXPECT_EQ(warned, lacking) << c.name;
+    }
+}
+
 TEST_F(ParserTest, ChunksFollowTheTagTables)
 {
     m_translate = write("t.tbl", "<B></B>\n<A></A>\n");
