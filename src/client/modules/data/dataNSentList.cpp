@@ -1468,20 +1468,7 @@ int CdataNSentList::AddComputedText(Batch& batch, WORD flags, WORD kind, int inf
             words[side] = m_encoded[side].data();
         }
     }
-    if (n[NOTE] != n[SRC_TEXT] || (n[NOTE] && texts[NOTE] != texts[SRC_TEXT]))
-        batch.keepNotes();
-    if (!batch.m_hasViews) {
-        // The rows so far are the batch's own copies.
-        for (int s : {NOTE, SRC_TEXT, TRN_TEXT})
-            batch.m_from[s].assign(batch.m_rows.size(), nullptr);
-        batch.m_hasViews = true;
-    }
-    for (int s : {NOTE, SRC_TEXT, TRN_TEXT}) {
-        if (s == NOTE && batch.m_notesAreSources)
-            continue;
-        batch.m_lengths[s].push_back(n[s] + 1);
-        batch.m_from[s].push_back(n[s] ? texts[s] : "");
-    }
+    addTextViews(batch, texts, n);
     for (int side = 0; side < 2; ++side) {
         const int attrs = side ? TRN_ATTR : SRC_ATTR;
         std::vector<char>& units = batch.m_units[attrs];
