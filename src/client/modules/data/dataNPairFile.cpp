@@ -862,32 +862,38 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
         }
     };
     std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) {
-        try {
+    // A thread that cannot start leaves its work to the others: the framing
+    // thread reads and decodes what nobody took.
+    try {
+        pool.reserve(size_t(threads - 1));
+        while (pool.size() < pool.capacity())
             pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;
-        }
+    } catch (const std::exception&) {
     }
 
     CmsgApi* m = msg();
     int rc = 0;
     long r = 0;
-    for (; r < rowCount; ++r) {
-        ArrivingBytes bytes{rest, start, held, starts[size_t(r)]};
-        Image::Row row;
-        size_t end = 0;
-        if ((rc = row.frame(bytes, &end)))
-            break;
-        starts[size_t(r) + 1] = starts[size_t(r)] + end;
-        ++image->rowsRead;
-        image->sentences += !(row.status & DATAN_ST_UNNUMBERED);
-        if (image->rowsRead % 10 == 0 && m)
-            m->Display(256, DATAN_MSG_PAIR_READING, image->rowsRead, int(rowCount) - image->rowsRead);
-        if (size_t(r + 1) % per == 0) {
-            framedRows.store(size_t(r + 1), std::memory_order_release);
-            framedRanges.store(size_t(r + 1) / per, std::memory_order_release);
+    // The threads end only once the framing has: nothing may leave it early.
+    try {
+        for (; r < rowCount; ++r) {
+            ArrivingBytes bytes{rest, start, held, starts[size_t(r)]};
+            Image::Row row;
+            size_t end = 0;
+            if ((rc = row.frame(bytes, &end)))
+                break;
+            starts[size_t(r) + 1] = starts[size_t(r)] + end;
+            ++image->rowsRead;
+            image->sentences += !(row.status & DATAN_ST_UNNUMBERED);
+            if (image->rowsRead % 10 == 0 && m)
+                m->Display(256, DATAN_MSG_PAIR_READING, image->rowsRead, int(rowCount) - image->rowsRead);
+            if (size_t(r + 1) % per == 0) {
+                framedRows.store(size_t(r + 1), std::memory_order_release);
+                framedRanges.store(size_t(r + 1) / per, std::memory_order_release);
+            }
         }
+    } catch (const std::bad_alloc&) {
+        rc = DATAN_ERR_MEMORY;
     }
     if (rc == 0) {
         framedRows.store(size_t(r), std::memory_order_release);

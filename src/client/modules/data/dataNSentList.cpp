@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
-#include <system_error>
+#include <exception>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -670,12 +670,11 @@ void datan::RunParallel(int jobs, int threads, const std::function<void(int)>& j
     };
     std::vector<std::thread> pool;
     // A thread that cannot start leaves its jobs to the others.
-    for (int t = 1; t < std::min(threads, jobs); ++t) {
-        try {
+    try {
+        pool.reserve(size_t(std::max(0, std::min(threads, jobs) - 1)));
+        while (pool.size() < pool.capacity())
             pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;
-        }
+    } catch (const std::exception&) {
     }
     work();
     for (std::thread& t : pool)
