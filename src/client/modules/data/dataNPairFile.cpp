@@ -801,6 +801,12 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
     CdataNSentList& list = image->list;
     std::atomic<size_t> framedRows{0}, framedRanges{0}, nextRange{0};
     std::atomic<bool> framingEnded{false};
+    // Counts what the framing made known, for the threads that wait for it.
+    std::atomic<unsigned> framingNews{0};
+    auto tell = [&] {
+        framingNews.fetch_add(1, std::memory_order_release);
+        framingNews.notify_all();
+    };
 
     auto decode = [&](size_t k, size_t rows) {
         Decoded& out = decoded[k];
@@ -847,6 +853,7 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
         while (rest.readOne()) {
         }
         for (;;) {
+            const unsigned news = framingNews.load(std::memory_order_acquire);
             const bool ended = framingEnded.load(std::memory_order_acquire);
             const size_t ranges = framedRanges.load(std::memory_order_acquire);
             const size_t rows = framedRows.load(std::memory_order_acquire);
@@ -857,7 +864,8 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
             } else if (ended) {
                 return;
             } else {
-                std::this_thread::yield();
+                // Asleep, not spinning: the framing thread needs a core.
+                framingNews.wait(news, std::memory_order_acquire);
             }
         }
     };
@@ -890,6 +898,7 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
             if (size_t(r + 1) % per == 0) {
                 framedRows.store(size_t(r + 1), std::memory_order_release);
                 framedRanges.store(size_t(r + 1) / per, std::memory_order_release);
+                tell();
             }
         }
     } catch (const std::bad_alloc&) {
@@ -903,6 +912,7 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
         framedRanges.store(0, std::memory_order_release);
     }
     framingEnded.store(true, std::memory_order_release);
+    tell();
     work();
     for (std::thread& t : pool)
         t.join();
