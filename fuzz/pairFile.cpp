@@ -1,6 +1,7 @@
 // Fuzzes the native pair-file reader on a file of arbitrary bytes (the first
-// byte picks the EJ or JE document); what it accepts is written back and read
-// again, which must give the same number of rows.
+// byte picks the EJ or JE document, and whether the rows are decoded in
+// ranges on threads, which must give the row-by-row result); what it accepts
+// is written back and read again, which must give the same number of rows.
 #include "modelFixture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -10,7 +11,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int direction = data[0] & 1;
     const std::string path = fuzz::writeInput(direction ? "fuzz.jdh" : "fuzz.edh", data + 1, size - 1);
     fuzz::QuietPane pane(direction);
-    const int rows = CdataNPairFile(&pane).ReadPairFile(path.c_str());
+    CdataNPairFile reader(&pane);
+    const bool ranges = data[0] & 2;
+    if (ranges)
+        reader.SetReadRanges(3, 1 + (data[0] >> 2 & 7));
+    const int rows = reader.ReadPairFile(path.c_str());
+    if (ranges) {
+        fuzz::QuietPane rowByRow(direction);
+        CdataNPairFile one(&rowByRow);
+        one.SetReadRanges(1, 0);
+        if (one.ReadPairFile(path.c_str()) != rows
+            || rowByRow.GetModel()->GetRowCount() != pane.GetModel()->GetRowCount())
+            __builtin_trap();
+    }
     if (rows < 0)
         return 0;
     const std::string copy = fuzz::scratchFolder() + (direction ? "copy.jdh" : "copy.edh");

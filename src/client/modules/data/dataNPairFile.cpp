@@ -1,7 +1,8 @@
 // Reading and writing the native pair file. The reader streams the file in
-// chunks into a sentence list of its own and touches the model only when the
-// whole file was read; the writer makes the file in memory and replaces the
-// target whole.
+// chunks into a sentence list of its own, or for a file of many rows reads
+// it whole and decodes its rows on several threads, and touches the model
+// only when the whole file was read; the writer makes the file in memory and
+// replaces the target whole.
 #include "dataNPairFile.h"
 
 #include "dataAppParam.h"
@@ -25,6 +26,8 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -70,10 +73,11 @@ std::string folderOf(const std::string& osPath)
 // Takes the fields from the file's bytes as the file's lengths direct, judging
 // each length before anything is made of it: a length beyond what the file
 // still holds is a short read. The bytes come in chunks through a buffer that
-// stays in the cache, large enough for the longest row.
+// stays in the cache, large enough for the longest row, or the rest of the
+// file at once for the rows decoded in ranges.
 class CdataNPairFile::Stream {
 public:
-    Stream(FILE* fp, long size) : m_fp(fp), m_unread(size < 0 ? 0 : size) {}
+    Stream(FILE* fp, long size) : m_fp(fp), m_size(size < 0 ? 0 : size), m_unread(m_size) {}
     // Bytes from the current position to the file's end, by its size.
     long left() const { return m_unread + long(m_have - m_at); }
     // The n bytes from the current position in the buffer, until the next need.
@@ -83,19 +87,8 @@ public:
             return 0;
         if (long(n) > left())
             return DATAN_ERR_WIO_READ;
-        if (n > m_capacity) {
-            const size_t capacity = std::max(n, 2 * m_capacity);
-            std::unique_ptr<BYTE[]> larger(new (std::nothrow) BYTE[capacity]);
-            if (!larger)
-                return DATAN_ERR_MEMORY;
-            std::memcpy(larger.get(), m_buffer.get() + m_at, m_have - m_at);
-            m_buffer = std::move(larger);
-            m_capacity = capacity;
-        } else {
-            std::memmove(m_buffer.get(), m_buffer.get() + m_at, m_have - m_at);
-        }
-        m_have -= m_at;
-        m_at = 0;
+        if (int rc = room(n))
+            return rc;
         // A file that shrank meanwhile gives a short read of the part it cuts.
         while (m_have < n) {
             const size_t want = std::min(m_capacity - m_have, size_t(m_unread));
@@ -107,6 +100,23 @@ public:
         }
         return 0;
     }
+    // Room for the rest of the file after the bytes at hand, to be read by
+    // the caller: where it goes, how many bytes the file's size gives and
+    // from which place of the file; null when there is no memory.
+    BYTE* restRoom(size_t* want, off_t* from)
+    {
+        *want = size_t(m_unread);
+        *from = off_t(m_size - m_unread);
+        return room(m_have - m_at + *want) ? nullptr : m_buffer.get() + m_have;
+    }
+    // The caller read have bytes of the rest: a file that shrank meanwhile
+    // leaves what it still holds, and a need beyond that is a short read.
+    void tookRest(size_t have)
+    {
+        m_have += have;
+        m_unread = 0;
+    }
+    int descriptor() const { return ::fileno(m_fp); }
     const BYTE* data() const { return m_buffer.get() + m_at; }
     // Steps over n bytes that need made ready.
     void advance(size_t n) { m_at += n; }
@@ -157,9 +167,51 @@ public:
     }
 
 private:
+    // The bytes from the current position at the buffer's start, with room
+    // for n: a buffer of many chunks is a mapping on huge pages, which a
+    // large file fills faster than it takes faults of small ones.
+    int room(size_t n)
+    {
+        if (n > m_capacity) {
+            const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+            const size_t capacity = std::max(n, 2 * m_capacity);
+            Buffer larger(nullptr, Unmap{0});
+            if (capacity >= 8 * kChunk) {
+                const size_t mapped = (capacity + page - 1) / page * page;
+                void* p = datan::MapHuge(mapped);
+                if (p != MAP_FAILED)
+                    larger = Buffer(static_cast<BYTE*>(p), Unmap{mapped});
+            } else {
+                larger = Buffer(new (std::nothrow) BYTE[capacity], Unmap{0});
+            }
+            if (!larger)
+                return DATAN_ERR_MEMORY;
+            std::memcpy(larger.get(), m_buffer.get() + m_at, m_have - m_at);
+            m_buffer = std::move(larger);
+            m_capacity = capacity;
+        } else {
+            std::memmove(m_buffer.get(), m_buffer.get() + m_at, m_have - m_at);
+        }
+        m_have -= m_at;
+        m_at = 0;
+        return 0;
+    }
+
+    struct Unmap {
+        size_t mapped;
+        void operator()(BYTE* p) const
+        {
+            if (mapped)
+                ::munmap(p, mapped);
+            else
+                delete[] p;
+        }
+    };
+    using Buffer = std::unique_ptr<BYTE[], Unmap>;
     FILE* m_fp;
+    long m_size;
     long m_unread;
-    std::unique_ptr<BYTE[]> m_buffer{new BYTE[kChunk]};
+    Buffer m_buffer{new BYTE[kChunk], Unmap{0}};
     size_t m_capacity = kChunk, m_at = 0, m_have = 0;
     static constexpr size_t kChunk = 256 * 1024;
 };
@@ -253,6 +305,13 @@ struct CdataNPairFile::Image {
         int16_t phraseCount[2] = {};
         bool present[2] = {};
         bool plain() const { return infoLength <= 0 && phraseCount[0] <= 0 && phraseCount[1] <= 0; }
+        // The next row of in, each length judged against what the file still
+        // holds before the buffer takes it; *end is the row's bytes. The
+        // texts' and note's lengths are as stored until measure.
+        template <typename In>
+        int frame(In& in, size_t* end);
+        // The texts and the note up to their first NUL, in the row's bytes from base.
+        void measure(const BYTE* base);
     };
     CdataNSentList list;
     int rowsRead = 0, sentences = 0;
@@ -307,10 +366,17 @@ struct CdataNPairFile::RowParts {
     void take(const BYTE* base, const Image::Row& r)
     {
         note = string(base, r.noteAt, r.noteLength, r.noteLength, 0);
-        for (int side = 0; side < 2; ++side) {
+        for (int side = 0; side < 2; ++side)
             text[side] = r.present[side] ? string(base, r.textAt[side], r.textLength[side], r.storedLength[side],
                                                   side + 1)
                                          : "";
+        takeAttrs(base, r);
+    }
+
+    // The row's attribute words and phrase tables alone.
+    void takeAttrs(const BYTE* base, const Image::Row& r)
+    {
+        for (int side = 0; side < 2; ++side) {
             // The words cover the text and its terminator; a text that fills
             // its stored bytes has one word more than the file gives.
             std::vector<WORD>& words = attrs[side];
@@ -464,6 +530,81 @@ int CdataNPairFile::readImage(Stream& in, Image* image)
     return 0;
 }
 
+template <typename In>
+int CdataNPairFile::Image::Row::frame(In& in, size_t* end)
+{
+    int rc = in.need(PAIR_RECORD);
+    if (rc)
+        return rc;
+    const BYTE* rec = in.data();
+    kind = WORD(get16(rec));
+    status = WORD(get16(rec + 2));
+    const int32_t note = get32(rec + 4);
+    const int32_t text[2] = {get32(rec + 8), get32(rec + 12)};
+    const int32_t info = get32(rec + 16);
+    const int16_t phrases[2] = {get16(rec + 20), get16(rec + 22)};
+    if (info > DATAN_PAIR_BLOCK_MAX || phrases[0] > DATAN_PHRASE_MAX || phrases[1] > DATAN_PHRASE_MAX)
+        return DATAN_ERR_PAIR_FORMAT;
+    // Texts grow their buffers to length + 64 bytes.
+    for (int32_t length : {note, text[0], text[1]})
+        if (length > INT_MAX - 128 || (length > 0 && long(length) * 2 + 128 > INT_MAX))
+            return DATAN_ERR_MEMORY;
+    *end = PAIR_RECORD;
+    auto reach = [&](long n) { return n > in.left() - long(*end) ? DATAN_ERR_WIO_READ : in.need(*end + size_t(n)); };
+    if (note > 0) {
+        if ((rc = reach(note)))
+            return rc;
+        noteAt = *end;
+        *end += size_t(note);
+        noteLength = note;
+    }
+    for (int side = 0; side < 2; ++side) {
+        const int32_t length = text[side];
+        if (length <= 0)
+            continue;
+        if ((rc = reach(long(length) * 3)))
+            return rc;
+        textAt[side] = *end;
+        attrsAt[side] = *end + size_t(length);
+        *end += size_t(length) * 3;
+        textLength[side] = storedLength[side] = length;
+        present[side] = true;
+    }
+    if (info > 0) {
+        if ((rc = reach(info)))
+            return rc;
+        infoAt = *end;
+        *end += size_t(info);
+        infoLength = info;
+    }
+    for (int side = 0; side < 2; ++side) {
+        if (phrases[side] <= 0)
+            continue;
+        if ((rc = reach(2 * (5L * phrases[side] + 1))))
+            return rc;
+        phrasesAt[side] = *end;
+        *end += size_t(2 * (5L * phrases[side] + 1));
+        if (WORD(get16(in.data() + phrasesAt[side])) != WORD(phrases[side]))
+            return DATAN_ERR_PAIR_FORMAT;
+        phraseCount[side] = phrases[side];
+    }
+    return 0;
+}
+
+void CdataNPairFile::Image::Row::measure(const BYTE* base)
+{
+    auto upToNul = [&](size_t at, int32_t length) {
+        const BYTE* p = base + at;
+        const void* nul = std::memchr(p, 0, size_t(length));
+        return nul ? int32_t(static_cast<const BYTE*>(nul) - p) : length;
+    };
+    if (noteLength > 0)
+        noteLength = upToNul(noteAt, noteLength);
+    for (int side = 0; side < 2; ++side)
+        if (present[side])
+            textLength[side] = upToNul(textAt[side], storedLength[side]);
+}
+
 // Each row is judged whole in the stream's buffer and goes straight into the
 // image's list with the file's attribute words and phrases: through the model
 // each row would be loaded into the edit buffer and stored back.
@@ -472,83 +613,33 @@ int CdataNPairFile::readRows(Stream& in, Image* image)
     CdataNSentList& list = image->list;
     const long rowCount = image->rowCount < 0 ? 0 : image->rowCount;
     int rc = list.Init(1);
+    if (rc)
+        return rc;
+    // A file of many rows is decoded on the machine's cores: the rows' bytes
+    // are read at once, and each thread decodes a few ranges of them.
+    int threads = m_nReadThreads > 0 ? m_nReadThreads : int(std::min(8u, std::thread::hardware_concurrency()));
+    int rowsPerRange = m_nRowsPerRange;
+    if (rowsPerRange <= 0 && threads > 1 && rowCount >= 4096)
+        rowsPerRange = int(std::max(512L, (rowCount + 4L * threads - 1) / (4L * threads)));
+    if (threads > 1 && rowsPerRange > 0)
+        return readRanges(in, image, threads, rowsPerRange);
+
     // Room ahead for what the rest of the file can hold, so that the stores
     // are mapped once (their unused pages cost nothing): a text's byte comes
     // with its two attribute bytes. A shortage shows in the inserts.
     const int64_t textBound = std::min<int64_t>(in.left() / 3, INT32_MAX / 4);
-    if (rc == 0)
-        list.Reserve(int(std::min(rowCount, in.left() / PAIR_RECORD)), textBound, textBound, textBound);
+    list.Reserve(int(std::min(rowCount, in.left() / PAIR_RECORD)), textBound, textBound, textBound);
     CmsgApi* m = msg();
     RowParts parts;
     // Rows go into the list a few hundred at a time, each store taking them in one pass.
     CdataNSentList::Batch batch;
     for (long r = 0; r < rowCount && rc == 0; ++r) {
-        if ((rc = in.need(PAIR_RECORD)))
-            return rc;
-        const BYTE* rec = in.data();
         Image::Row row;
-        row.kind = WORD(get16(rec));
-        row.status = WORD(get16(rec + 2));
-        const int32_t noteLength = get32(rec + 4);
-        const int32_t textLength[2] = {get32(rec + 8), get32(rec + 12)};
-        const int32_t infoLength = get32(rec + 16);
-        const int16_t phraseCount[2] = {get16(rec + 20), get16(rec + 22)};
-        if (infoLength > DATAN_PAIR_BLOCK_MAX || phraseCount[0] > DATAN_PHRASE_MAX
-            || phraseCount[1] > DATAN_PHRASE_MAX)
-            return DATAN_ERR_PAIR_FORMAT;
-        // Texts grow their buffers to length + 64 bytes.
-        for (int32_t length : {noteLength, textLength[0], textLength[1]})
-            if (length > INT_MAX - 128 || (length > 0 && long(length) * 2 + 128 > INT_MAX))
-                return DATAN_ERR_MEMORY;
-        // The row's bytes so far; each part is judged against what the file
-        // still holds before the buffer takes it.
-        size_t end = PAIR_RECORD;
-        auto reach = [&](long n) { return n > in.left() - long(end) ? DATAN_ERR_WIO_READ : in.need(end + size_t(n)); };
-        auto upToNul = [&](size_t at, int32_t length) {
-            const BYTE* p = in.data() + at;
-            const void* nul = std::memchr(p, 0, size_t(length));
-            return nul ? int32_t(static_cast<const BYTE*>(nul) - p) : length;
-        };
-        if (noteLength > 0) {
-            if ((rc = reach(noteLength)))
-                return rc;
-            row.noteAt = end;
-            end += size_t(noteLength);
-            row.noteLength = upToNul(row.noteAt, noteLength);
-        }
-        for (int side = 0; side < 2; ++side) {
-            const int32_t length = textLength[side];
-            if (length <= 0)
-                continue;
-            if ((rc = reach(long(length) * 3)))
-                return rc;
-            row.textAt[side] = end;
-            row.attrsAt[side] = end + size_t(length);
-            end += size_t(length) * 3;
-            row.textLength[side] = upToNul(row.textAt[side], length);
-            row.storedLength[side] = length;
-            row.present[side] = true;
-        }
-        if (infoLength > 0) {
-            if ((rc = reach(infoLength)))
-                return rc;
-            row.infoAt = end;
-            end += size_t(infoLength);
-            row.infoLength = infoLength;
-        }
-        for (int side = 0; side < 2; ++side) {
-            if (phraseCount[side] <= 0)
-                continue;
-            if ((rc = reach(2 * (5L * phraseCount[side] + 1))))
-                return rc;
-            row.phrasesAt[side] = end;
-            end += size_t(2 * (5L * phraseCount[side] + 1));
-            if (WORD(get16(in.data() + row.phrasesAt[side])) != WORD(phraseCount[side]))
-                return DATAN_ERR_PAIR_FORMAT;
-            row.phraseCount[side] = phraseCount[side];
-        }
-
+        size_t end = 0;
+        if ((rc = row.frame(in, &end)))
+            return rc;
         const BYTE* base = in.data();
+        row.measure(base);
         rc = DATAN_NOT_PLAIN;
         if (r + 1 < rowCount) {
             parts.take(base, row);
@@ -578,6 +669,280 @@ int CdataNPairFile::readRows(Stream& in, Image* image)
     if (rc == 0 && (rc = list.AppendRows(list.GetRowCount(), 0, batch)) > 0)
         rc = 0;
     return rc;
+}
+
+namespace {
+
+// The rest of a file read in stretches by whichever threads take them, while
+// one thread frames what has arrived: the bytes it judges are still in the
+// cache. A stretch that comes short ends the bytes there.
+class RestReader {
+public:
+    RestReader(int fd, off_t from, BYTE* to, size_t want)
+        : m_fd(fd), m_from(from), m_to(to), m_want(want), m_stretches(int((want + kStretch - 1) / kStretch)),
+          m_got(new std::atomic<size_t>[size_t(m_stretches)])
+    {
+        for (int k = 0; k < m_stretches; ++k)
+            m_got[size_t(k)].store(kPending, std::memory_order_relaxed);
+    }
+    // Reads the next stretch nobody took yet; false when none is left.
+    bool readOne()
+    {
+        const int k = m_next.fetch_add(1, std::memory_order_relaxed);
+        if (k >= m_stretches)
+            return false;
+        const size_t at = size_t(k) * kStretch, length = std::min(kStretch, m_want - at);
+        size_t got = 0;
+        while (got < length) {
+            const ssize_t n = ::pread(m_fd, m_to + at + got, length - got, m_from + off_t(at + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += size_t(n);
+        }
+        m_got[size_t(k)].store(got, std::memory_order_release);
+        return true;
+    }
+    // Waits until the first n bytes have arrived or the bytes ended short of
+    // them, reading stretches itself while any is left; whether they arrived.
+    bool reach(size_t n)
+    {
+        while (m_have < n && !m_ended) {
+            if (m_ready == m_stretches) {
+                m_ended = true;
+                break;
+            }
+            const size_t got = m_got[size_t(m_ready)].load(std::memory_order_acquire);
+            if (got == kPending) {
+                if (!readOne())
+                    std::this_thread::yield();
+                continue;
+            }
+            m_have += got;
+            m_ended = got < std::min(kStretch, m_want - size_t(m_ready) * kStretch);
+            ++m_ready;
+        }
+        return m_have >= n;
+    }
+    size_t want() const { return m_want; }
+    size_t have() const { return m_have; }
+
+private:
+    static constexpr size_t kStretch = size_t(2) << 20;
+    static constexpr size_t kPending = SIZE_MAX;
+    int m_fd;
+    off_t m_from;
+    BYTE* m_to;
+    size_t m_want;
+    int m_stretches;
+    std::unique_ptr<std::atomic<size_t>[]> m_got;
+    std::atomic<int> m_next{0};
+    // The framing thread's own: the stretches it has counted, the bytes they give.
+    int m_ready = 0;
+    size_t m_have = 0;
+    bool m_ended = false;
+};
+
+// The bytes of the framed rows, from a row's start: need and left as the stream's.
+struct RowBytes {
+    const BYTE* p;
+    long n;
+    int need(size_t k) const { return long(k) > n ? DATAN_ERR_WIO_READ : 0; }
+    long left() const { return n; }
+    const BYTE* data() const { return p; }
+};
+
+// The rows' bytes as they arrive, from a row's start at, after the held
+// bytes at hand: need and left as the stream's, need waiting for the bytes.
+struct ArrivingBytes {
+    RestReader& rest;
+    const BYTE* start;
+    size_t held, at;
+    int need(size_t k) const { return at + k <= held || rest.reach(at + k - held) ? 0 : DATAN_ERR_WIO_READ; }
+    long left() const { return long(held + rest.want() - at); }
+    const BYTE* data() const { return start + at; }
+};
+
+}  // namespace
+
+// One thread frames every row as its bytes arrive, judging the file as the
+// row-by-row road does; the other threads read the file, then decode each
+// range of rows once it is framed, into a batch of its own that points into
+// the rows' bytes. The batches are committed in their order, and nothing
+// reaches the list before every row was framed and every range decoded.
+int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPerRange)
+{
+    const long rowCount = image->rowCount < 0 ? 0 : image->rowCount;
+    size_t want = 0;
+    off_t from = 0;
+    BYTE* to = in.restRoom(&want, &from);
+    if (!to)
+        return DATAN_ERR_MEMORY;
+    const BYTE* start = in.data();
+    const size_t held = size_t(to - start);  // the bytes at hand before the rest
+    RestReader rest(in.descriptor(), from, to, want);
+
+    // Row r starts at starts[r] and ends at starts[r + 1]; a row takes at least its record.
+    const size_t bound = size_t(std::min(rowCount, long((held + want) / PAIR_RECORD)));
+    std::vector<size_t> starts(bound + 2, 0);
+    const size_t per = size_t(rowsPerRange);
+    const size_t most = (bound + per - 1) / per + 1;
+    std::vector<CdataNSentList::Batch> batches(most);
+    // By range: its rows that wait for the model, by their row of the file,
+    // and its rows' information by their row of its batch and place in the
+    // rows' bytes.
+    struct Decoded {
+        int rc = 0;
+        std::vector<std::pair<size_t, Image::Row>> waiting;
+        std::vector<Image::Info> infos;
+    };
+    std::vector<Decoded> decoded(most);
+    CdataNSentList& list = image->list;
+    std::atomic<size_t> framedRows{0}, framedRanges{0}, nextRange{0};
+    std::atomic<bool> framingEnded{false};
+    // Counts what the framing made known, for the threads that wait for it.
+    std::atomic<unsigned> framingNews{0};
+    auto tell = [&] {
+        framingNews.fetch_add(1, std::memory_order_release);
+        framingNews.notify_all();
+    };
+
+    auto decode = [&](size_t k, size_t rows) {
+        Decoded& out = decoded[k];
+        CdataNSentList::Batch& batch = batches[k];
+        try {
+            RowParts parts;
+            Image::Row row;
+            for (size_t i = k * per; i < std::min(rows, (k + 1) * per); ++i) {
+                const BYTE* base = start + starts[i];
+                RowBytes bytes{base, long(starts[i + 1] - starts[i])};
+                size_t end = 0;
+                row = Image::Row();
+                row.frame(bytes, &end);
+                row.measure(base);
+                int rc = DATAN_NOT_PLAIN;
+                if (long(i) + 1 < rowCount) {
+                    parts.takeAttrs(base, row);
+                    auto text = [&](int side) {
+                        return row.present[side] ? reinterpret_cast<const char*>(base + row.textAt[side]) : nullptr;
+                    };
+                    rc = list.AddGivenText(batch, row.status & ~PAIR_ST_BOOKMARKED, row.kind, -1,
+                                           reinterpret_cast<const char*>(base + row.noteAt), row.noteLength,
+                                           text(0), row.present[0] ? row.textLength[0] : 0, parts.attrs[0].data(),
+                                           parts.phrases[0], text(1), row.present[1] ? row.textLength[1] : 0,
+                                           parts.attrs[1].data(), parts.phrases[1],
+                                           (row.status & PAIR_ST_BOOKMARKED) ? 1 : 0, 0);
+                    if (rc >= 0 && row.infoLength > 0)
+                        out.infos.push_back({batch.GetCount(), starts[i] + row.infoAt, row.infoLength});
+                }
+                if (rc == DATAN_NOT_PLAIN) {
+                    out.waiting.emplace_back(i, row);
+                } else if (rc < 0) {
+                    out.rc = rc;
+                    return;
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            out.rc = DATAN_ERR_MEMORY;
+        }
+    };
+    // Reading first, so that the framing seldom waits; then the ranges as
+    // they are framed, until the framing has ended.
+    auto work = [&] {
+        while (rest.readOne()) {
+        }
+        for (;;) {
+            const unsigned news = framingNews.load(std::memory_order_acquire);
+            const bool ended = framingEnded.load(std::memory_order_acquire);
+            const size_t ranges = framedRanges.load(std::memory_order_acquire);
+            const size_t rows = framedRows.load(std::memory_order_acquire);
+            size_t k = nextRange.load(std::memory_order_relaxed);
+            if (k < ranges) {
+                if (nextRange.compare_exchange_weak(k, k + 1, std::memory_order_relaxed))
+                    decode(k, rows);
+            } else if (ended) {
+                return;
+            } else {
+                // Asleep, not spinning: the framing thread needs a core.
+                framingNews.wait(news, std::memory_order_acquire);
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    // A thread that cannot start leaves its work to the others: the framing
+    // thread reads and decodes what nobody took.
+    try {
+        pool.reserve(size_t(threads - 1));
+        while (pool.size() < pool.capacity())
+            pool.emplace_back(work);
+    } catch (const std::exception&) {
+    }
+
+    CmsgApi* m = msg();
+    int rc = 0;
+    long r = 0;
+    // The threads end only once the framing has: nothing may leave it early.
+    try {
+        for (; r < rowCount; ++r) {
+            ArrivingBytes bytes{rest, start, held, starts[size_t(r)]};
+            Image::Row row;
+            size_t end = 0;
+            if ((rc = row.frame(bytes, &end)))
+                break;
+            starts[size_t(r) + 1] = starts[size_t(r)] + end;
+            ++image->rowsRead;
+            image->sentences += !(row.status & DATAN_ST_UNNUMBERED);
+            if (image->rowsRead % 10 == 0 && m)
+                m->Display(256, DATAN_MSG_PAIR_READING, image->rowsRead, int(rowCount) - image->rowsRead);
+            if (size_t(r + 1) % per == 0) {
+                framedRows.store(size_t(r + 1), std::memory_order_release);
+                framedRanges.store(size_t(r + 1) / per, std::memory_order_release);
+                tell();
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        rc = DATAN_ERR_MEMORY;
+    }
+    if (rc == 0) {
+        framedRows.store(size_t(r), std::memory_order_release);
+        framedRanges.store((size_t(r) + per - 1) / per, std::memory_order_release);
+    } else {
+        // Nothing more to decode: the file is refused.
+        framedRanges.store(0, std::memory_order_release);
+    }
+    framingEnded.store(true, std::memory_order_release);
+    tell();
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    rest.reach(want);
+    in.tookRest(rest.have());
+    if (rc)
+        return rc;
+    const int ranges = int(framedRanges.load());
+    for (int k = 0; k < ranges; ++k)
+        if (decoded[size_t(k)].rc < 0)
+            return decoded[size_t(k)].rc;
+    size_t infoBytes = 0;
+    for (int k = 0; k < ranges; ++k)
+        for (const Image::Info& info : decoded[size_t(k)].infos)
+            infoBytes += size_t(info.length);
+    image->info.reserve(infoBytes);
+    int before = 0;  // the list's rows of the ranges before
+    for (int k = 0; k < ranges; ++k) {
+        for (const auto& [i, row] : decoded[size_t(k)].waiting)
+            image->waiting.push_back({int(i), row, std::string(reinterpret_cast<const char*>(start + starts[i]),
+                                                               starts[i + 1] - starts[i])});
+        for (const auto& [row, at, length] : decoded[size_t(k)].infos) {
+            image->infos.push_back({before + row, image->info.size(), length});
+            image->info.append(reinterpret_cast<const char*>(start + at), size_t(length));
+        }
+        before += batches[size_t(k)].GetCount();
+    }
+    in.advance(starts[size_t(r)]);
+    rc = list.AppendBatches(batches.data(), ranges, threads);
+    return rc < 0 ? rc : 0;
 }
 
 int CdataNPairFile::applyImage(Image& image)

@@ -82,6 +82,15 @@ public:
     // number (16 bits) or -2004. The target is replaced whole, so a failed
     // or interrupted save leaves the earlier file.
     short WritePairFile(const char* path, int quiet);
+    // How ReadPairFile decodes the rows: in ranges of rowsPerRange rows on up
+    // to threads threads at once, or row by row for threads 1. By default
+    // (0, 0) a file of many rows is decoded on the machine's cores, in a few
+    // ranges a thread, and a small file row by row.
+    void SetReadRanges(int threads, int rowsPerRange)
+    {
+        m_nReadThreads = threads;
+        m_nRowsPerRange = rowsPerRange;
+    }
 
 private:
     struct Image;
@@ -90,6 +99,8 @@ private:
     class Writer;
     int readImage(Stream& in, Image* image);
     int readRows(Stream& in, Image* image);
+    // The rows decoded in ranges on threads threads, committed in their order.
+    int readRanges(Stream& in, Image* image, int threads, int rowsPerRange);
     int applyImage(Image& image);
     // The image's waiting row of that number, put in its place in the model.
     int storeRow(const Image& image, size_t waiting, RowParts& parts);
@@ -100,4 +111,6 @@ private:
     CmsgApi* msg();
 
     CdataNPairFileOwner* m_pOwner;
+    int m_nReadThreads = 0;
+    int m_nRowsPerRange = 0;
 };

@@ -6,10 +6,13 @@
 #include "dataNSent.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
+#include <exception>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -56,6 +59,15 @@ void* mapHuge(size_t bytes)
     ::madvise(aligned, bytes, MADV_HUGEPAGE);
     return aligned;
 }
+
+}  // namespace
+
+void* datan::MapHuge(size_t bytes)
+{
+    return mapHuge(bytes);
+}
+
+namespace {
 
 int phraseWords(const short* table)
 {
@@ -649,6 +661,26 @@ int CdataNHeader::SetRowFlags(int row, WORD flags)
     return DATAN_OK;
 }
 
+void datan::RunParallel(int jobs, int threads, const std::function<void(int)>& job)
+{
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int k; (k = next.fetch_add(1, std::memory_order_relaxed)) < jobs;)
+            job(k);
+    };
+    std::vector<std::thread> pool;
+    // A thread that cannot start leaves its jobs to the others.
+    try {
+        pool.reserve(size_t(std::max(0, std::min(threads, jobs) - 1)));
+        while (pool.size() < pool.capacity())
+            pool.emplace_back(work);
+    } catch (const std::exception&) {
+    }
+    work();
+    for (std::thread& t : pool)
+        t.join();
+}
+
 // --------------------------------------------------------------- CdataNElement
 
 int CdataNElement::Init(int unit, int step, int chunk)
@@ -845,6 +877,17 @@ void CdataNElement::TouchGap()
         gap[at] = 0;
     if (bytes)
         gap[bytes - 1] = 0;
+}
+
+char* CdataNElement::AppendRoom(int records, int64_t units)
+{
+    char* to = nullptr;
+    return m_pData && records >= 0 && units >= 0 && openGap(m_nCount, records, units, &to) == DATAN_OK ? to : nullptr;
+}
+
+void CdataNElement::TakeAppended(const int* lengths, int records)
+{
+    takeRecords(lengths, records);
 }
 
 int CdataNElement::ensureRoom(int records, int64_t units)
@@ -1424,20 +1467,7 @@ int CdataNSentList::AddComputedText(Batch& batch, WORD flags, WORD kind, int inf
             words[side] = m_encoded[side].data();
         }
     }
-    if (n[NOTE] != n[SRC_TEXT] || (n[NOTE] && texts[NOTE] != texts[SRC_TEXT]))
-        batch.keepNotes();
-    if (!batch.m_hasViews) {
-        // The rows so far are the batch's own copies.
-        for (int s : {NOTE, SRC_TEXT, TRN_TEXT})
-            batch.m_from[s].assign(batch.m_rows.size(), nullptr);
-        batch.m_hasViews = true;
-    }
-    for (int s : {NOTE, SRC_TEXT, TRN_TEXT}) {
-        if (s == NOTE && batch.m_notesAreSources)
-            continue;
-        batch.m_lengths[s].push_back(n[s] + 1);
-        batch.m_from[s].push_back(n[s] ? texts[s] : "");
-    }
+    addTextViews(batch, texts, n);
     for (int side = 0; side < 2; ++side) {
         const int attrs = side ? TRN_ATTR : SRC_ATTR;
         std::vector<char>& units = batch.m_units[attrs];
@@ -1452,6 +1482,142 @@ int CdataNSentList::AddComputedText(Batch& batch, WORD flags, WORD kind, int inf
     }
     batch.m_rows.push_back(makeRow(flags, kind, infoOffset, maskLow, maskHigh));
     return DATAN_OK;
+}
+
+void CdataNSentList::addTextViews(Batch& batch, const char* const* texts, const int* n)
+{
+    if (n[NOTE] != n[SRC_TEXT] || (n[NOTE] && texts[NOTE] != texts[SRC_TEXT]))
+        batch.keepNotes();
+    if (!batch.m_hasViews) {
+        // The rows so far are the batch's own copies.
+        for (int s : {NOTE, SRC_TEXT, TRN_TEXT})
+            batch.m_from[s].assign(batch.m_rows.size(), nullptr);
+        batch.m_hasViews = true;
+    }
+    for (int s : {NOTE, SRC_TEXT, TRN_TEXT}) {
+        if (s == NOTE && batch.m_notesAreSources)
+            continue;
+        batch.m_lengths[s].push_back(n[s] + 1);
+        batch.m_from[s].push_back(n[s] ? texts[s] : "");
+    }
+}
+
+int CdataNSentList::AddGivenText(Batch& batch, WORD flags, WORD kind, int infoOffset, const char* note,
+                                 int noteLength, const char* srcText, int srcLength, const WORD* srcAttrs,
+                                 const short* srcPhrases, const char* trnText, int trnLength, const WORD* trnAttrs,
+                                 const short* trnPhrases, DWORD maskLow, DWORD maskHigh)
+{
+    if (!m_pHeader || noteLength < 0 || srcLength < 0 || trnLength < 0)
+        return DATAN_ERR_ARG;
+    static const short emptyTable[1] = {0};
+    const short* tables[2] = {srcPhrases ? srcPhrases : emptyTable, trnPhrases ? trnPhrases : emptyTable};
+    for (const short* t : tables)
+        if (phraseWords(t) < 0)
+            return DATAN_ERR_ARG;
+    const char* texts[STORE_COUNT] = {};
+    int n[STORE_COUNT] = {};
+    texts[NOTE] = note, texts[SRC_TEXT] = srcText, texts[TRN_TEXT] = trnText;
+    n[NOTE] = note ? noteLength : 0, n[SRC_TEXT] = srcText ? srcLength : 0, n[TRN_TEXT] = trnText ? trnLength : 0;
+    const WORD* attrs[2] = {srcAttrs, trnAttrs};
+    int count[2];
+    // Both sides are encoded before the batch takes anything: a refusal adds nothing.
+    for (int side = 0; side < 2; ++side) {
+        const int text = side ? TRN_TEXT : SRC_TEXT;
+        std::vector<WORD> zeros;
+        const WORD* words = attrs[side];
+        if (!words) {
+            zeros.assign(size_t(n[text]) + 1, 0);
+            words = zeros.data();
+        }
+        bool halfKana = false;
+        count[side] = encodeAttrs(n[text] ? texts[text] : "", n[text], words, batch.m_encoded[side], &halfKana);
+        if (halfKana)
+            return DATAN_NOT_PLAIN;
+    }
+    addTextViews(batch, texts, n);
+    for (int side = 0; side < 2; ++side) {
+        const int store = side ? TRN_ATTR : SRC_ATTR;
+        const auto* words = reinterpret_cast<const char*>(batch.m_encoded[side].data());
+        batch.m_units[store].insert(batch.m_units[store].end(), words, words + size_t(count[side]) * sizeof(WORD));
+        batch.m_lengths[store].push_back(count[side]);
+        const auto* table = reinterpret_cast<const char*>(tables[side]);
+        const int tableWords = phraseWords(tables[side]);
+        batch.m_units[store + 1].insert(batch.m_units[store + 1].end(), table,
+                                        table + size_t(tableWords) * sizeof(WORD));
+        batch.m_lengths[store + 1].push_back(tableWords);
+    }
+    batch.m_rows.push_back(makeRow(flags, kind, infoOffset, maskLow, maskHigh));
+    return DATAN_OK;
+}
+
+int CdataNSentList::AppendBatches(Batch* batches, int count, int threads)
+{
+    if (!m_pHeader || count < 0 || (count > 0 && !batches))
+        return DATAN_ERR_ARG;
+    const int after = m_pHeader->GetCount();
+    // Where each batch's units go in each store, from the stores' room.
+    std::vector<int64_t> at(size_t(count) * STORE_COUNT);
+    int64_t units[STORE_COUNT] = {};
+    int64_t rows = 0;
+    for (int k = 0; k < count; ++k) {
+        Batch& batch = batches[k];
+        batch.keepNotes();
+        rows += batch.GetCount();
+        for (int s = 0; s < STORE_COUNT; ++s) {
+            at[size_t(k) * STORE_COUNT + size_t(s)] = units[s];
+            for (int length : batch.m_lengths[s])
+                units[s] += length;
+        }
+    }
+    if (rows > INT32_MAX)
+        return DATAN_ERR_MEMORY;
+    // Room in the header and every store first: a store that cannot take its
+    // records leaves the list as it was.
+    if (int rc = m_pHeader->Reserve(int(rows)))
+        return rc;
+    char* to[STORE_COUNT];
+    for (int s = 0; s < STORE_COUNT; ++s)
+        if (!(to[s] = m_pStores[s]->AppendRoom(int(rows), units[s])))
+            return DATAN_ERR_MEMORY;
+    for (int k = 0, row = after; k < count; row += batches[k].GetCount(), ++k) {
+        if (const int rc = m_pHeader->InsertRows(row, batches[k].m_rows.data(), batches[k].GetCount()); rc < 0) {
+            while (m_pHeader->GetCount() > after)
+                m_pHeader->DeleteRow(after + 1);
+            return rc;
+        }
+    }
+    datan::RunParallel(count, threads, [&](int k) {
+        const Batch& batch = batches[k];
+        for (int s = 0; s < STORE_COUNT; ++s) {
+            char* out = to[s] + size_t(at[size_t(k) * STORE_COUNT + size_t(s)]) * kStoreUnit[s];
+            if (!isTextStore(s) || !batch.m_hasViews) {
+                if (!batch.m_units[s].empty())
+                    std::memcpy(out, batch.m_units[s].data(), batch.m_units[s].size());
+                continue;
+            }
+            // Texts by their pointers, or the batch's own copies in their records' order.
+            const char* own = batch.m_units[s].data();
+            for (size_t r = 0; r < batch.m_lengths[s].size(); ++r) {
+                const size_t length = size_t(batch.m_lengths[s][r]);
+                const char* from = batch.m_from[s][r];
+                if (!from) {
+                    from = own;
+                    own += length;
+                }
+                if (length > 1)
+                    std::memcpy(out, from, length - 1);
+                out[length - 1] = '\0';
+                out += length;
+            }
+        }
+    });
+    for (int k = 0; k < count; ++k) {
+        for (int s = 0; s < STORE_COUNT; ++s)
+            m_pStores[s]->TakeAppended(batches[k].m_lengths[s].data(), batches[k].GetCount());
+        batches[k].Clear();
+    }
+    m_pHeader->SetHint(m_pHeader->GetCount());
+    return m_pHeader->GetCount();
 }
 
 int CdataNSentList::AppendRows(int key, int mode, Batch& batch)

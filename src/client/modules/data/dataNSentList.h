@@ -4,7 +4,9 @@
 
 #include "platform/wintypes.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // Result codes shared by the model.
@@ -19,6 +21,15 @@ enum : int {
     DATAN_ERR_WIO_SEEK = -2003,
     DATAN_ERR_WIO_WRITE = -2004,
 };
+
+namespace datan {
+// Runs job(0) .. job(jobs - 1) on up to threads threads, the caller's among
+// them, and returns when all have ended. A job must not throw.
+void RunParallel(int jobs, int threads, const std::function<void(int)>& job);
+// A fresh mapping of bytes (a whole number of pages) on a huge-page boundary
+// that asks for huge pages, as the large stores use; MAP_FAILED when none.
+void* MapHuge(size_t bytes);
+}  // namespace datan
 
 // Status bit of a row that carries no sentence number.
 constexpr WORD DATAN_ST_UNNUMBERED = 0x0008;
@@ -112,6 +123,13 @@ public:
     // take no page faults: the kernel's clearing of fresh pages then falls
     // where the caller chooses, such as on a thread of its own.
     void TouchGap();
+    // Room for records more records of units units in all behind the last
+    // record: where their units go, to be written before TakeAppended; null
+    // when the store cannot make that room, which changes no record.
+    char* AppendRoom(int records, int64_t units);
+    // The records of these lengths, written in their order from where the
+    // last AppendRoom or TakeAppended left off, become the last records.
+    void TakeAppended(const int* lengths, int records);
     int Reset(int full);
     void Free();
 
@@ -182,6 +200,9 @@ public:
         // the note store copies the source store's new records.
         bool m_notesAreSources = true;
         void keepNotes();
+        // AddGivenText's encoded words by side: the batch's own, so that
+        // batches may be filled on threads of their own.
+        std::vector<WORD> m_encoded[2];
     };
 
     CdataNSentList() = default;
@@ -220,6 +241,19 @@ public:
     int AddComputedText(Batch& batch, WORD flags, WORD kind, int infoOffset, const char* note, int noteLength,
                         const char* srcText, int srcLength, const char* trnText, int trnLength, DWORD maskLow,
                         DWORD maskHigh);
+    // AddRow of texts given by their byte counts, refusing half-width kana:
+    // the same records where no NUL lies within the counts, each side's words
+    // covering its count and the terminator. The batch keeps pointers to the
+    // texts, as AddComputedText does. It touches the batch alone: batches of
+    // one list may be filled on several threads at once.
+    int AddGivenText(Batch& batch, WORD flags, WORD kind, int infoOffset, const char* note, int noteLength,
+                     const char* srcText, int srcLength, const WORD* srcAttrs, const short* srcPhrases,
+                     const char* trnText, int trnLength, const WORD* trnAttrs, const short* trnPhrases,
+                     DWORD maskLow, DWORD maskHigh);
+    // AppendRows of each batch in turn behind the last row, with the same
+    // records, the copies into the stores made on up to threads threads; the
+    // new row count. On a failure no row is appended and the batches are kept.
+    int AppendBatches(Batch* batches, int count, int threads);
     // Inserts the batch's rows in their order after the row (key, mode)
     // names, with the same records as inserting them one by one, and empties
     // the batch; the new row count. On a failure no row is inserted and the
@@ -296,6 +330,8 @@ private:
                      const char* trnText, const WORD* trnAttrs, const short* trnPhrases, bool refuseHalfWidthKana,
                      const void** data, int* length);
     void addRecords(Batch& batch, const DdataNRow& row, const void* const* data, const int* length);
+    // The batch's text stores take pointers to the row's texts (see AddComputedText).
+    static void addTextViews(Batch& batch, const char* const* texts, const int* n);
     // A computed row's records by store (see InsertComputedRow); pointing
     // into m_encoded until the next call.
     int computedRecords(const char* note, const char* srcText, const char* trnText, const void** data, int* length);

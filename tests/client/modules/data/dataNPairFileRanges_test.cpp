@@ -1,0 +1,193 @@
+// The pair file's rows decoded in ranges on several threads: the same model
+// as the row-by-row road for documents of every kind and size, and a fault
+// in any range refusing the whole file.
+#include "pairFileFixture.h"
+#include "sentListRecords.h"
+#include "testFiles.h"
+
+#include "platform/codepage.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+void put32(std::string& s, size_t at, int32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        s[at + size_t(i)] = char((uint32_t(v) >> (8 * i)) & 0xFF);
+}
+
+class PairFileRangesTest : public PairFileFixture {
+protected:
+    // The source text of row i (0-based) of fill: unique, so that the tests
+    // find the row in the file's bytes by it.
+    static std::string source(int i) { return "Row " + std::to_string(i) + (i % 7 == 3 ? " Kana." : " text."); }
+
+    // A document of n rows with what the file holds: notes, translations,
+    // locks, bookmarks, translation information, phrases on either side,
+    // line breaks and words that do not follow the text's byte classes.
+    void fill(int n)
+    {
+        static const short srcPhrase[11] = {2, 0x01, 0, 2, 0, 2, 0x10, 4, 5, 4, 5};
+        static const short trnPhrase[6] = {1, 0x20, 0, 1, 0, 1};
+        for (int i = 0; i < n; ++i) {
+            const int row = model->GetRowCount();
+            if (i % 9 == 5) {
+                ASSERT_GT(model->InsertSentence(row, "\n", "\n", DATAN_ST_UNNUMBERED, 0, 0, "", 1, 0, 0), 0);
+                continue;
+            }
+            const std::string src = source(i);
+            const std::string trn = i % 3 == 0 ? "" : platform::utf8ToCp932("行の訳") + std::to_string(i);
+            WORD flags = trn.empty() ? 0 : WORD(DATAN_ST_TRANSLATED | 0x0100);
+            if (i % 2)
+                flags |= DATAN_ST_TRLOCK;
+            if (i % 5 == 0)
+                flags |= DATAN_ST_USERLOCK;
+            const std::string note = i % 4 == 0 ? "Note of " + std::to_string(i) : "";
+            ASSERT_GT(model->InsertSentence(row, src.c_str(), trn.c_str(), flags, WORD(i % 3), 0, note.c_str(), 1,
+                                            i % 6 == 0 ? DWORD(i + 1) : 0, i % 12 == 0 ? 2 : 0),
+                      0);
+            if (i % 5 == 1) {
+                const std::string info = "info of row " + std::to_string(i);
+                ASSERT_EQ(model->SetTranslateInfo(row + 1, 0, int(info.size()), info.data(), nullptr, nullptr, 0), 0);
+            }
+            if (i % 4 == 2) {
+                ASSERT_EQ(model->SetPhrases(row + 1, 0, 0, srcPhrase, 0), 0);
+            }
+            if (i % 8 == 2 && !trn.empty()) {
+                ASSERT_EQ(model->SetPhrases(row + 1, 1, 0, trnPhrase, 0), 0);
+            }
+            if (i % 10 == 8) {
+                std::vector<WORD> words(src.size() + 1);
+                for (size_t k = 0; k < src.size(); ++k)
+                    words[k] = WORD(0x0800 | (k % 5));
+                words.back() = DATAN_AT_TERMINATOR;
+                ASSERT_EQ(model->SetAttrs(row + 1, 0, words.data(), 0, 0), 0);
+            }
+        }
+        model->CommitCurrent();
+    }
+
+    // The file of fill(n), with a half-width kana in each "Kana" row (the
+    // editor would never store one) and a NUL inside one source text.
+    std::string document(int n, const char* name)
+    {
+        fill(n);
+        const std::string file = path(name);
+        EXPECT_EQ(CdataNPairFile(owner.get()).WritePairFile(file.c_str(), 1), 0);
+        std::string bytes = rawBytes(file);
+        for (size_t at = 0; (at = bytes.find(" Kana.", at)) != std::string::npos; ++at)
+            bytes[at + 1] = char(0xB1);
+        if (const size_t at = bytes.find(source(6) + '\0'); at != std::string::npos)
+            bytes[at + 5] = '\0';
+        writeRaw(file, bytes);
+        return bytes;
+    }
+
+    // A fresh model that holds one sentence, then the file read into it as
+    // threads and rowsPerRange direct; the read's result.
+    int read(const std::string& file, int threads, int rowsPerRange)
+    {
+        make(0);
+        EXPECT_GT(model->InsertSentence(0, "Keep.", "", 0, 0, 0, "Keep.", 1, 0, 0), 0);
+        param->m_nTMSrchNear = 1;
+        CdataNPairFile reader(owner.get());
+        reader.SetReadRanges(threads, rowsPerRange);
+        return reader.ReadPairFile(file.c_str());
+    }
+
+    // Where row i of fill starts in its file: a row without a note, so its
+    // record lies just before its source text.
+    static size_t recordOf(const std::string& bytes, int i)
+    {
+        const size_t at = bytes.find(source(i) + '\0');
+        return at == std::string::npos ? at : at - 24;
+    }
+};
+
+TEST_F(PairFileRangesTest, RangesGiveTheRowByRowModelForEverySizeAndRange)
+{
+    struct Case {
+        int rows, threads, rowsPerRange;
+    };
+    std::vector<Case> cases;
+    for (int rows : {1, 2, 3, 8, 9, 15, 16, 17, 130})
+        for (auto [threads, rowsPerRange] : {std::pair{2, 1}, {3, 2}, {4, 8}, {8, 16}, {2, 1000}})
+            cases.push_back({rows, threads, rowsPerRange});
+    // The default: a document this large is decoded on the machine's cores.
+    cases.push_back({5000, 0, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.threads << " threads, " << c.rowsPerRange
+                                        << " a range");
+        make(0);
+        const std::string file = path("doc.edh");
+        document(c.rows, "doc.edh");
+
+        const int want = read(file, 1, 0);
+        ASSERT_GT(want, 0);
+        std::unique_ptr<CdataNBase> rowByRow = std::move(model);
+        ASSERT_EQ(CdataNPairFile(owner.get()).WritePairFile(path("row-by-row.edh").c_str(), 1), 0);
+
+        EXPECT_EQ(read(file, c.threads, c.rowsPerRange), want);
+        expectSameRows(*rowByRow->GetList(), *model->GetList());
+        for (int r = 1; r <= model->GetRowCount(); ++r) {
+            char got[64] = {}, expected[64] = {};
+            int gotLength = 0, expectedLength = 0;
+            model->GetTranslateInfo(r, 0, &gotLength, got, sizeof got, nullptr, nullptr);
+            rowByRow->GetTranslateInfo(r, 0, &expectedLength, expected, sizeof expected, nullptr, nullptr);
+            ASSERT_EQ(std::string(got, size_t(gotLength)), std::string(expected, size_t(expectedLength))) << r;
+            ASSERT_EQ(model->GetBookmarkMask(r, 0), rowByRow->GetBookmarkMask(r, 0)) << r;
+        }
+        EXPECT_EQ(model->IsModified(), rowByRow->IsModified());
+        ASSERT_EQ(CdataNPairFile(owner.get()).WritePairFile(path("ranges.edh").c_str(), 1), 0);
+        EXPECT_TRUE(rawBytes(path("ranges.edh")) == rawBytes(path("row-by-row.edh"))) << "the saved files differ";
+        if (HasFailure())
+            break;
+    }
+}
+
+// Ranges of 8 rows: the faults lie in the first range, a middle one, the
+// last one and the last row; each refuses the file with the row-by-row
+// road's code and leaves the model and the parameters as they were.
+TEST_F(PairFileRangesTest, FaultInAnyRangeRefusesTheWholeFile)
+{
+    const std::string good = document(40, "good.edh");
+    struct Fault {
+        const char* name;
+        std::function<void(std::string&, size_t)> damage;
+        int code;
+    };
+    const std::vector<Fault> faults = {
+        {"information longer than its buffer", [](std::string& f, size_t rec) { put32(f, rec + 16, 64001); },
+         DATAN_ERR_PAIR_FORMAT},
+        {"33 phrases", [](std::string& f, size_t rec) { f[rec + 20] = 33; }, DATAN_ERR_PAIR_FORMAT},
+        {"text longer than the file", [](std::string& f, size_t rec) { put32(f, rec + 8, 10000000); },
+         DATAN_ERR_WIO_READ},
+        {"file cut inside the row", [](std::string& f, size_t rec) { f.resize(rec + 30); }, DATAN_ERR_WIO_READ},
+    };
+    for (int row : {1, 18, 33, 39}) {
+        const size_t rec = recordOf(good, row);
+        ASSERT_NE(rec, std::string::npos) << row;
+        for (const Fault& fault : faults) {
+            SCOPED_TRACE(testing::Message() << fault.name << " in row " << row);
+            std::string bytes = good;
+            fault.damage(bytes, rec);
+            const std::string file = path("bad.edh");
+            writeRaw(file, bytes);
+            EXPECT_EQ(read(file, 1, 0), fault.code);
+            for (int threads : {2, 4}) {
+                CmsgApi::ClearRecorded();
+                EXPECT_EQ(read(file, threads, 8), fault.code);
+                EXPECT_EQ(model->GetRowCount(), 1);
+                EXPECT_STREQ(model->GetText(1, 0, 0), "Keep.");
+                EXPECT_EQ(param->m_nTMSrchNear, 1);
+                ASSERT_FALSE(CmsgApi::Recorded().empty());
+                EXPECT_EQ(CmsgApi::Recorded().back().style, 8706);
+            }
+        }
+    }
+}
+
+}  // namespace
