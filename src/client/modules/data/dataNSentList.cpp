@@ -1318,8 +1318,8 @@ int CdataNSentList::givenRecords(const char* note, const char* srcText, const WO
     return DATAN_OK;
 }
 
-int CdataNSentList::computedRecords(const char* note, const char* srcText, const char* trnText, const void** data,
-                                    int* length)
+int CdataNSentList::computedRecords(const char* note, const char* srcText, const char* trnText,
+                                    std::vector<WORD>* encoded, const void** data, int* length)
 {
     if (!m_pHeader)
         return DATAN_ERR_ARG;
@@ -1330,10 +1330,10 @@ int CdataNSentList::computedRecords(const char* note, const char* srcText, const
         int text = side ? TRN_TEXT : SRC_TEXT;
         data[text] = texts[side];
         length[text] = n + 1;
-        length[text + 1] = encodeComputed(texts[side], n, m_encoded[side]);
+        length[text + 1] = encodeComputed(texts[side], n, encoded[side]);
         if (length[text + 1] < 0)
             return DATAN_NOT_PLAIN;
-        data[text + 1] = m_encoded[side].data();
+        data[text + 1] = encoded[side].data();
         data[text + 2] = emptyTable;
         length[text + 2] = 1;
     }
@@ -1347,7 +1347,7 @@ int CdataNSentList::InsertComputedRow(int key, int mode, WORD flags, WORD kind, 
 {
     const void* data[STORE_COUNT];
     int length[STORE_COUNT];
-    if (int rc = computedRecords(note, srcText, trnText, data, length))
+    if (int rc = computedRecords(note, srcText, trnText, m_encoded, data, length))
         return rc;
     int r = std::clamp(m_pHeader->FindRow(key, mode), 0, m_pHeader->GetCount());
     return insertRecords(r, flags, kind, infoOffset, data, length, maskLow, maskHigh);
@@ -1380,7 +1380,7 @@ int CdataNSentList::AddComputedRow(Batch& batch, WORD flags, WORD kind, int info
 {
     const void* data[STORE_COUNT];
     int length[STORE_COUNT];
-    if (int rc = computedRecords(note, srcText, trnText, data, length))
+    if (int rc = computedRecords(note, srcText, trnText, batch.m_encoded, data, length))
         return rc;
     addRecords(batch, makeRow(flags, kind, infoOffset, maskLow, maskHigh), data, length);
     return DATAN_OK;
@@ -1418,10 +1418,10 @@ int CdataNSentList::AddComputedText(Batch& batch, WORD flags, WORD kind, int inf
         if (n[text] == 0) {
             words[side] = emptyWords;
             count[side] = 2;
-        } else if ((count[side] = encodeComputed(texts[text], n[text], m_encoded[side])) < 0) {
+        } else if ((count[side] = encodeComputed(texts[text], n[text], batch.m_encoded[side])) < 0) {
             return DATAN_NOT_PLAIN;
         } else {
-            words[side] = m_encoded[side].data();
+            words[side] = batch.m_encoded[side].data();
         }
     }
     if (n[NOTE] != n[SRC_TEXT] || (n[NOTE] && texts[NOTE] != texts[SRC_TEXT]))

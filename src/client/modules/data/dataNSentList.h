@@ -182,6 +182,10 @@ public:
         // the note store copies the source store's new records.
         bool m_notesAreSources = true;
         void keepNotes();
+        // The attribute words of the row being added: a batch is filled
+        // without touching its list, so that one thread may fill it while
+        // another stores into the list.
+        std::vector<WORD> m_encoded[2];
     };
 
     CdataNSentList() = default;
@@ -298,7 +302,8 @@ private:
     void addRecords(Batch& batch, const DdataNRow& row, const void* const* data, const int* length);
     // A computed row's records by store (see InsertComputedRow); pointing
     // into m_encoded until the next call.
-    int computedRecords(const char* note, const char* srcText, const char* trnText, const void** data, int* length);
+    int computedRecords(const char* note, const char* srcText, const char* trnText, std::vector<WORD>* encoded,
+                        const void** data, int* length);
     // A hidden row's records by store (see InsertHiddenRow); pointing into
     // m_encoded until the next call.
     int hiddenRecords(const char* note, const char* srcText, const short* srcPhrases,
