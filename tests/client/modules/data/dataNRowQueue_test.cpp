@@ -90,8 +90,8 @@ rlim_t mappedBytes()
 // the add that handed the batch on.
 TEST_F(RowQueueTest, BatchThatFailsForMemoryTakesNoRowAndStopsTheStoring)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers' own mappings need the address space";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's own mappings need the address space";
 #endif
     std::vector<std::string> texts;
     for (int i = 0; i < 256; ++i)
