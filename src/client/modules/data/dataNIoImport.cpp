@@ -750,11 +750,23 @@ bool CdataNIo::storeWhileSegmenting(const char* text, int length, bool english, 
                 return -1;
             }
             // The fresh pages of the two stores the texts go to are cleared
-            // here, while the first rows are still being made.
+            // here, while the first rows are still being made, half a store
+            // on each of four threads: the kernel's clearing is the slow part.
             CdataNSentList* list = m_pModel->GetList();
-            if (list->Reserve(length / 16 + 1, length, 0, length) == DATAN_OK)
-                for (int store : {CdataNSentList::SRC_TEXT, CdataNSentList::NOTE})
-                    list->GetStore(store)->TouchGap();
+            if (list->Reserve(length / 16 + 1, length, 0, length) == DATAN_OK) {
+                auto touch = [list](int k) {
+                    list->GetStore(k < 2 ? CdataNSentList::SRC_TEXT : CdataNSentList::NOTE)->TouchGap(k % 2, 2);
+                };
+                std::vector<std::jthread> helpers;
+                for (int k = 1; k < 4; ++k) {
+                    try {
+                        helpers.emplace_back(touch, k);
+                    } catch (const std::system_error&) {
+                        touch(k);
+                    }
+                }
+                touch(0);
+            }
             return 0;
         });
         making = std::jthread([&] {

@@ -833,17 +833,20 @@ int CdataNElement::Reserve(int records, int64_t units)
     return DATAN_OK;
 }
 
-void CdataNElement::TouchGap()
+void CdataNElement::TouchGap(int part, int parts)
 {
-    if (!m_pOffsets)
+    if (!m_pOffsets || parts < 1 || part < 0 || part >= parts)
         return;
     // The gap's bytes hold nothing: any value will do.
     volatile char* gap = m_pData + size_t(offAt(m_nGap)) * m_nUnit;
     const size_t bytes = size_t(GetGapUnits()) * m_nUnit;
     const size_t page = size_t(::sysconf(_SC_PAGESIZE));
-    for (size_t at = 0; at < bytes; at += page)
-        gap[at] = 0;
-    if (bytes)
+    // Stretches of whole pages, so that no two parts write one page.
+    const size_t pages = (bytes + page - 1) / page;
+    const size_t first = pages * size_t(part) / size_t(parts), last = pages * size_t(part + 1) / size_t(parts);
+    for (size_t p = first; p < last; ++p)
+        gap[p * page] = 0;
+    if (last == pages && bytes)
         gap[bytes - 1] = 0;
 }
 

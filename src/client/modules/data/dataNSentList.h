@@ -110,8 +110,10 @@ public:
     int Reserve(int records, int64_t units);
     // Writes to every page of the gap, so that records written there later
     // take no page faults: the kernel's clearing of fresh pages then falls
-    // where the caller chooses, such as on a thread of its own.
-    void TouchGap();
+    // where the caller chooses, such as on a thread of its own. With parts,
+    // only the part-th of that many equal stretches of the gap: threads may
+    // each take one.
+    void TouchGap(int part = 0, int parts = 1);
     int Reset(int full);
     void Free();
 
