@@ -738,12 +738,27 @@ bool CdataNIo::storeWhileSegmenting(const char* text, int length, bool english, 
     std::exception_ptr thrown;
     std::jthread making;
     // On every way out the rows' thread is told that no more segments come
-    // before it is joined, and then the storer.
+    // before it is joined, and then the storer. The rows' thread is made
+    // first: it waits for segments, so that without a storer nothing is done.
     struct Closing {
         CdataNHandOff<std::vector<CSegPos>>& groups;
         ~Closing() { groups.close(); }
     } closing{groups};
     try {
+        making = std::jthread([&] {
+            try {
+                CSentencePicker pick;
+                bool going = true;
+                while (std::optional<std::vector<CSegPos>> group = groups.take())
+                    for (const CSegPos& s : *group)
+                        if (going && pick.take(s))
+                            going = rows.add(s);
+                rows.flush();
+            } catch (...) {
+                thrown = std::current_exception();
+                groups.abandon();
+            }
+        });
         storer.start([this, out, length] {
             if (m_pModel->IsEmptyDocument() && m_pModel->GetRowCount() == 1 && m_pModel->DeleteSentence(1, 0) < 0) {
                 out->deleteFailed = true;
@@ -768,20 +783,6 @@ bool CdataNIo::storeWhileSegmenting(const char* text, int length, bool english, 
                 touch(0);
             }
             return 0;
-        });
-        making = std::jthread([&] {
-            try {
-                CSentencePicker pick;
-                bool going = true;
-                while (std::optional<std::vector<CSegPos>> group = groups.take())
-                    for (const CSegPos& s : *group)
-                        if (going && pick.take(s))
-                            going = rows.add(s);
-                rows.flush();
-            } catch (...) {
-                thrown = std::current_exception();
-                groups.abandon();
-            }
         });
     } catch (const std::system_error&) {
         return false;

@@ -130,8 +130,8 @@ public:
         if (m_thrown)
             std::rethrow_exception(std::exchange(m_thrown, nullptr));
     }
-    // After finish: the row after the last one stored, the failure's code
-    // and the tag of the item that failed.
+    // After finish: the last row stored (the next would follow it), and
+    // the tag of the item that failed.
     int row() const { return m_row; }
     int failedTag() const { return m_failedTag; }
 
