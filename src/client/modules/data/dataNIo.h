@@ -159,9 +159,12 @@ public:
     bool take(const struct CSegPos& s);
     // Past a segment that started too early: no more sentences follow.
     bool stopped() const { return m_stopped; }
+    // The sentences taken so far.
+    int taken() const { return m_taken; }
 
 private:
     int m_end = 0;
+    int m_taken = 0;
     bool m_stopped = false;
 };
 int stripBracketEscapes(std::string* text, bool force);

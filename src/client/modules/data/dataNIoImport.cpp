@@ -455,6 +455,7 @@ bool CSentencePicker::take(const CSegPos& s)
     if (s.flags & SEGF_BLANK)
         return false;
     m_end = s.offset + s.length;
+    ++m_taken;
     return true;
 }
 
@@ -751,9 +752,10 @@ bool CdataNIo::storeWhileSegmenting(const char* text, int length, bool english, 
                 bool going = true;
                 while (std::optional<std::vector<CSegPos>> group = groups.take())
                     for (const CSegPos& s : *group)
-                        if (going && pick.take(s))
+                        if (pick.take(s) && going)
                             going = rows.add(s);
                 rows.flush();
+                out->segments = pick.taken();
             } catch (...) {
                 thrown = std::current_exception();
                 groups.abandon();
@@ -795,7 +797,6 @@ bool CdataNIo::storeWhileSegmenting(const char* text, int length, bool english, 
     storer.finish();
     if (thrown)
         std::rethrow_exception(thrown);
-    out->segments = int(sentenceSegments(*seg).size());
     out->row = storer.row();
     if (const int failed = storer.failure(); failed < 0 && !out->deleteFailed) {
         out->rc = failed;
