@@ -114,8 +114,18 @@ private:
     int insertPair(int* row, std::string source, std::string translation, WORD generation, int type);
     CdataNPane* pane() const;
     int readNormalized(const char* source, bool english, std::string* text);
-    // The segmenter of English (with the abbreviation tables) or Japanese text.
-    std::unique_ptr<class CSegMgrBase> makeSegmenter(bool english, int option) const;
+    // The segmenter of English (with the abbreviation tables) or Japanese
+    // text; with a feed, one that hands its segments to it as it goes.
+    std::unique_ptr<class CSegMgrBase> makeSegmenter(bool english, int option,
+                                                     class CdataNSegmentFeed* feed = nullptr) const;
+    struct Pieces;
+    // The sentence pieces of a text into a new document as its source while
+    // the segmenter runs, with two threads of their own. False when no
+    // thread could be made: nothing is done then.
+    bool storeWhileSegmenting(const char* text, int length, bool english, int option, Pieces* out);
+    // The close of an analysed import: the document unmodified, painting
+    // released, the closing status texts; rc when negative, else result.
+    int endAnalysed(int rc, int sentences, int position, int result);
     // The export's stream in text mode; null after showing the message.
     FILE* openExport(const char* path);
     class CmsgApi* msg() const;
@@ -142,5 +152,20 @@ WORD segmentKind(const struct CSegPos& seg);
 // The sentence segments in order, up to one that starts before the end of
 // the one before it.
 std::vector<const struct CSegPos*> sentenceSegments(const class CSegMgrBase& seg);
+// sentenceSegments one segment at a time, as a segmenter makes them.
+class CSentencePicker {
+public:
+    // Whether s is the next sentence.
+    bool take(const struct CSegPos& s);
+    // Past a segment that started too early: no more sentences follow.
+    bool stopped() const { return m_stopped; }
+    // The sentences taken so far.
+    int taken() const { return m_taken; }
+
+private:
+    int m_end = 0;
+    int m_taken = 0;
+    bool m_stopped = false;
+};
 int stripBracketEscapes(std::string* text, bool force);
 void stripMarkupEscapes(std::string* text);

@@ -354,12 +354,65 @@ int CdataNIo::ImportText(int bufferLength, const char* source, int position, int
 
 // ----------------------------------------------------------- analysed text
 
-std::unique_ptr<CSegMgrBase> CdataNIo::makeSegmenter(bool english, int option) const
+// Hands a segmenter's segments on in groups, as they become final, to the
+// thread that makes their rows.
+class CdataNSegmentFeed {
+public:
+    explicit CdataNSegmentFeed(CdataNHandOff<std::vector<CSegPos>>* to) : m_to(to) {}
+    // The segments before upTo are final: handed once they make a group, or
+    // all of them with whole.
+    void pass(const CSegMgrBase& seg, int upTo, bool whole)
+    {
+        if (upTo - m_sent < kGroup && !(whole && upTo > m_sent))
+            return;
+        std::vector<CSegPos> group;
+        group.reserve(size_t(upTo - m_sent));
+        for (; m_sent < upTo; ++m_sent)
+            group.push_back(seg.GetSegment(m_sent));
+        m_to->put(std::move(group));
+    }
+
+private:
+    static constexpr int kGroup = 512;
+    CdataNHandOff<std::vector<CSegPos>>* m_to;
+    int m_sent = 0;
+};
+
+namespace {
+
+// A segmenter that feeds its segments on while it runs. A run of tokens
+// marks only the segments made for it, so those before the current run
+// stay as they are.
+template <class Mgr>
+class CFedSegmenter final : public Mgr {
+public:
+    template <class... Args>
+    explicit CFedSegmenter(CdataNSegmentFeed* feed, Args... args) : Mgr(args...), m_feed(feed)
+    {
+    }
+    void makeSegments(CSegVector<CTokenPos>& tokens, int first, int clear) override
+    {
+        m_feed->pass(*this, this->m_nRunFirst, false);
+        Mgr::makeSegments(tokens, first, clear);
+    }
+
+private:
+    CdataNSegmentFeed* m_feed;
+};
+
+}  // namespace
+
+std::unique_ptr<CSegMgrBase> CdataNIo::makeSegmenter(bool english, int option, CdataNSegmentFeed* feed) const
 {
     std::unique_ptr<CSegMgrBase> seg;
-    if (english)
-        seg = std::make_unique<CSegmentMgr_E>(m_szNonEndAbbrev[0] ? m_szNonEndAbbrev : nullptr,
-                                              m_szGenAbbrev[0] ? m_szGenAbbrev : nullptr);
+    const char* nonEnd = m_szNonEndAbbrev[0] ? m_szNonEndAbbrev : nullptr;
+    const char* gen = m_szGenAbbrev[0] ? m_szGenAbbrev : nullptr;
+    if (english && feed)
+        seg = std::make_unique<CFedSegmenter<CSegmentMgr_E>>(feed, nonEnd, gen);
+    else if (english)
+        seg = std::make_unique<CSegmentMgr_E>(nonEnd, gen);
+    else if (feed)
+        seg = std::make_unique<CFedSegmenter<CSegmentMgr_J>>(feed);
     else
         seg = std::make_unique<CSegmentMgr_J>();
     seg->SetOptions(SEGOPT_DROP_NEGATIVE);
@@ -386,17 +439,24 @@ WORD segmentKind(const CSegPos& seg)
 std::vector<const CSegPos*> sentenceSegments(const CSegMgrBase& seg)
 {
     std::vector<const CSegPos*> out;
-    int end = 0;
-    for (int i = 0; i < seg.GetSegmentCount(); ++i) {
-        const CSegPos& s = seg.GetSegment(i);
-        if (s.offset < end)
-            break;
-        if (s.flags & SEGF_BLANK)
-            continue;
-        out.push_back(&s);
-        end = s.offset + s.length;
-    }
+    CSentencePicker pick;
+    for (int i = 0; i < seg.GetSegmentCount() && !pick.stopped(); ++i)
+        if (const CSegPos& s = seg.GetSegment(i); pick.take(s))
+            out.push_back(&s);
     return out;
+}
+
+bool CSentencePicker::take(const CSegPos& s)
+{
+    if (m_stopped || s.offset < m_end) {
+        m_stopped = true;
+        return false;
+    }
+    if (s.flags & SEGF_BLANK)
+        return false;
+    m_end = s.offset + s.length;
+    ++m_taken;
+    return true;
 }
 
 namespace {
@@ -404,6 +464,93 @@ namespace {
 bool isSmallBlankGap(const std::string& gap)
 {
     return !gap.empty() && gap.size() <= 3 && gap.find_first_not_of(' ') == std::string::npos;
+}
+
+// The rows of a text's sentence pieces as they come, each after the gap
+// before it, every text stored as its source and its note.
+class CPieceRows {
+public:
+    CPieceRows(const char* text, bool english, CdataNRowQueue* queue) : m_text(text), m_english(english), m_queue(queue)
+    {
+    }
+
+    // False once a row failed: rc() then holds its code.
+    bool add(const CSegPos& s)
+    {
+        if (s.offset > m_end) {
+            m_gap.assign(m_text + m_end, size_t(s.offset - m_end));
+            stripMarkupEscapes(&m_gap);
+            if (!(m_english && m_endedSentence && isSmallBlankGap(m_gap))) {
+                m_queue->tag(tag(false));
+                if ((m_rc = m_queue->add(m_gap.c_str(), m_gap.c_str(), DATAN_ST_UNNUMBERED, 0, m_gap.c_str())) < 0)
+                    return false;
+            }
+        }
+        m_queue->tag(tag(true));
+        const WORD kind = segmentKind(s);
+        const char* at = m_text + s.offset;
+        // A piece stored where it lies ends at a NUL within it, as a
+        // NUL-ended copy of it would.
+        size_t upToNul = 0;
+        if (!(s.flags & 0x8000) && keepsItsBytes(at, size_t(s.length), &upToNul)) {
+            m_rc = m_queue->addText(at, int(upToNul), kind);
+            m_endedSentence = s.length > 0 && endsSentence(at[s.length - 1]);
+        } else {
+            std::string& piece = m_piece;
+            piece.assign(at, size_t(s.length));
+            stripMarkupEscapes(&piece);
+            const bool copied = stripBracketEscapes(&piece, (s.flags & 0x8000) != 0) == 1;
+            m_rc = copied ? m_queue->add(piece.c_str(), piece.c_str(), ST_PAIR_TRANSLATED, kind, piece.c_str())
+                          : m_queue->add(piece.c_str(), nullptr, 0, kind, piece.c_str());
+            m_endedSentence = !piece.empty() && endsSentence(piece.back());
+        }
+        if (m_rc < 0) {
+            m_failedInPiece = true;
+            return false;
+        }
+        ++m_sentences;
+        m_end = s.offset + s.length;
+        return true;
+    }
+    // The rows before a failure stay, as when each went in by itself.
+    int flush()
+    {
+        m_queue->tag(tag(false));
+        if (const int flushed = m_queue->flush(); m_rc >= 0 && flushed < 0)
+            m_rc = flushed;
+        return m_rc;
+    }
+
+    int rc() const { return m_rc; }
+    int sentences() const { return m_sentences; }
+    bool failedInPiece() const { return m_failedInPiece; }
+    int end() const { return m_end; }
+    // Where the rows stood when a row was handed on: the sentences stored
+    // before it, and whether it belongs to a piece rather than a gap.
+    int tag(bool inPiece) const { return m_sentences * 2 + int(inPiece); }
+    static int sentencesOf(int tag) { return tag / 2; }
+    static bool inPieceOf(int tag) { return tag % 2 != 0; }
+
+private:
+    const char* m_text;
+    bool m_english;
+    CdataNRowQueue* m_queue;
+    int m_rc = 0, m_sentences = 0, m_end = 0;
+    bool m_endedSentence = false, m_failedInPiece = false;
+    // Reused by every piece.
+    std::string m_gap, m_piece;
+};
+
+// The messages of the rows' loop, given once it has ended: the progress at
+// every tenth sentence, and the notice of a piece that failed.
+void reportPieces(CmsgApi* m, int sentences, int segments, bool failedInPiece)
+{
+    if (!m)
+        return;
+    for (int done = 10; done <= sentences; done += 10)
+        m->Display(256, DATAN_MSG_IMPORT_PROGRESS, done, segments - done);
+    if (failedInPiece)
+        m->Display(8192, 0);
 }
 
 }  // namespace
@@ -464,6 +611,12 @@ int CdataNIo::readNormalized(const char* source, bool english, std::string* text
     return 0;
 }
 
+struct CdataNIo::Pieces {
+    int rc = 0, sentences = 0, row = 0, end = 0, segments = 0;
+    bool failedInPiece = false;
+    bool deleteFailed = false;  // the document's empty row would not go
+};
+
 int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int position, int addressing, int side,
                                  int option)
 {
@@ -502,33 +655,26 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
     }
     if (m)
         m->Display(256, DATAN_MSG_SEGMENTING, length);
-    std::unique_ptr<CSegMgrBase> seg = makeSegmenter(english, option);
-    // A document made from the text takes it as source and note: room for
-    // the rows is made on a second thread while the segmenter runs, and the
-    // fresh pages of those two stores are cleared there rather than under
-    // the rows' copies. The model is left to that thread until it is joined.
-    // The segmenter's boxes wait for the thread, which is joined first on
-    // every way out of the block, a throw from the segmenter included.
-    {
-        std::optional<CSgmlBoxHold> boxes;
-        std::jthread readying;
-        if (side == 0 && position < 1) {
-            CdataNSentList* list = m_pModel->GetList();
-            boxes.emplace();
-            try {
-                // Rows of 16 bytes on the average at the least: room that the
-                // texts do not take costs no memory, only address space.
-                readying = std::jthread([list, length] {
-                    if (list->Reserve(length / 16 + 1, length, 0, length) == DATAN_OK)
-                        for (int store : {CdataNSentList::SRC_TEXT, CdataNSentList::NOTE})
-                            list->GetStore(store)->TouchGap();
-                });
-            } catch (const std::system_error&) {
-                // Without a thread the stores grow as the rows come.
-            }
+    int rc = 0, sentences = 0;
+    // A new document made from the text takes it as source and note.
+    if (Pieces stored; side == 0 && position < 1 && storeWhileSegmenting(text, length, english, option, &stored)) {
+        if (stored.deleteFailed)
+            return -1;
+        if (CdataNPane* p = pane())
+            p->BeginUpdate();
+        rc = stored.rc;
+        sentences = stored.sentences;
+        int row = stored.row;
+        reportPieces(m, sentences, stored.segments, stored.failedInPiece);
+        if (rc >= 0 && stored.end < length) {
+            const std::string tail(text + stored.end, size_t(length - stored.end));
+            rc = insertRow(&row, tail.c_str(), tail.c_str(), DATAN_ST_UNNUMBERED | DATAN_ST_TRANSLATED, 0,
+                           tail.c_str());
         }
-        seg->SegmentText(text, length, 1);
+        return endAnalysed(rc, sentences, position, addressing ? sentences : row);
     }
+    std::unique_ptr<CSegMgrBase> seg = makeSegmenter(english, option);
+    seg->SegmentText(text, length, 1);
     const std::vector<const CSegPos*> pieces = sentenceSegments(*seg);
     const int segments = int(pieces.size());
 
@@ -542,7 +688,6 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
     }
     if (CdataNPane* p = pane())
         p->BeginUpdate();
-    int rc = 0, sentences = 0;
     int row = addressing == 1 ? (position > 0 ? m_pModel->GetRowIndex(position) : 0) : std::max(position, 0);
     const int firstRow = row;
     if (side == 1) {
@@ -559,63 +704,119 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
         rc = ImportTranslations(text, length, english, seg.get(), &sentence);
         sentences = sentence - start;
     } else {
-        // A sentence and the gap before it at most, each text stored as its
-        // source and its note.
+        // A sentence and the gap before it at most.
         m_pModel->ReserveRows(2 * segments + 1, int64_t(length), 0, int64_t(length));
-        int end = 0;
-        bool endedSentence = false;
-        // Reused by every segment.
-        std::string gap, piece;
         CdataNRowQueue queue(m_pModel, &row);
-        for (int i = 0; i < segments; ++i) {
-            const CSegPos& s = *pieces[size_t(i)];
-            if (s.offset > end) {
-                gap.assign(text + end, size_t(s.offset - end));
-                stripMarkupEscapes(&gap);
-                if (!(english && endedSentence && isSmallBlankGap(gap))) {
-                    rc = queue.add(gap.c_str(), gap.c_str(), DATAN_ST_UNNUMBERED, 0, gap.c_str());
-                    if (rc < 0)
-                        break;
-                }
-            }
-            const WORD kind = segmentKind(s);
-            const char* at = text + s.offset;
-            // A piece stored where it lies ends at a NUL within it, as a
-            // NUL-ended copy of it would.
-            size_t upToNul = 0;
-            if (!(s.flags & 0x8000) && keepsItsBytes(at, size_t(s.length), &upToNul)) {
-                rc = queue.addText(at, int(upToNul), kind);
-                endedSentence = s.length > 0 && endsSentence(at[s.length - 1]);
-            } else {
-                piece.assign(at, size_t(s.length));
-                stripMarkupEscapes(&piece);
-                const bool copied = stripBracketEscapes(&piece, (s.flags & 0x8000) != 0) == 1;
-                rc = copied ? queue.add(piece.c_str(), piece.c_str(), ST_PAIR_TRANSLATED, kind, piece.c_str())
-                            : queue.add(piece.c_str(), nullptr, 0, kind, piece.c_str());
-                endedSentence = !piece.empty() && endsSentence(piece.back());
-            }
-            if (rc < 0) {
-                if (m)
-                    m->Display(8192, 0);
+        CPieceRows rows(text, english, &queue);
+        for (const CSegPos* s : pieces)
+            if (!rows.add(*s))
                 break;
-            }
-            if (++sentences % 10 == 0 && m)
-                m->Display(256, DATAN_MSG_IMPORT_PROGRESS, i + 1, segments - i - 1);
-            end = s.offset + s.length;
-        }
-        // The rows before a failure stay, as when each went in by itself.
-        if (const int flushed = queue.flush(); rc >= 0 && flushed < 0)
-            rc = flushed;
-        if (rc >= 0 && end < length) {
-            const std::string tail(text + end, size_t(length - end));
+        rc = rows.flush();
+        sentences = rows.sentences();
+        reportPieces(m, sentences, segments, rows.failedInPiece());
+        if (rc >= 0 && rows.end() < length) {
+            const std::string tail(text + rows.end(), size_t(length - rows.end()));
             rc = insertRow(&row, tail.c_str(), tail.c_str(), DATAN_ST_UNNUMBERED | DATAN_ST_TRANSLATED, 0,
                            tail.c_str());
         }
     }
+    return endAnalysed(rc, sentences, position, addressing ? sentences : row - firstRow);
+}
+
+bool CdataNIo::storeWhileSegmenting(const char* text, int length, bool english, int option, Pieces* out)
+{
+    // The segmenter runs here and hands its segments on; a second thread
+    // makes their rows and hands them on by the batch; a third stores them,
+    // having first cleared the document and made room for about a row of 16
+    // bytes of text (room the rows do not take costs address space only).
+    // The segmenter's boxes wait until the model is left to this thread again.
+    CSgmlBoxHold boxes;
+    CdataNRowStorer storer(m_pModel, 0);
+    CdataNHandOff<std::vector<CSegPos>> groups(32);
+    CdataNRowQueue queue(m_pModel, &storer);
+    CPieceRows rows(text, english, &queue);
+    CdataNSegmentFeed feed(&groups);
+    std::exception_ptr thrown;
+    std::jthread making;
+    // On every way out the rows' thread is told that no more segments come
+    // before it is joined, and then the storer. The rows' thread is made
+    // first: it waits for segments, so that without a storer nothing is done.
+    struct Closing {
+        CdataNHandOff<std::vector<CSegPos>>& groups;
+        ~Closing() { groups.close(); }
+    } closing{groups};
+    try {
+        making = std::jthread([&] {
+            try {
+                CSentencePicker pick;
+                bool going = true;
+                while (std::optional<std::vector<CSegPos>> group = groups.take())
+                    for (const CSegPos& s : *group)
+                        if (pick.take(s) && going)
+                            going = rows.add(s);
+                rows.flush();
+                out->segments = pick.taken();
+            } catch (...) {
+                thrown = std::current_exception();
+                groups.abandon();
+            }
+        });
+        storer.start([this, out, length] {
+            if (m_pModel->IsEmptyDocument() && m_pModel->GetRowCount() == 1 && m_pModel->DeleteSentence(1, 0) < 0) {
+                out->deleteFailed = true;
+                return -1;
+            }
+            // The fresh pages of the two stores the texts go to are cleared
+            // here, while the first rows are still being made, half a store
+            // on each of four threads: the kernel's clearing is the slow part.
+            CdataNSentList* list = m_pModel->GetList();
+            if (list->Reserve(length / 16 + 1, length, 0, length) == DATAN_OK) {
+                auto touch = [list](int k) {
+                    list->GetStore(k < 2 ? CdataNSentList::SRC_TEXT : CdataNSentList::NOTE)->TouchGap(k % 2, 2);
+                };
+                std::vector<std::jthread> helpers;
+                for (int k = 1; k < 4; ++k) {
+                    try {
+                        helpers.emplace_back(touch, k);
+                    } catch (const std::system_error&) {
+                        touch(k);
+                    }
+                }
+                touch(0);
+            }
+            return 0;
+        });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    std::unique_ptr<CSegMgrBase> seg = makeSegmenter(english, option, &feed);
+    seg->SegmentText(text, length, 1);
+    feed.pass(*seg, seg->GetSegmentCount(), true);
+    groups.close();
+    making.join();
+    storer.finish();
+    if (thrown)
+        std::rethrow_exception(thrown);
+    out->row = storer.row();
+    if (const int failed = storer.failure(); failed < 0 && !out->deleteFailed) {
+        out->rc = failed;
+        out->sentences = CPieceRows::sentencesOf(storer.failedTag());
+        out->failedInPiece = CPieceRows::inPieceOf(storer.failedTag());
+    } else {
+        out->rc = rows.rc();
+        out->sentences = rows.sentences();
+        out->failedInPiece = rows.failedInPiece();
+        out->end = rows.end();
+    }
+    return true;
+}
+
+int CdataNIo::endAnalysed(int rc, int sentences, int position, int result)
+{
     m_pModel->ClearModified();
     if (CdataNPane* p = pane())
         p->EndUpdate();
-    if (m) {
+    if (CmsgApi* m = msg()) {
         if (sentences)
             m->Display(256, DATAN_MSG_SENTENCES_READ, sentences);
         else
@@ -623,9 +824,7 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
         if (rc < 0)
             m->Display(8706, DATAN_MSG_IMPORT_FAILED, rc);
     }
-    if (rc < 0)
-        return rc;
-    return addressing ? sentences : row - firstRow;
+    return rc < 0 ? rc : result;
 }
 
 int CdataNIo::ImportTranslations(const char* text, int length, bool english, CSegMgrBase* segmenter, int* position)

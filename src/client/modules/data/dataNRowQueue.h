@@ -1,17 +1,227 @@
-// The imports' row queue: rows gathered and sent into the model by the batch.
+// The imports' row queue: rows gathered and sent into the model by the batch,
+// there and then or by a storing thread of its own (CdataNRowStorer).
 #pragma once
 
 #include "dataNBase.h"
 #include "dataNSentList.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// A bounded queue from one thread to another. The giver waits while it is
+// full, the taker while it is empty; close() says no more will come, and
+// abandon() (the taker gone) turns every later put into nothing.
+template <typename T>
+class CdataNHandOff {
+public:
+    explicit CdataNHandOff(size_t room) : m_room(room) {}
+
+    void put(T item)
+    {
+        std::unique_lock lock(m_mutex);
+        m_notFull.wait(lock, [&] { return m_items.size() < m_room || m_abandoned; });
+        if (m_abandoned)
+            return;
+        m_items.push_back(std::move(item));
+        m_notEmpty.notify_one();
+    }
+    // Empty once closed and drained.
+    std::optional<T> take()
+    {
+        std::unique_lock lock(m_mutex);
+        m_notEmpty.wait(lock, [&] { return !m_items.empty() || m_closed; });
+        if (m_items.empty())
+            return std::nullopt;
+        T item = std::move(m_items.front());
+        m_items.pop_front();
+        m_notFull.notify_one();
+        return item;
+    }
+    void close()
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_notEmpty.notify_all();
+    }
+    void abandon()
+    {
+        std::lock_guard lock(m_mutex);
+        m_abandoned = true;
+        m_items.clear();
+        m_notFull.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_notFull, m_notEmpty;
+    std::deque<T> m_items;
+    size_t m_room;
+    bool m_closed = false;
+    bool m_abandoned = false;
+};
+
+// The thread that stores an import's rows while the rows after them are
+// still being made: batches and rows that go in by themselves, in the order
+// handed, at a row of its own. The model is the thread's from start() to
+// finish(); nothing else may read or change it meanwhile.
+//
+// A failure ends the storing: the rows stored before it stay, a failed batch
+// takes none of its rows, and everything handed after it is dropped. A batch
+// that fails before the last one is tried once more, as the queue's closing
+// flush tries the batch it kept. Each item carries the giver's tag, so that
+// the giver can tell afterwards where its rows failed.
+class CdataNRowStorer {
+public:
+    CdataNRowStorer(CdataNBase* model, int row) : m_model(model), m_row(row) {}
+    // Any early way out: the thread stores what it was handed and ends.
+    ~CdataNRowStorer()
+    {
+        if (m_thread.joinable()) {
+            m_items.close();
+            m_thread.join();
+        }
+    }
+    CdataNRowStorer(const CdataNRowStorer&) = delete;
+    CdataNRowStorer& operator=(const CdataNRowStorer&) = delete;
+
+    // Starts the thread; prepare runs on it before the first item, and a
+    // negative code from it fails the storing before any row. Throws
+    // std::system_error when no thread can be made.
+    void start(std::function<int()> prepare)
+    {
+        m_thread = std::jthread([this, prepare = std::move(prepare)] { run(prepare); });
+    }
+    void handBatch(CdataNSentList::Batch&& batch, bool marked, int tag, bool last)
+    {
+        m_items.put(Item{std::move(batch), marked, {}, tag, last});
+    }
+    void handRow(const char* source, const char* translation, WORD flags, WORD kind, const char* note, int tag)
+    {
+        m_items.put(Item{{}, false, Row{text(source), text(translation), text(note), flags, kind}, tag, false});
+    }
+    // An empty batch for the giver to fill, one it handed before where there is one.
+    CdataNSentList::Batch spareBatch()
+    {
+        std::lock_guard lock(m_spareMutex);
+        if (m_spare.empty())
+            return {};
+        CdataNSentList::Batch batch = std::move(m_spare.back());
+        m_spare.pop_back();
+        return batch;
+    }
+    // The first failure's code, 0 while there is none: the giver may stop early.
+    int failure() const { return m_failure.load(std::memory_order_relaxed); }
+    // Waits for the items handed so far; rethrows what the thread threw.
+    void finish()
+    {
+        if (!m_thread.joinable())
+            return;
+        m_items.close();
+        m_thread.join();
+        if (m_thrown)
+            std::rethrow_exception(std::exchange(m_thrown, nullptr));
+    }
+    // After finish: the last row stored (the next would follow it), and
+    // the tag of the item that failed.
+    int row() const { return m_row; }
+    int failedTag() const { return m_failedTag; }
+
+private:
+    struct Row {
+        std::optional<std::string> source, translation, note;
+        WORD flags, kind;
+    };
+    struct Item {
+        CdataNSentList::Batch batch;
+        bool marked;
+        std::optional<Row> row;
+        int tag;
+        bool last;
+    };
+    static std::optional<std::string> text(const char* s) { return s ? std::optional<std::string>(s) : std::nullopt; }
+    static const char* text(const std::optional<std::string>& s) { return s ? s->c_str() : nullptr; }
+
+    void run(const std::function<int()>& prepare)
+    {
+        try {
+            if (const int rc = prepare(); rc < 0)
+                fail(rc, 0);
+            while (std::optional<Item> item = m_items.take())
+                if (!failure())
+                    store(*item);
+        } catch (...) {
+            m_thrown = std::current_exception();
+            fail(DATAN_ERR_MEMORY, 0);
+            m_items.abandon();
+        }
+    }
+    void store(Item& item)
+    {
+        if (item.row) {
+            const Row& r = *item.row;
+            const int rc = m_model->InsertSentence(m_row, text(r.source), text(r.translation), r.flags, r.kind, 0,
+                                                   text(r.note), 1, 0, 0);
+            if (rc < 0)
+                return fail(rc, item.tag);
+            ++m_row;
+            return;
+        }
+        const int n = item.batch.GetCount();
+        int rc = m_model->AppendMarkedSentences(m_row, item.batch, item.marked);
+        const int first = rc;
+        if (rc < 0 && !item.last)
+            rc = m_model->AppendMarkedSentences(m_row, item.batch, item.marked);
+        if (rc >= 0)
+            m_row += n;
+        if (first < 0)
+            fail(first, item.tag);
+        // An emptied batch goes back to the giver with its room, so that the
+        // batches after it are filled without allocating.
+        if (rc >= 0) {
+            std::lock_guard lock(m_spareMutex);
+            if (m_spare.size() < kSpare)
+                m_spare.push_back(std::move(item.batch));
+        }
+    }
+    void fail(int rc, int tag)
+    {
+        if (failure())
+            return;
+        m_failedTag = tag;
+        m_failure.store(rc, std::memory_order_relaxed);
+    }
+
+    CdataNBase* m_model;
+    int m_row;
+    std::atomic<int> m_failure{0};
+    int m_failedTag = 0;
+    std::exception_ptr m_thrown;
+    // A few batches ahead: the giver waits rather than filling the memory.
+    CdataNHandOff<Item> m_items{64};
+    static constexpr size_t kSpare = 8;
+    std::mutex m_spareMutex;
+    std::vector<CdataNSentList::Batch> m_spare;
+    std::jthread m_thread;
+};
 
 // An import's rows gathered and inserted a few hundred at a time at *row,
 // each store taking them in one pass; a row whose words need the edit buffer
 // goes in by itself in its place. flush() before anything else reads the model.
+// Given a storer, the queue hands its batches and rows to it instead, and
+// only fills its batch here: a failure is then seen by a later add or flush.
 class CdataNRowQueue {
 public:
     CdataNRowQueue(CdataNBase* model, int* row) : m_model(model), m_row(row) {}
+    CdataNRowQueue(CdataNBase* model, CdataNRowStorer* storer) : m_model(model), m_storer(storer) {}
 
     // As CdataNIo::insertRow: a negative code on a failure. The texts are copied.
     int add(const char* source, const char* translation, WORD flags, WORD kind, const char* note)
@@ -36,7 +246,8 @@ public:
         return byItself(copy.c_str(), nullptr, 0, kind, copy.c_str());
     }
 
-    // As CdataNBase::InsertMarkedSentence, with the marks of source at hand.
+    // As CdataNBase::InsertMarkedSentence, with the marks of source at hand;
+    // only without a storer.
     int addMarked(const char* source, WORD kind, const char* note, const CdataNBase::Marks& marks,
                   const CdataNBase::MarksOf& marksOf, int* marked)
     {
@@ -55,9 +266,23 @@ public:
         return rc;
     }
 
-    int flush()
+    // The batch in, or with a storer handed on as the last.
+    int flush() { return send(true); }
+
+    // With a storer: what it hands from now on carries tag.
+    void tag(int tag) { m_tag = tag; }
+
+private:
+    int room() { return m_batch.GetCount() >= kRows ? send(false) : 0; }
+    int send(bool last)
     {
         const int n = m_batch.GetCount();
+        if (m_storer) {
+            if (n)
+                m_storer->handBatch(std::exchange(m_batch, m_storer->spareBatch()), std::exchange(m_marked, false),
+                                    m_tag, last);
+            return m_storer->failure();
+        }
         if (n == 0)
             return 0;
         const int rc = m_model->AppendMarkedSentences(*m_row, m_batch, m_marked);
@@ -66,13 +291,14 @@ public:
             *m_row += n;
         return rc;
     }
-
-private:
-    int room() { return m_batch.GetCount() >= kRows ? flush() : 0; }
     int byItself(const char* source, const char* translation, WORD flags, WORD kind, const char* note)
     {
-        if (int rc = flush(); rc < 0)
+        if (int rc = send(false); rc < 0)
             return rc;
+        if (m_storer) {
+            m_storer->handRow(source, translation, flags, kind, note, m_tag);
+            return m_storer->failure();
+        }
         const int rc = m_model->InsertSentence(*m_row, source, translation, flags, kind, 0, note, 1, 0, 0);
         if (rc >= 0)
             ++*m_row;
@@ -81,7 +307,9 @@ private:
 
     static constexpr int kRows = 256;
     CdataNBase* m_model;
-    int* m_row;
+    int* m_row = nullptr;
+    CdataNRowStorer* m_storer = nullptr;
+    int m_tag = 0;
     CdataNSentList::Batch m_batch;
     bool m_marked = false;  // a queued row has tag phrases
 };

@@ -865,17 +865,20 @@ int CdataNElement::Reserve(int records, int64_t units)
     return DATAN_OK;
 }
 
-void CdataNElement::TouchGap()
+void CdataNElement::TouchGap(int part, int parts)
 {
-    if (!m_pOffsets)
+    if (!m_pOffsets || parts < 1 || part < 0 || part >= parts)
         return;
     // The gap's bytes hold nothing: any value will do.
     volatile char* gap = m_pData + size_t(offAt(m_nGap)) * m_nUnit;
     const size_t bytes = size_t(GetGapUnits()) * m_nUnit;
     const size_t page = size_t(::sysconf(_SC_PAGESIZE));
-    for (size_t at = 0; at < bytes; at += page)
-        gap[at] = 0;
-    if (bytes)
+    // Stretches of whole pages, so that no two parts write one page.
+    const size_t pages = (bytes + page - 1) / page;
+    const size_t first = pages * size_t(part) / size_t(parts), last = pages * size_t(part + 1) / size_t(parts);
+    for (size_t p = first; p < last; ++p)
+        gap[p * page] = 0;
+    if (last == pages && bytes)
         gap[bytes - 1] = 0;
 }
 
@@ -1361,8 +1364,8 @@ int CdataNSentList::givenRecords(const char* note, const char* srcText, const WO
     return DATAN_OK;
 }
 
-int CdataNSentList::computedRecords(const char* note, const char* srcText, const char* trnText, const void** data,
-                                    int* length)
+int CdataNSentList::computedRecords(const char* note, const char* srcText, const char* trnText,
+                                    std::vector<WORD>* encoded, const void** data, int* length)
 {
     if (!m_pHeader)
         return DATAN_ERR_ARG;
@@ -1373,10 +1376,10 @@ int CdataNSentList::computedRecords(const char* note, const char* srcText, const
         int text = side ? TRN_TEXT : SRC_TEXT;
         data[text] = texts[side];
         length[text] = n + 1;
-        length[text + 1] = encodeComputed(texts[side], n, m_encoded[side]);
+        length[text + 1] = encodeComputed(texts[side], n, encoded[side]);
         if (length[text + 1] < 0)
             return DATAN_NOT_PLAIN;
-        data[text + 1] = m_encoded[side].data();
+        data[text + 1] = encoded[side].data();
         data[text + 2] = emptyTable;
         length[text + 2] = 1;
     }
@@ -1390,7 +1393,7 @@ int CdataNSentList::InsertComputedRow(int key, int mode, WORD flags, WORD kind, 
 {
     const void* data[STORE_COUNT];
     int length[STORE_COUNT];
-    if (int rc = computedRecords(note, srcText, trnText, data, length))
+    if (int rc = computedRecords(note, srcText, trnText, m_encoded, data, length))
         return rc;
     int r = std::clamp(m_pHeader->FindRow(key, mode), 0, m_pHeader->GetCount());
     return insertRecords(r, flags, kind, infoOffset, data, length, maskLow, maskHigh);
@@ -1423,7 +1426,7 @@ int CdataNSentList::AddComputedRow(Batch& batch, WORD flags, WORD kind, int info
 {
     const void* data[STORE_COUNT];
     int length[STORE_COUNT];
-    if (int rc = computedRecords(note, srcText, trnText, data, length))
+    if (int rc = computedRecords(note, srcText, trnText, batch.m_encoded, data, length))
         return rc;
     addRecords(batch, makeRow(flags, kind, infoOffset, maskLow, maskHigh), data, length);
     return DATAN_OK;
@@ -1461,10 +1464,10 @@ int CdataNSentList::AddComputedText(Batch& batch, WORD flags, WORD kind, int inf
         if (n[text] == 0) {
             words[side] = emptyWords;
             count[side] = 2;
-        } else if ((count[side] = encodeComputed(texts[text], n[text], m_encoded[side])) < 0) {
+        } else if ((count[side] = encodeComputed(texts[text], n[text], batch.m_encoded[side])) < 0) {
             return DATAN_NOT_PLAIN;
         } else {
-            words[side] = m_encoded[side].data();
+            words[side] = batch.m_encoded[side].data();
         }
     }
     addTextViews(batch, texts, n);

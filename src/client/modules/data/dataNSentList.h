@@ -121,8 +121,10 @@ public:
     int Reserve(int records, int64_t units);
     // Writes to every page of the gap, so that records written there later
     // take no page faults: the kernel's clearing of fresh pages then falls
-    // where the caller chooses, such as on a thread of its own.
-    void TouchGap();
+    // where the caller chooses, such as on a thread of its own. With parts,
+    // only the part-th of that many equal stretches of the gap: threads may
+    // each take one.
+    void TouchGap(int part = 0, int parts = 1);
     // Room for records more records of units units in all behind the last
     // record: where their units go, to be written before TakeAppended; null
     // when the store cannot make that room, which changes no record.
@@ -200,8 +202,9 @@ public:
         // the note store copies the source store's new records.
         bool m_notesAreSources = true;
         void keepNotes();
-        // AddGivenText's encoded words by side: the batch's own, so that
-        // batches may be filled on threads of their own.
+        // The attribute words of the row being added, by side: the batch's
+        // own, so that a batch may be filled on one thread while another
+        // stores into the list or fills another batch.
         std::vector<WORD> m_encoded[2];
     };
 
@@ -334,7 +337,8 @@ private:
     static void addTextViews(Batch& batch, const char* const* texts, const int* n);
     // A computed row's records by store (see InsertComputedRow); pointing
     // into m_encoded until the next call.
-    int computedRecords(const char* note, const char* srcText, const char* trnText, const void** data, int* length);
+    int computedRecords(const char* note, const char* srcText, const char* trnText, std::vector<WORD>* encoded,
+                        const void** data, int* length);
     // A hidden row's records by store (see InsertHiddenRow); pointing into
     // m_encoded until the next call.
     int hiddenRecords(const char* note, const char* srcText, const short* srcPhrases,

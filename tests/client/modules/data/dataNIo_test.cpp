@@ -237,6 +237,49 @@ TEST_F(TextIoTest, AnalysedTextInMemoryGivesTheRowsOfItsCopiedPieces)
     }
 }
 
+// A new document takes its rows from threads that work while the segmenter
+// runs; an insert into a document that has rows takes them after the
+// segmenting. Both give the same records and the same messages, over a text
+// of many groups of segments and batches: gaps of blanks and line feeds,
+// escapes, pieces copied, and rows with half-width kana that go in by
+// themselves.
+TEST_F(TextIoTest, AnalysedTextIntoANewDocumentGivesTheRowsOfAnInsert)
+{
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        static const char* const kinds[] = {"Sentence %d here.  ", "A \\| b %d. ", "\\[x%d\\] c.\n",
+                                            "12, %d. ", "Kana \xb1 %d here. ", "Title %d\n\n"};
+        char piece[64];
+        std::snprintf(piece, sizeof piece, kinds[i % 6], i);
+        text += piece;
+    }
+    text += "Tail without an end";
+    ASSERT_GE(io()->ImportAnalyzedText(int(text.size()), text.c_str(), 0, 0, 0, 0), 0);
+    const std::vector<CString> newMessages = shownTexts();
+    std::unique_ptr<CdataNBase> fresh = std::move(model);
+    make();
+    add({{"First.", ""}});
+    CmsgApi::ClearRecorded();
+    ASSERT_GE(io()->ImportAnalyzedText(int(text.size()), text.c_str(), 1, 1, 0, 0), 0);
+    EXPECT_EQ(shownTexts(), newMessages);
+
+    CdataNSentList& a = *fresh->GetList();
+    CdataNSentList& b = *model->GetList();
+    ASSERT_GT(a.GetRowCount(), 4000);
+    ASSERT_EQ(b.GetRowCount(), a.GetRowCount() + 1);
+    static const int unit[CdataNSentList::STORE_COUNT] = {1, 1, 2, 2, 1, 2, 2};
+    for (int r = 1; r <= a.GetRowCount(); ++r) {
+        for (int s = 0; s < CdataNSentList::STORE_COUNT; ++s) {
+            CdataNElement& x = *a.GetStore(s);
+            CdataNElement& y = *b.GetStore(s);
+            ASSERT_EQ(x.GetLength(r), y.GetLength(r + 1)) << s << " " << r;
+            ASSERT_EQ(std::memcmp(x.At(r), y.At(r + 1), size_t(x.GetLength(r)) * unit[s]), 0) << s << " " << r;
+        }
+        EXPECT_EQ(a.GetFlags(r, 0), b.GetFlags(r + 1, 0)) << r;
+        EXPECT_EQ(a.GetKind(r, 0), b.GetKind(r + 1, 0)) << r;
+    }
+}
+
 TEST_F(TextIoTest, AnalysedTranslationsFillTheSentencesInOrder)
 {
     const std::string jp = platform::utf8ToCp932("一つ。二つ。三つ。");
