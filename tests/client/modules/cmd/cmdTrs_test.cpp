@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -213,6 +215,118 @@ TEST_F(MemoryRunTest, MissWithoutALibraryGoesToTheEngineAndTmOnlyEmptiesIt)
     EXPECT_EQ(engine.sent.size(), 1u);
     EXPECT_TRUE(text(1, 1).empty());
     EXPECT_TRUE(shown(TRS_MSG_TM_ONE));
+}
+
+// A memory that knows some sources and counts the changes made to it.
+class CountedMemory : public CcmdTrsMemory {
+public:
+    BOOL IsReady() override { return TRUE; }
+    int TMSrch2(CengineAccessBase*, const char* source, char* translation, int size, int bits, const void*,
+                void*) override
+    {
+        searched.push_back(source);
+        lastBits = bits;
+        auto it = known.find(source);
+        if (it == known.end())
+            return CcmdTrsMemory::TMSrch2(nullptr, source, translation, size, bits, nullptr, nullptr);
+        std::snprintf(translation, size_t(size), "%s", it->second.c_str());
+        return 0;
+    }
+    int TMGetTranType() override { return 2; }
+    unsigned GetChangeCount() override { return changes; }
+    void write(const std::string& source) { known[source] = J("メモリ訳"), ++changes; }
+    std::map<std::string, std::string> known;
+    std::vector<std::string> searched;
+    unsigned changes = 0;
+    int lastBits = 0;
+};
+
+TEST_F(MemoryRunTest, NextSentenceIsLookedUpWhileTheEngineWorksAndTheAnswerServesOnlyUnchangedInputs)
+{
+    const std::string s1 = "Sentence 1 is here.", s2 = "Sentence 2 is here.", edited = "Sentence 2 was edited.";
+    struct Case {
+        const char* name;
+        bool knownBefore;  // the memory knows sentence 2 when the run starts
+        // What happens between sentence 1's request and its completion.
+        std::function<void(CountedMemory&, CdataNBase*, CdataDocParam*)> meanwhile;
+        std::vector<std::string> searchedAfter;  // looked up after sentence 1's completion
+        bool secondFromMemory;
+        int bits;
+    };
+    const Case cases[] = {
+        {"NothingChanged", false, [](CountedMemory&, CdataNBase*, CdataDocParam*) {}, {}, false, 1},
+        {"HitKeptAhead", true, [](CountedMemory&, CdataNBase*, CdataDocParam*) {}, {}, true, 1},
+        {"SentenceEdited", false,
+         [&](CountedMemory&, CdataNBase* m, CdataDocParam*) { m->SetText(2, 0, edited.c_str(), 1, 0); }, {edited},
+         false, 1},
+        {"MemoryWritten", false, [&](CountedMemory& tm, CdataNBase*, CdataDocParam*) { tm.write(s2); }, {s2}, true,
+         1},
+        {"SearchBitsChanged", false, [](CountedMemory&, CdataNBase*, CdataDocParam* d) { d->m_nTMSrchNear = 1; },
+         {s2}, false, 3},
+    };
+    sentences(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountedMemory memory;
+        host.memory = &memory;
+        doc->m_nTMSrchNear = 0;
+        if (c.knownBefore)
+            memory.write(s2);
+        for (int n : {1, 2}) {
+            model->SetText(n, 0, (n == 1 ? s1 : s2).c_str(), 1, 0);
+            model->SetText(n, 1, "", 1, 0);
+            model->SetFlags(n, 0, 1, 0);
+        }
+        engine.sent.clear();
+        run(TRS_CMD_RUN_ALL);
+        // Sentence 1 is with the engine and sentence 2 was looked up already.
+        ASSERT_EQ(memory.searched, (std::vector<std::string>{s1, s2}));
+        c.meanwhile(memory, model, doc);
+        completeAll();
+        EXPECT_EQ(std::vector<std::string>(memory.searched.begin() + 2, memory.searched.end()), c.searchedAfter);
+        EXPECT_EQ(memory.lastBits, c.bits);
+        EXPECT_EQ(text(2, 1), c.secondFromMemory ? J("メモリ訳") : J("訳:") + text(2, 0));
+        EXPECT_EQ(model->GetFlags(2, 1) & 0x0F00, c.secondFromMemory ? 0x0400 : 0x0100);
+        EXPECT_EQ(engine.sent.size(), c.secondFromMemory ? 1u : 2u);
+    }
+}
+
+TEST_F(MemoryRunTest, AnswerLookedUpAheadDoesNotOutliveItsRun)
+{
+    CountedMemory memory;
+    host.memory = &memory;
+    sentences(2);
+    run(TRS_CMD_RUN_ALL);
+    ASSERT_EQ(memory.searched.size(), 2u);  // sentence 2 looked up ahead: a miss
+    real.Execute(TRS_CMD_STOP, nullptr);
+    completeAll();
+    EXPECT_TRUE(text(2, 1).empty());
+    // Another process registers sentence 2: nothing of ours moves the count.
+    memory.known["Sentence 2 is here."] = J("メモリ訳");
+    pane->SetCaretPos(2, 0, 0, 0, 1, 0);
+    run(TRS_CMD_RUN);
+    completeAll();
+    EXPECT_EQ(memory.searched.size(), 3u);
+    EXPECT_EQ(text(2, 1), J("メモリ訳"));
+}
+
+TEST_F(MemoryRunTest, PairRegisteredThroughTheWrapperMeanwhileIsFoundAtTheSentencesTurn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string user = dir.path().toStdString() + "/";
+    CtrmAccessManage trm;
+    ASSERT_EQ(trm.Load("Maravel", "QuillonV2", user.c_str(), user.c_str(), QUILLON_STAGE_DIR "/bin/rira400.dll"), 0);
+    trm.SetStartMode(1);
+    ASSERT_EQ(trm.Init(), 0);
+    CcmdTrsMemoryOfTrm memory(&trm);
+    host.memory = &memory;
+    sentences(2);
+    run(TRS_CMD_RUN_ALL);
+    ASSERT_EQ(trm.TMAddSentencePairDirect("Sentence 2 is here.", J("二番目の文。").c_str(), 0), 0);
+    completeAll();
+    EXPECT_EQ(text(2, 1), J("二番目の文。"));
+    EXPECT_EQ(engine.sent, std::vector<std::string>{"Sentence 1 is here."});
 }
 
 // The settings command with a sheet that answers as the user would, and the
