@@ -376,12 +376,20 @@ int CcmdTrsState::doTranslateOne(CcmdTrs* cmd)
     request.SetTranslateOriginalText(hint, buf.source);
     request.SetTranslatePhraseOrg(buf.sourcePhrases, (1 + 3 * phraseCount) * 2);
     request.SetTranslateCmdID(completion);
-    if (engine->Request(eRequestTypeTranslate, &request)) {
+    // While the request travels to the server the held trace lines are
+    // written and the next sentence's memory answer is looked up: work that
+    // would otherwise wait for this sentence's completion.
+    request.SetWhileSent([&] {
+        CtraceApi::WriteHeldLines();
+        if (asked)
+            lookUpAhead(cmd, ri, buf, model, mode, asked, searchBits);
+    });
+    const BOOL sent = engine->Request(eRequestTypeTranslate, &request);
+    request.RunWhileSent();
+    if (sent) {
         CdataAppParam* app = CcmdHost::Get()->GetAppParam();
         const int timeOut = app ? app->m_nTimeOut : 60000;
         target->SetResponseTimer(target->m_nCompletionCmdId, UINT(timeOut + timeOut / 2));
-        if (asked)
-            lookUpAhead(cmd, ri, buf, model, mode, asked, searchBits);
         return 1;
     }
     model->SetText(m, 1, "", mode, 1);
@@ -411,6 +419,12 @@ int CcmdTrsStateConduct::DoDone(CcmdTrs* cmd)
     CcmdTargetFrame* target = cmd->GetTarget();
     if (!ri || !target)
         return 0;
+    // The completion's trace lines are written while the next request is on
+    // its way (doTranslateOne), or when this returns.
+    struct TraceHold {
+        TraceHold() { CtraceApi::HoldLines(true); }
+        ~TraceHold() { CtraceApi::HoldLines(false); }
+    } hold;
     CtraceApi::TraceInfo(__FILE__, __LINE__, 4);
     CtraceApi::TraceFile("CcmdTrsStateConduct::DoDone() nCurrent=%d,nFlags=%x,kind=%d,frame=%p", ri->nCurrent,
                          ri->nFlags, cmd->GetTranKind(), static_cast<void*>(cmd->GetTargetFrame()));
