@@ -29,12 +29,13 @@ constexpr int kPhraseShorts = kPhraseBytes / 2;
 constexpr int kMaxPhrases = (kPhraseShorts - 1) / 3;
 constexpr int kMaxLength = 1024;
 
-// The memory's answer for the next sentence, looked up while the engine
-// translates this one, with every input of the look-up it stands for. The
+// The memory's answer for the next sentence, looked up while this one's
+// request is on its way to the engine, with every input of the look-up it
+// stands for. The
 // sentence's turn takes it only when all of them are the same again; the
 // change count stands for whatever this process wrote to the memory since.
 // Another process's write is not ordered against our run either way: a
-// look-up made while the engine worked is as good as one made after it.
+// look-up made a moment early is as good as one made at the sentence's turn.
 struct DcmdTrsMemoryAhead {
     bool kept = false;
     std::string source;
@@ -220,11 +221,12 @@ int answerFromMemory(CcmdTrs* cmd, DcmdTrsRunInfo* ri, DcmdTrsBuffers& buf, cons
     return 1;
 }
 
-// Sentence m's request is with the engine: the memory is asked now for m+1,
-// as m+1's turn would ask it, so that the turn need not wait for it after m's
+// Sentence m's request is on its way: the memory is asked now for m+1, as
+// m+1's turn would ask it, so that the turn need not wait for it after m's
 // completion. Only a memory this turn searched already is asked, so nothing
 // is started early, and a sentence its turn would skip, cut or leave to the
-// engine is not looked up.
+// engine is not looked up. Our memory library ignores the engine it is
+// handed, so the look-up never calls the connection whose request is out.
 void lookUpAhead(CcmdTrs* cmd, DcmdTrsRunInfo* ri, DcmdTrsBuffers& buf, CdataNBase* model, int mode,
                  CcmdTrsMemory* trm, int searchBits)
 {
