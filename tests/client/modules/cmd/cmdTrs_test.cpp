@@ -11,7 +11,7 @@
 
 #include <cstdio>
 #include <functional>
-#include <map>
+#include <set>
 
 namespace {
 
@@ -135,8 +135,20 @@ protected:
         host.memory = nullptr;
         TrsCommandTest::TearDown();
     }
+    // The wrapper over the staged library, started on a user folder of its own.
+    void startStagedMemory()
+    {
+        ASSERT_TRUE(stagedDir.isValid());
+        const std::string user = stagedDir.path().toStdString() + "/";
+        ASSERT_EQ(staged.Load("Maravel", "QuillonV2", user.c_str(), user.c_str(), QUILLON_STAGE_DIR "/bin/rira400.dll"),
+                  0);
+        staged.SetStartMode(1);
+        ASSERT_EQ(staged.Init(), 0);
+    }
     CdataAppParam app;
     CdataDocParam* doc = nullptr;
+    QTemporaryDir stagedDir;
+    CtrmAccessManage staged;
 };
 
 TEST_F(MemoryRunTest, HitsStoreTheirOriginAndAreNotSentToTheEngine)
@@ -172,13 +184,8 @@ TEST_F(MemoryRunTest, WrapperWithoutItsLibraryMissesAndTheEngineTranslates)
 
 TEST_F(MemoryRunTest, RegisteredSentenceComesFromTheMemoryAndANearOneAsNearWithoutTheEngine)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string user = dir.path().toStdString() + "/";
-    CtrmAccessManage trm;
-    ASSERT_EQ(trm.Load("Maravel", "QuillonV2", user.c_str(), user.c_str(), QUILLON_STAGE_DIR "/bin/rira400.dll"), 0);
-    trm.SetStartMode(1);
-    ASSERT_EQ(trm.Init(), 0);
+    ASSERT_NO_FATAL_FAILURE(startStagedMemory());
+    CtrmAccessManage& trm = staged;
     ASSERT_EQ(trm.TMAddSentencePairDirect("The red cat sleeps on the warm mat.", J("赤い猫は暖かいマットで眠る。").c_str(), 0),
               0);
     CcmdTrsMemoryOfTrm memory(&trm);
@@ -217,28 +224,21 @@ TEST_F(MemoryRunTest, MissWithoutALibraryGoesToTheEngineAndTmOnlyEmptiesIt)
     EXPECT_TRUE(shown(TRS_MSG_TM_ONE));
 }
 
-// A memory that knows some sources and counts the changes made to it.
-class CountedMemory : public CcmdTrsMemory {
+// A memory that knows some sources only, hits of the second kind, and counts
+// the changes made to it.
+class CountedMemory : public HitMemory {
 public:
-    BOOL IsReady() override { return TRUE; }
-    int TMSrch2(CengineAccessBase*, const char* source, char* translation, int size, int bits, const void*,
-                void*) override
+    CountedMemory() { kind = 2; }
+    int TMSrch2(CengineAccessBase* engine, const char* source, char* translation, int size, int bits,
+                const void* sourcePhrases, void* translationPhrases) override
     {
-        searched.push_back(source);
-        lastBits = bits;
-        auto it = known.find(source);
-        if (it == known.end())
-            return CcmdTrsMemory::TMSrch2(nullptr, source, translation, size, bits, nullptr, nullptr);
-        std::snprintf(translation, size_t(size), "%s", it->second.c_str());
-        return 0;
+        hit = known.count(source) > 0;
+        return HitMemory::TMSrch2(engine, source, translation, size, bits, sourcePhrases, translationPhrases);
     }
-    int TMGetTranType() override { return 2; }
     unsigned GetChangeCount() override { return changes; }
-    void write(const std::string& source) { known[source] = J("メモリ訳"), ++changes; }
-    std::map<std::string, std::string> known;
-    std::vector<std::string> searched;
+    void write(const std::string& source) { known.insert(source), ++changes; }
+    std::set<std::string> known;
     unsigned changes = 0;
-    int lastBits = 0;
 };
 
 TEST_F(MemoryRunTest, NextSentenceIsLookedUpWhileTheEngineWorksAndTheAnswerServesOnlyUnchangedInputs)
@@ -302,7 +302,7 @@ TEST_F(MemoryRunTest, AnswerLookedUpAheadDoesNotOutliveItsRun)
     completeAll();
     EXPECT_TRUE(text(2, 1).empty());
     // Another process registers sentence 2: nothing of ours moves the count.
-    memory.known["Sentence 2 is here."] = J("メモリ訳");
+    memory.known.insert("Sentence 2 is here.");
     pane->SetCaretPos(2, 0, 0, 0, 1, 0);
     run(TRS_CMD_RUN);
     completeAll();
@@ -312,13 +312,8 @@ TEST_F(MemoryRunTest, AnswerLookedUpAheadDoesNotOutliveItsRun)
 
 TEST_F(MemoryRunTest, PairRegisteredThroughTheWrapperMeanwhileIsFoundAtTheSentencesTurn)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string user = dir.path().toStdString() + "/";
-    CtrmAccessManage trm;
-    ASSERT_EQ(trm.Load("Maravel", "QuillonV2", user.c_str(), user.c_str(), QUILLON_STAGE_DIR "/bin/rira400.dll"), 0);
-    trm.SetStartMode(1);
-    ASSERT_EQ(trm.Init(), 0);
+    ASSERT_NO_FATAL_FAILURE(startStagedMemory());
+    CtrmAccessManage& trm = staged;
     CcmdTrsMemoryOfTrm memory(&trm);
     host.memory = &memory;
     sentences(2);
