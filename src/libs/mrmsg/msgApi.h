@@ -151,8 +151,9 @@ public:
     static void TraceFile(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static void TraceMsg(const char* format, ...) __attribute__((format(printf, 1, 2)));
     // While held, this thread's lines are kept back, each with its own time,
-    // and written in their order when the last hold ends or WriteHeldLines is
-    // called: a caller can write them while it waits for something else.
+    // and written in their order when the last hold ends, when WriteHeldLines
+    // is called (a caller can write them while it waits for something else)
+    // or when the user-interface thread's event loop waits for events.
     static void HoldLines(bool hold);
     static void WriteHeldLines();
 

@@ -5,7 +5,9 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/window.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -290,6 +292,11 @@ void CtraceApi::TraceMsg(const char* format, ...)
 void CtraceApi::HoldLines(bool hold)
 {
     if (hold) {
+        // A hold never outlasts a wait for events (a message box, a dialog):
+        // what is held is written once the user-interface thread goes idle.
+        static std::atomic<bool> s_idleWriter{false};
+        if (!s_idleWriter.load() && platform::callWhenIdle([] { CtraceApi::WriteHeldLines(); }))
+            s_idleWriter = true;
         ++t_held.depth;
         return;
     }

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -253,4 +255,22 @@ TEST_F(TraceTest, HeldLinesWaitForTheirWriterAndKeepTheirOrderAndTime)
     CtraceApi::HoldLines(false);  // one end too many holds nothing back
     CtraceApi::TraceMsg("fourth");
     EXPECT_EQ(readLines(log).size(), 5u);
+}
+
+TEST_F(TraceTest, HeldLinesAreWrittenOnceTheEventLoopWaits)
+{
+    CtraceApi::HoldLines(true);
+    CtraceApi::TraceMsg("before the dialog");
+    // A modal loop, as a message box during the hold would run.
+    QEventLoop loop;
+    std::vector<std::string> seen;
+    QTimer::singleShot(30, &loop, [&] {
+        seen = readLines(log);
+        loop.quit();
+    });
+    loop.exec();
+    CtraceApi::HoldLines(false);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].find("before the dialog"), std::string::npos);
+    EXPECT_EQ(readLines(log).size(), 1u);
 }
