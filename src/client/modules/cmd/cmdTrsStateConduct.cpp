@@ -31,10 +31,9 @@ constexpr int kMaxLength = 1024;
 
 // The memory's answer for the next sentence, looked up while this one's
 // request is on its way to the engine, with every input of the look-up it
-// stands for. The
-// sentence's turn takes it only when all of them are the same again; the
-// change count stands for whatever this process wrote to the memory since.
-// Another process's write is not ordered against our run either way: a
+// stands for. The sentence's turn takes it only when all of them are the same
+// again; the change count stands for whatever this process wrote to the memory
+// since. Another process's write is not ordered against our run either way: a
 // look-up made a moment early is as good as one made at the sentence's turn.
 struct DcmdTrsMemoryAhead {
     bool kept = false;
