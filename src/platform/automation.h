@@ -192,9 +192,11 @@ public:
     // over the bus or over the direct connection.
     bool isServer(const QString& sender) const { return !sender.isEmpty() && (sender == m_unique || sender == m_peer); }
     uint32_t serverPid() const { return m_pid; }
-    // Calls dispid with args; by-reference arguments come back in args.
+    // Calls dispid with args; by-reference arguments come back in args. The
+    // caller's `meanwhile` runs once the call is sent, before its answer is
+    // awaited; no event is processed meanwhile, as with any call.
     CallStatus invoke(int dispid, std::vector<Variant>& args, Variant* result, int timeoutMs,
-                      std::string* error = nullptr);
+                      std::string* error = nullptr, const std::function<void()>& meanwhile = {});
     CallStatus invoke(const QString& name, std::vector<Variant>& args, Variant* result, int timeoutMs,
                       std::string* error = nullptr);
     // Several calls sent at once and answered in order, for one round trip.

@@ -131,13 +131,20 @@ QDBusConnection AutomationProxy::callConnection() const
 }
 
 CallStatus AutomationProxy::invoke(int dispid, std::vector<Variant>& args, Variant* result, int timeoutMs,
-                                   std::string* error)
+                                   std::string* error, const std::function<void()>& meanwhile)
 {
     if (m_unique.isEmpty())
         return CallStatus::NoServer;
     QDBusMessage call = newCall(m_unique, m_path, QStringLiteral("Invoke"));
     call << dispid << listToWire(args);
-    return takeReply(callConnection().call(call, QDBus::Block, timeoutMs), m_unique, args, result, error);
+    if (!meanwhile)
+        return takeReply(callConnection().call(call, QDBus::Block, timeoutMs), m_unique, args, result, error);
+    // The blocking call above is this too: sent, then waited for without an
+    // event loop; the caller's work fills the wait.
+    QDBusPendingCall pending = callConnection().asyncCall(call, timeoutMs);
+    meanwhile();
+    pending.waitForFinished();
+    return takeReply(pending.reply(), m_unique, args, result, error);
 }
 
 CallStatus AutomationProxy::invoke(const QString& name, std::vector<Variant>& args, Variant* result, int timeoutMs,

@@ -6,6 +6,7 @@
 #include "platform/surface.h"
 
 #include <atomic>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -718,6 +719,16 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent)
 }
 
 namespace platform {
+
+bool callWhenIdle(std::function<void()> f)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    QAbstractEventDispatcher* dispatcher = app ? QAbstractEventDispatcher::instance(app->thread()) : nullptr;
+    if (!dispatcher)
+        return false;
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, pump(), std::move(f));
+    return true;
+}
 
 void pumpMessages()
 {

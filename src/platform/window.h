@@ -7,6 +7,7 @@
 #include "platform/stdids.h"
 #include "platform/wintypes.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,10 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 QWidget* platformWidgetOf(HWND hWnd);
 
 namespace platform {
+
+// Calls f on the user-interface thread whenever its event loop, a modal one's
+// too, is about to wait for events. False before the application exists.
+bool callWhenIdle(std::function<void()> f);
 
 // Processes every pending event and posted message once.
 void pumpMessages();

@@ -143,14 +143,14 @@ public:
     BOOL Request(int type, CengineAccessParam* param) override;
 
     // One dispatch call; false with the result code set on any failure.
-    bool call(int dispid, std::vector<Variant>& args, long* result)
+    bool call(int dispid, std::vector<Variant>& args, long* result, const std::function<void()>& meanwhile = {})
     {
         if (m_c->error || !m_c->server || !m_c->server->alive) {
             m_resultCode = ENGINE_ERR_NO_SERVER;
             return false;
         }
         Variant r;
-        switch (m_c->server->proxy.invoke(dispid, args, &r, m_timeOut)) {
+        switch (m_c->server->proxy.invoke(dispid, args, &r, m_timeOut, nullptr, meanwhile)) {
         case CallStatus::Ok:
             *result = r.toInt();
             return true;
@@ -167,10 +167,10 @@ public:
         }
     }
     // A call whose server result must be 0 or positive.
-    bool ok(int dispid, std::vector<Variant>& args, long* result = nullptr)
+    bool ok(int dispid, std::vector<Variant>& args, long* result = nullptr, const std::function<void()>& meanwhile = {})
     {
         long r = 0;
-        if (!call(dispid, args, &r))
+        if (!call(dispid, args, &r, meanwhile))
             return false;
         if (result)
             *result = r;
@@ -349,7 +349,10 @@ BOOL CengineAccessSingle::Request(int type, CengineAccessParam* p)
                                B(async ? 0 : SRV_PHRASE_BYTES), L(async ? long(p->m_cmdId) : 0)};
         if (async)
             m_c->pendingCmd = p->m_cmdId;
-        if (!ok(DISP_TRANSLATE_SIMPLE, a)) {
+        std::function<void()> meanwhile;
+        if (async)
+            meanwhile = [p] { p->RunWhileSent(); };
+        if (!ok(DISP_TRANSLATE_SIMPLE, a, nullptr, meanwhile)) {
             m_c->pendingCmd = 0;
             return FALSE;
         }

@@ -91,6 +91,17 @@ public:
     LPCSTR GetTranslateOriginalText() const { return m_source.c_str(); }
     const std::string& GetTranslatePhraseOrg() const { return m_phrOrg; }
     UINT GetTranslateCmdID() const { return m_cmdId; }
+    // The caller's work that may run while an asynchronous translate request is
+    // on its way to the server and the connection waits for its acceptance. It
+    // runs at most once; the caller runs it after the request if nothing did.
+    void SetWhileSent(std::function<void()> work) { m_whileSent = std::move(work); }
+    void RunWhileSent()
+    {
+        std::function<void()> work = std::move(m_whileSent);
+        m_whileSent = nullptr;
+        if (work)
+            work();
+    }
     void SetTranslateResult(LPCSTR text, const std::string& info, const std::string& phrases)
     {
         m_text = text ? text : "";
@@ -202,6 +213,7 @@ private:
     HWND m_clientWnd = nullptr;
     void* m_paramData = nullptr;
     int m_resultCode = 0;
+    std::function<void()> m_whileSent;
 };
 
 // One window's connection to an engine server.

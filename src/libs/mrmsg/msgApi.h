@@ -150,6 +150,12 @@ public:
     static void TraceInfo(const char* sourceFile, int line, int level);
     static void TraceFile(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static void TraceMsg(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    // While held, this thread's lines are kept back, each with its own time,
+    // and written in their order when the last hold ends, when WriteHeldLines
+    // is called (a caller can write them while it waits for something else)
+    // or when the user-interface thread's event loop waits for events.
+    static void HoldLines(bool hold);
+    static void WriteHeldLines();
 
     // The log file (a program path; one ending in a separator is a folder that
     // gets "trace.log"); until set, $XDG_STATE_HOME or ~/.local/state: quillon/trace.log.

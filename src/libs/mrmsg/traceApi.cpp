@@ -5,7 +5,9 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/window.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -184,6 +187,29 @@ void writeLine(const std::string& line)
     }
 }
 
+// This thread's lines kept back while a caller holds them.
+struct Held {
+    int depth = 0;
+    std::vector<std::string> lines;
+};
+thread_local Held t_held;
+
+void putLine(std::string line)
+{
+    if (t_held.depth > 0)
+        t_held.lines.push_back(std::move(line));
+    else
+        writeLine(line);
+}
+
+void writeHeld()
+{
+    std::vector<std::string> lines;
+    lines.swap(t_held.lines);
+    for (const std::string& line : lines)
+        writeLine(line);
+}
+
 bool wanted(int level)
 {
     Trace& t = trace();
@@ -241,7 +267,7 @@ void CtraceApi::TraceFile(const char* format, ...)
         line += ' ';
         line += oneLine(text);
         line += '\n';
-        writeLine(line);
+        putLine(std::move(line));
     } catch (...) {
         // The trace never disturbs its caller.
     }
@@ -258,7 +284,34 @@ void CtraceApi::TraceMsg(const char* format, ...)
         va_start(args, format);
         const std::string text = mrmsg::formatV(format, args);
         va_end(args);
-        writeLine(timeStamp() + ' ' + oneLine(text) + '\n');
+        putLine(timeStamp() + ' ' + oneLine(text) + '\n');
+    } catch (...) {
+    }
+}
+
+void CtraceApi::HoldLines(bool hold)
+{
+    if (hold) {
+        // A hold never outlasts a wait for events (a message box, a dialog):
+        // what is held is written once the user-interface thread goes idle.
+        static std::atomic<bool> s_idleWriter{false};
+        if (!s_idleWriter.load() && platform::callWhenIdle([] { CtraceApi::WriteHeldLines(); }))
+            s_idleWriter = true;
+        ++t_held.depth;
+        return;
+    }
+    if (t_held.depth > 0 && --t_held.depth == 0) {
+        try {
+            writeHeld();
+        } catch (...) {
+        }
+    }
+}
+
+void CtraceApi::WriteHeldLines()
+{
+    try {
+        writeHeld();
     } catch (...) {
     }
 }

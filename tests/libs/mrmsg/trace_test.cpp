@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -221,4 +223,54 @@ TEST_F(TraceTest, LinesOnEitherSideOfASecondCarryTheirOwnTime)
         EXPECT_TRUE(std::regex_match(lines[i].substr(19), std::regex(R"(^\.\d{3} line \d$)"))) << lines[i];
     }
     EXPECT_NE(lines[2].substr(0, 19), lines[0].substr(0, 19));
+}
+
+TEST_F(TraceTest, HeldLinesWaitForTheirWriterAndKeepTheirOrderAndTime)
+{
+    auto stampMs = [](const std::string& line) { return line.substr(0, 23); };
+    CtraceApi::HoldLines(true);
+    CtraceApi::HoldLines(true);  // an inner hold, as a nested completion takes
+    CtraceApi::TraceMsg("first");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::thread([] { CtraceApi::TraceMsg("other thread"); }).join();  // not held: another thread's
+    auto lines = readLines(log);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("other thread"), std::string::npos);
+    CtraceApi::TraceInfo("cmdTrsStateConduct.cpp", 9, 4);
+    CtraceApi::TraceFile("second");
+    CtraceApi::WriteHeldLines();  // written in their order; what follows is held again
+    lines = readLines(log);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[1].find(" first"), std::string::npos);
+    EXPECT_NE(lines[2].find("cmdTrsStateConduct.cpp(9) second"), std::string::npos);
+    // A line has the time it was traced at, not the time it was written.
+    EXPECT_LT(stampMs(lines[1]), stampMs(lines[0]));
+    CtraceApi::TraceMsg("third");
+    CtraceApi::HoldLines(false);
+    EXPECT_EQ(readLines(log).size(), 3u);
+    CtraceApi::HoldLines(false);  // the last hold ends
+    lines = readLines(log);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[3].find(" third"), std::string::npos);
+    CtraceApi::HoldLines(false);  // one end too many holds nothing back
+    CtraceApi::TraceMsg("fourth");
+    EXPECT_EQ(readLines(log).size(), 5u);
+}
+
+TEST_F(TraceTest, HeldLinesAreWrittenOnceTheEventLoopWaits)
+{
+    CtraceApi::HoldLines(true);
+    CtraceApi::TraceMsg("before the dialog");
+    // A modal loop, as a message box during the hold would run.
+    QEventLoop loop;
+    std::vector<std::string> seen;
+    QTimer::singleShot(30, &loop, [&] {
+        seen = readLines(log);
+        loop.quit();
+    });
+    loop.exec();
+    CtraceApi::HoldLines(false);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].find("before the dialog"), std::string::npos);
+    EXPECT_EQ(readLines(log).size(), 1u);
 }

@@ -151,6 +151,45 @@ TEST_F(ServerTest, TwoWindowsShareTheEngineAndGetTheirOwnCompletions)
     EXPECT_FALSE(manage.GetEngineVersion(0, window(1)).IsEmpty());
 }
 
+TEST_F(ServerTest, WorkGivenToATranslateRequestRunsOnceWhileAnAsynchronousOneIsSent)
+{
+    CengineAccessBase* a = connect(1);
+    CengineAccessBase* b = connect(2);
+    ASSERT_TRUE(a && b);
+    struct Case {
+        const char* name;
+        CengineAccessBase* c;
+        UINT cmd;          // 0: synchronous
+        BOOL accepted;
+        bool ranBySending;  // the request ran the work before it returned
+    };
+    // b is refused while a's answer waits to be collected.
+    const Case cases[] = {
+        {"Asynchronous", a, 36023, TRUE, true},
+        {"RefusedAsynchronous", b, 36024, FALSE, true},
+        {"Synchronous", b, 0, FALSE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        posted.clear();
+        int runs = 0;
+        bool completedBefore = false;
+        CengineAccessParam p;
+        p.SetTranslateOriginalText(0, "This is a pen.");
+        p.SetTranslateCmdID(c.cmd);
+        p.SetWhileSent([&] {
+            ++runs;
+            completedBefore = !posted.empty();
+        });
+        EXPECT_EQ(c.c->Request(eRequestTypeTranslate, &p), c.accepted);
+        EXPECT_EQ(runs, c.ranBySending ? 1 : 0);
+        p.RunWhileSent();
+        EXPECT_EQ(runs, 1);
+        EXPECT_FALSE(completedBefore);
+    }
+    ASSERT_TRUE(waitFor(window(1), WM_COMMAND_, 36023));
+}
+
 TEST_F(ServerTest, EachWindowKeepsItsOwnSettingsAcrossSwitches)
 {
     CengineAccessBase* a = connect(1);

@@ -41,6 +41,8 @@ public:
     // The low three bits give the kind of the last hit.
     virtual int TMGetTranType() { return 0; }
     virtual void TMStop() {}
+    // Moves on whenever this process may have changed what a search answers.
+    virtual unsigned GetChangeCount() { return 0; }
 };
 
 // The run's look-up through the application's translation-memory wrapper.
@@ -52,6 +54,7 @@ public:
                 const void* sourcePhrases, void* translationPhrases) override;
     int TMGetTranType() override;
     void TMStop() override;
+    unsigned GetChangeCount() override;
 
 private:
     CtrmAccessManage* m_pTrm;

@@ -18,6 +18,8 @@ int CcmdTrsMemoryOfTrm::TMSrch2(CengineAccessBase* engine, const char* source, c
 
 int CcmdTrsMemoryOfTrm::TMGetTranType() { return m_pTrm ? m_pTrm->TMGetTranType() : 0; }
 
+unsigned CcmdTrsMemoryOfTrm::GetChangeCount() { return CtrmAccessManage::GetChangeCount(); }
+
 void CcmdTrsMemoryOfTrm::TMStop()
 {
     if (m_pTrm)

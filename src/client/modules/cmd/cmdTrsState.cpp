@@ -449,6 +449,7 @@ int CcmdTrsStateDone::DoConduct(CcmdTrs* cmd)
     target->AnimateIcon(TRUE);
     engineSetAction(cmd, TRUE);
     paceRepaints(cmd, TRUE);
+    forgetMemoryAhead(cmd->GetTargetFrame());
     if (!doTranslateOne(cmd))
         return 0;
     changeState(cmd, "CcmdTrsStateConduct");

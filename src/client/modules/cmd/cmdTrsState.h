@@ -125,6 +125,8 @@ public:
     static int stoppedRun(CcmdTrs* cmd);
     // The window's sentence buffers go with its run state.
     static void releaseBuffers(CMDIChildWnd* frame);
+    // A new run looks the memory up afresh: nothing kept from an earlier one serves.
+    static void forgetMemoryAhead(CMDIChildWnd* frame);
     // Switches the window to the named state.
     static void changeState(CcmdTrs* cmd, const char* className);
 };

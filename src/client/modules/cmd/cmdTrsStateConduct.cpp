@@ -15,6 +15,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,6 +29,31 @@ constexpr int kPhraseShorts = kPhraseBytes / 2;
 constexpr int kMaxPhrases = (kPhraseShorts - 1) / 3;
 constexpr int kMaxLength = 1024;
 
+// The memory's answer for the next sentence, looked up while this one's
+// request is on its way to the engine, with every input of the look-up it
+// stands for. The sentence's turn takes it only when all of them are the same
+// again; the change count stands for whatever this process wrote to the memory
+// since. Another process's write is not ordered against our run either way: a
+// look-up made a moment early is as good as one made at the sentence's turn.
+struct DcmdTrsMemoryAhead {
+    bool kept = false;
+    std::string source;
+    int searchBits = 0;
+    CengineAccessBase* engine = nullptr;
+    CcmdTrsMemory* memory = nullptr;
+    unsigned changes = 0;
+    int result = -1;
+    int tranType = 0;
+    char translation[kTextBytes] = {};
+    short translationPhrases[kPhraseShorts] = {};
+
+    bool answers(const char* text, int bits, CengineAccessBase* e, CcmdTrsMemory* m) const
+    {
+        return source == text && searchBits == bits && engine == e && memory == m &&
+               changes == m->GetChangeCount();
+    }
+};
+
 // One window's buffers: an EJ and a JE window may translate at the same time.
 struct DcmdTrsBuffers {
     char source[kTextBytes] = {};
@@ -35,6 +62,7 @@ struct DcmdTrsBuffers {
     int infoLength = 0;
     short sourcePhrases[kPhraseShorts] = {};
     short translationPhrases[kPhraseShorts] = {};
+    DcmdTrsMemoryAhead ahead;
 };
 
 std::map<CMDIChildWnd*, std::unique_ptr<DcmdTrsBuffers>> s_buffers;
@@ -64,6 +92,42 @@ HWND frameHwnd(CcmdTrs* cmd)
 }
 
 CdataDocParam* currentDocParam() { return CcmdBase::GetDocParam(nullptr); }
+
+// The answer looked up ahead serves the one turn that follows it, if any.
+bool takeAhead(CcmdTrs* cmd)
+{
+    auto it = s_buffers.find(cmd->GetTargetFrame());
+    return it != s_buffers.end() && std::exchange(it->second->ahead.kept, false);
+}
+
+// The source as the memory and the blank test see it: past at most 1,025 blanks.
+const char* pastBlanks(const char* text)
+{
+    for (int blanks = 0; (*text == ' ' || *text == '\t') && blanks < 1025; ++blanks)
+        ++text;
+    return text;
+}
+
+// The sentence's mode in the run: its own, unless the run forces one.
+WORD sentenceMode(const DcmdTrsRunInfo* ri, CdataNBase* model, int m, int mode)
+{
+    if (ri->nKind == 2)
+        return ri->nMode;
+    const int kind = model->GetKind(m, mode);
+    return WORD(kind > 0 ? kind : 0);
+}
+
+// Whether the sentence's turn asks the memory before the engine.
+bool asksMemory(const DcmdTrsRunInfo* ri, CdataNBase* model, int m, int mode, WORD sentMode, CdataDocParam* doc)
+{
+    const bool forcedNormal = ri->nKind == 2 && sentMode == 0;
+    const bool plainRun = ri->nKind == 1 && sentMode == 0;
+    const bool useTM = doc && doc->GetUseTM();
+    return !ri->bShift && model->GetPhraseKind(m, 0, mode) == 0 && (forcedNormal || plainRun || useTM);
+}
+
+// Locked (0x12) or unnumbered (0x08): the turn skips the sentence.
+bool isSkipped(WORD status) { return status & 0x1A; }
 
 bool isRunStopped(const DcmdTrsRunInfo* ri) { return !ri || ri->nKind == 0 || (ri->nFlags & TRSRUN_FLAG_STOP); }
 
@@ -99,9 +163,10 @@ int partEnd(const char* text, int start, int last)
 }
 
 // Answers from the translation memory; 1 when its hit was posted as completion,
-// 0 no hit, -1 the stop came during the search.
+// 0 no hit, -1 the stop came during the search. `asked` is the memory when it
+// was searched; `ahead` whether the answer kept for this turn may serve.
 int answerFromMemory(CcmdTrs* cmd, DcmdTrsRunInfo* ri, DcmdTrsBuffers& buf, const char* source, int m, int mode,
-                     CveltoEdit* edit, int searchBits)
+                     CveltoEdit* edit, int searchBits, bool ahead, CcmdTrsMemory** asked)
 {
     CcmdHost* host = CcmdHost::Get();
     if (searchBits == 0)
@@ -114,16 +179,25 @@ int answerFromMemory(CcmdTrs* cmd, DcmdTrsRunInfo* ri, DcmdTrsBuffers& buf, cons
     if (!trm || !trm->IsReady() || (ri->nFlags & TRSRUN_FLAG_STOP))
         return 0;
     ri->nFlags |= TRSRUN_FLAG_TM_PENDING;
-    buf.translation[0] = '\0';
-    std::memset(buf.translationPhrases, 0, sizeof buf.translationPhrases);
-    if (trm->TMSrch2(cmd->GetEngineAccess(), source, buf.translation, kTextBytes, searchBits, buf.sourcePhrases,
-                     buf.translationPhrases) != 0)
+    *asked = trm;
+    const DcmdTrsMemoryAhead& kept = buf.ahead;
+    const bool fromAhead = ahead && kept.answers(source, searchBits, cmd->GetEngineAccess(), trm);
+    if (fromAhead) {
+        std::memcpy(buf.translation, kept.translation, sizeof buf.translation);
+        std::memcpy(buf.translationPhrases, kept.translationPhrases, sizeof buf.translationPhrases);
+    } else {
+        buf.translation[0] = '\0';
+        std::memset(buf.translationPhrases, 0, sizeof buf.translationPhrases);
+    }
+    if ((fromAhead ? kept.result
+                   : trm->TMSrch2(cmd->GetEngineAccess(), source, buf.translation, kTextBytes, searchBits,
+                                  buf.sourcePhrases, buf.translationPhrases)) != 0)
         return 0;
     buf.translation[kTextBytes - 1] = '\0';
     if (ri->nFlags & TRSRUN_FLAG_STOP)
         return 1;
     CdataNBase* model = edit->GetModel();
-    const int k = trm->TMGetTranType() & 7;
+    const int k = (fromAhead ? kept.tranType : trm->TMGetTranType()) & 7;
     const WORD status = k == 1 ? 0x0201 : k == 2 ? 0x0401 : k == 4 ? 0x0301 : 0x0001;
     model->SetText(m, 1, buf.translation, mode, 1);
     model->SetFlags(m, status, mode, 1);
@@ -146,13 +220,62 @@ int answerFromMemory(CcmdTrs* cmd, DcmdTrsRunInfo* ri, DcmdTrsBuffers& buf, cons
     return 1;
 }
 
+// Sentence m's request is on its way: the memory is asked now for m+1, as
+// m+1's turn would ask it, so that the turn need not wait for it after m's
+// completion. Only a memory this turn searched already is asked, so nothing
+// is started early, and a sentence its turn would skip, cut or leave to the
+// engine is not looked up. Our memory library ignores the engine it is
+// handed, so the look-up never calls the connection whose request is out.
+void lookUpAhead(CcmdTrs* cmd, DcmdTrsRunInfo* ri, DcmdTrsBuffers& buf, CdataNBase* model, int mode,
+                 CcmdTrsMemory* trm, int searchBits)
+{
+    const int n = ri->nCurrent + 1;
+    if (n > ri->nLast || (ri->nFlags & TRSRUN_FLAG_STOP))
+        return;
+    const int flags = model->GetFlags(n, mode);
+    if (isSkipped(WORD(flags > 0 ? flags & 0xFF : 0)))
+        return;
+    if (!asksMemory(ri, model, n, mode, sentenceMode(ri, model, n, mode), currentDocParam()))
+        return;
+    const int len = model->GetLength(n, 0, mode == 1 ? 1 : 3, 0);
+    if (len <= 0 || len > kMaxLength || CcmdHost::Get()->IsTmSearching() || !trm->IsReady())
+        return;
+    char plain[kTextFill + 1];
+    model->GetPlainText(n, 0, plain, sizeof plain, mode);
+    const char* text = pastBlanks(plain);
+    if (!*text)
+        return;
+    DcmdTrsMemoryAhead& a = buf.ahead;
+    CengineAccessBase* engine = cmd->GetEngineAccess();
+    // Taken before the look-up: a change made while it runs spoils the answer.
+    a.changes = trm->GetChangeCount();
+    a.translation[0] = '\0';
+    std::memset(a.translationPhrases, 0, sizeof a.translationPhrases);
+    // The turn hands over its phrase array with a count of 0, as this one.
+    const short noPhrases[kPhraseShorts] = {};
+    a.result = trm->TMSrch2(engine, text, a.translation, kTextBytes, searchBits, noPhrases, a.translationPhrases);
+    a.tranType = a.result == 0 ? trm->TMGetTranType() : 0;
+    a.source = text;
+    a.searchBits = searchBits;
+    a.engine = engine;
+    a.memory = trm;
+    a.kept = true;
+}
+
 }  // namespace
+
+void CcmdTrsState::forgetMemoryAhead(CMDIChildWnd* frame)
+{
+    if (auto it = s_buffers.find(frame); it != s_buffers.end())
+        it->second->ahead.kept = false;
+}
 
 void CcmdTrsState::releaseBuffers(CMDIChildWnd* frame) { s_buffers.erase(frame); }
 
 int CcmdTrsState::doTranslateOne(CcmdTrs* cmd)
 {
     DcmdTrsRunInfo* ri = cmd->GetRunInfo();
+    const bool ahead = takeAhead(cmd);
     if (isRunStopped(ri))
         return 0;
     pumpMessage(cmd);
@@ -172,10 +295,7 @@ int CcmdTrsState::doTranslateOne(CcmdTrs* cmd)
     edit->SetCaretPos(m, 0, 0, 0, mode, 0);
     edit->EnsureCaretVisible();
 
-    if (ri->nKind != 2) {
-        const int kind = model->GetKind(m, mode);
-        ri->nMode = WORD(kind > 0 ? kind : 0);
-    }
+    ri->nMode = sentenceMode(ri, model, m, mode);
     const int hint = cmd->GetTranKind() == 1 ? ri->nMode << 4 : ri->nMode;
     const int flags = model->GetFlags(m, mode);
     const WORD status = WORD(flags > 0 ? flags & 0xFF : 0);
@@ -203,9 +323,7 @@ int CcmdTrsState::doTranslateOne(CcmdTrs* cmd)
     }
     DcmdTrsBuffers& buf = buffersOf(cmd);
     model->GetPlainText(m, 0, buf.source, kTextFill + 1, mode);
-    const char* text = buf.source;
-    for (int blanks = 0; (*text == ' ' || *text == '\t') && blanks < 1025; ++blanks)
-        ++text;
+    const char* text = pastBlanks(buf.source);
     if (len <= 0 || !*text) {
         model->SetText(m, 1, "", mode, 1);
         model->SetFlags(m, 0, mode, 1);
@@ -214,12 +332,11 @@ int CcmdTrsState::doTranslateOne(CcmdTrs* cmd)
 
     CdataDocParam* doc = currentDocParam();
     const BOOL tmOnly = doc && doc->IsTMOnly();
-    const bool plainRun = ri->nKind == 1 && ri->nMode == 0;
-    const bool useTM = doc && doc->GetUseTM();
-    const bool consult = !ri->bShift && model->GetPhraseKind(m, 0, mode) == 0 && (forcedNormal || plainRun || useTM);
-    if (consult) {
+    const int searchBits = doc ? doc->GetTMSearchMode() : 0;
+    CcmdTrsMemory* asked = nullptr;
+    if (asksMemory(ri, model, m, mode, ri->nMode, doc)) {
         buf.sourcePhrases[0] = 0;
-        const int answered = answerFromMemory(cmd, ri, buf, text, m, mode, edit, doc ? doc->GetTMSearchMode() : 0);
+        const int answered = answerFromMemory(cmd, ri, buf, text, m, mode, edit, searchBits, ahead, &asked);
         if (answered)
             return 1;
         ri->nFlags &= BYTE(~TRSRUN_FLAG_TM_PENDING);
@@ -260,7 +377,17 @@ int CcmdTrsState::doTranslateOne(CcmdTrs* cmd)
     request.SetTranslateOriginalText(hint, buf.source);
     request.SetTranslatePhraseOrg(buf.sourcePhrases, (1 + 3 * phraseCount) * 2);
     request.SetTranslateCmdID(completion);
-    if (engine->Request(eRequestTypeTranslate, &request)) {
+    // While the request travels to the server the held trace lines are
+    // written and the next sentence's memory answer is looked up: work that
+    // would otherwise wait for this sentence's completion.
+    request.SetWhileSent([&] {
+        CtraceApi::WriteHeldLines();
+        if (asked)
+            lookUpAhead(cmd, ri, buf, model, mode, asked, searchBits);
+    });
+    const BOOL sent = engine->Request(eRequestTypeTranslate, &request);
+    request.RunWhileSent();
+    if (sent) {
         CdataAppParam* app = CcmdHost::Get()->GetAppParam();
         const int timeOut = app ? app->m_nTimeOut : 60000;
         target->SetResponseTimer(target->m_nCompletionCmdId, UINT(timeOut + timeOut / 2));
@@ -293,6 +420,12 @@ int CcmdTrsStateConduct::DoDone(CcmdTrs* cmd)
     CcmdTargetFrame* target = cmd->GetTarget();
     if (!ri || !target)
         return 0;
+    // The completion's trace lines are written while the next request is on
+    // its way (doTranslateOne), or when this returns.
+    struct TraceHold {
+        TraceHold() { CtraceApi::HoldLines(true); }
+        ~TraceHold() { CtraceApi::HoldLines(false); }
+    } hold;
     CtraceApi::TraceInfo(__FILE__, __LINE__, 4);
     CtraceApi::TraceFile("CcmdTrsStateConduct::DoDone() nCurrent=%d,nFlags=%x,kind=%d,frame=%p", ri->nCurrent,
                          ri->nFlags, cmd->GetTranKind(), static_cast<void*>(cmd->GetTargetFrame()));

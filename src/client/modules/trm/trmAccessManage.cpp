@@ -40,6 +40,26 @@ long secondsSince(std::chrono::steady_clock::time_point start)
 
 }  // namespace
 
+std::atomic<unsigned> CtrmAccessManage::s_nChanges{0};
+
+// Reads, the shown pair and the window: none of them changes a search's answer.
+// Every entry not named here counts as a change.
+bool CtrmAccessManage::leavesSearchesAsTheyAre(TrmEntry e)
+{
+    switch (e) {
+    case TRM_TMInitOK: case TRM_TMShowWindow: case TRM_TMResizeWindow: case TRM_TMProcessDllIdle:
+    case TRM_TMSetMessageAPI: case TRM_TMEnableUpdateCmdUI: case TRM_TMSrch: case TRM_TMSrch2:
+    case TRM_TMSearchExact: case TRM_TMSearchKeyword: case TRM_TMSearchFuzzy: case TRM_TMGetSrcText:
+    case TRM_TMGetTrnText: case TRM_TMGetSentencePair: case TRM_TMSetSentencePair: case TRM_TMSetDocName:
+    case TRM_TMSetTranKind: case TRM_TMSetFont: case TRM_TMGetTranType: case TRM_TMGetBuildDate:
+    case TRM_TMPatternTag: case TRM_TMPatternDetag: case TRM_TMExportDialog: case TRM_TMSetNetShareAvailable:
+    case TRM_TMReloadDBNameAtPath: case TRM_TMGetWritableUserDBPath: case TRM_TMGetOtherDBNameAtPath:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The background start: its exit code is polled by the UI thread and waited
 // for by the destructor. Shared with the thread, so an abandoned start may
 // finish after the wrapper is gone.
@@ -255,6 +275,7 @@ BOOL CtrmAccessManage::IsReady()
         return m_bReady;
     m_pInitThread->m_thread.join();
     m_pInitThread.reset();
+    noteCall(TRM_TransMemInit);  // made on the start's own thread
     if (code == 0)
         m_bReady = TRUE;
     return m_bReady;

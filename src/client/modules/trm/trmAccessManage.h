@@ -99,6 +99,11 @@ public:
     // The title handed to the library before each dialog; empty: no document.
     void SetActiveDocTitle(const CString& title) { m_strActiveDocTitle = title; }
     BOOL IsSearching() const { return m_bSearching; }
+    // Moves on after every call of this process that may change what a search
+    // answers (a write, a database opened or closed, a setting, a stop): while
+    // it stands still, an answer kept from a search is the one a new search of
+    // the same text would give, but for other processes' writes.
+    static unsigned GetChangeCount() { return s_nChanges.load(); }
 
 private:
     int loadProcAddress();
@@ -107,14 +112,25 @@ private:
     R call(TrmEntry e, R missing, A... args) const
     {
         auto f = reinterpret_cast<R (*)(A...)>(m_proc[e]);
-        return f ? f(args...) : missing;
+        R r = f ? f(args...) : missing;
+        noteCall(e);
+        return r;
     }
     template <typename... A>
     void callVoid(TrmEntry e, A... args) const
     {
         if (auto f = reinterpret_cast<void (*)(A...)>(m_proc[e]))
             f(args...);
+        noteCall(e);
     }
+    // After the call, so that a change made meanwhile on another thread is
+    // counted once it is complete.
+    static void noteCall(TrmEntry e)
+    {
+        if (!leavesSearchesAsTheyAre(e))
+            ++s_nChanges;
+    }
+    static bool leavesSearchesAsTheyAre(TrmEntry e);
     int startSearch(int type);
     int runDialog(TrmEntry e);
     void setDocNameFromActiveDoc();
@@ -137,4 +153,7 @@ private:
     CmsgApi* m_pMsgApi = nullptr;
     DfileOperationResult* m_pOperationResult = nullptr;
     bool m_bOpenLocked = false;
+    // One count for the process: a wrapper made anew starts from where the
+    // last one left it.
+    static std::atomic<unsigned> s_nChanges;
 };

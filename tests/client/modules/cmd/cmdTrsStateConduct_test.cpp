@@ -3,6 +3,12 @@
 // the bounded answer buffers.
 #include "cmdTestWindow.h"
 
+#include "libs/mrmsg/msgApi.h"
+
+#include <QTemporaryDir>
+
+#include <fstream>
+
 namespace {
 
 struct SplitCase {
@@ -203,6 +209,33 @@ TEST_F(TranslateOneTest, EngineRequestOfTheMemoryUnlocksOnlyWhatItLocked)
     EXPECT_EQ(engine.unlocks, unlocks);
     completeAll();
     EXPECT_EQ(engine.unlocks, unlocks + 1);
+}
+
+TEST_F(TranslateOneTest, EveryCompletionsTraceLineIsWrittenInOrderByTheEndOfTheRun)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string log = dir.filePath("trace.log").toStdString();
+    CtraceApi::SetLogFile(log.c_str());
+    CtraceApi::SetLevelMask(1 | 2 | 4);
+    sentences(3);
+    engine.onTranslate = [this](UINT) {
+        if (engine.sent.size() == 2)
+            engine.failResult.push_back(ENGINE_RC_NO_RESULT);  // the second answer fails: its own line follows
+    };
+    run(TRS_CMD_RUN_ALL);
+    completeAll();
+    CtraceApi::SetLogFile(nullptr);
+    CtraceApi::SetLevelMask(-1);
+    std::vector<std::string> found;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);)
+        for (const char* what : {"DoDone() nCurrent=1,", "DoDone() nCurrent=2,", "DoDone() nCurrent=3,",
+                                 "eRequestTypeTranslateResult nId"})
+            if (line.find(what) != std::string::npos)
+                found.push_back(what);
+    EXPECT_EQ(found, (std::vector<std::string>{"DoDone() nCurrent=1,", "DoDone() nCurrent=2,",
+                                               "eRequestTypeTranslateResult nId", "DoDone() nCurrent=3,"}));
 }
 
 TEST_F(TranslateOneTest, MultiServerStopInSkipGoesToTheRunningWindow)

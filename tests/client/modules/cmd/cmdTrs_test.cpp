@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -133,8 +135,20 @@ protected:
         host.memory = nullptr;
         TrsCommandTest::TearDown();
     }
+    // The wrapper over the staged library, started on a user folder of its own.
+    void startStagedMemory()
+    {
+        ASSERT_TRUE(stagedDir.isValid());
+        const std::string user = stagedDir.path().toStdString() + "/";
+        ASSERT_EQ(staged.Load("Maravel", "QuillonV2", user.c_str(), user.c_str(), QUILLON_STAGE_DIR "/bin/rira400.dll"),
+                  0);
+        staged.SetStartMode(1);
+        ASSERT_EQ(staged.Init(), 0);
+    }
     CdataAppParam app;
     CdataDocParam* doc = nullptr;
+    QTemporaryDir stagedDir;
+    CtrmAccessManage staged;
 };
 
 TEST_F(MemoryRunTest, HitsStoreTheirOriginAndAreNotSentToTheEngine)
@@ -170,13 +184,8 @@ TEST_F(MemoryRunTest, WrapperWithoutItsLibraryMissesAndTheEngineTranslates)
 
 TEST_F(MemoryRunTest, RegisteredSentenceComesFromTheMemoryAndANearOneAsNearWithoutTheEngine)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string user = dir.path().toStdString() + "/";
-    CtrmAccessManage trm;
-    ASSERT_EQ(trm.Load("Maravel", "QuillonV2", user.c_str(), user.c_str(), QUILLON_STAGE_DIR "/bin/rira400.dll"), 0);
-    trm.SetStartMode(1);
-    ASSERT_EQ(trm.Init(), 0);
+    ASSERT_NO_FATAL_FAILURE(startStagedMemory());
+    CtrmAccessManage& trm = staged;
     ASSERT_EQ(trm.TMAddSentencePairDirect("The red cat sleeps on the warm mat.", J("赤い猫は暖かいマットで眠る。").c_str(), 0),
               0);
     CcmdTrsMemoryOfTrm memory(&trm);
@@ -213,6 +222,106 @@ TEST_F(MemoryRunTest, MissWithoutALibraryGoesToTheEngineAndTmOnlyEmptiesIt)
     EXPECT_EQ(engine.sent.size(), 1u);
     EXPECT_TRUE(text(1, 1).empty());
     EXPECT_TRUE(shown(TRS_MSG_TM_ONE));
+}
+
+// A memory that knows some sources only, hits of the second kind, and counts
+// the changes made to it.
+class CountedMemory : public HitMemory {
+public:
+    CountedMemory() { kind = 2; }
+    int TMSrch2(CengineAccessBase* engine, const char* source, char* translation, int size, int bits,
+                const void* sourcePhrases, void* translationPhrases) override
+    {
+        hit = known.count(source) > 0;
+        return HitMemory::TMSrch2(engine, source, translation, size, bits, sourcePhrases, translationPhrases);
+    }
+    unsigned GetChangeCount() override { return changes; }
+    void write(const std::string& source) { known.insert(source), ++changes; }
+    std::set<std::string> known;
+    unsigned changes = 0;
+};
+
+TEST_F(MemoryRunTest, NextSentenceIsLookedUpWhileTheEngineWorksAndTheAnswerServesOnlyUnchangedInputs)
+{
+    const std::string s1 = "Sentence 1 is here.", s2 = "Sentence 2 is here.", edited = "Sentence 2 was edited.";
+    struct Case {
+        const char* name;
+        bool knownBefore;  // the memory knows sentence 2 when the run starts
+        // What happens between sentence 1's request and its completion.
+        std::function<void(CountedMemory&, CdataNBase*, CdataDocParam*)> meanwhile;
+        std::vector<std::string> searchedAfter;  // looked up after sentence 1's completion
+        bool secondFromMemory;
+        int bits;
+    };
+    const Case cases[] = {
+        {"NothingChanged", false, [](CountedMemory&, CdataNBase*, CdataDocParam*) {}, {}, false, 1},
+        {"HitKeptAhead", true, [](CountedMemory&, CdataNBase*, CdataDocParam*) {}, {}, true, 1},
+        {"SentenceEdited", false,
+         [&](CountedMemory&, CdataNBase* m, CdataDocParam*) { m->SetText(2, 0, edited.c_str(), 1, 0); }, {edited},
+         false, 1},
+        {"MemoryWritten", false, [&](CountedMemory& tm, CdataNBase*, CdataDocParam*) { tm.write(s2); }, {s2}, true,
+         1},
+        {"SearchBitsChanged", false, [](CountedMemory&, CdataNBase*, CdataDocParam* d) { d->m_nTMSrchNear = 1; },
+         {s2}, false, 3},
+    };
+    sentences(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountedMemory memory;
+        host.memory = &memory;
+        doc->m_nTMSrchNear = 0;
+        if (c.knownBefore)
+            memory.write(s2);
+        for (int n : {1, 2}) {
+            model->SetText(n, 0, (n == 1 ? s1 : s2).c_str(), 1, 0);
+            model->SetText(n, 1, "", 1, 0);
+            model->SetFlags(n, 0, 1, 0);
+        }
+        engine.sent.clear();
+        run(TRS_CMD_RUN_ALL);
+        // Sentence 1 is with the engine and sentence 2 was looked up already.
+        ASSERT_EQ(memory.searched, (std::vector<std::string>{s1, s2}));
+        c.meanwhile(memory, model, doc);
+        completeAll();
+        EXPECT_EQ(std::vector<std::string>(memory.searched.begin() + 2, memory.searched.end()), c.searchedAfter);
+        EXPECT_EQ(memory.lastBits, c.bits);
+        EXPECT_EQ(text(2, 1), c.secondFromMemory ? J("メモリ訳") : J("訳:") + text(2, 0));
+        EXPECT_EQ(model->GetFlags(2, 1) & 0x0F00, c.secondFromMemory ? 0x0400 : 0x0100);
+        EXPECT_EQ(engine.sent.size(), c.secondFromMemory ? 1u : 2u);
+    }
+}
+
+TEST_F(MemoryRunTest, AnswerLookedUpAheadDoesNotOutliveItsRun)
+{
+    CountedMemory memory;
+    host.memory = &memory;
+    sentences(2);
+    run(TRS_CMD_RUN_ALL);
+    ASSERT_EQ(memory.searched.size(), 2u);  // sentence 2 looked up ahead: a miss
+    real.Execute(TRS_CMD_STOP, nullptr);
+    completeAll();
+    EXPECT_TRUE(text(2, 1).empty());
+    // Another process registers sentence 2: nothing of ours moves the count.
+    memory.known.insert("Sentence 2 is here.");
+    pane->SetCaretPos(2, 0, 0, 0, 1, 0);
+    run(TRS_CMD_RUN);
+    completeAll();
+    EXPECT_EQ(memory.searched.size(), 3u);
+    EXPECT_EQ(text(2, 1), J("メモリ訳"));
+}
+
+TEST_F(MemoryRunTest, PairRegisteredThroughTheWrapperMeanwhileIsFoundAtTheSentencesTurn)
+{
+    ASSERT_NO_FATAL_FAILURE(startStagedMemory());
+    CtrmAccessManage& trm = staged;
+    CcmdTrsMemoryOfTrm memory(&trm);
+    host.memory = &memory;
+    sentences(2);
+    run(TRS_CMD_RUN_ALL);
+    ASSERT_EQ(trm.TMAddSentencePairDirect("Sentence 2 is here.", J("二番目の文。").c_str(), 0), 0);
+    completeAll();
+    EXPECT_EQ(text(2, 1), J("二番目の文。"));
+    EXPECT_EQ(engine.sent, std::vector<std::string>{"Sentence 1 is here."});
 }
 
 // The settings command with a sheet that answers as the user would, and the

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -216,6 +217,58 @@ TEST_F(TrmAccessManage, MissingEntriesGiveTheTableValues)
     EXPECT_EQ(tm->TMGetSrcText(buffer, sizeof buffer), 0);
     EXPECT_STREQ(buffer, "");
     EXPECT_EQ(tm->ImportDialog(), 0);
+}
+
+TEST_F(TrmAccessManage, CallsThatMayChangeWhatASearchAnswersMoveTheChangeCountAndReadsDoNot)
+{
+    auto tm = make(fullTable());
+    ASSERT_EQ(load(*tm), 0);
+    char buffer[16];
+    CString path;
+    struct Case {
+        const char* name;
+        std::function<void(CtrmAccessManage&)> call;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"TMSrch2", [&](CtrmAccessManage& t) { t.TMSrch2(nullptr, "a", buffer, sizeof buffer, 7, nullptr, nullptr); },
+         false},
+        {"TMGetTranType", [](CtrmAccessManage& t) { t.TMGetTranType(); }, false},
+        {"TMEnableUpdateCmdUI", [](CtrmAccessManage& t) { t.TMEnableUpdateCmdUI(3002); }, false},
+        {"TMSetSentencePair", [](CtrmAccessManage& t) { t.TMSetSentencePair("a", "b", 0); }, false},
+        {"TMGetSrcText", [&](CtrmAccessManage& t) { t.TMGetSrcText(buffer, sizeof buffer); }, false},
+        {"TMGetWritableUserDBPath", [&](CtrmAccessManage& t) { t.TMGetWritableUserDBPath(path); }, false},
+        {"TMAddSentencePairDirect", [](CtrmAccessManage& t) { t.TMAddSentencePairDirect("a", "b", 0); }, true},
+        {"TMAddSentencePair", [](CtrmAccessManage& t) { t.TMAddSentencePair(); }, true},
+        {"TMDeleteSentencePair", [](CtrmAccessManage& t) { t.TMDeleteSentencePair(); }, true},
+        {"TMExecCommand", [](CtrmAccessManage& t) { t.TMExecCommand(3002); }, true},
+        {"TMCloseRegDB", [](CtrmAccessManage& t) { t.TMCloseRegDB(); }, true},
+        {"TMReopenAllDB", [](CtrmAccessManage& t) { t.TMReopenAllDB(); }, true},
+        {"TMCloseDBAtPath", [](CtrmAccessManage& t) { t.TMCloseDBAtPath("x"); }, true},
+        {"ImportDialog", [](CtrmAccessManage& t) { t.ImportDialog(); }, true},
+        {"PreferenceDialog", [](CtrmAccessManage& t) { t.PreferenceDialog(); }, true},
+        {"TMStop", [](CtrmAccessManage& t) { t.TMStop(); }, true},
+    };
+    for (const Case& c : cases) {
+        const unsigned before = CtrmAccessManage::GetChangeCount();
+        c.call(*tm);
+        EXPECT_EQ(CtrmAccessManage::GetChangeCount() != before, c.moves) << c.name;
+    }
+}
+
+TEST_F(TrmAccessManage, BackgroundStartMovesTheChangeCountWhenItIsSeenToEnd)
+{
+    auto tm = make(fullTable());
+    ASSERT_EQ(load(*tm), 0);
+    tm->SetStartMode(0);
+    m_fake.open = false;
+    ASSERT_EQ(tm->Init(), 0);
+    const unsigned before = CtrmAccessManage::GetChangeCount();
+    EXPECT_FALSE(tm->IsReady());
+    EXPECT_EQ(CtrmAccessManage::GetChangeCount(), before);
+    m_fake.release();
+    ASSERT_TRUE(eventually([&] { return tm->IsReady(); }));
+    EXPECT_NE(CtrmAccessManage::GetChangeCount(), before);
 }
 
 TEST_F(TrmAccessManage, TextsAreTerminatedInsideTheBufferAndReportTheirLength)
