@@ -23,7 +23,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <sys/mman.h>
@@ -608,6 +610,13 @@ void CdataNPairFile::Image::Row::measure(const BYTE* base)
 // Each row is judged whole in the stream's buffer and goes straight into the
 // image's list with the file's attribute words and phrases: through the model
 // each row would be loaded into the edit buffer and stored back.
+namespace {
+
+// readRanges found no room for the rest of the file: nothing was read yet.
+constexpr int kReadRowByRow = 1;
+
+}  // namespace
+
 int CdataNPairFile::readRows(Stream& in, Image* image)
 {
     CdataNSentList& list = image->list;
@@ -621,8 +630,12 @@ int CdataNPairFile::readRows(Stream& in, Image* image)
     int rowsPerRange = m_nRowsPerRange;
     if (rowsPerRange <= 0 && threads > 1 && rowCount >= 4096)
         rowsPerRange = int(std::max(512L, (rowCount + 4L * threads - 1) / (4L * threads)));
-    if (threads > 1 && rowsPerRange > 0)
-        return readRanges(in, image, threads, rowsPerRange);
+    if (threads > 1 && rowsPerRange > 0) {
+        rc = readRanges(in, image, threads, rowsPerRange);
+        if (rc != kReadRowByRow)
+            return rc;
+        rc = 0;
+    }
 
     // Room ahead for what the rest of the file can hold, so that the stores
     // are mapped once (their unused pages cost nothing): a text's byte comes
@@ -777,8 +790,10 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
     size_t want = 0;
     off_t from = 0;
     BYTE* to = in.restRoom(&want, &from);
+    // Without room for the whole rest at once the file is read as it always
+    // was, a row at a time through a buffer of the longest row.
     if (!to)
-        return DATAN_ERR_MEMORY;
+        return kReadRowByRow;
     const BYTE* start = in.data();
     const size_t held = size_t(to - start);  // the bytes at hand before the rest
     RestReader rest(in.descriptor(), from, to, want);
@@ -808,6 +823,16 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
         framingNews.notify_all();
     };
 
+    // Anything but a shortage of memory thrown on a thread is thrown again
+    // on the caller's once every thread has been joined: a thread left
+    // running, or a throw out of one, would end the program.
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    auto keepFailure = [&] {
+        std::lock_guard<std::mutex> hold(failureLock);
+        if (!failure)
+            failure = std::current_exception();
+    };
     auto decode = [&](size_t k, size_t rows) {
         Decoded& out = decoded[k];
         CdataNSentList::Batch& batch = batches[k];
@@ -845,6 +870,9 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
             }
         } catch (const std::bad_alloc&) {
             out.rc = DATAN_ERR_MEMORY;
+        } catch (...) {
+            out.rc = DATAN_ERR_MEMORY;
+            keepFailure();
         }
     };
     // Reading first, so that the framing seldom waits; then the ranges as
@@ -903,6 +931,9 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
         }
     } catch (const std::bad_alloc&) {
         rc = DATAN_ERR_MEMORY;
+    } catch (...) {
+        rc = DATAN_ERR_MEMORY;
+        keepFailure();
     }
     if (rc == 0) {
         framedRows.store(size_t(r), std::memory_order_release);
@@ -918,6 +949,8 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
         t.join();
     rest.reach(want);
     in.tookRest(rest.have());
+    if (failure)
+        std::rethrow_exception(failure);
     if (rc)
         return rc;
     const int ranges = int(framedRanges.load());
