@@ -5,6 +5,7 @@
 #include "readLines.h"
 
 #include <gtest/gtest.h>
+
 #include <QDir>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <sys/time.h>
 #include <thread>
 #include <vector>
 
@@ -203,17 +205,24 @@ TEST_F(TraceTest, LinesOnEitherSideOfASecondCarryTheirOwnTime)
         std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S", &tm);
         return std::string(buf);
     };
+    // The trace's own clock: time() may still give the last second for a
+    // few milliseconds after gettimeofday() has passed into the next.
+    auto nowSecs = [] {
+        timeval tv{};
+        gettimeofday(&tv, nullptr);
+        return std::time_t(tv.tv_sec);
+    };
     std::vector<std::pair<std::time_t, std::time_t>> around;
     for (int i = 0; i < 3; ++i) {
         if (i == 2) {
             // Into the next second.
-            const std::time_t now = std::time(nullptr);
-            while (std::time(nullptr) == now)
+            const std::time_t now = nowSecs();
+            while (nowSecs() == now)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        const std::time_t before = std::time(nullptr);
+        const std::time_t before = nowSecs();
         CtraceApi::TraceMsg("line %d", i);
-        around.emplace_back(before, std::time(nullptr));
+        around.emplace_back(before, nowSecs());
     }
     const auto lines = readLines(log);
     ASSERT_EQ(lines.size(), around.size());
