@@ -234,16 +234,12 @@ public:
 
     // add of a source and its note, the same text of length bytes, which
     // stays as it is until the queue is flushed: the rows keep pointers to it.
-    int addText(const char* text, int length, WORD kind)
+    int addText(const char* text, int length, WORD kind) { return addView(text, length, 0, kind, false); }
+
+    // addText of a row whose translation is the same text as well.
+    int addTranslated(const char* text, int length, WORD flags, WORD kind)
     {
-        if (int rc = room(); rc < 0)
-            return rc;
-        const int rc =
-            m_model->GetList()->AddComputedText(m_batch, 0, kind, -1, text, length, text, length, nullptr, 0, 0, 0);
-        if (rc != DATAN_NOT_PLAIN)
-            return rc;
-        const std::string copy(text, size_t(length));
-        return byItself(copy.c_str(), nullptr, 0, kind, copy.c_str());
+        return addView(text, length, flags, kind, true);
     }
 
     // As CdataNBase::InsertMarkedSentence, with the marks of source at hand;
@@ -290,6 +286,18 @@ private:
         if (rc >= 0)
             *m_row += n;
         return rc;
+    }
+    int addView(const char* text, int length, WORD flags, WORD kind, bool translated)
+    {
+        if (int rc = room(); rc < 0)
+            return rc;
+        const char* translation = translated ? text : nullptr;
+        const int rc = m_model->GetList()->AddComputedText(m_batch, flags, kind, -1, text, length, text, length,
+                                                           translation, translated ? length : 0, 0, 0);
+        if (rc != DATAN_NOT_PLAIN)
+            return rc;
+        const std::string copy(text, size_t(length));
+        return byItself(copy.c_str(), translated ? copy.c_str() : nullptr, flags, kind, copy.c_str());
     }
     int byItself(const char* source, const char* translation, WORD flags, WORD kind, const char* note)
     {

@@ -1464,6 +1464,10 @@ int CdataNSentList::AddComputedText(Batch& batch, WORD flags, WORD kind, int inf
         if (n[text] == 0) {
             words[side] = emptyWords;
             count[side] = 2;
+        } else if (side == 1 && texts[TRN_TEXT] == texts[SRC_TEXT] && n[TRN_TEXT] == n[SRC_TEXT]) {
+            // A translation that is the source's own bytes has its words.
+            words[1] = words[0];
+            count[1] = count[0];
         } else if ((count[side] = encodeComputed(texts[text], n[text], batch.m_encoded[side])) < 0) {
             return DATAN_NOT_PLAIN;
         } else {
