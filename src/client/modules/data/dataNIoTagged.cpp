@@ -343,12 +343,21 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
         // Reused for every row, so that a row costs no allocation of its own.
         std::string gap, piece;
         CdataNBase::Marks marks;
+        constexpr WORD markupFlags = DATAN_ST_UNNUMBERED | DATAN_ST_TRANSLATED;
         auto markup = [&](int from, int to) {
             if (to <= from)
                 return 0;
+            // Markup without an escape is stored where it lies in the
+            // document, up to a NUL within it as a NUL-ended copy would be.
+            const char* at = copy.data() + from;
+            const size_t bytes = size_t(to - from);
+            if (!std::memchr(at, '\\', bytes)) {
+                const void* nul = std::memchr(at, 0, bytes);
+                return rows.addTranslated(at, nul ? int(static_cast<const char*>(nul) - at) : int(bytes), markupFlags, 0);
+            }
             gap.assign(copy, size_t(from), size_t(to - from));
             stripMarkupEscapes(&gap);
-            return rows.add(gap.c_str(), gap.c_str(), DATAN_ST_UNNUMBERED | DATAN_ST_TRANSLATED, 0, gap.c_str());
+            return rows.add(gap.c_str(), gap.c_str(), markupFlags, 0, gap.c_str());
         };
         for (int i = 0; i < segments && rc >= 0; ++i) {
             const CSegPos& s = *pieces[size_t(i)];

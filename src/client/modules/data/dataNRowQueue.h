@@ -5,8 +5,10 @@
 #include "dataNBase.h"
 #include "dataNSentList.h"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -234,16 +236,24 @@ public:
 
     // add of a source and its note, the same text of length bytes, which
     // stays as it is until the queue is flushed: the rows keep pointers to it.
-    int addText(const char* text, int length, WORD kind)
+    int addText(const char* text, int length, WORD kind) { return addView(text, length, 0, kind, false); }
+
+    // addText of a row whose translation is the same text as well. Short
+    // texts come back again and again (the markup between sentences): the
+    // words of the last few are kept rather than encoded anew.
+    int addTranslated(const char* text, int length, WORD flags, WORD kind)
     {
+        if (length > kKnownText)
+            return addView(text, length, flags, kind, true);
         if (int rc = room(); rc < 0)
             return rc;
-        const int rc =
-            m_model->GetList()->AddComputedText(m_batch, 0, kind, -1, text, length, text, length, nullptr, 0, 0, 0);
-        if (rc != DATAN_NOT_PLAIN)
-            return rc;
+        const Known& k = known(text, length);
+        if (k.count != DATAN_NOT_PLAIN)
+            return k.count < 0 ? k.count
+                               : m_model->GetList()->AddComputedTextWords(m_batch, flags, kind, -1, text, length, true,
+                                                                          k.words.data(), k.count, 0, 0);
         const std::string copy(text, size_t(length));
-        return byItself(copy.c_str(), nullptr, 0, kind, copy.c_str());
+        return byItself(copy.c_str(), copy.c_str(), flags, kind, copy.c_str());
     }
 
     // As CdataNBase::InsertMarkedSentence, with the marks of source at hand;
@@ -291,6 +301,35 @@ private:
             *m_row += n;
         return rc;
     }
+    struct Known {
+        std::string text;
+        std::vector<WORD> words;
+        int count = 0;  // as ComputedWords gives it; 0 while the entry is unused
+    };
+    // The entry of the text, made in place of the oldest when it is new.
+    const Known& known(const char* text, int length)
+    {
+        for (const Known& k : m_known)
+            if (k.count && k.text.size() == size_t(length) && std::memcmp(k.text.data(), text, size_t(length)) == 0)
+                return k;
+        Known& k = m_known[m_nextKnown];
+        m_nextKnown = (m_nextKnown + 1) % m_known.size();
+        k.text.assign(text, size_t(length));
+        k.count = CdataNSentList::ComputedWords(text, length, k.words);
+        return k;
+    }
+    int addView(const char* text, int length, WORD flags, WORD kind, bool translated)
+    {
+        if (int rc = room(); rc < 0)
+            return rc;
+        const char* translation = translated ? text : nullptr;
+        const int rc = m_model->GetList()->AddComputedText(m_batch, flags, kind, -1, text, length, text, length,
+                                                           translation, translated ? length : 0, 0, 0);
+        if (rc != DATAN_NOT_PLAIN)
+            return rc;
+        const std::string copy(text, size_t(length));
+        return byItself(copy.c_str(), translated ? copy.c_str() : nullptr, flags, kind, copy.c_str());
+    }
     int byItself(const char* source, const char* translation, WORD flags, WORD kind, const char* note)
     {
         if (int rc = send(false); rc < 0)
@@ -306,6 +345,9 @@ private:
     }
 
     static constexpr int kRows = 256;
+    static constexpr int kKnownText = 64;
+    std::array<Known, 8> m_known;
+    size_t m_nextKnown = 0;
     CdataNBase* m_model;
     int* m_row = nullptr;
     CdataNRowStorer* m_storer = nullptr;

@@ -1464,12 +1464,54 @@ int CdataNSentList::AddComputedText(Batch& batch, WORD flags, WORD kind, int inf
         if (n[text] == 0) {
             words[side] = emptyWords;
             count[side] = 2;
+        } else if (side == 1 && texts[TRN_TEXT] == texts[SRC_TEXT] && n[TRN_TEXT] == n[SRC_TEXT]) {
+            // A translation that is the source's own bytes has its words.
+            words[1] = words[0];
+            count[1] = count[0];
         } else if ((count[side] = encodeComputed(texts[text], n[text], batch.m_encoded[side])) < 0) {
             return DATAN_NOT_PLAIN;
         } else {
             words[side] = batch.m_encoded[side].data();
         }
     }
+    addViewsWithWords(batch, texts, n, words, count, makeRow(flags, kind, infoOffset, maskLow, maskHigh));
+    return DATAN_OK;
+}
+
+int CdataNSentList::ComputedWords(const char* text, int length, std::vector<WORD>& words)
+{
+    if (length < 0 || (length > 0 && !text))
+        return DATAN_ERR_ARG;
+    if (length == 0) {
+        words.assign({ATTR_RUNS, DATAN_AT_TERMINATOR});
+        return 2;
+    }
+    const int count = encodeComputed(text, length, words);
+    return count < 0 ? DATAN_NOT_PLAIN : count;
+}
+
+int CdataNSentList::AddComputedTextWords(Batch& batch, WORD flags, WORD kind, int infoOffset, const char* text,
+                                         int length, bool translated, const WORD* words, int count, DWORD maskLow,
+                                         DWORD maskHigh)
+{
+    if (!m_pHeader || length < 0 || count < 2 || !words)
+        return DATAN_ERR_ARG;
+    static const WORD emptyWords[2] = {ATTR_RUNS, DATAN_AT_TERMINATOR};
+    const char* texts[STORE_COUNT] = {};
+    int n[STORE_COUNT] = {};
+    texts[NOTE] = texts[SRC_TEXT] = text;
+    n[NOTE] = n[SRC_TEXT] = length;
+    texts[TRN_TEXT] = translated ? text : nullptr;
+    n[TRN_TEXT] = translated ? length : 0;
+    const WORD* sides[2] = {words, translated ? words : emptyWords};
+    const int counts[2] = {count, translated ? count : 2};
+    addViewsWithWords(batch, texts, n, sides, counts, makeRow(flags, kind, infoOffset, maskLow, maskHigh));
+    return DATAN_OK;
+}
+
+void CdataNSentList::addViewsWithWords(Batch& batch, const char* const* texts, const int* n,
+                                       const WORD* const* words, const int* count, const DdataNRow& row)
+{
     addTextViews(batch, texts, n);
     for (int side = 0; side < 2; ++side) {
         const int attrs = side ? TRN_ATTR : SRC_ATTR;
@@ -1483,8 +1525,7 @@ int CdataNSentList::AddComputedText(Batch& batch, WORD flags, WORD kind, int inf
         batch.m_units[attrs + 1].push_back(0);
         batch.m_lengths[attrs + 1].push_back(1);
     }
-    batch.m_rows.push_back(makeRow(flags, kind, infoOffset, maskLow, maskHigh));
-    return DATAN_OK;
+    batch.m_rows.push_back(row);
 }
 
 void CdataNSentList::addTextViews(Batch& batch, const char* const* texts, const int* n)

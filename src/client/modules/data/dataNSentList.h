@@ -244,6 +244,14 @@ public:
     int AddComputedText(Batch& batch, WORD flags, WORD kind, int infoOffset, const char* note, int noteLength,
                         const char* srcText, int srcLength, const char* trnText, int trnLength, DWORD maskLow,
                         DWORD maskHigh);
+    // The attribute record AddComputedText stores for a text of length bytes,
+    // into words; its word count, or DATAN_NOT_PLAIN where it would refuse the text.
+    static int ComputedWords(const char* text, int length, std::vector<WORD>& words);
+    // AddComputedText of a text that is its own note and, when translated,
+    // its translation, whose record ComputedWords gave (words, count): the
+    // text is not encoded again, so that a repeated text costs its copy only.
+    int AddComputedTextWords(Batch& batch, WORD flags, WORD kind, int infoOffset, const char* text, int length,
+                             bool translated, const WORD* words, int count, DWORD maskLow, DWORD maskHigh);
     // AddRow of texts given by their byte counts, refusing half-width kana:
     // the same records where no NUL lies within the counts, each side's words
     // covering its count and the terminator. The batch keeps pointers to the
@@ -335,6 +343,10 @@ private:
     void addRecords(Batch& batch, const DdataNRow& row, const void* const* data, const int* length);
     // The batch's text stores take pointers to the row's texts (see AddComputedText).
     static void addTextViews(Batch& batch, const char* const* texts, const int* n);
+    // addTextViews, then each side's attribute record (words, count) and an
+    // empty phrase table, and the row.
+    static void addViewsWithWords(Batch& batch, const char* const* texts, const int* n, const WORD* const* words,
+                                  const int* count, const DdataNRow& row);
     // A computed row's records by store (see InsertComputedRow); pointing
     // into m_encoded until the next call.
     int computedRecords(const char* note, const char* srcText, const char* trnText, std::vector<WORD>* encoded,

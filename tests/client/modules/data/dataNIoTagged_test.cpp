@@ -196,6 +196,69 @@ TEST_F(TaggedImportTest, RowsOfAPageOfManyBatchesKeepTheirOrderAndPhrases)
     EXPECT_EQ(counts, phrases);
 }
 
+// Markup between sentences is stored as the edit buffer stores a new text
+// for source, translation and note alike, record for record: plain tags,
+// tags whose escapes are taken out, markup before a NUL, markup the buffer
+// normalises (half-width kana), Japanese text and lines ended by CR LF.
+TEST_F(TaggedImportTest, MarkupRowsHoldTheRecordsOfTheirTextInsertedByItself)
+{
+    if (!haveHtmlDtd())
+        GTEST_SKIP() << "sgml-data is not installed";
+    const std::string head = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html><body>\n";
+    const std::string tail = "\n</body></html>\n";
+    const struct {
+        std::string body;
+        std::string kept;  // the rows' text after the head where it is not the body and the tail
+        WORD modelFlags;
+    } cases[] = {
+        {"<p>One <b>two</b>. <a href=\"x.html\">Link</a>.</p>", "", 0x0100},
+        {"<p title=\"a\\|b\">Text.</p><p class=\"\\_c\">More.</p>", "<p title=\"ab\">Text.</p><p class=\"c\">More.</p>" + tail,
+         0x0100},
+        // The document ends at its NUL.
+        {std::string("<p>Before.</p><hr>") + '\0' + "<br><p>After.</p>", "<p>Before.</p><hr>", 0x0100},
+        // The buffer makes the half-width kana full-width.
+        {"<p title=\"\xb1\xb2\">Kana.</p><p>\x82\xa0\x82\xa2\x81\x42</p>",
+         "<p title=\"\x83\x41\x83\x43\">Kana.</p><p>\x82\xa0\x82\xa2\x81\x42</p>" + tail, 0},
+        {"<p>A.</p>\r\n\r\n<p>B.</p>\r\n<br>", "<p>A.</p>\n\n<p>B.</p>\n<br>" + tail, 0x0100},
+    };
+    auto records = [](CdataNBase& m, int row) {
+        std::string all;
+        for (int s = 0; s < CdataNSentList::STORE_COUNT; ++s) {
+            CdataNElement* store = m.GetList()->GetStore(s);
+            const int unit = s == CdataNSentList::NOTE || s == CdataNSentList::SRC_TEXT || s == CdataNSentList::TRN_TEXT
+                                 ? 1
+                                 : 2;
+            all += std::to_string(store->GetLength(row)) + ":";
+            all.append(static_cast<const char*>(store->At(row)), size_t(store->GetLength(row) * unit));
+        }
+        return all;
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        make(c.modelFlags);
+        CdataNBase reference;
+        ASSERT_EQ(reference.Init(nullptr, c.modelFlags, "/sys/", (QDir::tempPath().toStdString() + "/").c_str(),
+                                 ++s_number),
+                  0);
+        EXPECT_GT(import("markup" + std::to_string(n++) + ".html", head + c.body + tail), 0);
+        EXPECT_EQ(joined(), head + (c.kept.empty() ? c.body + tail : c.kept));
+        int markupRows = 0;
+        for (int r = 1; r <= model->GetRowCount(); ++r) {
+            if (model->GetFlags(r, 0) != (DATAN_ST_UNNUMBERED | DATAN_ST_TRANSLATED))
+                continue;
+            ++markupRows;
+            const std::string text = rowText(r, 0);
+            const int at = reference.GetRowCount();
+            ASSERT_GT(reference.InsertSentence(at, text.c_str(), text.c_str(), DATAN_ST_UNNUMBERED | DATAN_ST_TRANSLATED,
+                                               0, 0, text.c_str(), 1, 0, 0),
+                      0);
+            EXPECT_EQ(records(*model, r), records(reference, at + 1)) << "row " << r << ": " << text;
+        }
+        EXPECT_GE(markupRows, 2);
+    }
+}
+
 TEST_F(TaggedImportTest, Html5ImportsAgainstTransitionalWithWarnings)
 {
     if (!haveHtmlDtd())

@@ -71,6 +71,35 @@ TEST_F(RowQueueTest, StorerGivesTheRecordsOfTheQueueThatStoresItself)
     expectSameRows(*direct->GetList(), *threaded->GetList());
 }
 
+// A text added with itself as translation gives the records of the row
+// inserted by itself, whether its words are new, kept from the same bytes
+// before, or pushed out by more texts than are kept: texts of one length
+// but other words, an empty text, half-width kana (the edit buffer's row),
+// a lone first byte at the end, a text too long to keep.
+TEST_F(RowQueueTest, TranslatedTextsGiveTheRecordsOfRowsInsertedByThemselves)
+{
+    std::vector<std::string> texts = {"\n<p>", " ",  "\n<p>", " ",       "ab", "  ", "\x82\xa0", "a ", "",
+                                      "ab",   "<a title=\"\xb1\">", "x\x82", std::string(100, 'y') + " z", "\x82\xa0"};
+    for (int i = 0; i < 12; ++i)
+        texts.push_back("<h" + std::to_string(i) + ">");
+    for (const char* again : {"\n<p>", " ", "  ", "ab", "<a title=\"\xb1\">"})
+        texts.push_back(again);
+    std::unique_ptr<CdataNBase> one = newModel(), queued = newModel();
+    int row = 0;
+    CdataNRowQueue queue(queued.get(), &row);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string& t = texts[i];
+        const WORD flags = i % 2 ? DATAN_ST_UNNUMBERED | DATAN_ST_TRANSLATED : DATAN_ST_TRANSLATED;
+        ASSERT_GT(one->InsertSentence(one->GetRowCount(), t.c_str(), t.c_str(), flags, WORD(i % 3), 0, t.c_str(), 1, 0, 0),
+                  0)
+            << i;
+        ASSERT_GE(queue.addTranslated(t.data(), int(t.size()), flags, WORD(i % 3)), 0) << i;
+    }
+    ASSERT_GE(queue.flush(), 0);
+    EXPECT_EQ(row, one->GetRowCount());
+    expectSameRows(*one->GetList(), *queued->GetList());
+}
+
 // The address space the process has mapped now, in bytes.
 rlim_t mappedBytes()
 {
