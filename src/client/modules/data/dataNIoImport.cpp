@@ -774,15 +774,7 @@ bool CdataNIo::storeWhileSegmenting(const char* text, int length, bool english, 
                 auto touch = [list](int k) {
                     list->GetStore(k < 2 ? CdataNSentList::SRC_TEXT : CdataNSentList::NOTE)->TouchGap(k % 2, 2);
                 };
-                std::vector<std::jthread> helpers;
-                for (int k = 1; k < 4; ++k) {
-                    try {
-                        helpers.emplace_back(touch, k);
-                    } catch (const std::system_error&) {
-                        touch(k);
-                    }
-                }
-                touch(0);
+                datan::RunParallel(4, 4, touch);
             }
             return 0;
         });
