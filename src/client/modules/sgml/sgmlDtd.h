@@ -64,7 +64,6 @@ struct FoldLess {
 };
 // Hashing and equality of names without regard to case, taking views so
 // that a look-up by a scanned name copies nothing.
-inline unsigned char FoldUpper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 struct FoldHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const

@@ -16,7 +16,6 @@ constexpr size_t kHeldMax = 4095;
 
 bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-unsigned char upperByte(char c) { return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); }
 unsigned char lowerByte(char c) { return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
 
 // The bytes from p on begin with name, ASCII letters in either case.
@@ -25,7 +24,7 @@ bool startsWithName(const char* p, const char* end, const char* name)
     if (!name || !name[0])
         return false;
     for (; *name; ++name, ++p)
-        if (p >= end || upperByte(*p) != upperByte(*name))
+        if (p >= end || FoldUpper(static_cast<unsigned char>(*p)) != FoldUpper(static_cast<unsigned char>(*name)))
             return false;
     return true;
 }
@@ -272,7 +271,7 @@ bool CTagFilter::MayRemove(const std::string& input) const
     // "<" is passed over on the first two bytes of its name (a NUL standing
     // for a byte past the end, which no longer name can match).
     std::bitset<65536> pairs;
-    auto cases = [](char c) { return std::array<unsigned, 2>{upperByte(c), lowerByte(c)}; };
+    auto cases = [](char c) { return std::array<unsigned, 2>{FoldUpper(static_cast<unsigned char>(c)), lowerByte(c)}; };
     for (int i = 0; i < count; ++i) {
         const char* name = items[i].m_pszName;
         if (!name || !name[0])

@@ -7,8 +7,6 @@
 
 namespace {
 
-unsigned char upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
-
 char* copyName(const char* name)
 {
     const size_t n = std::strlen(name);
@@ -78,7 +76,7 @@ int CompareTagName(const char* a, const char* b, int fold)
     const auto* x = reinterpret_cast<const unsigned char*>(a ? a : "");
     const auto* y = reinterpret_cast<const unsigned char*>(b ? b : "");
     for (;; ++x, ++y) {
-        const unsigned char c = fold ? upper(*x) : *x, d = fold ? upper(*y) : *y;
+        const unsigned char c = fold ? FoldUpper(*x) : *x, d = fold ? FoldUpper(*y) : *y;
         if (c != d)
             return c < d ? -1 : 1;
         if (!c)
@@ -89,7 +87,7 @@ int CompareTagName(const char* a, const char* b, int fold)
 void UpperTagName(char* name)
 {
     for (; name && *name; ++name)
-        *name = static_cast<char>(upper(static_cast<unsigned char>(*name)));
+        *name = static_cast<char>(FoldUpper(static_cast<unsigned char>(*name)));
 }
 
 CExtTag::~CExtTag()

@@ -13,6 +13,8 @@
 int CompareTagName(const char* a, const char* b, int fold);
 // Upper-cases a-z in place.
 void UpperTagName(char* name);
+// The byte as tag names compare it with fold set: a-z as A-Z.
+inline unsigned char FoldUpper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 class CSpObj {
 public:
