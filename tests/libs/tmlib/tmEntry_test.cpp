@@ -134,8 +134,13 @@ TEST_F(TmLibrary, StopEndsARunningFuzzySearchAndAPendingLookUp)
     auto searchFuzzy = entry<PFN_TMSearch>("TMSearchFuzzy");
     bool stopped = false;
     // The search must be seen running, and the look-up waiting behind it,
-    // before the stop; an attempt where either ran out first is tried again.
-    for (int attempt = 0; attempt < 5 && !stopped; ++attempt) {
+    // before the stop; an attempt where either ran out first is tried again,
+    // with the stop a little later each time. The search takes well under
+    // 100 ms on a fast machine, so the first stops come early.
+    const int delaysMs[] = {2, 5, 10, 20, 40, 80, 160, 320};
+    for (int delayMs : delaysMs) {
+        if (stopped)
+            break;
         auto search = std::async(std::launch::async, searchFuzzy);
         while (m_tm.TMEnableUpdateCmdUI(3008) != 0 &&
                search.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
@@ -147,7 +152,7 @@ TEST_F(TmLibrary, StopEndsARunningFuzzySearchAndAPendingLookUp)
             return m_tm.TMSrch2(nullptr, "The quick brown fox jumps over the lazy cat.", buffer, sizeof buffer,
                                 TM_SRCH_EXACT | TM_SRCH_FUZZY, nullptr, nullptr);
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(100 * (attempt + 1)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         m_tm.TMStop();
         int searched = search.get();
         int looked = pending.get();
