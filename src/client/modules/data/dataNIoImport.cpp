@@ -364,13 +364,20 @@ public:
     // The n segments at first, in their order.
     void pass(const CSegPos* first, int n)
     {
-        if (n > 0)
-            m_to->put(std::vector<CSegPos>(first, first + n));
+        if (n <= 0)
+            return;
+        std::vector<CSegPos> group = m_spare.take();
+        group.assign(first, first + n);
+        m_to->put(std::move(group));
     }
+    // A group's segments once they are used, for a later group: the
+    // segmenter's thread then allocates nothing for its groups.
+    void giveBack(std::vector<CSegPos>&& used) { m_spare.give(std::move(used)); }
 
 private:
     static constexpr int kGroup = 512;
     CdataNHandOff<std::vector<CSegPos>>* m_to;
+    CdataNSpares<std::vector<CSegPos>, 16> m_spare;
 };
 
 namespace {
@@ -835,10 +842,12 @@ bool CdataNIo::storeWhileSegmenting(const char* text, int length, bool english, 
             try {
                 CSentencePicker pick;
                 bool going = true;
-                while (std::optional<CdataNSegmentGroup> group = judged.take())
+                while (std::optional<CdataNSegmentGroup> group = judged.take()) {
                     for (size_t i = 0; i < group->segments.size(); ++i)
                         if (const CSegPos& s = group->segments[i]; pick.take(s) && going)
                             going = rows.add(s, &*group, &group->ahead[i]);
+                    feed.giveBack(std::move(group->segments));
+                }
                 rows.flush();
                 out->segments = pick.taken();
             } catch (...) {

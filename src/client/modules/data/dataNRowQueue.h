@@ -76,6 +76,34 @@ private:
     bool m_abandoned = false;
 };
 
+// Containers kept for reuse from one thread to another, a few at most, for
+// the taker to fill anew: one filled again keeps its room, and its thread
+// allocates nothing.
+template <typename T, size_t N>
+class CdataNSpares {
+public:
+    // An empty one, one given back where there is one.
+    T take()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_items.empty())
+            return {};
+        T item = std::move(m_items.back());
+        m_items.pop_back();
+        return item;
+    }
+    void give(T&& item)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_items.size() < N)
+            m_items.push_back(std::move(item));
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<T> m_items;
+};
+
 // The thread that stores an import's rows while the rows after them are
 // still being made: batches and rows that go in by themselves, in the order
 // handed, at a row of its own. The model is the thread's from start() to
@@ -120,15 +148,7 @@ public:
         m_items.put(Item{{}, false, Row{text(source), text(translation), text(note), flags, kind}, tag, false});
     }
     // An empty batch for the giver to fill, one it handed before where there is one.
-    CdataNSentList::Batch spareBatch()
-    {
-        std::lock_guard lock(m_spareMutex);
-        if (m_spare.empty())
-            return {};
-        CdataNSentList::Batch batch = std::move(m_spare.back());
-        m_spare.pop_back();
-        return batch;
-    }
+    CdataNSentList::Batch spareBatch() { return m_spare.take(); }
     // The first failure's code, 0 while there is none: the giver may stop early.
     int failure() const { return m_failure.load(std::memory_order_relaxed); }
     // Waits for the items handed so far; rethrows what the thread threw.
@@ -199,11 +219,8 @@ private:
             fail(first, item.tag);
         // An emptied batch goes back to the giver with its room, so that the
         // batches after it are filled without allocating.
-        if (rc >= 0) {
-            std::lock_guard lock(m_spareMutex);
-            if (m_spare.size() < kSpare)
-                m_spare.push_back(std::move(item.batch));
-        }
+        if (rc >= 0)
+            m_spare.give(std::move(item.batch));
     }
     void fail(int rc, int tag)
     {
@@ -221,9 +238,7 @@ private:
     std::function<void(const CdataNSentList::Batch*)> m_before;
     // A few batches ahead: the giver waits rather than filling the memory.
     CdataNHandOff<Item> m_items{64, 8};
-    static constexpr size_t kSpare = 8;
-    std::mutex m_spareMutex;
-    std::vector<CdataNSentList::Batch> m_spare;
+    CdataNSpares<CdataNSentList::Batch, 8> m_spare;
     std::jthread m_thread;
 };
 
