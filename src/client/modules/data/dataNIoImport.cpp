@@ -359,30 +359,34 @@ int CdataNIo::ImportText(int bufferLength, const char* source, int position, int
 class CdataNSegmentFeed {
 public:
     explicit CdataNSegmentFeed(CdataNHandOff<std::vector<CSegPos>>* to) : m_to(to) {}
-    // The segments before upTo are final: handed once they make a group, or
-    // all of them with whole.
-    void pass(const CSegMgrBase& seg, int upTo, bool whole)
+    // Whether n final segments make a group.
+    static bool enough(int n) { return n >= kGroup; }
+    // The n segments at first, in their order.
+    void pass(const CSegPos* first, int n)
     {
-        if (upTo - m_sent < kGroup && !(whole && upTo > m_sent))
+        if (n <= 0)
             return;
-        std::vector<CSegPos> group;
-        group.reserve(size_t(upTo - m_sent));
-        for (; m_sent < upTo; ++m_sent)
-            group.push_back(seg.GetSegment(m_sent));
+        std::vector<CSegPos> group = m_spare.take();
+        group.assign(first, first + n);
         m_to->put(std::move(group));
     }
+    // A group's segments once they are used, for a later group: the
+    // segmenter's thread then allocates nothing for its groups.
+    void giveBack(std::vector<CSegPos>&& used) { m_spare.give(std::move(used)); }
 
 private:
     static constexpr int kGroup = 512;
     CdataNHandOff<std::vector<CSegPos>>* m_to;
-    int m_sent = 0;
+    CdataNSpares<std::vector<CSegPos>, 16> m_spare;
 };
 
 namespace {
 
 // A segmenter that feeds its segments on while it runs. A run of tokens
 // marks only the segments made for it, so those before the current run
-// stay as they are.
+// stay as they are: once they make a group they are handed on and dropped,
+// so that the segmenter holds about a group's segments however long the
+// text, and a flush hands on what is left.
 template <class Mgr>
 class CFedSegmenter final : public Mgr {
 public:
@@ -392,8 +396,21 @@ public:
     }
     void makeSegments(CSegVector<CTokenPos>& tokens, int first, int clear) override
     {
-        m_feed->pass(*this, this->m_nRunFirst, false);
+        if (const int final = this->m_nRunFirst; CdataNSegmentFeed::enough(final)) {
+            m_feed->pass(this->m_segments.items, final);
+            this->m_segments.Erase(0, final);
+            this->m_nRunFirst = 0;
+        }
         Mgr::makeSegments(tokens, first, clear);
+    }
+    int doSegment(FILE* file, int flush) override
+    {
+        const int rc = Mgr::doSegment(file, flush);
+        if (flush) {
+            m_feed->pass(this->m_segments.items, this->m_segments.count);
+            this->m_segments.Erase(0, this->m_segments.count);
+        }
+        return rc;
     }
 
 private:
@@ -466,6 +483,50 @@ bool isSmallBlankGap(const std::string& gap)
     return !gap.empty() && gap.size() <= 3 && gap.find_first_not_of(' ') == std::string::npos;
 }
 
+// How a sentence piece goes in, judged ahead of its row: whether it is
+// stored where it lies and then its bytes up to a NUL and, as
+// CdataNSentList::ComputedWords gives them, the count of its attribute words.
+struct CPieceAhead {
+    bool lies = false;
+    int length = 0;
+    int count = 0;
+    size_t words = 0;  // where its words start in the group's words
+};
+
+// Whether the piece s of text is stored where it lies, no escape of either
+// kind to strip; *upToNul then receives its bytes before a NUL within it.
+bool liesAsItIs(const char* text, const CSegPos& s, size_t* upToNul)
+{
+    return !(s.flags & 0x8000) && keepsItsBytes(text + s.offset, size_t(s.length), upToNul);
+}
+
+// Segments on their way to the rows, each sentence piece stored where it
+// lies with its attribute words made ahead, all end to end in words.
+struct CdataNSegmentGroup {
+    std::vector<CSegPos> segments;
+    std::vector<CPieceAhead> ahead;  // by segment
+    std::vector<WORD> words;
+
+    void judge(const char* text)
+    {
+        ahead.assign(segments.size(), {});
+        std::vector<WORD> one;
+        for (size_t i = 0; i < segments.size(); ++i) {
+            const CSegPos& s = segments[i];
+            size_t upToNul = 0;
+            if ((s.flags & SEGF_BLANK) || !liesAsItIs(text, s, &upToNul))
+                continue;
+            CPieceAhead& a = ahead[i];
+            a.lies = true;
+            a.length = int(upToNul);
+            a.count = CdataNSentList::ComputedWords(text + s.offset, a.length, one);
+            a.words = words.size();
+            if (a.count > 0)
+                words.insert(words.end(), one.begin(), one.begin() + a.count);
+        }
+    }
+};
+
 // The rows of a text's sentence pieces as they come, each after the gap
 // before it, every text stored as its source and its note.
 class CPieceRows {
@@ -474,8 +535,9 @@ public:
     {
     }
 
-    // False once a row failed: rc() then holds its code.
-    bool add(const CSegPos& s)
+    // False once a row failed: rc() then holds its code. With ahead, the
+    // piece as judged beforehand in group.
+    bool add(const CSegPos& s, const CdataNSegmentGroup* group = nullptr, const CPieceAhead* ahead = nullptr)
     {
         if (s.offset > m_end) {
             m_gap.assign(m_text + m_end, size_t(s.offset - m_end));
@@ -491,9 +553,10 @@ public:
         const char* at = m_text + s.offset;
         // A piece stored where it lies ends at a NUL within it, as a
         // NUL-ended copy of it would.
-        size_t upToNul = 0;
-        if (!(s.flags & 0x8000) && keepsItsBytes(at, size_t(s.length), &upToNul)) {
-            m_rc = m_queue->addText(at, int(upToNul), kind);
+        size_t upToNul = ahead ? size_t(ahead->length) : 0;
+        if (ahead ? ahead->lies : liesAsItIs(m_text, s, &upToNul)) {
+            m_rc = ahead ? m_queue->addTextWords(at, int(upToNul), kind, group->words.data() + ahead->words, ahead->count)
+                         : m_queue->addText(at, int(upToNul), kind);
             m_endedSentence = s.length > 0 && endsSentence(at[s.length - 1]);
         } else {
             std::string& piece = m_piece;
@@ -726,67 +789,105 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
 bool CdataNIo::storeWhileSegmenting(const char* text, int length, bool english, int option, Pieces* out)
 {
     // The segmenter runs here and hands its segments on; a second thread
-    // makes their rows and hands them on by the batch; a third stores them,
-    // having first cleared the document and made room for about a row of 16
-    // bytes of text (room the rows do not take costs address space only).
-    // The segmenter's boxes wait until the model is left to this thread again.
+    // judges their pieces and makes the attribute words of those stored
+    // where they lie; a third makes their rows and hands them on by the
+    // batch; a fourth stores them, having first cleared the document and
+    // made room for about a row of 16 bytes of text (room the rows do not
+    // take costs address space only). The segmenter's boxes wait until the
+    // model is left to this thread again.
     CSgmlBoxHold boxes;
+    // The fresh pages of the two stores the texts go to are made present on
+    // threads of their own while the rows go in from the first batch on: the
+    // kernel's clearing is the slow part. They end before a store's buffer
+    // might move, and before the model is left to this thread again.
+    CdataNPrefault pages;
+    CdataNSentList* list = m_pModel->GetList();
+    bool prefaulting = false;  // the storer's own
     CdataNRowStorer storer(m_pModel, 0);
-    CdataNHandOff<std::vector<CSegPos>> groups(32);
+    CdataNHandOff<std::vector<CSegPos>> groups(32, 4);
+    CdataNHandOff<CdataNSegmentGroup> judged(32, 4);
     CdataNRowQueue queue(m_pModel, &storer);
     CPieceRows rows(text, english, &queue);
     CdataNSegmentFeed feed(&groups);
-    std::exception_ptr thrown;
-    std::jthread making;
-    // On every way out the rows' thread is told that no more segments come
-    // before it is joined, and then the storer. The rows' thread is made
-    // first: it waits for segments, so that without a storer nothing is done.
+    std::exception_ptr thrown, thrownJudging;
+    std::jthread judging, making;
+    // On every way out the threads are told that no more segments come
+    // before they are joined, and then the storer. They are made first: they
+    // wait for segments, so that without a storer nothing is done.
     struct Closing {
         CdataNHandOff<std::vector<CSegPos>>& groups;
-        ~Closing() { groups.close(); }
-    } closing{groups};
+        CdataNHandOff<CdataNSegmentGroup>& judged;
+        ~Closing()
+        {
+            groups.close();
+            judged.close();
+        }
+    } closing{groups, judged};
     try {
+        judging = std::jthread([&] {
+            try {
+                while (std::optional<std::vector<CSegPos>> segments = groups.take()) {
+                    CdataNSegmentGroup group;
+                    group.segments = std::move(*segments);
+                    group.judge(text);
+                    judged.put(std::move(group));
+                }
+            } catch (...) {
+                thrownJudging = std::current_exception();
+                groups.abandon();
+            }
+            judged.close();
+        });
         making = std::jthread([&] {
             try {
                 CSentencePicker pick;
                 bool going = true;
-                while (std::optional<std::vector<CSegPos>> group = groups.take())
-                    for (const CSegPos& s : *group)
-                        if (pick.take(s) && going)
-                            going = rows.add(s);
+                while (std::optional<CdataNSegmentGroup> group = judged.take()) {
+                    for (size_t i = 0; i < group->segments.size(); ++i)
+                        if (const CSegPos& s = group->segments[i]; pick.take(s) && going)
+                            going = rows.add(s, &*group, &group->ahead[i]);
+                    feed.giveBack(std::move(group->segments));
+                }
                 rows.flush();
                 out->segments = pick.taken();
             } catch (...) {
                 thrown = std::current_exception();
-                groups.abandon();
+                judged.abandon();
             }
         });
-        storer.start([this, out, length] {
-            if (m_pModel->IsEmptyDocument() && m_pModel->GetRowCount() == 1 && m_pModel->DeleteSentence(1, 0) < 0) {
-                out->deleteFailed = true;
-                return -1;
-            }
-            // The fresh pages of the two stores the texts go to are cleared
-            // here, while the first rows are still being made, half a store
-            // on each of four threads: the kernel's clearing is the slow part.
-            CdataNSentList* list = m_pModel->GetList();
-            if (list->Reserve(length / 16 + 1, length, 0, length) == DATAN_OK) {
-                auto touch = [list](int k) {
-                    list->GetStore(k < 2 ? CdataNSentList::SRC_TEXT : CdataNSentList::NOTE)->TouchGap(k % 2, 2);
-                };
-                datan::RunParallel(4, 4, touch);
-            }
-            return 0;
-        });
+        storer.start(
+            [this, out, length, list, &pages, &prefaulting] {
+                if (m_pModel->IsEmptyDocument() && m_pModel->GetRowCount() == 1
+                    && m_pModel->DeleteSentence(1, 0) < 0) {
+                    out->deleteFailed = true;
+                    return -1;
+                }
+                if (list->Reserve(length / 16 + 1, length, 0, length) == DATAN_OK) {
+                    pages.start({list->GetStore(CdataNSentList::SRC_TEXT)->GapBytes(),
+                                 list->GetStore(CdataNSentList::NOTE)->GapBytes()},
+                                3);
+                    prefaulting = true;
+                }
+                return 0;
+            },
+            [list, &pages, &prefaulting](const CdataNSentList::Batch* batch) {
+                if (prefaulting && (pages.done() || !batch || !list->KeepsBuffers(*batch))) {
+                    pages.stop();
+                    prefaulting = false;
+                }
+            });
     } catch (const std::system_error&) {
         return false;
     }
     std::unique_ptr<CSegMgrBase> seg = makeSegmenter(english, option, &feed);
     seg->SegmentText(text, length, 1);
-    feed.pass(*seg, seg->GetSegmentCount(), true);
     groups.close();
+    judging.join();
     making.join();
     storer.finish();
+    pages.stop();
+    if (thrownJudging)
+        std::rethrow_exception(thrownJudging);
     if (thrown)
         std::rethrow_exception(thrown);
     out->row = storer.row();

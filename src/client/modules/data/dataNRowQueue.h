@@ -5,6 +5,7 @@
 #include "dataNBase.h"
 #include "dataNSentList.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -15,17 +16,20 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
 // A bounded queue from one thread to another. The giver waits while it is
 // full, the taker while it is empty; close() says no more will come, and
-// abandon() (the taker gone) turns every later put into nothing.
+// abandon() (the taker gone) turns every later put into nothing. A taker
+// that waits is woken once wake items are there (or at the close): each
+// waking costs both threads a call into the kernel.
 template <typename T>
 class CdataNHandOff {
 public:
-    explicit CdataNHandOff(size_t room) : m_room(room) {}
+    explicit CdataNHandOff(size_t room, size_t wake = 1) : m_room(room), m_wake(std::clamp<size_t>(wake, 1, room)) {}
 
     void put(T item)
     {
@@ -34,7 +38,8 @@ public:
         if (m_abandoned)
             return;
         m_items.push_back(std::move(item));
-        m_notEmpty.notify_one();
+        if (m_items.size() >= m_wake)
+            m_notEmpty.notify_one();
     }
     // Empty once closed and drained.
     std::optional<T> take()
@@ -66,9 +71,37 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_notFull, m_notEmpty;
     std::deque<T> m_items;
-    size_t m_room;
+    size_t m_room, m_wake;
     bool m_closed = false;
     bool m_abandoned = false;
+};
+
+// Containers kept for reuse from one thread to another, a few at most, for
+// the taker to fill anew: one filled again keeps its room, and its thread
+// allocates nothing.
+template <typename T, size_t N>
+class CdataNSpares {
+public:
+    // An empty one, one given back where there is one.
+    T take()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_items.empty())
+            return {};
+        T item = std::move(m_items.back());
+        m_items.pop_back();
+        return item;
+    }
+    void give(T&& item)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_items.size() < N)
+            m_items.push_back(std::move(item));
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<T> m_items;
 };
 
 // The thread that stores an import's rows while the rows after them are
@@ -98,8 +131,12 @@ public:
     // Starts the thread; prepare runs on it before the first item, and a
     // negative code from it fails the storing before any row. Throws
     // std::system_error when no thread can be made.
-    void start(std::function<int()> prepare)
+    void start(std::function<int()> prepare) { start(std::move(prepare), {}); }
+    // start, with before run on the thread ahead of storing each item: given
+    // its batch, or null for a row that goes in by itself.
+    void start(std::function<int()> prepare, std::function<void(const CdataNSentList::Batch*)> before)
     {
+        m_before = std::move(before);
         m_thread = std::jthread([this, prepare = std::move(prepare)] { run(prepare); });
     }
     void handBatch(CdataNSentList::Batch&& batch, bool marked, int tag, bool last)
@@ -111,15 +148,7 @@ public:
         m_items.put(Item{{}, false, Row{text(source), text(translation), text(note), flags, kind}, tag, false});
     }
     // An empty batch for the giver to fill, one it handed before where there is one.
-    CdataNSentList::Batch spareBatch()
-    {
-        std::lock_guard lock(m_spareMutex);
-        if (m_spare.empty())
-            return {};
-        CdataNSentList::Batch batch = std::move(m_spare.back());
-        m_spare.pop_back();
-        return batch;
-    }
+    CdataNSentList::Batch spareBatch() { return m_spare.take(); }
     // The first failure's code, 0 while there is none: the giver may stop early.
     int failure() const { return m_failure.load(std::memory_order_relaxed); }
     // Waits for the items handed so far; rethrows what the thread threw.
@@ -168,6 +197,8 @@ private:
     }
     void store(Item& item)
     {
+        if (m_before)
+            m_before(item.row ? nullptr : &item.batch);
         if (item.row) {
             const Row& r = *item.row;
             const int rc = m_model->InsertSentence(m_row, text(r.source), text(r.translation), r.flags, r.kind, 0,
@@ -188,11 +219,8 @@ private:
             fail(first, item.tag);
         // An emptied batch goes back to the giver with its room, so that the
         // batches after it are filled without allocating.
-        if (rc >= 0) {
-            std::lock_guard lock(m_spareMutex);
-            if (m_spare.size() < kSpare)
-                m_spare.push_back(std::move(item.batch));
-        }
+        if (rc >= 0)
+            m_spare.give(std::move(item.batch));
     }
     void fail(int rc, int tag)
     {
@@ -207,11 +235,66 @@ private:
     std::atomic<int> m_failure{0};
     int m_failedTag = 0;
     std::exception_ptr m_thrown;
+    std::function<void(const CdataNSentList::Batch*)> m_before;
     // A few batches ahead: the giver waits rather than filling the memory.
-    CdataNHandOff<Item> m_items{64};
-    static constexpr size_t kSpare = 8;
-    std::mutex m_spareMutex;
-    std::vector<CdataNSentList::Batch> m_spare;
+    CdataNHandOff<Item> m_items{64, 8};
+    CdataNSpares<CdataNSentList::Batch, 8> m_spare;
+    std::jthread m_thread;
+};
+
+// The pages of a few byte ranges made present on threads of their own, a
+// stretch of each range in turn from their starts, while the ranges' owner
+// goes on writing there: the kernel's clearing of fresh pages is then off
+// the writer's way. stop() before anything may unmap or move a range.
+class CdataNPrefault {
+public:
+    CdataNPrefault() = default;
+    ~CdataNPrefault() { stop(); }
+    CdataNPrefault(const CdataNPrefault&) = delete;
+    CdataNPrefault& operator=(const CdataNPrefault&) = delete;
+
+    // Without a thread, or where the system cannot, nothing is done: the
+    // writer's own faults make the pages present.
+    void start(std::vector<std::pair<char*, size_t>> ranges, int threads)
+    {
+        m_ranges = std::move(ranges);
+        size_t most = 0;
+        for (const auto& [at, bytes] : m_ranges)
+            most = std::max(most, (bytes + kStretch - 1) / kStretch);
+        m_jobs = int(most * m_ranges.size());
+        try {
+            m_thread = std::jthread([this, threads] { datan::RunParallel(m_jobs, threads, [this](int k) { job(k); }); });
+        } catch (const std::system_error&) {
+            m_ended.store(m_jobs, std::memory_order_release);
+        }
+    }
+    // Whether every stretch has been made present, or given up.
+    bool done() const { return m_ended.load(std::memory_order_acquire) == m_jobs; }
+    // Ends the stretches not yet begun and waits for the others.
+    void stop()
+    {
+        m_stopped.store(true, std::memory_order_relaxed);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    // A huge page.
+    static constexpr size_t kStretch = size_t(2) << 20;
+    void job(int k)
+    {
+        const auto& [at, bytes] = m_ranges[size_t(k) % m_ranges.size()];
+        const size_t from = size_t(k) / m_ranges.size() * kStretch;
+        if (!m_stopped.load(std::memory_order_relaxed) && from < bytes
+            && !datan::Prefault(at + from, std::min(kStretch, bytes - from)))
+            m_stopped.store(true, std::memory_order_relaxed);
+        m_ended.fetch_add(1, std::memory_order_release);
+    }
+
+    std::vector<std::pair<char*, size_t>> m_ranges;
+    int m_jobs = 0;
+    std::atomic<int> m_ended{0};
+    std::atomic<bool> m_stopped{false};
     std::jthread m_thread;
 };
 
@@ -248,12 +331,16 @@ public:
         if (int rc = room(); rc < 0)
             return rc;
         const Known& k = known(text, length);
-        if (k.count != DATAN_NOT_PLAIN)
-            return k.count < 0 ? k.count
-                               : m_model->GetList()->AddComputedTextWords(m_batch, flags, kind, -1, text, length, true,
-                                                                          k.words.data(), k.count, 0, 0);
-        const std::string copy(text, size_t(length));
-        return byItself(copy.c_str(), copy.c_str(), flags, kind, copy.c_str());
+        return addWords(text, length, flags, kind, true, k.words.data(), k.count);
+    }
+
+    // addText of a text whose words CdataNSentList::ComputedWords gave
+    // (words, count) beforehand: the same rows without encoding it here.
+    int addTextWords(const char* text, int length, WORD kind, const WORD* words, int count)
+    {
+        if (int rc = room(); rc < 0)
+            return rc;
+        return addWords(text, length, 0, kind, false, words, count);
     }
 
     // As CdataNBase::InsertMarkedSentence, with the marks of source at hand;
@@ -317,6 +404,15 @@ private:
         k.text.assign(text, size_t(length));
         k.count = CdataNSentList::ComputedWords(text, length, k.words);
         return k;
+    }
+    int addWords(const char* text, int length, WORD flags, WORD kind, bool translated, const WORD* words, int count)
+    {
+        if (count != DATAN_NOT_PLAIN)
+            return count < 0 ? count
+                             : m_model->GetList()->AddComputedTextWords(m_batch, flags, kind, -1, text, length,
+                                                                        translated, words, count, 0, 0);
+        const std::string copy(text, size_t(length));
+        return byItself(copy.c_str(), translated ? copy.c_str() : nullptr, flags, kind, copy.c_str());
     }
     int addView(const char* text, int length, WORD flags, WORD kind, bool translated)
     {

@@ -67,6 +67,16 @@ void* datan::MapHuge(size_t bytes)
     return mapHuge(bytes);
 }
 
+bool datan::Prefault(void* p, size_t bytes)
+{
+    if (!bytes)
+        return true;
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t first = reinterpret_cast<uintptr_t>(p) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes + page - 1) & ~(page - 1);
+    return ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0;
+}
+
 namespace {
 
 int phraseWords(const short* table)
@@ -882,6 +892,13 @@ void CdataNElement::TouchGap(int part, int parts)
         gap[bytes - 1] = 0;
 }
 
+std::pair<char*, size_t> CdataNElement::GapBytes()
+{
+    if (!m_pOffsets)
+        return {nullptr, 0};
+    return {m_pData + size_t(offAt(m_nGap)) * m_nUnit, size_t(GetGapUnits()) * m_nUnit};
+}
+
 char* CdataNElement::AppendRoom(int records, int64_t units)
 {
     char* to = nullptr;
@@ -1689,6 +1706,22 @@ int CdataNSentList::AppendRows(int key, int mode, Batch& batch)
     if (rc >= 0)
         batch.Clear();
     return rc;
+}
+
+bool CdataNSentList::KeepsBuffers(const Batch& batch) const
+{
+    if (!m_pHeader)
+        return false;
+    for (int s = 0; s < STORE_COUNT; ++s) {
+        const std::vector<int>& lengths = batch.m_lengths[s == NOTE && batch.m_notesAreSources ? SRC_TEXT : s];
+        int64_t units = 0;
+        for (int length : lengths)
+            units += length;
+        // As the store's own test before it enlarges the buffer.
+        if (m_pStores[s]->GetGapUnits() <= units + 16)
+            return false;
+    }
+    return true;
 }
 
 int CdataNSentList::InsertHiddenRow(int key, WORD kind, const char* note, const char* srcText,

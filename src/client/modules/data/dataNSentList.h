@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // Result codes shared by the model.
@@ -29,6 +30,10 @@ void RunParallel(int jobs, int threads, const std::function<void(int)>& job);
 // A fresh mapping of bytes (a whole number of pages) on a huge-page boundary
 // that asks for huge pages, as the large stores use; MAP_FAILED when none.
 void* MapHuge(size_t bytes);
+// Makes the pages that hold bytes from p present and writable, as a write
+// to each would, and leaves their bytes as they are: another thread may be
+// writing there meanwhile. False where the system cannot.
+bool Prefault(void* p, size_t bytes);
 }  // namespace datan
 
 // Status bit of a row that carries no sentence number.
@@ -125,6 +130,9 @@ public:
     // only the part-th of that many equal stretches of the gap: threads may
     // each take one.
     void TouchGap(int part = 0, int parts = 1);
+    // Where the gap's bytes start, and how many there are: valid until the
+    // buffer is enlarged.
+    std::pair<char*, size_t> GapBytes();
     // Room for records more records of units units in all behind the last
     // record: where their units go, to be written before TakeAppended; null
     // when the store cannot make that room, which changes no record.
@@ -270,6 +278,9 @@ public:
     // the batch; the new row count. On a failure no row is inserted and the
     // batch is kept.
     int AppendRows(int key, int mode, Batch& batch);
+    // Whether AppendRows of batch behind the last row takes its records
+    // without enlarging any store's buffer, each buffer left where it is.
+    bool KeepsBuffers(const Batch& batch) const;
     // InsertComputedRow of a source-only row with the phrase table given,
     // the shown bit cleared over the byte ranges hidden (first, last), as
     // marking tags on the edit buffer leaves the words.

@@ -280,6 +280,54 @@ TEST_F(TextIoTest, AnalysedTextIntoANewDocumentGivesTheRowsOfAnInsert)
     }
 }
 
+// The threads' road against the insert's, record by record and message by
+// message, over texts of many groups of segments in both languages: pieces
+// judged and encoded ahead of their rows (Japanese, English, empty ones at
+// a line's start), pieces cut at a NUL, pieces copied for their escapes,
+// half-width kana that take the edit buffer by themselves, blank gaps after
+// sentence ends and before others, line feeds, and a tail without an end.
+TEST_F(TextIoTest, AnalysedTextOfManyGroupsGivesTheRowsOfAnInsertInBothLanguages)
+{
+    const struct {
+        WORD flags;  // of the document: 0x0100 EJ, whose source is English
+        std::vector<std::string> kinds;
+        std::string tail;
+    } cases[] = {
+        {0,
+         {"\x82\xa0\x82\xa2\x81\x42", "\x82\xa4\x82\xa6%d\x81\x42\n", "\xb1\xb2%d\x81\x42",
+          "\x81\x40\x82\xa8\x81\x42", "A \\| b %d. ", std::string("\x82\xa9\0\x82\xab\x81\x42", 7),
+          "\x82\xad%d\x81\x42\n\n"},
+         "\x82\xaf"},
+        {0x0100,
+         {"Sentence %d here.  ", "Next one %d. ", "\\[x%d\\] c.\n", std::string("Cut\0 %d. ", 10),
+          "Kana \xb1 %d here. ", "Title %d\n\n", "12, %d. "},
+         "Tail without an end"},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        for (int i = 0; i < 4000; ++i) {
+            const std::string& kind = c.kinds[size_t(i * 3 + i / 7) % c.kinds.size()];
+            char piece[64];
+            const int n = std::snprintf(piece, sizeof piece, kind.c_str(), i);
+            // A kind with a NUL keeps the bytes after it.
+            text += kind.find('\0') == std::string::npos ? std::string(piece, size_t(n)) : kind;
+        }
+        text += c.tail;
+        make(c.flags);
+        ASSERT_GE(io()->ImportAnalyzedText(int(text.size()), text.c_str(), 0, 0, 0, 0), 0);
+        const std::vector<CString> newMessages = shownTexts();
+        std::unique_ptr<CdataNBase> fresh = std::move(model);
+        make(c.flags);
+        add({{"First.", ""}});
+        CmsgApi::ClearRecorded();
+        ASSERT_GE(io()->ImportAnalyzedText(int(text.size()), text.c_str(), 1, 1, 0, 0), 0);
+        EXPECT_EQ(shownTexts(), newMessages);
+        ASSERT_TRUE(model->DeleteSentence(1, 0) >= 0);
+        ASSERT_GT(fresh->GetRowCount(), 4000);
+        expectSameRows(*fresh->GetList(), *model->GetList());
+    }
+}
+
 TEST_F(TextIoTest, AnalysedTranslationsFillTheSentencesInOrder)
 {
     const std::string jp = platform::utf8ToCp932("一つ。二つ。三つ。");

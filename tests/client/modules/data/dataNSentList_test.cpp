@@ -537,6 +537,49 @@ TEST(CdataNSentList, ReservedRoomTakesABulkInsertWithoutGrowing)
     }
 }
 
+// Whether a batch goes in without enlarging a store is told beforehand, as
+// the append then finds: a batch well within the room reserved, one of
+// texts that outgrow the text stores, one whose own notes outgrow the note
+// store alone, and one past the spare room of a list that reserved nothing.
+TEST(CdataNSentList, BatchThatKeepsTheBuffersIsToldBeforehand)
+{
+    const std::string text = std::string(1000, 'a') + " b.", other = std::string(3000, 'n');
+    const struct {
+        int rows;
+        int64_t srcBytes, noteBytes;  // reserved; no reservation where both are 0
+        bool ownNotes;
+        bool keeps;
+    } cases[] = {
+        {200, 200 * 1004, 200 * 1004, false, true},
+        {200, 100 * 1004, 200 * 1004, false, false},
+        {200, 200 * 1004, 200 * 1004, true, false},
+        {400, 0, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        CdataNSentList list;
+        ASSERT_EQ(list.Init(1), 0);
+        ASSERT_EQ(list.InsertComputedRow(0, 0, 0, 0, -1, "first", "first", nullptr, 0, 0), 1);
+        if (c.srcBytes || c.noteBytes) {
+            ASSERT_EQ(list.Reserve(c.rows, c.srcBytes, 0, c.noteBytes), 0);
+        }
+        CdataNSentList::Batch batch;
+        for (int i = 0; i < c.rows; ++i)
+            ASSERT_EQ(list.AddComputedRow(batch, 0, 0, -1, c.ownNotes ? other.c_str() : text.c_str(), text.c_str(),
+                                          nullptr, 0, 0),
+                      0);
+        int units[CdataNSentList::STORE_COUNT];
+        for (int st = 0; st < CdataNSentList::STORE_COUNT; ++st)
+            units[st] = list.GetStore(st)->GetBufferUnits();
+        const bool told = list.KeepsBuffers(batch);
+        ASSERT_EQ(list.AppendRows(1, 0, batch), c.rows + 1);
+        bool kept = true;
+        for (int st = 0; st < CdataNSentList::STORE_COUNT; ++st)
+            kept = kept && list.GetStore(st)->GetBufferUnits() == units[st];
+        EXPECT_EQ(told, c.keeps) << c.rows << " " << c.srcBytes << " " << c.ownNotes;
+        EXPECT_EQ(told, kept) << c.rows << " " << c.srcBytes << " " << c.ownNotes;
+    }
+}
+
 // A reservation the stores cannot hold is refused as memory and leaves the
 // rows as they were, the list still taking more; a negative count is refused.
 TEST(CdataNSentList, RefusedReservationLeavesTheListUsable)
