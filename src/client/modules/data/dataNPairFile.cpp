@@ -614,6 +614,10 @@ namespace {
 
 // readRanges found no room for the rest of the file: nothing was read yet.
 constexpr int kReadRowByRow = 1;
+// How far the reading threads may run ahead of the framing, and how far
+// ahead of its row the framing asks for the bytes.
+constexpr size_t kReadAhead = size_t(8) << 20;
+constexpr size_t kFramingAhead = 16384;
 
 }  // namespace
 
@@ -698,12 +702,15 @@ public:
         for (int k = 0; k < m_stretches; ++k)
             m_got[size_t(k)].store(kPending, std::memory_order_relaxed);
     }
-    // Reads the next stretch nobody took yet; false when none is left.
-    bool readOne()
+    // Reads the next stretch nobody took yet if it starts before limit;
+    // false when there is none.
+    bool readOne(size_t limit = SIZE_MAX)
     {
-        const int k = m_next.fetch_add(1, std::memory_order_relaxed);
-        if (k >= m_stretches)
-            return false;
+        int k = m_next.load(std::memory_order_relaxed);
+        do {
+            if (k >= m_stretches || size_t(k) * kStretch >= limit)
+                return false;
+        } while (!m_next.compare_exchange_weak(k, k + 1, std::memory_order_relaxed));
         const size_t at = size_t(k) * kStretch, length = std::min(kStretch, m_want - at);
         size_t got = 0;
         while (got < length) {
@@ -816,6 +823,7 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
     CdataNSentList& list = image->list;
     std::atomic<size_t> framedRows{0}, framedRanges{0}, nextRange{0};
     std::atomic<bool> framingEnded{false};
+    std::atomic<size_t> framedBytes{0};
     // Counts what the framing made known, for the threads that wait for it.
     std::atomic<unsigned> framingNews{0};
     auto tell = [&] {
@@ -875,13 +883,14 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
             keepFailure();
         }
     };
-    // Reading first, so that the framing seldom waits; then the ranges as
-    // they are framed, until the framing has ended.
+    // Reading while the framing is not far behind, so that the bytes it
+    // judges, and the ranges decoded behind it, are still in the cache; else
+    // the ranges as they are framed, until the framing has ended.
     auto work = [&] {
-        while (rest.readOne()) {
-        }
         for (;;) {
             const unsigned news = framingNews.load(std::memory_order_acquire);
+            if (rest.readOne(framedBytes.load(std::memory_order_acquire) + kReadAhead))
+                continue;
             const bool ended = framingEnded.load(std::memory_order_acquire);
             const size_t ranges = framedRanges.load(std::memory_order_acquire);
             const size_t rows = framedRows.load(std::memory_order_acquire);
@@ -910,9 +919,17 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
     CmsgApi* m = msg();
     int rc = 0;
     long r = 0;
+    // The next row's record lies where this row's lengths say: each record
+    // would wait for memory in turn, unless the bytes ahead are asked for
+    // while the rows before them are judged.
+    size_t asked = 0;
+    const size_t total = held + want;
+    size_t inRange = 0;
     // The threads end only once the framing has: nothing may leave it early.
     try {
         for (; r < rowCount; ++r) {
+            for (const size_t until = std::min(total, starts[size_t(r)] + kFramingAhead); asked < until; asked += 64)
+                __builtin_prefetch(start + asked);
             ArrivingBytes bytes{rest, start, held, starts[size_t(r)]};
             Image::Row row;
             size_t end = 0;
@@ -923,9 +940,11 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
             image->sentences += !(row.status & DATAN_ST_UNNUMBERED);
             if (image->rowsRead % 10 == 0 && m)
                 m->Display(256, DATAN_MSG_PAIR_READING, image->rowsRead, int(rowCount) - image->rowsRead);
-            if (size_t(r + 1) % per == 0) {
+            if (++inRange == per) {
+                inRange = 0;
                 framedRows.store(size_t(r + 1), std::memory_order_release);
                 framedRanges.store(size_t(r + 1) / per, std::memory_order_release);
+                framedBytes.store(starts[size_t(r) + 1], std::memory_order_release);
                 tell();
             }
         }
@@ -942,6 +961,7 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
         // Nothing more to decode: the file is refused.
         framedRanges.store(0, std::memory_order_release);
     }
+    framedBytes.store(SIZE_MAX / 2, std::memory_order_release);
     framingEnded.store(true, std::memory_order_release);
     tell();
     work();
@@ -1028,15 +1048,20 @@ int CdataNPairFile::applyImage(Image& image)
     CdataNSentList* list = model->GetList();
     if (rc >= 0 && list) {
         list->Swap(image.list);
-        if (CdataNWio* wio = model->GetWorkFile())
-            for (const Image::Info& info : image.infos) {
-                const int offset = wio->Write(-1, info.length, image.info.data() + info.at);
-                if (offset < 0) {
-                    rc = offset;
+        if (CdataNWio* wio = model->GetWorkFile()) {
+            // The information lies end to end in the rows' order.
+            std::vector<int> lengths(image.infos.size()), offsets(image.infos.size());
+            for (size_t k = 0; k < image.infos.size(); ++k)
+                lengths[k] = image.infos[k].length;
+            const int failed = wio->Append(image.info.data(), lengths.data(), int(lengths.size()), offsets.data());
+            for (size_t k = 0; k < image.infos.size(); ++k) {
+                if (offsets[k] < 0) {
+                    rc = failed;
                     break;
                 }
-                list->SetInfoOffset(info.row, 0, offset);
+                list->SetInfoOffset(image.infos[k].row, 0, offsets[k]);
             }
+        }
     }
     RowParts parts;
     for (size_t w = 0; w < image.waiting.size() && rc >= 0; ++w)

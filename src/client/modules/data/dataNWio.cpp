@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <unistd.h>
 
 namespace {
@@ -152,6 +153,57 @@ int CdataNWio::Write(int offset, int length, const void* data)
     m_records.push_back(at);
     m_nAt = m_nEnd;
     return at;
+}
+
+int CdataNWio::Append(const char* data, const int* lengths, int count, int* offsets)
+{
+    // The records go to the file in one write, laid out as Write lays them;
+    // anything that write cannot take is left to Write record by record,
+    // which then fails where it would have.
+    std::vector<unsigned char> bytes;
+    bool whole = m_pFile && count > 0;
+    int64_t end = m_nEnd;
+    for (int k = 0; k < count && whole; ++k) {
+        whole = lengths[k] > 0 && lengths[k] <= INT32_MAX - kHeader - kSlack
+                && end + lengths[k] + kHeader + kSlack <= INT32_MAX;
+        end += int64_t(lengths[k]) + kHeader + kSlack;
+    }
+    if (whole) {
+        try {
+            bytes.assign(size_t(end - m_nEnd), 0);
+        } catch (const std::bad_alloc&) {
+            whole = false;
+        }
+    }
+    if (whole && m_nAt != m_nEnd && std::fseek(m_pFile, m_nEnd, SEEK_SET) != 0)
+        whole = false;
+    if (whole) {
+        unsigned char* p = bytes.data();
+        for (int k = 0; k < count; ++k) {
+            const int capacity = lengths[k] + kHeader + kSlack;
+            putInt(p, capacity);
+            putInt(p + 4, lengths[k]);
+            std::memcpy(p + kHeader, data, size_t(lengths[k]));
+            data += lengths[k];
+            p += capacity;
+        }
+        m_nAt = -1;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), m_pFile) == bytes.size()) {
+            m_records.reserve(m_records.size() + size_t(count));
+            for (int k = 0, at = m_nEnd; k < count; at += lengths[k] + kHeader + kSlack, ++k) {
+                offsets[k] = at;
+                m_records.push_back(at);
+            }
+            m_nEnd = int(end);
+            m_nAt = m_nEnd;
+            return 0;
+        }
+        data -= end - m_nEnd - int64_t(count) * (kHeader + kSlack);
+    }
+    for (int k = 0; k < count; data += lengths[k], ++k)
+        if ((offsets[k] = Write(-1, lengths[k], data)) < 0)
+            return offsets[k];
+    return 0;
 }
 
 int CdataNWio::Read(int offset, int* length, void* buffer, int bufferSize)
