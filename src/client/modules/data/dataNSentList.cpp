@@ -12,7 +12,6 @@
 #include <cstring>
 #include <sys/mman.h>
 #include <exception>
-#include <new>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -1600,35 +1599,18 @@ int CdataNSentList::AppendBatches(Batch* batches, int count, int threads)
     if (!m_pHeader || count < 0 || (count > 0 && !batches))
         return DATAN_ERR_ARG;
     const int after = m_pHeader->GetCount();
-    // Where each batch's units go in each store, from the stores' room: each
-    // batch's own counts on a thread of its own, then their sums in order.
+    // Where each batch's units go in each store, from the stores' room.
     std::vector<int64_t> at(size_t(count) * STORE_COUNT);
-    std::atomic<bool> noMemory{false};
-    datan::RunParallel(count, threads, [&](int k) {
-        Batch& batch = batches[k];
-        try {
-            batch.keepNotes();
-        } catch (const std::bad_alloc&) {
-            noMemory = true;
-        }
-        for (int s = 0; s < STORE_COUNT; ++s) {
-            int64_t units = 0;
-            for (int length : batch.m_lengths[s])
-                units += length;
-            at[size_t(k) * STORE_COUNT + size_t(s)] = units;
-        }
-    });
-    if (noMemory)
-        return DATAN_ERR_MEMORY;
     int64_t units[STORE_COUNT] = {};
     int64_t rows = 0;
     for (int k = 0; k < count; ++k) {
-        rows += batches[k].GetCount();
+        Batch& batch = batches[k];
+        batch.keepNotes();
+        rows += batch.GetCount();
         for (int s = 0; s < STORE_COUNT; ++s) {
-            int64_t& place = at[size_t(k) * STORE_COUNT + size_t(s)];
-            const int64_t own = place;
-            place = units[s];
-            units[s] += own;
+            at[size_t(k) * STORE_COUNT + size_t(s)] = units[s];
+            for (int length : batch.m_lengths[s])
+                units[s] += length;
         }
     }
     if (rows > INT32_MAX)
@@ -1638,9 +1620,8 @@ int CdataNSentList::AppendBatches(Batch* batches, int count, int threads)
     if (int rc = m_pHeader->Reserve(int(rows)))
         return rc;
     char* to[STORE_COUNT];
-    datan::RunParallel(STORE_COUNT, threads, [&](int s) { to[s] = m_pStores[s]->AppendRoom(int(rows), units[s]); });
     for (int s = 0; s < STORE_COUNT; ++s)
-        if (!to[s])
+        if (!(to[s] = m_pStores[s]->AppendRoom(int(rows), units[s])))
             return DATAN_ERR_MEMORY;
     // The header's rows and each store's table of offsets are jobs of their
     // own beside the batches' copies: each touches fresh memory of its own,
