@@ -317,13 +317,14 @@ struct CdataNPairFile::Image {
     };
     CdataNSentList list;
     int rowsRead = 0, sentences = 0;
-    // The information of the list's rows, for the model's work file.
+    // The information of the list's rows, for the model's work file: in
+    // blocks, each the information of consecutive rows end to end.
     struct Info {
         int row;
-        size_t at;
+        size_t block;
         int32_t length;
     };
-    std::string info;
+    std::vector<std::string> info;
     std::vector<Info> infos;
     struct Waiting {
         int index;  // 0-based row of the file
@@ -646,6 +647,7 @@ int CdataNPairFile::readRows(Stream& in, Image* image)
     list.Reserve(int(std::min(rowCount, in.left() / PAIR_RECORD)), textBound, textBound, textBound);
     CmsgApi* m = msg();
     RowParts parts;
+    image->info.emplace_back();
     // Rows go into the list a few hundred at a time, each store taking them in one pass.
     CdataNSentList::Batch batch;
     for (long r = 0; r < rowCount && rc == 0; ++r) {
@@ -663,8 +665,8 @@ int CdataNPairFile::readRows(Stream& in, Image* image)
                              parts.attrs[0].data(), parts.phrases[0], parts.text[1], parts.attrs[1].data(),
                              parts.phrases[1], (row.status & PAIR_ST_BOOKMARKED) ? 1 : 0, 0, true);
             if (rc >= 0 && row.infoLength > 0) {
-                image->infos.push_back({list.GetRowCount() + batch.GetCount(), image->info.size(), row.infoLength});
-                image->info.append(reinterpret_cast<const char*>(base + row.infoAt), size_t(row.infoLength));
+                image->infos.push_back({list.GetRowCount() + batch.GetCount(), 0, row.infoLength});
+                image->info.back().append(reinterpret_cast<const char*>(base + row.infoAt), size_t(row.infoLength));
             }
         }
         // A text the edit buffer would normalise takes the model's insert.
@@ -849,12 +851,13 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
 
     // Rows decoded into a batch of their own that points into the rows' bytes:
     // those that wait for the model, by their row of the file, and their
-    // information by their row of the batch and place in the rows' bytes.
+    // information end to end, with its rows of the batch and lengths.
     struct Decoded {
         CdataNSentList::Batch batch;
         int rc = 0;
         std::vector<std::pair<size_t, Image::Row>> waiting;
-        std::vector<Image::Info> infos;
+        std::string info;
+        std::vector<std::pair<int, int32_t>> infos;
     };
 
     // A stretch of the file walked from a place that starts a row there, or
@@ -906,8 +909,10 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
                                            parts.phrases[0], text(1), row.present[1] ? row.textLength[1] : 0,
                                            parts.attrs[1].data(), parts.phrases[1],
                                            (row.status & PAIR_ST_BOOKMARKED) ? 1 : 0, 0);
-                    if (rc >= 0 && row.infoLength > 0)
-                        out.infos.push_back({out.batch.GetCount(), bounds[i] + row.infoAt, row.infoLength});
+                    if (rc >= 0 && row.infoLength > 0) {
+                        out.infos.emplace_back(out.batch.GetCount(), row.infoLength);
+                        out.info.append(reinterpret_cast<const char*>(base + row.infoAt), size_t(row.infoLength));
+                    }
                 }
                 if (rc == DATAN_NOT_PLAIN)
                     out.waiting.emplace_back(first + i, row);
@@ -1081,21 +1086,6 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
     for (Segment& s : segments)
         if (s.decoded().rc < 0)
             return s.decoded().rc;
-    // Each segment's information goes to its place in the image's on a thread of its own.
-    std::vector<size_t> infoAt(segments.size() + 1, 0);
-    for (size_t k = 0; k < segments.size(); ++k) {
-        infoAt[k + 1] = infoAt[k];
-        for (const Image::Info& info : segments[k].decoded().infos)
-            infoAt[k + 1] += size_t(info.length);
-    }
-    image->info.resize(infoAt.back());
-    datan::RunParallel(int(segments.size()), threads, [&](int k) {
-        char* to = image->info.data() + infoAt[size_t(k)];
-        for (const Image::Info& info : segments[size_t(k)].decoded().infos) {
-            std::memcpy(to, start + info.at, size_t(info.length));
-            to += info.length;
-        }
-    });
     int before = 0;  // the list's rows of the segments before
     std::vector<CdataNSentList::Batch> batches(segments.size());
     for (size_t k = 0; k < segments.size(); ++k) {
@@ -1107,11 +1097,9 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
             image->waiting.push_back({int(i + shift), row,
                                       std::string(reinterpret_cast<const char*>(start + starts[i + shift]),
                                                   starts[i + shift + 1] - starts[i + shift])});
-        size_t at = infoAt[k];
-        for (const Image::Info& info : d.infos) {
-            image->infos.push_back({before + info.row, at, info.length});
-            at += size_t(info.length);
-        }
+        for (const auto& [row, length] : d.infos)
+            image->infos.push_back({before + row, image->info.size(), length});
+        image->info.push_back(std::move(d.info));
         before += d.batch.GetCount();
         batches[k] = std::move(d.batch);
     }
@@ -1171,12 +1159,18 @@ int CdataNPairFile::applyImage(Image& image)
     if (rc >= 0 && list) {
         list->Swap(image.list);
         if (CdataNWio* wio = model->GetWorkFile()) {
-            // The information lies end to end in the rows' order.
-            std::vector<int> lengths(image.infos.size()), offsets(image.infos.size());
-            for (size_t k = 0; k < image.infos.size(); ++k)
+            const size_t n = image.infos.size();
+            std::vector<int> lengths(n), offsets(n);
+            for (size_t k = 0; k < n; ++k)
                 lengths[k] = image.infos[k].length;
-            const int failed = wio->Append(image.info.data(), lengths.data(), int(lengths.size()), offsets.data());
-            for (size_t k = 0; k < image.infos.size(); ++k) {
+            int failed = 0;
+            for (size_t k = 0, e = 0; k < n && !failed; k = e) {
+                while (e < n && image.infos[e].block == image.infos[k].block)
+                    ++e;
+                failed = wio->Append(image.info[image.infos[k].block].data(), lengths.data() + k, int(e - k),
+                                     offsets.data() + k);
+            }
+            for (size_t k = 0; k < n; ++k) {
                 if (offsets[k] < 0) {
                     rc = failed;
                     break;
