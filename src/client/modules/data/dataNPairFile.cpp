@@ -818,8 +818,8 @@ private:
 
 // A place seems to start a row when this many rows from it pass the judgement.
 constexpr int kRowsToTrust = 8;
-// How far into its stretch a walk looks for such a place, and how far
-// beyond those rows may reach.
+// How far into its stretch a walk looks for such a place, and how far past
+// the stretch's end the rows it tries from there may reach.
 constexpr size_t kSeekBytes = 65536;
 constexpr size_t kTrustBytes = size_t(1) << 20;
 
