@@ -219,12 +219,19 @@ private:
 };
 
 // Little-endian fields into the file's bytes in memory, in a buffer that
-// realloc enlarges (in place, by the page tables, once it is large). A
-// failure of the writing is kept; no memory is std::bad_alloc.
+// realloc enlarges, or once it is large a mapping on huge pages, which the
+// rows' bytes fill with far fewer page faults. A failure of the writing is
+// kept; no memory is std::bad_alloc.
 class CdataNPairFile::Writer {
 public:
     Writer() = default;
-    ~Writer() { std::free(m_data); }
+    ~Writer()
+    {
+        if (m_mapped)
+            ::munmap(m_data, m_mapped);
+        else
+            std::free(m_data);
+    }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
@@ -274,15 +281,34 @@ private:
     }
     void grow(size_t capacity)
     {
-        void* data = std::realloc(m_data, capacity);
-        if (!data)
+        if (capacity < kMapFrom && !m_mapped) {
+            void* data = std::realloc(m_data, capacity);
+            if (!data)
+                throw std::bad_alloc();
+            m_data = static_cast<BYTE*>(data);
+            m_capacity = capacity;
+            return;
+        }
+        const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+        const size_t mapped = (capacity + page - 1) / page * page;
+        void* data = datan::MapHuge(mapped);
+        if (data == MAP_FAILED)
             throw std::bad_alloc();
+        if (m_size)
+            std::memcpy(data, m_data, m_size);
+        if (m_mapped)
+            ::munmap(m_data, m_mapped);
+        else
+            std::free(m_data);
         m_data = static_cast<BYTE*>(data);
-        m_capacity = capacity;
+        m_mapped = mapped;
+        m_capacity = mapped;
     }
 
+    static constexpr size_t kMapFrom = size_t(8) << 20;
     BYTE* m_data = nullptr;
     size_t m_size = 0, m_capacity = 0;
+    size_t m_mapped = 0;  // bytes of the mapping, 0 while the buffer is realloc's
     int m_rc = 0;
 };
 
