@@ -1,8 +1,8 @@
 // Reading and writing the native pair file. The reader streams the file in
 // chunks into a sentence list of its own, or for a file of many rows reads
-// it whole and decodes its rows on several threads, and touches the model
-// only when the whole file was read; the writer makes the file in memory and
-// replaces the target whole.
+// it whole, finding and decoding its rows on several threads, and touches
+// the model only when the whole file was read; the writer makes the file in
+// memory and replaces the target whole.
 #include "dataNPairFile.h"
 
 #include "dataAppParam.h"
@@ -219,12 +219,19 @@ private:
 };
 
 // Little-endian fields into the file's bytes in memory, in a buffer that
-// realloc enlarges (in place, by the page tables, once it is large). A
-// failure of the writing is kept; no memory is std::bad_alloc.
+// realloc enlarges, or once it is large a mapping on huge pages, which the
+// rows' bytes fill with far fewer page faults. A failure of the writing is
+// kept; no memory is std::bad_alloc.
 class CdataNPairFile::Writer {
 public:
     Writer() = default;
-    ~Writer() { std::free(m_data); }
+    ~Writer()
+    {
+        if (m_mapped)
+            ::munmap(m_data, m_mapped);
+        else
+            std::free(m_data);
+    }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
@@ -274,15 +281,34 @@ private:
     }
     void grow(size_t capacity)
     {
-        void* data = std::realloc(m_data, capacity);
-        if (!data)
+        if (capacity < kMapFrom && !m_mapped) {
+            void* data = std::realloc(m_data, capacity);
+            if (!data)
+                throw std::bad_alloc();
+            m_data = static_cast<BYTE*>(data);
+            m_capacity = capacity;
+            return;
+        }
+        const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+        const size_t mapped = (capacity + page - 1) / page * page;
+        void* data = datan::MapHuge(mapped);
+        if (data == MAP_FAILED)
             throw std::bad_alloc();
+        if (m_size)
+            std::memcpy(data, m_data, m_size);
+        if (m_mapped)
+            ::munmap(m_data, m_mapped);
+        else
+            std::free(m_data);
         m_data = static_cast<BYTE*>(data);
-        m_capacity = capacity;
+        m_mapped = mapped;
+        m_capacity = mapped;
     }
 
+    static constexpr size_t kMapFrom = size_t(8) << 20;
     BYTE* m_data = nullptr;
     size_t m_size = 0, m_capacity = 0;
+    size_t m_mapped = 0;  // bytes of the mapping, 0 while the buffer is realloc's
     int m_rc = 0;
 };
 
@@ -317,13 +343,14 @@ struct CdataNPairFile::Image {
     };
     CdataNSentList list;
     int rowsRead = 0, sentences = 0;
-    // The information of the list's rows, for the model's work file.
+    // The information of the list's rows, for the model's work file: in
+    // blocks, each the information of consecutive rows end to end.
     struct Info {
         int row;
-        size_t at;
+        size_t block;
         int32_t length;
     };
-    std::string info;
+    std::vector<std::string> info;
     std::vector<Info> infos;
     struct Waiting {
         int index;  // 0-based row of the file
@@ -614,6 +641,8 @@ namespace {
 
 // readRanges found no room for the rest of the file: nothing was read yet.
 constexpr int kReadRowByRow = 1;
+// How far ahead of its row a walk along the rows asks for the bytes.
+constexpr size_t kFramingAhead = 16384;
 
 }  // namespace
 
@@ -644,6 +673,7 @@ int CdataNPairFile::readRows(Stream& in, Image* image)
     list.Reserve(int(std::min(rowCount, in.left() / PAIR_RECORD)), textBound, textBound, textBound);
     CmsgApi* m = msg();
     RowParts parts;
+    image->info.emplace_back();
     // Rows go into the list a few hundred at a time, each store taking them in one pass.
     CdataNSentList::Batch batch;
     for (long r = 0; r < rowCount && rc == 0; ++r) {
@@ -661,8 +691,8 @@ int CdataNPairFile::readRows(Stream& in, Image* image)
                              parts.attrs[0].data(), parts.phrases[0], parts.text[1], parts.attrs[1].data(),
                              parts.phrases[1], (row.status & PAIR_ST_BOOKMARKED) ? 1 : 0, 0, true);
             if (rc >= 0 && row.infoLength > 0) {
-                image->infos.push_back({list.GetRowCount() + batch.GetCount(), image->info.size(), row.infoLength});
-                image->info.append(reinterpret_cast<const char*>(base + row.infoAt), size_t(row.infoLength));
+                image->infos.push_back({list.GetRowCount() + batch.GetCount(), 0, row.infoLength});
+                image->info.back().append(reinterpret_cast<const char*>(base + row.infoAt), size_t(row.infoLength));
             }
         }
         // A text the edit buffer would normalise takes the model's insert.
@@ -686,75 +716,74 @@ int CdataNPairFile::readRows(Stream& in, Image* image)
 
 namespace {
 
-// The rest of a file read in stretches by whichever threads take them, while
-// one thread frames what has arrived: the bytes it judges are still in the
-// cache. A stretch that comes short ends the bytes there.
+// The rest of a file read in stretches of 2 MB by whichever threads need
+// them first: a thread that needs a stretch nobody took reads it itself,
+// and one that another thread is reading waits for it. A stretch that
+// comes short ends the bytes there.
 class RestReader {
 public:
     RestReader(int fd, off_t from, BYTE* to, size_t want)
         : m_fd(fd), m_from(from), m_to(to), m_want(want), m_stretches(int((want + kStretch - 1) / kStretch)),
-          m_got(new std::atomic<size_t>[size_t(m_stretches)])
+          m_taken(new std::atomic<bool>[size_t(m_stretches)]), m_got(new std::atomic<size_t>[size_t(m_stretches)])
     {
-        for (int k = 0; k < m_stretches; ++k)
+        for (int k = 0; k < m_stretches; ++k) {
+            m_taken[size_t(k)].store(false, std::memory_order_relaxed);
             m_got[size_t(k)].store(kPending, std::memory_order_relaxed);
-    }
-    // Reads the next stretch nobody took yet; false when none is left.
-    bool readOne()
-    {
-        const int k = m_next.fetch_add(1, std::memory_order_relaxed);
-        if (k >= m_stretches)
-            return false;
-        const size_t at = size_t(k) * kStretch, length = std::min(kStretch, m_want - at);
-        size_t got = 0;
-        while (got < length) {
-            const ssize_t n = ::pread(m_fd, m_to + at + got, length - got, m_from + off_t(at + got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += size_t(n);
         }
-        m_got[size_t(k)].store(got, std::memory_order_release);
-        return true;
     }
-    // Waits until the first n bytes have arrived or the bytes ended short of
-    // them, reading stretches itself while any is left; whether they arrived.
-    bool reach(size_t n)
-    {
-        while (m_have < n && !m_ended) {
-            if (m_ready == m_stretches) {
-                m_ended = true;
-                break;
-            }
-            const size_t got = m_got[size_t(m_ready)].load(std::memory_order_acquire);
-            if (got == kPending) {
-                if (!readOne())
-                    std::this_thread::yield();
-                continue;
-            }
-            m_have += got;
-            m_ended = got < std::min(kStretch, m_want - size_t(m_ready) * kStretch);
-            ++m_ready;
-        }
-        return m_have >= n;
-    }
+    static constexpr size_t kStretch = size_t(2) << 20;
+    int stretches() const { return m_stretches; }
     size_t want() const { return m_want; }
-    size_t have() const { return m_have; }
+    // The bytes stretch k gave, once it has arrived.
+    size_t await(int k)
+    {
+        if (!m_taken[size_t(k)].exchange(true, std::memory_order_acq_rel))
+            read(k);
+        size_t got;
+        while ((got = m_got[size_t(k)].load(std::memory_order_acquire)) == kPending)
+            m_got[size_t(k)].wait(kPending, std::memory_order_acquire);
+        return got;
+    }
+    // The bytes that arrived from the start of the rest up to the first
+    // stretch that came short.
+    size_t have()
+    {
+        size_t have = 0;
+        for (int k = 0; k < m_stretches; ++k) {
+            const size_t got = await(k);
+            have += got;
+            if (got < length(k))
+                break;
+        }
+        return have;
+    }
+    size_t length(int k) const { return std::min(kStretch, m_want - size_t(k) * kStretch); }
 
 private:
-    static constexpr size_t kStretch = size_t(2) << 20;
+    void read(int k)
+    {
+        const size_t at = size_t(k) * kStretch, n = length(k);
+        size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(m_fd, m_to + at + got, n - got, m_from + off_t(at + got));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                break;
+            got += size_t(r);
+        }
+        m_got[size_t(k)].store(got, std::memory_order_release);
+        m_got[size_t(k)].notify_all();
+    }
+
     static constexpr size_t kPending = SIZE_MAX;
     int m_fd;
     off_t m_from;
     BYTE* m_to;
     size_t m_want;
     int m_stretches;
+    std::unique_ptr<std::atomic<bool>[]> m_taken;
     std::unique_ptr<std::atomic<size_t>[]> m_got;
-    std::atomic<int> m_next{0};
-    // The framing thread's own: the stretches it has counted, the bytes they give.
-    int m_ready = 0;
-    size_t m_have = 0;
-    bool m_ended = false;
 };
 
 // The bytes of the framed rows, from a row's start: need and left as the stream's.
@@ -766,24 +795,71 @@ struct RowBytes {
     const BYTE* data() const { return p; }
 };
 
-// The rows' bytes as they arrive, from a row's start at, after the held
-// bytes at hand: need and left as the stream's, need waiting for the bytes.
-struct ArrivingBytes {
-    RestReader& rest;
-    const BYTE* start;
-    size_t held, at;
-    int need(size_t k) const { return at + k <= held || rest.reach(at + k - held) ? 0 : DATAN_ERR_WIO_READ; }
-    long left() const { return long(held + rest.want() - at); }
-    const BYTE* data() const { return start + at; }
+// The rows' bytes from a row's start at, after the held bytes at hand, as
+// one walk along the rows finds them: need and left as the stream's, need
+// waiting for the stretches it reaches. A walk takes the stretches before
+// its first one as whole: a walk that starts behind a stretch that came
+// short is never taken for the file's rows.
+class WalkBytes {
+public:
+    WalkBytes(RestReader& rest, const BYTE* start, size_t held, size_t from)
+        : m_rest(rest), m_start(start), m_held(held),
+          m_checked(from > held ? (from - held) / RestReader::kStretch * RestReader::kStretch : 0)
+    {
+    }
+    size_t at = 0;
+    // The walk takes no bytes from here on: they are not read for it.
+    size_t limit = SIZE_MAX;
+    int need(size_t k)
+    {
+        const size_t until = at + k;
+        if (until <= m_held + m_checked)
+            return 0;
+        if (until > limit)
+            return DATAN_ERR_WIO_READ;
+        while (!m_ended && m_held + m_checked < until) {
+            const int s = int(m_checked / RestReader::kStretch);
+            if (s >= m_rest.stretches()) {
+                m_ended = true;
+                break;
+            }
+            const size_t got = m_rest.await(s);
+            m_checked = size_t(s) * RestReader::kStretch + got;
+            m_ended = got < m_rest.length(s);
+        }
+        return until <= m_held + m_checked ? 0 : DATAN_ERR_WIO_READ;
+    }
+    long left() const { return long(m_held + m_rest.want() - at); }
+    const BYTE* data() const { return m_start + at; }
+    // The bytes known to have arrived from the rows' start.
+    size_t checked() const { return m_held + m_checked; }
+
+private:
+    RestReader& m_rest;
+    const BYTE* m_start;
+    size_t m_held;
+    size_t m_checked;  // of the rest, from its start
+    bool m_ended = false;
 };
+
+// A place seems to start a row when this many rows from it pass the judgement.
+constexpr int kRowsToTrust = 8;
+// How far into its stretch a walk looks for such a place, and how far past
+// the stretch's end the rows it tries from there may reach.
+constexpr size_t kSeekBytes = 65536;
+constexpr size_t kTrustBytes = size_t(1) << 20;
 
 }  // namespace
 
-// One thread frames every row as its bytes arrive, judging the file as the
-// row-by-row road does; the other threads read the file, then decode each
-// range of rows once it is framed, into a batch of its own that points into
-// the rows' bytes. The batches are committed in their order, and nothing
-// reaches the list before every row was framed and every range decoded.
+// The rows are found on several threads at once: each walks a stretch of
+// the file from a place that seems to start a row, and decodes the rows it
+// finds, while the bytes it reads are in the cache. The file's own walk
+// from its first row takes a stretch's rows where it lands on that place
+// and walks on its own where it does not, so that the rows, the first
+// refusal and its code are the row-by-row road's; rows it walked itself,
+// and the rows about the file's last, are decoded afterwards. The batches
+// are committed in their order; nothing reaches the list before every row
+// was framed and every range decoded.
 int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPerRange)
 {
     const long rowCount = image->rowCount < 0 ? 0 : image->rowCount;
@@ -796,31 +872,82 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
         return kReadRowByRow;
     const BYTE* start = in.data();
     const size_t held = size_t(to - start);  // the bytes at hand before the rest
+    const size_t total = held + want;
     RestReader rest(in.descriptor(), from, to, want);
 
-    // Row r starts at starts[r] and ends at starts[r + 1]; a row takes at least its record.
-    const size_t bound = size_t(std::min(rowCount, long((held + want) / PAIR_RECORD)));
-    std::vector<size_t> starts(bound + 2, 0);
-    const size_t per = size_t(rowsPerRange);
-    const size_t most = (bound + per - 1) / per + 1;
-    std::vector<CdataNSentList::Batch> batches(most);
-    // By range: its rows that wait for the model, by their row of the file,
-    // and its rows' information by their row of its batch and place in the
-    // rows' bytes.
+    // Rows decoded into a batch of their own that points into the rows' bytes:
+    // those that wait for the model, by their row of the file, and their
+    // information end to end, with its rows of the batch and lengths.
     struct Decoded {
+        CdataNSentList::Batch batch;
         int rc = 0;
         std::vector<std::pair<size_t, Image::Row>> waiting;
-        std::vector<Image::Info> infos;
+        std::string info;
+        std::vector<std::pair<int, int32_t>> infos;
     };
-    std::vector<Decoded> decoded(most);
+
+    // A stretch of the file walked from a place that starts a row there, or
+    // seems to: the rows one after another, each judged as the row-by-row road
+    // judges it, up to the first at or behind the stretch's end, or the first
+    // the judgement refuses (with its code). Its rows are decoded as they are
+    // walked, none taken for the file's last.
+    struct Walk {
+        bool found = false;
+        std::vector<size_t> starts;  // row i lies from starts[i] to starts[i + 1]
+        std::vector<bool> numbered;
+        int rc = 0;
+        Decoded decoded;
+        size_t rows() const { return starts.empty() ? 0 : starts.size() - 1; }
+    };
+
+    // Rows of the file taken from one walk whole, or to be decoded on their own.
+    struct Segment {
+        size_t first = 0, rows = 0;
+        Walk* walk = nullptr;
+        Decoded own;
+        Decoded& decoded() { return walk ? walk->decoded : own; }
+    };
+
+    // Rows n of the rows that lie between bounds, the first of them row
+    // first of the file (whose last row waits for the model when last is
+    // set), into out.
     CdataNSentList& list = image->list;
-    std::atomic<size_t> framedRows{0}, framedRanges{0}, nextRange{0};
-    std::atomic<bool> framingEnded{false};
-    // Counts what the framing made known, for the threads that wait for it.
-    std::atomic<unsigned> framingNews{0};
-    auto tell = [&] {
-        framingNews.fetch_add(1, std::memory_order_release);
-        framingNews.notify_all();
+    auto decodeRows = [&](const size_t* bounds, size_t n, size_t first, bool last, Decoded& out) {
+        try {
+            RowParts parts;
+            Image::Row row;
+            for (size_t i = 0; i < n && out.rc == 0; ++i) {
+                const BYTE* base = start + bounds[i];
+                RowBytes bytes{base, long(bounds[i + 1] - bounds[i])};
+                size_t end = 0;
+                row = Image::Row();
+                row.frame(bytes, &end);
+                row.measure(base);
+                int rc = DATAN_NOT_PLAIN;
+                if (!last || long(first + i) + 1 < rowCount) {
+                    parts.takeAttrs(base, row);
+                    auto text = [&](int side) {
+                        return row.present[side] ? reinterpret_cast<const char*>(base + row.textAt[side]) : nullptr;
+                    };
+                    rc = list.AddGivenText(out.batch, row.status & ~PAIR_ST_BOOKMARKED, row.kind, -1,
+                                           reinterpret_cast<const char*>(base + row.noteAt), row.noteLength, text(0),
+                                           row.present[0] ? row.textLength[0] : 0, parts.attrs[0].data(),
+                                           parts.phrases[0], text(1), row.present[1] ? row.textLength[1] : 0,
+                                           parts.attrs[1].data(), parts.phrases[1],
+                                           (row.status & PAIR_ST_BOOKMARKED) ? 1 : 0, 0);
+                    if (rc >= 0 && row.infoLength > 0) {
+                        out.infos.emplace_back(out.batch.GetCount(), row.infoLength);
+                        out.info.append(reinterpret_cast<const char*>(base + row.infoAt), size_t(row.infoLength));
+                    }
+                }
+                if (rc == DATAN_NOT_PLAIN)
+                    out.waiting.emplace_back(first + i, row);
+                else if (rc < 0)
+                    out.rc = rc;
+            }
+        } catch (const std::bad_alloc&) {
+            out.rc = DATAN_ERR_MEMORY;
+        }
     };
 
     // Anything but a shortage of memory thrown on a thread is thrown again
@@ -833,148 +960,177 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
         if (!failure)
             failure = std::current_exception();
     };
-    auto decode = [&](size_t k, size_t rows) {
-        Decoded& out = decoded[k];
-        CdataNSentList::Batch& batch = batches[k];
+
+    // The next row's record lies where this row's lengths say: each record
+    // would wait for memory in turn, unless the bytes ahead are asked for
+    // while the rows before them are judged.
+    auto frameAt = [&](WalkBytes& bytes, size_t at, size_t& asked, Image::Row* row, size_t* end) {
+        asked = std::max(asked, at);
+        for (const size_t until = std::min(bytes.checked(), at + kFramingAhead); asked < until; asked += 64)
+            __builtin_prefetch(start + asked);
+        bytes.at = at;
+        *row = Image::Row();
+        return row->frame(bytes, end);
+    };
+    // As many stretches to walk as ranges of rows, by the bytes a row holds
+    // on the average.
+    const size_t per = size_t(rowsPerRange);
+    const size_t parts =
+        std::max<size_t>(1, std::min<size_t>((size_t(rowCount) + per - 1) / per, total / PAIR_RECORD));
+    auto partStart = [&](size_t t) { return t >= parts ? total : size_t(uint64_t(total) * t / parts); };
+    std::vector<Walk> walks(parts);
+    datan::RunParallel(int(parts), threads, [&](int job) {
+        const size_t t = size_t(job);
+        Walk& walk = walks[t];
         try {
-            RowParts parts;
+            const size_t first = partStart(t), last = partStart(t + 1);
+            WalkBytes bytes(rest, start, held, first);
+            size_t asked = first, end = 0;
             Image::Row row;
-            for (size_t i = k * per; i < std::min(rows, (k + 1) * per); ++i) {
-                const BYTE* base = start + starts[i];
-                RowBytes bytes{base, long(starts[i + 1] - starts[i])};
-                size_t end = 0;
-                row = Image::Row();
-                row.frame(bytes, &end);
-                row.measure(base);
-                int rc = DATAN_NOT_PLAIN;
-                if (long(i) + 1 < rowCount) {
-                    parts.takeAttrs(base, row);
-                    auto text = [&](int side) {
-                        return row.present[side] ? reinterpret_cast<const char*>(base + row.textAt[side]) : nullptr;
-                    };
-                    rc = list.AddGivenText(batch, row.status & ~PAIR_ST_BOOKMARKED, row.kind, -1,
-                                           reinterpret_cast<const char*>(base + row.noteAt), row.noteLength,
-                                           text(0), row.present[0] ? row.textLength[0] : 0, parts.attrs[0].data(),
-                                           parts.phrases[0], text(1), row.present[1] ? row.textLength[1] : 0,
-                                           parts.attrs[1].data(), parts.phrases[1],
-                                           (row.status & PAIR_ST_BOOKMARKED) ? 1 : 0, 0);
-                    if (rc >= 0 && row.infoLength > 0)
-                        out.infos.push_back({batch.GetCount(), starts[i] + row.infoAt, row.infoLength});
+            // The first stretch starts at the first row; any other at the
+            // first place from which a few rows pass the judgement. Rows that
+            // seem to start there but reach far are not waited for.
+            bytes.limit = std::min(total, last + kTrustBytes);
+            size_t at = first;
+            for (; t > 0 && at < std::min(last, first + kSeekBytes); ++at) {
+                size_t p = at;
+                int rows = 0;
+                while (rows < kRowsToTrust && frameAt(bytes, p, asked, &row, &end) == 0) {
+                    p += end;
+                    ++rows;
                 }
-                if (rc == DATAN_NOT_PLAIN) {
-                    out.waiting.emplace_back(i, row);
-                } else if (rc < 0) {
-                    out.rc = rc;
-                    return;
-                }
+                if (rows == kRowsToTrust)
+                    break;
             }
+            if (t > 0 && at >= std::min(last, first + kSeekBytes))
+                return;
+            bytes.limit = SIZE_MAX;
+            walk.found = true;
+            walk.starts.push_back(at);
+            while (at < last) {
+                if ((walk.rc = frameAt(bytes, at, asked, &row, &end)))
+                    break;
+                at += end;
+                walk.starts.push_back(at);
+                walk.numbered.push_back(!(row.status & DATAN_ST_UNNUMBERED));
+            }
+            decodeRows(walk.starts.data(), walk.rows(), 0, false, walk.decoded);
         } catch (const std::bad_alloc&) {
-            out.rc = DATAN_ERR_MEMORY;
+            walk.found = false;
         } catch (...) {
-            out.rc = DATAN_ERR_MEMORY;
+            walk.found = false;
             keepFailure();
         }
-    };
-    // Reading first, so that the framing seldom waits; then the ranges as
-    // they are framed, until the framing has ended.
-    auto work = [&] {
-        while (rest.readOne()) {
-        }
-        for (;;) {
-            const unsigned news = framingNews.load(std::memory_order_acquire);
-            const bool ended = framingEnded.load(std::memory_order_acquire);
-            const size_t ranges = framedRanges.load(std::memory_order_acquire);
-            const size_t rows = framedRows.load(std::memory_order_acquire);
-            size_t k = nextRange.load(std::memory_order_relaxed);
-            if (k < ranges) {
-                if (nextRange.compare_exchange_weak(k, k + 1, std::memory_order_relaxed))
-                    decode(k, rows);
-            } else if (ended) {
-                return;
-            } else {
-                // Asleep, not spinning: the framing thread needs a core.
-                framingNews.wait(news, std::memory_order_acquire);
-            }
-        }
-    };
-    std::vector<std::thread> pool;
-    // A thread that cannot start leaves its work to the others: the framing
-    // thread reads and decodes what nobody took.
-    try {
-        pool.reserve(size_t(threads - 1));
-        while (pool.size() < pool.capacity())
-            pool.emplace_back(work);
-    } catch (const std::exception&) {
-    }
+    });
+    if (failure)
+        std::rethrow_exception(failure);
 
+    // The file's walk: row r starts at starts[r] and ends at starts[r + 1].
+    const size_t bound = size_t(std::min(rowCount, long(total / PAIR_RECORD)));
+    std::vector<size_t> starts(bound + 2, 0);
+    std::vector<Segment> segments;
     CmsgApi* m = msg();
     int rc = 0;
     long r = 0;
-    // The threads end only once the framing has: nothing may leave it early.
-    try {
-        for (; r < rowCount; ++r) {
-            ArrivingBytes bytes{rest, start, held, starts[size_t(r)]};
+    auto took = [&](size_t end, bool numbered) {
+        starts[size_t(r) + 1] = end;
+        ++r;
+        ++image->rowsRead;
+        image->sentences += numbered;
+        if (image->rowsRead % 10 == 0 && m)
+            m->Display(256, DATAN_MSG_PAIR_READING, image->rowsRead, int(rowCount) - image->rowsRead);
+    };
+    // Rows to be decoded afterwards go in segments of a few, so that the
+    // threads share them.
+    const size_t piece = std::max<size_t>(1, per / size_t(threads));
+    auto own = [&](size_t first, size_t rows) {
+        while (rows > 0) {
+            if (segments.empty() || segments.back().walk || segments.back().rows == piece
+                || segments.back().first + segments.back().rows != first)
+                segments.emplace_back().first = first;
+            Segment& s = segments.back();
+            const size_t n = std::min(rows, piece - s.rows);
+            s.rows += n;
+            first += n;
+            rows -= n;
+        }
+    };
+    {
+        WalkBytes bytes(rest, start, held, 0);
+        size_t at = 0, asked = 0;
+        size_t next = 0;  // the first walk whose place may still lie ahead
+        while (r < rowCount && rc == 0) {
+            while (next < walks.size() && (!walks[next].found || walks[next].starts[0] < at))
+                ++next;
+            if (next < walks.size() && walks[next].starts[0] == at) {
+                // From here the file's rows are that walk's.
+                Walk& walk = walks[next++];
+                const size_t first = size_t(r);
+                size_t k = 0;
+                for (; k < walk.rows() && r < rowCount; ++k)
+                    took(walk.starts[k + 1], walk.numbered[k]);
+                if (r < rowCount && k == walk.rows() && walk.rc)
+                    rc = walk.rc;
+                // A walk that holds the file's last row decoded it as any other.
+                if (k == walk.rows() && r < rowCount) {
+                    Segment& s = segments.emplace_back();
+                    s.first = first;
+                    s.rows = k;
+                    s.walk = &walk;
+                } else {
+                    own(first, k);
+                }
+                at = starts[size_t(r)];
+                continue;
+            }
             Image::Row row;
             size_t end = 0;
-            if ((rc = row.frame(bytes, &end)))
+            if ((rc = frameAt(bytes, at, asked, &row, &end)))
                 break;
-            starts[size_t(r) + 1] = starts[size_t(r)] + end;
-            ++image->rowsRead;
-            image->sentences += !(row.status & DATAN_ST_UNNUMBERED);
-            if (image->rowsRead % 10 == 0 && m)
-                m->Display(256, DATAN_MSG_PAIR_READING, image->rowsRead, int(rowCount) - image->rowsRead);
-            if (size_t(r + 1) % per == 0) {
-                framedRows.store(size_t(r + 1), std::memory_order_release);
-                framedRanges.store(size_t(r + 1) / per, std::memory_order_release);
-                tell();
-            }
+            at += end;
+            took(at, !(row.status & DATAN_ST_UNNUMBERED));
+            own(size_t(r) - 1, 1);
         }
-    } catch (const std::bad_alloc&) {
-        rc = DATAN_ERR_MEMORY;
-    } catch (...) {
-        rc = DATAN_ERR_MEMORY;
-        keepFailure();
     }
-    if (rc == 0) {
-        framedRows.store(size_t(r), std::memory_order_release);
-        framedRanges.store((size_t(r) + per - 1) / per, std::memory_order_release);
-    } else {
-        // Nothing more to decode: the file is refused.
-        framedRanges.store(0, std::memory_order_release);
-    }
-    framingEnded.store(true, std::memory_order_release);
-    tell();
-    work();
-    for (std::thread& t : pool)
-        t.join();
-    rest.reach(want);
     in.tookRest(rest.have());
-    if (failure)
-        std::rethrow_exception(failure);
     if (rc)
         return rc;
-    const int ranges = int(framedRanges.load());
-    for (int k = 0; k < ranges; ++k)
-        if (decoded[size_t(k)].rc < 0)
-            return decoded[size_t(k)].rc;
-    size_t infoBytes = 0;
-    for (int k = 0; k < ranges; ++k)
-        for (const Image::Info& info : decoded[size_t(k)].infos)
-            infoBytes += size_t(info.length);
-    image->info.reserve(infoBytes);
-    int before = 0;  // the list's rows of the ranges before
-    for (int k = 0; k < ranges; ++k) {
-        for (const auto& [i, row] : decoded[size_t(k)].waiting)
-            image->waiting.push_back({int(i), row, std::string(reinterpret_cast<const char*>(start + starts[i]),
-                                                               starts[i + 1] - starts[i])});
-        for (const auto& [row, at, length] : decoded[size_t(k)].infos) {
-            image->infos.push_back({before + row, image->info.size(), length});
-            image->info.append(reinterpret_cast<const char*>(start + at), size_t(length));
+
+    datan::RunParallel(int(segments.size()), threads, [&](int k) {
+        Segment& s = segments[size_t(k)];
+        if (s.walk)
+            return;
+        try {
+            decodeRows(starts.data() + s.first, s.rows, s.first, true, s.own);
+        } catch (...) {
+            s.own.rc = DATAN_ERR_MEMORY;
+            keepFailure();
         }
-        before += batches[size_t(k)].GetCount();
+    });
+    if (failure)
+        std::rethrow_exception(failure);
+    for (Segment& s : segments)
+        if (s.decoded().rc < 0)
+            return s.decoded().rc;
+    int before = 0;  // the list's rows of the segments before
+    std::vector<CdataNSentList::Batch> batches(segments.size());
+    for (size_t k = 0; k < segments.size(); ++k) {
+        Segment& s = segments[k];
+        Decoded& d = s.decoded();
+        // A walk counts its rows from its own first.
+        const size_t shift = s.walk ? s.first : 0;
+        for (const auto& [i, row] : d.waiting)
+            image->waiting.push_back({int(i + shift), row,
+                                      std::string(reinterpret_cast<const char*>(start + starts[i + shift]),
+                                                  starts[i + shift + 1] - starts[i + shift])});
+        for (const auto& [row, length] : d.infos)
+            image->infos.push_back({before + row, image->info.size(), length});
+        image->info.push_back(std::move(d.info));
+        before += d.batch.GetCount();
+        batches[k] = std::move(d.batch);
     }
     in.advance(starts[size_t(r)]);
-    rc = list.AppendBatches(batches.data(), ranges, threads);
+    rc = list.AppendBatches(batches.data(), int(batches.size()), threads);
     return rc < 0 ? rc : 0;
 }
 
@@ -1028,15 +1184,26 @@ int CdataNPairFile::applyImage(Image& image)
     CdataNSentList* list = model->GetList();
     if (rc >= 0 && list) {
         list->Swap(image.list);
-        if (CdataNWio* wio = model->GetWorkFile())
-            for (const Image::Info& info : image.infos) {
-                const int offset = wio->Write(-1, info.length, image.info.data() + info.at);
-                if (offset < 0) {
-                    rc = offset;
+        if (CdataNWio* wio = model->GetWorkFile()) {
+            const size_t n = image.infos.size();
+            std::vector<int> lengths(n), offsets(n);
+            for (size_t k = 0; k < n; ++k)
+                lengths[k] = image.infos[k].length;
+            int failed = 0;
+            for (size_t k = 0, e = 0; k < n && !failed; k = e) {
+                while (e < n && image.infos[e].block == image.infos[k].block)
+                    ++e;
+                failed = wio->Append(image.info[image.infos[k].block].data(), lengths.data() + k, int(e - k),
+                                     offsets.data() + k);
+            }
+            for (size_t k = 0; k < n; ++k) {
+                if (offsets[k] < 0) {
+                    rc = failed;
                     break;
                 }
-                list->SetInfoOffset(info.row, 0, offset);
+                list->SetInfoOffset(image.infos[k].row, 0, offsets[k]);
             }
+        }
     }
     RowParts parts;
     for (size_t w = 0; w < image.waiting.size() && rc >= 0; ++w)

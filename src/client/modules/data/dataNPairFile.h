@@ -83,9 +83,10 @@ public:
     // or interrupted save leaves the earlier file.
     short WritePairFile(const char* path, int quiet);
     // How ReadPairFile decodes the rows: in ranges of rowsPerRange rows on up
-    // to threads threads at once, or row by row for threads 1. By default
-    // (0, 0) a file of many rows is decoded on the machine's cores, in a few
-    // ranges a thread, and a small file row by row.
+    // to threads threads at once (its bytes searched for rows in as many
+    // stretches), or row by row for threads 1. By default (0, 0) a file of
+    // many rows is decoded on the machine's cores, in a few ranges a thread,
+    // and a small file row by row.
     void SetReadRanges(int threads, int rowsPerRange)
     {
         m_nReadThreads = threads;

@@ -1640,14 +1640,23 @@ int CdataNSentList::AppendBatches(Batch* batches, int count, int threads)
     for (int s = 0; s < STORE_COUNT; ++s)
         if (!(to[s] = m_pStores[s]->AppendRoom(int(rows), units[s])))
             return DATAN_ERR_MEMORY;
-    for (int k = 0, row = after; k < count; row += batches[k].GetCount(), ++k) {
-        if (const int rc = m_pHeader->InsertRows(row, batches[k].m_rows.data(), batches[k].GetCount()); rc < 0) {
-            while (m_pHeader->GetCount() > after)
-                m_pHeader->DeleteRow(after + 1);
-            return rc;
+    // The header's rows and each store's table of offsets are jobs of their
+    // own beside the batches' copies: each touches fresh memory of its own,
+    // whose page faults then fall on several threads.
+    constexpr int kTables = 1 + STORE_COUNT;
+    int headerRc = 0;
+    datan::RunParallel(kTables + count, threads, [&](int job) {
+        if (job == 0) {
+            for (int k = 0, row = after; k < count && headerRc >= 0; row += batches[k].GetCount(), ++k)
+                headerRc = m_pHeader->InsertRows(row, batches[k].m_rows.data(), batches[k].GetCount());
+            return;
         }
-    }
-    datan::RunParallel(count, threads, [&](int k) {
+        if (job < kTables) {
+            for (int k = 0; k < count; ++k)
+                m_pStores[job - 1]->TakeAppended(batches[k].m_lengths[job - 1].data(), batches[k].GetCount());
+            return;
+        }
+        const int k = job - kTables;
         const Batch& batch = batches[k];
         for (int s = 0; s < STORE_COUNT; ++s) {
             char* out = to[s] + size_t(at[size_t(k) * STORE_COUNT + size_t(s)]) * kStoreUnit[s];
@@ -1672,11 +1681,17 @@ int CdataNSentList::AppendBatches(Batch* batches, int count, int threads)
             }
         }
     });
-    for (int k = 0; k < count; ++k) {
-        for (int s = 0; s < STORE_COUNT; ++s)
-            m_pStores[s]->TakeAppended(batches[k].m_lengths[s].data(), batches[k].GetCount());
-        batches[k].Clear();
+    if (headerRc < 0) {
+        // The stores' new records go again with the header's.
+        while (m_pHeader->GetCount() > after)
+            m_pHeader->DeleteRow(after + 1);
+        for (int st = 0; st < STORE_COUNT; ++st)
+            while (m_pStores[st]->GetCount() > after)
+                m_pStores[st]->Delete(m_pStores[st]->GetCount());
+        return headerRc;
     }
+    for (int k = 0; k < count; ++k)
+        batches[k].Clear();
     m_pHeader->SetHint(m_pHeader->GetCount());
     return m_pHeader->GetCount();
 }

@@ -154,6 +154,58 @@ int CdataNWio::Write(int offset, int length, const void* data)
     return at;
 }
 
+int CdataNWio::Append(const char* data, const int* lengths, int count, int* offsets)
+{
+    // The records go to the file in a few large writes, laid out as Write
+    // lays them, through a buffer that stays in the cache; anything those
+    // writes cannot take is left to Write record by record, which then
+    // fails where it would have.
+    bool whole = m_pFile && count > 0;
+    int64_t end = m_nEnd;
+    for (int k = 0; k < count && whole; ++k) {
+        whole = lengths[k] > 0 && lengths[k] <= INT32_MAX - kHeader - kSlack
+                && end + lengths[k] + kHeader + kSlack <= INT32_MAX;
+        end += int64_t(lengths[k]) + kHeader + kSlack;
+    }
+    if (whole && m_nAt != m_nEnd && std::fseek(m_pFile, m_nEnd, SEEK_SET) != 0)
+        whole = false;
+    if (whole) {
+        m_nAt = -1;
+        constexpr size_t kBuffer = 65536;
+        std::vector<unsigned char> buffer;
+        const char* from = data;
+        for (int k = 0; k < count && whole; ++k) {
+            const size_t capacity = size_t(lengths[k]) + kHeader + kSlack;
+            if (buffer.size() + capacity > kBuffer && !buffer.empty()) {
+                whole = std::fwrite(buffer.data(), 1, buffer.size(), m_pFile) == buffer.size();
+                buffer.clear();
+            }
+            const size_t at = buffer.size();
+            buffer.resize(at + capacity);  // the slack stays zero
+            putInt(buffer.data() + at, int32_t(capacity));
+            putInt(buffer.data() + at + 4, lengths[k]);
+            std::memcpy(buffer.data() + at + kHeader, from, size_t(lengths[k]));
+            from += lengths[k];
+        }
+        if (whole && !buffer.empty())
+            whole = std::fwrite(buffer.data(), 1, buffer.size(), m_pFile) == buffer.size();
+        if (whole) {
+            m_records.reserve(m_records.size() + size_t(count));
+            for (int k = 0, at = m_nEnd; k < count; at += lengths[k] + kHeader + kSlack, ++k) {
+                offsets[k] = at;
+                m_records.push_back(at);
+            }
+            m_nEnd = int(end);
+            m_nAt = m_nEnd;
+            return 0;
+        }
+    }
+    for (int k = 0; k < count; data += lengths[k], ++k)
+        if ((offsets[k] = Write(-1, lengths[k], data)) < 0)
+            return offsets[k];
+    return 0;
+}
+
 int CdataNWio::Read(int offset, int* length, void* buffer, int bufferSize)
 {
     if (!m_pFile)

@@ -22,6 +22,10 @@ public:
     void Close();
     // Stores a record; returns its offset (a new one when it did not fit) or an error.
     int Write(int offset, int length, const void* data);
+    // Write(-1, lengths[k], record k) of count records whose bytes lie end to
+    // end in data, in their order: offsets[k] is what that Write gives, up to
+    // the first failure, whose code is returned (0 when every record was stored).
+    int Append(const char* data, const int* lengths, int count, int* offsets);
     // Reads the record at offset into buffer (room for bufferSize bytes); the
     // record's capacity or an error. A record longer than the room gives -1
     // with its length in *length and the buffer untouched.

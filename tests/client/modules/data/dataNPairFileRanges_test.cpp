@@ -98,6 +98,40 @@ protected:
         return reader.ReadPairFile(file.c_str());
     }
 
+    // The file read as threads and rowsPerRange direct gives the model, the
+    // messages and the saved file the row-by-row road gives.
+    void expectRowByRowModel(const std::string& file, int threads, int rowsPerRange)
+    {
+        CmsgApi::ClearRecorded();
+        const int want = read(file, 1, 0);
+        ASSERT_GT(want, 0);
+        const std::vector<DmsgRecord> messages = CmsgApi::Recorded();
+        std::unique_ptr<CdataNBase> rowByRow = std::move(model);
+        ASSERT_EQ(CdataNPairFile(owner.get()).WritePairFile(path("row-by-row.edh").c_str(), 1), 0);
+
+        CmsgApi::ClearRecorded();
+        EXPECT_EQ(read(file, threads, rowsPerRange), want);
+        ASSERT_EQ(CmsgApi::Recorded().size(), messages.size());
+        for (size_t k = 0; k < messages.size(); ++k) {
+            EXPECT_EQ(CmsgApi::Recorded()[k].number, messages[k].number) << k;
+            EXPECT_STREQ(CmsgApi::Recorded()[k].text.GetString(), messages[k].text.GetString()) << k;
+        }
+        expectSameRows(*rowByRow->GetList(), *model->GetList());
+        for (int r = 1; r <= model->GetRowCount(); ++r) {
+            std::vector<char> got(DATAN_PAIR_BLOCK_MAX), expected(DATAN_PAIR_BLOCK_MAX);
+            int gotLength = 0, expectedLength = 0;
+            model->GetTranslateInfo(r, 0, &gotLength, got.data(), int(got.size()), nullptr, nullptr);
+            rowByRow->GetTranslateInfo(r, 0, &expectedLength, expected.data(), int(expected.size()), nullptr,
+                                       nullptr);
+            ASSERT_EQ(std::string(got.data(), size_t(gotLength)), std::string(expected.data(), size_t(expectedLength)))
+                << r;
+            ASSERT_EQ(model->GetBookmarkMask(r, 0), rowByRow->GetBookmarkMask(r, 0)) << r;
+        }
+        EXPECT_EQ(model->IsModified(), rowByRow->IsModified());
+        ASSERT_EQ(CdataNPairFile(owner.get()).WritePairFile(path("ranges.edh").c_str(), 1), 0);
+        EXPECT_TRUE(rawBytes(path("ranges.edh")) == rawBytes(path("row-by-row.edh"))) << "the saved files differ";
+    }
+
     // Where row i of fill starts in its file: a row without a note, so its
     // record lies just before its source text.
     static size_t recordOf(const std::string& bytes, int i)
@@ -124,25 +158,39 @@ TEST_F(PairFileRangesTest, RangesGiveTheRowByRowModelForEverySizeAndRange)
         make(0);
         const std::string file = path("doc.edh");
         document(c.rows, "doc.edh");
+        expectRowByRowModel(file, c.threads, c.rowsPerRange);
+        if (HasFailure())
+            break;
+    }
+}
 
-        const int want = read(file, 1, 0);
-        ASSERT_GT(want, 0);
-        std::unique_ptr<CdataNBase> rowByRow = std::move(model);
-        ASSERT_EQ(CdataNPairFile(owner.get()).WritePairFile(path("row-by-row.edh").c_str(), 1), 0);
-
-        EXPECT_EQ(read(file, c.threads, c.rowsPerRange), want);
-        expectSameRows(*rowByRow->GetList(), *model->GetList());
-        for (int r = 1; r <= model->GetRowCount(); ++r) {
-            char got[64] = {}, expected[64] = {};
-            int gotLength = 0, expectedLength = 0;
-            model->GetTranslateInfo(r, 0, &gotLength, got, sizeof got, nullptr, nullptr);
-            rowByRow->GetTranslateInfo(r, 0, &expectedLength, expected, sizeof expected, nullptr, nullptr);
-            ASSERT_EQ(std::string(got, size_t(gotLength)), std::string(expected, size_t(expectedLength))) << r;
-            ASSERT_EQ(model->GetBookmarkMask(r, 0), rowByRow->GetBookmarkMask(r, 0)) << r;
+// Translation information of zero bytes reads as empty rows from anywhere
+// inside it (a record of 24 zero bytes judges well), so that the threads
+// that look for rows from a place inside the file find such rows: the
+// file's rows stay the row-by-row road's, with information that spans
+// many of the places looked from, or lies between them.
+TEST_F(PairFileRangesTest, RowsThatOnlySeemToStartInsideARowAreNotTaken)
+{
+    struct Case {
+        int rows, threads, rowsPerRange;
+    };
+    std::vector<Case> cases;
+    for (auto [threads, rowsPerRange] : {std::pair{2, 1}, {4, 3}, {8, 8}, {3, 40}})
+        cases.push_back({60, threads, rowsPerRange});
+    cases.push_back({4200, 0, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.threads << " threads, " << c.rowsPerRange
+                                        << " a range");
+        make(0);
+        fill(c.rows);
+        for (int row = 3; row <= model->GetRowCount(); row += 7) {
+            const std::string zeros(row == 10 ? 60000 : 500 + 97 * (row % 11), '\0');
+            ASSERT_EQ(model->SetTranslateInfo(row, 0, int(zeros.size()), zeros.data(), nullptr, nullptr, 0), 0);
         }
-        EXPECT_EQ(model->IsModified(), rowByRow->IsModified());
-        ASSERT_EQ(CdataNPairFile(owner.get()).WritePairFile(path("ranges.edh").c_str(), 1), 0);
-        EXPECT_TRUE(rawBytes(path("ranges.edh")) == rawBytes(path("row-by-row.edh"))) << "the saved files differ";
+        model->CommitCurrent();
+        const std::string file = path("zeros.edh");
+        ASSERT_EQ(CdataNPairFile(owner.get()).WritePairFile(file.c_str(), 1), 0);
+        expectRowByRowModel(file, c.threads, c.rowsPerRange);
         if (HasFailure())
             break;
     }

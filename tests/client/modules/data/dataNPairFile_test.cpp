@@ -204,6 +204,42 @@ TEST_F(PairFileTest, LargeDocumentRoundTripsEveryField)
     EXPECT_EQ(rawBytes(path("big2.edh")), rawBytes(first));
 }
 
+// A file image of many megabytes, whose translation information outgrows
+// the room first made for the texts: every row and every byte come back.
+TEST_F(PairFileTest, ImageOfManyMegabytesRoundTripsByteForByte)
+{
+    for (int i = 0; i < 6000; ++i) {
+        const std::string src = "Long sentence " + std::to_string(i) + std::string(400, char('a' + i % 26)) + ".";
+        const std::string trn = std::string(400, char('A' + i % 26)) + std::to_string(i);
+        ASSERT_GT(model->InsertSentence(model->GetRowCount(), src.c_str(), trn.c_str(), DATAN_ST_TRANSLATED, 0, 0,
+                                        "", 1, 0, 0),
+                  0);
+        const std::string info(1000 + i % 300, char('0' + i % 10));
+        ASSERT_EQ(model->SetTranslateInfo(i + 1, 0, int(info.size()), info.data(), nullptr, nullptr, 0), 0);
+    }
+    model->CommitCurrent();
+    const std::string first = path("huge.edh");
+    ASSERT_EQ(CdataNPairFile(owner.get()).WritePairFile(first.c_str(), 1), 0);
+    const std::string bytes = rawBytes(first);
+    EXPECT_GT(bytes.size(), size_t(12) << 20);
+
+    std::unique_ptr<CdataNBase> original = std::move(model);
+    make(0);
+    ASSERT_EQ(CdataNPairFile(owner.get()).ReadPairFile(first.c_str()), 6000);
+    for (int r : {1, 2999, 6000}) {
+        SCOPED_TRACE(r);
+        EXPECT_STREQ(model->GetText(r, 0, 0), original->GetText(r, 0, 0));
+        EXPECT_STREQ(model->GetText(r, 1, 0), original->GetText(r, 1, 0));
+        std::vector<char> got(2000), want(2000);
+        int gotLength = 0, wantLength = 0;
+        model->GetTranslateInfo(r, 0, &gotLength, got.data(), int(got.size()), nullptr, nullptr);
+        original->GetTranslateInfo(r, 0, &wantLength, want.data(), int(want.size()), nullptr, nullptr);
+        EXPECT_EQ(std::string(got.data(), size_t(gotLength)), std::string(want.data(), size_t(wantLength)));
+    }
+    ASSERT_EQ(CdataNPairFile(owner.get()).WritePairFile(path("huge2.edh").c_str(), 1), 0);
+    EXPECT_TRUE(rawBytes(path("huge2.edh")) == bytes) << "the saved files differ";
+}
+
 // A good document is in the model; a damaged file must leave it as it was.
 TEST_F(PairFileTest, DamagedFilesAreRefusedWithTheirCodeAndLeaveTheModel)
 {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <string>
 #include <vector>
@@ -163,4 +164,72 @@ TEST_F(WioTest, OpenWithoutPathStartsAnEmptyFileOfTheSameName)
     int length = 0;
     char buffer[8];
     EXPECT_EQ(wio.Read(0, &length, buffer, sizeof buffer), -2003);
+}
+
+namespace {
+
+std::string fileBytes(const CdataNWio& wio)
+{
+    QFile file(QString::fromStdString(std::string(wio.GetFileName())));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("(unreadable)");
+}
+
+}  // namespace
+
+// Many records at once give the offsets and the file that writing them one
+// by one gives, whatever moved the stream before, and the appends after
+// them go on behind them; a record Write refuses ends the run there with
+// Write's code.
+TEST_F(WioTest, AppendOfManyRecordsIsWriteOfEachInTurn)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> records;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"three records", {"one", std::string(100, 'x'), "three"}, 0},
+        {"one record", {"alone"}, 0},
+        {"an empty record in the middle", {"first", "", "third"}, -1},
+    };
+    for (const char* before : {"nothing", "a read", "a rewrite"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " after " << before);
+            CdataNWio one, many;
+            ASSERT_EQ(one.Init(&model, (folder + "one-").c_str(), 1), 0);
+            ASSERT_EQ(many.Init(&model, (folder + "many-").c_str(), 2), 0);
+            char buffer[128];
+            int length = 0;
+            for (CdataNWio* w : {&one, &many}) {
+                ASSERT_EQ(w->Write(-1, 6, "before"), 0);
+                if (std::string(before) == "a read")
+                    ASSERT_GT(w->Read(0, &length, buffer, sizeof buffer), 0);
+                if (std::string(before) == "a rewrite")
+                    ASSERT_EQ(w->Write(0, 3, "BEF"), 0);
+            }
+            std::string data;
+            std::vector<int> lengths;
+            std::vector<int> expected;
+            int code = 0;
+            for (const std::string& r : c.records) {
+                data += r;
+                lengths.push_back(int(r.size()));
+                expected.push_back(one.Write(-1, int(r.size()), r.data()));
+                if (expected.back() < 0) {
+                    code = expected.back();
+                    break;
+                }
+            }
+            std::vector<int> offsets(lengths.size() + 1, 12345);
+            EXPECT_EQ(many.Append(data.data(), lengths.data(), int(c.records.size()), offsets.data()), c.code);
+            EXPECT_EQ(code, c.code);
+            offsets.resize(expected.size());
+            EXPECT_EQ(offsets, expected);
+            EXPECT_EQ(many.GetEndOffset(), one.GetEndOffset());
+            EXPECT_EQ(many.Write(-1, 5, "after"), one.Write(-1, 5, "after"));
+            for (CdataNWio* w : {&one, &many})
+                ASSERT_GT(w->Read(0, &length, buffer, sizeof buffer), 0);  // the stream reaches the file
+            EXPECT_TRUE(fileBytes(many) == fileBytes(one)) << "the work files differ";
+        }
+    }
 }
