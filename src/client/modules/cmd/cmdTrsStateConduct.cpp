@@ -13,6 +13,7 @@
 #include "platform/frame.h"
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -164,9 +165,11 @@ int partEnd(const char* text, int start, int last)
 
 // Answers from the translation memory; 1 when its hit was posted as completion,
 // 0 no hit, -1 the stop came during the search. `asked` is the memory when it
-// was searched; `ahead` whether the answer kept for this turn may serve.
+// was searched; `ahead` whether the answer kept for this turn may serve. A hit
+// places the caret (placeCaret) before it writes the sentence.
 int answerFromMemory(CcmdTrs* cmd, DcmdTrsRunInfo* ri, DcmdTrsBuffers& buf, const char* source, int m, int mode,
-                     CveltoEdit* edit, int searchBits, bool ahead, CcmdTrsMemory** asked)
+                     CveltoEdit* edit, int searchBits, bool ahead, CcmdTrsMemory** asked,
+                     const std::function<void()>& placeCaret)
 {
     CcmdHost* host = CcmdHost::Get();
     if (searchBits == 0)
@@ -193,6 +196,7 @@ int answerFromMemory(CcmdTrs* cmd, DcmdTrsRunInfo* ri, DcmdTrsBuffers& buf, cons
                    : trm->TMSrch2(cmd->GetEngineAccess(), source, buf.translation, kTextBytes, searchBits,
                                   buf.sourcePhrases, buf.translationPhrases)) != 0)
         return 0;
+    placeCaret();
     buf.translation[kTextBytes - 1] = '\0';
     if (ri->nFlags & TRSRUN_FLAG_STOP)
         return 1;
@@ -292,27 +296,43 @@ int CcmdTrsState::doTranslateOne(CcmdTrs* cmd)
     edit->FlushDirtySentence(1);
     if (CeditNDispPair* display = edit->GetDisplay())
         display->SetTranslatingMark(m);
-    edit->SetCaretPos(m, 0, 0, 0, mode, 0);
-    edit->EnsureCaretVisible();
+    // The caret goes to the sentence and the pane scrolls to it once a turn,
+    // ahead of whatever else of the turn shows or writes the sentence. Nothing
+    // before that reads the caret or the scroll position (the tag marks do
+    // not repaint), so a sentence that goes to the engine gets its caret while
+    // its request is on its way; every other turn gets it where it leaves.
+    bool caretPlaced = false;
+    const std::function<void()> placeCaret = [&] {
+        if (std::exchange(caretPlaced, true))
+            return;
+        edit->SetCaretPos(m, 0, 0, 0, mode, 0);
+        edit->EnsureCaretVisible();
+    };
 
     ri->nMode = sentenceMode(ri, model, m, mode);
     const int hint = cmd->GetTranKind() == 1 ? ri->nMode << 4 : ri->nMode;
     const int flags = model->GetFlags(m, mode);
     const WORD status = WORD(flags > 0 ? flags & 0xFF : 0);
     if (status & 0x12) {
+        placeCaret();
         ++ri->nLockedSkips;
         return skipWithNotice(cmd, ri, TRS_MSG_LOCKED);
     }
-    if (status & 0x08)
+    if (status & 0x08) {
+        placeCaret();
         return skipWithNotice(cmd, ri, TRS_MSG_UNNUMBERED);
+    }
     ri->nNotice = 0;
 
     const bool forcedNormal = ri->nKind == 2 && ri->nMode == 0;
-    if (!forcedNormal && model->MarkTags(m, mode) < 0)
+    if (!forcedNormal && model->MarkTags(m, mode) < 0) {
+        placeCaret();
         return nextSentence(cmd);
+    }
     const int lengthType = mode == 1 ? 1 : 3;
     int len = model->GetLength(m, 0, lengthType, 0);
     if (len > kMaxLength) {
+        placeCaret();
         if (model->SplitAt(m, kMaxLength, mode) < 0) {
             clearStatusLine(cmd);
             return nextSentence(cmd);
@@ -325,6 +345,7 @@ int CcmdTrsState::doTranslateOne(CcmdTrs* cmd)
     model->GetPlainText(m, 0, buf.source, kTextFill + 1, mode);
     const char* text = pastBlanks(buf.source);
     if (len <= 0 || !*text) {
+        placeCaret();
         model->SetText(m, 1, "", mode, 1);
         model->SetFlags(m, 0, mode, 1);
         return nextSentence(cmd);
@@ -336,13 +357,17 @@ int CcmdTrsState::doTranslateOne(CcmdTrs* cmd)
     CcmdTrsMemory* asked = nullptr;
     if (asksMemory(ri, model, m, mode, ri->nMode, doc)) {
         buf.sourcePhrases[0] = 0;
-        const int answered = answerFromMemory(cmd, ri, buf, text, m, mode, edit, searchBits, ahead, &asked);
+        const int answered =
+            answerFromMemory(cmd, ri, buf, text, m, mode, edit, searchBits, ahead, &asked, placeCaret);
         if (answered)
             return 1;
         ri->nFlags &= BYTE(~TRSRUN_FLAG_TM_PENDING);
-        if (tmOnly)
+        if (tmOnly) {
+            placeCaret();
             return emptyTranslation(cmd, model, m, mode, edit);
+        }
     } else if (tmOnly && !ri->bShift) {
+        placeCaret();
         return emptyTranslation(cmd, model, m, mode, edit);
     }
 
@@ -351,6 +376,7 @@ int CcmdTrsState::doTranslateOne(CcmdTrs* cmd)
     std::vector<char> visible(std::strlen(whole ? whole : "") + 2);
     const int visibleLength = model->GetVisibleText(m, visible.data(), mode);
     if (visibleLength <= 0) {
+        placeCaret();
         model->SetText(m, 1, "", mode, 1);
         return nextSentence(cmd);
     }
@@ -364,23 +390,32 @@ int CcmdTrsState::doTranslateOne(CcmdTrs* cmd)
     const int phraseCount = phrases ? phrases[0] : 0;
     if (phraseCount < 0 || phraseCount > kMaxPhrases ||
         (phrases && model->GetPhraseTable(m, 0, mode, buf.sourcePhrases) < 0)) {
+        placeCaret();
         if (CmsgApi* msg = CcmdBase::GetMsgApi())
             msg->Display(frameHwnd(cmd), MSGSTYLE_BOX_WARN, TRS_MSG_PHRASES, ri->nLast - ri->nFirst);
         return nextSentence(cmd);
     }
-    model->SetFlags(m, status, mode, 1);
-    if (isRunStopped(ri))
+    // The status is written after the caret, as it may repaint the pane.
+    auto markSent = [&] {
+        placeCaret();
+        model->SetFlags(m, status, mode, 1);
+    };
+    if (isRunStopped(ri)) {
+        markSent();
         return 0;
+    }
 
     const UINT completion = CcmdHost::Get()->IsMultiServer() ? UINT(TRS_CMD_DONE_MULTI) : target->m_nCompletionCmdId;
     CengineAccessParam request;
     request.SetTranslateOriginalText(hint, buf.source);
     request.SetTranslatePhraseOrg(buf.sourcePhrases, (1 + 3 * phraseCount) * 2);
     request.SetTranslateCmdID(completion);
-    // While the request travels to the server the held trace lines are
-    // written and the next sentence's memory answer is looked up: work that
-    // would otherwise wait for this sentence's completion.
+    // While the request travels to the server the caret and the status go to
+    // the sentence, the held trace lines are written and the next sentence's
+    // memory answer is looked up: work that would otherwise wait for this
+    // sentence's completion. A request that was not sent runs it all after.
     request.SetWhileSent([&] {
+        markSent();
         CtraceApi::WriteHeldLines();
         if (asked)
             lookUpAhead(cmd, ri, buf, model, mode, asked, searchBits);

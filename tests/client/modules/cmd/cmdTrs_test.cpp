@@ -9,6 +9,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -308,6 +309,66 @@ TEST_F(MemoryRunTest, AnswerLookedUpAheadDoesNotOutliveItsRun)
     completeAll();
     EXPECT_EQ(memory.searched.size(), 3u);
     EXPECT_EQ(text(2, 1), J("メモリ訳"));
+}
+
+// Whenever a request is out, the caret is on its sentence and the pane shows
+// the lines it would show had the caret gone to each sentence of the run in
+// turn before anything else of that turn: a second pane on the same model
+// takes those steps for every sentence the run has reached, skipped, empty and
+// answered by the memory ones among them.
+TEST_F(MemoryRunTest, CaretAndLinesFollowEverySentenceWhileItsRequestIsOut)
+{
+    CountedMemory memory;
+    host.memory = &memory;
+    sentences(30);
+    model->SetFlags(6, 0x0002, 1, 0);   // locked
+    model->SetFlags(7, 0x0010, 1, 0);   // locked by the user
+    model->SetText(11, 0, "  ", 1, 0);  // nothing to translate
+    for (const char* known : {"Sentence 15 is here.", "Sentence 16 is here.", "Sentence 24 is here."})
+        memory.write(known);
+    ASSERT_NO_FATAL_FAILURE(makeFresh());
+    // A turn that needs no engine posts its completion: a skipped sentence
+    // (now one behind) and a memory answer have the caret too by then.
+    std::vector<int> posted;
+    sink.route = [&](UINT id) {
+        const DcmdTrsRunInfo& ri = frame.runInfo;
+        if (ri.nKind != 0 && !(ri.nFlags & TRSRUN_FLAG_FINISHED)) {
+            const bool skipped = dynamic_cast<CcmdTrsStateSkip*>(CcmdTrsState::SlotOf(id)) != nullptr;
+            const int m = skipped ? ri.nCurrent - 1 : ri.nCurrent;
+            posted.push_back(m);
+            EXPECT_EQ(pane->GetCaretSentence(), m) << "posted after sentence " << m;
+        }
+        real.Execute(id, nullptr);
+    };
+    run(TRS_CMD_RUN_ALL);
+    int followed = 0, top = 0;
+    std::vector<int> requested;
+    for (int i = 0; i < 500 && frame.runInfo.nKind != 0; ++i) {
+        if (!frame.timers.empty()) {
+            const int m = frame.runInfo.nCurrent;
+            SCOPED_TRACE(m);
+            while (followed < m) {
+                fresh->Redraw(1, 1, -1, 6);  // its lines as the model stands now
+                fresh->SetCaretPos(++followed, 0, 0, 0, 1, 0);
+                fresh->EnsureCaretVisible();
+            }
+            requested.push_back(m);
+            const DeditNLine shown = display->GetLines()[1], expected = fresh->GetDisplay()->GetLines()[1];
+            EXPECT_EQ(pane->GetCaretSentence(), m);
+            EXPECT_EQ(shown.nSentence, expected.nSentence);
+            EXPECT_EQ(shown.nLine, expected.nLine);
+            top = std::max(top, shown.nSentence);
+            real.Execute(frame.m_nCompletionCmdId, nullptr);
+        }
+        pumpFor(1);
+    }
+    ASSERT_EQ(frame.runInfo.nKind, 0);
+    EXPECT_EQ(requested.size(), 30u - 6u);
+    EXPECT_EQ(posted, (std::vector<int>{6, 7, 11, 15, 16, 24, 30}));
+    sink.route = [this](UINT id) { real.Execute(id, nullptr); };
+    EXPECT_GT(top, 20);  // the lines moved on with the run
+    EXPECT_EQ(text(15, 1), J("メモリ訳"));
+    EXPECT_EQ(text(30, 1), J("訳:") + text(30, 0));
 }
 
 TEST_F(MemoryRunTest, PairRegisteredThroughTheWrapperMeanwhileIsFoundAtTheSentencesTurn)
