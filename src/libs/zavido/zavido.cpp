@@ -17,6 +17,7 @@ void put16(char* p, int v)
     p[0] = char(v & 0xff);
     p[1] = char((v >> 8) & 0xff);
 }
+size_t get16(const unsigned char* p) { return size_t(p[0] | (p[1] << 8)); }
 }  // namespace
 
 extern "C" {
@@ -36,41 +37,50 @@ int td_get_data_ej(const char* info, int infoBytes, char* buf, int size)
         return TD_ERR_NOT_INIT;
     if (!info || infoBytes <= 0 || !buf || size <= 0)
         return TD_ERR_FORMAT;
-    ejeg::InfoBuilder b;
-    if (!b.parse(info, size_t(infoBytes)))
+    // Read in place, as the information's reader would take it apart: a run
+    // decodes every sentence's information, and building its elements one by
+    // one cost more than the table they end in.
+    const auto* p = reinterpret_cast<const unsigned char*>(info);
+    const size_t bytes = size_t(infoBytes);
+    if (bytes < 12 || std::memcmp(info, "QEJ1", 4) != 0)
+        return TD_ERR_FORMAT;
+    const size_t nEl = get16(p + 4), nInfoRanges = get16(p + 6), srcBytes = get16(p + 8), trnBytes = get16(p + 10);
+    const size_t inEl = 12, inR = inEl + nEl * 16, inS = inR + nInfoRanges * 4, inT = inS + srcBytes;
+    if (inT + trnBytes > bytes || srcBytes == 0 || trnBytes == 0 || p[inT - 1] != 0 || p[inT + trnBytes - 1] != 0)
         return TD_ERR_FORMAT;
     size_t nRanges = 0;
-    for (const auto& e : b.elements)
-        nRanges += e.src.size() + e.trs.size();
-    const size_t elOff = TD_HEADER_BYTES, rOff = elOff + b.elements.size() * TD_ELEMENT_BYTES,
-                 sOff = rOff + nRanges * 4, tOff = sOff + b.source.size() + 1,
-                 total = tOff + b.translation.size() + 1;
+    for (size_t i = 0; i < nEl; ++i) {
+        const unsigned char* e = p + inEl + i * 16;
+        const size_t ranges = get16(e + 2) + get16(e + 4);
+        if (get16(e) + ranges > nInfoRanges)
+            return TD_ERR_FORMAT;
+        nRanges += ranges;
+    }
+    const size_t elOff = TD_HEADER_BYTES, rOff = elOff + nEl * TD_ELEMENT_BYTES, sOff = rOff + nRanges * 4,
+                 tOff = sOff + srcBytes, total = tOff + trnBytes;
     if (total > size_t(size) || total > 0xffff)
         return TD_ERR_SPACE;
     std::memset(buf, 0, TD_HEADER_BYTES);
-    put16(buf + 0, int(b.elements.size()));
+    put16(buf + 0, int(nEl));
     put16(buf + 2, int(nRanges));
     put16(buf + 4, int(elOff));
     put16(buf + 6, int(rOff));
-    put16(buf + 8, int(b.source.size()));
+    put16(buf + 8, int(srcBytes - 1));
     put16(buf + 10, int(sOff));
     put16(buf + 12, int(tOff));
     size_t r = 0;
-    for (size_t i = 0; i < b.elements.size(); ++i) {
-        const auto& e = b.elements[i];
-        char* p = buf + elOff + i * TD_ELEMENT_BYTES;
-        const int v[7] = {int(r), int(e.src.size()), int(e.trs.size()), e.pos, e.children, e.attr, e.parent};
-        for (int k = 0; k < 7; ++k)
-            put16(p + 2 * k, v[k]);
-        for (const auto* side : {&e.src, &e.trs})
-            for (const auto& range : *side) {
-                put16(buf + rOff + r * 4, range.start);
-                put16(buf + rOff + r * 4 + 2, range.length);
-                ++r;
-            }
+    for (size_t i = 0; i < nEl; ++i) {
+        const unsigned char* e = p + inEl + i * 16;
+        const size_t first = get16(e), ranges = get16(e + 2) + get16(e + 4);
+        char* out = buf + elOff + i * TD_ELEMENT_BYTES;
+        put16(out, int(r));
+        // Counts, part of speech, children, attribute and parent as they are.
+        std::memcpy(out + 2, e + 2, 12);
+        std::memcpy(buf + rOff + r * 4, p + inR + first * 4, ranges * 4);
+        r += ranges;
     }
-    std::memcpy(buf + sOff, b.source.c_str(), b.source.size() + 1);
-    std::memcpy(buf + tOff, b.translation.c_str(), b.translation.size() + 1);
+    std::memcpy(buf + sOff, p + inS, srcBytes);
+    std::memcpy(buf + tOff, p + inT, trnBytes);
     return int(total);
 }
 

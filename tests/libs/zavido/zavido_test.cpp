@@ -92,6 +92,111 @@ TEST_F(DecoderTest, RefusesABlobShorterThanItsHeaderSays)
     EXPECT_GT(td_get_data_ej(info.data(), int(info.size()), buf, sizeof buf), 0);
 }
 
+// The table as the decoder wrote it when it took the information apart into its
+// elements first; the decoder now reads the information in place.
+int tableThroughElements(const std::string& info, char* buf, int size)
+{
+    ejeg::InfoBuilder b;
+    if (!b.parse(info.data(), info.size()))
+        return TD_ERR_FORMAT;
+    size_t nRanges = 0;
+    for (const auto& e : b.elements)
+        nRanges += e.src.size() + e.trs.size();
+    const size_t elOff = TD_HEADER_BYTES, rOff = elOff + b.elements.size() * TD_ELEMENT_BYTES,
+                 sOff = rOff + nRanges * 4, tOff = sOff + b.source.size() + 1, total = tOff + b.translation.size() + 1;
+    if (total > size_t(size) || total > 0xffff)
+        return TD_ERR_SPACE;
+    auto put = [&](size_t at, int v) {
+        buf[at] = char(v & 0xff);
+        buf[at + 1] = char((v >> 8) & 0xff);
+    };
+    std::memset(buf, 0, TD_HEADER_BYTES);
+    const int head[7] = {int(b.elements.size()), int(nRanges), int(elOff), int(rOff), int(b.source.size()), int(sOff),
+                         int(tOff)};
+    for (int k = 0; k < 7; ++k)
+        put(size_t(2 * k), head[k]);
+    size_t r = 0;
+    for (size_t i = 0; i < b.elements.size(); ++i) {
+        const auto& e = b.elements[i];
+        const int v[7] = {int(r), int(e.src.size()), int(e.trs.size()), e.pos, e.children, e.attr, e.parent};
+        for (int k = 0; k < 7; ++k)
+            put(elOff + i * TD_ELEMENT_BYTES + size_t(2 * k), v[k]);
+        for (const auto* side : {&e.src, &e.trs})
+            for (const auto& range : *side) {
+                put(rOff + r * 4, range.start);
+                put(rOff + r * 4 + 2, range.length);
+                ++r;
+            }
+    }
+    std::memcpy(buf + sOff, b.source.c_str(), b.source.size() + 1);
+    std::memcpy(buf + tOff, b.translation.c_str(), b.translation.size() + 1);
+    return int(total);
+}
+
+void set16(std::string& s, size_t at, int v)
+{
+    s[at] = char(v & 0xff);
+    s[at + 1] = char((v >> 8) & 0xff);
+}
+
+TEST_F(DecoderTest, TableIsTheOneTheElementsGaveForEveryKindOfInformation)
+{
+    ejeg::InfoBuilder many;
+    many.source = "One two three four five six seven eight nine ten.";
+    many.translation = platform::utf8ToCp932("一二三四五六七八九十。");
+    for (int i = 0; i < 40; ++i) {
+        ejeg::InfoElement e;
+        for (int k = 0; k < i % 3; ++k)
+            e.src.push_back({uint16_t(i + k), uint16_t(k + 1)});
+        for (int k = 0; k < (i + 1) % 4; ++k)
+            e.trs.push_back({uint16_t(2 * k), uint16_t(2)});
+        e.pos = int16_t(i % 7 - 1);
+        e.children = int16_t(i % 2);
+        e.attr = int16_t(i % 5 == 0 ? -32768 + i : i % 6);
+        e.parent = int16_t(i == 0 ? -1 : i / 2);
+        e.choice = uint16_t(i);
+        many.elements.push_back(e);
+    }
+    const std::string sample = sampleInfo();
+    // The second element's ranges named before the first's, as another writer may.
+    std::string reordered = sample;
+    set16(reordered, 12, 2);
+    set16(reordered, 12 + 16, 0);
+    std::string beyond = sample;  // a range index past the ranges
+    set16(beyond, 12 + 16, 3);
+    std::string unterminated = sample;
+    unterminated[unterminated.size() - 1] = 'x';
+    std::string noSource = sampleInfo();
+    set16(noSource, 8, 0);
+    ejeg::InfoBuilder wide = many;  // ranges for more than 0xffff bytes of table
+    wide.elements[0].src.assign(0x4000, ejeg::InfoRange{0, 1});
+    const std::string huge = wide.build();
+    struct Case {
+        const char* name;
+        std::string info;
+        int size;
+    };
+    const Case cases[] = {
+        {"Sample", sample, 26640},
+        {"ManyElements", many.build(), 26640},
+        {"RangesOutOfOrder", reordered, 26640},
+        {"RangeIndexBeyond", beyond, 26640},
+        {"TranslationUnterminated", unterminated, 26640},
+        {"NoSourceBytes", noSource, 26640},
+        {"BadMagic", "QEJ2" + sample.substr(4), 26640},
+        {"TooLargeForAnyTable", huge, 0x20000},
+        {"BufferOneShort", sample, tableThroughElements(sample, std::vector<char>(26640).data(), 26640) - 1},
+        {"BufferExact", sample, tableThroughElements(sample, std::vector<char>(26640).data(), 26640)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<char> now(size_t(c.size) + 1, '\x5a'), before(size_t(c.size) + 1, '\x5a');
+        const int used = td_get_data_ej(c.info.data(), int(c.info.size()), now.data(), c.size);
+        EXPECT_EQ(used, tableThroughElements(c.info, before.data(), c.size));
+        EXPECT_EQ(now, before);
+    }
+}
+
 TEST_F(DecoderTest, NamesPartsOfSpeech)
 {
     EXPECT_EQ(platform::cp932ToUtf8(td_get_posname_ej(1)), "名詞");

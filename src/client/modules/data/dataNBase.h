@@ -300,6 +300,9 @@ private:
     std::vector<DdataBookmarkCategory> m_categories;
 
     std::vector<char> m_scratch;
+    // The decoded correspondences of the last colouring, kept for the next one:
+    // a run colours every sentence it stores.
+    std::vector<WORD> m_colourTable;
     Marks m_markOrder;
     std::vector<std::pair<int, int>> m_hiddenRanges;
 };

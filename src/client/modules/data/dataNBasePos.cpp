@@ -607,7 +607,8 @@ int CdataNBase::ApplyTranslateColors(int key, int mode, const void* info, int le
         // The engine's correspondences, decoded by the EJ engine's decoder or,
         // in JE documents, from the packed code list; a failed decoding changes nothing.
         const bool ej = IsEJ();
-        std::vector<WORD> table(26640 / 2);
+        std::vector<WORD>& table = m_colourTable;
+        table.assign(26640 / 2, 0);
         if (ej) {
             if (td_get_data_ej(static_cast<const char*>(info), length, reinterpret_cast<char*>(table.data()), 26640) < 0)
                 return 0;
