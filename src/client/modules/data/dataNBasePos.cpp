@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <string>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -618,12 +619,25 @@ int CdataNBase::ApplyTranslateColors(int key, int mode, const void* info, int le
         int entries = table[0];
         int entryBase = table[2] / 2;
         int rangeBase = table[3] / 2;
+        // A side's visible positions as bytes: the offset of each shown byte,
+        // listed once, since colouring leaves what is shown as it is and a
+        // sentence has dozens of ranges to place.
+        std::vector<int> shown[2];
+        bool listed[2] = {false, false};
         auto colour = [&](int side, int start, int length, WORD cls) {
             int n = s->GetTextLength(side);
-            const char* text = s->GetText(side);
             WORD* attrs = s->GetAttrsForChange(side);
-            int from = datan::visibleToByte(text, attrs, n, start, 3, nullptr);
-            int to = datan::visibleToByte(text, attrs, n, start + length, 1, nullptr);
+            std::vector<int>& at = shown[side];
+            if (!std::exchange(listed[side], true))
+                for (int i = 0; i < n; ++i)
+                    if (datan::isShown(attrs[i]))
+                        at.push_back(i);
+            auto byteOf = [&](int pos) { return pos >= 0 && size_t(pos) < at.size() ? at[size_t(pos)] : n; };
+            // The start as it falls, the end after the last shown byte before it.
+            int from = byteOf(start);
+            int to = byteOf(start + length);
+            while (to > 0 && !datan::isShown(attrs[to - 1]))
+                --to;
             for (int i = from; i < to && i < n; ++i)
                 attrs[i] = (attrs[i] & ~DATAN_AT_COLOR) | (cls & DATAN_AT_COLOR);
         };

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,69 @@ TEST_F(ColorTest, EjInformationColoursTheWordsOnBothSidesButNotTheirPhrase)
         EXPECT_EQ(src[i], (i >= 10 && i < 13) ? 1 : srcBefore[i]) << "source byte " << i;
     for (int i = 0; i < int(trn.size()); ++i)
         EXPECT_EQ(trn[i], (i >= 6 && i < 10) ? 1 : trsBefore[i]) << "translation byte " << i;
+}
+
+// Each range placed by counting the shown bytes from the start of its side,
+// as the colouring once did for every range.
+std::vector<WORD> countedColours(const char* text, const WORD* attrs, int n,
+                                 const std::vector<std::array<int, 3>>& ranges)  // start, length, class
+{
+    std::vector<WORD> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back(attrs[i] & DATAN_AT_COLOR);
+    for (const auto& [start, length, cls] : ranges) {
+        const int from = datan::visibleToByte(text, attrs, n, start, 3, nullptr);
+        const int to = datan::visibleToByte(text, attrs, n, start + length, 1, nullptr);
+        for (int i = from; i < to && i < n; ++i)
+            out[size_t(i)] = WORD(cls);
+    }
+    return out;
+}
+
+TEST_F(ColorTest, RangesAroundHiddenBytesColourWhatCountingFromTheStartColoured)
+{
+    // Blanks after the first of a run, a trailing blank and full-width spaces
+    // are not shown; ranges start and end on them, past the end and at 0.
+    const std::string src = "Two  words   and more ", tr = platform::utf8ToCp932("二つの　語と　　もっと");
+    add({{src.c_str(), tr.c_str()}});
+    const int key = 2;
+    struct Range {
+        int side, start, length, attr;
+    };
+    const Range ranges[] = {{0, 0, 3, ejeg::ATTR_WORD},     {0, 3, 2, ejeg::ATTR_FUNCTION}, {0, 4, 5, ejeg::ATTR_WORD},
+                            {0, 10, 3, ejeg::ATTR_FUNCTION}, {0, 14, 40, ejeg::ATTR_WORD},   {1, 0, 6, ejeg::ATTR_WORD},
+                            {1, 6, 4, ejeg::ATTR_FUNCTION},  {1, 10, 2, ejeg::ATTR_WORD},    {1, 12, 30, ejeg::ATTR_FUNCTION}};
+    ejeg::InfoBuilder b;
+    b.source = src;
+    b.translation = tr;
+    std::vector<std::array<int, 3>> expected[2];
+    for (const Range& r : ranges) {
+        ejeg::InfoElement e;
+        (r.side == 0 ? e.src : e.trs).push_back({uint16_t(r.start), uint16_t(r.length)});
+        e.attr = int16_t(r.attr);
+        b.elements.push_back(e);
+        expected[r.side].push_back({r.start, r.length, r.attr});
+    }
+    std::vector<WORD> want[2];
+    for (int side : {0, 1}) {
+        const char* text = model->GetText(key, side, 1);
+        const WORD* attrs = model->GetAttrs(key, side, 1);
+        const int n = int(std::strlen(text));
+        int hidden = 0;
+        for (int i = 0; i < n; ++i)
+            hidden += datan::isShown(attrs[i]) ? 0 : 1;
+        ASSERT_GT(hidden, 2) << side;  // the case is about hidden bytes
+        want[side] = countedColours(text, attrs, n, expected[side]);
+    }
+    const std::string blob = b.build();
+    ASSERT_EQ(model->ApplyTranslateColors(key, 1, blob.data(), int(blob.size()), nullptr), 0);
+    for (int side : {0, 1}) {
+        const WORD* attrs = model->GetAttrs(key, side, 1);
+        std::vector<WORD> got;
+        for (size_t i = 0; i < want[side].size(); ++i)
+            got.push_back(attrs[i] & DATAN_AT_COLOR);
+        EXPECT_EQ(got, want[side]) << side;
+    }
 }
 
 TEST_F(ColorTest, UndecodableInformationChangesNothing)
