@@ -825,7 +825,9 @@ public:
             }
             const size_t got = m_rest.await(s);
             m_checked = size_t(s) * RestReader::kStretch + got;
-            m_ended = got < m_rest.length(s);
+            // The last stretch is usually short of a whole one: once it is in,
+            // nothing more comes, whatever the walk still wants.
+            m_ended = got < m_rest.length(s) || s + 1 == m_rest.stretches();
         }
         return until <= m_held + m_checked ? 0 : DATAN_ERR_WIO_READ;
     }

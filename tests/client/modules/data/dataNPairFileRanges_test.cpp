@@ -238,4 +238,29 @@ TEST_F(PairFileRangesTest, FaultInAnyRangeRefusesTheWholeFile)
     }
 }
 
+// A file larger than the bytes read before the rows are walked, so that the
+// rest comes in stretches, cut at places where fewer bytes are left than a
+// row's record, inside a text, and just at a row's start: each read ends with
+// the row-by-row road's code instead of waiting for bytes that never come.
+TEST_F(PairFileRangesTest, FileCutInItsLastStretchIsRefusedAsTheRowByRowRoadRefusesIt)
+{
+    const std::string good = document(3000, "good.edh");
+    ASSERT_GT(good.size(), size_t(256) << 10);
+    const size_t late = recordOf(good, 2990), later = recordOf(good, 2995);
+    ASSERT_NE(late, std::string::npos);
+    ASSERT_NE(later, std::string::npos);
+    for (size_t cut : {late + 10, late + 30, later}) {
+        SCOPED_TRACE(testing::Message() << "cut at " << cut << " of " << good.size());
+        const std::string file = path("cut.edh");
+        writeRaw(file, good.substr(0, cut));
+        const int want = read(file, 1, 0);
+        EXPECT_LT(want, 0);
+        for (int threads : {2, 4}) {
+            EXPECT_EQ(read(file, threads, 8), want) << threads;
+            EXPECT_EQ(model->GetRowCount(), 1);
+            EXPECT_STREQ(model->GetText(1, 0, 0), "Keep.");
+        }
+    }
+}
+
 }  // namespace
