@@ -178,6 +178,11 @@ int answerFromMemory(CcmdTrs* cmd, DcmdTrsRunInfo* ri, DcmdTrsBuffers& buf, cons
         ++ri->nTmBusySkips;
         return 0;
     }
+    // A memory that starts on its first use shows its messages from here:
+    // the caret is on the sentence by then. An answer looked up ahead found
+    // the memory ready already, and it never becomes unready again.
+    if (!ahead)
+        placeCaret();
     CcmdTrsMemory* trm = host->InitTrm();
     if (!trm || !trm->IsReady() || (ri->nFlags & TRSRUN_FLAG_STOP))
         return 0;

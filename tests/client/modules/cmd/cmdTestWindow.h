@@ -132,7 +132,12 @@ public:
     }
     CmsgApi* GetMsgApi() override { return &msg; }
     CdataAppParam* GetAppParam() override { return appParam; }
-    CcmdTrsMemory* InitTrm() override { return memory; }
+    CcmdTrsMemory* InitTrm() override
+    {
+        if (onInitTrm)
+            onInitTrm();
+        return memory;
+    }
     void ActivateFrame(CMDIChildWnd* frame) override { active = frame; }
     CengineAccessManage* GetEngineManage() override { return engineManage; }
     int CountBusyDocuments(int) override { return busyDocuments; }
@@ -143,6 +148,7 @@ public:
     CWnd* mainWnd = nullptr;
     CdataAppParam* appParam = nullptr;
     CcmdTrsMemory* memory = nullptr;
+    std::function<void()> onInitTrm;  // where the memory's start-up would show its messages
     CengineAccessManage* engineManage = nullptr;
     CmsgApi msg;
     std::vector<UINT> posted;

@@ -311,6 +311,34 @@ TEST_F(MemoryRunTest, AnswerLookedUpAheadDoesNotOutliveItsRun)
     EXPECT_EQ(text(2, 1), J("メモリ訳"));
 }
 
+// A memory that starts on its first use shows its messages then: the caret is
+// on the run's first sentence by that time, wherever it stood before.
+TEST_F(MemoryRunTest, MemoryStartedAtTheFirstTurnFindsTheCaretOnThatSentence)
+{
+    struct Case {
+        UINT command;
+        int caretBefore, first;
+    };
+    for (const Case& c : {Case{TRS_CMD_RUN_ALL, 3, 1}, Case{TRS_CMD_RUN, 2, 2}}) {
+        SCOPED_TRACE(c.command);
+        CountedMemory memory;
+        host.memory = &memory;
+        sentences(4);
+        pane->SetCaretPos(c.caretBefore, 0, 0, 0, 1, 0);
+        std::vector<std::pair<int, int>> started;  // the turn's sentence, the caret's
+        host.onInitTrm = [&] {
+            if (started.empty())
+                started.emplace_back(frame.runInfo.nCurrent, pane->GetCaretSentence());
+        };
+        run(c.command);
+        completeAll();
+        host.onInitTrm = nullptr;
+        ASSERT_EQ(started.size(), 1u);
+        EXPECT_EQ(started[0], std::make_pair(c.first, c.first));
+        EXPECT_FALSE(text(4, 1).empty());
+    }
+}
+
 // Whenever a request is out, the caret is on its sentence and the pane shows
 // the lines it would show had the caret gone to each sentence of the run in
 // turn before anything else of that turn: a second pane on the same model
