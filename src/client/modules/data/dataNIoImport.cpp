@@ -813,16 +813,14 @@ bool CdataNIo::storeWhileSegmenting(const char* text, int length, bool english, 
     std::jthread judging, making;
     // On every way out the threads are told that no more segments come
     // before they are joined, and then the storer. They are made first: they
-    // wait for segments, so that without a storer nothing is done.
+    // wait for segments, so that without a storer nothing is done. The
+    // judged groups are closed by the judging thread alone, once it has
+    // handed on all it took: closed from here, the rows' thread could end
+    // while the judging one still waits for room to hand on a group.
     struct Closing {
         CdataNHandOff<std::vector<CSegPos>>& groups;
-        CdataNHandOff<CdataNSegmentGroup>& judged;
-        ~Closing()
-        {
-            groups.close();
-            judged.close();
-        }
-    } closing{groups, judged};
+        ~Closing() { groups.close(); }
+    } closing{groups};
     try {
         judging = std::jthread([&] {
             try {
