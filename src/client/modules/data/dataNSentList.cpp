@@ -875,23 +875,6 @@ int CdataNElement::Reserve(int records, int64_t units)
     return DATAN_OK;
 }
 
-void CdataNElement::TouchGap(int part, int parts)
-{
-    if (!m_pOffsets || parts < 1 || part < 0 || part >= parts)
-        return;
-    // The gap's bytes hold nothing: any value will do.
-    volatile char* gap = m_pData + size_t(offAt(m_nGap)) * m_nUnit;
-    const size_t bytes = size_t(GetGapUnits()) * m_nUnit;
-    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
-    // Stretches of whole pages, so that no two parts write one page.
-    const size_t pages = (bytes + page - 1) / page;
-    const size_t first = pages * size_t(part) / size_t(parts), last = pages * size_t(part + 1) / size_t(parts);
-    for (size_t p = first; p < last; ++p)
-        gap[p * page] = 0;
-    if (last == pages && bytes)
-        gap[bytes - 1] = 0;
-}
-
 std::pair<char*, size_t> CdataNElement::GapBytes()
 {
     if (!m_pOffsets)
@@ -923,7 +906,7 @@ int CdataNElement::ensureRoom(int records, int64_t units)
     // A length the buffer's int offsets cannot address is refused as memory.
     if (units > (INT32_MAX - GetBufferUnits()) / 2 - m_nChunk)
         return DATAN_ERR_MEMORY;
-    if (GetGapUnits() <= units + 16)
+    if (!GapHolds(units))
         return grow(int(units) + 16);
     return DATAN_OK;
 }
@@ -1732,8 +1715,7 @@ bool CdataNSentList::KeepsBuffers(const Batch& batch) const
         int64_t units = 0;
         for (int length : lengths)
             units += length;
-        // As the store's own test before it enlarges the buffer.
-        if (m_pStores[s]->GetGapUnits() <= units + 16)
+        if (!m_pStores[s]->GapHolds(units))
             return false;
     }
     return true;

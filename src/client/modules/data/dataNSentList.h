@@ -124,15 +124,11 @@ public:
     int Replace(int i, const void* data, int length);
     // Room at the gap for records more records of units units in all.
     int Reserve(int records, int64_t units);
-    // Writes to every page of the gap, so that records written there later
-    // take no page faults: the kernel's clearing of fresh pages then falls
-    // where the caller chooses, such as on a thread of its own. With parts,
-    // only the part-th of that many equal stretches of the gap: threads may
-    // each take one.
-    void TouchGap(int part = 0, int parts = 1);
     // Where the gap's bytes start, and how many there are: valid until the
     // buffer is enlarged.
     std::pair<char*, size_t> GapBytes();
+    // Whether units more units go in without enlarging the buffer.
+    bool GapHolds(int64_t units) const { return GetGapUnits() > units + 16; }
     // Room for records more records of units units in all behind the last
     // record: where their units go, to be written before TakeAppended; null
     // when the store cannot make that room, which changes no record.

@@ -278,32 +278,6 @@ TEST(CdataNElement, FailedReplaceLeavesTheRecord)
     EXPECT_EQ(static_cast<WORD*>(e.At(2))[0], 4);
 }
 
-// The gap touched in parts, in any order, has every page in memory once all
-// parts are done, and the records on either side of it are as they were.
-TEST(CdataNElement, GapTouchedInPartsIsResidentAndLeavesTheRecords)
-{
-    CdataNElement e;
-    ASSERT_EQ(e.Init(1, 100, 1024), 0);
-    ASSERT_EQ(e.Insert(0, "before", 7), 0);
-    ASSERT_EQ(e.Insert(1, "after", 6), 0);
-    ASSERT_EQ(e.Reserve(10, 8 << 20), 0);
-    ASSERT_EQ(e.Insert(1, "middle", 7), 0);  // the gap now lies after the second record
-    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
-    const auto* gap = static_cast<const char*>(e.At(2)) + e.GetLength(2);
-    auto* first = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(gap) & ~(page - 1));
-    const size_t bytes = size_t(gap + e.GetGapUnits() - first);
-    // Page by page: a huge page would be in memory whole after one write.
-    ASSERT_EQ(::madvise(first, bytes, MADV_NOHUGEPAGE), 0);
-    for (int part : {2, 0, 1})
-        e.TouchGap(part, 3);
-    std::vector<unsigned char> resident((bytes + page - 1) / page);
-    ASSERT_EQ(::mincore(first, bytes, resident.data()), 0);
-    EXPECT_TRUE(std::all_of(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
-    EXPECT_STREQ(static_cast<const char*>(e.At(1)), "before");
-    EXPECT_STREQ(static_cast<const char*>(e.At(2)), "middle");
-    EXPECT_STREQ(static_cast<const char*>(e.At(3)), "after");
-}
-
 TEST(CdataNElement, LightResetKeepsTheBuffer)
 {
     CdataNElement e;
