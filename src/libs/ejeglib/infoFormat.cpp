@@ -46,26 +46,39 @@ std::string InfoBuilder::build() const
     return out;
 }
 
-bool InfoBuilder::parse(const char* data, size_t size)
+bool InfoLayout::read(const char* data, size_t size)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     if (!data || size < 12 || std::memcmp(data, "QEJ1", 4) != 0)
         return false;
-    const size_t nEl = getU16(p + 4), nRanges = getU16(p + 6), srcBytes = getU16(p + 8),
-                 trnBytes = getU16(p + 10);
-    const size_t elOff = 12, rOff = elOff + nEl * 16, sOff = rOff + nRanges * 4, tOff = sOff + srcBytes;
-    if (tOff + trnBytes > size || srcBytes == 0 || trnBytes == 0 || p[tOff - 1] != 0
-        || p[tOff + trnBytes - 1] != 0)
+    elements = getU16(p + 4), ranges = getU16(p + 6), sourceBytes = getU16(p + 8), translationBytes = getU16(p + 10);
+    elementsAt = 12, rangesAt = elementsAt + elements * 16, sourceAt = rangesAt + ranges * 4,
+    translationAt = sourceAt + sourceBytes;
+    if (translationAt + translationBytes > size || sourceBytes == 0 || translationBytes == 0
+        || p[translationAt - 1] != 0 || p[translationAt + translationBytes - 1] != 0)
         return false;
-    source.assign(data + sOff, srcBytes - 1);
-    translation.assign(data + tOff, trnBytes - 1);
+    for (size_t i = 0; i < elements; ++i) {
+        const unsigned char* e = p + elementsAt + i * 16;
+        if (size_t(getU16(e)) + getU16(e + 2) + getU16(e + 4) > ranges)
+            return false;
+    }
+    return true;
+}
+
+bool InfoBuilder::parse(const char* data, size_t size)
+{
+    InfoLayout at;
+    if (!at.read(data, size))
+        return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const size_t nEl = at.elements, elOff = at.elementsAt, rOff = at.rangesAt;
+    source.assign(data + at.sourceAt, at.sourceBytes - 1);
+    translation.assign(data + at.translationAt, at.translationBytes - 1);
     elements.clear();
     for (size_t i = 0; i < nEl; ++i) {
         const unsigned char* e = p + elOff + i * 16;
         InfoElement x;
         const size_t first = getU16(e), ns = getU16(e + 2), nt = getU16(e + 4);
-        if (first + ns + nt > nRanges)
-            return false;
         for (size_t k = 0; k < ns + nt; ++k) {
             InfoRange r{uint16_t(getU16(p + rOff + (first + k) * 4)), uint16_t(getU16(p + rOff + (first + k) * 4 + 2))};
             (k < ns ? x.src : x.trs).push_back(r);

@@ -30,6 +30,16 @@ struct InfoElement {
     uint16_t choice = 0;
 };
 
+// Where the parts of an information block lie, read from its header. read
+// refuses a block whose parts do not fit in size bytes, whose texts lack
+// their zero or whose elements name ranges beyond the block's.
+struct InfoLayout {
+    size_t elements = 0, ranges = 0, sourceBytes = 0, translationBytes = 0;
+    size_t elementsAt = 0, rangesAt = 0, sourceAt = 0, translationAt = 0;
+
+    bool read(const char* data, size_t size);
+};
+
 struct InfoBuilder {
     std::string source, translation;
     std::vector<InfoElement> elements;

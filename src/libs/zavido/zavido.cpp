@@ -40,21 +40,16 @@ int td_get_data_ej(const char* info, int infoBytes, char* buf, int size)
     // Read in place, as the information's reader would take it apart: a run
     // decodes every sentence's information, and building its elements one by
     // one cost more than the table they end in.
+    ejeg::InfoLayout at;
+    if (!at.read(info, size_t(infoBytes)))
+        return TD_ERR_FORMAT;
     const auto* p = reinterpret_cast<const unsigned char*>(info);
-    const size_t bytes = size_t(infoBytes);
-    if (bytes < 12 || std::memcmp(info, "QEJ1", 4) != 0)
-        return TD_ERR_FORMAT;
-    const size_t nEl = get16(p + 4), nInfoRanges = get16(p + 6), srcBytes = get16(p + 8), trnBytes = get16(p + 10);
-    const size_t inEl = 12, inR = inEl + nEl * 16, inS = inR + nInfoRanges * 4, inT = inS + srcBytes;
-    if (inT + trnBytes > bytes || srcBytes == 0 || trnBytes == 0 || p[inT - 1] != 0 || p[inT + trnBytes - 1] != 0)
-        return TD_ERR_FORMAT;
+    const size_t nEl = at.elements, srcBytes = at.sourceBytes, trnBytes = at.translationBytes;
+    const size_t inEl = at.elementsAt, inR = at.rangesAt, inS = at.sourceAt, inT = at.translationAt;
     size_t nRanges = 0;
     for (size_t i = 0; i < nEl; ++i) {
         const unsigned char* e = p + inEl + i * 16;
-        const size_t ranges = get16(e + 2) + get16(e + 4);
-        if (get16(e) + ranges > nInfoRanges)
-            return TD_ERR_FORMAT;
-        nRanges += ranges;
+        nRanges += get16(e + 2) + get16(e + 4);
     }
     const size_t elOff = TD_HEADER_BYTES, rOff = elOff + nEl * TD_ELEMENT_BYTES, sOff = rOff + nRanges * 4,
                  tOff = sOff + srcBytes, total = tOff + trnBytes;
