@@ -57,10 +57,13 @@ bool InfoLayout::read(const char* data, size_t size)
     if (translationAt + translationBytes > size || sourceBytes == 0 || translationBytes == 0
         || p[translationAt - 1] != 0 || p[translationAt + translationBytes - 1] != 0)
         return false;
+    listedRanges = 0;
     for (size_t i = 0; i < elements; ++i) {
         const unsigned char* e = p + elementsAt + i * 16;
-        if (size_t(getU16(e)) + getU16(e + 2) + getU16(e + 4) > ranges)
+        const size_t listed = size_t(getU16(e + 2)) + getU16(e + 4);
+        if (getU16(e) + listed > ranges)
             return false;
+        listedRanges += listed;
     }
     return true;
 }

@@ -36,6 +36,8 @@ struct InfoElement {
 struct InfoLayout {
     size_t elements = 0, ranges = 0, sourceBytes = 0, translationBytes = 0;
     size_t elementsAt = 0, rangesAt = 0, sourceAt = 0, translationAt = 0;
+    // The ranges the elements list, source and translation ones together.
+    size_t listedRanges = 0;
 
     bool read(const char* data, size_t size);
 };

@@ -46,11 +46,7 @@ int td_get_data_ej(const char* info, int infoBytes, char* buf, int size)
     const auto* p = reinterpret_cast<const unsigned char*>(info);
     const size_t nEl = at.elements, srcBytes = at.sourceBytes, trnBytes = at.translationBytes;
     const size_t inEl = at.elementsAt, inR = at.rangesAt, inS = at.sourceAt, inT = at.translationAt;
-    size_t nRanges = 0;
-    for (size_t i = 0; i < nEl; ++i) {
-        const unsigned char* e = p + inEl + i * 16;
-        nRanges += get16(e + 2) + get16(e + 4);
-    }
+    const size_t nRanges = at.listedRanges;
     const size_t elOff = TD_HEADER_BYTES, rOff = elOff + nEl * TD_ELEMENT_BYTES, sOff = rOff + nRanges * 4,
                  tOff = sOff + srcBytes, total = tOff + trnBytes;
     if (total > size_t(size) || total > 0xffff)

@@ -166,7 +166,8 @@ int partEnd(const char* text, int start, int last)
 // Answers from the translation memory; 1 when its hit was posted as completion,
 // 0 no hit, -1 the stop came during the search. `asked` is the memory when it
 // was searched; `ahead` whether the answer kept for this turn may serve. The
-// caret is placed (placeCaret) before a search and before a hit is written.
+// caret is placed (placeCaret) before the memory is started, before a search
+// and before a hit is written.
 int answerFromMemory(CcmdTrs* cmd, DcmdTrsRunInfo* ri, DcmdTrsBuffers& buf, const char* source, int m, int mode,
                      CveltoEdit* edit, int searchBits, bool ahead, CcmdTrsMemory** asked,
                      const std::function<void()>& placeCaret)
@@ -190,14 +191,13 @@ int answerFromMemory(CcmdTrs* cmd, DcmdTrsRunInfo* ri, DcmdTrsBuffers& buf, cons
     *asked = trm;
     const DcmdTrsMemoryAhead& kept = buf.ahead;
     const bool fromAhead = ahead && kept.answers(source, searchBits, cmd->GetEngineAccess(), trm);
-    // A search of its own may show the memory's messages: the caret is on the
-    // sentence by then.
-    if (!fromAhead)
-        placeCaret();
     if (fromAhead) {
         std::memcpy(buf.translation, kept.translation, sizeof buf.translation);
         std::memcpy(buf.translationPhrases, kept.translationPhrases, sizeof buf.translationPhrases);
     } else {
+        // A search of its own may show the memory's messages: the caret is on
+        // the sentence by then.
+        placeCaret();
         buf.translation[0] = '\0';
         std::memset(buf.translationPhrases, 0, sizeof buf.translationPhrases);
     }

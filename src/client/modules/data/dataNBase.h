@@ -299,7 +299,6 @@ private:
     unsigned m_nCategory = 0;
     std::vector<DdataBookmarkCategory> m_categories;
 
-    std::vector<char> m_scratch;
     // The decoded correspondences of the last colouring, kept for the next one:
     // a run colours every sentence it stores.
     std::vector<WORD> m_colourTable;

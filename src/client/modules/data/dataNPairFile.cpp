@@ -994,7 +994,8 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
             // seem to start there but reach far are not waited for.
             bytes.limit = std::min(total, last + kTrustBytes);
             size_t at = first;
-            for (; t > 0 && at < std::min(last, first + kSeekBytes); ++at) {
+            const size_t seekEnd = std::min(last, first + kSeekBytes);
+            for (; t > 0 && at < seekEnd; ++at) {
                 size_t p = at;
                 int rows = 0;
                 while (rows < kRowsToTrust && frameAt(bytes, p, asked, &row, &end) == 0) {
@@ -1004,7 +1005,7 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
                 if (rows == kRowsToTrust)
                     break;
             }
-            if (t > 0 && at >= std::min(last, first + kSeekBytes))
+            if (t > 0 && at >= seekEnd)
                 return;
             bytes.limit = SIZE_MAX;
             walk.found = true;

@@ -129,12 +129,11 @@ public:
     CdataNRowStorer& operator=(const CdataNRowStorer&) = delete;
 
     // Starts the thread; prepare runs on it before the first item, and a
-    // negative code from it fails the storing before any row. Throws
-    // std::system_error when no thread can be made.
-    void start(std::function<int()> prepare) { start(std::move(prepare), {}); }
-    // start, with before run on the thread ahead of storing each item: given
-    // its batch, or null for a row that goes in by itself.
-    void start(std::function<int()> prepare, std::function<void(const CdataNSentList::Batch*)> before)
+    // negative code from it fails the storing before any row. before, when
+    // given, runs on the thread ahead of storing each item: given its batch,
+    // or null for a row that goes in by itself. Throws std::system_error when
+    // no thread can be made.
+    void start(std::function<int()> prepare, std::function<void(const CdataNSentList::Batch*)> before = {})
     {
         m_before = std::move(before);
         m_thread = std::jthread([this, prepare = std::move(prepare)] { run(prepare); });
