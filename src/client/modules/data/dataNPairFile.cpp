@@ -289,17 +289,10 @@ private:
             m_capacity = capacity;
             return;
         }
-        const size_t page = size_t(::sysconf(_SC_PAGESIZE));
-        const size_t mapped = (capacity + page - 1) / page * page;
-        void* data = datan::MapHuge(mapped);
-        if (data == MAP_FAILED)
+        size_t mapped = 0;
+        void* data = datan::GrowHuge(m_data, m_mapped, m_mapped ? 0 : m_size, capacity, &mapped);
+        if (!data)
             throw std::bad_alloc();
-        if (m_size)
-            std::memcpy(data, m_data, m_size);
-        if (m_mapped)
-            ::munmap(m_data, m_mapped);
-        else
-            std::free(m_data);
         m_data = static_cast<BYTE*>(data);
         m_mapped = mapped;
         m_capacity = mapped;

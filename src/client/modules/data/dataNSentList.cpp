@@ -67,6 +67,33 @@ void* datan::MapHuge(size_t bytes)
     return mapHuge(bytes);
 }
 
+void* datan::GrowHuge(void* old, size_t oldMapped, size_t keep, size_t bytes, size_t* mapped)
+{
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const size_t pages = (bytes + page - 1) / page * page;
+    void* p;
+    if (oldMapped) {
+        // The pages move by their page tables onto a fresh huge-page
+        // boundary, which the kernel's own choice of place would not keep.
+        void* target = mapHuge(pages);
+        p = target == MAP_FAILED ? MAP_FAILED
+                                 : ::mremap(old, oldMapped, pages, MREMAP_MAYMOVE | MREMAP_FIXED, target);
+        if (p == MAP_FAILED && target != MAP_FAILED)
+            ::munmap(target, pages);
+    } else {
+        p = mapHuge(pages);
+        if (p != MAP_FAILED) {
+            if (keep)
+                std::memcpy(p, old, keep);
+            std::free(old);
+        }
+    }
+    if (p == MAP_FAILED)
+        return nullptr;
+    *mapped = pages;
+    return p;
+}
+
 bool datan::Prefault(void* p, size_t bytes)
 {
     if (!bytes)
@@ -811,28 +838,11 @@ int CdataNElement::grow(int m)
         if (!data)
             return DATAN_ERR_MEMORY;
     } else {
-        size_t page = size_t(::sysconf(_SC_PAGESIZE));
-        size_t mapped = (bytes + page - 1) / page * page;
-        void* p;
-        if (m_nMappedBytes) {
-            // The pages move by their page tables onto a fresh huge-page
-            // boundary, which the kernel's own choice of place would not keep.
-            void* target = mapHuge(mapped);
-            p = target == MAP_FAILED
-                    ? MAP_FAILED
-                    : ::mremap(m_pData, m_nMappedBytes, mapped, MREMAP_MAYMOVE | MREMAP_FIXED, target);
-            if (p == MAP_FAILED && target != MAP_FAILED)
-                ::munmap(target, mapped);
-        } else {
-            p = mapHuge(mapped);
-            if (p != MAP_FAILED) {
-                std::memcpy(p, m_pData, (size_t(m_nEnd) + 1) * m_nUnit);
-                std::free(m_pData);
-            }
-        }
-        if (p == MAP_FAILED)
+        size_t mapped = 0;
+        data = static_cast<char*>(
+            datan::GrowHuge(m_pData, m_nMappedBytes, m_nMappedBytes ? 0 : (size_t(m_nEnd) + 1) * m_nUnit, bytes, &mapped));
+        if (!data)
             return DATAN_ERR_MEMORY;
-        data = static_cast<char*>(p);
         m_nMappedBytes = mapped;
     }
     m_pData = data;
