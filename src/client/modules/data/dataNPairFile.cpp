@@ -9,6 +9,7 @@
 #include "dataAppParamLocal.h"
 #include "dataDocParam.h"
 #include "dataNBase.h"
+#include "dataNFileMap.h"
 #include "dataNSentList.h"
 #include "dataNWio.h"
 #include "libs/engineAccess/engineAccessData.h"
@@ -75,8 +76,7 @@ std::string folderOf(const std::string& osPath)
 // Takes the fields from the file's bytes as the file's lengths direct, judging
 // each length before anything is made of it: a length beyond what the file
 // still holds is a short read. The bytes come in chunks through a buffer that
-// stays in the cache, large enough for the longest row, or the rest of the
-// file at once for the rows decoded in ranges.
+// stays in the cache, large enough for the longest row.
 class CdataNPairFile::Stream {
 public:
     Stream(FILE* fp, long size) : m_fp(fp), m_size(size < 0 ? 0 : size), m_unread(m_size) {}
@@ -102,21 +102,17 @@ public:
         }
         return 0;
     }
-    // Room for the rest of the file after the bytes at hand, to be read by
-    // the caller: where it goes, how many bytes the file's size gives and
-    // from which place of the file; null when there is no memory.
-    BYTE* restRoom(size_t* want, off_t* from)
+    // The place of the file the current position stands for.
+    long position() const { return m_size - left(); }
+    // The current position moves to the place at of the file, which the
+    // caller read up to by other means; false where the file cannot seek.
+    bool seek(long at)
     {
-        *want = size_t(m_unread);
-        *from = off_t(m_size - m_unread);
-        return room(m_have - m_at + *want) ? nullptr : m_buffer.get() + m_have;
-    }
-    // The caller read have bytes of the rest: a file that shrank meanwhile
-    // leaves what it still holds, and a need beyond that is a short read.
-    void tookRest(size_t have)
-    {
-        m_have += have;
-        m_unread = 0;
+        if (at < 0 || at > m_size || std::fseek(m_fp, at, SEEK_SET) != 0)
+            return false;
+        m_at = m_have = 0;
+        m_unread = m_size - at;
+        return true;
     }
     int descriptor() const { return ::fileno(m_fp); }
     const BYTE* data() const { return m_buffer.get() + m_at; }
@@ -632,7 +628,7 @@ void CdataNPairFile::Image::Row::measure(const BYTE* base)
 // each row would be loaded into the edit buffer and stored back.
 namespace {
 
-// readRanges found no room for the rest of the file: nothing was read yet.
+// readRanges could not map the file: nothing was read yet.
 constexpr int kReadRowByRow = 1;
 // How far ahead of its row a walk along the rows asks for the bytes.
 constexpr size_t kFramingAhead = 16384;
@@ -709,76 +705,6 @@ int CdataNPairFile::readRows(Stream& in, Image* image)
 
 namespace {
 
-// The rest of a file read in stretches of 2 MB by whichever threads need
-// them first: a thread that needs a stretch nobody took reads it itself,
-// and one that another thread is reading waits for it. A stretch that
-// comes short ends the bytes there.
-class RestReader {
-public:
-    RestReader(int fd, off_t from, BYTE* to, size_t want)
-        : m_fd(fd), m_from(from), m_to(to), m_want(want), m_stretches(int((want + kStretch - 1) / kStretch)),
-          m_taken(new std::atomic<bool>[size_t(m_stretches)]), m_got(new std::atomic<size_t>[size_t(m_stretches)])
-    {
-        for (int k = 0; k < m_stretches; ++k) {
-            m_taken[size_t(k)].store(false, std::memory_order_relaxed);
-            m_got[size_t(k)].store(kPending, std::memory_order_relaxed);
-        }
-    }
-    static constexpr size_t kStretch = size_t(2) << 20;
-    int stretches() const { return m_stretches; }
-    size_t want() const { return m_want; }
-    // The bytes stretch k gave, once it has arrived.
-    size_t await(int k)
-    {
-        if (!m_taken[size_t(k)].exchange(true, std::memory_order_acq_rel))
-            read(k);
-        size_t got;
-        while ((got = m_got[size_t(k)].load(std::memory_order_acquire)) == kPending)
-            m_got[size_t(k)].wait(kPending, std::memory_order_acquire);
-        return got;
-    }
-    // The bytes that arrived from the start of the rest up to the first
-    // stretch that came short.
-    size_t have()
-    {
-        size_t have = 0;
-        for (int k = 0; k < m_stretches; ++k) {
-            const size_t got = await(k);
-            have += got;
-            if (got < length(k))
-                break;
-        }
-        return have;
-    }
-    size_t length(int k) const { return std::min(kStretch, m_want - size_t(k) * kStretch); }
-
-private:
-    void read(int k)
-    {
-        const size_t at = size_t(k) * kStretch, n = length(k);
-        size_t got = 0;
-        while (got < n) {
-            const ssize_t r = ::pread(m_fd, m_to + at + got, n - got, m_from + off_t(at + got));
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0)
-                break;
-            got += size_t(r);
-        }
-        m_got[size_t(k)].store(got, std::memory_order_release);
-        m_got[size_t(k)].notify_all();
-    }
-
-    static constexpr size_t kPending = SIZE_MAX;
-    int m_fd;
-    off_t m_from;
-    BYTE* m_to;
-    size_t m_want;
-    int m_stretches;
-    std::unique_ptr<std::atomic<bool>[]> m_taken;
-    std::unique_ptr<std::atomic<size_t>[]> m_got;
-};
-
 // The bytes of the framed rows, from a row's start: need and left as the stream's.
 struct RowBytes {
     const BYTE* p;
@@ -788,53 +714,17 @@ struct RowBytes {
     const BYTE* data() const { return p; }
 };
 
-// The rows' bytes from a row's start at, after the held bytes at hand, as
-// one walk along the rows finds them: need and left as the stream's, need
-// waiting for the stretches it reaches. A walk takes the stretches before
-// its first one as whole: a walk that starts behind a stretch that came
-// short is never taken for the file's rows.
-class WalkBytes {
-public:
-    WalkBytes(RestReader& rest, const BYTE* start, size_t held, size_t from)
-        : m_rest(rest), m_start(start), m_held(held),
-          m_checked(from > held ? (from - held) / RestReader::kStretch * RestReader::kStretch : 0)
-    {
-    }
+// The rows' bytes from a row's start at, as one walk along the rows finds
+// them in the file's mapping: need and left as the stream's.
+struct WalkBytes {
+    const BYTE* start;
+    size_t total;
     size_t at = 0;
-    // The walk takes no bytes from here on: they are not read for it.
+    // The walk takes no bytes from here on.
     size_t limit = SIZE_MAX;
-    int need(size_t k)
-    {
-        const size_t until = at + k;
-        if (until <= m_held + m_checked)
-            return 0;
-        if (until > limit)
-            return DATAN_ERR_WIO_READ;
-        while (!m_ended && m_held + m_checked < until) {
-            const int s = int(m_checked / RestReader::kStretch);
-            if (s >= m_rest.stretches()) {
-                m_ended = true;
-                break;
-            }
-            const size_t got = m_rest.await(s);
-            m_checked = size_t(s) * RestReader::kStretch + got;
-            // The last stretch is usually short of a whole one: once it is in,
-            // nothing more comes, whatever the walk still wants.
-            m_ended = got < m_rest.length(s) || s + 1 == m_rest.stretches();
-        }
-        return until <= m_held + m_checked ? 0 : DATAN_ERR_WIO_READ;
-    }
-    long left() const { return long(m_held + m_rest.want() - at); }
-    const BYTE* data() const { return m_start + at; }
-    // The bytes known to have arrived from the rows' start.
-    size_t checked() const { return m_held + m_checked; }
-
-private:
-    RestReader& m_rest;
-    const BYTE* m_start;
-    size_t m_held;
-    size_t m_checked;  // of the rest, from its start
-    bool m_ended = false;
+    int need(size_t k) const { return at + k <= std::min(total, limit) ? 0 : DATAN_ERR_WIO_READ; }
+    long left() const { return long(total - at); }
+    const BYTE* data() const { return start + at; }
 };
 
 // A place seems to start a row when this many rows from it pass the judgement.
@@ -846,9 +736,9 @@ constexpr size_t kTrustBytes = size_t(1) << 20;
 
 }  // namespace
 
-// The rows are found on several threads at once: each walks a stretch of
-// the file from a place that seems to start a row, and decodes the rows it
-// finds, while the bytes it reads are in the cache. The file's own walk
+// The rows are found on several threads at once, in the file's mapping:
+// each walks a stretch of the file from a place that seems to start a row,
+// and decodes the rows it finds, while the bytes it reads are in the cache. The file's own walk
 // from its first row takes a stretch's rows where it lands on that place
 // and walks on its own where it does not, so that the rows, the first
 // refusal and its code are the row-by-row road's; rows it walked itself,
@@ -858,17 +748,17 @@ constexpr size_t kTrustBytes = size_t(1) << 20;
 int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPerRange)
 {
     const long rowCount = image->rowCount < 0 ? 0 : image->rowCount;
-    size_t want = 0;
-    off_t from = 0;
-    BYTE* to = in.restRoom(&want, &from);
-    // Without room for the whole rest at once the file is read as it always
-    // was, a row at a time through a buffer of the longest row.
-    if (!to)
+    // A file that cannot be mapped is read as it always was, a row at a
+    // time through a buffer of the longest row.
+    const long from = in.position();
+    CdataNFileMap map;
+    if (!map.Map(in.descriptor(), size_t(from + in.left())))
         return kReadRowByRow;
-    const BYTE* start = in.data();
-    const size_t held = size_t(to - start);  // the bytes at hand before the rest
-    const size_t total = held + want;
-    RestReader rest(in.descriptor(), from, to, want);
+    const BYTE* start = map.GetData() + from;
+    const size_t total = size_t(in.left());
+    // Bytes cut from the file while it was read were read as zeros: the
+    // file was read short, whatever the rows made of them.
+    auto ending = [&](int code) { return map.IsCut() ? DATAN_ERR_WIO_READ : code; };
 
     // Rows decoded into a batch of their own that points into the rows' bytes:
     // those that wait for the model, by their row of the file, and their
@@ -961,7 +851,7 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
     // while the rows before them are judged.
     auto frameAt = [&](WalkBytes& bytes, size_t at, size_t& asked, Image::Row* row, size_t* end) {
         asked = std::max(asked, at);
-        for (const size_t until = std::min(bytes.checked(), at + kFramingAhead); asked < until; asked += 64)
+        for (const size_t until = std::min(bytes.total, at + kFramingAhead); asked < until; asked += 64)
             __builtin_prefetch(start + asked);
         bytes.at = at;
         *row = Image::Row();
@@ -979,7 +869,7 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
         Walk& walk = walks[t];
         try {
             const size_t first = partStart(t), last = partStart(t + 1);
-            WalkBytes bytes(rest, start, held, first);
+            WalkBytes bytes{start, total, first};
             size_t asked = first, end = 0;
             Image::Row row;
             // The first stretch starts at the first row; any other at the
@@ -1052,7 +942,7 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
         }
     };
     {
-        WalkBytes bytes(rest, start, held, 0);
+        WalkBytes bytes{start, total};
         size_t at = 0, asked = 0;
         size_t next = 0;  // the first walk whose place may still lie ahead
         while (r < rowCount && rc == 0) {
@@ -1088,9 +978,8 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
             own(size_t(r) - 1, 1);
         }
     }
-    in.tookRest(rest.have());
     if (rc)
-        return rc;
+        return ending(rc);
 
     datan::RunParallel(int(segments.size()), threads, [&](int k) {
         Segment& s = segments[size_t(k)];
@@ -1107,7 +996,7 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
         std::rethrow_exception(failure);
     for (Segment& s : segments)
         if (s.decoded().rc < 0)
-            return s.decoded().rc;
+            return ending(s.decoded().rc);
     int before = 0;  // the list's rows of the segments before
     std::vector<CdataNSentList::Batch> batches(segments.size());
     for (size_t k = 0; k < segments.size(); ++k) {
@@ -1125,9 +1014,11 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
         before += d.batch.GetCount();
         batches[k] = std::move(d.batch);
     }
-    in.advance(starts[size_t(r)]);
+    // The trailer is read through the stream again, from the rows' end.
+    if (!in.seek(from + long(starts[size_t(r)])))
+        return DATAN_ERR_WIO_READ;
     rc = list.AppendBatches(batches.data(), int(batches.size()), threads);
-    return rc < 0 ? rc : 0;
+    return ending(rc < 0 ? rc : 0);
 }
 
 int CdataNPairFile::applyImage(Image& image)

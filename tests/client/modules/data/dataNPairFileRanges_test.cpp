@@ -5,9 +5,12 @@
 #include "sentListRecords.h"
 #include "testFiles.h"
 
+#include "libs/mrmsg/msgApi.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 
 #include <functional>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -260,6 +263,35 @@ TEST_F(PairFileRangesTest, FileCutInItsLastStretchIsRefusedAsTheRowByRowRoadRefu
             EXPECT_EQ(model->GetRowCount(), 1);
             EXPECT_STREQ(model->GetText(1, 0, 0), "Keep.");
         }
+    }
+}
+
+// The file being read, cut to its first 20,000 bytes when the first progress
+// message comes: the walks along the stretches are over by then, but the
+// rows' texts still lie in the file's mapping until they are stored.
+std::string g_cutWhileRead;
+void cutAtFirstProgress(HWND, const char*)
+{
+    if (!g_cutWhileRead.empty() && ::truncate(g_cutWhileRead.c_str(), 20000) == 0)
+        g_cutWhileRead.clear();
+}
+
+TEST_F(PairFileRangesTest, FileCutWhileItIsReadIsRefusedAsAShortRead)
+{
+    const std::string good = document(3000, "good.edh");
+    ASSERT_GT(good.size(), size_t(60000));
+    const std::string file = path("cutting.edh");
+    for (int threads : {2, 4}) {
+        SCOPED_TRACE(threads);
+        writeRaw(file, good);
+        g_cutWhileRead = platform::toOsPath(file);
+        CmsgApi::SetStatusHook(cutAtFirstProgress);
+        const int rc = read(file, threads, 8);
+        CmsgApi::SetStatusHook(nullptr);
+        EXPECT_TRUE(g_cutWhileRead.empty());
+        EXPECT_EQ(rc, DATAN_ERR_WIO_READ);
+        EXPECT_EQ(model->GetRowCount(), 1);
+        EXPECT_STREQ(model->GetText(1, 0, 0), "Keep.");
     }
 }
 
