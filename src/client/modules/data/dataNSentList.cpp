@@ -1293,6 +1293,41 @@ int CdataNSentList::CopyAttrs(int row, int side, WORD* out, int room)
     return n + 1;
 }
 
+bool CdataNSentList::KeepsRecords(int row)
+{
+    if (!m_pHeader || row < 1 || row > m_pHeader->GetCount())
+        return false;
+    auto endsAtNul = [&](int store) {
+        const char* p = static_cast<const char*>(m_pStores[store]->At(row));
+        const int n = m_pStores[store]->GetLength(row);
+        return p && n >= 1 && std::memchr(p, 0, size_t(n)) == p + n - 1;
+    };
+    if (!endsAtNul(NOTE))
+        return false;
+    for (int side = 0; side < 2; ++side) {
+        const int text = side ? TRN_TEXT : SRC_TEXT;
+        CdataNElement* phrases = m_pStores[side ? TRN_PHRASE : SRC_PHRASE];
+        const short* table = static_cast<const short*>(phrases->At(row));
+        if (!endsAtNul(text) || !table || phrases->GetLength(row) < 1
+            || phraseWords(table) != phrases->GetLength(row))
+            return false;
+        // The words decoded and encoded again, as a store of the loaded row
+        // would write them; the scratch of the encodings, not GetAttrs'.
+        const int n = m_pStores[text]->GetLength(row) - 1;
+        std::vector<WORD>& words = m_encoded[1];
+        words.resize(size_t(n) + 1);
+        if (CopyAttrs(row, side, words.data(), n + 1) < 0)
+            return false;
+        const int length =
+            encodeAttrs(static_cast<const char*>(m_pStores[text]->At(row)), n, words.data(), m_encoded[0]);
+        CdataNElement* attrs = m_pStores[side ? TRN_ATTR : SRC_ATTR];
+        if (length != attrs->GetLength(row)
+            || std::memcmp(attrs->At(row), m_encoded[0].data(), sizeof(WORD) * size_t(length)) != 0)
+            return false;
+    }
+    return true;
+}
+
 const WORD* CdataNSentList::GetAttrs(int key, int mode, int side)
 {
     int row = ResolveRow(key, mode);
