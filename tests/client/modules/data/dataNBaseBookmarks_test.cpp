@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,60 @@ TEST_F(BookmarkMasksTest, KeepsRecordsTellsWhetherTheBufferCycleChangesTheRow)
         return v;
     }());
     EXPECT_EQ(kept[1], std::vector<bool>(size_t(built), true));
+}
+
+// Records of runs of every shape on one row, the long text's runs near and
+// at their limit among them: KeepsRecords foretells each time whether the
+// cycle gives the record back.
+TEST_F(BookmarkMasksTest, KeepsRecordsForetellsTheCycleOnRecordsOfRuns)
+{
+    const std::string text = "ab \x82\xa0" "cd  e\x82\xa2";
+    const int n = int(text.size());
+    ASSERT_GT(model->InsertSentence(0, text.c_str(), "", 0, 0, 0, "", 1, 0, 0), 0);
+    ASSERT_GT(model->InsertSentence(1, std::string(70000, 'a').c_str(), "", 0, 0, 0, "", 1, 0, 0), 0);
+    ASSERT_EQ(model->CommitCurrent(), 0);
+    CdataNSentList* list = model->GetList();
+    const WORD end = static_cast<const WORD*>(list->GetStore(CdataNSentList::SRC_ATTR)->At(1))[1];
+    std::mt19937 random(11);
+    static const WORD bitsOf[] = {0x0801, 0x0001, 0x0802, 0x1801};  // the last with class bits
+    std::vector<std::vector<WORD>> records = {
+        {1, end, 0x0801, 0xFFFF, 0x0801, 70000 - 0xFFFF},
+        {1, end, 0x0801, 0xFFFE, 0x0801, 70000 - 0xFFFE},
+        {1, end, 0x0801, 0xFFFF, 0x0001, 70000 - 0xFFFF},
+        {1, end},
+        {1},
+        // As many runs as the words would take room, and one fewer.
+        {1, end, 0x0801, 2, 0x0001, 2, 0x0801, 2, 0x0001, 2, 0x0801, 2, 0x0001, 2},
+        {1, end, 0x0801, 2, 0x0001, 2, 0x0801, 2, 0x0001, 2, 0x0801, 4},
+    };
+    for (int i = 0; i < 400; ++i) {
+        std::vector<WORD> rec{1, end};
+        const int runs = 1 + int(random() % 6);
+        int left = n;
+        for (int r = 0; r < runs; ++r) {
+            const int count = r + 1 == runs && random() % 4 ? left : int(random() % (n + 1));
+            rec.push_back(bitsOf[random() % (random() % 8 ? 3 : 4)]);
+            rec.push_back(WORD(count));
+            left -= count;
+        }
+        records.push_back(rec);
+    }
+    int kept = 0, changed = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const int row = i < 3 ? 2 : 1;
+        SCOPED_TRACE(i);
+        replaceRecord(*list, CdataNSentList::SRC_ATTR, row, records[i]);
+        const bool says = list->KeepsRecords(row);
+        const RowRecords before = recordsOf(*list, row);
+        const bool loads = model->MakeCurrent(row, 0, 0, 0, 0) == DATAN_OK;
+        ASSERT_EQ(model->CommitCurrent(), DATAN_OK);
+        const bool same = loads && recordsOf(*list, row) == before;
+        EXPECT_EQ(says, same);
+        (same ? kept : changed) += 1;
+    }
+    // Both answers came up often enough to mean something.
+    EXPECT_GT(kept, 20);
+    EXPECT_GT(changed, 20);
 }
 
 // Each case runs the bulk form on one model and SetBookmarkMask of each
