@@ -30,6 +30,25 @@ protected:
         folder = workFolder();
         ASSERT_EQ(wio.Init(&model, folder.c_str(), 7), 0);
     }
+    // Two work files of names from prefix, each with one record and the
+    // stream then moved by before: "nothing", "a read" or "a rewrite".
+    void startTwo(CdataNWio& one, CdataNWio& many, const std::string& prefix, const std::string& before)
+    {
+        ASSERT_EQ(one.Init(&model, (folder + prefix + "one-").c_str(), 1), 0);
+        ASSERT_EQ(many.Init(&model, (folder + prefix + "many-").c_str(), 2), 0);
+        char buffer[16];
+        int length = 0;
+        for (CdataNWio* w : {&one, &many}) {
+            ASSERT_EQ(w->Write(-1, 6, "before"), 0);
+            if (before == "a read") {
+                ASSERT_GT(w->Read(0, &length, buffer, sizeof buffer), 0);
+            }
+            if (before == "a rewrite") {
+                ASSERT_EQ(w->Write(0, 3, "BEF"), 0);
+            }
+        }
+    }
+
     CdataNBase model;  // never initialised: only its flags are read (JE)
     CdataNWio wio;
     std::string folder;
@@ -198,17 +217,10 @@ TEST_F(WioTest, AppendOfManyRecordsIsWriteOfEachInTurn)
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.name << " after " << before);
             CdataNWio one, many;
-            ASSERT_EQ(one.Init(&model, (folder + "one-").c_str(), 1), 0);
-            ASSERT_EQ(many.Init(&model, (folder + "many-").c_str(), 2), 0);
+            startTwo(one, many, "", before);
+            ASSERT_FALSE(HasFatalFailure());
             char buffer[128];
             int length = 0;
-            for (CdataNWio* w : {&one, &many}) {
-                ASSERT_EQ(w->Write(-1, 6, "before"), 0);
-                if (std::string(before) == "a read")
-                    ASSERT_GT(w->Read(0, &length, buffer, sizeof buffer), 0);
-                if (std::string(before) == "a rewrite")
-                    ASSERT_EQ(w->Write(0, 3, "BEF"), 0);
-            }
             std::string data;
             std::vector<int> lengths;
             std::vector<int> expected;
@@ -254,23 +266,16 @@ TEST_F(WioTest, FullDeviceStopsAppendWhereWriteOfEachStops)
     const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
     int stopped = 0;
     for (const char* before : {"nothing", "a read", "a rewrite"}) {
-        // Room ending inside the first record's header, inside a record's
-        // bytes, inside its slack, at a record's end, at the stream's block
-        // sizes and past a megabyte's worth of the run, and enough for all.
+        // Room ending inside the first record's header, inside records'
+        // bytes and slack, at and past the stream's block sizes, near the
+        // end, and enough for all.
         for (long room : {60L, 4095L, 4096L, 4100L, 20000L + 3, 65536L, 65536L + 50, 100000L, total - 10, total + 200}) {
             SCOPED_TRACE(testing::Message() << "room " << room << " after " << before);
             CdataNWio one, many;
-            ASSERT_EQ(one.Init(&model, (folder + "full-one-").c_str(), 1), 0);
-            ASSERT_EQ(many.Init(&model, (folder + "full-many-").c_str(), 2), 0);
+            startTwo(one, many, "full-", before);
+            ASSERT_FALSE(HasFatalFailure());
             char buffer[512];
             int length = 0;
-            for (CdataNWio* w : {&one, &many}) {
-                ASSERT_EQ(w->Write(-1, 6, "before"), 0);
-                if (std::string(before) == "a read")
-                    ASSERT_GT(w->Read(0, &length, buffer, sizeof buffer), 0);
-                if (std::string(before) == "a rewrite")
-                    ASSERT_EQ(w->Write(0, 3, "BEF"), 0);
-            }
             rlimit limit = saved;
             limit.rlim_cur = rlim_t(room);
             ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
