@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -237,12 +238,35 @@ void BM_SegmentOnly10MB(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
+// The translation information of an open: 10,000 records of 200 bytes
+// appended to a fresh work file, the argument's number a call (an open
+// appends the records of each of its reading threads at once).
+void BM_WorkFileAppend(benchmark::State& state)
+{
+    Owner owner;
+    CdataNWio* wio = owner.GetModel()->GetWorkFile();
+    const std::string data(10000 * 200, 'i');
+    const std::vector<int> lengths(10000, 200);
+    std::vector<int> offsets(lengths.size());
+    const int each = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        wio->Open(nullptr);
+        state.ResumeTiming();
+        for (int k = 0; k < int(lengths.size()); k += each)
+            benchmark::DoNotOptimize(wio->Append(data.data() + size_t(k) * 200, lengths.data() + k,
+                                                 std::min(each, int(lengths.size()) - k), offsets.data() + k));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+}
+
 }  // namespace
 
 BENCHMARK(BM_PairFileOpen100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PairFileSave100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkFileAppend)->Arg(10000)->Arg(1250)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Import10MB)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SegmentOnly10MB)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 

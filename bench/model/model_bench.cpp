@@ -190,6 +190,26 @@ void BM_SearchAll(benchmark::State& state)
     }
 }
 
+// The masks of a file with every hundredth sentence bookmarked, set as an
+// open sets them, the last row loaded: 0 one by one, 1 in one call.
+void BM_BookmarkMasks(benchmark::State& state)
+{
+    CdataNBase& m = shared();
+    std::vector<std::pair<int32_t, uint64_t>> entries;
+    for (int row = 1; row <= kSentences; row += 100)
+        entries.emplace_back(row, 1);
+    for (auto _ : state) {
+        m.MakeCurrent(kSentences, 0, 0, 0, 0);
+        m.ClearAllBookmarks();
+        if (state.range(0))
+            m.SetBookmarkMasks(entries);
+        else
+            for (const auto& [row, mask] : entries)
+                m.SetBookmarkMask(row, mask, 0, 0);
+        benchmark::DoNotOptimize(m.CommitCurrent());
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_Build100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -200,6 +220,7 @@ BENCHMARK(BM_SplitMiddle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JoinMiddle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SplitJoinAt)->Arg(10)->Arg(kSentences / 2)->Arg(kSentences - 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SearchAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BookmarkMasks)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

@@ -605,6 +605,71 @@ int CdataNBase::SetBookmarkMask(int key, uint64_t mask, int mode, int notify)
     return DATAN_OK;
 }
 
+// The rows between the first and the last entry are not loaded into the
+// edit buffer and stored back, where that cycle would leave their records as
+// they are: such a row is held in the list instead, its mask written there
+// when the buffer would have stored it. Every other row, and the row the
+// buffer holds at the start (it may carry edits), takes SetBookmarkMask's own
+// road; so does the last entry, which leaves its row current.
+int CdataNBase::SetBookmarkMasks(const std::vector<std::pair<int32_t, uint64_t>>& entries)
+{
+    int rc = DATAN_OK;
+    auto each = [&](size_t i) {
+        const int r = SetBookmarkMask(entries[i].first, entries[i].second, 0, 0);
+        if (rc == DATAN_OK)
+            rc = r;
+    };
+    if (entries.empty())
+        return rc;
+    if (!m_pSent || !m_pList) {
+        for (size_t i = 0; i < entries.size(); ++i)
+            each(i);
+        return rc;
+    }
+    CdataNHeader* header = m_pList->GetHeader();
+    int held = 0;  // the row the buffer would hold, with its mask
+    uint64_t heldMask = 0;
+    auto storeHeld = [&] {
+        if (held)
+            header->Row(held)->mask = heldMask;
+        held = 0;
+    };
+    for (size_t i = 0; i + 1 < entries.size(); ++i) {
+        const int row = std::max(entries[i].first, 1);
+        if (row == held || (!m_pSent->IsLoaded() && m_pList->KeepsRecords(row))) {
+            // As MakeCurrent begins, before it finds the row current or loads it.
+            BeginEdit();
+            m_nUndoType |= DATAN_UNDO_TEXT;
+            if (row != held)
+                storeHeld();
+            held = row;
+            heldMask = entries[i].second;
+            continue;
+        }
+        storeHeld();
+        const int before = loadedRow();
+        each(i);
+        // A row this call loaded afresh, unless its cycle changes it, is
+        // held from now on: the buffer then has nothing of its own to store.
+        if (before != row && loadedRow() == row && m_pList->KeepsRecords(row)) {
+            held = row;
+            heldMask = m_pSent->GetBookmarkMask();
+            m_pSent->Clear();
+        }
+    }
+    // The last call loads the held row again when it names it, which finds
+    // the records it was first loaded from.
+    if (std::max(entries.back().first, 1) != held)
+        storeHeld();
+    each(entries.size() - 1);
+    return rc;
+}
+
+int CdataNBase::loadedRow()
+{
+    return m_pSent && m_pSent->IsLoaded() ? m_pList->ResolveRow(m_pSent->GetKey(), m_pSent->GetMode()) : 0;
+}
+
 const char* CdataNBase::GetText(int key, int side, int mode)
 {
     side = ResolveSide(key, side, mode);

@@ -125,6 +125,11 @@ public:
     int SetInfoOffset(int key, int offset, int mode, int notify);
     uint64_t GetBookmarkMask(int key, int mode);
     int SetBookmarkMask(int key, uint64_t mask, int mode, int notify);
+    // SetBookmarkMask(row, mask, 0, 0) of each entry in turn, with the same
+    // end: every row's mask, the current row and its buffer, the modified
+    // mark and the undo. The code is the first that a call gave other than
+    // DATAN_OK, else DATAN_OK.
+    int SetBookmarkMasks(const std::vector<std::pair<int32_t, uint64_t>>& entries);
     const char* GetText(int key, int side, int mode);
     const WORD* GetAttrs(int key, int side, int mode);
     const short* GetPhrases(int key, int side, int mode);
@@ -258,6 +263,8 @@ private:
     int writeRow(int row, const Row& data);
     int insertRow(int after, const Row& data);
     int resolveRowChecked(int key, int mode);
+    // The row the edit buffer holds, 0 when none.
+    int loadedRow();
     int startStructural();
     void recordCaret(int key, int pos, int side, int mode);
     int store();

@@ -1192,8 +1192,7 @@ void CdataNPairFile::applyTrailer(Image& image)
     if (!image.masksValid)
         return;
     model->ClearAllBookmarks();
-    for (const auto& [row, mask] : image.masks)
-        model->SetBookmarkMask(row, mask, 0, 0);
+    model->SetBookmarkMasks(image.masks);
     if (image.masksComplete)
         model->SetBookmarkCategory(unsigned(image.category));
 }

@@ -1293,6 +1293,74 @@ int CdataNSentList::CopyAttrs(int row, int side, WORD* out, int room)
     return n + 1;
 }
 
+namespace {
+
+// Whether encodeAttrs of the words a record of runs decodes into, over a text
+// of n bytes, gives that record back, judged from the runs alone: the
+// encoding starts a run only where the bits change or the run before is
+// full, keeps class bits out of runs, covers the text exactly and spells the
+// words out where the runs would take as much room.
+bool runsAsEncoded(const WORD* rec, int length, int n)
+{
+    if (length < 2 || rec[0] != ATTR_RUNS || length % 2)
+        return false;
+    if (n == 0 || length >= n + 2)
+        return length == 2 && n == 0;
+    int64_t covered = 0;
+    for (int k = 2; k < length; k += 2) {
+        const WORD bits = rec[k], count = rec[k + 1];
+        if (count == 0 || (bits & 0xF000) || (k > 2 && bits == rec[k - 2] && rec[k - 1] != 0xFFFF))
+            return false;
+        covered += count;
+    }
+    return covered == n;
+}
+
+}  // namespace
+
+bool CdataNSentList::KeepsRecords(int row)
+{
+    if (!m_pHeader || row < 1 || row > m_pHeader->GetCount())
+        return false;
+    auto endsAtNul = [&](int store) {
+        const char* p = static_cast<const char*>(m_pStores[store]->At(row));
+        const int n = m_pStores[store]->GetLength(row);
+        return p && n >= 1 && std::memchr(p, 0, size_t(n)) == p + n - 1;
+    };
+    if (!endsAtNul(NOTE))
+        return false;
+    for (int side = 0; side < 2; ++side) {
+        const int text = side ? TRN_TEXT : SRC_TEXT;
+        CdataNElement* phrases = m_pStores[side ? TRN_PHRASE : SRC_PHRASE];
+        const short* table = static_cast<const short*>(phrases->At(row));
+        if (!endsAtNul(text) || !table || phrases->GetLength(row) < 1
+            || phraseWords(table) != phrases->GetLength(row))
+            return false;
+        const int n = m_pStores[text]->GetLength(row) - 1;
+        CdataNElement* attrs = m_pStores[side ? TRN_ATTR : SRC_ATTR];
+        const WORD* rec = static_cast<const WORD*>(attrs->At(row));
+        if (!rec || attrs->GetLength(row) < 1)
+            return false;
+        if (rec[0] == ATTR_RUNS) {
+            if (!runsAsEncoded(rec, attrs->GetLength(row), n))
+                return false;
+            continue;
+        }
+        // Words spelt out: decoded and encoded again, as a store of the loaded
+        // row would write them; the scratch of the encodings, not GetAttrs'.
+        std::vector<WORD>& words = m_encoded[1];
+        words.resize(size_t(n) + 1);
+        if (CopyAttrs(row, side, words.data(), n + 1) < 0)
+            return false;
+        const int length =
+            encodeAttrs(static_cast<const char*>(m_pStores[text]->At(row)), n, words.data(), m_encoded[0]);
+        if (length != attrs->GetLength(row)
+            || std::memcmp(rec, m_encoded[0].data(), sizeof(WORD) * size_t(length)) != 0)
+            return false;
+    }
+    return true;
+}
+
 const WORD* CdataNSentList::GetAttrs(int key, int mode, int side)
 {
     int row = ResolveRow(key, mode);

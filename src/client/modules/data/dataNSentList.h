@@ -324,6 +324,13 @@ public:
     const WORD* GetAttrs(int key, int mode, int side);
     // Decodes the attribute words into out (room for at least the text's length + 1 words).
     int CopyAttrs(int row, int side, WORD* out, int room);
+    // Whether the row's records come back byte for byte when its texts, note,
+    // words and phrase tables are read out as the edit buffer loads them and
+    // written back as it stores them: texts and note end at their first NUL,
+    // each phrase record is as long as its count makes it, and each side's
+    // words are stored as SetAttrs would encode them. False for a row that
+    // does not load.
+    bool KeepsRecords(int row);
 
     // The row a (key, mode) pair names, or 0 when it names no row of 1..count.
     int ResolveRow(int key, int mode);

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <unistd.h>
@@ -157,9 +158,10 @@ int CdataNWio::Write(int offset, int length, const void* data)
 int CdataNWio::Append(const char* data, const int* lengths, int count, int* offsets)
 {
     // The records go to the file in a few large writes, laid out as Write
-    // lays them, through a buffer that stays in the cache; anything those
-    // writes cannot take is left to Write record by record, which then
-    // fails where it would have.
+    // lays them, from a buffer of our own straight to the descriptor at
+    // their offsets: through the stream they would be copied once more and
+    // cut into its blocks. Anything those writes cannot take is left to
+    // Write record by record, which then fails where it would have.
     bool whole = m_pFile && count > 0;
     int64_t end = m_nEnd;
     for (int k = 0; k < count && whole; ++k) {
@@ -167,28 +169,53 @@ int CdataNWio::Append(const char* data, const int* lengths, int count, int* offs
                 && end + lengths[k] + kHeader + kSlack <= INT32_MAX;
         end += int64_t(lengths[k]) + kHeader + kSlack;
     }
-    if (whole && m_nAt != m_nEnd && std::fseek(m_pFile, m_nEnd, SEEK_SET) != 0)
-        whole = false;
+    // Whatever the stream holds goes first; it then stands where it stood,
+    // its descriptor's offset untouched by the writes at offsets, and the
+    // next Write seeks.
     if (whole) {
         m_nAt = -1;
-        constexpr size_t kBuffer = 65536;
-        std::vector<unsigned char> buffer;
+        whole = std::fflush(m_pFile) == 0;
+    }
+    if (whole) {
+        const int fd = ::fileno(m_pFile);
+        // Each write that grows the file costs the file system an update of
+        // its size: a megabyte at a time, not a block of the stream's.
+        constexpr size_t kBuffer = size_t(1) << 20;
+        std::vector<unsigned char> buffer(size_t(std::min<int64_t>(end - m_nEnd, kBuffer)));
+        size_t used = 0;
+        off_t to = m_nEnd;
+        auto flush = [&] {
+            for (size_t done = 0; done < used;) {
+                const ssize_t n = ::pwrite(fd, buffer.data() + done, used - done, to);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    return false;
+                done += size_t(n);
+                to += n;
+            }
+            used = 0;
+            return true;
+        };
         const char* from = data;
         for (int k = 0; k < count && whole; ++k) {
             const size_t capacity = size_t(lengths[k]) + kHeader + kSlack;
-            if (buffer.size() + capacity > kBuffer && !buffer.empty()) {
-                whole = std::fwrite(buffer.data(), 1, buffer.size(), m_pFile) == buffer.size();
-                buffer.clear();
+            if (used + capacity > buffer.size()) {
+                if (!(whole = flush()))
+                    break;
+                if (capacity > buffer.size())
+                    buffer.resize(capacity);
             }
-            const size_t at = buffer.size();
-            buffer.resize(at + capacity);  // the slack stays zero
-            putInt(buffer.data() + at, int32_t(capacity));
-            putInt(buffer.data() + at + 4, lengths[k]);
-            std::memcpy(buffer.data() + at + kHeader, from, size_t(lengths[k]));
+            unsigned char* p = buffer.data() + used;
+            putInt(p, int32_t(capacity));
+            putInt(p + 4, lengths[k]);
+            std::memcpy(p + kHeader, from, size_t(lengths[k]));
+            std::memset(p + kHeader + lengths[k], 0, kSlack);
+            used += capacity;
             from += lengths[k];
         }
-        if (whole && !buffer.empty())
-            whole = std::fwrite(buffer.data(), 1, buffer.size(), m_pFile) == buffer.size();
+        if (whole)
+            whole = flush();
         if (whole) {
             m_records.reserve(m_records.size() + size_t(count));
             for (int k = 0, at = m_nEnd; k < count; at += lengths[k] + kHeader + kSlack, ++k) {
@@ -196,7 +223,6 @@ int CdataNWio::Append(const char* data, const int* lengths, int count, int* offs
                 m_records.push_back(at);
             }
             m_nEnd = int(end);
-            m_nAt = m_nEnd;
             return 0;
         }
     }

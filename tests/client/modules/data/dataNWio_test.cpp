@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -28,6 +30,25 @@ protected:
         folder = workFolder();
         ASSERT_EQ(wio.Init(&model, folder.c_str(), 7), 0);
     }
+    // Two work files of names from prefix, each with one record and the
+    // stream then moved by before: "nothing", "a read" or "a rewrite".
+    void startTwo(CdataNWio& one, CdataNWio& many, const std::string& prefix, const std::string& before)
+    {
+        ASSERT_EQ(one.Init(&model, (folder + prefix + "one-").c_str(), 1), 0);
+        ASSERT_EQ(many.Init(&model, (folder + prefix + "many-").c_str(), 2), 0);
+        char buffer[16];
+        int length = 0;
+        for (CdataNWio* w : {&one, &many}) {
+            ASSERT_EQ(w->Write(-1, 6, "before"), 0);
+            if (before == "a read") {
+                ASSERT_GT(w->Read(0, &length, buffer, sizeof buffer), 0);
+            }
+            if (before == "a rewrite") {
+                ASSERT_EQ(w->Write(0, 3, "BEF"), 0);
+            }
+        }
+    }
+
     CdataNBase model;  // never initialised: only its flags are read (JE)
     CdataNWio wio;
     std::string folder;
@@ -196,17 +217,10 @@ TEST_F(WioTest, AppendOfManyRecordsIsWriteOfEachInTurn)
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.name << " after " << before);
             CdataNWio one, many;
-            ASSERT_EQ(one.Init(&model, (folder + "one-").c_str(), 1), 0);
-            ASSERT_EQ(many.Init(&model, (folder + "many-").c_str(), 2), 0);
+            startTwo(one, many, "", before);
+            ASSERT_FALSE(HasFatalFailure());
             char buffer[128];
             int length = 0;
-            for (CdataNWio* w : {&one, &many}) {
-                ASSERT_EQ(w->Write(-1, 6, "before"), 0);
-                if (std::string(before) == "a read")
-                    ASSERT_GT(w->Read(0, &length, buffer, sizeof buffer), 0);
-                if (std::string(before) == "a rewrite")
-                    ASSERT_EQ(w->Write(0, 3, "BEF"), 0);
-            }
             std::string data;
             std::vector<int> lengths;
             std::vector<int> expected;
@@ -232,4 +246,87 @@ TEST_F(WioTest, AppendOfManyRecordsIsWriteOfEachInTurn)
             EXPECT_TRUE(fileBytes(many) == fileBytes(one)) << "the work files differ";
         }
     }
+}
+
+// A device that fills up at some byte (a file-size limit stands in for it)
+// stops Append at the record where writing each in turn stops, with that
+// code, those offsets before it and those bytes in the file, whatever moved
+// the stream before and wherever in a record the room runs out.
+TEST_F(WioTest, FullDeviceStopsAppendWhereWriteOfEachStops)
+{
+    std::string data;
+    std::vector<int> lengths;
+    for (int k = 0; k < 400; ++k) {
+        lengths.push_back(100 + (k * 37) % 300);
+        data.append(size_t(lengths.back()), char('a' + k % 26));
+    }
+    const long total = long(data.size()) + 40L * long(lengths.size());
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    int stopped = 0;
+    for (const char* before : {"nothing", "a read", "a rewrite"}) {
+        // Room ending inside the first record's header, inside records'
+        // bytes and slack, at and past the stream's block sizes, near the
+        // end, and enough for all.
+        for (long room : {60L, 4095L, 4096L, 4100L, 20000L + 3, 65536L, 65536L + 50, 100000L, total - 10, total + 200}) {
+            SCOPED_TRACE(testing::Message() << "room " << room << " after " << before);
+            CdataNWio one, many;
+            startTwo(one, many, "full-", before);
+            ASSERT_FALSE(HasFatalFailure());
+            char buffer[512];
+            int length = 0;
+            rlimit limit = saved;
+            limit.rlim_cur = rlim_t(room);
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+            std::vector<int> expected;
+            const char* from = data.data();
+            for (int len : lengths) {
+                expected.push_back(one.Write(-1, len, from));
+                from += len;
+                if (expected.back() < 0)
+                    break;
+            }
+            std::vector<int> offsets(lengths.size(), 12345);
+            const int code = many.Append(data.data(), lengths.data(), int(lengths.size()), offsets.data());
+            for (CdataNWio* w : {&one, &many})
+                w->Read(0, &length, buffer, sizeof buffer);  // what the stream holds goes for the file
+            const std::string oneBytes = fileBytes(one), manyBytes = fileBytes(many);
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+            EXPECT_EQ(code, expected.back() < 0 ? expected.back() : 0);
+            offsets.resize(expected.size());
+            EXPECT_EQ(offsets, expected);
+            EXPECT_EQ(many.GetEndOffset(), one.GetEndOffset());
+            EXPECT_TRUE(manyBytes == oneBytes) << "the work files differ: " << manyBytes.size() << " and "
+                                               << oneBytes.size() << " bytes";
+            stopped += expected.back() < 0;
+        }
+    }
+    std::signal(SIGXFSZ, oldSignal);
+    // The limits stopped the writes but for the last two rooms: the
+    // first of them runs out in the records the stream still holds.
+    EXPECT_EQ(stopped, 3 * 8);
+}
+
+// Append writes past the stream: the file holds what the stream held before
+// and every appended record as soon as Append returns, with no gap between.
+TEST_F(WioTest, AppendedRecordsAreInTheFileAtOnce)
+{
+    ASSERT_EQ(wio.Write(-1, 6, "before"), 0);  // held by the stream
+    const std::string data = "onetwothree";
+    const int lengths[3] = {3, 3, 5};
+    int offsets[3] = {};
+    ASSERT_EQ(wio.Append(data.data(), lengths, 3, offsets), 0);
+    EXPECT_EQ(std::vector<int>(offsets, offsets + 3), (std::vector<int>{46, 89, 132}));
+    const std::string bytes = fileBytes(wio);
+    ASSERT_EQ(bytes.size(), size_t(132 + 45));
+    EXPECT_EQ(bytes.substr(8, 6), "before");
+    EXPECT_EQ(bytes.substr(46 + 8, 3), "one");
+    EXPECT_EQ(bytes.substr(132 + 8, 5), "three");
+    // And a write after them goes on behind them.
+    EXPECT_EQ(wio.Write(-1, 5, "after"), 177);
+    char buffer[16] = {};
+    int length = 0;
+    ASSERT_GT(wio.Read(177, &length, buffer, sizeof buffer), 0);
+    EXPECT_EQ(std::string(buffer, size_t(length)), "after");
 }
