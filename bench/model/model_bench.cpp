@@ -1,7 +1,9 @@
 // Figures of the sentence-pair model on a document of 100,000 sentences:
-// building, finding rows, the edit buffer, an edit in the middle, search, memory.
+// building, finding rows, the edit buffer, an edit in the middle, search, memory,
+// and the bulk hand-over of batches an open makes.
 #include "client/modules/data/dataNBase.h"
 #include "client/modules/data/dataNQuietPane.h"
+#include "client/modules/data/dataNSentList.h"
 #include "libs/mrmsg/msgApi.h"
 
 #include <benchmark/benchmark.h>
@@ -210,6 +212,38 @@ void BM_BookmarkMasks(benchmark::State& state)
     }
 }
 
+// The rows of a document handed over as an open hands them: 60 batches whose
+// texts point into bytes kept elsewhere, appended on 8 threads to a fresh
+// list. Filling the batches and freeing the list stay outside the timing.
+void BM_AppendBatches100k(benchmark::State& state)
+{
+    const Texts& t = texts();
+    // Each row's note, source text and translation lie end to end in one
+    // buffer, as in a file.
+    std::string bytes;
+    for (int i = 0; i < kSentences; ++i)
+        bytes += t.source[size_t(i)] + t.source[size_t(i)] + t.translation[size_t(i)];
+    constexpr int kBatches = 60;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_unique<CdataNSentList>();
+        list->Init(0x0100);
+        std::vector<CdataNSentList::Batch> batches(kBatches);
+        const char* at = bytes.data();
+        for (int i = 0; i < kSentences; ++i) {
+            const int s = int(t.source[size_t(i)].size()), j = int(t.translation[size_t(i)].size());
+            list->AddGivenText(batches[size_t(i) * kBatches / kSentences], DATAN_ST_TRANSLATED, 0, -1, at, s,
+                               at + s, s, nullptr, nullptr, at + 2 * s, j, nullptr, nullptr, 0, 0);
+            at += 2 * s + j;
+        }
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(list->AppendBatches(batches.data(), kBatches, 8));
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_Build100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -221,6 +255,7 @@ BENCHMARK(BM_JoinMiddle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SplitJoinAt)->Arg(10)->Arg(kSentences / 2)->Arg(kSentences - 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SearchAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BookmarkMasks)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendBatches100k)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -621,20 +621,40 @@ int CdataNHeader::InsertRows(int after, const DdataNRow* rows, int count)
     }
     moveGap(after);
     // Every numbered row behind the gap moves up with the count.
-    int number = prevNumber(after);
-    for (int k = 0; k < count; ++k) {
-        DdataNRow row = rows[k];
-        row.number = 0;
-        if (!(row.flags & DATAN_ST_UNNUMBERED)) {
-            row.number = ++number;
-            ++m_nNumbered;
-        }
-        m_pRows[after + 1 + k] = row;
-    }
+    m_nNumbered += PlaceRows(&m_pRows[after + 1], rows, count, prevNumber(after));
     m_nGapRow = after + count;
     m_nHint = after + count;
     m_nCount += count;
     return m_nCount;
+}
+
+int CdataNHeader::PlaceRows(DdataNRow* to, const DdataNRow* rows, int count, int number)
+{
+    const int first = number;
+    for (int k = 0; k < count; ++k) {
+        DdataNRow row = rows[k];
+        row.number = row.flags & DATAN_ST_UNNUMBERED ? 0 : ++number;
+        to[k] = row;
+    }
+    return number - first;
+}
+
+int CdataNHeader::AppendRoom(int count, DdataNRow** to, int* number)
+{
+    if (int rc = Reserve(count))
+        return rc;
+    moveGap(m_nCount);
+    *to = &m_pRows[m_nCount + 1];
+    *number = prevNumber(m_nCount);
+    return DATAN_OK;
+}
+
+void CdataNHeader::TakeAppended(int count, int numbered)
+{
+    m_nCount += count;
+    m_nNumbered += numbered;
+    m_nGapRow = m_nCount;
+    m_nHint = m_nCount;
 }
 
 int CdataNHeader::resize(int capacity)
@@ -838,9 +858,13 @@ int CdataNElement::grow(int m)
         if (!data)
             return DATAN_ERR_MEMORY;
     } else {
+        // Only the units in use come over into a first mapping: the gap's
+        // would fault in and clear its first huge page on this thread alone,
+        // before the records that fill it are written.
+        const int gapEnd = offAt(m_nGap + 1);
+        const size_t keep = m_nMappedBytes ? 0 : size_t(gapEnd == m_nEnd ? offAt(m_nGap) : m_nEnd + 1) * m_nUnit;
         size_t mapped = 0;
-        data = static_cast<char*>(
-            datan::GrowHuge(m_pData, m_nMappedBytes, m_nMappedBytes ? 0 : (size_t(m_nEnd) + 1) * m_nUnit, bytes, &mapped));
+        data = static_cast<char*>(datan::GrowHuge(m_pData, m_nMappedBytes, keep, bytes, &mapped));
         if (!data)
             return DATAN_ERR_MEMORY;
         m_nMappedBytes = mapped;
@@ -898,9 +922,22 @@ char* CdataNElement::AppendRoom(int records, int64_t units)
     return m_pData && records >= 0 && units >= 0 && openGap(m_nCount, records, units, &to) == DATAN_OK ? to : nullptr;
 }
 
-void CdataNElement::TakeAppended(const int* lengths, int records)
+void CdataNElement::PlaceAppended(int first, int64_t units, const int* lengths, int records)
 {
-    takeRecords(lengths, records);
+    // The new records' ends take free slots of the table; the offsets behind
+    // the gap keep their slots and values.
+    int at = offAt(m_nGap) + int(units);
+    int32_t* slot = m_pOffsets + m_nGap + 1 + first;
+    for (int k = 0; k < records; ++k) {
+        at += lengths[k];
+        slot[k] = at;
+    }
+}
+
+void CdataNElement::TakeAppended(int records)
+{
+    m_nCount += records;
+    m_nGap += records;
 }
 
 int CdataNElement::ensureRoom(int records, int64_t units)
@@ -1009,15 +1046,8 @@ int CdataNElement::openGap(int after, int records, int64_t units, char** to)
 
 void CdataNElement::takeRecords(const int* lengths, int records)
 {
-    // The new records' ends take free slots of the table; the offsets behind
-    // the gap keep their slots and values.
-    int at = offAt(m_nGap);
-    for (int k = 0; k < records; ++k) {
-        at += lengths[k];
-        m_pOffsets[m_nGap + 1 + k] = at;
-    }
-    m_nCount += records;
-    m_nGap += records;
+    PlaceAppended(0, 0, lengths, records);
+    TakeAppended(records);
 }
 
 int CdataNElement::Delete(int i)
@@ -1484,7 +1514,9 @@ void CdataNSentList::Batch::Clear()
         m_units[s].clear();
         m_lengths[s].clear();
         m_from[s].clear();
+        m_total[s] = 0;
     }
+    m_numbered = 0;
     m_notesAreSources = true;
     m_hasViews = false;
 }
@@ -1496,6 +1528,7 @@ void CdataNSentList::Batch::keepNotes()
     m_units[NOTE] = m_units[SRC_TEXT];
     m_lengths[NOTE] = m_lengths[SRC_TEXT];
     m_from[NOTE] = m_from[SRC_TEXT];
+    m_total[NOTE] = m_total[SRC_TEXT];
     m_notesAreSources = false;
 }
 
@@ -1516,11 +1549,11 @@ void CdataNSentList::addRecords(Batch& batch, const DdataNRow& row, const void* 
     for (int s = 0; s < STORE_COUNT; ++s) {
         const char* from = static_cast<const char*>(data[s]);
         batch.m_units[s].insert(batch.m_units[s].end(), from, from + size_t(length[s]) * kStoreUnit[s]);
-        batch.m_lengths[s].push_back(length[s]);
+        batch.addLength(s, length[s]);
         if (isTextStore(s) && batch.m_hasViews)
             batch.m_from[s].push_back(nullptr);
     }
-    batch.m_rows.push_back(row);
+    batch.addRow(row);
 }
 
 int CdataNSentList::AddComputedText(Batch& batch, WORD flags, WORD kind, int infoOffset, const char* note,
@@ -1597,13 +1630,13 @@ void CdataNSentList::addViewsWithWords(Batch& batch, const char* const* texts, c
         const size_t at = units.size(), bytes = size_t(count[side]) * sizeof(WORD);
         units.resize(at + bytes);
         std::memcpy(units.data() + at, words[side], bytes);
-        batch.m_lengths[attrs].push_back(count[side]);
+        batch.addLength(attrs, count[side]);
         // An empty phrase table: its count word.
         batch.m_units[attrs + 1].push_back(0);
         batch.m_units[attrs + 1].push_back(0);
-        batch.m_lengths[attrs + 1].push_back(1);
+        batch.addLength(attrs + 1, 1);
     }
-    batch.m_rows.push_back(row);
+    batch.addRow(row);
 }
 
 void CdataNSentList::addTextViews(Batch& batch, const char* const* texts, const int* n)
@@ -1619,7 +1652,7 @@ void CdataNSentList::addTextViews(Batch& batch, const char* const* texts, const 
     for (int s : {NOTE, SRC_TEXT, TRN_TEXT}) {
         if (s == NOTE && batch.m_notesAreSources)
             continue;
-        batch.m_lengths[s].push_back(n[s] + 1);
+        batch.addLength(s, n[s] + 1);
         batch.m_from[s].push_back(n[s] ? texts[s] : "");
     }
 }
@@ -1661,99 +1694,103 @@ int CdataNSentList::AddGivenText(Batch& batch, WORD flags, WORD kind, int infoOf
         const int store = side ? TRN_ATTR : SRC_ATTR;
         const auto* words = reinterpret_cast<const char*>(batch.m_encoded[side].data());
         batch.m_units[store].insert(batch.m_units[store].end(), words, words + size_t(count[side]) * sizeof(WORD));
-        batch.m_lengths[store].push_back(count[side]);
+        batch.addLength(store, count[side]);
         const auto* table = reinterpret_cast<const char*>(tables[side]);
         const int tableWords = phraseWords(tables[side]);
         batch.m_units[store + 1].insert(batch.m_units[store + 1].end(), table,
                                         table + size_t(tableWords) * sizeof(WORD));
-        batch.m_lengths[store + 1].push_back(tableWords);
+        batch.addLength(store + 1, tableWords);
     }
-    batch.m_rows.push_back(makeRow(flags, kind, infoOffset, maskLow, maskHigh));
+    batch.addRow(makeRow(flags, kind, infoOffset, maskLow, maskHigh));
     return DATAN_OK;
+}
+
+void CdataNSentList::Batch::copyTexts(int s, char* out) const
+{
+    const char* own = m_units[s].data();
+    for (size_t r = 0; r < m_lengths[s].size(); ++r) {
+        const size_t length = size_t(m_lengths[s][r]);
+        const char* text = m_from[s][r];
+        if (!text) {
+            text = own;
+            own += length;
+        }
+        if (length > 1)
+            std::memcpy(out, text, length - 1);
+        out[length - 1] = '\0';
+        out += length;
+    }
 }
 
 int CdataNSentList::AppendBatches(Batch* batches, int count, int threads)
 {
     if (!m_pHeader || count < 0 || (count > 0 && !batches))
         return DATAN_ERR_ARG;
-    const int after = m_pHeader->GetCount();
-    // Where each batch's units go in each store, from the stores' room.
-    std::vector<int64_t> at(size_t(count) * STORE_COUNT);
-    int64_t units[STORE_COUNT] = {};
-    int64_t rows = 0;
+    // Where each batch's rows, numbered rows and units start among the new
+    // ones; the last entry holds the totals.
+    struct Start {
+        int64_t rows = 0, numbered = 0, units[STORE_COUNT] = {};
+    };
+    std::vector<Start> starts(size_t(count) + 1);
     for (int k = 0; k < count; ++k) {
-        Batch& batch = batches[k];
-        batch.keepNotes();
-        rows += batch.GetCount();
-        for (int s = 0; s < STORE_COUNT; ++s) {
-            at[size_t(k) * STORE_COUNT + size_t(s)] = units[s];
-            for (int length : batch.m_lengths[s])
-                units[s] += length;
-        }
+        const Batch& batch = batches[k];
+        const Start& at = starts[size_t(k)];
+        Start& next = starts[size_t(k) + 1];
+        next.rows = at.rows + batch.GetCount();
+        next.numbered = at.numbered + batch.m_numbered;
+        for (int s = 0; s < STORE_COUNT; ++s)
+            next.units[s] = at.units[s] + batch.units(s);
     }
-    if (rows > INT32_MAX)
+    const Start& all = starts.back();
+    if (all.rows > INT32_MAX)
         return DATAN_ERR_MEMORY;
+    const int rows = int(all.rows);
     // Room in the header and every store first: a store that cannot take its
     // records leaves the list as it was.
-    if (int rc = m_pHeader->Reserve(int(rows)))
+    DdataNRow* rowsTo = nullptr;
+    int number = 0;
+    if (int rc = m_pHeader->AppendRoom(rows, &rowsTo, &number))
         return rc;
     char* to[STORE_COUNT];
     for (int s = 0; s < STORE_COUNT; ++s)
-        if (!(to[s] = m_pStores[s]->AppendRoom(int(rows), units[s])))
+        if (!(to[s] = m_pStores[s]->AppendRoom(rows, all.units[s])))
             return DATAN_ERR_MEMORY;
-    // The header's rows and each store's table of offsets are jobs of their
-    // own beside the batches' copies: each touches fresh memory of its own,
-    // whose page faults then fall on several threads.
-    constexpr int kTables = 1 + STORE_COUNT;
-    int headerRc = 0;
-    datan::RunParallel(kTables + count, threads, [&](int job) {
-        if (job == 0) {
-            for (int k = 0, row = after; k < count && headerRc >= 0; row += batches[k].GetCount(), ++k)
-                headerRc = m_pHeader->InsertRows(row, batches[k].m_rows.data(), batches[k].GetCount());
-            return;
-        }
-        if (job < kTables) {
-            for (int k = 0; k < count; ++k)
-                m_pStores[job - 1]->TakeAppended(batches[k].m_lengths[job - 1].data(), batches[k].GetCount());
-            return;
-        }
-        const int k = job - kTables;
+
+    // A job takes one batch whole: its rows, its records' offsets in every
+    // store and its records, each a stretch of fresh memory of its own,
+    // read from the same stretch of the caller's bytes while they are in
+    // the thread's cache. The largest go first, so that the threads end
+    // together on the small ones.
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k)
+        order[size_t(k)] = k;
+    auto bytes = [&](int k) {
+        int64_t n = 0;
+        for (int s = 0; s < STORE_COUNT; ++s)
+            n += (starts[size_t(k) + 1].units[s] - starts[size_t(k)].units[s]) * kStoreUnit[s];
+        return n;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return bytes(x) > bytes(y); });
+    datan::RunParallel(count, threads, [&](int job) {
+        const int k = order[size_t(job)];
         const Batch& batch = batches[k];
+        const Start& at = starts[size_t(k)];
+        CdataNHeader::PlaceRows(rowsTo + at.rows, batch.m_rows.data(), batch.GetCount(), number + int(at.numbered));
         for (int s = 0; s < STORE_COUNT; ++s) {
-            char* out = to[s] + size_t(at[size_t(k) * STORE_COUNT + size_t(s)]) * kStoreUnit[s];
-            if (!isTextStore(s) || !batch.m_hasViews) {
-                if (!batch.m_units[s].empty())
-                    std::memcpy(out, batch.m_units[s].data(), batch.m_units[s].size());
-                continue;
-            }
-            // Texts by their pointers, or the batch's own copies in their records' order.
-            const char* own = batch.m_units[s].data();
-            for (size_t r = 0; r < batch.m_lengths[s].size(); ++r) {
-                const size_t length = size_t(batch.m_lengths[s][r]);
-                const char* from = batch.m_from[s][r];
-                if (!from) {
-                    from = own;
-                    own += length;
-                }
-                if (length > 1)
-                    std::memcpy(out, from, length - 1);
-                out[length - 1] = '\0';
-                out += length;
-            }
+            const int records = batch.recordsOf(s);
+            m_pStores[s]->PlaceAppended(int(at.rows), at.units[s], batch.m_lengths[records].data(), batch.GetCount());
+            char* out = to[s] + size_t(at.units[s]) * kStoreUnit[s];
+            if (isTextStore(s) && batch.m_hasViews)
+                batch.copyTexts(records, out);
+            else if (!batch.m_units[records].empty())
+                std::memcpy(out, batch.m_units[records].data(), size_t(batch.units(s)) * kStoreUnit[s]);
         }
     });
-    if (headerRc < 0) {
-        // The stores' new records go again with the header's.
-        while (m_pHeader->GetCount() > after)
-            m_pHeader->DeleteRow(after + 1);
-        for (int st = 0; st < STORE_COUNT; ++st)
-            while (m_pStores[st]->GetCount() > after)
-                m_pStores[st]->Delete(m_pStores[st]->GetCount());
-        return headerRc;
-    }
+    m_pHeader->TakeAppended(rows, int(all.numbered));
+    for (int s = 0; s < STORE_COUNT; ++s)
+        m_pStores[s]->TakeAppended(rows);
     for (int k = 0; k < count; ++k)
         batches[k].Clear();
-    m_pHeader->SetHint(m_pHeader->GetCount());
     return m_pHeader->GetCount();
 }
 
@@ -1788,14 +1825,9 @@ bool CdataNSentList::KeepsBuffers(const Batch& batch) const
 {
     if (!m_pHeader)
         return false;
-    for (int s = 0; s < STORE_COUNT; ++s) {
-        const std::vector<int>& lengths = batch.m_lengths[s == NOTE && batch.m_notesAreSources ? SRC_TEXT : s];
-        int64_t units = 0;
-        for (int length : lengths)
-            units += length;
-        if (!m_pStores[s]->GapHolds(units))
+    for (int s = 0; s < STORE_COUNT; ++s)
+        if (!m_pStores[s]->GapHolds(batch.units(s)))
             return false;
-    }
     return true;
 }
 

@@ -69,6 +69,17 @@ public:
     int InsertRows(int after, const DdataNRow* rows, int count);
     // Room for rows more rows without an enlargement.
     int Reserve(int rows);
+    // Room as Reserve's for count rows behind the last: *to is where they
+    // go, written by PlaceRows, before TakeAppended makes them rows; *number
+    // is the last sentence number so far.
+    int AppendRoom(int count, DdataNRow** to, int* number);
+    // Copies count rows to to, numbering each numbered one on from number
+    // (their number fields are not read); how many are numbered. Disjoint
+    // stretches of one room may be written on several threads at once.
+    static int PlaceRows(DdataNRow* to, const DdataNRow* rows, int count, int number);
+    // The count rows placed in the room become the last rows; numbered of
+    // them carry a sentence number.
+    void TakeAppended(int count, int numbered);
     int DeleteRow(int row);
     int SetRowFlags(int row, WORD flags);
     int GetPrevSentenceNo(int row, int* foundRow);
@@ -139,9 +150,14 @@ public:
     // record: where their units go, to be written before TakeAppended; null
     // when the store cannot make that room, which changes no record.
     char* AppendRoom(int records, int64_t units);
-    // The records of these lengths, written in their order from where the
-    // last AppendRoom or TakeAppended left off, become the last records.
-    void TakeAppended(const int* lengths, int records);
+    // The offsets of records of these lengths in the room the last
+    // AppendRoom made: the first of them is the room's record first
+    // (counted from 0) and starts units units into the room. Disjoint
+    // stretches of records may be placed on several threads at once.
+    void PlaceAppended(int first, int64_t units, const int* lengths, int records);
+    // The room's first records records, their offsets placed, become the
+    // last records.
+    void TakeAppended(int records);
     int Reset(int full);
     void Free();
 
@@ -212,6 +228,26 @@ public:
         // the note store copies the source store's new records.
         bool m_notesAreSources = true;
         void keepNotes();
+        // The store whose records the batch keeps for store s.
+        int recordsOf(int s) const { return s == NOTE && m_notesAreSources ? SRC_TEXT : s; }
+        // Units of the batch's records of store s, and numbered rows, as they
+        // are added: a bulk append then needs no pass over the lengths.
+        int64_t m_total[STORE_COUNT] = {};
+        int m_numbered = 0;
+        int64_t units(int s) const { return m_total[recordsOf(s)]; }
+        void addLength(int s, int length)
+        {
+            m_lengths[s].push_back(length);
+            m_total[s] += length;
+        }
+        void addRow(const DdataNRow& row)
+        {
+            m_rows.push_back(row);
+            m_numbered += !(row.flags & DATAN_ST_UNNUMBERED);
+        }
+        // Text store s's records end to end at out: each text from its
+        // pointer or the batch's own copy, and its NUL.
+        void copyTexts(int s, char* out) const;
         // The attribute words of the row being added, by side: the batch's
         // own, so that a batch may be filled on one thread while another
         // stores into the list or fills another batch.

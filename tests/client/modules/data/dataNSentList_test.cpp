@@ -773,3 +773,160 @@ TEST(CdataNElement, RefusedAppendLeavesTheRecords)
     for (int r = 1; r <= 3; ++r)
         EXPECT_EQ(std::string(static_cast<char*>(e.At(r)), size_t(e.GetLength(r))), want[r - 1]);
 }
+
+namespace {
+
+// Fills batches the same way for any list, with every kind of row a batch
+// takes: texts it points to in text, with notes that are their sources or
+// others, its own copies among them, given words and phrase tables, an
+// empty batch, unnumbered rows between numbered ones, and a last batch
+// whose texts take over a megabyte a store.
+void fillBatches(CdataNSentList& list, const std::string& text, std::vector<CdataNSentList::Batch>& batches)
+{
+    const short phrase[] = {1, 0x01, 0, 3, 0, 3};
+    // Given words, enough for any piece and its terminator.
+    std::vector<WORD> given(300);
+    for (size_t k = 0; k < given.size(); ++k)
+        given[k] = WORD(k % 7 == 3 ? 0x0013 : 0x0011);
+    const WORD* words = given.data();
+    // The text's first half is English, its second Shift-JIS: a piece of
+    // either starts and ends on a character. Where row i's source (or, with
+    // other, its note or translation) starts, and how long a piece is.
+    const char* t = text.data();
+    const int half = int(text.size()) / 2;
+    auto at = [&](int i, int other) {
+        return (i + other) % 4 ? t + (i * 37 + other * 11) % (half - 300)
+                               : t + half + 2 * ((i * 19 + other * 7) % ((half - 300) / 2));
+    };
+    auto length = [&](int i) { return i % 9 == 4 ? 0 : 6 + 2 * (i % 120); };
+    batches.resize(7);
+    for (int i = 0; i < 40; ++i) {
+        const WORD flags = i % 3 == 0 ? U : 0;
+        ASSERT_EQ(list.AddGivenText(batches[0], flags, WORD(i), i, at(i, 1), length(i + 1), at(i, 0), length(i),
+                                    i % 2 ? words : nullptr, i % 4 ? phrase : nullptr, at(i, 2), length(i + 2),
+                                    nullptr, i % 5 ? nullptr : phrase, DWORD(i), DWORD(i >> 1)),
+                  0);
+        ASSERT_EQ(list.AddComputedText(batches[1], flags, WORD(i), -1, at(i, 0), length(i), at(i, 0), length(i),
+                                       i % 2 ? at(i, 0) : nullptr, length(i), 0, 0),
+                  0);
+        const std::string own(at(i, 0), size_t(length(i)));
+        if (i % 4 == 0)
+            ASSERT_EQ(list.AddComputedRow(batches[3], flags, 0, i, own.c_str(), own.c_str(), nullptr, 0, 0), 0);
+        else
+            ASSERT_EQ(list.AddComputedText(batches[3], flags, 0, i, at(i, 1), length(i + 1), at(i, 0), length(i),
+                                           nullptr, 0, 0, 0),
+                      0);
+        ASSERT_EQ(list.AddRow(batches[4], flags, 1, -1, own.c_str(), own.c_str(), nullptr, phrase, own.c_str(),
+                              nullptr, nullptr, 0, 0),
+                  0);
+        std::vector<WORD> computed;
+        const int count = CdataNSentList::ComputedWords(at(i, 0), length(i), computed);
+        ASSERT_GT(count, 0);
+        ASSERT_EQ(list.AddComputedTextWords(batches[5], flags, 2, -1, at(i, 0), length(i), i % 2, computed.data(),
+                                            count, 0, 0),
+                  0);
+    }
+    for (int i = 0; i < 6000; ++i)
+        ASSERT_EQ(list.AddComputedText(batches[6], i % 7 ? 0 : U, 0, -1, at(i, 1), 250, at(i, 0), 250, at(i, 2), 250,
+                                       0, 0),
+                  0);
+}
+
+std::string batchText()
+{
+    std::string english, japanese;
+    for (int i = 0; english.size() < 20000; ++i)
+        english += i % 3 ? "Words and more words, " : "a  short-\nline. ";
+    for (int i = 0; japanese.size() < english.size(); ++i)
+        japanese += i % 5 ? "\x82\xa0\x82\xa2\x82\xa4" : "\x81\x40\x81\x42";
+    japanese.resize(english.size());
+    return english + japanese;
+}
+
+}  // namespace
+
+// Batches appended at once on several threads give, behind rows the list
+// held on both sides of its gap, the records and numbers that appending
+// them one batch at a time gives, into stores that grow on the way or have
+// their room already, holding bytes of rows taken away; and leave the
+// batches empty.
+TEST(CdataNSentList, BatchesAppendedAtOnceMatchOneBatchAtATime)
+{
+    const std::string text = batchText();
+    const struct {
+        int threads;
+        bool reserved;
+    } cases[] = {{1, false}, {4, false}, {4, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.threads);
+        SCOPED_TRACE(c.reserved);
+        CdataNSentList one, bulk;
+        for (CdataNSentList* list : {&one, &bulk}) {
+            ASSERT_EQ(list->Init(1), 0);
+            if (c.reserved) {
+                ASSERT_EQ(list->Reserve(7000, 3 << 20, 3 << 20, 3 << 20), 0);
+            }
+            for (int i = 0; i < 5; ++i)
+                ASSERT_GT(list->InsertComputedRow(i % 2 ? 0 : i, 0, i == 2 ? U : 0, 0, -1, "old", "old", nullptr, 0, 0),
+                          0);
+            // Rows taken away again leave their bytes in the stores' room.
+            const std::string gone(3000, 'z');
+            for (int i = 0; i < 8; ++i)
+                ASSERT_GT(list->InsertComputedRow(5, 0, 0, 0, -1, gone.c_str(), gone.c_str(), gone.c_str(), 0, 0), 0);
+            for (int i = 0; i < 8; ++i)
+                ASSERT_EQ(list->DeleteRow(list->GetRowCount(), 0), DATAN_OK);
+        }
+        std::vector<CdataNSentList::Batch> singly, together;
+        fillBatches(one, text, singly);
+        fillBatches(bulk, text, together);
+        for (CdataNSentList::Batch& batch : singly)
+            ASSERT_GE(one.AppendRows(one.GetRowCount(), 0, batch), 0);
+        ASSERT_GT(bulk.GetStore(CdataNSentList::SRC_TEXT)->GetCount(), 0);
+        EXPECT_EQ(bulk.AppendBatches(together.data(), int(together.size()), c.threads), one.GetRowCount());
+        for (const CdataNSentList::Batch& batch : together)
+            EXPECT_EQ(batch.GetCount(), 0);
+        ASSERT_GT(one.GetStore(CdataNSentList::SRC_TEXT)->GetAllocatedBytes(), size_t(1) << 20);
+        expectSameRows(one, bulk);
+        // The list goes on as any other: a row found by its number, and one more row behind.
+        EXPECT_EQ(bulk.ResolveRow(bulk.GetNumbered(), 1), one.ResolveRow(one.GetNumbered(), 1));
+        for (CdataNSentList* list : {&one, &bulk})
+            ASSERT_GT(list->InsertComputedRow(list->GetRowCount(), 0, 0, 0, -1, "end", "end", nullptr, 0, 0), 0);
+        expectSameRows(one, bulk);
+    }
+}
+
+// A batch a store cannot take fails the whole append as memory: no row is
+// appended, every batch keeps its rows, and the others then append as they
+// would have.
+TEST(CdataNSentList, RefusedBatchesAppendNothingAndAreKept)
+{
+    const std::string text = batchText();
+    CdataNSentList one, bulk;
+    for (CdataNSentList* list : {&one, &bulk}) {
+        ASSERT_EQ(list->Init(1), 0);
+        ASSERT_EQ(list->InsertComputedRow(0, 0, 0, 0, -1, "old", "old", nullptr, 0, 0), 1);
+    }
+    std::vector<CdataNSentList::Batch> singly, together;
+    fillBatches(one, text, singly);
+    fillBatches(bulk, text, together);
+    // Two texts of 600 million bytes: more than a store's offsets can address.
+    // Their bytes are never read, as the store refuses them first.
+    const WORD words[] = {1, 0};
+    CdataNSentList::Batch& huge = together.emplace_back();
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(bulk.AddComputedTextWords(huge, 0, 0, -1, text.data(), 600000000, false, words, 2, 0, 0), 0);
+    std::vector<int> counts;
+    for (const CdataNSentList::Batch& batch : together)
+        counts.push_back(batch.GetCount());
+    EXPECT_EQ(bulk.AppendBatches(together.data(), int(together.size()), 4), DATAN_ERR_MEMORY);
+    EXPECT_EQ(bulk.GetRowCount(), 1);
+    for (int s = 0; s < CdataNSentList::STORE_COUNT; ++s)
+        EXPECT_EQ(bulk.GetStore(s)->GetCount(), 1) << s;
+    for (size_t k = 0; k < together.size(); ++k)
+        EXPECT_EQ(together[k].GetCount(), counts[k]) << k;
+    together.pop_back();
+    for (CdataNSentList::Batch& batch : singly)
+        ASSERT_GE(one.AppendRows(one.GetRowCount(), 0, batch), 0);
+    EXPECT_EQ(bulk.AppendBatches(together.data(), int(together.size()), 4), one.GetRowCount());
+    expectSameRows(one, bulk);
+}
