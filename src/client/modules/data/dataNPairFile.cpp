@@ -30,6 +30,7 @@
 #include <new>
 #include <string>
 #include <sys/mman.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -341,6 +342,49 @@ struct CdataNPairFile::Image {
     };
     std::vector<std::string> info;
     std::vector<Info> infos;
+    // A work file beside the model's wio that takes the information ahead,
+    // for the model to take over once the file is accepted: a failure to
+    // store it then refuses the file before the model is touched. False
+    // where there is none.
+    CdataNWio staged;
+    bool infoStaged = false;
+    bool stageBeside(CdataNWio* wio)
+    {
+        infoStaged = !infos.empty() && wio && wio->IsOpen() && staged.OpenBeside(*wio) == 0;
+        return infoStaged;
+    }
+    // The information to wio, block by block; offsets[k] is infos[k]'s. The
+    // first failure's code, or 0. A write the stream still holds may fail
+    // only when it goes to the file: the staged file is flushed, so that a
+    // file that cannot take it all is refused while the model is as it was.
+    int writeInfo(CdataNWio& wio, std::vector<int>& offsets) const
+    {
+        const size_t n = infos.size();
+        std::vector<int> lengths(n);
+        offsets.assign(n, 0);
+        for (size_t k = 0; k < n; ++k)
+            lengths[k] = infos[k].length;
+        int failed = 0;
+        for (size_t k = 0, e = 0; k < n && !failed; k = e) {
+            while (e < n && infos[e].block == infos[k].block)
+                ++e;
+            failed = wio.Append(info[infos[k].block].data(), lengths.data() + k, int(e - k), offsets.data() + k);
+        }
+        if (!failed && &wio == &staged && (failed = wio.Flush()) != 0)
+            offsets.assign(n, failed);
+        return failed;
+    }
+    // The rows of list take the offsets writeInfo gave; failed when a row
+    // has none.
+    int takeInfoOffsets(CdataNSentList& to, const std::vector<int>& offsets, int failed) const
+    {
+        for (size_t k = 0; k < infos.size(); ++k) {
+            if (offsets[k] < 0)
+                return failed;
+            to.SetInfoOffset(infos[k].row, 0, offsets[k]);
+        }
+        return 0;
+    }
     struct Waiting {
         int index;  // 0-based row of the file
         Row row;
@@ -445,6 +489,12 @@ int CdataNPairFile::ReadPairFile(const char* path)
     try {
         Stream in(fp, size);
         rc = readImage(in, &image);
+        // The rows read one by one have their information stored here.
+        if (rc == 0 && !image.infoStaged && image.stageBeside(model->GetWorkFile())) {
+            std::vector<int> offsets;
+            const int failed = image.writeInfo(image.staged, offsets);
+            rc = image.takeInfoOffsets(image.list, offsets, failed);
+        }
     } catch (const std::bad_alloc&) {
         rc = DATAN_ERR_MEMORY;
     }
@@ -1017,7 +1067,38 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
     // The trailer is read through the stream again, from the rows' end.
     if (!in.seek(from + long(starts[size_t(r)])))
         return DATAN_ERR_WIO_READ;
+    // The information goes to a work file beside the model's while the rows
+    // are stored, so that a failure of either leaves the model as it was.
+    std::vector<int> offsets;
+    int infoRc = 0;
+    std::thread writer;
+    if (image->stageBeside(m_pOwner->GetModel()->GetWorkFile())) {
+        auto write = [&] {
+            try {
+                infoRc = image->writeInfo(image->staged, offsets);
+            } catch (const std::bad_alloc&) {
+                infoRc = DATAN_ERR_MEMORY;
+            }
+        };
+        try {
+            writer = std::thread(write);
+        } catch (const std::system_error&) {
+            write();
+        }
+    }
+    struct Joiner {
+        std::thread& thread;
+        ~Joiner()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+    } joiner{writer};
     rc = list.AppendBatches(batches.data(), int(batches.size()), threads);
+    if (writer.joinable())
+        writer.join();
+    if (rc >= 0 && image->infoStaged)
+        rc = image->takeInfoOffsets(list, offsets, infoRc);
     return ending(rc < 0 ? rc : 0);
 }
 
@@ -1072,23 +1153,12 @@ int CdataNPairFile::applyImage(Image& image)
     if (rc >= 0 && list) {
         list->Swap(image.list);
         if (CdataNWio* wio = model->GetWorkFile()) {
-            const size_t n = image.infos.size();
-            std::vector<int> lengths(n), offsets(n);
-            for (size_t k = 0; k < n; ++k)
-                lengths[k] = image.infos[k].length;
-            int failed = 0;
-            for (size_t k = 0, e = 0; k < n && !failed; k = e) {
-                while (e < n && image.infos[e].block == image.infos[k].block)
-                    ++e;
-                failed = wio->Append(image.info[image.infos[k].block].data(), lengths.data() + k, int(e - k),
-                                     offsets.data() + k);
-            }
-            for (size_t k = 0; k < n; ++k) {
-                if (offsets[k] < 0) {
-                    rc = failed;
-                    break;
-                }
-                list->SetInfoOffset(image.infos[k].row, 0, offsets[k]);
+            if (image.infoStaged) {
+                wio->TakeOver(image.staged);
+            } else {
+                std::vector<int> offsets;
+                const int failed = image.writeInfo(*wio, offsets);
+                rc = image.takeInfoOffsets(*list, offsets, failed);
             }
         }
     }

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -94,6 +96,47 @@ void CdataNWio::Close()
         ::unlink(platform::toOsPath(m_strFileName.str()).c_str());
     m_nEnd = 0;
     m_records.clear();
+}
+
+int CdataNWio::Flush()
+{
+    if (!m_pFile)
+        return -1;
+    return std::fflush(m_pFile) == 0 ? 0 : -2004;
+}
+
+int CdataNWio::OpenBeside(const CdataNWio& target)
+{
+    if (target.m_strFileName.IsEmpty())
+        return -2000;
+    m_pModel = target.m_pModel;
+    return Open(target.m_strFileName + "~");
+}
+
+int CdataNWio::TakeOver(CdataNWio& staged)
+{
+    if (!staged.m_pFile)
+        return -1;
+    if (m_pFile)
+        std::fclose(m_pFile);
+    // The rename replaces this one's file at once; where it cannot, that
+    // file goes and the staged one keeps its name.
+    const std::string own = m_strFileName.IsEmpty() ? std::string() : platform::toOsPath(m_strFileName.str());
+    if (own.empty() || ::rename(platform::toOsPath(staged.m_strFileName.str()).c_str(), own.c_str()) != 0) {
+        if (!own.empty())
+            ::unlink(own.c_str());
+        m_strFileName = staged.m_strFileName;
+    }
+    m_pFile = staged.m_pFile;
+    m_nEnd = staged.m_nEnd;
+    m_nAt = staged.m_nAt;
+    m_records = std::move(staged.m_records);
+    staged.m_pFile = nullptr;
+    staged.m_strFileName.Empty();
+    staged.m_nEnd = 0;
+    staged.m_nAt = -1;
+    staged.m_records.clear();
+    return 0;
 }
 
 bool CdataNWio::isRecord(int offset) const

@@ -31,6 +31,17 @@ public:
     // with its length in *length and the buffer untouched.
     int Read(int offset, int* length, void* buffer, int bufferSize);
 
+    // What the stream still holds goes to the file: 0, or -2004 where the
+    // file cannot take it.
+    int Flush();
+    // Opens a work file of its own beside target's, to be filled ahead of
+    // time and then taken over by target (TakeOver).
+    int OpenBeside(const CdataNWio& target);
+    // This work file's records become staged's, whose file takes this one's
+    // name in place of its own file: staged is left closed. Nothing changes
+    // when staged holds no open file.
+    int TakeOver(CdataNWio& staged);
+
     const CString& GetFileName() const { return m_strFileName; }
     int GetEndOffset() const { return m_nEnd; }
     bool IsOpen() const { return m_pFile != nullptr; }

@@ -9,7 +9,9 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -293,6 +295,35 @@ TEST_F(PairFileRangesTest, FileCutWhileItIsReadIsRefusedAsAShortRead)
         EXPECT_EQ(model->GetRowCount(), 1);
         EXPECT_STREQ(model->GetText(1, 0, 0), "Keep.");
     }
+}
+
+// A work file that cannot take the rows' translation information refuses
+// the file on either road before the model is touched, and leaves no file
+// beside the model's.
+TEST_F(PairFileRangesTest, WorkFileThatCannotTakeTheInformationRefusesTheFileAndKeepsTheModel)
+{
+    const std::string file = path("info.edh");
+    const std::string good = document(3000, "info.edh");
+    ASSERT_GT(good.size(), size_t(60000));
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    for (int threads : {1, 2, 4}) {
+        SCOPED_TRACE(threads);
+        rlimit limit = saved;
+        limit.rlim_cur = 4096;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const int rc = read(file, threads, threads > 1 ? 8 : 0);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+        EXPECT_LT(rc, 0) << rc;
+        EXPECT_EQ(model->GetRowCount(), 1);
+        EXPECT_STREQ(model->GetText(1, 0, 0), "Keep.");
+        const std::string beside = platform::toOsPath(std::string(model->GetWorkFile()->GetFileName()) + "~");
+        EXPECT_NE(::access(beside.c_str(), F_OK), 0) << beside;
+        // The same file reads whole once the work file has room.
+        EXPECT_EQ(read(file, threads, threads > 1 ? 8 : 0), 3000);
+    }
+    std::signal(SIGXFSZ, oldSignal);
 }
 
 }  // namespace

@@ -330,3 +330,39 @@ TEST_F(WioTest, AppendedRecordsAreInTheFileAtOnce)
     ASSERT_GT(wio.Read(177, &length, buffer, sizeof buffer), 0);
     EXPECT_EQ(std::string(buffer, size_t(length)), "after");
 }
+
+// A work file filled beside the model's and then taken over: the model's
+// file name stays, its records are the staged ones, and no file is left
+// under the staged name.
+TEST_F(WioTest, TakeOverGivesTheStagedRecordsUnderTheOwnName)
+{
+    ASSERT_EQ(wio.Write(-1, 3, "old"), 0);
+    const std::string own = std::string(wio.GetFileName());
+    CdataNWio staged;
+    ASSERT_EQ(staged.OpenBeside(wio), 0);
+    const std::string stagedName = std::string(staged.GetFileName());
+    EXPECT_NE(stagedName, own);
+    const int lengths[2] = {5, 4};
+    int offsets[2] = {};
+    ASSERT_EQ(staged.Append("firstnext", lengths, 2, offsets), 0);
+
+    ASSERT_EQ(wio.TakeOver(staged), 0);
+    EXPECT_EQ(std::string(wio.GetFileName()), own);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(stagedName)));
+    EXPECT_FALSE(staged.IsOpen());
+    EXPECT_EQ(wio.GetEndOffset(), 2 * 40 + 9);
+    char buffer[16] = {};
+    int length = 0;
+    ASSERT_GT(wio.Read(offsets[1], &length, buffer, sizeof buffer), 0);
+    EXPECT_EQ(std::string(buffer, size_t(length)), "next");
+    // The file under the own name is the staged one, and takes more records.
+    EXPECT_EQ(QFileInfo(QString::fromStdString(own)).size(), 2 * 40 + 9);
+    EXPECT_EQ(wio.Write(-1, 3, "new"), 2 * 40 + 9);
+    ASSERT_GT(wio.Read(2 * 40 + 9, &length, buffer, sizeof buffer), 0);
+    EXPECT_EQ(std::string(buffer, size_t(length)), "new");
+
+    // Nothing staged: nothing changes.
+    CdataNWio closed;
+    EXPECT_EQ(wio.TakeOver(closed), -1);
+    EXPECT_EQ(wio.GetEndOffset(), 3 * 40 + 12);
+}
