@@ -839,6 +839,7 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
     struct Segment {
         size_t first = 0, rows = 0;
         Walk* walk = nullptr;
+        bool endsFile = false;  // the walk's row rows - 1 is the file's last
         Decoded own;
         Decoded& decoded() { return walk ? walk->decoded : own; }
     };
@@ -1007,15 +1008,11 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
                     took(walk.starts[k + 1], walk.numbered[k]);
                 if (r < rowCount && k == walk.rows() && walk.rc)
                     rc = walk.rc;
-                // A walk that holds the file's last row decoded it as any other.
-                if (k == walk.rows() && r < rowCount) {
-                    Segment& s = segments.emplace_back();
-                    s.first = first;
-                    s.rows = k;
-                    s.walk = &walk;
-                } else {
-                    own(first, k);
-                }
+                Segment& s = segments.emplace_back();
+                s.first = first;
+                s.rows = k;
+                s.walk = &walk;
+                s.endsFile = r == rowCount;
                 at = starts[size_t(r)];
                 continue;
             }
@@ -1031,10 +1028,12 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
     if (rc)
         return ending(rc);
 
-    datan::RunParallel(int(segments.size()), threads, [&](int k) {
-        Segment& s = segments[size_t(k)];
-        if (s.walk)
-            return;
+    std::vector<Segment*> owned;
+    for (Segment& s : segments)
+        if (!s.walk)
+            owned.push_back(&s);
+    datan::RunParallel(int(owned.size()), threads, [&](int k) {
+        Segment& s = *owned[size_t(k)];
         try {
             decodeRows(starts.data() + s.first, s.rows, s.first, true, s.own);
         } catch (...) {
@@ -1044,6 +1043,33 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
     });
     if (failure)
         std::rethrow_exception(failure);
+    // A walk that holds the file's last row decoded it, and maybe bytes
+    // behind it, as any other row: it keeps the rows before it, and the last
+    // row waits for the model as the row-by-row road has it.
+    for (Segment& s : segments) {
+        if (!s.endsFile)
+            continue;
+        Decoded& d = s.walk->decoded;
+        const size_t keep = s.rows - 1;
+        if (d.rc < 0)
+            continue;
+        std::erase_if(d.waiting, [&](const auto& w) { return w.first >= keep; });
+        const int rows = int(keep - d.waiting.size());
+        size_t kept = d.infos.size();
+        while (kept > 0 && d.infos[kept - 1].first > rows)
+            --kept;
+        for (size_t i = kept; i < d.infos.size(); ++i)
+            d.info.resize(d.info.size() - size_t(d.infos[i].second));
+        d.infos.resize(kept);
+        d.batch.KeepFirst(rows);
+        const size_t* bounds = s.walk->starts.data() + keep;
+        RowBytes bytes{start + bounds[0], long(bounds[1] - bounds[0])};
+        Image::Row row;
+        size_t end = 0;
+        row.frame(bytes, &end);
+        row.measure(start + bounds[0]);
+        d.waiting.emplace_back(keep, row);
+    }
     for (Segment& s : segments)
         if (s.decoded().rc < 0)
             return ending(s.decoded().rc);

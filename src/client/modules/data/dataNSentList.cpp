@@ -1521,6 +1521,33 @@ void CdataNSentList::Batch::Clear()
     m_hasViews = false;
 }
 
+void CdataNSentList::Batch::KeepFirst(int rows)
+{
+    if (rows < 0 || rows >= GetCount())
+        return;
+    for (int s = 0; s < STORE_COUNT; ++s) {
+        std::vector<int>& lengths = m_lengths[s];
+        // The notes are not kept while they are the source texts.
+        if (lengths.empty())
+            continue;
+        const bool views = isTextStore(s) && m_hasViews;
+        int64_t units = 0, own = 0;  // of the records that go; a text held by its pointer has no units here
+        for (size_t r = size_t(rows); r < lengths.size(); ++r) {
+            units += lengths[r];
+            if (!views || !m_from[s][r])
+                own += lengths[r];
+        }
+        m_units[s].resize(m_units[s].size() - size_t(own) * kStoreUnit[s]);
+        m_total[s] -= units;
+        lengths.resize(size_t(rows));
+        if (views)
+            m_from[s].resize(size_t(rows));
+    }
+    for (size_t r = size_t(rows); r < m_rows.size(); ++r)
+        m_numbered -= !(m_rows[r].flags & DATAN_ST_UNNUMBERED);
+    m_rows.resize(size_t(rows));
+}
+
 void CdataNSentList::Batch::keepNotes()
 {
     if (!m_notesAreSources)

@@ -211,6 +211,9 @@ public:
     class Batch {
     public:
         int GetCount() const { return int(m_rows.size()); }
+        // The batch keeps its first rows rows, as if the others had never
+        // been added.
+        void KeepFirst(int rows);
         void Clear();
 
     private:

@@ -930,3 +930,47 @@ TEST(CdataNSentList, RefusedBatchesAppendNothingAndAreKept)
     EXPECT_EQ(bulk.AppendBatches(together.data(), int(together.size()), 4), one.GetRowCount());
     expectSameRows(one, bulk);
 }
+
+// A batch that keeps only its first rows appends as the whole batch would,
+// less the rows behind them, in front of another batch's rows: for batches
+// of every kind of row, down to none and up to all.
+TEST(CdataNSentList, BatchKeepingItsFirstRowsAppendsThemAloneAsTheWholeBatchWould)
+{
+    const std::string text = batchText();
+    CdataNSentList source;
+    ASSERT_EQ(source.Init(1), 0);
+    std::vector<CdataNSentList::Batch> batches;
+    fillBatches(source, text, batches);
+    for (size_t b = 0; b < batches.size(); ++b) {
+        const int count = batches[b].GetCount();
+        for (int keep : {0, 1, 7, count / 2, count - 1, count}) {
+            if (keep < 0 || keep > count)
+                continue;
+            SCOPED_TRACE(testing::Message() << "batch " << b << " keeps " << keep << " of " << count);
+            CdataNSentList whole, kept;
+            for (CdataNSentList* list : {&whole, &kept})
+                ASSERT_EQ(list->Init(1), 0);
+            CdataNSentList::Batch all = batches[b], after = batches[(b + 1) % batches.size()];
+            ASSERT_GE(whole.AppendRows(0, 0, all), 0);
+            while (whole.GetRowCount() > keep)
+                ASSERT_EQ(whole.DeleteRow(whole.GetRowCount(), 0), DATAN_OK);
+            // Rows added behind the kept ones take their places.
+            static const short phrase[6] = {1, 0x01, 0, 2, 0, 2};
+            for (int i = 0; i < 3; ++i)
+                ASSERT_GT(whole.InsertRow(whole.GetRowCount(), 0, 0, 0, -1, "own note", "Own text.", nullptr, phrase,
+                                          "Own.", nullptr, nullptr, DWORD(i), 0),
+                          0);
+            ASSERT_GE(whole.AppendRows(whole.GetRowCount(), 0, after), 0);
+
+            std::vector<CdataNSentList::Batch> two{batches[b], batches[(b + 1) % batches.size()]};
+            two[0].KeepFirst(keep);
+            EXPECT_EQ(two[0].GetCount(), keep);
+            for (int i = 0; i < 3; ++i)
+                ASSERT_EQ(source.AddRow(two[0], 0, 0, -1, "own note", "Own text.", nullptr, phrase, "Own.", nullptr,
+                                        nullptr, DWORD(i), 0),
+                          0);
+            EXPECT_EQ(kept.AppendBatches(two.data(), 2, 4), whole.GetRowCount());
+            expectSameRows(whole, kept);
+        }
+    }
+}
