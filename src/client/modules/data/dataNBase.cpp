@@ -800,9 +800,7 @@ void CdataNBase::ClearAllBookmarks()
 {
     if (!m_pList)
         return;
-    CdataNHeader* header = m_pList->GetHeader();
-    for (int r = 1; r <= header->GetCount(); ++r)
-        header->Row(r)->mask = 0;
+    m_pList->GetHeader()->ClearMasks();
     if (m_pSent->IsLoaded())
         m_pSent->SetBookmarkMask(0);
 }

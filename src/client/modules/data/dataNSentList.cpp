@@ -693,6 +693,15 @@ int CdataNHeader::DeleteRow(int row)
     return DATAN_OK;
 }
 
+void CdataNHeader::ClearMasks()
+{
+    // The rows before the gap, then those against the array's end.
+    for (int p = 1; p <= m_nGapRow; ++p)
+        m_pRows[p].mask = 0;
+    for (int p = m_nCapacity - (m_nCount - m_nGapRow); p < m_nCapacity; ++p)
+        m_pRows[p].mask = 0;
+}
+
 int CdataNHeader::SetRowFlags(int row, WORD flags)
 {
     if (!m_pRows || row <= 0 || row > m_nCount)

@@ -82,6 +82,8 @@ public:
     void TakeAppended(int count, int numbered);
     int DeleteRow(int row);
     int SetRowFlags(int row, WORD flags);
+    // Every row's bookmark mask becomes 0.
+    void ClearMasks();
     int GetPrevSentenceNo(int row, int* foundRow);
 
     int GetCount() const { return m_nCount; }

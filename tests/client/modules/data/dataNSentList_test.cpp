@@ -974,3 +974,23 @@ TEST(CdataNSentList, BatchKeepingItsFirstRowsAppendsThemAloneAsTheWholeBatchWoul
         }
     }
 }
+
+// Clearing the masks reaches the rows on both sides of the row array's gap
+// and touches nothing else of them.
+TEST(CdataNHeader, ClearMasksClearsEveryRowOnBothSidesOfTheGap)
+{
+    CdataNHeader header;
+    ASSERT_EQ(header.Init(10), 0);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_GT(header.InsertRow(i, WORD(i % 3 ? 0 : DATAN_ST_UNNUMBERED), WORD(i), i, DWORD(i + 1), DWORD(i)), 0);
+    // An insert in the middle leaves rows behind the gap.
+    ASSERT_GT(header.InsertRow(15, 0, 99, -1, 7, 7), 0);
+    header.ClearMasks();
+    ASSERT_EQ(header.GetCount(), 41);
+    for (int r = 1; r <= header.GetCount(); ++r) {
+        EXPECT_EQ(header.Row(r)->mask, 0u) << r;
+        const int i = r <= 15 ? r - 1 : r - 2;
+        EXPECT_EQ(header.Row(r)->kind, r == 16 ? 99 : i) << r;
+    }
+    EXPECT_EQ(header.GetNumber(40), header.GetNumbered());
+}
