@@ -119,14 +119,14 @@ int CdataNWio::TakeOver(CdataNWio& staged)
         return -1;
     if (m_pFile)
         std::fclose(m_pFile);
-    // The rename replaces this one's file at once; where it cannot, that
-    // file goes and the staged one keeps its name.
+    // This one's file goes first: a rename over an existing file makes the
+    // file system write the staged file's data out at once. Where the
+    // rename fails, the staged file keeps its name.
     const std::string own = m_strFileName.IsEmpty() ? std::string() : platform::toOsPath(m_strFileName.str());
-    if (own.empty() || ::rename(platform::toOsPath(staged.m_strFileName.str()).c_str(), own.c_str()) != 0) {
-        if (!own.empty())
-            ::unlink(own.c_str());
+    if (!own.empty())
+        ::unlink(own.c_str());
+    if (own.empty() || ::rename(platform::toOsPath(staged.m_strFileName.str()).c_str(), own.c_str()) != 0)
         m_strFileName = staged.m_strFileName;
-    }
     m_pFile = staged.m_pFile;
     m_nEnd = staged.m_nEnd;
     m_nAt = staged.m_nAt;
