@@ -325,7 +325,8 @@ struct CdataNPairFile::Image {
         bool plain() const { return infoLength <= 0 && phraseCount[0] <= 0 && phraseCount[1] <= 0; }
         // The next row of in, each length judged against what the file still
         // holds before the buffer takes it; *end is the row's bytes. The
-        // texts' and note's lengths are as stored until measure.
+        // texts' and note's lengths are as stored until measure. Every field
+        // is the row's, whatever the Row held before.
         template <typename In>
         int frame(In& in, size_t* end);
         // The texts and the note up to their first NUL, in the row's bytes from base.
@@ -435,6 +436,23 @@ struct CdataNPairFile::RowParts {
         takeAttrs(base, r);
     }
 
+    // The word after the side's text, its terminator: 0 where the text fills
+    // its stored bytes, as the file holds no word for it.
+    static WORD terminator(const BYTE* base, const Image::Row& r, int side)
+    {
+        const size_t at = size_t(r.textLength[side]);
+        return at < size_t(r.storedLength[side]) ? WORD(get16(base + r.attrsAt[side] + 2 * at)) : WORD(0);
+    }
+
+    // The side's phrase table into table, or null where the row has none.
+    static const short* phraseTable(const BYTE* base, const Image::Row& r, int side, short* table)
+    {
+        if (r.phraseCount[side] <= 0)
+            return nullptr;
+        takeWords(base + r.phrasesAt[side], size_t(5 * r.phraseCount[side] + 1), reinterpret_cast<WORD*>(table));
+        return table;
+    }
+
     // The row's attribute words and phrase tables alone.
     void takeAttrs(const BYTE* base, const Image::Row& r)
     {
@@ -451,10 +469,8 @@ struct CdataNPairFile::RowParts {
             } else {
                 words.assign(1, DATAN_AT_TERMINATOR);
             }
-            const int count = r.phraseCount[side] > 0 ? r.phraseCount[side] : 0;
-            phrases[side][0] = 0;
-            if (count > 0)
-                takeWords(base + r.phrasesAt[side], size_t(5 * count + 1), reinterpret_cast<WORD*>(phrases[side]));
+            if (!phraseTable(base, r, side, phrases[side]))
+                phrases[side][0] = 0;
         }
     }
 };
@@ -604,6 +620,16 @@ int CdataNPairFile::Image::Row::frame(In& in, size_t* end)
     int rc = in.need(PAIR_RECORD);
     if (rc)
         return rc;
+    // Every field is set afresh: a walk frames one row after another into
+    // the same Row, and a fresh Row assigned whole would cost a stall each.
+    noteAt = infoAt = 0;
+    noteLength = infoLength = 0;
+    for (int side = 0; side < 2; ++side) {
+        textAt[side] = attrsAt[side] = phrasesAt[side] = 0;
+        textLength[side] = storedLength[side] = 0;
+        phraseCount[side] = 0;
+        present[side] = false;
+    }
     const BYTE* rec = in.data();
     kind = WORD(get16(rec));
     status = WORD(get16(rec + 2));
@@ -844,45 +870,50 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
         Decoded& decoded() { return walk ? walk->decoded : own; }
     };
 
-    // Rows n of the rows that lie between bounds, the first of them row
-    // first of the file (whose last row waits for the model when last is
-    // set), into out.
+    // Row index of the file, framed as row from its record at base, into
+    // out (where it waits for the model when it is the file's last and last
+    // is set). Its words and texts are read where the file has them.
     CdataNSentList& list = image->list;
-    auto decodeRows = [&](const size_t* bounds, size_t n, size_t first, bool last, Decoded& out) {
+    auto decodeRow = [&](const BYTE* base, Image::Row& row, size_t index, bool last, Decoded& out) {
         try {
-            RowParts parts;
-            Image::Row row;
-            for (size_t i = 0; i < n && out.rc == 0; ++i) {
-                const BYTE* base = start + bounds[i];
-                RowBytes bytes{base, long(bounds[i + 1] - bounds[i])};
-                size_t end = 0;
-                row = Image::Row();
-                row.frame(bytes, &end);
-                row.measure(base);
-                int rc = DATAN_NOT_PLAIN;
-                if (!last || long(first + i) + 1 < rowCount) {
-                    parts.takeAttrs(base, row);
-                    auto text = [&](int side) {
-                        return row.present[side] ? reinterpret_cast<const char*>(base + row.textAt[side]) : nullptr;
-                    };
-                    rc = list.AddGivenText(out.batch, row.status & ~PAIR_ST_BOOKMARKED, row.kind, -1,
-                                           reinterpret_cast<const char*>(base + row.noteAt), row.noteLength, text(0),
-                                           row.present[0] ? row.textLength[0] : 0, parts.attrs[0].data(),
-                                           parts.phrases[0], text(1), row.present[1] ? row.textLength[1] : 0,
-                                           parts.attrs[1].data(), parts.phrases[1],
-                                           (row.status & PAIR_ST_BOOKMARKED) ? 1 : 0, 0);
-                    if (rc >= 0 && row.infoLength > 0) {
-                        out.infos.emplace_back(out.batch.GetCount(), row.infoLength);
-                        out.info.append(reinterpret_cast<const char*>(base + row.infoAt), size_t(row.infoLength));
-                    }
+            row.measure(base);
+            int rc = DATAN_NOT_PLAIN;
+            if (!last || long(index) + 1 < rowCount) {
+                short phrases[2][DATAN_PHRASE_WORDS];
+                CdataNSentList::FileSide sides[2];
+                for (int side = 0; side < 2; ++side) {
+                    const bool present = row.present[side];
+                    sides[side] = {present ? reinterpret_cast<const char*>(base + row.textAt[side]) : nullptr,
+                                   present ? row.textLength[side] : 0, base + row.attrsAt[side],
+                                   present ? RowParts::terminator(base, row, side) : WORD(DATAN_AT_TERMINATOR),
+                                   RowParts::phraseTable(base, row, side, phrases[side])};
                 }
-                if (rc == DATAN_NOT_PLAIN)
-                    out.waiting.emplace_back(first + i, row);
-                else if (rc < 0)
-                    out.rc = rc;
+                rc = list.AddFileText(out.batch, row.status & ~PAIR_ST_BOOKMARKED, row.kind, -1,
+                                      reinterpret_cast<const char*>(base + row.noteAt), row.noteLength, sides,
+                                      (row.status & PAIR_ST_BOOKMARKED) ? 1 : 0, 0);
+                if (rc >= 0 && row.infoLength > 0) {
+                    out.infos.emplace_back(out.batch.GetCount(), row.infoLength);
+                    out.info.append(reinterpret_cast<const char*>(base + row.infoAt), size_t(row.infoLength));
+                }
             }
+            if (rc == DATAN_NOT_PLAIN)
+                out.waiting.emplace_back(index, row);
+            else if (rc < 0)
+                out.rc = rc;
         } catch (const std::bad_alloc&) {
             out.rc = DATAN_ERR_MEMORY;
+        }
+    };
+    // Rows n of the rows that lie between bounds, the first of them row
+    // first of the file, framed again from their bounds.
+    auto decodeRows = [&](const size_t* bounds, size_t n, size_t first, bool last, Decoded& out) {
+        Image::Row row;
+        for (size_t i = 0; i < n && out.rc == 0; ++i) {
+            const BYTE* base = start + bounds[i];
+            RowBytes bytes{base, long(bounds[i + 1] - bounds[i])};
+            size_t end = 0;
+            row.frame(bytes, &end);
+            decodeRow(base, row, first + i, last, out);
         }
     };
 
@@ -905,7 +936,6 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
         for (const size_t until = std::min(bytes.total, at + kFramingAhead); asked < until; asked += 64)
             __builtin_prefetch(start + asked);
         bytes.at = at;
-        *row = Image::Row();
         return row->frame(bytes, end);
     };
     // As many stretches to walk as ranges of rows, by the bytes a row holds
@@ -944,14 +974,17 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
             bytes.limit = SIZE_MAX;
             walk.found = true;
             walk.starts.push_back(at);
+            // Each row is decoded as soon as it is framed, while the bytes
+            // asked for ahead are still in the cache.
             while (at < last) {
                 if ((walk.rc = frameAt(bytes, at, asked, &row, &end)))
                     break;
+                if (walk.decoded.rc == 0)
+                    decodeRow(start + at, row, walk.rows(), false, walk.decoded);
                 at += end;
                 walk.starts.push_back(at);
                 walk.numbered.push_back(!(row.status & DATAN_ST_UNNUMBERED));
             }
-            decodeRows(walk.starts.data(), walk.rows(), 0, false, walk.decoded);
         } catch (const std::bad_alloc&) {
             walk.found = false;
         } catch (...) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -144,12 +145,12 @@ __m128i leads(__m128i v) { return _mm_or_si128(within(v, 0x81, 0x9F), within(v, 
 // and the run's bits make. Judged a block at a time without a branch per
 // byte: most of a document's bytes go on with a run. False leaves the block
 // to the byte-by-byte judgement (always, without SSE2).
-bool sameRun(const char* text, const WORD* attrs, WORD runBits)
+[[gnu::always_inline]] inline bool sameRun(const char* text, const void* attrs, WORD runBits)
 {
 #if defined(__SSE2__)
     const __m128i t = load16(text);
     const __m128i lo = load16(attrs);
-    const __m128i hi = load16(attrs + 8);
+    const __m128i hi = load16(static_cast<const BYTE*>(attrs) + 16);
     const __m128i bits = _mm_set1_epi16(short(runBits));
     __m128i wantLo, wantHi, good;
     if (datan::charClass(BYTE(text[0])) == SJIS_CLASS_LEAD) {
@@ -1193,11 +1194,43 @@ int CdataNSentList::ResolveRow(int key, int mode)
     return row;
 }
 
+namespace {
+
+// Attribute words in host order, the terminator's word after the text's.
+struct HostWords {
+    const WORD* p;
+    WORD operator[](int i) const { return p[i]; }
+    const void* at(int i) const { return p + i; }
+    WORD terminator(int n) const { return p[n]; }
+    void copy(WORD* out, int n) const { std::memcpy(out, p, sizeof(WORD) * (size_t(n) + 1)); }
+};
+
+// Attribute words as a file holds them: little-endian, at any alignment, so
+// they are read byte by byte (which the compiler makes one load); the
+// terminator's word is given apart, since the file may lack it.
+struct FileWords {
+    const BYTE* p;
+    WORD end;
+    WORD operator[](int i) const { return WORD(p[2 * i] | p[2 * i + 1] << 8); }
+    const void* at(int i) const { return p + 2 * i; }
+    WORD terminator(int) const { return end; }
+    void copy(WORD* out, int n) const
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out, p, sizeof(WORD) * size_t(n));
+        } else {
+            for (int i = 0; i < n; ++i)
+                out[i] = (*this)[i];
+        }
+        out[n] = end;
+    }
+};
+
 // Attribute records hold either the words as they are (tag 0) or, when the byte
 // classes follow the text, the terminator's word and runs of the class-free
 // bits (tag 1): plain sentences then take a few words instead of one per byte.
-int CdataNSentList::encodeAttrs(const char* text, int textLength, const WORD* attrs, std::vector<WORD>& encoded,
-                                bool* halfKana)
+template <typename Words>
+int encodeWords(const char* text, int textLength, const Words& attrs, std::vector<WORD>& encoded, bool* halfKana)
 {
     // Runs can never take more room than the words themselves.
     encoded.resize(size_t(textLength) + 2);
@@ -1205,7 +1238,7 @@ int CdataNSentList::encodeAttrs(const char* text, int textLength, const WORD* at
     size_t n = 2;
     size_t limit = size_t(textLength) + 2;
     out[0] = ATTR_RUNS;
-    out[1] = attrs[textLength];
+    out[1] = attrs.terminator(textLength);
     WORD runBits = 0;
     unsigned run = 0;
     // Adds one word of the given class; false when the words do not follow the classes or the runs grow too long.
@@ -1237,7 +1270,7 @@ int CdataNSentList::encodeAttrs(const char* text, int textLength, const WORD* at
             const int start = i;
             const int most = std::min(textLength, i + int(0xFFFF - run));
             while (i < most) {
-                if (i + kRunBlock <= most && sameRun(text + i, attrs + i, runBits)) {
+                if (i + kRunBlock <= most && sameRun(text + i, attrs.at(i), runBits)) {
                     i += kRunBlock;
                     continue;
                 }
@@ -1292,10 +1325,18 @@ int CdataNSentList::encodeAttrs(const char* text, int textLength, const WORD* at
         encoded.resize(size_t(textLength) + 2);
         out = encoded.data();
         out[0] = ATTR_RAW;
-        std::memcpy(out + 1, attrs, sizeof(WORD) * (size_t(textLength) + 1));
+        attrs.copy(out + 1, textLength);
         return textLength + 2;
     }
     return static_cast<int>(n);
+}
+
+}  // namespace
+
+int CdataNSentList::encodeAttrs(const char* text, int textLength, const WORD* attrs, std::vector<WORD>& encoded,
+                                bool* halfKana)
+{
+    return encodeWords(text, textLength, HostWords{attrs}, encoded, halfKana);
 }
 
 int CdataNSentList::CopyAttrs(int row, int side, WORD* out, int room)
@@ -1700,44 +1741,72 @@ int CdataNSentList::AddGivenText(Batch& batch, WORD flags, WORD kind, int infoOf
 {
     if (!m_pHeader || noteLength < 0 || srcLength < 0 || trnLength < 0)
         return DATAN_ERR_ARG;
-    static const short emptyTable[1] = {0};
-    const short* tables[2] = {srcPhrases ? srcPhrases : emptyTable, trnPhrases ? trnPhrases : emptyTable};
-    for (const short* t : tables)
-        if (phraseWords(t) < 0)
-            return DATAN_ERR_ARG;
     const char* texts[STORE_COUNT] = {};
     int n[STORE_COUNT] = {};
     texts[NOTE] = note, texts[SRC_TEXT] = srcText, texts[TRN_TEXT] = trnText;
     n[NOTE] = note ? noteLength : 0, n[SRC_TEXT] = srcText ? srcLength : 0, n[TRN_TEXT] = trnText ? trnLength : 0;
-    const WORD* attrs[2] = {srcAttrs, trnAttrs};
+    std::vector<WORD> zeros[2];
+    const WORD* given[2] = {srcAttrs, trnAttrs};
+    for (int side = 0; side < 2; ++side)
+        if (!given[side]) {
+            zeros[side].assign(size_t(n[side ? TRN_TEXT : SRC_TEXT]) + 1, 0);
+            given[side] = zeros[side].data();
+        }
+    const HostWords words[2] = {{given[0]}, {given[1]}};
+    const short* tables[2] = {srcPhrases, trnPhrases};
+    return addGiven(batch, makeRow(flags, kind, infoOffset, maskLow, maskHigh), texts, n, words, tables);
+}
+
+int CdataNSentList::AddFileText(Batch& batch, WORD flags, WORD kind, int infoOffset, const char* note,
+                                int noteLength, const FileSide* sides, DWORD maskLow, DWORD maskHigh)
+{
+    if (!m_pHeader || noteLength < 0 || sides[0].length < 0 || sides[1].length < 0)
+        return DATAN_ERR_ARG;
+    const char* texts[STORE_COUNT] = {};
+    int n[STORE_COUNT] = {};
+    texts[NOTE] = note, n[NOTE] = note ? noteLength : 0;
+    for (int side = 0; side < 2; ++side) {
+        const int text = side ? TRN_TEXT : SRC_TEXT;
+        texts[text] = sides[side].text;
+        n[text] = sides[side].text ? sides[side].length : 0;
+    }
+    const FileWords words[2] = {{sides[0].words, sides[0].terminator}, {sides[1].words, sides[1].terminator}};
+    const short* tables[2] = {sides[0].phrases, sides[1].phrases};
+    return addGiven(batch, makeRow(flags, kind, infoOffset, maskLow, maskHigh), texts, n, words, tables);
+}
+
+template <typename Words>
+int CdataNSentList::addGiven(Batch& batch, const DdataNRow& row, const char* const* texts, const int* n,
+                             const Words* words, const short* const* phrases)
+{
+    static const short emptyTable[1] = {0};
+    const short* tables[2] = {phrases[0] ? phrases[0] : emptyTable, phrases[1] ? phrases[1] : emptyTable};
+    int tableWords[2];
+    for (int side = 0; side < 2; ++side)
+        if ((tableWords[side] = phraseWords(tables[side])) < 0)
+            return DATAN_ERR_ARG;
     int count[2];
     // Both sides are encoded before the batch takes anything: a refusal adds nothing.
     for (int side = 0; side < 2; ++side) {
         const int text = side ? TRN_TEXT : SRC_TEXT;
-        std::vector<WORD> zeros;
-        const WORD* words = attrs[side];
-        if (!words) {
-            zeros.assign(size_t(n[text]) + 1, 0);
-            words = zeros.data();
-        }
         bool halfKana = false;
-        count[side] = encodeAttrs(n[text] ? texts[text] : "", n[text], words, batch.m_encoded[side], &halfKana);
+        count[side] = encodeWords(n[text] ? texts[text] : "", n[text], words[side], batch.m_encoded[side], &halfKana);
         if (halfKana)
             return DATAN_NOT_PLAIN;
     }
     addTextViews(batch, texts, n);
     for (int side = 0; side < 2; ++side) {
         const int store = side ? TRN_ATTR : SRC_ATTR;
-        const auto* words = reinterpret_cast<const char*>(batch.m_encoded[side].data());
-        batch.m_units[store].insert(batch.m_units[store].end(), words, words + size_t(count[side]) * sizeof(WORD));
+        const auto* encoded = reinterpret_cast<const char*>(batch.m_encoded[side].data());
+        batch.m_units[store].insert(batch.m_units[store].end(), encoded,
+                                    encoded + size_t(count[side]) * sizeof(WORD));
         batch.addLength(store, count[side]);
         const auto* table = reinterpret_cast<const char*>(tables[side]);
-        const int tableWords = phraseWords(tables[side]);
         batch.m_units[store + 1].insert(batch.m_units[store + 1].end(), table,
-                                        table + size_t(tableWords) * sizeof(WORD));
-        batch.addLength(store + 1, tableWords);
+                                        table + size_t(tableWords[side]) * sizeof(WORD));
+        batch.addLength(store + 1, tableWords[side]);
     }
-    batch.addRow(makeRow(flags, kind, infoOffset, maskLow, maskHigh));
+    batch.addRow(row);
     return DATAN_OK;
 }
 

@@ -312,6 +312,20 @@ public:
                      const char* srcText, int srcLength, const WORD* srcAttrs, const short* srcPhrases,
                      const char* trnText, int trnLength, const WORD* trnAttrs, const short* trnPhrases,
                      DWORD maskLow, DWORD maskHigh);
+    // One side of a row as a file holds it: length bytes of text (a null
+    // text is empty), the words of those bytes little-endian at words, at any
+    // alignment, the terminator's word apart, and the phrase table (null for
+    // an empty one).
+    struct FileSide {
+        const char* text;
+        int length;
+        const BYTE* words;
+        WORD terminator;
+        const short* phrases;
+    };
+    // AddGivenText of sides as a file holds them, read straight from its bytes.
+    int AddFileText(Batch& batch, WORD flags, WORD kind, int infoOffset, const char* note, int noteLength,
+                    const FileSide* sides, DWORD maskLow, DWORD maskHigh);
     // AppendRows of each batch in turn behind the last row, with the same
     // records, the copies into the stores made on up to threads threads; the
     // new row count. On a failure no row is appended and the batches are kept.
@@ -402,6 +416,11 @@ private:
                      const char* trnText, const WORD* trnAttrs, const short* trnPhrases, bool refuseHalfWidthKana,
                      const void** data, int* length);
     void addRecords(Batch& batch, const DdataNRow& row, const void* const* data, const int* length);
+    // The given row's records into batch, its texts as views (see
+    // AddGivenText), each side's words read through words.
+    template <typename Words>
+    int addGiven(Batch& batch, const DdataNRow& row, const char* const* texts, const int* n, const Words* words,
+                 const short* const* phrases);
     // The batch's text stores take pointers to the row's texts (see AddComputedText).
     static void addTextViews(Batch& batch, const char* const* texts, const int* n);
     // addTextViews, then each side's attribute record (words, count) and an

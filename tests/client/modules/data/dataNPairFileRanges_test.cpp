@@ -169,6 +169,30 @@ TEST_F(PairFileRangesTest, RangesGiveTheRowByRowModelForEverySizeAndRange)
     }
 }
 
+// Texts that fill their stored bytes without a NUL, on either side: the file
+// holds no word for their terminator, which reads as 0 on every road.
+TEST_F(PairFileRangesTest, TextsWithoutTheirNulGiveTheRowByRowModel)
+{
+    std::string bytes = document(40, "full.edh");
+    auto unterminate = [&](const std::string& text) {
+        const size_t at = bytes.find(text + '\0');
+        ASSERT_NE(at, std::string::npos) << text;
+        bytes[at + text.size()] = '!';
+    };
+    for (int row : {1, 13, 22, 37})
+        unterminate(source(row));
+    for (int row : {2, 13, 29})
+        unterminate(platform::utf8ToCp932("行の訳") + std::to_string(row));
+    const std::string file = path("full.edh");
+    writeRaw(file, bytes);
+    for (auto [threads, rowsPerRange] : {std::pair{2, 1}, {3, 4}, {4, 16}}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads, " << rowsPerRange << " a range");
+        expectRowByRowModel(file, threads, rowsPerRange);
+        if (HasFailure())
+            break;
+    }
+}
+
 // Translation information of zero bytes reads as empty rows from anywhere
 // inside it (a record of 24 zero bytes judges well), so that the threads
 // that look for rows from a place inside the file find such rows: the
