@@ -33,10 +33,13 @@ bool g_installed = false;
 
 void onBus(int signal, siginfo_t* info, void* context)
 {
-    const uintptr_t at = reinterpret_cast<uintptr_t>(info->si_addr);
+    // Only a fault the system raised names an address; a signal sent by
+    // a program names none.
+    const uintptr_t at = info->si_code > 0 ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
     for (Slot& slot : g_slots) {
+        // A slot being taken or given back holds the marker 1.
         const uintptr_t begin = slot.begin.load(std::memory_order_acquire);
-        if (!begin || at < begin || at >= slot.end.load(std::memory_order_acquire))
+        if (!at || begin <= 1 || at < begin || at >= slot.end.load(std::memory_order_acquire))
             continue;
         const int saved = errno;
         void* page = reinterpret_cast<void*>(at & ~(g_page - 1));
@@ -53,12 +56,13 @@ void onBus(int signal, siginfo_t* info, void* context)
     } else if (g_previous.sa_handler != SIG_DFL && g_previous.sa_handler != SIG_IGN) {
         g_previous.sa_handler(signal);
     } else {
-        // The fault comes again on the return, now with the system's own
-        // action: the program ends as it would have without the guard.
+        // The system's own action, as without the guard: the signal is sent
+        // again, and a fault would come again on the return anyway.
         struct sigaction fallback = {};
         fallback.sa_handler = SIG_DFL;
         sigemptyset(&fallback.sa_mask);
         ::sigaction(SIGBUS, &fallback, nullptr);
+        ::raise(SIGBUS);
     }
 }
 

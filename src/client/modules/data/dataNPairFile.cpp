@@ -30,6 +30,7 @@
 #include <new>
 #include <string>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -450,6 +451,8 @@ struct CdataNPairFile::RowParts {
         if (r.phraseCount[side] <= 0)
             return nullptr;
         takeWords(base + r.phrasesAt[side], size_t(5 * r.phraseCount[side] + 1), reinterpret_cast<WORD*>(table));
+        // The count as framed: the file's bytes may have changed since.
+        table[0] = r.phraseCount[side];
         return table;
     }
 
@@ -833,8 +836,15 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
     const BYTE* start = map.GetData() + from;
     const size_t total = size_t(in.left());
     // Bytes cut from the file while it was read were read as zeros: the
-    // file was read short, whatever the rows made of them.
-    auto ending = [&](int code) { return map.IsCut() ? DATAN_ERR_WIO_READ : code; };
+    // file was read short, whatever the rows made of them. The bytes of a
+    // page cut only in part read as zeros without a fault: the file's size
+    // then tells.
+    auto ending = [&](int code, size_t rowsEnd = 0) -> int {
+        struct stat now {};
+        if (map.IsCut() || (rowsEnd && (::fstat(in.descriptor(), &now) != 0 || now.st_size < from + off_t(rowsEnd))))
+            return DATAN_ERR_WIO_READ;
+        return code;
+    };
 
     // Rows decoded into a batch of their own that points into the rows' bytes:
     // those that wait for the model, by their row of the file, and their
@@ -1158,7 +1168,7 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
         writer.join();
     if (rc >= 0 && image->infoStaged)
         rc = image->takeInfoOffsets(list, offsets, infoRc);
-    return ending(rc < 0 ? rc : 0);
+    return ending(rc < 0 ? rc : 0, starts[size_t(r)]);
 }
 
 int CdataNPairFile::applyImage(Image& image)

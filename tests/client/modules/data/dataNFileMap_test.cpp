@@ -18,6 +18,11 @@ class FileMapTest : public testing::Test {
 protected:
     void SetUp() override
     {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        // The sanitizers take the faults the guard hands on and end the
+        // program their own way.
+        GTEST_SKIP();
+#endif
         char name[] = "/tmp/qln-filemap-XXXXXX";
         m_fd = ::mkstemp(name);
         ASSERT_GE(m_fd, 0);
@@ -85,8 +90,26 @@ TEST_F(FileMapTest, PagesCutFromTheFileReadAsZerosAndMarkTheMappingCut)
     EXPECT_FALSE(map.IsCut());
 }
 
-// The guard answers for its own mappings only: a fault elsewhere still ends
-// the program as the system's own action would.
+// The guard answers for its own mappings only: a fault elsewhere, or the
+// signal sent by a program, still ends the program as the system's own
+// action would, and the guard stays for the mappings after.
+TEST_F(FileMapTest, SignalSentByAProgramStillEndsItAndLeavesTheGuard)
+{
+    CdataNFileMap guarded;
+    ASSERT_TRUE(guarded.Map(m_fd, m_page));
+    EXPECT_EXIT(
+        {
+            ::raise(SIGBUS);
+            std::_Exit(7);
+        },
+        testing::KilledBySignal(SIGBUS), "");
+    // The guard still answers for a cut after a signal another handler took.
+    ASSERT_TRUE(guarded.Map(m_fd, 2 * m_page));
+    ASSERT_EQ(::ftruncate(m_fd, off_t(m_page)), 0);
+    EXPECT_EQ(static_cast<const volatile BYTE*>(guarded.GetData())[m_page], 0);
+    EXPECT_TRUE(guarded.IsCut());
+}
+
 TEST_F(FileMapTest, FaultOutsideAGuardedMappingStillEndsTheProgram)
 {
     CdataNFileMap guarded;

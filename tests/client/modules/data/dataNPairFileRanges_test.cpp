@@ -350,4 +350,40 @@ TEST_F(PairFileRangesTest, WorkFileThatCannotTakeTheInformationRefusesTheFileAnd
     std::signal(SIGXFSZ, oldSignal);
 }
 
+// The file cut inside the page that holds its last row: the bytes behind the
+// cut in that page read as zeros without any fault, and the file's size
+// tells that the rows were read short.
+std::string g_cutInPage;
+size_t g_cutInPageAt = 0;
+void cutInPageAtFirstProgress(HWND, const char*)
+{
+    if (!g_cutInPage.empty() && ::truncate(g_cutInPage.c_str(), off_t(g_cutInPageAt)) == 0)
+        g_cutInPage.clear();
+}
+
+TEST_F(PairFileRangesTest, FileCutInsideThePageOfItsLastRowIsRefusedAsAShortRead)
+{
+    const std::string good = document(2999, "good.edh");
+    const size_t last = recordOf(good, 2998);
+    ASSERT_NE(last, std::string::npos);
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    // Nothing behind the cut that the read still takes from the mapping
+    // lies on a later page.
+    ASSERT_EQ(last / page, (last + 120) / page) << "the fixture's last row crosses a page";
+    const std::string file = path("cutpage.edh");
+    for (int threads : {2, 4}) {
+        SCOPED_TRACE(threads);
+        writeRaw(file, good);
+        g_cutInPage = platform::toOsPath(file);
+        g_cutInPageAt = last + 30;
+        CmsgApi::SetStatusHook(cutInPageAtFirstProgress);
+        const int rc = read(file, threads, 8);
+        CmsgApi::SetStatusHook(nullptr);
+        EXPECT_TRUE(g_cutInPage.empty());
+        EXPECT_EQ(rc, DATAN_ERR_WIO_READ);
+        EXPECT_EQ(model->GetRowCount(), 1);
+        EXPECT_STREQ(model->GetText(1, 0, 0), "Keep.");
+    }
+}
+
 }  // namespace
