@@ -34,8 +34,14 @@ protected:
     // stream then moved by before: "nothing", "a read" or "a rewrite".
     void startTwo(CdataNWio& one, CdataNWio& many, const std::string& prefix, const std::string& before)
     {
-        ASSERT_EQ(one.Init(&model, (folder + prefix + "one-").c_str(), 1), 0);
-        ASSERT_EQ(many.Init(&model, (folder + prefix + "many-").c_str(), 2), 0);
+        // Folders of their own: a folder that does not exist would put both
+        // files in the working folder, which other tests' processes share.
+        const std::string oneFolder = folder + prefix + "one/", manyFolder = folder + prefix + "many/";
+        for (const std::string& dir : {oneFolder, manyFolder})
+            QDir().mkpath(QString::fromStdString(dir));
+        ASSERT_EQ(one.Init(&model, oneFolder.c_str(), 1), 0);
+        ASSERT_EQ(many.Init(&model, manyFolder.c_str(), 2), 0);
+        ASSERT_EQ(std::string(one.GetFileName()), oneFolder + "#JE00001");
         char buffer[16];
         int length = 0;
         for (CdataNWio* w : {&one, &many}) {
