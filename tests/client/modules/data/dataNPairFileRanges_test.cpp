@@ -139,6 +139,13 @@ protected:
 
     // Where row i of fill starts in its file: a row without a note, so its
     // record lies just before its source text.
+public:
+    // For the helpers outside the tests' bodies.
+    int readAs(const std::string& file, int threads, int rowsPerRange) { return read(file, threads, rowsPerRange); }
+    int modelRows() { return model->GetRowCount(); }
+    const char* firstText() { return model->GetText(1, 0, 0); }
+
+protected:
     static size_t recordOf(const std::string& bytes, int i)
     {
         const size_t at = bytes.find(source(i) + '\0');
@@ -292,33 +299,41 @@ TEST_F(PairFileRangesTest, FileCutInItsLastStretchIsRefusedAsTheRowByRowRoadRefu
     }
 }
 
-// The file being read, cut to its first 20,000 bytes when the first progress
-// message comes: the walks along the stretches are over by then, but the
-// rows' texts still lie in the file's mapping until they are stored.
+// The file being read, cut to its first g_cutAt bytes when the first
+// progress message comes: the walks along the stretches are over by then,
+// but the rows' texts still lie in the file's mapping until they are stored.
 std::string g_cutWhileRead;
+size_t g_cutAt = 0;
 void cutAtFirstProgress(HWND, const char*)
 {
-    if (!g_cutWhileRead.empty() && ::truncate(g_cutWhileRead.c_str(), 20000) == 0)
+    if (!g_cutWhileRead.empty() && ::truncate(g_cutWhileRead.c_str(), off_t(g_cutAt)) == 0)
         g_cutWhileRead.clear();
+}
+
+// The file of bytes good, cut at its first progress message to its first
+// at bytes, is refused as a short read on 2 and 4 threads, the model kept.
+void expectCutWhileReadRefused(PairFileRangesTest& test, const std::string& file, const std::string& good, size_t at)
+{
+    for (int threads : {2, 4}) {
+        SCOPED_TRACE(threads);
+        writeRaw(file, good);
+        g_cutWhileRead = platform::toOsPath(file);
+        g_cutAt = at;
+        CmsgApi::SetStatusHook(cutAtFirstProgress);
+        const int rc = test.readAs(file, threads, 8);
+        CmsgApi::SetStatusHook(nullptr);
+        EXPECT_TRUE(g_cutWhileRead.empty());
+        EXPECT_EQ(rc, DATAN_ERR_WIO_READ);
+        EXPECT_EQ(test.modelRows(), 1);
+        EXPECT_STREQ(test.firstText(), "Keep.");
+    }
 }
 
 TEST_F(PairFileRangesTest, FileCutWhileItIsReadIsRefusedAsAShortRead)
 {
     const std::string good = document(3000, "good.edh");
     ASSERT_GT(good.size(), size_t(60000));
-    const std::string file = path("cutting.edh");
-    for (int threads : {2, 4}) {
-        SCOPED_TRACE(threads);
-        writeRaw(file, good);
-        g_cutWhileRead = platform::toOsPath(file);
-        CmsgApi::SetStatusHook(cutAtFirstProgress);
-        const int rc = read(file, threads, 8);
-        CmsgApi::SetStatusHook(nullptr);
-        EXPECT_TRUE(g_cutWhileRead.empty());
-        EXPECT_EQ(rc, DATAN_ERR_WIO_READ);
-        EXPECT_EQ(model->GetRowCount(), 1);
-        EXPECT_STREQ(model->GetText(1, 0, 0), "Keep.");
-    }
+    expectCutWhileReadRefused(*this, path("cutting.edh"), good, 20000);
 }
 
 // A work file that cannot take the rows' translation information refuses
@@ -353,14 +368,6 @@ TEST_F(PairFileRangesTest, WorkFileThatCannotTakeTheInformationRefusesTheFileAnd
 // The file cut inside the page that holds its last row: the bytes behind the
 // cut in that page read as zeros without any fault, and the file's size
 // tells that the rows were read short.
-std::string g_cutInPage;
-size_t g_cutInPageAt = 0;
-void cutInPageAtFirstProgress(HWND, const char*)
-{
-    if (!g_cutInPage.empty() && ::truncate(g_cutInPage.c_str(), off_t(g_cutInPageAt)) == 0)
-        g_cutInPage.clear();
-}
-
 TEST_F(PairFileRangesTest, FileCutInsideThePageOfItsLastRowIsRefusedAsAShortRead)
 {
     const std::string good = document(2999, "good.edh");
@@ -370,20 +377,7 @@ TEST_F(PairFileRangesTest, FileCutInsideThePageOfItsLastRowIsRefusedAsAShortRead
     // Nothing behind the cut that the read still takes from the mapping
     // lies on a later page.
     ASSERT_EQ(last / page, (last + 120) / page) << "the fixture's last row crosses a page";
-    const std::string file = path("cutpage.edh");
-    for (int threads : {2, 4}) {
-        SCOPED_TRACE(threads);
-        writeRaw(file, good);
-        g_cutInPage = platform::toOsPath(file);
-        g_cutInPageAt = last + 30;
-        CmsgApi::SetStatusHook(cutInPageAtFirstProgress);
-        const int rc = read(file, threads, 8);
-        CmsgApi::SetStatusHook(nullptr);
-        EXPECT_TRUE(g_cutInPage.empty());
-        EXPECT_EQ(rc, DATAN_ERR_WIO_READ);
-        EXPECT_EQ(model->GetRowCount(), 1);
-        EXPECT_STREQ(model->GetText(1, 0, 0), "Keep.");
-    }
+    expectCutWhileReadRefused(*this, path("cutpage.edh"), good, last + 30);
 }
 
 }  // namespace
