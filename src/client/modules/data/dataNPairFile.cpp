@@ -31,7 +31,6 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -817,13 +816,13 @@ constexpr size_t kTrustBytes = size_t(1) << 20;
 
 // The rows are found on several threads at once, in the file's mapping:
 // each walks a stretch of the file from a place that seems to start a row,
-// and decodes the rows it finds, while the bytes it reads are in the cache. The file's own walk
-// from its first row takes a stretch's rows where it lands on that place
-// and walks on its own where it does not, so that the rows, the first
-// refusal and its code are the row-by-row road's; rows it walked itself,
-// and the rows about the file's last, are decoded afterwards. The batches
-// are committed in their order; nothing reaches the list before every row
-// was framed and every range decoded.
+// and decodes the rows it finds, while the bytes it reads are in the cache.
+// The file's own walk from its first row takes a stretch's rows where it
+// lands on that place and walks on its own where it does not, so that the
+// rows, the first refusal and its code are the row-by-row road's; the rows
+// it walked itself are decoded afterwards, and the file's last row waits
+// for the model. The batches are committed in their order; nothing reaches
+// the list before every row was framed and every range decoded.
 int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPerRange)
 {
     const long rowCount = image->rowCount < 0 ? 0 : image->rowCount;
@@ -914,16 +913,19 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
             out.rc = DATAN_ERR_MEMORY;
         }
     };
+    // The row that lies between bounds[0] and bounds[1], framed again.
+    auto frameBetween = [&](const size_t* bounds, Image::Row& row) {
+        RowBytes bytes{start + bounds[0], long(bounds[1] - bounds[0])};
+        size_t end = 0;
+        row.frame(bytes, &end);
+    };
     // Rows n of the rows that lie between bounds, the first of them row
     // first of the file, framed again from their bounds.
     auto decodeRows = [&](const size_t* bounds, size_t n, size_t first, bool last, Decoded& out) {
         Image::Row row;
         for (size_t i = 0; i < n && out.rc == 0; ++i) {
-            const BYTE* base = start + bounds[i];
-            RowBytes bytes{base, long(bounds[i + 1] - bounds[i])};
-            size_t end = 0;
-            row.frame(bytes, &end);
-            decodeRow(base, row, first + i, last, out);
+            frameBetween(bounds + i, row);
+            decodeRow(start + bounds[i], row, first + i, last, out);
         }
     };
 
@@ -1106,10 +1108,8 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
         d.infos.resize(kept);
         d.batch.KeepFirst(rows);
         const size_t* bounds = s.walk->starts.data() + keep;
-        RowBytes bytes{start + bounds[0], long(bounds[1] - bounds[0])};
         Image::Row row;
-        size_t end = 0;
-        row.frame(bytes, &end);
+        frameBetween(bounds, row);
         row.measure(start + bounds[0]);
         d.waiting.emplace_back(keep, row);
     }
@@ -1140,33 +1140,17 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
     // are stored, so that a failure of either leaves the model as it was.
     std::vector<int> offsets;
     int infoRc = 0;
-    std::thread writer;
-    if (image->stageBeside(m_pOwner->GetModel()->GetWorkFile())) {
-        auto write = [&] {
-            try {
-                infoRc = image->writeInfo(image->staged, offsets);
-            } catch (const std::bad_alloc&) {
-                infoRc = DATAN_ERR_MEMORY;
-            }
-        };
+    const bool staging = image->stageBeside(m_pOwner->GetModel()->GetWorkFile());
+    datan::RunParallel(staging ? 2 : 1, 2, [&](int job) {
+        int& code = job ? infoRc : rc;
         try {
-            writer = std::thread(write);
-        } catch (const std::system_error&) {
-            write();
+            code = job ? image->writeInfo(image->staged, offsets)
+                       : list.AppendBatches(batches.data(), int(batches.size()), threads);
+        } catch (const std::bad_alloc&) {
+            code = DATAN_ERR_MEMORY;
         }
-    }
-    struct Joiner {
-        std::thread& thread;
-        ~Joiner()
-        {
-            if (thread.joinable())
-                thread.join();
-        }
-    } joiner{writer};
-    rc = list.AppendBatches(batches.data(), int(batches.size()), threads);
-    if (writer.joinable())
-        writer.join();
-    if (rc >= 0 && image->infoStaged)
+    });
+    if (rc >= 0 && staging)
         rc = image->takeInfoOffsets(list, offsets, infoRc);
     return ending(rc < 0 ? rc : 0, starts[size_t(r)]);
 }

@@ -217,7 +217,7 @@ int CdataNWio::Append(const char* data, const int* lengths, int count, int* offs
     // next Write seeks.
     if (whole) {
         m_nAt = -1;
-        whole = std::fflush(m_pFile) == 0;
+        whole = Flush() == 0;
     }
     if (whole) {
         const int fd = ::fileno(m_pFile);
