@@ -29,6 +29,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
@@ -307,6 +308,8 @@ private:
 // list cannot take as the file has it, and the last row, which takes the
 // model's path, wait with their bytes until the model holds the others.
 struct CdataNPairFile::Image {
+    // The rows' bytes, while the rows are read from the file's mapping.
+    CdataNFileMap rowsMap;
     WORD modeWord = 0;
     char ext[17] = {};
     int32_t rowCount = 0;
@@ -363,14 +366,20 @@ struct CdataNPairFile::Image {
         const size_t n = infos.size();
         std::vector<int> lengths(n);
         offsets.assign(n, 0);
-        for (size_t k = 0; k < n; ++k)
+        // The blocks' records in one append: each append that grows the
+        // file costs the file system an update of its size.
+        std::vector<const char*> blocks;
+        std::vector<int> counts;
+        for (size_t k = 0; k < n; ++k) {
             lengths[k] = infos[k].length;
-        int failed = 0;
-        for (size_t k = 0, e = 0; k < n && !failed; k = e) {
-            while (e < n && infos[e].block == infos[k].block)
-                ++e;
-            failed = wio.Append(info[infos[k].block].data(), lengths.data() + k, int(e - k), offsets.data() + k);
+            if (k == 0 || infos[k].block != infos[k - 1].block) {
+                blocks.push_back(info[infos[k].block].data());
+                counts.push_back(0);
+            }
+            ++counts.back();
         }
+        int failed = wio.AppendStretches(blocks.data(), counts.data(), int(blocks.size()), lengths.data(),
+                                         offsets.data());
         if (!failed && &wio == &staged && (failed = wio.Flush()) != 0)
             offsets.assign(n, failed);
         return failed;
@@ -517,6 +526,16 @@ int CdataNPairFile::ReadPairFile(const char* path)
         rc = DATAN_ERR_MEMORY;
     }
     std::fclose(fp);
+    // Nothing points into the rows' mapping any longer: its pages leave the
+    // address space while the model takes the image.
+    std::jthread unmapping;
+    if (image.rowsMap.GetData()) {
+        try {
+            unmapping = std::jthread([&image] { image.rowsMap.Unmap(); });
+        } catch (const std::system_error&) {
+            image.rowsMap.Unmap();
+        }
+    }
     if (rc == 0)
         rc = applyImage(image);
     SetWaitCursor(-1);
@@ -722,7 +741,7 @@ int CdataNPairFile::readRows(Stream& in, Image* image)
         return rc;
     // A file of many rows is decoded on the machine's cores: the rows' bytes
     // are read at once, and each thread decodes a few ranges of them.
-    int threads = m_nReadThreads > 0 ? m_nReadThreads : int(std::min(8u, std::thread::hardware_concurrency()));
+    int threads = m_nReadThreads > 0 ? m_nReadThreads : int(std::min(16u, std::thread::hardware_concurrency()));
     int rowsPerRange = m_nRowsPerRange;
     if (rowsPerRange <= 0 && threads > 1 && rowCount >= 4096)
         rowsPerRange = int(std::max(512L, (rowCount + 4L * threads - 1) / (4L * threads)));
@@ -829,7 +848,7 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
     // A file that cannot be mapped is read as it always was, a row at a
     // time through a buffer of the longest row.
     const long from = in.position();
-    CdataNFileMap map;
+    CdataNFileMap& map = image->rowsMap;
     if (!map.Map(in.descriptor(), size_t(from + in.left())))
         return kReadRowByRow;
     const BYTE* start = map.GetData() + from;
@@ -864,7 +883,7 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
     struct Walk {
         bool found = false;
         std::vector<size_t> starts;  // row i lies from starts[i] to starts[i + 1]
-        std::vector<bool> numbered;
+        std::vector<int32_t> numberedBefore;  // numbered rows before row i
         int rc = 0;
         Decoded decoded;
         size_t rows() const { return starts.empty() ? 0 : starts.size() - 1; }
@@ -986,6 +1005,7 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
             bytes.limit = SIZE_MAX;
             walk.found = true;
             walk.starts.push_back(at);
+            walk.numberedBefore.push_back(0);
             // Each row is decoded as soon as it is framed, while the bytes
             // asked for ahead are still in the cache.
             while (at < last) {
@@ -995,7 +1015,7 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
                     decodeRow(start + at, row, walk.rows(), false, walk.decoded);
                 at += end;
                 walk.starts.push_back(at);
-                walk.numbered.push_back(!(row.status & DATAN_ST_UNNUMBERED));
+                walk.numberedBefore.push_back(walk.numberedBefore.back() + !(row.status & DATAN_ST_UNNUMBERED));
             }
         } catch (const std::bad_alloc&) {
             walk.found = false;
@@ -1014,13 +1034,17 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
     CmsgApi* m = msg();
     int rc = 0;
     long r = 0;
-    auto took = [&](size_t end, bool numbered) {
-        starts[size_t(r) + 1] = end;
-        ++r;
-        ++image->rowsRead;
+    // The next n rows of the file, ending at ends, numbered of them
+    // numbered; the progress message goes out at every tenth row.
+    auto took = [&](const size_t* ends, size_t n, int numbered) {
+        std::copy(ends, ends + n, starts.begin() + r + 1);
+        r += long(n);
+        const int before = image->rowsRead;
+        image->rowsRead += int(n);
         image->sentences += numbered;
-        if (image->rowsRead % 10 == 0 && m)
-            m->Display(256, DATAN_MSG_PAIR_READING, image->rowsRead, int(rowCount) - image->rowsRead);
+        if (m)
+            for (int shown = (before / 10 + 1) * 10; shown <= image->rowsRead; shown += 10)
+                m->Display(256, DATAN_MSG_PAIR_READING, shown, int(rowCount) - shown);
     };
     // Rows to be decoded afterwards go in segments of a few, so that the
     // threads share them.
@@ -1048,9 +1072,8 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
                 // From here the file's rows are that walk's.
                 Walk& walk = walks[next++];
                 const size_t first = size_t(r);
-                size_t k = 0;
-                for (; k < walk.rows() && r < rowCount; ++k)
-                    took(walk.starts[k + 1], walk.numbered[k]);
+                const size_t k = std::min(walk.rows(), size_t(rowCount - r));
+                took(walk.starts.data() + 1, k, walk.numberedBefore[k]);
                 if (r < rowCount && k == walk.rows() && walk.rc)
                     rc = walk.rc;
                 Segment& s = segments.emplace_back();
@@ -1066,7 +1089,7 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
             if ((rc = frameAt(bytes, at, asked, &row, &end)))
                 break;
             at += end;
-            took(at, !(row.status & DATAN_ST_UNNUMBERED));
+            took(&at, 1, !(row.status & DATAN_ST_UNNUMBERED));
             own(size_t(r) - 1, 1);
         }
     }

@@ -1890,12 +1890,13 @@ int CdataNSentList::AppendBatches(Batch* batches, int count, int threads)
             else if (!batch.m_units[records].empty())
                 std::memcpy(out, batch.m_units[records].data(), size_t(batch.units(s)) * kStoreUnit[s]);
         }
+        // Its memory goes back here, on the threads, not one batch after
+        // another on the caller's.
+        batches[k] = Batch();
     });
     m_pHeader->TakeAppended(rows, int(all.numbered));
     for (int s = 0; s < STORE_COUNT; ++s)
         m_pStores[s]->TakeAppended(rows);
-    for (int k = 0; k < count; ++k)
-        batches[k].Clear();
     return m_pHeader->GetCount();
 }
 

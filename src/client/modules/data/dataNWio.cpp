@@ -200,6 +200,52 @@ int CdataNWio::Write(int offset, int length, const void* data)
 
 int CdataNWio::Append(const char* data, const int* lengths, int count, int* offsets)
 {
+    return AppendStretches(&data, &count, 1, lengths, offsets);
+}
+
+namespace {
+
+// The records of stretches one after another: record by record, where each
+// lies.
+class StretchCursor {
+public:
+    StretchCursor(const char* const* data, const int* counts, int stretches)
+        : m_data(data), m_counts(counts), m_stretches(stretches)
+    {
+    }
+    // The next record, of length bytes.
+    const char* next(int length)
+    {
+        while (m_left == 0 && m_stretch < m_stretches) {
+            m_at = m_data[m_stretch];
+            m_left = m_counts[m_stretch++];
+        }
+        const char* record = m_at;
+        m_at += length;
+        --m_left;
+        return record;
+    }
+
+private:
+    const char* const* m_data;
+    const int* m_counts;
+    int m_stretches;
+    int m_stretch = 0;
+    int m_left = 0;
+    const char* m_at = nullptr;
+};
+
+}  // namespace
+
+int CdataNWio::AppendStretches(const char* const* data, const int* counts, int stretches, const int* lengths,
+                               int* offsets)
+{
+    int count = 0;
+    for (int j = 0; j < stretches; ++j) {
+        if (counts[j] < 0 || counts[j] > INT32_MAX - count)
+            return -1;
+        count += counts[j];
+    }
     // The records go to the file in a few large writes, laid out as Write
     // lays them, from a buffer of our own straight to the descriptor at
     // their offsets: through the stream they would be copied once more and
@@ -240,7 +286,7 @@ int CdataNWio::Append(const char* data, const int* lengths, int count, int* offs
             used = 0;
             return true;
         };
-        const char* from = data;
+        StretchCursor records(data, counts, stretches);
         for (int k = 0; k < count && whole; ++k) {
             const size_t capacity = size_t(lengths[k]) + kHeader + kSlack;
             if (used + capacity > buffer.size()) {
@@ -252,10 +298,9 @@ int CdataNWio::Append(const char* data, const int* lengths, int count, int* offs
             unsigned char* p = buffer.data() + used;
             putInt(p, int32_t(capacity));
             putInt(p + 4, lengths[k]);
-            std::memcpy(p + kHeader, from, size_t(lengths[k]));
+            std::memcpy(p + kHeader, records.next(lengths[k]), size_t(lengths[k]));
             std::memset(p + kHeader + lengths[k], 0, kSlack);
             used += capacity;
-            from += lengths[k];
         }
         if (whole)
             whole = flush();
@@ -269,8 +314,9 @@ int CdataNWio::Append(const char* data, const int* lengths, int count, int* offs
             return 0;
         }
     }
-    for (int k = 0; k < count; data += lengths[k], ++k)
-        if ((offsets[k] = Write(-1, lengths[k], data)) < 0)
+    StretchCursor records(data, counts, stretches);
+    for (int k = 0; k < count; ++k)
+        if ((offsets[k] = Write(-1, lengths[k], records.next(lengths[k]))) < 0)
             return offsets[k];
     return 0;
 }

@@ -26,6 +26,10 @@ public:
     // end in data, in their order: offsets[k] is what that Write gives, up to
     // the first failure, whose code is returned (0 when every record was stored).
     int Append(const char* data, const int* lengths, int count, int* offsets);
+    // Append of the records of several stretches at once, in their order:
+    // stretch j holds counts[j] records end to end from data[j].
+    int AppendStretches(const char* const* data, const int* counts, int stretches, const int* lengths,
+                        int* offsets);
     // Reads the record at offset into buffer (room for bufferSize bytes); the
     // record's capacity or an error. A record longer than the room gives -1
     // with its length in *length and the buffer untouched.

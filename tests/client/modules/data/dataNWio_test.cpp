@@ -254,10 +254,58 @@ TEST_F(WioTest, AppendOfManyRecordsIsWriteOfEachInTurn)
     }
 }
 
+// Records that lie in several stretches are appended as Append of them
+// end to end: the same code, offsets and file, empty stretches anywhere.
+TEST_F(WioTest, AppendOfStretchesIsAppendOfTheirRecordsEndToEnd)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::string>> stretches;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"three stretches", {{"one", "two"}, {std::string(300, 'x')}, {"four", "five", "six"}}, 0},
+        {"empty stretches first, between and last", {{}, {"a"}, {}, {}, {"bb", "ccc"}, {}}, 0},
+        {"one stretch", {{"alone", "together"}}, 0},
+        {"an empty record in the second stretch", {{"first"}, {"", "third"}}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CdataNWio joined, apart;
+        startTwo(joined, apart, "stretch-", "nothing");
+        ASSERT_FALSE(HasFatalFailure());
+        std::vector<std::string> blocks;
+        std::vector<int> counts, lengths;
+        std::string data;
+        for (const std::vector<std::string>& stretch : c.stretches) {
+            blocks.emplace_back();
+            counts.push_back(int(stretch.size()));
+            for (const std::string& r : stretch) {
+                blocks.back() += r;
+                data += r;
+                lengths.push_back(int(r.size()));
+            }
+        }
+        std::vector<const char*> pointers;
+        for (const std::string& b : blocks)
+            pointers.push_back(b.data());
+        std::vector<int> expected(lengths.size(), 12345), offsets(lengths.size(), 12345);
+        EXPECT_EQ(joined.Append(data.data(), lengths.data(), int(lengths.size()), expected.data()), c.code);
+        EXPECT_EQ(apart.AppendStretches(pointers.data(), counts.data(), int(counts.size()), lengths.data(),
+                                        offsets.data()),
+                  c.code);
+        EXPECT_EQ(offsets, expected);
+        EXPECT_EQ(apart.GetEndOffset(), joined.GetEndOffset());
+        EXPECT_TRUE(fileBytes(apart) == fileBytes(joined)) << "the work files differ";
+    }
+}
+
 // A device that fills up at some byte (a file-size limit stands in for it)
 // stops Append at the record where writing each in turn stops, with that
 // code, those offsets before it and those bytes in the file, whatever moved
-// the stream before and wherever in a record the room runs out.
+// the stream before and wherever in a record the room runs out. The records
+// are appended from stretches of uneven sizes, so that the record-by-record
+// road after a short write finds them where they lie.
 TEST_F(WioTest, FullDeviceStopsAppendWhereWriteOfEachStops)
 {
     std::string data;
@@ -294,7 +342,22 @@ TEST_F(WioTest, FullDeviceStopsAppendWhereWriteOfEachStops)
                     break;
             }
             std::vector<int> offsets(lengths.size(), 12345);
-            const int code = many.Append(data.data(), lengths.data(), int(lengths.size()), offsets.data());
+            std::vector<std::string> stretches;
+            std::vector<const char*> pointers;
+            std::vector<int> counts;
+            for (size_t k = 0, at = 0; k < lengths.size(); ++k) {
+                if (stretches.empty() || counts.back() == int(1 + stretches.size() % 7)) {
+                    stretches.emplace_back();
+                    counts.push_back(0);
+                }
+                stretches.back().append(data, at, size_t(lengths[k]));
+                at += size_t(lengths[k]);
+                ++counts.back();
+            }
+            for (const std::string& stretch : stretches)
+                pointers.push_back(stretch.data());
+            const int code = many.AppendStretches(pointers.data(), counts.data(), int(counts.size()),
+                                                  lengths.data(), offsets.data());
             for (CdataNWio* w : {&one, &many})
                 w->Read(0, &length, buffer, sizeof buffer);  // what the stream holds goes for the file
             const std::string oneBytes = fileBytes(one), manyBytes = fileBytes(many);
