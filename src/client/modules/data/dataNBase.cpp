@@ -634,7 +634,15 @@ int CdataNBase::SetBookmarkMasks(const std::vector<std::pair<int32_t, uint64_t>>
             header->Row(held)->mask = heldMask;
         held = 0;
     };
+    // Each row's judgement would wait on the memory of its records in turn:
+    // the rows ahead are asked for meanwhile, their records' offsets first,
+    // their units once the offsets are at hand. A hint changes nothing.
+    constexpr size_t kAhead = 8;
     for (size_t i = 0; i + 1 < entries.size(); ++i) {
+        if (i + 2 * kAhead < entries.size())
+            m_pList->AskRecordOffsets(entries[i + 2 * kAhead].first);
+        if (i + kAhead < entries.size())
+            m_pList->AskRecords(entries[i + kAhead].first);
         const int row = std::max(entries[i].first, 1);
         if (row == held || (!m_pSent->IsLoaded() && m_pList->KeepsRecords(row))) {
             // As MakeCurrent begins, before it finds the row current or loads it.

@@ -820,6 +820,31 @@ int CdataNElement::GetLength(int i) const
     return end(i) - start(i);
 }
 
+void CdataNElement::AskOffsets(int i) const
+{
+    if (!m_pData || i <= 0 || i > m_nCount)
+        return;
+    // Record i's two offsets lie side by side on either side of the gap.
+    const int32_t* first = i <= m_nGap ? m_pOffsets + (i - 1) : m_pOffsets + (i + slack());
+    __builtin_prefetch(first);
+    __builtin_prefetch(first + 1);
+}
+
+void CdataNElement::AskUnits(int i) const
+{
+    if (!m_pData || i <= 0 || i > m_nCount)
+        return;
+    // A long record's later lines follow its first ones, which the processor
+    // sees as a stream; a short one takes a line or a few.
+    constexpr size_t kLine = 64, kAsked = 4 * kLine;
+    const char* p = m_pData + size_t(start(i)) * m_nUnit;
+    const size_t bytes = std::min(size_t(end(i) - start(i)) * m_nUnit, kAsked);
+    for (size_t at = 0; at < bytes; at += kLine)
+        __builtin_prefetch(p + at);
+    if (bytes)
+        __builtin_prefetch(p + bytes - 1);
+}
+
 int CdataNElement::moveGap(int n)
 {
     if (n == m_nGap || m_nCount == 0)
@@ -1439,6 +1464,20 @@ bool CdataNSentList::KeepsRecords(int row)
             return false;
     }
     return true;
+}
+
+void CdataNSentList::AskRecordOffsets(int row) const
+{
+    for (const CdataNElement* store : m_pStores)
+        if (store)
+            store->AskOffsets(row);
+}
+
+void CdataNSentList::AskRecords(int row) const
+{
+    for (const CdataNElement* store : m_pStores)
+        if (store)
+            store->AskUnits(row);
 }
 
 const WORD* CdataNSentList::GetAttrs(int key, int mode, int side)

@@ -128,6 +128,11 @@ public:
     int Init(int unit, int step, int chunk);
     void* At(int i);
     int GetLength(int i) const;
+    // Hints that record i will be read soon: AskOffsets asks the memory for
+    // where it lies, AskUnits (which reads that) for its first units. Neither
+    // changes anything; a record out of range is ignored.
+    void AskOffsets(int i) const;
+    void AskUnits(int i) const;
     int Insert(int after, const void* data, int length);
     // Insert of records records in their order after record after: data holds
     // their units end to end, lengths their lengths. Nothing changes on a failure.
@@ -386,6 +391,11 @@ public:
     // words are stored as SetAttrs would encode them. False for a row that
     // does not load.
     bool KeepsRecords(int row);
+    // Hints ahead of KeepsRecords(row), which would otherwise wait for each
+    // of its seven records in turn: AskRecordOffsets some rows ahead, then
+    // AskRecords nearer, once the offsets are at hand. Nothing changes.
+    void AskRecordOffsets(int row) const;
+    void AskRecords(int row) const;
 
     // The row a (key, mode) pair names, or 0 when it names no row of 1..count.
     int ResolveRow(int key, int mode);
