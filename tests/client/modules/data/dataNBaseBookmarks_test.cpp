@@ -269,6 +269,20 @@ TEST_F(BookmarkMasksTest, BulkFormEndsAsSettingEachMaskInTurn)
              spellOut(*m->GetList(), 13, 1);
          },
          {{6, 0x1}, {8, 0x2}, {9, 0x3}, {8, 0x4}, {10, 0x5}, {11, 0x6}, {10, 0x7}, {9, 0x9}, {13, 0x1}, {14, 0x2}, {12, 0x8}}},
+        // Far more entries than the rows asked for ahead of the one judged,
+        // among them rows out of range, over stores whose gaps lie inside.
+        {"long list over stores with inner gaps",
+         [](CdataNBase* m) {
+             ASSERT_EQ(m->SetText(7, 0, "Moved.", 0, 0), 0);
+             ASSERT_EQ(m->SetText(7, 1, "Moved too.", 0, 0), 0);
+             ASSERT_EQ(m->CommitCurrent(), 0);
+         },
+         [] {
+             Entries e;
+             for (int k = 0; k < 60; ++k)
+                 e.push_back({k * 7 % 19 - 1, uint64_t(1) << (k % 64)});
+             return e;
+         }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
