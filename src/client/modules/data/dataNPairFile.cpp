@@ -177,8 +177,8 @@ private:
             const size_t capacity = std::max(n, 2 * m_capacity);
             Buffer larger(nullptr, Unmap{0});
             if (capacity >= 8 * kChunk) {
-                const size_t mapped = (capacity + page - 1) / page * page;
-                void* p = datan::MapHuge(mapped);
+                size_t mapped = 0;
+                void* p = datan::MapHuge((capacity + page - 1) / page * page, &mapped);
                 if (p != MAP_FAILED)
                     larger = Buffer(static_cast<BYTE*>(p), Unmap{mapped});
             } else {
@@ -202,7 +202,7 @@ private:
         void operator()(BYTE* p) const
         {
             if (mapped)
-                ::munmap(p, mapped);
+                datan::ReleaseHuge(p, mapped);
             else
                 delete[] p;
         }
@@ -226,7 +226,7 @@ public:
     ~Writer()
     {
         if (m_mapped)
-            ::munmap(m_data, m_mapped);
+            datan::ReleaseHuge(m_data, m_mapped);
         else
             std::free(m_data);
     }

@@ -11,10 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <sys/mman.h>
 #include <exception>
 #include <thread>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -40,72 +38,6 @@ constexpr int kPhraseMax = 32;
 // or moves by their page tables: realloc would copy a growing document's text
 // again at each enlargement once the allocator keeps large blocks in its heap.
 constexpr size_t kMapFrom = size_t(1) << 20;
-
-// A fresh mapping of bytes (a whole number of pages) that starts on a
-// huge-page boundary and asks for huge pages: a document's stores are filled
-// once from start to end, and faulting them in by 4 KB pages costs more than
-// copying the text into them.
-void* mapHuge(size_t bytes)
-{
-    constexpr size_t huge = size_t(2) << 20;
-    void* p = ::mmap(nullptr, bytes + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
-        return p;
-    auto* start = static_cast<char*>(p);
-    char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + huge - 1) & ~(huge - 1));
-    if (aligned > start)
-        ::munmap(start, size_t(aligned - start));
-    if (char* end = aligned + bytes; end < start + bytes + huge)
-        ::munmap(end, size_t(start + bytes + huge - end));
-    ::madvise(aligned, bytes, MADV_HUGEPAGE);
-    return aligned;
-}
-
-}  // namespace
-
-void* datan::MapHuge(size_t bytes)
-{
-    return mapHuge(bytes);
-}
-
-void* datan::GrowHuge(void* old, size_t oldMapped, size_t keep, size_t bytes, size_t* mapped)
-{
-    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
-    const size_t pages = (bytes + page - 1) / page * page;
-    void* p;
-    if (oldMapped) {
-        // The pages move by their page tables onto a fresh huge-page
-        // boundary, which the kernel's own choice of place would not keep.
-        void* target = mapHuge(pages);
-        p = target == MAP_FAILED ? MAP_FAILED
-                                 : ::mremap(old, oldMapped, pages, MREMAP_MAYMOVE | MREMAP_FIXED, target);
-        if (p == MAP_FAILED && target != MAP_FAILED)
-            ::munmap(target, pages);
-    } else {
-        p = mapHuge(pages);
-        if (p != MAP_FAILED) {
-            if (keep)
-                std::memcpy(p, old, keep);
-            std::free(old);
-        }
-    }
-    if (p == MAP_FAILED)
-        return nullptr;
-    *mapped = pages;
-    return p;
-}
-
-bool datan::Prefault(void* p, size_t bytes)
-{
-    if (!bytes)
-        return true;
-    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
-    const uintptr_t first = reinterpret_cast<uintptr_t>(p) & ~(page - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes + page - 1) & ~(page - 1);
-    return ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0;
-}
-
-namespace {
 
 int phraseWords(const short* table)
 {
@@ -774,7 +706,7 @@ void CdataNElement::Free()
 {
     std::free(m_pOffsets);
     if (m_nMappedBytes)
-        ::munmap(m_pData, m_nMappedBytes);
+        datan::ReleaseHuge(m_pData, m_nMappedBytes);
     else
         std::free(m_pData);
     m_pOffsets = nullptr;

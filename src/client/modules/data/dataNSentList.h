@@ -2,6 +2,7 @@
 // gap-buffer column stores (CdataNElement) and the bundle of both (CdataNSentList).
 #pragma once
 
+#include "dataNMapping.h"
 #include "platform/wintypes.h"
 
 #include <cstddef>
@@ -27,19 +28,6 @@ namespace datan {
 // Runs job(0) .. job(jobs - 1) on up to threads threads, the caller's among
 // them, and returns when all have ended. A job must not throw.
 void RunParallel(int jobs, int threads, const std::function<void(int)>& job);
-// A fresh mapping of bytes (a whole number of pages) on a huge-page boundary
-// that asks for huge pages, as the large stores use; MAP_FAILED when none.
-void* MapHuge(size_t bytes);
-// A mapping as MapHuge's of at least bytes, whole pages (their number in
-// *mapped), that holds the first keep bytes of old: old is a mapping of
-// oldMapped bytes, whose pages move there by their page tables, or realloc's
-// memory when oldMapped is 0, copied and freed. Null when no room can be
-// had; old is then as it was.
-void* GrowHuge(void* old, size_t oldMapped, size_t keep, size_t bytes, size_t* mapped);
-// Makes the pages that hold bytes from p present and writable, as a write
-// to each would, and leaves their bytes as they are: another thread may be
-// writing there meanwhile. False where the system cannot.
-bool Prefault(void* p, size_t bytes);
 }  // namespace datan
 
 // Status bit of a row that carries no sentence number.

@@ -285,8 +285,12 @@ TEST(RowQueueHandOff, GivesEveryItemInOrderWhateverItsWaking)
 TEST(RowQueuePrefault, MakesPagesPresentAndKeepsWhatIsWritten)
 {
     const size_t half = size_t(4) << 20;
-    auto* bytes = static_cast<char*>(datan::MapHuge(2 * half));
+    // A fresh mapping, whose bytes are known to be zeros: one that the
+    // process kept after an earlier test could hold anything.
+    auto* bytes = static_cast<char*>(
+        ::mmap(nullptr, 2 * half, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(bytes, MAP_FAILED);
+    ::madvise(bytes, 2 * half, MADV_HUGEPAGE);
     auto pattern = [](size_t i) { return char(i * 7 + 1); };
     for (size_t i = 0; i < half / 4; ++i)
         bytes[i] = pattern(i);
