@@ -842,6 +842,10 @@ int CdataNElement::grow(int m)
     std::memmove(m_pData + size_t(gapEnd + e) * m_nUnit, m_pData + size_t(gapEnd) * m_nUnit,
                  size_t(m_nEnd - gapEnd) * m_nUnit);
     m_nEnd += e;
+    // The unit behind the buffer stays the zero that Init gave it: a last
+    // record of no units behind the gap points there, and neither realloc's
+    // new room nor a mapping handed out again is cleared.
+    std::memset(m_pData + size_t(m_nEnd) * m_nUnit, 0, size_t(m_nUnit));
     return DATAN_OK;
 }
 

@@ -727,6 +727,85 @@ TEST(CdataNElement, AppendedTextsGetTheirTerminators)
         EXPECT_EQ(std::string(static_cast<char*>(e.At(r)), size_t(e.GetLength(r))), want[r - 1]);
 }
 
+// A store that takes over the mapping of a freed one, left full of that
+// store's bytes, holds only its own: the records on both sides of its gap
+// read as written, and a last record of no units behind the gap reads as
+// the zero behind the buffer.
+TEST(CdataNElement, StoreOnAFreedStoresMappingShowsNoneOfItsBytes)
+{
+    void* base = nullptr;
+    {
+        CdataNElement old;
+        ASSERT_EQ(old.Init(1, 100, 32000), 0);
+        ASSERT_EQ(old.Reserve(10, int64_t(7) << 19), 0);
+        const std::string stale(size_t(old.GetGapUnits()) - 17, 'Z');
+        ASSERT_EQ(old.Insert(0, stale.data(), int(stale.size())), 0);
+        base = old.At(1);
+    }
+    CdataNElement e;
+    ASSERT_EQ(e.Init(1, 100, 32000), 0);
+    ASSERT_EQ(e.Reserve(10, int64_t(3) << 20), 0);
+    ASSERT_EQ(e.Insert(0, "", 0), 0);
+    ASSERT_EQ(e.Insert(0, "bb", 2), 0);
+    ASSERT_EQ(e.Insert(0, "a", 1), 0);
+    ASSERT_EQ(e.GetGap(), 1);
+    ASSERT_EQ(e.At(1), base) << "the store should sit on the freed store's mapping";
+    EXPECT_EQ(std::string(static_cast<char*>(e.At(1)), size_t(e.GetLength(1))), "a");
+    EXPECT_EQ(std::string(static_cast<char*>(e.At(2)), size_t(e.GetLength(2))), "bb");
+    EXPECT_EQ(e.GetLength(3), 0);
+    EXPECT_EQ(*static_cast<char*>(e.At(3)), '\0');
+}
+
+// A list built on the stores a freed list left holds the same records as
+// one built alike on fresh mappings, read through every accessor, the rows
+// about the stores' gaps among them.
+TEST(CdataNSentList, ListOnAFreedListsMappingsMatchesOneOnFreshOnes)
+{
+    auto build = [](CdataNSentList& list, int rows, const std::string& text, std::vector<void*>* bases) {
+        ASSERT_EQ(list.Init(1), 0);
+        const int64_t bytes = int64_t(rows) * int64_t(text.size() + 8);
+        ASSERT_EQ(list.Reserve(rows, bytes, bytes / 2, bytes / 4), 0);
+        for (int i = 0; i < rows; ++i) {
+            const std::string src = text + std::to_string(i);
+            const std::string trn = i % 5 ? text.substr(0, text.size() / 2) + std::to_string(i) : std::string();
+            const std::string note = i % 3 ? std::string() : text.substr(0, text.size() / 4);
+            ASSERT_EQ(list.InsertComputedRow(i, 0, 0, 0, -1, note.c_str(), src.c_str(), trn.c_str(), 0, 0), i + 1);
+        }
+        if (bases)
+            for (int s = 0; s < CdataNSentList::STORE_COUNT; ++s)
+                bases->push_back(list.GetStore(s)->At(1));
+        // Rows in the middle and one taken out move the gaps off the end.
+        for (int i = 0; i < 50; ++i)
+            ASSERT_GT(list.InsertComputedRow(rows / 2, 0, 0, 0, -1, "mid", "middle row", "", 0, 0), 0);
+        ASSERT_EQ(list.DeleteRow(rows / 3, 0), 0);
+    };
+    const int rows = 40000;
+    const std::string text = "Row of the new list, with words enough to fill a mapping, ";
+    CdataNSentList fresh;
+    build(fresh, rows, text, nullptr);
+    std::vector<void*> freedBases, reusedBases;
+    {
+        CdataNSentList old;
+        build(old, rows, std::string(80, 'Z'), &freedBases);
+    }
+    CdataNSentList reused;
+    build(reused, rows, text, &reusedBases);
+    EXPECT_TRUE(std::any_of(reusedBases.begin(), reusedBases.end(), [&](void* p) {
+        return std::find(freedBases.begin(), freedBases.end(), p) != freedBases.end();
+    })) << "no store should have sat on the freed list's mappings";
+    expectSameRows(fresh, reused);
+    std::vector<WORD> a(200), b(200);
+    for (int r = 1; r <= fresh.GetRowCount(); ++r) {
+        for (int side = 0; side < 2; ++side) {
+            ASSERT_STREQ(fresh.GetText(r, 0, side), reused.GetText(r, 0, side)) << r;
+            ASSERT_EQ(fresh.CopyAttrs(r, side, a.data(), int(a.size())), reused.CopyAttrs(r, side, b.data(), int(b.size())));
+            ASSERT_EQ(a, b) << r;
+        }
+        ASSERT_STREQ(fresh.GetNote(r, 0), reused.GetNote(r, 0)) << r;
+        ASSERT_EQ(fresh.KeepsRecords(r), reused.KeepsRecords(r)) << r;
+    }
+}
+
 // Another store's records on one side of its gap are copied whole; a run
 // of them across that gap, or past its last record, is refused and changes
 // nothing.
