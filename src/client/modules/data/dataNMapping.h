@@ -53,9 +53,9 @@ public:
     size_t GetCount() const;
     size_t GetBytes() const;
 
-    // The one keeper of the process: stores are freed on the UI thread while
-    // a file's reader maps its buffers on its workers, and a mapping freed by
-    // either serves the other.
+    // The one keeper of the process, and so locked: stores are freed on the
+    // UI thread while a file's reader may map on its workers, and a mapping
+    // freed by either serves the other.
     static CdataNKeptMappings& Process();
 
     static constexpr size_t kHuge = size_t(2) << 20;

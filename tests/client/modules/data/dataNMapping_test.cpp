@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,17 @@ void* mapped(size_t bytes)
     EXPECT_NE(p, MAP_FAILED);
     EXPECT_EQ(size, bytes);
     return p;
+}
+
+// Mappings of the given sizes, given to keeper in order.
+std::vector<void*> release(CdataNKeptMappings& keeper, std::initializer_list<size_t> sizes)
+{
+    std::vector<void*> out;
+    for (size_t bytes : sizes) {
+        out.push_back(mapped(bytes));
+        keeper.Release(out.back(), bytes);
+    }
+    return out;
 }
 
 // Whether every page from p to p + bytes is mapped.
@@ -65,12 +77,8 @@ TEST(CdataNKeptMappings, HandsOutAKeptMappingOnlyForARequestItFits)
 TEST(CdataNKeptMappings, TakesTheSmallestThatFits)
 {
     CdataNKeptMappings keeper(16, 1024 * MB);
-    void* six = mapped(6 * MB);
-    void* four = mapped(4 * MB);
-    void* eight = mapped(8 * MB);
-    keeper.Release(six, 6 * MB);
-    keeper.Release(four, 4 * MB);
-    keeper.Release(eight, 8 * MB);
+    const std::vector<void*> kept = release(keeper, {6 * MB, 4 * MB, 8 * MB});
+    void *six = kept[0], *four = kept[1], *eight = kept[2];
     size_t size = 0;
     EXPECT_EQ(keeper.Take(5 * MB, &size), six);
     EXPECT_EQ(size, 6 * MB);
@@ -90,40 +98,30 @@ TEST(CdataNKeptMappings, LimitsHoldAndWhatIsNotKeptIsUnmapped)
 {
     {
         CdataNKeptMappings keeper(2, 1024 * MB);
-        void* a = mapped(4 * MB);
-        void* b = mapped(4 * MB);
-        void* c = mapped(4 * MB);
-        keeper.Release(a, 4 * MB);
-        keeper.Release(b, 4 * MB);
-        keeper.Release(c, 4 * MB);
+        const std::vector<void*> kept = release(keeper, {4 * MB, 4 * MB, 4 * MB});
         EXPECT_EQ(keeper.GetCount(), 2u);
         EXPECT_EQ(keeper.GetBytes(), 8 * MB);
-        EXPECT_FALSE(isMapped(a, 4 * MB));
-        EXPECT_TRUE(isMapped(b, 4 * MB));
-        EXPECT_TRUE(isMapped(c, 4 * MB));
+        EXPECT_FALSE(isMapped(kept[0], 4 * MB));
+        EXPECT_TRUE(isMapped(kept[1], 4 * MB));
+        EXPECT_TRUE(isMapped(kept[2], 4 * MB));
     }
     {
         CdataNKeptMappings keeper(16, 10 * MB);
-        void* a = mapped(4 * MB);
-        void* b = mapped(4 * MB);
-        void* c = mapped(6 * MB);
-        keeper.Release(a, 4 * MB);
-        keeper.Release(b, 4 * MB);
+        const std::vector<void*> kept = release(keeper, {4 * MB, 4 * MB});
         EXPECT_EQ(keeper.GetBytes(), 8 * MB);
-        keeper.Release(c, 6 * MB);
+        void* six = release(keeper, {6 * MB})[0];
         EXPECT_EQ(keeper.GetCount(), 2u);
         EXPECT_EQ(keeper.GetBytes(), 10 * MB);
-        EXPECT_FALSE(isMapped(a, 4 * MB));
-        EXPECT_TRUE(isMapped(b, 4 * MB));
-        void* huge = mapped(12 * MB);
-        keeper.Release(huge, 12 * MB);
+        EXPECT_FALSE(isMapped(kept[0], 4 * MB));
+        EXPECT_TRUE(isMapped(kept[1], 4 * MB));
+        EXPECT_TRUE(isMapped(six, 6 * MB));
+        void* huge = release(keeper, {12 * MB})[0];
         EXPECT_FALSE(isMapped(huge, 12 * MB));
         EXPECT_EQ(keeper.GetBytes(), 10 * MB);
     }
     {
         CdataNKeptMappings keeper(16, 1024 * MB);
-        void* small = mapped(MB);
-        keeper.Release(small, MB);
+        void* small = release(keeper, {MB})[0];
         EXPECT_FALSE(isMapped(small, MB));
         auto* whole = static_cast<char*>(mapped(4 * MB));
         ::munmap(whole, 4096);
