@@ -29,7 +29,6 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <system_error>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
@@ -532,7 +531,7 @@ int CdataNPairFile::ReadPairFile(const char* path)
     if (image.rowsMap.GetData()) {
         try {
             unmapping = std::jthread([&image] { image.rowsMap.Unmap(); });
-        } catch (const std::system_error&) {
+        } catch (const std::exception&) {
             image.rowsMap.Unmap();
         }
     }
@@ -1043,8 +1042,8 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
         image->rowsRead += int(n);
         image->sentences += numbered;
         if (m)
-            for (int shown = (before / 10 + 1) * 10; shown <= image->rowsRead; shown += 10)
-                m->Display(256, DATAN_MSG_PAIR_READING, shown, int(rowCount) - shown);
+            for (int64_t shown = (int64_t(before) / 10 + 1) * 10; shown <= image->rowsRead; shown += 10)
+                m->Display(256, DATAN_MSG_PAIR_READING, int(shown), int(rowCount - shown));
     };
     // Rows to be decoded afterwards go in segments of a few, so that the
     // threads share them.

@@ -200,6 +200,9 @@ int CdataNWio::Write(int offset, int length, const void* data)
 
 int CdataNWio::Append(const char* data, const int* lengths, int count, int* offsets)
 {
+    // No records: nothing to write, and nothing failed.
+    if (count <= 0)
+        return 0;
     return AppendStretches(&data, &count, 1, lengths, offsets);
 }
 

@@ -300,6 +300,23 @@ TEST_F(WioTest, AppendOfStretchesIsAppendOfTheirRecordsEndToEnd)
     }
 }
 
+// No records at all write nothing and fail nothing; a stretch of fewer than
+// no records is refused before anything is written.
+TEST_F(WioTest, AppendOfNoRecordsWritesNothing)
+{
+    ASSERT_EQ(wio.Write(-1, 6, "before"), 0);
+    const std::string bytes = fileBytes(wio);
+    const int lengths[1] = {3};
+    int offsets[1] = {12345};
+    for (int count : {0, -1})
+        EXPECT_EQ(wio.Append("one", lengths, count, offsets), 0) << count;
+    const char* data[2] = {"one", "two"};
+    const int counts[2] = {1, -1};
+    EXPECT_EQ(wio.AppendStretches(data, counts, 2, lengths, offsets), -1);
+    EXPECT_EQ(offsets[0], 12345);
+    EXPECT_TRUE(fileBytes(wio) == bytes) << "the work file changed";
+}
+
 // A device that fills up at some byte (a file-size limit stands in for it)
 // stops Append at the record where writing each in turn stops, with that
 // code, those offsets before it and those bytes in the file, whatever moved
