@@ -975,8 +975,22 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
         std::max<size_t>(1, std::min<size_t>((size_t(rowCount) + per - 1) / per, total / PAIR_RECORD));
     auto partStart = [&](size_t t) { return t >= parts ? total : size_t(uint64_t(total) * t / parts); };
     std::vector<Walk> walks(parts);
-    datan::RunParallel(int(parts), threads, [&](int job) {
+    // The file's walk: row r starts at starts[r] and ends at starts[r + 1].
+    // Its pages are taken by the thread that first runs out of stretches,
+    // while the others still walk theirs.
+    const size_t bound = size_t(std::min(rowCount, long(total / PAIR_RECORD)));
+    std::vector<size_t> starts;
+    bool startsTaken = false;
+    datan::RunParallel(int(parts) + 1, threads, [&](int job) {
         const size_t t = size_t(job);
+        if (t == parts) {
+            try {
+                starts.assign(bound + 2, 0);
+                startsTaken = true;
+            } catch (const std::bad_alloc&) {
+            }
+            return;
+        }
         Walk& walk = walks[t];
         try {
             const size_t first = partStart(t), last = partStart(t + 1);
@@ -1025,10 +1039,9 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
     });
     if (failure)
         std::rethrow_exception(failure);
+    if (!startsTaken)
+        throw std::bad_alloc();
 
-    // The file's walk: row r starts at starts[r] and ends at starts[r + 1].
-    const size_t bound = size_t(std::min(rowCount, long(total / PAIR_RECORD)));
-    std::vector<size_t> starts(bound + 2, 0);
     std::vector<Segment> segments;
     CmsgApi* m = msg();
     int rc = 0;
@@ -1139,6 +1152,10 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
         if (s.decoded().rc < 0)
             return ending(s.decoded().rc);
     int before = 0;  // the list's rows of the segments before
+    size_t infos = image->infos.size();
+    for (Segment& s : segments)
+        infos += s.decoded().infos.size();
+    image->infos.reserve(infos);
     std::vector<CdataNSentList::Batch> batches(segments.size());
     for (size_t k = 0; k < segments.size(); ++k) {
         Segment& s = segments[k];
