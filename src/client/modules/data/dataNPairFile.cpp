@@ -739,8 +739,10 @@ int CdataNPairFile::readRows(Stream& in, Image* image)
     if (rc)
         return rc;
     // A file of many rows is decoded on the machine's cores: the rows' bytes
-    // are read at once, and each thread decodes a few ranges of them.
-    int threads = m_nReadThreads > 0 ? m_nReadThreads : int(std::min(16u, std::thread::hardware_concurrency()));
+    // are read at once, and each thread decodes a few ranges of them. A few
+    // cores are left to the rest of the machine: a thread that waits for one
+    // holds up every range behind it.
+    int threads = m_nReadThreads > 0 ? m_nReadThreads : int(std::min(12u, std::thread::hardware_concurrency()));
     int rowsPerRange = m_nRowsPerRange;
     if (rowsPerRange <= 0 && threads > 1 && rowCount >= 4096)
         rowsPerRange = int(std::max(512L, (rowCount + 4L * threads - 1) / (4L * threads)));
