@@ -1235,6 +1235,16 @@ int encodeWords(const char* text, int textLength, const Words& attrs, std::vecto
                     i += kRunBlock;
                     continue;
                 }
+                // The text's last bytes as one block that ends with it and
+                // begins among bytes this run already holds: those went
+                // with the run by the classes the text gives them, so a
+                // block begun out of step with the characters is refused
+                // by the words they have.
+                if (i + kRunBlock > most && most == textLength && most - kRunBlock >= start
+                    && sameRun(text + most - kRunBlock, attrs.at(most - kRunBlock), runBits)) {
+                    i = most;
+                    continue;
+                }
                 const WORD c = datan::charClass(static_cast<unsigned char>(text[i]));
                 if (c == SJIS_CLASS_LEAD && i + 1 < textLength) {
                     if (i + 2 > most || attrs[i] != (SJIS_CLASS_LEAD | runBits)

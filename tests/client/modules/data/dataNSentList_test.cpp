@@ -395,6 +395,61 @@ TEST(CdataNSentList, LongTextsKeepAWordThatBreaksItsRunInsideABlock)
               DATAN_NOT_PLAIN);
 }
 
+// Texts that end in a part block: words that follow the classes, and words
+// changed anywhere in the last bytes, come back as they went in, whatever
+// mixture of single bytes, blanks and double-byte characters (second bytes
+// that look like first bytes among them) the end holds.
+TEST(CdataNSentList, TextEndsOfEveryMixtureRoundTrip)
+{
+    std::mt19937 rng(11);
+    CdataNSentList list;
+    ASSERT_EQ(list.Init(1), 0);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        std::vector<WORD> words;
+        const WORD bits = round % 3 ? 0x0801 : 0x0805;
+        const int characters = 8 + int(rng() % 40);
+        for (int k = 0; k < characters; ++k) {
+            switch (rng() % 4) {
+            case 0:
+                text += char('a' + rng() % 26);
+                words.push_back(bits);
+                break;
+            case 1:
+                text += ' ';
+                words.push_back(WORD(0x4000 | bits));
+                break;
+            case 2:  // a second byte a first byte could also be
+                text += "\x88\x9f";
+                words.push_back(WORD(0x1000 | bits));
+                words.push_back(WORD(0x2000 | bits));
+                break;
+            default:
+                text += "\x82";
+                text += char(0xa0 + rng() % 16);
+                words.push_back(WORD(0x1000 | bits));
+                words.push_back(WORD(0x2000 | bits));
+                break;
+            }
+        }
+        words.push_back(0x5800);
+        if (round % 2) {
+            const size_t n = text.size();
+            const size_t at = n - 1 - rng() % std::min<size_t>(n, 20);
+            static const WORD others[] = {0x0000, 0x1801, 0x2801, 0x4801, 0x0805, 0x2000};
+            words[at] = WORD(others[rng() % 6] | (words[at] & 0x0FFF));
+        }
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const int row = list.GetRowCount() + 1;
+        ASSERT_GT(list.InsertRow(row - 1, 0, 0, 0, -1, "", text.c_str(), words.data(), nullptr, "", nullptr,
+                                 nullptr, 0, 0),
+                  0);
+        const WORD* got = list.GetAttrs(row, 0, 0);
+        ASSERT_NE(got, nullptr);
+        ASSERT_EQ(std::vector<WORD>(got, got + words.size()), words);
+    }
+}
+
 // Runs stop at their limit of 0xFFFF words, a double-byte character never
 // split between two runs, and the words decode as they went in.
 TEST(CdataNSentList, LongRunsRoundTripAcrossTheRunLimit)
