@@ -322,8 +322,16 @@ TEST_F(WorkbenchTranslateRun, CtrlTTypedInThePaneTranslatesTheCaretSentenceThrou
         QCoreApplication::sendEvent(pane->widget(), &press);
     };
     auto runEnds = [&] { return pumpUntil([&] { return view->m_runInfo.nKind == 0 && !pane->IsTranslating(); }, 60000); };
+    // The keys are typed into the pane while it holds the focus, as a user
+    // types them: the translate command waits for that focus, and the
+    // window's activation, which may move it, comes through the event loop.
+    auto focusPane = [&] {
+        pane->SetFocus();
+        return pumpUntil([&] { return CWnd::GetFocus() == pane; }, 10000);
+    };
 
     pane->SetCaretPos(2, 0, 0, 0, 1, 0);
+    ASSERT_TRUE(focusPane());
     type(Qt::Key_T, Qt::ControlModifier);
     EXPECT_NE(view->m_runInfo.nKind, 0);
     ASSERT_TRUE(runEnds());
@@ -348,6 +356,7 @@ TEST_F(WorkbenchTranslateRun, CtrlTTypedInThePaneTranslatesTheCaretSentenceThrou
     ASSERT_TRUE(keys->CreateAccelTables());
 
     pane->SetCaretPos(1, 0, 0, 0, 1, 0);
+    ASSERT_TRUE(focusPane());
     type(Qt::Key_T, Qt::ControlModifier);
     EXPECT_EQ(view->m_runInfo.nKind, 0);
     EXPECT_TRUE(std::string(model->GetText(1, 1, 1)).empty());
