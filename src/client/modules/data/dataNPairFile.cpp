@@ -1019,6 +1019,12 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
                 return;
             bytes.limit = SIZE_MAX;
             walk.found = true;
+            // The rows the stretch holds at the file's average row.
+            const size_t average = rowCount > 0 ? total / size_t(rowCount) : total;
+            const size_t expected = (last - at) / std::max<size_t>(PAIR_RECORD, average) + 1;
+            walk.starts.reserve(expected + 1);
+            walk.numberedBefore.reserve(expected + 1);
+            walk.decoded.batch.ReserveViews(int(std::min<size_t>(expected, INT_MAX)));
             walk.starts.push_back(at);
             walk.numberedBefore.push_back(0);
             // Each row is decoded as soon as it is framed, while the bytes

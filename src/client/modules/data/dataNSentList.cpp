@@ -1583,6 +1583,24 @@ void CdataNSentList::Batch::KeepFirst(int rows)
     m_rows.resize(size_t(rows));
 }
 
+void CdataNSentList::Batch::ReserveViews(int rows)
+{
+    if (rows <= 0)
+        return;
+    const size_t more = size_t(rows);
+    m_rows.reserve(m_rows.size() + more);
+    for (int s = 0; s < STORE_COUNT; ++s) {
+        m_lengths[s].reserve(m_lengths[s].size() + more);
+        if (isTextStore(s))
+            m_from[s].reserve(m_from[s].size() + more);
+    }
+    // A plain text's runs take a few words, an empty phrase table one.
+    for (int s : {SRC_ATTR, TRN_ATTR})
+        m_units[s].reserve(m_units[s].size() + more * 8 * sizeof(WORD));
+    for (int s : {SRC_PHRASE, TRN_PHRASE})
+        m_units[s].reserve(m_units[s].size() + more * sizeof(WORD));
+}
+
 void CdataNSentList::Batch::keepNotes()
 {
     if (!m_notesAreSources)

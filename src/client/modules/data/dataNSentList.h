@@ -209,6 +209,10 @@ public:
         // The batch keeps its first rows rows, as if the others had never
         // been added.
         void KeepFirst(int rows);
+        // Room for rows more rows of texts that the batch points to (as
+        // AddFileText adds them), so that a batch filled row by row is not
+        // moved as it grows.
+        void ReserveViews(int rows);
         void Clear();
 
     private:
