@@ -34,18 +34,18 @@ void* mapHuge(size_t bytes)
 
 void* datan::MapHuge(size_t bytes, size_t* mapped)
 {
-    if (void* p = CdataNKeptMappings::Process().Take(bytes, mapped))
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const size_t pages = (bytes + page - 1) / page * page;
+    if (void* p = CdataNKeptMappings::Process().Take(pages, mapped))
         return p;
-    void* p = mapHuge(bytes);
+    void* p = mapHuge(pages);
     if (p != MAP_FAILED)
-        *mapped = bytes;
+        *mapped = pages;
     return p;
 }
 
 void* datan::GrowHuge(void* old, size_t oldMapped, size_t keep, size_t bytes, size_t* mapped)
 {
-    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
-    const size_t pages = (bytes + page - 1) / page * page;
     size_t size = 0;
     void* p;
     if (oldMapped) {
@@ -53,13 +53,13 @@ void* datan::GrowHuge(void* old, size_t oldMapped, size_t keep, size_t bytes, si
         // boundary, which the kernel's own choice of place would not keep.
         // The move takes the whole target, so that none of a larger kept
         // one is left mapped behind it.
-        void* target = MapHuge(pages, &size);
+        void* target = MapHuge(bytes, &size);
         p = target == MAP_FAILED ? MAP_FAILED
                                  : ::mremap(old, oldMapped, size, MREMAP_MAYMOVE | MREMAP_FIXED, target);
         if (p == MAP_FAILED && target != MAP_FAILED)
             ReleaseHuge(target, size);
     } else {
-        p = MapHuge(pages, &size);
+        p = MapHuge(bytes, &size);
         if (p != MAP_FAILED) {
             if (keep)
                 std::memcpy(p, old, keep);

@@ -7,9 +7,9 @@
 #include <vector>
 
 namespace datan {
-// A mapping of at least bytes (a whole number of pages) on a huge-page
-// boundary that asks for huge pages, as the large stores use; its real size
-// goes to *mapped. It is fresh, or one that ReleaseHuge kept: its bytes are
+// A mapping of at least bytes, whole pages, on a huge-page boundary that
+// asks for huge pages, as the large stores use; its real size goes to
+// *mapped. It is fresh, or one that ReleaseHuge kept: its bytes are
 // not known, zeros or what its last owner wrote. MAP_FAILED when none.
 void* MapHuge(size_t bytes, size_t* mapped);
 // A mapping as MapHuge's of at least bytes, whole pages (their number in

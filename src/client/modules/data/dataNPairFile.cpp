@@ -172,12 +172,11 @@ private:
     int room(size_t n)
     {
         if (n > m_capacity) {
-            const size_t page = size_t(::sysconf(_SC_PAGESIZE));
             const size_t capacity = std::max(n, 2 * m_capacity);
             Buffer larger(nullptr, Unmap{0});
             if (capacity >= 8 * kChunk) {
                 size_t mapped = 0;
-                void* p = datan::MapHuge((capacity + page - 1) / page * page, &mapped);
+                void* p = datan::MapHuge(capacity, &mapped);
                 if (p != MAP_FAILED)
                     larger = Buffer(static_cast<BYTE*>(p), Unmap{mapped});
             } else {
