@@ -77,6 +77,25 @@ void datan::ReleaseHuge(void* p, size_t mapped)
     CdataNKeptMappings::Process().Release(p, mapped);
 }
 
+void* datan::ResizeBlock(void* old, size_t* mapped, size_t keep, size_t bytes, size_t from)
+{
+    if (bytes < from && !*mapped)
+        return std::realloc(old, bytes);
+    size_t size = 0;
+    void* p = GrowHuge(old, *mapped, keep, bytes, &size);
+    if (p)
+        *mapped = size;
+    return p;
+}
+
+void datan::FreeBlock(void* p, size_t mapped)
+{
+    if (mapped)
+        ReleaseHuge(p, mapped);
+    else
+        std::free(p);
+}
+
 bool datan::Prefault(void* p, size_t bytes)
 {
     if (!bytes)
@@ -99,7 +118,7 @@ CdataNKeptMappings& CdataNKeptMappings::Process()
 {
     // Never destroyed: a document freed while the process ends still gives
     // its stores back here; the kernel takes the mappings with the process.
-    static auto* keeper = new CdataNKeptMappings(16, size_t(2) << 30);
+    static auto* keeper = new CdataNKeptMappings(64, size_t(2) << 30);
     return *keeper;
 }
 
@@ -125,7 +144,7 @@ void CdataNKeptMappings::Release(void* p, size_t mapped)
         return;
     // What the kernel takes back later reads as zeros; what it leaves keeps
     // the last owner's bytes, which the next owner overwrites before reading.
-    if (mapped < kHuge || mapped > m_maxBytes || reinterpret_cast<uintptr_t>(p) % kHuge
+    if (mapped < kKeepFrom || mapped > m_maxBytes || reinterpret_cast<uintptr_t>(p) % kHuge
         || ::madvise(p, mapped, MADV_FREE) != 0) {
         ::munmap(p, mapped);
         return;

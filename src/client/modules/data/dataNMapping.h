@@ -20,6 +20,14 @@ void* MapHuge(size_t bytes, size_t* mapped);
 void* GrowHuge(void* old, size_t oldMapped, size_t keep, size_t bytes, size_t* mapped);
 // Gives back a mapping of mapped bytes from MapHuge or GrowHuge.
 void ReleaseHuge(void* p, size_t mapped);
+// A block of at least bytes that holds the first keep bytes of old, for a
+// table or buffer that grows: realloc's memory while bytes stays below from
+// and old is realloc's (or null), from there a mapping as GrowHuge's.
+// *mapped is the mapping's size, 0 while the block is realloc's. Null when
+// no room can be had; old and *mapped are then as they were.
+void* ResizeBlock(void* old, size_t* mapped, size_t keep, size_t bytes, size_t from);
+// Frees a block of ResizeBlock's of that *mapped.
+void FreeBlock(void* p, size_t mapped);
 // Makes the pages that hold bytes from p present and writable, as a write
 // to each would, and leaves their bytes as they are: another thread may be
 // writing there meanwhile. False where the system cannot.
@@ -59,6 +67,8 @@ public:
     static CdataNKeptMappings& Process();
 
     static constexpr size_t kHuge = size_t(2) << 20;
+    // Smaller mappings are unmapped at once.
+    static constexpr size_t kKeepFrom = size_t(256) << 10;
 
 private:
     struct Kept {

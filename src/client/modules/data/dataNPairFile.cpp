@@ -221,13 +221,7 @@ private:
 class CdataNPairFile::Writer {
 public:
     Writer() = default;
-    ~Writer()
-    {
-        if (m_mapped)
-            datan::ReleaseHuge(m_data, m_mapped);
-        else
-            std::free(m_data);
-    }
+    ~Writer() { datan::FreeBlock(m_data, m_mapped); }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
@@ -277,21 +271,11 @@ private:
     }
     void grow(size_t capacity)
     {
-        if (capacity < kMapFrom && !m_mapped) {
-            void* data = std::realloc(m_data, capacity);
-            if (!data)
-                throw std::bad_alloc();
-            m_data = static_cast<BYTE*>(data);
-            m_capacity = capacity;
-            return;
-        }
-        size_t mapped = 0;
-        void* data = datan::GrowHuge(m_data, m_mapped, m_mapped ? 0 : m_size, capacity, &mapped);
+        void* data = datan::ResizeBlock(m_data, &m_mapped, m_size, capacity, kMapFrom);
         if (!data)
             throw std::bad_alloc();
         m_data = static_cast<BYTE*>(data);
-        m_mapped = mapped;
-        m_capacity = mapped;
+        m_capacity = m_mapped ? m_mapped : capacity;
     }
 
     static constexpr size_t kMapFrom = size_t(8) << 20;

@@ -34,10 +34,14 @@ DdataNRow makeRow(WORD flags, WORD kind, int infoOffset, DWORD maskLow, DWORD ma
 
 constexpr int kPhraseMax = 32;
 
-// Store buffers from this size on are mappings that the kernel enlarges in place
-// or moves by their page tables: realloc would copy a growing document's text
-// again at each enlargement once the allocator keeps large blocks in its heap.
-constexpr size_t kMapFrom = size_t(1) << 20;
+// Store buffers and the tables of rows and of offsets from this size on are
+// mappings: the kernel enlarges them in place or moves them by their page
+// tables, where realloc would copy a growing document's text again at each
+// enlargement once the allocator keeps large blocks in its heap. A large
+// document's stores and tables are filled on several threads at once, which
+// would fault fresh 4 KB pages in against each other; a mapping handed out
+// again comes with its pages.
+constexpr size_t kMapFrom = CdataNKeptMappings::kKeepFrom;
 
 int phraseWords(const short* table)
 {
@@ -358,13 +362,14 @@ int hideInRuns(int n, int k, const std::vector<std::pair<int, int>>& hidden, std
 
 CdataNHeader::~CdataNHeader()
 {
-    std::free(m_pRows);
+    datan::FreeBlock(m_pRows, m_nMappedBytes);
 }
 
 int CdataNHeader::Init(int step)
 {
-    std::free(m_pRows);
+    datan::FreeBlock(m_pRows, m_nMappedBytes);
     m_pRows = nullptr;
+    m_nMappedBytes = 0;
     m_nStep = step < 10 ? 10 : step;
     m_pRows = static_cast<DdataNRow*>(std::malloc(sizeof(DdataNRow) * (m_nStep + 1)));
     m_nCount = m_nNumbered = m_nHint = m_nGapRow = 0;
@@ -592,7 +597,9 @@ void CdataNHeader::TakeAppended(int count, int numbered)
 
 int CdataNHeader::resize(int capacity)
 {
-    auto* rows = static_cast<DdataNRow*>(std::realloc(m_pRows, sizeof(DdataNRow) * size_t(capacity)));
+    auto* rows = static_cast<DdataNRow*>(datan::ResizeBlock(m_pRows, &m_nMappedBytes,
+                                                             sizeof(DdataNRow) * size_t(m_nCapacity),
+                                                             sizeof(DdataNRow) * size_t(capacity), kMapFrom));
     if (!rows)
         return DATAN_ERR_MEMORY;
     int behind = m_nCount - m_nGapRow;
@@ -704,13 +711,11 @@ int CdataNElement::Init(int unit, int step, int chunk)
 
 void CdataNElement::Free()
 {
-    std::free(m_pOffsets);
-    if (m_nMappedBytes)
-        datan::ReleaseHuge(m_pData, m_nMappedBytes);
-    else
-        std::free(m_pData);
+    datan::FreeBlock(m_pOffsets, m_nMappedOffsetBytes);
+    datan::FreeBlock(m_pData, m_nMappedBytes);
     m_pOffsets = nullptr;
     m_pData = nullptr;
+    m_nMappedOffsetBytes = 0;
     m_nMappedBytes = 0;
     m_nOffsetCapacity = 0;
     m_nCount = 0;
@@ -819,26 +824,16 @@ int CdataNElement::grow(int m)
     if (m_nEnd > INT32_MAX - 1 - e)
         return DATAN_ERR_MEMORY;
     size_t bytes = (size_t(m_nEnd) + e + 1) * m_nUnit;
-    char* data = nullptr;
-    if (bytes < kMapFrom && !m_nMappedBytes) {
-        data = static_cast<char*>(std::realloc(m_pData, bytes));
-        if (!data)
-            return DATAN_ERR_MEMORY;
-    } else {
-        // Only the units in use come over into a first mapping: the gap's
-        // would fault in and clear its first huge page on this thread alone,
-        // before the records that fill it are written.
-        const int gapEnd = offAt(m_nGap + 1);
-        const size_t keep = m_nMappedBytes ? 0 : size_t(gapEnd == m_nEnd ? offAt(m_nGap) : m_nEnd + 1) * m_nUnit;
-        size_t mapped = 0;
-        data = static_cast<char*>(datan::GrowHuge(m_pData, m_nMappedBytes, keep, bytes, &mapped));
-        if (!data)
-            return DATAN_ERR_MEMORY;
-        m_nMappedBytes = mapped;
-    }
+    // Only the units in use come over into a first mapping: the gap's would
+    // fault in and clear its first huge page on this thread alone, before
+    // the records that fill it are written.
+    const int gapEnd = offAt(m_nGap + 1);
+    const size_t keep = size_t(gapEnd == m_nEnd ? offAt(m_nGap) : m_nEnd + 1) * m_nUnit;
+    auto* data = static_cast<char*>(datan::ResizeBlock(m_pData, &m_nMappedBytes, keep, bytes, kMapFrom));
+    if (!data)
+        return DATAN_ERR_MEMORY;
     m_pData = data;
     // The records behind the gap move to the new end; their offsets count from there.
-    int gapEnd = offAt(m_nGap + 1);
     std::memmove(m_pData + size_t(gapEnd + e) * m_nUnit, m_pData + size_t(gapEnd) * m_nUnit,
                  size_t(m_nEnd - gapEnd) * m_nUnit);
     m_nEnd += e;
@@ -851,7 +846,9 @@ int CdataNElement::grow(int m)
 
 int CdataNElement::resizeOffsets(int capacity)
 {
-    auto* off = static_cast<int32_t*>(std::realloc(m_pOffsets, sizeof(int32_t) * size_t(capacity)));
+    auto* off = static_cast<int32_t*>(datan::ResizeBlock(m_pOffsets, &m_nMappedOffsetBytes,
+                                                          sizeof(int32_t) * size_t(m_nOffsetCapacity),
+                                                          sizeof(int32_t) * size_t(capacity), kMapFrom));
     if (!off)
         return DATAN_ERR_MEMORY;
     int behind = m_nCount + 1 - m_nGap;  // offsets g+1..count+1

@@ -98,6 +98,8 @@ private:
     // end. Behind the gap a row keeps (numbered count - its number), so that a
     // sentence inserted or removed at the gap renumbers every later row at once.
     DdataNRow* m_pRows = nullptr;
+    // A large table is a mapping of its own (its size, else 0).
+    size_t m_nMappedBytes = 0;
     int m_nCount = 0;
     int m_nCapacity = 0;
     int m_nStep = 100;
@@ -188,6 +190,7 @@ private:
     int m_nCount = 0;
     int m_nGap = 0;
     int32_t* m_pOffsets = nullptr;
+    size_t m_nMappedOffsetBytes = 0;  // as m_nMappedBytes, for the table
     int m_nOffsetCapacity = 0;
     int m_nStep = 100;
     char* m_pData = nullptr;

@@ -92,7 +92,7 @@ TEST(CdataNKeptMappings, TakesTheSmallestThatFits)
 }
 
 // Beyond the most mappings or the most bytes the oldest are unmapped; a
-// mapping below a huge page, off a huge-page boundary or beyond the bytes
+// mapping below the keeper's least, off a huge-page boundary or beyond the bytes
 // alone is unmapped at once.
 TEST(CdataNKeptMappings, LimitsHoldAndWhatIsNotKeptIsUnmapped)
 {
@@ -121,8 +121,9 @@ TEST(CdataNKeptMappings, LimitsHoldAndWhatIsNotKeptIsUnmapped)
     }
     {
         CdataNKeptMappings keeper(16, 1024 * MB);
-        void* small = release(keeper, {MB})[0];
-        EXPECT_FALSE(isMapped(small, MB));
+        const size_t below = CdataNKeptMappings::kKeepFrom - 4096;
+        void* small = release(keeper, {below})[0];
+        EXPECT_FALSE(isMapped(small, below));
         auto* whole = static_cast<char*>(mapped(4 * MB));
         ::munmap(whole, 4096);
         keeper.Release(whole + 4096, 4 * MB - 4096);
@@ -199,3 +200,51 @@ TEST(MapHuge, ThreadsNeverShareAMapping)
 }
 
 }  // namespace
+
+// A block stays realloc's below its mapping size and moves onto a mapping
+// from there, with the bytes it is asked to keep; a mapped block grows by
+// its page tables with all of its bytes, and stays a mapping however small
+// the next request.
+TEST(ResizeBlock, MovesOntoAMappingFromItsSizeWithTheBytesItKeeps)
+{
+    const size_t from = MB;
+    size_t mapped = 0;
+    auto* p = static_cast<unsigned char*>(datan::ResizeBlock(nullptr, &mapped, 0, 4096, from));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(mapped, 0u);
+    for (size_t i = 0; i < 4096; ++i)
+        p[i] = static_cast<unsigned char>(i * 7);
+    p = static_cast<unsigned char*>(datan::ResizeBlock(p, &mapped, 4096, from / 2, from));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(mapped, 0u);
+    for (size_t i = 4096; i < from / 2; ++i)
+        p[i] = static_cast<unsigned char>(i * 7);
+
+    // Onto a mapping: only the first kept bytes come along.
+    const size_t keep = from / 4;
+    p = static_cast<unsigned char*>(datan::ResizeBlock(p, &mapped, keep, 3 * MB, from));
+    ASSERT_NE(p, nullptr);
+    ASSERT_GE(mapped, 3 * MB);
+    EXPECT_TRUE(isMapped(p, mapped));
+    size_t wrong = 0;
+    for (size_t i = 0; i < keep; ++i)
+        wrong += p[i] != static_cast<unsigned char>(i * 7);
+    EXPECT_EQ(wrong, 0u);
+    for (size_t i = 0; i < 3 * MB; ++i)
+        p[i] = static_cast<unsigned char>(i * 11);
+
+    const size_t had = mapped;
+    p = static_cast<unsigned char*>(datan::ResizeBlock(p, &mapped, 0, 9 * MB, from));
+    ASSERT_NE(p, nullptr);
+    ASSERT_GE(mapped, 9 * MB);
+    for (size_t i = 0; i < had; i += 997)
+        wrong += p[i] != static_cast<unsigned char>(i * 11);
+    EXPECT_EQ(wrong, 0u);
+    const size_t big = mapped;
+    p = static_cast<unsigned char*>(datan::ResizeBlock(p, &mapped, 0, from / 2, from));
+    ASSERT_NE(p, nullptr);
+    EXPECT_GE(mapped, from / 2) << "a mapped block should stay a mapping";
+    EXPECT_LE(mapped, big);
+    datan::FreeBlock(p, mapped);
+    datan::FreeBlock(nullptr, 0);
+}

@@ -153,6 +153,49 @@ TEST(CdataNHeader, NumbersStayRightUnderEditsAnywhere)
     }
 }
 
+// Past a quarter of a megabyte the table of rows is a mapping of its own:
+// rows on both sides of the gap come through every enlargement with their
+// kinds and numbers, and a header that makes room at once on the mapping a
+// freed one left holds only its own rows.
+TEST(CdataNHeader, LargeTablesKeepTheirRowsOverEnlargements)
+{
+    auto build = [](CdataNHeader& h, int rows, int salt, bool reserve, std::vector<std::pair<bool, int>>& ref) {
+        ASSERT_EQ(h.Init(10), 0);
+        if (reserve)
+            ASSERT_EQ(h.Reserve(rows), 0);
+        for (int k = 0; k < rows; ++k) {
+            // Now and then a row in the middle, so that rows lie behind the gap when the table grows.
+            const int after = k % 500 == 0 ? int(ref.size()) / 2 : int(ref.size());
+            const bool numbered = (k + salt) % 4 != 0;
+            ASSERT_EQ(h.InsertRow(after, numbered ? 0 : U, WORD(k ^ salt), -1, 0, 0), int(ref.size()) + 1);
+            ref.insert(ref.begin() + after, {numbered, (k ^ salt) & 0xFFFF});
+        }
+    };
+    auto expectRows = [](const CdataNHeader& h, const std::vector<std::pair<bool, int>>& ref) {
+        ASSERT_EQ(h.GetCount(), int(ref.size()));
+        int n = 0;
+        for (int r = 1; r <= h.GetCount(); ++r) {
+            ASSERT_EQ(h.Row(r)->kind, WORD(ref[size_t(r - 1)].second)) << r;
+            ASSERT_EQ(h.GetNumber(r), ref[size_t(r - 1)].first ? ++n : 0) << r;
+        }
+        EXPECT_EQ(h.GetNumbered(), n);
+    };
+    const DdataNRow* freed = nullptr;
+    {
+        CdataNHeader old;
+        std::vector<std::pair<bool, int>> ref;
+        build(old, 30000, 0x5A5A, false, ref);
+        ASSERT_GT(size_t(old.GetCapacity()) * sizeof(DdataNRow), CdataNKeptMappings::kKeepFrom);
+        expectRows(old, ref);
+        freed = old.Row(1);
+    }
+    CdataNHeader h;
+    std::vector<std::pair<bool, int>> ref;
+    build(h, 30000, 3, true, ref);
+    EXPECT_EQ(h.Row(1), freed) << "the header should sit on the freed header's mapping";
+    expectRows(h, ref);
+}
+
 TEST(CdataNHeader, PrevSentenceNumberEndsAtTheSentinel)
 {
     CdataNHeader h;
@@ -211,9 +254,9 @@ TEST(CdataNElement, GrowsByWholeChunks)
     EXPECT_EQ(e.GetBufferUnits(), 32000 + 64000);
 }
 
-// Beyond a megabyte the buffer grows as a mapping of its own: the records on
-// both sides of the gap, and a record replaced by another of the same store,
-// come through every enlargement whole.
+// Beyond a quarter of a megabyte the buffer grows as a mapping of its own:
+// the records on both sides of the gap, and a record replaced by another of
+// the same store, come through every enlargement whole.
 TEST(CdataNElement, LargeBuffersKeepTheirRecordsOverEnlargements)
 {
     CdataNElement e;
@@ -780,6 +823,25 @@ TEST(CdataNElement, AppendedTextsGetTheirTerminators)
     ASSERT_EQ(e.GetCount(), 3);
     for (int r = 1; r <= 3; ++r)
         EXPECT_EQ(std::string(static_cast<char*>(e.At(r)), size_t(e.GetLength(r))), want[r - 1]);
+}
+
+// The table of offsets of a store of many short records grows as a mapping
+// of its own as well: records on both sides of the gap read as written.
+TEST(CdataNElement, LargeOffsetTablesKeepTheirRecordsOverEnlargements)
+{
+    CdataNElement e;
+    ASSERT_EQ(e.Init(1, 100, 32000), 0);
+    std::vector<std::string> model;
+    for (int k = 0; k < 100000; ++k) {
+        const int after = k % 500 == 0 ? int(model.size()) / 2 : int(model.size());
+        const std::string rec = std::to_string(k * 7);
+        ASSERT_EQ(e.Insert(after, rec.data(), int(rec.size())), 0);
+        model.insert(model.begin() + after, rec);
+    }
+    ASSERT_GT(e.GetAllocatedBytes() - size_t(e.GetBufferUnits() + 1), CdataNKeptMappings::kKeepFrom);
+    ASSERT_EQ(e.GetCount(), int(model.size()));
+    for (int i = 1; i <= e.GetCount(); ++i)
+        ASSERT_EQ(std::string(static_cast<char*>(e.At(i)), size_t(e.GetLength(i))), model[size_t(i - 1)]) << i;
 }
 
 // A store that takes over the mapping of a freed one, left full of that
