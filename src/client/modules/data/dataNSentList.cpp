@@ -667,26 +667,6 @@ int CdataNHeader::SetRowFlags(int row, WORD flags)
     return DATAN_OK;
 }
 
-void datan::RunParallel(int jobs, int threads, const std::function<void(int)>& job)
-{
-    std::atomic<int> next{0};
-    auto work = [&] {
-        for (int k; (k = next.fetch_add(1, std::memory_order_relaxed)) < jobs;)
-            job(k);
-    };
-    std::vector<std::thread> pool;
-    // A thread that cannot start leaves its jobs to the others.
-    try {
-        pool.reserve(size_t(std::max(0, std::min(threads, jobs) - 1)));
-        while (pool.size() < pool.capacity())
-            pool.emplace_back(work);
-    } catch (const std::exception&) {
-    }
-    work();
-    for (std::thread& t : pool)
-        t.join();
-}
-
 // --------------------------------------------------------------- CdataNElement
 
 int CdataNElement::Init(int unit, int step, int chunk)

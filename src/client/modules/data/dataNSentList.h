@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dataNMapping.h"
+#include "dataNWorkers.h"
 #include "platform/wintypes.h"
 
 #include <cstddef>
@@ -23,12 +24,6 @@ enum : int {
     DATAN_ERR_WIO_SEEK = -2003,
     DATAN_ERR_WIO_WRITE = -2004,
 };
-
-namespace datan {
-// Runs job(0) .. job(jobs - 1) on up to threads threads, the caller's among
-// them, and returns when all have ended. A job must not throw.
-void RunParallel(int jobs, int threads, const std::function<void(int)>& job);
-}  // namespace datan
 
 // Status bit of a row that carries no sentence number.
 constexpr WORD DATAN_ST_UNNUMBERED = 0x0008;

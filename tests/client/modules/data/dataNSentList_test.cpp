@@ -161,8 +161,9 @@ TEST(CdataNHeader, LargeTablesKeepTheirRowsOverEnlargements)
 {
     auto build = [](CdataNHeader& h, int rows, int salt, bool reserve, std::vector<std::pair<bool, int>>& ref) {
         ASSERT_EQ(h.Init(10), 0);
-        if (reserve)
+        if (reserve) {
             ASSERT_EQ(h.Reserve(rows), 0);
+        }
         for (int k = 0; k < rows; ++k) {
             // Now and then a row in the middle, so that rows lie behind the gap when the table grows.
             const int after = k % 500 == 0 ? int(ref.size()) / 2 : int(ref.size());

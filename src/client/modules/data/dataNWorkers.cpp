@@ -1,0 +1,114 @@
+// The worker threads that the model's parallel steps share.
+#include "dataNWorkers.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+
+struct CdataNWorkers::Step {
+    Step(int count, const std::function<void(int)>& run, int helpers) : jobs(count), job(&run), wanted(helpers) {}
+    int jobs;
+    const std::function<void(int)>* job;
+    std::atomic<int> next{0};
+    int wanted;      // helpers it may still take, under the lock
+    int helping = 0;  // helpers at its jobs, under the lock
+    std::condition_variable ended;
+};
+
+CdataNWorkers::~CdataNWorkers()
+{
+    // Only a keeper of a test's own ends: its threads leave once woken.
+    std::unique_lock lock(m_lock);
+    m_ending = true;
+    m_wake.notify_all();
+    m_wake.wait(lock, [&] { return m_count == 0; });
+}
+
+CdataNWorkers& CdataNWorkers::Process()
+{
+    static auto* workers = new CdataNWorkers(int(std::max(1u, std::thread::hardware_concurrency())));
+    return *workers;
+}
+
+int CdataNWorkers::GetCount() const
+{
+    std::lock_guard lock(m_lock);
+    return m_count;
+}
+
+void CdataNWorkers::work(Step& step)
+{
+    for (int k; (k = step.next.fetch_add(1, std::memory_order_relaxed)) < step.jobs;)
+        (*step.job)(k);
+}
+
+void CdataNWorkers::Run(int jobs, int threads, const std::function<void(int)>& job)
+{
+    const int helpers = std::min(threads, jobs) - 1;
+    if (helpers <= 0) {
+        for (int k = 0; k < jobs; ++k)
+            job(k);
+        return;
+    }
+    Step step(jobs, job, helpers);
+    {
+        std::lock_guard lock(m_lock);
+        m_steps.push_back(&step);
+        // Threads to start where too few wait; one that cannot start leaves
+        // its jobs to the others.
+        for (int start = std::min(helpers - m_idle, m_most - m_count); start > 0; --start) {
+            try {
+                std::thread([this] { serve(); }).detach();
+                ++m_count;
+            } catch (const std::exception&) {
+                break;
+            }
+        }
+        for (int k = 0; k < helpers; ++k)
+            m_wake.notify_one();
+    }
+    std::exception_ptr failure;
+    try {
+        work(step);
+    } catch (...) {
+        // The step lives on the stack: its helpers end before it goes.
+        failure = std::current_exception();
+        step.next.store(jobs);
+    }
+    std::unique_lock lock(m_lock);
+    if (auto it = std::find(m_steps.begin(), m_steps.end(), &step); it != m_steps.end())
+        m_steps.erase(it);
+    step.ended.wait(lock, [&] { return step.helping == 0; });
+    lock.unlock();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void CdataNWorkers::serve()
+{
+    std::unique_lock lock(m_lock);
+    for (;;) {
+        ++m_idle;
+        m_wake.wait(lock, [&] { return m_ending || !m_steps.empty(); });
+        --m_idle;
+        if (m_ending)
+            break;
+        Step& step = *m_steps.front();
+        if (--step.wanted == 0)
+            m_steps.pop_front();
+        ++step.helping;
+        lock.unlock();
+        work(step);
+        lock.lock();
+        if (--step.helping == 0)
+            step.ended.notify_all();
+    }
+    if (--m_count == 0)
+        m_wake.notify_all();
+}
+
+void datan::RunParallel(int jobs, int threads, const std::function<void(int)>& job)
+{
+    CdataNWorkers::Process().Run(jobs, threads, job);
+}
