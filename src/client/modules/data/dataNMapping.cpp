@@ -81,6 +81,9 @@ void* datan::ResizeBlock(void* old, size_t* mapped, size_t keep, size_t bytes, s
 {
     if (bytes < from && !*mapped)
         return std::realloc(old, bytes);
+    // A mapping handed out again may be larger than its first request.
+    if (bytes <= *mapped)
+        return old;
     size_t size = 0;
     void* p = GrowHuge(old, *mapped, keep, bytes, &size);
     if (p)

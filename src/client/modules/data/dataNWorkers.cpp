@@ -60,7 +60,9 @@ void CdataNWorkers::Run(int jobs, int threads, const std::function<void(int)>& j
         for (int start = std::min(helpers - m_idle, m_most - m_count); start > 0; --start) {
             try {
                 std::thread([this] { serve(); }).detach();
+                // Idle from here: the next step counts it before it first waits.
                 ++m_count;
+                ++m_idle;
             } catch (const std::exception&) {
                 break;
             }
@@ -89,11 +91,10 @@ void CdataNWorkers::serve()
 {
     std::unique_lock lock(m_lock);
     for (;;) {
-        ++m_idle;
         m_wake.wait(lock, [&] { return m_ending || !m_steps.empty(); });
-        --m_idle;
         if (m_ending)
             break;
+        --m_idle;
         Step& step = *m_steps.front();
         if (--step.wanted == 0)
             m_steps.pop_front();
@@ -103,7 +104,9 @@ void CdataNWorkers::serve()
         lock.lock();
         if (--step.helping == 0)
             step.ended.notify_all();
+        ++m_idle;
     }
+    --m_idle;
     if (--m_count == 0)
         m_wake.notify_all();
 }

@@ -240,11 +240,33 @@ TEST(ResizeBlock, MovesOntoAMappingFromItsSizeWithTheBytesItKeeps)
     for (size_t i = 0; i < had; i += 997)
         wrong += p[i] != static_cast<unsigned char>(i * 11);
     EXPECT_EQ(wrong, 0u);
+    // A request the mapping holds already keeps it as it is.
     const size_t big = mapped;
-    p = static_cast<unsigned char*>(datan::ResizeBlock(p, &mapped, 0, from / 2, from));
-    ASSERT_NE(p, nullptr);
-    EXPECT_GE(mapped, from / 2) << "a mapped block should stay a mapping";
-    EXPECT_LE(mapped, big);
+    EXPECT_EQ(datan::ResizeBlock(p, &mapped, 0, from / 2, from), p);
+    EXPECT_EQ(mapped, big);
+    EXPECT_EQ(datan::ResizeBlock(p, &mapped, 0, big, from), p);
+    EXPECT_EQ(mapped, big);
     datan::FreeBlock(p, mapped);
     datan::FreeBlock(nullptr, 0);
+}
+
+// Where no room can be had, a block of either kind and its size stay as
+// they were.
+TEST(ResizeBlock, LeavesTheBlockAsItWasWhereNoRoomCanBeHad)
+{
+    const size_t from = MB, none = size_t(1) << 46;
+    for (size_t first : {size_t(4096), 3 * MB}) {
+        size_t mapped = 0;
+        auto* p = static_cast<unsigned char*>(datan::ResizeBlock(nullptr, &mapped, 0, first, from));
+        ASSERT_NE(p, nullptr);
+        std::memset(p, 0x3C, first);
+        const size_t had = mapped;
+        EXPECT_EQ(datan::ResizeBlock(p, &mapped, first, none, from), nullptr) << first;
+        EXPECT_EQ(mapped, had) << first;
+        size_t wrong = 0;
+        for (size_t i = 0; i < first; ++i)
+            wrong += p[i] != 0x3C;
+        EXPECT_EQ(wrong, 0u) << first;
+        datan::FreeBlock(p, mapped);
+    }
 }

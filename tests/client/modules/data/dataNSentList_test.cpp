@@ -36,6 +36,15 @@ std::vector<int> numbers(const CdataNHeader& h)
     return out;
 }
 
+// The first quarter of count items in order, then each of the others right
+// after that quarter: from there on every enlargement has items on both
+// sides of the gap. The k of the item at place i (from 1).
+int insertedAt(int i, int count)
+{
+    const int quarter = count / 4;
+    return i <= quarter ? i - 1 : count - 1 - (i - 1 - quarter);
+}
+
 }  // namespace
 
 TEST(CdataNHeader, FindRowResolvesKeysOfBothModes)
@@ -155,46 +164,45 @@ TEST(CdataNHeader, NumbersStayRightUnderEditsAnywhere)
 
 // Past a quarter of a megabyte the table of rows is a mapping of its own:
 // rows on both sides of the gap come through every enlargement with their
-// kinds and numbers, and a header that makes room at once on the mapping a
-// freed one left holds only its own rows.
+// kinds and numbers, a header made again grows onto a mapping once more,
+// and one that makes room at once on a mapping a freed one left holds only
+// its own rows.
 TEST(CdataNHeader, LargeTablesKeepTheirRowsOverEnlargements)
 {
-    auto build = [](CdataNHeader& h, int rows, int salt, bool reserve, std::vector<std::pair<bool, int>>& ref) {
+    const int rows = 30000;
+    auto build = [&](CdataNHeader& h, int salt, bool reserve) {
         ASSERT_EQ(h.Init(10), 0);
         if (reserve) {
             ASSERT_EQ(h.Reserve(rows), 0);
         }
-        for (int k = 0; k < rows; ++k) {
-            // Now and then a row in the middle, so that rows lie behind the gap when the table grows.
-            const int after = k % 500 == 0 ? int(ref.size()) / 2 : int(ref.size());
-            const bool numbered = (k + salt) % 4 != 0;
-            ASSERT_EQ(h.InsertRow(after, numbered ? 0 : U, WORD(k ^ salt), -1, 0, 0), int(ref.size()) + 1);
-            ref.insert(ref.begin() + after, {numbered, (k ^ salt) & 0xFFFF});
-        }
+        for (int k = 0; k < rows; ++k)
+            ASSERT_EQ(h.InsertRow(std::min(k, rows / 4), (k + salt) % 4 ? 0 : U, WORD(k ^ salt), -1, 0, 0), k + 1);
     };
-    auto expectRows = [](const CdataNHeader& h, const std::vector<std::pair<bool, int>>& ref) {
-        ASSERT_EQ(h.GetCount(), int(ref.size()));
+    auto expectRows = [&](const CdataNHeader& h, int salt) {
+        ASSERT_EQ(h.GetCount(), rows);
         int n = 0;
-        for (int r = 1; r <= h.GetCount(); ++r) {
-            ASSERT_EQ(h.Row(r)->kind, WORD(ref[size_t(r - 1)].second)) << r;
-            ASSERT_EQ(h.GetNumber(r), ref[size_t(r - 1)].first ? ++n : 0) << r;
+        for (int r = 1; r <= rows; ++r) {
+            const int k = insertedAt(r, rows);
+            ASSERT_EQ(h.Row(r)->kind, WORD(k ^ salt)) << r;
+            ASSERT_EQ(h.GetNumber(r), (k + salt) % 4 ? ++n : 0) << r;
         }
         EXPECT_EQ(h.GetNumbered(), n);
     };
-    const DdataNRow* freed = nullptr;
+    std::vector<const DdataNRow*> freed;
     {
         CdataNHeader old;
-        std::vector<std::pair<bool, int>> ref;
-        build(old, 30000, 0x5A5A, false, ref);
-        ASSERT_GT(size_t(old.GetCapacity()) * sizeof(DdataNRow), CdataNKeptMappings::kKeepFrom);
-        expectRows(old, ref);
-        freed = old.Row(1);
+        for (int salt : {0x5A5A, 0x0F0F}) {
+            build(old, salt, false);
+            ASSERT_GT(size_t(old.GetCapacity()) * sizeof(DdataNRow), CdataNKeptMappings::kKeepFrom);
+            expectRows(old, salt);
+            freed.push_back(old.Row(1));
+        }
     }
     CdataNHeader h;
-    std::vector<std::pair<bool, int>> ref;
-    build(h, 30000, 3, true, ref);
-    EXPECT_EQ(h.Row(1), freed) << "the header should sit on the freed header's mapping";
-    expectRows(h, ref);
+    build(h, 3, true);
+    EXPECT_NE(std::find(freed.begin(), freed.end(), h.Row(1)), freed.end())
+        << "the header should sit on a mapping the freed header left";
+    expectRows(h, 3);
 }
 
 TEST(CdataNHeader, PrevSentenceNumberEndsAtTheSentinel)
@@ -827,22 +835,26 @@ TEST(CdataNElement, AppendedTextsGetTheirTerminators)
 }
 
 // The table of offsets of a store of many short records grows as a mapping
-// of its own as well: records on both sides of the gap read as written.
+// of its own as well: records on both sides of the gap read as written, and
+// the store made again after a full reset grows onto a mapping once more.
 TEST(CdataNElement, LargeOffsetTablesKeepTheirRecordsOverEnlargements)
 {
+    const int records = 100000;
     CdataNElement e;
     ASSERT_EQ(e.Init(1, 100, 32000), 0);
-    std::vector<std::string> model;
-    for (int k = 0; k < 100000; ++k) {
-        const int after = k % 500 == 0 ? int(model.size()) / 2 : int(model.size());
-        const std::string rec = std::to_string(k * 7);
-        ASSERT_EQ(e.Insert(after, rec.data(), int(rec.size())), 0);
-        model.insert(model.begin() + after, rec);
+    for (int salt : {7, 13}) {
+        ASSERT_EQ(e.Reset(1), 0);
+        for (int k = 0; k < records; ++k) {
+            const std::string rec = std::to_string(k * salt);
+            ASSERT_EQ(e.Insert(std::min(k, records / 4), rec.data(), int(rec.size())), 0);
+        }
+        ASSERT_GT(e.GetAllocatedBytes() - size_t(e.GetBufferUnits() + 1), CdataNKeptMappings::kKeepFrom);
+        ASSERT_EQ(e.GetCount(), records);
+        for (int i = 1; i <= records; ++i)
+            ASSERT_EQ(std::string(static_cast<char*>(e.At(i)), size_t(e.GetLength(i))),
+                      std::to_string(insertedAt(i, records) * salt))
+                << i;
     }
-    ASSERT_GT(e.GetAllocatedBytes() - size_t(e.GetBufferUnits() + 1), CdataNKeptMappings::kKeepFrom);
-    ASSERT_EQ(e.GetCount(), int(model.size()));
-    for (int i = 1; i <= e.GetCount(); ++i)
-        ASSERT_EQ(std::string(static_cast<char*>(e.At(i)), size_t(e.GetLength(i))), model[size_t(i - 1)]) << i;
 }
 
 // A store that takes over the mapping of a freed one, left full of that
