@@ -22,9 +22,10 @@ void* GrowHuge(void* old, size_t oldMapped, size_t keep, size_t bytes, size_t* m
 void ReleaseHuge(void* p, size_t mapped);
 // A block of at least bytes that holds the first keep bytes of old, for a
 // table or buffer that grows: realloc's memory while bytes stays below from
-// and old is realloc's (or null), from there a mapping as GrowHuge's.
-// *mapped is the mapping's size, 0 while the block is realloc's. Null when
-// no room can be had; old and *mapped are then as they were.
+// and old is realloc's (or null), from there a mapping as GrowHuge's, or
+// old itself where its mapping holds bytes already. *mapped is the
+// mapping's size, 0 while the block is realloc's. Null when no room can be
+// had; old and *mapped are then as they were.
 void* ResizeBlock(void* old, size_t* mapped, size_t keep, size_t bytes, size_t from);
 // Frees a block of ResizeBlock's of that *mapped.
 void FreeBlock(void* p, size_t mapped);

@@ -6,13 +6,11 @@
 #include "dataNSent.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <thread>
 #include <utility>
 
 namespace {

@@ -18,7 +18,7 @@ struct CdataNWorkers::Step {
 
 CdataNWorkers::~CdataNWorkers()
 {
-    // Only a keeper of a test's own ends: its threads leave once woken.
+    // Only a test's own workers end: their threads leave once woken.
     std::unique_lock lock(m_lock);
     m_ending = true;
     m_wake.notify_all();
