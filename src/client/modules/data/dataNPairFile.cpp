@@ -29,7 +29,6 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -80,7 +79,14 @@ std::string folderOf(const std::string& osPath)
 // stays in the cache, large enough for the longest row.
 class CdataNPairFile::Stream {
 public:
-    Stream(FILE* fp, long size) : m_fp(fp), m_size(size < 0 ? 0 : size), m_unread(m_size) {}
+    Stream(FILE* fp, long size) : m_fp(fp), m_size(size < 0 ? 0 : size), m_unread(m_size)
+    {
+        if (!m_buffer)
+            throw std::bad_alloc();
+    }
+    ~Stream() { datan::FreeBlock(m_buffer, m_mapped); }
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
     // Bytes from the current position to the file's end, by its size.
     long left() const { return m_unread + long(m_have - m_at); }
     // The n bytes from the current position in the buffer, until the next need.
@@ -95,7 +101,7 @@ public:
         // A file that shrank meanwhile gives a short read of the part it cuts.
         while (m_have < n) {
             const size_t want = std::min(m_capacity - m_have, size_t(m_unread));
-            const size_t got = std::fread(m_buffer.get() + m_have, 1, want, m_fp);
+            const size_t got = std::fread(m_buffer + m_have, 1, want, m_fp);
             m_have += got;
             m_unread -= long(got);
             if (got < want && m_have < n)
@@ -116,7 +122,7 @@ public:
         return true;
     }
     int descriptor() const { return ::fileno(m_fp); }
-    const BYTE* data() const { return m_buffer.get() + m_at; }
+    const BYTE* data() const { return m_buffer + m_at; }
     // Steps over n bytes that need made ready.
     void advance(size_t n) { m_at += n; }
     int bytes(void* to, long n)
@@ -171,45 +177,25 @@ private:
     // large file fills faster than it takes faults of small ones.
     int room(size_t n)
     {
-        if (n > m_capacity) {
-            const size_t capacity = std::max(n, 2 * m_capacity);
-            Buffer larger(nullptr, Unmap{0});
-            if (capacity >= 8 * kChunk) {
-                size_t mapped = 0;
-                void* p = datan::MapHuge(capacity, &mapped);
-                if (p != MAP_FAILED)
-                    larger = Buffer(static_cast<BYTE*>(p), Unmap{mapped});
-            } else {
-                larger = Buffer(new (std::nothrow) BYTE[capacity], Unmap{0});
-            }
-            if (!larger)
-                return DATAN_ERR_MEMORY;
-            std::memcpy(larger.get(), m_buffer.get() + m_at, m_have - m_at);
-            m_buffer = std::move(larger);
-            m_capacity = capacity;
-        } else {
-            std::memmove(m_buffer.get(), m_buffer.get() + m_at, m_have - m_at);
-        }
+        std::memmove(m_buffer, m_buffer + m_at, m_have - m_at);
         m_have -= m_at;
         m_at = 0;
+        if (n > m_capacity) {
+            const size_t capacity = std::max(n, 2 * m_capacity);
+            void* larger = datan::ResizeBlock(m_buffer, &m_mapped, m_have, capacity, 8 * kChunk);
+            if (!larger)
+                return DATAN_ERR_MEMORY;
+            m_buffer = static_cast<BYTE*>(larger);
+            m_capacity = m_mapped ? m_mapped : capacity;
+        }
         return 0;
     }
 
-    struct Unmap {
-        size_t mapped;
-        void operator()(BYTE* p) const
-        {
-            if (mapped)
-                datan::ReleaseHuge(p, mapped);
-            else
-                delete[] p;
-        }
-    };
-    using Buffer = std::unique_ptr<BYTE[], Unmap>;
     FILE* m_fp;
     long m_size;
     long m_unread;
-    Buffer m_buffer{new BYTE[kChunk], Unmap{0}};
+    BYTE* m_buffer = static_cast<BYTE*>(std::malloc(kChunk));
+    size_t m_mapped = 0;  // bytes of the mapping, 0 while the buffer is malloc's
     size_t m_capacity = kChunk, m_at = 0, m_have = 0;
     static constexpr size_t kChunk = 256 * 1024;
 };
