@@ -1,5 +1,5 @@
-// The main window's bars: docking panes that host a widget (a placeholder until
-// their contents come), tool bars of command buttons with their command-state
+// The main window's bars: docking panes that host a widget (a short text of their
+// own before their contents come), tool bars of command buttons with their command-state
 // updates, the tray icon, and the bar layout saved in the user's settings.
 #pragma once
 

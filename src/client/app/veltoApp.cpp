@@ -63,6 +63,9 @@ ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, &CveltoApp::OnOpenRecent
 ON_UPDATE_COMMAND_UI(ID_FILE_OPEN, &CveltoApp::OnUpdateEngineCommand)
 ON_UPDATE_COMMAND_UI(ID_FILE_NEW_EJ, &CveltoApp::OnUpdateEngineCommand)
 ON_UPDATE_COMMAND_UI(ID_FILE_NEW_JE, &CveltoApp::OnUpdateEngineCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, &CveltoApp::OnUpdateRecentFile)
+ON_UPDATE_COMMAND_UI(ID_WEB_SEARCH_SITE, &CveltoApp::OnUpdateWebCommand)
+ON_UPDATE_COMMAND_UI(ID_PRODUCT_SUPPORT, &CveltoApp::OnUpdateWebCommand)
 END_MESSAGE_MAP()
 
 namespace {
@@ -176,6 +179,16 @@ public:
     {
         if (auto* pair = dynamic_cast<CveltoDoc*>(doc))
             pair->m_strHtmlCharset = charset ? charset : "";
+    }
+    CDocument* NewDocument(int direction) override
+    {
+        CveltoMultiDocTemplate* t = direction >= 0 && direction <= 1 ? m_app.m_pDocTemplate[direction] : nullptr;
+        return t ? t->OpenDocumentFile(nullptr, FALSE, TRUE, TRUE, nullptr) : nullptr;
+    }
+    void RecalcTabWidth() override
+    {
+        if (CveltoMainFrame* main = m_app.GetMainFrame())
+            main->RecalcTabWidth();
     }
     void ActivateDocument(CDocument* doc) override
     {
@@ -1200,12 +1213,9 @@ void CveltoApp::OnOptions()
 
 void CveltoApp::OnUpdateOptions(CCmdUI* pCmdUI)
 {
-    auto* child = dynamic_cast<CveltoChildFrame*>(GetActiveChildFrame());
-    if (!dynamic_cast<CveltoView*>(GetActiveView()) || !child) {
-        pCmdUI->Enable(TRUE);
-        return;
-    }
-    pCmdUI->Enable(IsEngineUsable() && !child->IsTranslating());
+    // The options sheet has no pages in this program: the command stays off
+    // rather than open nothing.
+    pCmdUI->Enable(FALSE);
 }
 
 void CveltoApp::OnAppAbout()
@@ -1221,6 +1231,15 @@ void CveltoApp::OnAppExit()
     if (m_pMainWnd)
         m_pMainWnd->SendMessage(WM_CLOSE);
 }
+
+void CveltoApp::OnUpdateRecentFile(CCmdUI* pCmdUI)
+{
+    const int index = static_cast<int>(pCmdUI->m_nID) - ID_FILE_MRU_FILE1;
+    pCmdUI->Enable(m_pRecentFileList && index >= 0 && index < m_pRecentFileList->GetSize() &&
+                   !(*m_pRecentFileList)[index].IsEmpty());
+}
+
+void CveltoApp::OnUpdateWebCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(CcmdFile::HasCommand(ID_WEB_SEARCH_SITE)); }
 
 void CveltoApp::OnOpenRecentFile(UINT nID)
 {

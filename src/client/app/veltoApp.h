@@ -158,6 +158,11 @@ protected:
     afx_msg void OnAppExit();
     afx_msg void OnOpenRecentFile(UINT nID);
     afx_msg void OnUpdateEngineCommand(CCmdUI* pCmdUI);
+    // A recent-file item is enabled only while it names a file.
+    afx_msg void OnUpdateRecentFile(CCmdUI* pCmdUI);
+    // The web commands open browser windows, which this program cannot make
+    // yet: their update keeps them disabled while the file commands have none.
+    afx_msg void OnUpdateWebCommand(CCmdUI* pCmdUI);
     afx_msg void OnHelpContents();
     afx_msg void OnHelpSearch();
     afx_msg void OnHelpKeyword();

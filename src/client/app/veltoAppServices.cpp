@@ -8,6 +8,7 @@
 #include "dataMLang.h"
 #include "msgApi.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
 #include "platform/shell.h"
@@ -123,14 +124,29 @@ CString CveltoApp::GetHelpFilePath()
 // so there is no help window whose system menu would lose its close command
 // (61439) after each call.
 
+namespace {
+// A help file that is not there is said so, instead of nothing happening.
+bool helpFileThere(const CString& path)
+{
+    if (!path.IsEmpty() && GetFileAttributesA(path.GetString()) != INVALID_FILE_ATTRIBUTES)
+        return true;
+    AfxMessageBox((J("ヘルプ ファイルが見つかりません。\n") + path.GetString()).c_str(), MB_ICONWARNING | MB_OK);
+    return false;
+}
+}  // namespace
+
 void CveltoApp::OnHelpContents()
 {
-    HtmlHelpA(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr, GetHelpFilePath(), HH_DISPLAY_TOC, 0);
+    const CString path = GetHelpFilePath();
+    if (helpFileThere(path))
+        HtmlHelpA(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr, path, HH_DISPLAY_TOC, 0);
 }
 
 void CveltoApp::OnHelpKeyword()
 {
-    HtmlHelpA(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr, GetHelpFilePath(), HH_DISPLAY_INDEX, 0);
+    const CString path = GetHelpFilePath();
+    if (helpFileThere(path))
+        HtmlHelpA(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr, path, HH_DISPLAY_INDEX, 0);
 }
 
 void CveltoApp::OnHelpSearch()
@@ -144,6 +160,8 @@ void CveltoApp::OnHelpSearch()
     query.fTitleOnly = FALSE;
     query.fExecute = TRUE;
     query.pszWindow = nullptr;
-    HtmlHelpA(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr, GetHelpFilePath(), HH_DISPLAY_SEARCH,
-              reinterpret_cast<DWORD_PTR>(&query));
+    const CString path = GetHelpFilePath();
+    if (helpFileThere(path))
+        HtmlHelpA(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr, path, HH_DISPLAY_SEARCH,
+                  reinterpret_cast<DWORD_PTR>(&query));
 }

@@ -89,14 +89,6 @@ int probeFolder(const std::string& folder, const std::string& name)
     return EEXIST;
 }
 
-// The view's backup timer: its id is the view window's handle value.
-void CALLBACK backupTimerProc(HWND hWnd, UINT, UINT_PTR, DWORD)
-{
-    auto* view = dynamic_cast<CView*>(CWnd::FromHandle(hWnd));
-    if (auto* doc = view ? dynamic_cast<CveltoDoc*>(view->GetDocument()) : nullptr)
-        doc->DoBackup();
-}
-
 enum : UINT {
     ID_DOC_DICT_REGISTER = 36035,
 };
@@ -609,7 +601,9 @@ BOOL CveltoDoc::ResetBackupTimer(LPCSTR path)
     }
     MakeBackupPath(path);
     DoBackup();
-    view->SetTimer(id, UINT(minutes) * 60000u, backupTimerProc);
+    // The tick comes to the view as WM_TIMER, so that the view can skip it
+    // while the window translates.
+    view->SetTimer(id, UINT(minutes) * 60000u, nullptr);
     return TRUE;
 }
 
@@ -727,7 +721,7 @@ void CveltoDoc::runDictionaryCommand(UINT id, LPCSTR word, BOOL evenEmpty)
     CString trimmed = word ? word : "";
     trimmed.Trim(" \t");
     auto* view = dynamic_cast<CveltoView*>(GetFirstView());
-    if (!view || (trimmed.IsEmpty() && !evenEmpty))
+    if (!view || !view->m_pTdicFactory || (trimmed.IsEmpty() && !evenEmpty))
         return;
     DcmdTdicArg arg;
     arg.m_wShowPane = id == EDITN_CMD_DICT_LOOKUP ? 1 : 0;

@@ -5,6 +5,7 @@
 #include "veltoDoc.h"
 
 #include "client/modules/cmd/cmdTrsState.h"
+#include "client/modules/edit/veltoEdit.h"
 #include "dataAppParam.h"
 #include "dataNBase.h"
 #include "dataNIo.h"
@@ -167,13 +168,15 @@ short CveltoDoc::_Translate()
     // The pumped messages may close this document: only the token is read
     // once they have run.
     const std::weak_ptr<int> alive = m_alive;
-    while (app->m_EngineAccess.IsAction(direction, child)) {
+    // The posted command runs first: before it has, there is no run to wait
+    // for. Then the run lasts while the window translates or its engine works.
+    do {
         app->DispatchPendingMessages();
         if (alive.expired()) {
             AUTO_TRACE(2, "CveltoDoc::_Translate() the document was closed\n");
             return 0;
         }
-    }
+    } while (app->m_EngineAccess.IsAction(direction, child) || (GetEdit() && GetEdit()->IsTranslating()));
     AUTO_TRACE(4, "CveltoDoc::_Translate() End\n");
     return 1;
 }
@@ -207,10 +210,11 @@ short CveltoDoc::_LoadLine(LPCSTR file, int flags)
         return 1;
     if (flags & 2)
         model->ResetDocument(1, 1);
-    // The caret is the pane's; without one it stands in the last sentence.
+    // With flag 1 the lines go in at the caret's sentence.
     int position = 0;
     if (flags & 1) {
-        const int caret = model->GetSentenceCount();
+        CveltoEdit* pane = GetEdit();
+        const int caret = pane ? pane->GetCaretSentence() : model->GetSentenceCount();
         position = caret - 1 < 0 ? caret : caret - 1;
     }
     const int count = io->ImportText(0, file, position, 0, 1);

@@ -1127,9 +1127,9 @@ void CveltoMainFrame::OnClose()
     if (!app || !app->m_pAppParam || !app->m_pAppParam->m_nRestore)
         SaveBarState(this, kWorkspace);
     SetActiveView(nullptr, FALSE);
-    // Document windows close with their save prompts once they exist; then
-    // the frame goes, which ends the message loop.
-    DestroyWindow();
+    // The frame's own close asks each modified document to be saved (Cancel
+    // keeps every window open), closes the documents, then the frame.
+    CexpWorkbook::OnClose();
 }
 
 void CveltoMainFrame::OnDestroy()

@@ -22,24 +22,10 @@ std::vector<CString> CveltoView::s_findHistory[2];
 
 namespace {
 CveltoApp* veltoApp() { return dynamic_cast<CveltoApp*>(AfxGetApp()); }
-
-// The dictionary, tool and find commands come with the command issues; until
-// then their factories make a command that does nothing.
-class CveltoIdleCommand : public CcmdBase {
-public:
-    void Execute(UINT, void*) override {}
-};
-class CveltoIdleFactory : public CcmdFactory {
-protected:
-    CcmdBase* CreateCommand() override { return new CveltoIdleCommand; }
-};
 }  // namespace
 
 CveltoView::CveltoView(int direction)
-    : m_nDirection(direction),
-      m_pTdicFactory(std::make_unique<CveltoIdleFactory>()),
-      m_pToolFactory(std::make_unique<CveltoIdleFactory>()),
-      m_pFindFactory(std::make_unique<CveltoIdleFactory>())
+    : m_nDirection(direction)
 {
     if (CveltoApp* app = veltoApp())
         m_pMainFrame = dynamic_cast<CveltoMainFrame*>(app->m_pMainWnd);
@@ -330,7 +316,11 @@ void CveltoView::OnTimer(UINT_PTR id)
     }
 }
 
-void CveltoView::DoBackup() {}
+void CveltoView::DoBackup()
+{
+    if (auto* doc = dynamic_cast<CveltoDoc*>(GetDocument()))
+        doc->DoBackup();
+}
 
 LRESULT CveltoView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {

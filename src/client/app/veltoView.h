@@ -76,6 +76,8 @@ public:
     CveltoEdit* m_pLowerEdit = nullptr;
     DcmdTrsRunInfo m_runInfo;
     short m_nEquivWord = -1, m_nEquivPos = -1, m_nEquivState = 0, m_nEquivPosState = 0;
+    // The dictionary, tool and find families have no command objects in this
+    // program: null, and the view keeps their commands disabled.
     std::unique_ptr<CcmdFactory> m_pTdicFactory, m_pToolFactory, m_pFindFactory;
     int m_nEquivCmdEnd = 0;
     BOOL m_bPrinting = FALSE;
@@ -144,6 +146,9 @@ protected:
     BOOL RunCommand(UINT id);
     BOOL UpdateCommand(UINT id, CCmdUI* pCmdUI);
     BOOL RunEquivalent();
+    // Whether the id's command is run by something in this program and
+    // belongs to the view's direction; when not, it stays disabled.
+    BOOL CanRun(UINT id);
 
     // The painted windows stop calling into the view and its panes: Qt may
     // still send focus and paint events while the widgets go.

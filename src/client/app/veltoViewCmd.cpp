@@ -149,6 +149,25 @@ const Command kCommands[] = {
     {36079, 36079, kForward, kPhraseEdit, K | V | P | E | T, 0},
 };
 
+// The commands of one direction's windows only.
+struct DirectionOnly {
+    UINT first, last;
+    int direction;
+};
+constexpr DirectionOnly kDirectionOnly[] = {
+    {36057, 36058, 0}, {36167, 36167, 0}, {36041, 36041, 0}, {36065, 36065, 0}, {36067, 36067, 0},
+    {36069, 36069, 0}, {36075, 36075, 0}, {36077, 36077, 0}, {36079, 36079, 0}, {36107, 36107, 0},
+    {36116, 36116, 0}, {36140, 36152, 1}, {36049, 36049, 1},
+};
+
+int directionOf(UINT id)
+{
+    for (const DirectionOnly& d : kDirectionOnly)
+        if (id >= d.first && id <= d.last)
+            return d.direction;
+    return -1;
+}
+
 const Command* findCommand(UINT id)
 {
     for (const Command& c : kCommands)
@@ -241,11 +260,47 @@ void CveltoView::Forward(UINT id)
         pane->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
 }
 
+BOOL CveltoView::CanRun(UINT id)
+{
+    const Command* cmd = findCommand(id);
+    if (!cmd)
+        return TRUE;
+    const int direction = directionOf(id);
+    if (direction >= 0 && direction != m_nDirection)
+        return FALSE;
+    CveltoEdit* pane = GetEdit();
+    const auto runs = [id](const std::unique_ptr<CcmdFactory>& factory) { return factory && factory->Runs(id); };
+    switch (cmd->handling) {
+    case kForward:
+    case kForwardEngine:
+    case kForwardRun:
+    case kForwardEnd:
+    case kForwardWait:
+    case kStop:
+    case kTmFirst: return !pane || pane->HasCommandObject(id);
+    case kTdic:
+    case kTdicRegister:
+    case kTdicBrowser: return runs(m_pTdicFactory);
+    case kTool:
+    case kToolV: return runs(m_pToolFactory);
+    case kFind: return runs(m_pFindFactory);
+    case kFile: return CcmdFile::HasCommand(cmd->code);
+    case kOneSide:
+    case kSplit: return TRUE;
+    // The main frame runs them when the translation-memory library claims their code.
+    case kNoHandler: return m_pMainFrame && cmd->code && m_pMainFrame->TMEnableUpdateCmdUI(cmd->code);
+    }
+    return TRUE;
+}
+
 BOOL CveltoView::RunCommand(UINT id)
 {
     const Command* cmd = findCommand(id);
     if (!cmd)
         return FALSE;
+    // A command the view keeps disabled does nothing, however it arrives.
+    if (!CanRun(id) && !(cmd->handling == kTmFirst && m_pMainFrame && m_pMainFrame->TMEnableUpdateCmdUI(cmd->code)))
+        return TRUE;
     CveltoEdit* pane = GetEdit();
     const auto engineUsable = [&] { return (GetOuterConditions() & VIEWC_E) != 0; };
     switch (cmd->handling) {
@@ -317,8 +372,12 @@ void CveltoView::RunOneSide(UINT id)
     if (!pane)
         return;
     CWaitCursor wait;
-    // The pane's own handlers insert the break or join the sentences.
-    Forward(id);
+    switch (id) {
+    case 36114: pane->InsertOneSideBreak(); break;
+    case 36197: pane->JoinWithPrevious(); break;
+    case 36198: pane->JoinWithNext(); break;
+    default: break;
+    }
 }
 
 BOOL CveltoView::UpdateCommand(UINT id, CCmdUI* pCmdUI)
@@ -330,6 +389,10 @@ BOOL CveltoView::UpdateCommand(UINT id, CCmdUI* pCmdUI)
     const DWORD c = GetConditions();
     if (cmd->handling == kTmFirst && m_pMainFrame && m_pMainFrame->TMEnableUpdateCmdUI(cmd->code)) {
         pCmdUI->Enable(TRUE);
+        return TRUE;
+    }
+    if (!CanRun(id)) {
+        pCmdUI->Enable(FALSE);
         return TRUE;
     }
     bool on = (c & cmd->mask) == cmd->mask;
@@ -420,7 +483,7 @@ BOOL CveltoView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
         if (nCode == CN_COMMAND) {
             if (CveltoEdit* pane = GetEdit()) {
                 pane->m_nEquivMenuIndex = static_cast<int>(nID - VIEW_EQUIV_FIRST);
-                RunCommand(VIEW_EQUIV_FIRST);
+                RunEquivalent();
             }
             return TRUE;
         }
@@ -438,7 +501,7 @@ BOOL CveltoView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
             return RunCommand(nID);
         if (nCode == CN_UPDATE_COMMAND_UI && UpdateCommand(nID, static_cast<CCmdUI*>(pExtra)))
             return TRUE;
-    } else if (cmd && pHandlerInfo && nCode == CN_COMMAND && cmd->handling != kNoHandler) {
+    } else if (cmd && pHandlerInfo && nCode == CN_COMMAND && cmd->handling != kNoHandler && CanRun(nID)) {
         pHandlerInfo->pTarget = this;
         return TRUE;
     }
@@ -480,7 +543,9 @@ BOOL CveltoViewEJ::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINF
     }
     if (!pHandlerInfo && nCode == CN_UPDATE_COMMAND_UI && nID == EDITN_CMD_CHANGE_POS) {
         const DWORD need = VIEWC_K | VIEWC_V | VIEWC_P | VIEWC_E | VIEWC_T;
-        static_cast<CCmdUI*>(pExtra)->Enable((GetConditions() & need) == need);
+        CveltoEdit* pane = GetEdit();
+        static_cast<CCmdUI*>(pExtra)->Enable((GetConditions() & need) == need && pane &&
+                                             pane->HasCommandObject(EDITN_CMD_CHANGE_POS));
         return TRUE;
     }
     return CveltoView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);

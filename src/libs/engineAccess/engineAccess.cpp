@@ -724,6 +724,12 @@ CengineAccessManage::Server* CengineAccessManage::startServer(int direction)
         server->alive = true;
         Server* s = server.get();
         server->proxy.watchServer([this, s] { serverGone(s); });
+        // A server of that name that went away is replaced: the connections
+        // that still name it let go of it before it is destroyed.
+        if (auto old = m_servers.find(s->progId); old != m_servers.end())
+            for (auto& entry : m_connections)
+                if (entry.second->server == old->second.get())
+                    entry.second->server = nullptr;
         m_servers[s->progId] = std::move(server);
         return s;
     }
@@ -817,9 +823,12 @@ void CengineAccessManage::DisConnect(HWND hwnd)
     Server* server = c->server;
     windows().erase(c->windowId);
     m_connections.erase(it);
-    // A window's own server ends when it is let go.
-    if (server && server->own)
-        m_servers.erase(server->progId);
+    // A window's own server ends when it is let go. The key is copied first:
+    // the server's own name would be destroyed by the erase that reads it.
+    if (server && server->own) {
+        const std::string progId = server->progId;
+        m_servers.erase(progId);
+    }
 }
 
 void CengineAccessManage::Release(HWND hwnd) { DisConnect(hwnd); }

@@ -6,7 +6,9 @@
 #include "platform/literal.h"
 #include "platform/msgbox.h"
 #include "veltoApp.h"
+#include "veltoMainFrm.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,6 +48,11 @@ protected:
 
 TEST_F(AppDialogs, AboutWithoutDocumentWindowShowsUserFolderAndStartTimeButNoBuildLine)
 {
+    // The start opened its new documents; without them there is no document window.
+    m_app.GetMainFrame()->CloseAllSheets();
+    for (int i = 0; i < 150 && !m_app.GetMainFrame()->GetSheets().empty(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(m_app.GetMainFrame()->GetSheets().empty());
     std::string caption, info, build, title, version, notice;
     bool hasPicture = true;
     platform::setModalHandler([&](CDialog& dlg) {

@@ -166,8 +166,11 @@ TEST_F(AppStart, MainWindowHasMenuAndClosingWritesFrameSettings)
     EXPECT_TRUE(frame->m_bWindowVisible);
     EXPECT_TRUE(frame->IsWindowVisible());
     ASSERT_NE(frame->mainWindow(), nullptr);
-    // ファイル, 表示, ツール, ウィンドウ, ヘルプ: the menu of the main window without a document.
-    EXPECT_EQ(frame->mainWindow()->menuBar()->actions().size(), 5);
+    // The start opened the new documents of FRAME NewType, so the menu is a
+    // document window's: ファイル, 編集, 表示, 翻訳, 辞書, 翻訳メモリ,
+    // ブックマーク, ツール, ウィンドウ, ヘルプ.
+    EXPECT_FALSE(frame->GetSheets().empty());
+    EXPECT_EQ(frame->mainWindow()->menuBar()->actions().size(), 10);
     EXPECT_TRUE(app.m_pAppParam->m_nSpellCheckAvailable);
 
     // The close command goes the way of the window's close.

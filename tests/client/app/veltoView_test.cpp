@@ -25,6 +25,12 @@ public:
     int backups = 0;
     std::vector<TestPane*> panes;
     using Base::OnCreate;
+    TestView()
+    {
+        this->m_pTdicFactory = std::make_unique<RecordingFactory>();
+        this->m_pToolFactory = std::make_unique<RecordingFactory>();
+        this->m_pFindFactory = std::make_unique<RecordingFactory>();
+    }
 
 protected:
     CveltoEdit* createPane(int direction) override
@@ -173,7 +179,7 @@ TEST_F(ViewTest, EnableRulesFollowTheStatesTheyName)
     ASSERT_EQ(CWnd::GetFocus(), lower);
     // Every rule with T, idle (true) and during a run (false), and 36022 the other way.
     const UINT withT[] = {57642, 36004, 36007, 36002, 36021, 36055, 36056, 36114, 36197, 36198,
-                          36111, 36181, 36229, 36034, 36091, 36129, 38029, 57605, 36140, 36057};
+                          36111, 36181, 36229, 36034, 36091, 36129, 36057};
     for (UINT id : withT)
         EXPECT_TRUE(enabled(id)) << id;
     EXPECT_FALSE(enabled(36022));
@@ -186,7 +192,7 @@ TEST_F(ViewTest, EnableRulesFollowTheStatesTheyName)
     // The engine gone: the translate and dictionary commands go off, the
     // plain edits stay on.
     view->outer = kOuterAll & ~VIEWC_E;
-    for (UINT id : {36021u, 36002u, 36034u, 36140u})
+    for (UINT id : {36021u, 36002u, 36034u, 36057u})
         EXPECT_FALSE(enabled(id)) << id;
     for (UINT id : {57642u, 36114u, 36111u})
         EXPECT_TRUE(enabled(id)) << id;
@@ -255,6 +261,11 @@ TEST_F(ViewTest, CandidatePopupIdsPassTheirIndexAndCheckOnlyTheFirst)
     view->m_nEquivCmdEnd = VIEW_EQUIV_FIRST + 4;
     view->SendMessage(WM_COMMAND, VIEW_EQUIV_FIRST + 2);
     EXPECT_EQ(lower->m_nEquivMenuIndex, 2);
+    // The pane's edit factory got the candidate command with the index in word 2.
+    ASSERT_EQ(lower->edit->calls.size(), 1u);
+    EXPECT_EQ(lower->edit->calls[0].id, VIEW_EQUIV_FIRST);
+    ASSERT_EQ(lower->edit->calls[0].words.size(), 12u);
+    EXPECT_EQ(lower->edit->calls[0].words[2], 2u);
     for (UINT id = VIEW_EQUIV_FIRST; id < VIEW_EQUIV_FIRST + 4; ++id) {
         CCmdUI ui;
         ui.m_nID = id;

@@ -49,6 +49,12 @@ CveltoMainFrame* startWorkbench(CveltoApp& app)
     if (QScreen* screen = QGuiApplication::primaryScreen())
         frame->mainWindow()->setGeometry(screen->availableGeometry());
     frame->mainWindow()->show();
+    // The start opened the new documents of FRAME NewType; each test makes its own.
+    frame->CloseAllSheets();
+    QElapsedTimer clock;
+    clock.start();
+    while (!frame->GetSheets().empty() && clock.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return frame;
 }
 
@@ -225,6 +231,41 @@ TEST(Workbench, StyleBoxFollowsTheActiveWindowAndTheChosenStyleBecomesItsStyle)
     EXPECT_EQ(std::string(app.m_pAppParam->GetStyleName(1)), "Mine");
 
     frame->SendMessage(WM_CLOSE);
+    app.ExitInstance();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Workbench, ClosingTheMainWindowAsksForEachModifiedDocumentAndCancelKeepsEverythingOpen)
+{
+    ASSERT_TRUE(PrivateBus::process().ok());
+    CveltoApp app;
+    CveltoMainFrame* frame = startWorkbench(app);
+    ASSERT_NE(frame, nullptr);
+    CDocument* ej = app.CreateDocument(0, nullptr, TRUE);
+    CDocument* je = app.CreateDocument(1, nullptr, TRUE);
+    ASSERT_NE(ej, nullptr);
+    ASSERT_NE(je, nullptr);
+    ej->SetModifiedFlag(TRUE);
+    je->SetModifiedFlag(TRUE);
+    platform::clearRecordedBoxes();
+
+    // Cancel on the first question: nothing closes, no second question.
+    platform::queueAnswer(IDCANCEL);
+    frame->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(IsWindow(frame->GetSafeHwnd()));
+    EXPECT_EQ(frame->GetSheets().size(), 2u);
+    EXPECT_TRUE(ej->IsModified());
+    EXPECT_EQ(platform::recordedBoxes().size(), 1u);
+
+    // No to both: each document is asked once, then everything closes.
+    platform::clearRecordedBoxes();
+    platform::queueAnswer(IDNO);
+    platform::queueAnswer(IDNO);
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_EQ(platform::recordedBoxes().size(), 2u);
     app.ExitInstance();
 }
 

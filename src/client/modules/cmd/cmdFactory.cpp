@@ -38,15 +38,33 @@ int CcmdFactory::Query(int nArg)
     return command ? command->Query(nArg) : 0;
 }
 
+BOOL CcmdTrsFactory::Runs(UINT nID) { return CcmdTrs::HasCommand(nID); }
+
+namespace {
+CMDIChildWnd* frameOfPane(CveltoEdit* edit)
+{
+    CWnd* frame = edit->m_pFrame;
+    if (!frame && edit->m_pOwnerView)
+        frame = edit->m_pOwnerView->GetParentFrame();
+    return dynamic_cast<CMDIChildWnd*>(frame);
+}
+}  // namespace
+
+void CcmdTrsFactory::Execute(UINT nID, void* pArg)
+{
+    std::unique_ptr<CcmdBase> command(CreateCommand());
+    if (!command)
+        return;
+    if (nID == TRS_CMD_CLEAR_STATE && m_pOwner)
+        command->m_pFrame = frameOfPane(m_pOwner);
+    command->Execute(nID, pArg);
+}
+
 CcmdBase* CcmdTrsFactory::CreateCommand()
 {
     auto* command = new CcmdTrs;
-    if (m_pEdit) {
-        CWnd* frame = m_pEdit->m_pFrame;
-        if (!frame && m_pEdit->m_pOwnerView)
-            frame = m_pEdit->m_pOwnerView->GetParentFrame();
-        command->m_pFrame = dynamic_cast<CMDIChildWnd*>(frame);
-    }
+    if (m_pEdit)
+        command->m_pFrame = frameOfPane(m_pEdit);
     return command;
 }
 

@@ -93,6 +93,9 @@ public:
     // Creates the command, runs nID with pArg and deletes the command.
     virtual void Execute(UINT nID, void* pArg);
     virtual int Query(int nArg);
+    // Whether the factory's command runs something for the id; the views
+    // disable the ids it does not.
+    virtual BOOL Runs(UINT nID) { (void)nID; return TRUE; }
 
 protected:
     virtual CcmdBase* CreateCommand() = 0;
@@ -103,6 +106,8 @@ protected:
 class CcmdFile : public CcmdBase {
 public:
     void Execute(UINT nID, void* pArg) override;
+    // Whether Execute runs a command for the id.
+    static BOOL HasCommand(UINT nID);
 
     // On return strPath is the path the window's document carries, never a
     // temporary's.
@@ -124,6 +129,12 @@ public:
     void execFileOpen(int nFilterIndex);
     void execFileInsert(int nFilterIndex);
     void execFileSaveAs(int nFilterIndex);
+    // New documents: bit 0 of nTypes an EJ one, bit 1 a JE one; with both,
+    // the one of nActive (1 EJ, 2 JE) becomes the active window.
+    void execFileNew(UINT nTypes, UINT nActive);
+    // A new untitled pair document of the direction (0 EJ, 1 JE) within the
+    // window limit; null when refused.
+    CDocument* execNewDocument(int nIndex);
 
 private:
     void execScripted(UINT nID, DcmdFileParam* arg);
@@ -138,14 +149,23 @@ private:
 // completions and stops reach the window that runs, not the active one.
 class CcmdTrsFactory : public CcmdFactory {
 public:
-    explicit CcmdTrsFactory(CveltoEdit* edit = nullptr) : m_pEdit(edit) {}
+    // owner: the pane the factory belongs to. Clearing the run state (36110)
+    // always concerns the owner's window: a document that closes while
+    // another window is active clears its own state, never the active one's.
+    explicit CcmdTrsFactory(CveltoEdit* edit = nullptr, CveltoEdit* owner = nullptr) : m_pEdit(edit), m_pOwner(owner) {}
+    void Execute(UINT nID, void* pArg) override;
+    BOOL Runs(UINT nID) override;
     CveltoEdit* m_pEdit;
+    CveltoEdit* m_pOwner;
 
 protected:
     CcmdBase* CreateCommand() override;
 };
 
 class CcmdFileFactory : public CcmdFactory {
+public:
+    BOOL Runs(UINT nID) override { return CcmdFile::HasCommand(nID); }
+
 protected:
     CcmdBase* CreateCommand() override { return new CcmdFile; }
 };

@@ -110,11 +110,47 @@ BOOL CcmdFile::CanOpenWindow(int direction)
     return CcmdTrsState::FindFreeCommandId(direction) != 0 && host->CountDocuments(direction) < 5;
 }
 
+BOOL CcmdFile::HasCommand(UINT nID)
+{
+    switch (nID) {
+    case ID_CMD_FILE_NEW: case ID_CMD_FILE_NEW_EJ: case ID_CMD_FILE_NEW_JE: case ID_CMD_FILE_OPEN:
+    case ID_CMD_FILE_INSERT: case ID_CMD_FILE_SAVE_AS: case ID_CMD_FILE_OPEN_PARAM: case ID_CMD_FILE_SAVE_PARAM:
+    case ID_CMD_FILE_INSERT_PARAM:
+        return TRUE;
+    default: return FALSE;
+    }
+}
+
+CDocument* CcmdFile::execNewDocument(int nIndex)
+{
+    if (!CanOpenWindow(nIndex)) {
+        showMessage(MSGSTYLE_BOX_ERROR, MSG_WINDOW_LIMIT);
+        return nullptr;
+    }
+    CcmdHost* host = CcmdHost::Get();
+    CDocument* doc = host->NewDocument(nIndex);
+    host->RecalcTabWidth();
+    return doc;
+}
+
+// The window of FRAME ActiveType is activated among the two just made, not
+// the tab at that position among all: with other windows open, a position
+// would name an old window and hide the new ones.
+void CcmdFile::execFileNew(UINT nTypes, UINT nActive)
+{
+    CDocument* made[2] = {nTypes & 1 ? execNewDocument(0) : nullptr, nTypes & 2 ? execNewDocument(1) : nullptr};
+    if (nTypes == 3 && (nActive == 1 || nActive == 2) && made[nActive - 1])
+        CcmdHost::Get()->ActivateDocument(made[nActive - 1]);
+}
+
 void CcmdFile::Execute(UINT nID, void* pArg)
 {
     auto* arg = static_cast<DcmdFileParam*>(pArg);
     const int firstWord = arg ? arg->m_wNewType : 0;
     switch (nID) {
+    case ID_CMD_FILE_NEW: execFileNew(firstWord, arg ? arg->m_wActiveType : 0); break;
+    case ID_CMD_FILE_NEW_EJ: execNewDocument(0); break;
+    case ID_CMD_FILE_NEW_JE: execNewDocument(1); break;
     case ID_CMD_FILE_OPEN: execFileOpen(firstWord); break;
     case ID_CMD_FILE_INSERT: execFileInsert(firstWord); break;
     case ID_CMD_FILE_SAVE_AS: execFileSaveAs(firstWord); break;

@@ -127,6 +127,11 @@ public:
         (void)direction, (void)path;
         return nullptr;
     }
+    // The direction's template makes an untitled document in a new visible
+    // window; null when it cannot.
+    virtual CDocument* NewDocument(int direction) { (void)direction; return nullptr; }
+    // The workbook's tabs take their titles' widths again.
+    virtual void RecalcTabWidth() {}
     // The window's batch file translation has files still to do.
     virtual BOOL IsFileRunInProgress(CMDIChildWnd* frame) { (void)frame; return FALSE; }
     // Runs the script, with `wait` until it ends; TRUE when it ran and succeeded.

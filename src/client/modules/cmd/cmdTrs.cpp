@@ -69,6 +69,20 @@ void CcmdTrs::Execute(UINT nID, void* pArg)
     }
 }
 
+BOOL CcmdTrs::HasCommand(UINT nID)
+{
+    switch (nID) {
+    case TRS_CMD_RUN: case TRS_CMD_RUN_FROM_CARET: case TRS_CMD_RUN_ALL: case TRS_CMD_MODE_TITLE:
+    case TRS_CMD_MODE_BULLET: case TRS_CMD_MODE_NORMAL: case TRS_CMD_MODE_CLAIM: case TRS_CMD_STOP:
+    case TRS_CMD_DONE_MULTI: case TRS_CMD_INIT_STATE: case TRS_CMD_CLEAR_STATE: case TRS_CMD_LOCK:
+    case TRS_CMD_USER_LOCK: case TRS_CMD_UNLOCK: case TRS_CMD_ENGINE_REQUEST: case TRS_CMD_SETTING:
+        return TRUE;
+    default:
+        return (nID >= TRS_CMD_MODE_JE_FIRST && nID <= TRS_CMD_MODE_JE_LAST) ||
+               (nID >= TRS_CMD_DONE_FIRST && nID <= TRS_CMD_DONE_LAST);
+    }
+}
+
 int CcmdTrs::IsRunning()
 {
     CcmdTrsState* state = GetState(0);

@@ -16,6 +16,8 @@ struct DcmdTrsEngineArgs {
 class CcmdTrs : public CcmdBase {
 public:
     void Execute(UINT nID, void* pArg) override;
+    // Whether Execute runs a command for the id.
+    static BOOL HasCommand(UINT nID);
     int Query(int) override { return IsRunning(); }
     int IsRunning();
 

@@ -29,9 +29,19 @@ int CdataNClip::Init(CdataNBase* model)
     return 0;
 }
 
+// The selection and caret are those of the pane the user works in: of the
+// two panes on one model, the lower one (the model's owner is the upper) is
+// the one a new window shows.
+CdataNPane* CdataNClip::workingPane() const
+{
+    if (!m_pModel)
+        return nullptr;
+    return m_pModel->GetLeadingPane() ? m_pModel->GetLeadingPane() : m_pModel->GetPane();
+}
+
 int CdataNClip::CanPaste()
 {
-    CdataNPane* pane = m_pModel ? m_pModel->GetPane() : nullptr;
+    CdataNPane* pane = workingPane();
     if (!pane)
         return 0;
     const int type = pane->GetSelectionType();
@@ -42,7 +52,7 @@ int CdataNClip::CanPaste()
 
 int CdataNClip::Copy()
 {
-    CdataNPane* pane = m_pModel ? m_pModel->GetPane() : nullptr;
+    CdataNPane* pane = workingPane();
     if (!pane)
         return -1;
     int sKey, sPos, sSide, eKey, ePos, eSide;
@@ -110,7 +120,7 @@ int CdataNClip::Copy()
 
 int CdataNClip::Cut()
 {
-    CdataNPane* pane = m_pModel ? m_pModel->GetPane() : nullptr;
+    CdataNPane* pane = workingPane();
     if (!pane)
         return -1;
     m_pModel->CommitCurrent();
@@ -127,7 +137,7 @@ int CdataNClip::Cut()
 
 int CdataNClip::Paste(int sideFlag)
 {
-    CdataNPane* pane = m_pModel ? m_pModel->GetPane() : nullptr;
+    CdataNPane* pane = workingPane();
     if (!pane || CanPaste() != 1)
         return -1;
     m_pModel->CommitCurrent();

@@ -6,6 +6,7 @@
 #include "platform/wintypes.h"
 
 class CdataNBase;
+class CdataNPane;
 
 // Side flags of the private format.
 enum : short {
@@ -33,6 +34,8 @@ public:
     UINT GetFormat() const { return m_nFormat; }
 
 private:
+    CdataNPane* workingPane() const;
+
     CdataNBase* m_pModel = nullptr;
     UINT m_nFormat = 0;
 };

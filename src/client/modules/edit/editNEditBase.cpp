@@ -530,6 +530,33 @@ int CeditNEditBase::SelectSentences(int first, int last, BOOL redraw)
     return 0;
 }
 
+void CeditNEditBase::SelectAll(int side)
+{
+    if (!m_pModel)
+        return;
+    const int startSide = side == 0 || side == 1 ? side : 0, endSide = side == 0 || side == 1 ? side : 1;
+    const int last = m_pModel->GetSentenceCount();
+    SetSelection(1, 0, startSide, last, m_pModel->GetLength(last, endSide, 1, 0), endSide, 1);
+}
+
+void CeditNEditBase::InsertOneSideBreak()
+{
+    if (m_pDisplay)
+        m_pDisplay->OnKey(EDITN_KEY_ENTER, FALSE, TRUE);
+}
+
+void CeditNEditBase::JoinWithPrevious()
+{
+    if (m_pDisplay)
+        m_pDisplay->OnKey(EDITN_KEY_BACK, FALSE, TRUE);
+}
+
+void CeditNEditBase::JoinWithNext()
+{
+    if (m_pDisplay)
+        m_pDisplay->OnKey(EDITN_KEY_DELETE, FALSE, TRUE);
+}
+
 void CeditNEditBase::SetSelection(int s1, int o1, int side1, int s2, int o2, int side2, int then)
 {
     if (!m_pDisplay)

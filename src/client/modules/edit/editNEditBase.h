@@ -116,6 +116,12 @@ public:
     int GetSelectionKind();
     int HasHighlight(int second);
     void SetSelection(int s1, int o1, int side1, int s2, int o2, int side2, int then);
+    // The whole document on one side (0, 1), or across both (any other side).
+    void SelectAll(int side);
+    // The one-side line break and joins at the caret, as their keys give them.
+    void InsertOneSideBreak();
+    void JoinWithPrevious();
+    void JoinWithNext();
     // Sentences first..last selected whole, as by their numbers.
     int SelectSentences(int first, int last, BOOL redraw);
     int FindHighlightedPhrase(int sentence, int offset, int side, int* start);

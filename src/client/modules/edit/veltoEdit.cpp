@@ -2,6 +2,7 @@
 // translating, phrase clicks, double clicks and input-method composition.
 #include "veltoEdit.h"
 
+#include "client/modules/cmd/cmdEdit.h"
 #include "client/modules/cmd/cmdHost.h"
 #include "client/modules/data/dataAppParam.h"
 #include "client/modules/data/dataDocParam.h"
@@ -20,19 +21,6 @@
 #include <string>
 
 namespace {
-
-// Until the command objects of each family exist, a factory's command accepts
-// every id and does nothing.
-class CeditNPendingCommand : public CcmdBase {
-public:
-    void Execute(UINT, void*) override {}
-    int Query(int) override { return 0; }
-};
-
-class CeditNPendingFactory : public CcmdFactory {
-protected:
-    CcmdBase* CreateCommand() override { return new CeditNPendingCommand; }
-};
 
 enum Family { kEdit, kFind, kTrs, kAttr, kTrm, kTdic };
 
@@ -117,12 +105,11 @@ constexpr int kPhraseBoxLevels = 10;
 }  // namespace
 
 CveltoEdit::CveltoEdit(int direction, CView* view, CdataAppParam* appParam)
-    : m_pEditFactory(std::make_unique<CeditNPendingFactory>()),
-      m_pFindFactory(std::make_unique<CeditNPendingFactory>()),
-      m_pTrsFactory(std::make_unique<CcmdTrsFactory>(CcmdHost::Get()->IsMultiServer() ? this : nullptr)),
-      m_pAttrFactory(std::make_unique<CeditNPendingFactory>()),
-      m_pTrmFactory(std::make_unique<CeditNPendingFactory>()),
-      m_pTdicFactory(std::make_unique<CeditNPendingFactory>())
+    // The find, phrase, translation-memory and dictionary families have no
+    // command objects in this program: their factories stay null and the
+    // views keep their commands disabled.
+    : m_pEditFactory(std::make_unique<CcmdEditFactory>()),
+      m_pTrsFactory(std::make_unique<CcmdTrsFactory>(CcmdHost::Get()->IsMultiServer() ? this : nullptr, this))
 {
     m_nDirection = direction;
     m_pOwnerView = view;
@@ -162,20 +149,39 @@ WORD* CveltoEdit::GetPaletteCodes()
     return palette ? palette->GetCodeTable() : nullptr;
 }
 
+namespace {
+const Route* findRoute(UINT id)
+{
+    for (const auto& r : kRoutes)
+        if (id >= r.first && id <= r.last)
+            return &r;
+    return nullptr;
+}
+}  // namespace
+
+CcmdFactory* CveltoEdit::factoryOf(int family) const
+{
+    const std::unique_ptr<CcmdFactory>* factories[] = {&m_pEditFactory, &m_pFindFactory, &m_pTrsFactory,
+                                                       &m_pAttrFactory, &m_pTrmFactory, &m_pTdicFactory};
+    return factories[family]->get();
+}
+
+BOOL CveltoEdit::HasCommandObject(UINT id) const
+{
+    const Route* route = findRoute(id);
+    if (!route)
+        return TRUE;
+    CcmdFactory* factory = factoryOf(route->family);
+    return factory && factory->Runs(id);
+}
+
 BOOL CveltoEdit::routeCommand(UINT id)
 {
-    const Route* route = nullptr;
-    for (const auto& r : kRoutes)
-        if (id >= r.first && id <= r.last) {
-            route = &r;
-            break;
-        }
+    const Route* route = findRoute(id);
     if (!route)
         return FALSE;
-    CcmdFactory* factories[] = {m_pEditFactory.get(), m_pFindFactory.get(), m_pTrsFactory.get(),
-                                m_pAttrFactory.get(), m_pTrmFactory.get(), m_pTdicFactory.get()};
-    CcmdFactory* factory = factories[route->family];
-    if (!factory)
+    CcmdFactory* factory = factoryOf(route->family);
+    if (!factory || !factory->Runs(id))
         return TRUE;
     DeditNCmdArgs args;
     void* arg = nullptr;
@@ -456,7 +462,8 @@ void CveltoEdit::OnLButtonDblClk(UINT flags, POINT pt)
         SelectWordAt(sentence, position, side);
         OnEquivalents();
         DeditNCmdArgs args;  // activate tab 0, show pane 0, no word, no window
-        m_pTdicFactory->Execute(EDITN_CMD_DICT_LOOKUP, &args);
+        if (m_pTdicFactory)
+            m_pTdicFactory->Execute(EDITN_CMD_DICT_LOOKUP, &args);
         Activate();
     } else if (area == EDITN_AREA_SOURCE || area == EDITN_AREA_TRANS) {
         SetSelection(sentence, 0, side, sentence, count, side, 0);
@@ -691,6 +698,10 @@ void CveltoEdit::ShowContextMenu(int x, int y, int sentence, int, int area)
         if ((area == EDITN_AREA_TRANS || kind == 2) && GetSelectionType() != EDITN_SEL_PHRASE)
             grey({36034, 36035});
     }
+    // An item whose command has no command object here stays grey.
+    for (UINT id : popup->CommandIds())
+        if (!HasCommandObject(id))
+            popup->EnableMenuItem(id, MF_BYCOMMAND | MF_GRAYED);
     CoptAccelDataMgr* accel = CcmdHost::Get()->GetAccelDataMgr();
     if (accel && accel->IsInitialized())
         accel->UpdateMenuText(popup, TRUE);

@@ -68,6 +68,9 @@ public:
     void OnTrsClearState();
     int IsTranslating();
     void Activate();
+    // Whether a command the pane routes reaches a command object that runs it
+    // (TRUE for ids the pane does not route).
+    BOOL HasCommandObject(UINT id) const;
     // The equivalents pane's term display: command 36225 with `arg` in the
     // first word, unless the pane is hidden, the engine unusable or the
     // document uses no term-list dictionary (then 0).
@@ -152,6 +155,8 @@ protected:
     // Runs `id` on one factory as the command table routes it; FALSE for an id
     // the pane does not handle.
     BOOL routeCommand(UINT id);
+    // The factory of a routing family; null when the family has none.
+    CcmdFactory* factoryOf(int family) const;
 
     std::unique_ptr<CcmdFactory> m_pEditFactory, m_pFindFactory, m_pTrsFactory, m_pAttrFactory, m_pTrmFactory,
         m_pTdicFactory;

@@ -73,6 +73,11 @@ public:
         m_pEditFactory.reset(edit = new RecordingFactory);
         m_pTrsFactory.reset(trs = new RecordingFactory);
         m_pTdicFactory.reset(tdic = new RecordingFactory);
+        // The families the program leaves without command objects get
+        // recorders here, so that the enable rules can be seen at work.
+        m_pFindFactory.reset(new RecordingFactory);
+        m_pAttrFactory.reset(new RecordingFactory);
+        m_pTrmFactory.reset(new RecordingFactory);
     }
     RecordingFactory* edit;
     RecordingFactory* trs;

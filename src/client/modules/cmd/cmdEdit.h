@@ -1,0 +1,38 @@
+// The edit commands of a pair pane: undo, the clipboard and select all, run
+// on the active pane of the command's window and its model.
+#pragma once
+
+#include "cmdFactory.h"
+
+enum : UINT {
+    ID_CMD_EDIT_UNDO = 57643,
+    ID_CMD_EDIT_COPY = 57634,
+    ID_CMD_EDIT_CUT = 57635,
+    ID_CMD_EDIT_PASTE = 57637,
+    ID_CMD_EDIT_PASTE_LINES = 36050,
+    ID_CMD_EDIT_SELECT_ALL = 57642,
+};
+
+class CcmdEdit : public CcmdBase {
+public:
+    // An id this object has no command for runs nothing; the views keep such
+    // ids disabled.
+    void Execute(UINT nID, void* pArg) override;
+    // Whether Execute runs a command for the id.
+    static BOOL HasCommand(UINT nID);
+
+private:
+    void execCopy(CveltoEdit* pane);
+    void execCut(CveltoEdit* pane);
+    void execPaste(CveltoEdit* pane, int sideFlag);
+    void execSelectAll(CveltoEdit* pane);
+    void report(BOOL failed, int failure, int success);
+};
+
+class CcmdEditFactory : public CcmdFactory {
+public:
+    BOOL Runs(UINT nID) override { return CcmdEdit::HasCommand(nID); }
+
+protected:
+    CcmdBase* CreateCommand() override { return new CcmdEdit; }
+};

@@ -1,0 +1,607 @@
+// The command walk: every command id of the workbench's menus, tool bars,
+// context menus and key tables, tried in the running workbench (offscreen) on
+// a small pair document of each direction.
+//
+// To add a command: give it one row in kRows below: its id, the windows it is
+// tried in (kEJ, kJE or kBoth), and either kOff (disabled there: greyed, and
+// its key does nothing) or a check of its effect, which runs after the
+// command was sent (an optional setup runs before). The walk fails for an id
+// of the menus, bars or keys without a row, for a row whose enabled state
+// differs from the window's, and for an effect that is not there.
+#include "veltoApp.h"
+
+#include "client/modules/data/dataNBase.h"
+#include "client/modules/edit/veltoEdit.h"
+#include "dataAppParam.h"
+#include "msgApi.h"
+#include "platform/accel.h"
+#include "platform/clipboard.h"
+#include "platform/codepage.h"
+#include "platform/dialog.h"
+#include "platform/filedialog.h"
+#include "platform/menu.h"
+#include "platform/msgbox.h"
+#include "privateBus.h"
+#include "veltoChildFrm.h"
+#include "veltoDoc.h"
+#include "veltoMainFrm.h"
+#include "veltoResources.h"
+#include "veltoView.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <typeinfo>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string J(const char* utf8) { return platform::utf8ToCp932(utf8); }
+
+void pump(int ms = 30)
+{
+    QElapsedTimer clock;
+    clock.start();
+    do
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (clock.elapsed() < ms);
+}
+
+// The running workbench with one fixture document of each direction.
+class Walk {
+public:
+    CveltoApp app;
+    CveltoMainFrame* frame = nullptr;
+    std::vector<std::string> dialogs;  // class names of the modal dialogs shown
+    bool shownBefore = false;
+    int popups = 0;  // pop-up menus shown (none is chosen)
+
+    bool start()
+    {
+        platform::setInteractive(false);
+        CmsgApi::SetInteractive(false);
+        platform::setPopupMenuChooser([this](const CMenu&) {
+            ++popups;
+            return UINT(0);
+        });
+        SetResourceString(IDS_INSTANCE_NAME, ("QuillonWalk" + std::to_string(getpid())).c_str());
+        std::string folder = QUILLON_STAGE_DIR "/bin/";
+        std::replace(folder.begin(), folder.end(), '/', '\\');
+        app.SetProgramFolder(folder.c_str());
+        if (!app.InitInstance())
+            return false;
+        frame = dynamic_cast<CveltoMainFrame*>(app.m_pMainWnd);
+        if (!frame)
+            return false;
+        frame->mainWindow()->resize(1000, 700);
+        frame->mainWindow()->show();
+        platform::setModalHandler([this](CDialog& dialog) {
+            dialogs.push_back(typeid(dialog).name());
+            dialog.EndDialog(IDCANCEL);
+        });
+        return true;
+    }
+    void stop()
+    {
+        platform::setModalHandler({});
+        platform::setPopupMenuChooser({});
+        for (CveltoDoc* doc : pairDocuments())
+            doc->SetModifiedFlag(FALSE);
+        frame->SendMessage(WM_CLOSE);
+        app.ExitInstance();
+    }
+
+    std::vector<CveltoDoc*> pairDocuments()
+    {
+        std::vector<CveltoDoc*> docs;
+        for (CMDIChildWnd* sheet : frame->GetSheets())
+            if (auto* child = dynamic_cast<CveltoChildFrame*>(sheet))
+                if (auto* doc = dynamic_cast<CveltoDoc*>(child->GetActiveDocument()))
+                    docs.push_back(doc);
+        return docs;
+    }
+    CveltoChildFrame* window(int direction)
+    {
+        for (CMDIChildWnd* sheet : frame->GetSheets())
+            if (auto* child = dynamic_cast<CveltoChildFrame*>(sheet); child && child->GetDirection() == direction)
+                return child;
+        return nullptr;
+    }
+    CveltoView* view(int direction)
+    {
+        CveltoChildFrame* child = window(direction);
+        return child ? dynamic_cast<CveltoView*>(child->GetActiveView()) : nullptr;
+    }
+    CveltoEdit* pane() { return view(m_direction) ? view(m_direction)->GetEdit() : nullptr; }
+    CdataNBase* model() { return pane() ? pane()->GetModel() : nullptr; }
+
+    // Exactly one document window of each direction, this direction's the
+    // active one with the fixture text, the caret at the start of sentence
+    // 1's source and the focus on its pane.
+    bool prepare(int direction)
+    {
+        m_direction = direction;
+        for (int d = 0; d < 2; ++d) {
+            while (countWindows(d) > 1)
+                closeWindow(lastWindow(d));
+            if (!window(d) && !app.CreateDocument(d, nullptr, TRUE))
+                return false;
+        }
+        pump();
+        window(direction)->MDIActivate();
+        pump();
+        CdataNBase* m = model();
+        if (!m)
+            return false;
+        while (m->GetSentenceCount() > 1)
+            m->DeleteSentence(m->GetSentenceCount(), 1);
+        m->DeleteSentence(1, 1);
+        m->InsertSentence(m->GetRowCount(), fixture(1, 0).c_str(), fixture(1, 1).c_str(), 0, 0, 0, nullptr, 1, 0, 0);
+        m->InsertSentence(m->GetRowCount(), fixture(2, 0).c_str(), "", 0, 0, 0, nullptr, 1, 0, 0);
+        if (m->GetSentenceCount() > 2)
+            m->DeleteSentence(1, 1);
+        m->ClearUndo();
+        pane()->Redraw(1, 1, -1, 6);
+        pane()->Activate();
+        pane()->SetFocus();
+        pane()->MoveCaret(1, 0, 0);
+        pump();
+        for (CveltoDoc* doc : pairDocuments())
+            doc->SetModifiedFlag(FALSE);
+        platform::clearRecordedBoxes();
+        platform::clearFileDialogs();
+        CmsgApi::ClearRecorded();
+        dialogs.clear();
+        return CWnd::GetFocus() == pane();
+    }
+
+    int direction() const { return m_direction; }
+    // The fixture's text of a sentence's side, as stored.
+    std::string fixture(int sentence, int side) const
+    {
+        const char* const texts[2][2] = {{"A pen is on the “desk”.", "机の上にペンがある。"},
+                                         {"机の上にペンがある。", "A pen is on the desk."}};
+        if (sentence == 1)
+            return J(texts[m_direction][side]);
+        return side == 0 ? J(texts[1 - m_direction][0]) : "";
+    }
+    // Until the window's run has ended (a few seconds at most).
+    void waitIdle()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (pane() && pane()->IsTranslating() && clock.elapsed() < 20000)
+            pump(20);
+    }
+    int countWindows(int direction)
+    {
+        int n = 0;
+        for (CMDIChildWnd* sheet : frame->GetSheets())
+            if (auto* child = dynamic_cast<CveltoChildFrame*>(sheet); child && child->GetDirection() == direction)
+                ++n;
+        return n;
+    }
+    CveltoChildFrame* lastWindow(int direction)
+    {
+        CveltoChildFrame* last = nullptr;
+        for (CMDIChildWnd* sheet : frame->GetSheets())
+            if (auto* child = dynamic_cast<CveltoChildFrame*>(sheet); child && child->GetDirection() == direction)
+                last = child;
+        return last;
+    }
+    void closeWindow(CveltoChildFrame* child)
+    {
+        if (auto* doc = dynamic_cast<CveltoDoc*>(child->GetActiveDocument()))
+            doc->SetModifiedFlag(FALSE);
+        child->SendMessage(WM_CLOSE);
+        pump();
+    }
+
+    // What a user could see change: texts, windows, dialogs and boxes.
+    std::string snapshot()
+    {
+        std::string s;
+        for (int d = 0; d < 2; ++d) {
+            s += "windows " + std::to_string(countWindows(d)) + "\n";
+            CveltoView* v = view(d);
+            CdataNBase* m = v && v->GetEdit() ? v->GetEdit()->GetModel() : nullptr;
+            for (int k = 1; m && k <= m->GetSentenceCount(); ++k)
+                for (int side = 0; side < 2; ++side) {
+                    const char* t = m->GetText(k, side, 1);
+                    s += t ? t : "";
+                    s += "|";
+                }
+            s += "\n";
+        }
+        s += "dialogs " + std::to_string(dialogs.size()) + " boxes " + std::to_string(platform::recordedBoxes().size()) +
+             " files " + std::to_string(platform::recordedFileDialogs().size()) + " messages " +
+             std::to_string(CmsgApi::Recorded().size());
+        return s;
+    }
+
+    bool enabled(UINT id)
+    {
+        CCmdUI ui;
+        ui.m_nID = id;
+        ui.DoUpdate(frame, TRUE);
+        return ui.enabled();
+    }
+    // As a menu item sends it (a key sends the same with 1 in the high word).
+    void send(UINT id, WORD how = 0)
+    {
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(id, how));
+        pump();
+    }
+
+    std::string text(int sentence, int side)
+    {
+        const char* t = model() ? model()->GetText(sentence, side, 1) : nullptr;
+        return t ? t : "";
+    }
+    // The clipboard's text as the program reads it.
+    std::string clipboard()
+    {
+        std::string text;
+        if (OpenClipboard(nullptr)) {
+            if (HANDLE data = GetClipboardData(CF_TEXT))
+                if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
+                    text = bytes;
+                    GlobalUnlock(data);
+                }
+            CloseClipboard();
+        }
+        return text;
+    }
+    // The fixture's two sources made one: joined up, the emptied last sentence
+    // goes; joined from below, it stays with an empty source.
+    bool joined(bool lastStays)
+    {
+        return model()->GetSentenceCount() == (lastStays ? 2 : 1) && text(1, 0) == fixture(1, 0) + fixture(2, 0) &&
+               (!lastStays || text(2, 0).empty());
+    }
+    std::string messages() const
+    {
+        std::string out;
+        for (const auto& m : CmsgApi::Recorded())
+            out += " " + std::to_string(m.number);
+        return out;
+    }
+    bool sawDialog(const char* part) const
+    {
+        return std::any_of(dialogs.begin(), dialogs.end(),
+                           [&](const std::string& name) { return name.find(part) != std::string::npos; });
+    }
+    bool sawMessage(int number) const
+    {
+        for (const auto& m : CmsgApi::Recorded())
+            if (m.number == number)
+                return true;
+        return false;
+    }
+
+private:
+    int m_direction = 0;
+};
+
+using Check = std::function<testing::AssertionResult(Walk&)>;
+using Setup = std::function<void(Walk&)>;
+
+enum Where { kEJ = 1, kJE = 2, kBoth = 3 };
+
+struct Row {
+    UINT id;
+    Where where;
+    Check effect;  // null: disabled
+    Setup setup = nullptr;
+};
+
+const Check kOff = nullptr;
+
+testing::AssertionResult expect(bool ok, const std::string& what)
+{
+    return ok ? testing::AssertionSuccess() : testing::AssertionFailure() << what;
+}
+
+// A modal dialog of the class (a part of its name) was opened and cancelled.
+Check dialog(const char* part)
+{
+    return [part](Walk& w) { return expect(w.sawDialog(part), std::string("no dialog ") + part); };
+}
+Check fileDialog()
+{
+    return [](Walk&) { return expect(!platform::recordedFileDialogs().empty(), "no file dialog"); };
+}
+// A bar or pane switch: the shown state flips; the command again puts it back.
+Check switches(UINT id, UINT bar)
+{
+    return [id, bar](Walk& w) {
+        CWnd* wnd = w.frame->GetToolBar(bar) ? static_cast<CWnd*>(w.frame->GetToolBar(bar))
+                                              : static_cast<CWnd*>(w.frame->GetPane(bar));
+        if (!wnd)
+            return expect(false, "no bar");
+        const bool flipped = bool(wnd->IsWindowVisible()) != w.shownBefore;
+        w.send(id);
+        return expect(flipped && bool(wnd->IsWindowVisible()) == w.shownBefore, "not switched");
+    };
+}
+Setup noteShown(UINT bar)
+{
+    return [bar](Walk& w) {
+        CWnd* wnd = w.frame->GetToolBar(bar) ? static_cast<CWnd*>(w.frame->GetToolBar(bar))
+                                              : static_cast<CWnd*>(w.frame->GetPane(bar));
+        w.shownBefore = wnd && wnd->IsWindowVisible();
+    };
+}
+Check newWindow(int direction)
+{
+    return [direction](Walk& w) { return expect(w.countWindows(direction) == 2, "no new window"); };
+}
+Setup selectFirstWord = [](Walk& w) {
+    w.pane()->SetSelection(1, 0, 0, 1, 4, 0, 1);
+};
+
+// Runs a translation command and waits for its run to end.
+Check translates(UINT id)
+{
+    return [id](Walk& w) {
+        const bool reached = w.pane()->m_nLastTrsCmd == int(id);
+        w.waitIdle();
+        return expect(reached, "the run was not started");
+    };
+}
+// The caret sentence's status changes with a lock command.
+Check status(WORD bit, bool set)
+{
+    return [bit, set](Walk& w) {
+        return expect(((w.model()->GetFlags(1, 1) & bit) != 0) == set, "status " + std::to_string(w.model()->GetFlags(1, 1)));
+    };
+}
+// The staged tree has no help pages: the help commands say so.
+Check saysHelpIsMissing()
+{
+    return [](Walk&) { return expect(platform::recordedBoxes().size() == 1, "no box"); };
+}
+Check anyDialog()
+{
+    return [](Walk& w) { return expect(!w.dialogs.empty(), "no dialog"); };
+}
+Row barSwitch(UINT id, UINT bar) { return {id, kBoth, switches(id, bar), noteShown(bar)}; }
+
+const std::vector<Row>& rows()
+{
+    static const std::vector<Row> table = {
+        // File.
+        {ID_FILE_NEW, kBoth, [](Walk& w) { return expect(w.countWindows(0) + w.countWindows(1) >= 3, "no new window"); }},
+        // The new and open commands want the engine of the active window's direction (only EJ's is staged).
+        {ID_FILE_NEW_EJ, kEJ, newWindow(0)},
+        {ID_FILE_NEW_JE, kEJ, newWindow(1)},
+        {ID_WEB_SEARCH_SITE, kBoth, kOff},
+        {ID_FILE_OPEN, kEJ, fileDialog()},
+        {57602, kBoth, [](Walk& w) { return expect(w.countWindows(0) + w.countWindows(1) == 1, "not closed"); }},
+        {57603, kBoth, kOff},  // nothing to save in the fixture
+        {ID_FILE_SAVE_AS, kEJ, fileDialog()},
+        {38029, kBoth, kOff},
+        {57605, kBoth, kOff},
+        {57607, kBoth, kOff},
+        {57609, kBoth, kOff},
+        {ID_FILE_PRINT_SETUP, kBoth, kOff},
+        {ID_FILE_MRU_FILE1, kBoth, kOff},  // no recent file yet
+        {ID_APP_EXIT, kBoth, nullptr},
+        // Edit.
+        {57643, kBoth, [](Walk& w) { return expect(w.text(1, 0) == w.fixture(1, 0), "not undone: " + w.text(1, 0)); },
+         [](Walk& w) {
+             w.pane()->SetSelection(1, 0, 0, 1, 1, 0, 1);
+             w.send(57635);
+         }},
+        {57635, kBoth,
+         [](Walk& w) {
+             return expect(w.clipboard() == w.fixture(1, 0).substr(0, 4) && w.text(1, 0) == w.fixture(1, 0).substr(4),
+                           "cut " + w.clipboard() + w.messages() + " " + w.text(1, 0));
+         },
+         selectFirstWord},
+        {57634, kBoth,
+         [](Walk& w) {
+             return expect(w.clipboard() == w.fixture(1, 0).substr(0, 4) && w.text(1, 0) == w.fixture(1, 0), "copied " + w.clipboard() + w.messages());
+         },
+         selectFirstWord},
+        {57637, kBoth, [](Walk& w) { return expect(w.text(1, 0) == "xyz" + w.fixture(1, 0), "pasted " + w.text(1, 0)); },
+         [](Walk&) { QGuiApplication::clipboard()->setText("xyz"); }},
+        {36050, kBoth, [](Walk& w) { return expect(w.model()->GetSentenceCount() == 4, "lines pasted"); },
+         [](Walk&) { QGuiApplication::clipboard()->setText("One.\nTwo."); }},
+        {36166, kBoth, kOff},
+        {57642, kBoth, [](Walk& w) { return expect(w.pane()->GetSelectionKind() != 0, "nothing selected"); }},
+        {36004, kBoth, kOff},
+        {36005, kBoth, kOff},
+        {36006, kBoth, kOff},
+        {36007, kBoth, kOff},
+        {36129, kBoth, kOff},
+        {36114, kBoth, [](Walk& w) { return expect(w.model()->GetSentenceCount() == 3, "no one-side break"); }},
+        {36197, kBoth, [](Walk& w) { return expect(w.joined(false), "not joined"); },
+         [](Walk& w) { w.pane()->MoveCaret(2, 0, 0); }},
+        {36198, kBoth, [](Walk& w) { return expect(w.joined(true), "not joined"); }},
+        {36002, kBoth, kOff},
+        {36003, kBoth, kOff},
+        {36225, kBoth, kOff},
+        {36051, kBoth, kOff},
+        {36041, kBoth, kOff},
+        {36107, kBoth, kOff},
+        {36049, kBoth, kOff},
+        {57653, kBoth, [](Walk& w) {
+             const bool tracking = GetCapture() == w.view(w.direction())->GetSafeHwnd();
+             ReleaseCapture();
+             return expect(tracking, "no splitter tracker");
+         }},
+        // View: bars and panes.
+        barSwitch(36054, MAIN_BAR_TRANSLATE), barSwitch(36136, MAIN_BAR_TM), barSwitch(36191, MAIN_BAR_PANES),
+        barSwitch(36161, MAIN_BAR_WEB), barSwitch(36036, MAIN_PANE_TDIC), barSwitch(36045, MAIN_PANE_EQUIV),
+        barSwitch(36046, MAIN_PANE_TRM), barSwitch(36185, MAIN_PANE_BOOKMARK), barSwitch(36186, MAIN_PANE_ASSIGN),
+        barSwitch(36192, MAIN_PANE_TDIC), barSwitch(36193, MAIN_PANE_EQUIV), barSwitch(36194, MAIN_PANE_TRM),
+        barSwitch(36195, MAIN_PANE_BOOKMARK), barSwitch(36196, MAIN_PANE_ASSIGN),
+        {59393, kBoth, kOff},
+        {36038, kBoth, anyDialog()},
+        // Translate (the staged EJ engine; no JE engine is staged).
+        {36021, kEJ, translates(36021)},
+        {36055, kEJ, translates(36055)},
+        {36056, kEJ, translates(36056)},
+        {36022, kBoth, kOff},  // no run to stop
+        {36057, kEJ, translates(36057)},
+        {36058, kEJ, translates(36058)},
+        {36167, kEJ, translates(36167)},
+        {36059, kEJ, translates(36059)},
+        {36140, kBoth, kOff}, {36141, kBoth, kOff}, {36142, kBoth, kOff}, {36143, kBoth, kOff},
+        {36144, kBoth, kOff}, {36145, kBoth, kOff}, {36146, kBoth, kOff}, {36147, kBoth, kOff},
+        {36148, kBoth, kOff}, {36149, kBoth, kOff}, {36150, kBoth, kOff}, {36151, kBoth, kOff},
+        {36152, kBoth, kOff},
+        {36139, kBoth, kOff},
+        {36189, kBoth, kOff},
+        {36061, kBoth, kOff}, {36062, kBoth, kOff}, {36063, kBoth, kOff}, {36064, kBoth, kOff},
+        {36065, kBoth, kOff}, {36066, kBoth, kOff}, {36067, kBoth, kOff}, {36068, kBoth, kOff},
+        {36069, kBoth, kOff}, {36071, kBoth, kOff}, {36072, kBoth, kOff}, {36073, kBoth, kOff},
+        {36074, kBoth, kOff}, {36075, kBoth, kOff}, {36076, kBoth, kOff}, {36077, kBoth, kOff},
+        {36078, kBoth, kOff}, {36079, kBoth, kOff}, {36080, kBoth, kOff}, {36199, kBoth, kOff},
+        {36111, kBoth, status(0x0002, true)},
+        {36112, kBoth, status(0x0010, true)},
+        {36113, kBoth, status(0x0012, false), [](Walk& w) { w.send(36111); }},
+        {36170, kBoth, kOff},  // wants the engine count of the direction at 0
+        {36171, kBoth, kOff},
+        {36179, kBoth, kOff},
+        {36180, kBoth, kOff},
+        // Dictionary.
+        {36034, kBoth, kOff}, {36035, kBoth, kOff}, {36091, kBoth, kOff}, {36092, kBoth, kOff},
+        {36093, kBoth, kOff}, {36159, kBoth, kOff}, {36168, kBoth, kOff},
+        // Translation memory.
+        {36033, kBoth, kOff}, {36090, kBoth, kOff}, {36130, kBoth, kOff}, {36172, kBoth, kOff},
+        {36086, kBoth, kOff}, {36087, kBoth, kOff}, {36016, kBoth, kOff}, {36018, kBoth, kOff},
+        {36020, kBoth, kOff}, {36115, kBoth, kOff}, {36047, kBoth, kOff}, {36048, kBoth, kOff},
+        {36117, kBoth, kOff},
+        // Bookmarks.
+        {36181, kBoth, kOff}, {36182, kBoth, kOff}, {36183, kBoth, kOff}, {36184, kBoth, kOff},
+        {36229, kBoth, kOff}, {36230, kBoth, kOff}, {36231, kBoth, kOff}, {36232, kBoth, kOff},
+        {36233, kBoth, kOff}, {36234, kBoth, kOff}, {36235, kBoth, kOff}, {36236, kBoth, kOff},
+        {36250, kBoth, kOff}, {36241, kBoth, kOff},
+        // Tools.
+        {36052, kBoth, kOff}, {36097, kBoth, kOff}, {36098, kBoth, kOff}, {36095, kBoth, kOff},
+        {36096, kBoth, kOff}, {36227, kBoth, kOff}, {36211, kBoth, kOff}, {36037, kBoth, kOff},
+        {36137, kBoth, kOff},
+        {ID_OPTIONS, kBoth, kOff},  // the options sheet has no pages yet
+        // Window.
+        {57650, kBoth, kOff}, {57651, kBoth, kOff}, {57652, kBoth, kOff},
+        {38023, kBoth, [](Walk& w) { return expect(w.frame->GetActiveSheetIndex() == 0, "not moved"); },
+         [](Walk& w) { w.frame->MoveSheet(w.frame->GetActiveSheetIndex(), w.frame->GetLastMovableSheetIndex()); }},
+        {38025, kBoth, [](Walk& w) { return expect(w.frame->GetActiveSheetIndex() == 1, "not moved"); },
+         [](Walk& w) { w.frame->MoveSheet(w.frame->GetActiveSheetIndex(), 0); }},
+        {38027, kBoth, [](Walk& w) { return expect(w.frame->GetSheets().empty(), "not closed"); }},
+        // Help.
+        {ID_HELP_FINDER, kBoth, saysHelpIsMissing()},
+        {ID_HELP_SEARCH, kBoth, saysHelpIsMissing()},
+        {ID_HELP_KEYWORD, kBoth, saysHelpIsMissing()},
+        {ID_PRODUCT_SUPPORT, kBoth, kOff},
+        {ID_APP_ABOUT, kBoth, dialog("About")},
+        // The web bar: its browser window cannot be made yet.
+        {36205, kBoth, kOff}, {36206, kBoth, kOff}, {36207, kBoth, kOff}, {36208, kBoth, kOff},
+        {36209, kBoth, kOff}, {36210, kBoth, kOff}, {36222, kBoth, kOff},
+        {38019, kBoth, kOff}, {38020, kBoth, kOff}, {38021, kBoth, kOff},
+        {36221, kBoth, [](Walk& w) { return expect(w.popups > 0, "no engine list"); }},
+        {36169, kBoth, kOff},
+    };
+    return table;
+}
+
+void collectMenuIds(const std::vector<platform::MenuItem>& items, std::set<UINT>& ids)
+{
+    for (const platform::MenuItem& item : items) {
+        if (item.id)
+            ids.insert(item.id);
+        collectMenuIds(item.items, ids);
+    }
+}
+
+std::set<UINT> walkIds(Walk& w)
+{
+    std::set<UINT> ids;
+    EditNRegisterMenus();
+    for (UINT menu : {UINT(IDR_MAINFRAME), UINT(IDR_VELTOTYPE_EJ), UINT(IDR_VELTOTYPE_JE), UINT(IDR_WORKBOOK_TAB), UINT(EDITN_MENU_EDIT_EJ),
+                      UINT(EDITN_MENU_EDIT_JE), UINT(EDITN_MENU_OPTION_EJ), UINT(EDITN_MENU_OPTION_JE)})
+        if (const auto* items = platform::findMenuResource(menu))
+            collectMenuIds(*items, ids);
+    for (UINT table : {IDR_MAINFRAME, IDR_VELTOTYPE_EJ, IDR_VELTOTYPE_JE}) {
+        HACCEL accel = LoadAccelerators(table);
+        std::vector<ACCEL> entries(size_t(CopyAcceleratorTable(accel, nullptr, 0)));
+        CopyAcceleratorTable(accel, entries.data(), int(entries.size()));
+        for (const ACCEL& a : entries)
+            ids.insert(a.cmd);
+    }
+    for (UINT bar : {MAIN_BAR_STANDARD, MAIN_BAR_TRANSLATE, MAIN_BAR_TM, MAIN_BAR_PANES, MAIN_BAR_WEB})
+        if (CexpToolBar* toolBar = w.frame->GetToolBar(bar))
+            for (UINT id : toolBar->GetButtons())
+                if (id)
+                    ids.insert(id);
+    // The bookmark categories after the first come when the menu opens.
+    for (UINT id = 36251; id <= 36280; ++id)
+        ids.erase(id);
+    return ids;
+}
+
+TEST(CommandWalk, EveryCommandOfTheMenusBarsAndKeysIsRoutedOrDisabled)
+{
+    ASSERT_TRUE(PrivateBus::process().ok());
+    Walk w;
+    ASSERT_TRUE(w.start());
+    std::map<UINT, const Row*> byId;
+    for (const Row& row : rows())
+        byId[row.id] = &row;
+    const bool print = std::getenv("QUILLON_WALK_PRINT") != nullptr;
+    for (UINT id : walkIds(w))
+        if (!byId.count(id)) {
+            if (print) {
+                ASSERT_TRUE(w.prepare(0));
+                const bool ej = w.enabled(id);
+                ASSERT_TRUE(w.prepare(1));
+                const bool je = w.enabled(id);
+                std::printf("        {%u, %s},\n", id, ej && je ? "kBoth, ON" : ej ? "kEJ, ON" : je ? "kJE, ON" : "kBoth, kOff");
+            } else {
+                ADD_FAILURE() << "command " << id << " has no row";
+            }
+        }
+    for (const Row& row : rows())
+        for (int direction = 0; direction < 2; ++direction) {
+            ASSERT_TRUE(w.prepare(direction)) << row.id;
+            const bool here = (row.where >> direction) & 1;
+            if (here && row.effect && row.setup)
+                row.setup(w);
+            const bool on = w.enabled(row.id);
+            SCOPED_TRACE("command " + std::to_string(row.id) + (direction ? " in JE" : " in EJ"));
+            if (!here || !row.effect) {
+                if (row.id == ID_APP_EXIT) {
+                    EXPECT_TRUE(on);  // its handler ends the program: not run here
+                    continue;
+                }
+                EXPECT_FALSE(on);
+                const std::string before = w.snapshot();
+                w.send(row.id, 1);  // its key
+                EXPECT_EQ(w.snapshot(), before) << "a disabled command's key did something";
+                continue;
+            }
+            EXPECT_TRUE(on);
+            if (!on)
+                continue;
+            w.send(row.id);
+            EXPECT_TRUE(row.effect(w));
+        }
+    w.stop();
+}
+
+}  // namespace
