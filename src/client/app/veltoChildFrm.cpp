@@ -8,9 +8,9 @@
 #include "veltoView.h"
 
 #include "client/modules/cmd/cmdTrsState.h"
-#include "client/modules/data/dataAppParam.h"
-#include "client/modules/data/dataDocParamEJ.h"
-#include "client/modules/data/dataDocParamJE.h"
+#include "dataAppParam.h"
+#include "dataDocParamEJ.h"
+#include "dataDocParamJE.h"
 #include "client/modules/util/utilRegMessages.h"
 #include "engineAccess.h"
 #include "platform/literal.h"
