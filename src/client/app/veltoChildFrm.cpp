@@ -376,6 +376,13 @@ void CveltoChildFrame::onMDIActivate(int kind, BOOL bActivate, CWnd* pActivateWn
             m_bRefusing = false;
         }
         return;
+    } else if (bActivate) {
+        // Without a server of its direction the window cannot translate; the
+        // status line says which server is missing.
+        if (CveltoApp* app = veltoApp()) {
+            CmsgApi fallback;
+            messageObject(fallback)->Display(MSGSTYLE_STATUS_WARN, "%s", app->MissingServerText(kind).GetString());
+        }
     } else if (!bActivate && usable) {
         if (pane->IsTranslating())
             calls.SetActivate(0, pDeactivateWnd, FALSE);
