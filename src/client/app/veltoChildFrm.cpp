@@ -3,14 +3,16 @@
 // the engine response timer and destruction.
 #include "veltoChildFrm.h"
 
+#include "trmAccessManage.h"
+
 #include "veltoApp.h"
 #include "veltoMainFrm.h"
 #include "veltoView.h"
 
 #include "client/modules/cmd/cmdTrsState.h"
-#include "client/modules/data/dataAppParam.h"
-#include "client/modules/data/dataDocParamEJ.h"
-#include "client/modules/data/dataDocParamJE.h"
+#include "dataAppParam.h"
+#include "dataDocParamEJ.h"
+#include "dataDocParamJE.h"
 #include "client/modules/util/utilRegMessages.h"
 #include "engineAccess.h"
 #include "platform/literal.h"
@@ -312,6 +314,15 @@ void CveltoChildFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* p
             const CString style = param->GetStyleName();
             mainFrame->FillStyleCombo(style, m_nKind);
             app->m_pAppParam->SetStyleName(m_nKind, style);
+        }
+        // The memory records registrations under the name of the document worked in.
+        CveltoMainFrame* mainFrame = app ? app->GetMainFrame() : nullptr;
+        if (CtrmAccessManage* trm = mainFrame ? mainFrame->GetTrmAccessManage(TRUE) : nullptr) {
+            CDocument* doc = frame->GetActiveDocument();
+            const CString title = doc ? doc->GetTitle() : CString();
+            trm->SetActiveDocTitle(title);
+            if (mainFrame->GetTrmAccessManage(FALSE) && !mainFrame->m_bTmSearching)
+                trm->TMSetDocName(title.GetString());
         }
         return;
     }
