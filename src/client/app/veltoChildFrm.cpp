@@ -10,9 +10,9 @@
 #include "veltoView.h"
 
 #include "client/modules/cmd/cmdTrsState.h"
-#include "client/modules/data/dataAppParam.h"
-#include "client/modules/data/dataDocParamEJ.h"
-#include "client/modules/data/dataDocParamJE.h"
+#include "dataAppParam.h"
+#include "dataDocParamEJ.h"
+#include "dataDocParamJE.h"
 #include "client/modules/util/utilRegMessages.h"
 #include "engineAccess.h"
 #include "platform/literal.h"
@@ -387,6 +387,13 @@ void CveltoChildFrame::onMDIActivate(int kind, BOOL bActivate, CWnd* pActivateWn
             m_bRefusing = false;
         }
         return;
+    } else if (bActivate) {
+        // Without a server of its direction the window cannot translate; the
+        // status line says which server is missing.
+        if (CveltoApp* app = veltoApp()) {
+            CmsgApi fallback;
+            messageObject(fallback)->Display(MSGSTYLE_STATUS_WARN, "%s", app->MissingServerText(kind).GetString());
+        }
     } else if (!bActivate && usable) {
         if (pane->IsTranslating())
             calls.SetActivate(0, pDeactivateWnd, FALSE);

@@ -56,6 +56,7 @@ struct Word {
     int trsStart = 0, trsLen = 0;
     std::string surface, base, reading;  // CP932; the reading in katakana
     std::string conj;                    // MeCab's inflected form (連用形, ...)
+    std::string ctype;                   // and its inflection type (特殊・タ, ...)
     Kind kind = K_OTHER;
     std::string key;  // the form the candidates were found by
     std::vector<Candidate> cands;
@@ -327,6 +328,8 @@ int analyse(Engine& e)
         std::vector<std::string> f = splitCommas(platform::utf8ToCp932(node->feature));
         w.kind = kindOf(f);
         w.timeNoun = w.kind == K_NOUN && f.size() > 1 && f[1] == J("副詞可能");
+        if (f.size() > 4 && f[4] != "*")
+            w.ctype = f[4];
         if (f.size() > 5 && f[5] != "*")
             w.conj = f[5];
         w.base = f.size() > 6 && f[6] != "*" ? f[6] : w.surface;
@@ -349,6 +352,15 @@ int analyse(Engine& e)
             w.kind = K_KEPT;
             merged.push_back(std::move(w));
             i = j - 1;
+            continue;
+        }
+        // 私たち, 彼ら: a pronoun and its plural suffix.
+        if (w.kind == K_PRONOUN && i + 1 < s.words.size() && pronounOf(w.surface + s.words[i + 1].surface)) {
+            w.surface = w.base = w.surface + s.words[i + 1].surface;
+            w.srcLen = int(w.surface.size());
+            w.reading.clear();
+            merged.push_back(std::move(w));
+            ++i;
             continue;
         }
         if (w.kind == K_NOUN || w.kind == K_PROPER) {
@@ -646,7 +658,8 @@ private:
             m_pred.function.push_back(i);  // 美しいです: politeness only
             return true;
         }
-        if (b == J("た")) {
+        // 読んだ: the past's た written だ.
+        if (b == J("た") || word(i).ctype == J("特殊・タ")) {
             m_pred.past = true;
         } else if (b == J("ない") || b == J("ぬ") || b == J("ん")) {
             m_pred.negative = true;
@@ -821,11 +834,13 @@ private:
             }
         }
         int person = subject ? personOf(*subject) : personOfText(supplied);
+        // A passive sentence's subject is the object it had.
+        const NounPhrase* patient = passive ? object : nullptr;
         auto writeSubject = [&] {
             if (subject)
                 nounPhrase(*subject, false, "the");
-            else if (passive && object)
-                nounPhrase(*object, false, "the");
+            else if (patient)
+                nounPhrase(*patient, false, "the");
             else if (!supplied.empty())
                 put(supplied, -1);
             else if (passive)

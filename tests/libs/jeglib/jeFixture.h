@@ -58,6 +58,7 @@ inline void writeJeEdictFixture(const std::string& path)
         "飛ぶ [とぶ] /(v5b,vi) to fly/(P)/\n"
         "リンゴ /(n) apple/(P)/\n"
         "赤い [あかい] /(adj-i) red/(P)/\n"
-        "はい /(int) yes/(P)/\n";
+        "はい /(int) yes/(P)/\n"
+        "見る [みる] /(v1,vt) to see/to look/(P)/\n";
     std::ofstream(path, std::ios::binary) << ejeg::cp932ToEuc(platform::utf8ToCp932(lines));
 }

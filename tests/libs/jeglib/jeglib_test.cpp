@@ -102,4 +102,69 @@ TEST_F(JeEngine, WordsOfAUserDictionaryComeBeforeEdict)
     ASSERT_EQ(eg_setdict((J("クイロン") + "\tQuillon").c_str(), nullptr, nullptr), 0);
     EXPECT_EQ(translate("これはクイロンです。"), "This is Quillon.");
 }
+
+struct SwitchCase {
+    const char* what;
+    std::string mode;
+    const char* spec;  // the number rule's value; empty: none sent
+    long hint;
+    const char* japanese;
+    const char* english;
+};
+
+// Each switch of the translation settings and each subject mode of a run, with
+// a sentence whose English it changes. Defaults: supply "I", present for
+// ～ている, supply "it", long negations, unknown words as written, articles.
+TEST_F(JeEngine, TranslationSettingsAndRunModesChangeTheEnglish)
+{
+    const char* subjects = "[S],I,you,it,he,she,we,they";
+    const char* objects = ",it,you,them,us,me,him,her,that";
+    const std::string defaults = mode(0, 0, 1, 0, 1, 1, 1, subjects, 1, objects);
+    const SwitchCase cases[] = {
+        {"defaults supply the subject I", defaults, "", 0, "本を読む。", "I read a book."},
+        {"subject he", mode(0, 0, 1, 0, 1, 1, 4, subjects, 1, objects), "", 0, "本を読む。", "He reads a book."},
+        {"the user's subject", mode(0, 0, 1, 0, 1, 1, 0, subjects, 1, objects), "", 0, "本を読む。",
+         "[S] reads a book."},
+        {"passive", mode(0, 0, 1, 0, 2, 1, 1, subjects, 1, objects), "", 0, "本を読んだ。", "The book was read."},
+        {"subject omitted, Be/Take", mode(0, 0, 1, 0, 3, 1, 1, subjects, 1, objects), "", 0, "本を読む。",
+         "Read a book."},
+        {"subject omitted, Is/Takes", mode(0, 0, 1, 0, 6, 1, 1, subjects, 1, objects), "", 0, "本を読む。",
+         "Reads a book."},
+        {"short negation", mode(0, 0, 1, 1, 1, 1, 1, subjects, 1, objects), "", 0, "これはペンではありません。",
+         "This isn't a pen."},
+        {"short negation of a verb", mode(0, 0, 1, 1, 1, 1, 1, subjects, 1, objects), "", 0, "私は本を読みません。",
+         "I don't read a book."},
+        {"ている as the present", defaults, "", 0, "犬が走っている。", "The dog runs."},
+        {"ている as the progressive", mode(0, 0, 1, 0, 1, 2, 1, subjects, 1, objects), "", 0, "犬が走っている。",
+         "The dog is running."},
+        {"ている as the perfect", mode(0, 0, 1, 0, 1, 3, 1, subjects, 1, objects), "", 0, "犬が走っている。",
+         "The dog has run."},
+        {"object it supplied", defaults, "", 0, "猫は食べた。", "The cat ate it."},
+        {"object them supplied", mode(0, 0, 1, 0, 1, 1, 1, subjects, 3, objects), "", 0, "猫は食べた。",
+         "The cat ate them."},
+        {"no object supplied", mode(0, 0, 1, 0, 1, 1, 1, subjects, 0, objects), "", 0, "猫は食べた。", "The cat ate."},
+        {"the user's object", mode(0, 0, 1, 0, 1, 1, 1, subjects, 0, "[O],it,you,them,us,me,him,her,that"), "", 0,
+         "猫は食べた。", "The cat ate [O]."},
+        {"unknown word as written", defaults, "", 0, "これはクイロンです。", "This is クイロン."},
+        {"unknown word romanised", mode(0, 1, 1, 0, 1, 1, 1, subjects, 1, objects), "", 0, "これはクイロンです。",
+         "This is kuiron."},
+        {"no articles", mode(1, 0, 1, 0, 1, 1, 1, subjects, 1, objects), "", 0, "これはペンです。", "This is pen."},
+        {"numbers as digits", defaults, "auto", 0, "これは三です。", "This is 3."},
+        {"numbers spelt out", defaults, "spellout", 0, "これは三です。", "This is three."},
+        {"numbers as in contracts", defaults, "legal", 0, "これは三です。", "This is three (3)."},
+        {"run mode: subject they", defaults, "", 8 << 4, "本を読む。", "They read a book."},
+        {"run mode: passive", defaults, "", 11 << 4, "本を読んだ。", "The book was read."},
+        {"run mode: Be/Take", defaults, "", 12 << 4, "本を読む。", "Read a book."},
+    };
+    for (const SwitchCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(eg_setmode(c.mode.c_str()), 0);
+        ASSERT_EQ(eg_setyakumode("", "", "", ""), 0);
+        if (*c.spec) {
+            ASSERT_EQ(eg_setyakumode("NUM", "OTHER", "", c.spec), 0);
+        }
+        EXPECT_EQ(translate(c.japanese, c.hint), J(c.english)) << c.japanese;
+    }
+}
+
 }  // namespace

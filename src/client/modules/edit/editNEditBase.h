@@ -4,7 +4,7 @@
 #pragma once
 
 #include "client/modules/data/dataNBase.h"
-#include "client/modules/data/dataNPane.h"
+#include "dataNPane.h"
 #include "editNCanvas.h"
 #include "editNDisplay.h"
 #include "editNPalette.h"

@@ -4,8 +4,8 @@
 
 #include "client/modules/cmd/cmdHost.h"
 #include "client/modules/cmd/cmdTrm.h"
-#include "client/modules/data/dataAppParam.h"
-#include "client/modules/data/dataDocParam.h"
+#include "dataAppParam.h"
+#include "dataDocParam.h"
 #include "client/modules/opt/optAccelDataMgr.h"
 #include "client/modules/util/utilSjis.h"
 #include "libs/mrmsg/msgApi.h"
