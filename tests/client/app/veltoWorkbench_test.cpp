@@ -26,7 +26,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -470,6 +473,49 @@ TEST(Workbench, BothPanesRepaintAfterAResizeASplitterMoveAndANewSplit)
         ASSERT_EQ(view->GetSplitState(), VIEW_SPLIT_BOTH);
         expectPanesPaintedTrue(view, "split again");
     }
+
+    frame->SendMessage(WM_CLOSE);
+    app.ExitInstance();
+}
+
+// The busy icon is drawn on the window's tab; its last step gives way to the
+// saved icon 100 ms after the run ends, while the window handles its events.
+TEST(Workbench, BusyIconShowsOnTheTabAndGivesWayWithoutBlockingTheWindow)
+{
+    ASSERT_TRUE(PrivateBus::process().ok());
+    CveltoApp app;
+    CveltoMainFrame* frame = startWorkbench(app);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    pumpFor(50);
+    auto* child = dynamic_cast<CveltoChildFrame*>(frame->MDIGetActive());
+    ASSERT_NE(child, nullptr);
+    QTabBar* tabs = frame->mdiArea()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 1);
+    EXPECT_TRUE(tabs->tabIcon(0).isNull());
+
+    child->AnimateIcon(TRUE);
+    QElapsedTimer clock;
+    clock.start();
+    while (frame->GetSheetIcon(child) != 705 && clock.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(frame->GetSheetIcon(child), 705);
+    EXPECT_FALSE(tabs->tabIcon(0).isNull()) << "the busy icon is on the tab";
+
+    // Ended on the busy step: it stays up while events go on being handled.
+    bool handled = false;
+    QTimer::singleShot(10, [&] { handled = true; });
+    clock.restart();
+    child->AnimateIcon(FALSE);
+    EXPECT_LT(clock.elapsed(), 50) << "the run's end waits on the user-interface thread";
+    EXPECT_EQ(frame->GetSheetIcon(child), 705);
+    while (frame->GetSheetIcon(child) != 0 && clock.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(handled);
+    EXPECT_GE(clock.elapsed(), 90);
+    EXPECT_EQ(frame->GetSheetIcon(child), 0);
+    EXPECT_TRUE(tabs->tabIcon(0).isNull()) << "the saved icon is back on the tab";
 
     frame->SendMessage(WM_CLOSE);
     app.ExitInstance();
