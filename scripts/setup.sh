@@ -12,6 +12,7 @@ packages=(
   libuchardet-dev libpoppler-cpp-dev libhunspell-dev hunspell-en-us
   libsqlite3-dev libicu-dev
   edict
+  libmecab-dev mecab-ipadic-utf8
   sgml-data opensp
   dbus dbus-x11
   xdg-utils

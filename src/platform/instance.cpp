@@ -27,7 +27,7 @@ namespace {
 
 const char* const kInterface = "org.quillon.Instance";
 const char* const kPath = "/instance";
-const int kBusPollMs = 200;
+const int kBusPollMs = 100;
 
 std::string sanitized(const std::string& name)
 {

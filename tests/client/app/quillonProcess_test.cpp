@@ -207,7 +207,10 @@ TEST_F(Workbench, EndsWhenItsBusGoesAndStopsNoStartOnTheNextBus)
     QElapsedTimer t;
     t.start();
     ASSERT_TRUE(first->waitForFinished(kLimitMs));
-    EXPECT_LT(t.elapsed(), 2000);
+    // The aim is 2 s: alone it ends in about 1.3 s, most of it the settings
+    // written (and synced) at exit; the slack is for a machine running the
+    // whole suite at once.
+    EXPECT_LT(t.elapsed(), 3000);
 
     std::vector<std::unique_ptr<QProcess>> buses;
     auto newBus = [&] {

@@ -15,6 +15,10 @@
 #include "veltoResources.h"
 #include "veltoView.h"
 
+#include "client/modules/edit/veltoEdit.h"
+#include "platform/gdi.h"
+
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDockWidget>
@@ -22,6 +26,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QMainWindow>
+#include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -223,6 +229,143 @@ TEST(Workbench, StyleBoxFollowsTheActiveWindowAndTheChosenStyleBecomesItsStyle)
     EXPECT_EQ(std::string(app.m_pAppParam->GetDocParam(children[0])->GetStyleName()), "Yours");
     EXPECT_EQ(std::string(app.m_pAppParam->GetStyleName(0)), "Yours");
     EXPECT_EQ(std::string(app.m_pAppParam->GetStyleName(1)), "Mine");
+
+    frame->SendMessage(WM_CLOSE);
+    app.ExitInstance();
+}
+
+// The pane the user works in: the active pane of the active window's view.
+CveltoEdit* activePane(CveltoMainFrame* frame)
+{
+    auto* child = dynamic_cast<CveltoChildFrame*>(frame->MDIGetActive());
+    auto* view = child ? dynamic_cast<CveltoView*>(child->GetActiveView()) : nullptr;
+    return view ? view->GetEdit() : nullptr;
+}
+
+// What the user sees of a pane is what a full repaint draws, and the caret
+// stands where the display puts the caret's position.
+void expectPaintedTrue(CveltoEdit* pane, const std::string& what)
+{
+    platform::Surface* surface = pane->GetSurface();
+    const QImage shown = surface->image().copy();
+    CeditNDispPair* display = pane->GetDisplay();
+    int sentence = 0, position = 0;
+    short sub = 0, side = 0;
+    display->GetCaret(&sentence, &position, &sub, &side);
+    int x = 0, y = 0;
+    display->PositionToPoint(sentence, position, sub, side, &x, &y);
+    const platform::CaretState caret = platform::caretState();
+    EXPECT_EQ(caret.owner, pane->GetSafeHwnd()) << what;
+    EXPECT_EQ(caret.hideCount, 0) << what;
+    EXPECT_EQ(caret.pos.x, x) << what;
+    EXPECT_EQ(caret.pos.y, y) << what;
+    pane->Redraw(1, 1, -1, 6);
+    EXPECT_TRUE(shown == surface->image()) << what << ": the pane shows something a full repaint does not";
+}
+
+struct TypedState {
+    int sentences;
+    const char* source1;
+    const char* translation1;
+    const char* source2;
+    int sentence, position, side;
+};
+
+TypedState typedState(CveltoEdit* pane)
+{
+    CdataNBase* model = pane->GetModel();
+    TypedState t{};
+    t.sentences = model->GetSentenceCount();
+    t.source1 = model->GetText(1, 0, 1);
+    t.translation1 = model->GetText(1, 1, 1);
+    t.source2 = t.sentences >= 2 ? model->GetText(2, 0, 1) : "";
+    short sub = 0, side = 0;
+    pane->GetDisplay()->GetCaret(&t.sentence, &t.position, &sub, &side);
+    t.position += sub;
+    t.side = side;
+    return t;
+}
+
+// Real key events on the main window, as the window system delivers them:
+// each letter lands at the caret, the caret moves on, and the pane shows at
+// once what it holds; the editing keys and arrows work on both sides.
+TEST(Workbench, TypingInTheWindowAdvancesTheCaretAndPaintsEachKeyAtOnce)
+{
+    ASSERT_TRUE(PrivateBus::process().ok());
+    CveltoApp app;
+    CveltoMainFrame* frame = startWorkbench(app);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    pumpFor(100);
+    CveltoEdit* pane = activePane(frame);
+    ASSERT_NE(pane, nullptr);
+    QWindow* window = frame->mainWindow()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    platform::Surface* surface = pane->GetSurface();
+    CeditNDispPair* display = pane->GetDisplay();
+    const QPoint inSource(display->GetSourceLeft() + 4, pane->GetCanvas()->GetLineHeight() / 2 + 4);
+    QTest::mouseClick(window, Qt::LeftButton, {}, surface->mapTo(frame->mainWindow(), inSource));
+    pumpFor(50);
+    ASSERT_EQ(QApplication::focusWidget(), surface);
+
+    // Each letter: the text grows at the caret and the caret follows it.
+    std::string typed;
+    for (char c : std::string("Hello")) {
+        const QImage before = surface->image().copy();
+        QTest::keyClick(window, c);
+        typed += c;
+        const TypedState t = typedState(pane);
+        EXPECT_EQ(std::string(t.source1), typed);
+        EXPECT_EQ(t.position, int(typed.size()));
+        EXPECT_FALSE(before == surface->image()) << "nothing painted for " << c;
+        expectPaintedTrue(pane, "after " + typed);
+    }
+
+    struct KeyStep {
+        const char* label;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        TypedState expected;
+    };
+    const KeyStep steps[] = {
+        {"Left", Qt::Key_Left, {}, {1, "Hello", "", "", 1, 4, 0}},
+        {"Left", Qt::Key_Left, {}, {1, "Hello", "", "", 1, 3, 0}},
+        {"Backspace", Qt::Key_Backspace, {}, {1, "Helo", "", "", 1, 2, 0}},
+        {"Delete", Qt::Key_Delete, {}, {1, "Heo", "", "", 1, 2, 0}},
+        {"Right", Qt::Key_Right, {}, {1, "Heo", "", "", 1, 3, 0}},
+        {"Home", Qt::Key_Home, {}, {1, "Heo", "", "", 1, 0, 0}},
+        {"End", Qt::Key_End, {}, {1, "Heo", "", "", 1, 3, 0}},
+        {"Tab", Qt::Key_Tab, {}, {1, "Heo", "", "", 1, 0, 1}},
+        {"A", Qt::Key_A, {}, {1, "Heo", "A", "", 1, 1, 1}},
+        {"B", Qt::Key_B, {}, {1, "Heo", "AB", "", 1, 2, 1}},
+        {"Backspace", Qt::Key_Backspace, {}, {1, "Heo", "A", "", 1, 1, 1}},
+        {"Tab", Qt::Key_Tab, {}, {1, "Heo", "A", "", 1, 0, 0}},
+        {"Right", Qt::Key_Right, {}, {1, "Heo", "A", "", 1, 1, 0}},
+        // Enter splits the sentence at the caret and the caret starts the new one.
+        {"Return", Qt::Key_Return, {}, {2, "H", "A", "eo", 2, 0, 0}},
+        {"Up", Qt::Key_Up, {}, {2, "H", "A", "eo", 1, 0, 0}},
+        {"Down", Qt::Key_Down, {}, {2, "H", "A", "eo", 2, 0, 0}},
+        // Backspace at the start of a sentence joins it to the one before:
+        // English sentences with a blank between, the caret at the join.
+        {"Backspace", Qt::Key_Backspace, {}, {1, "H eo", "A", "", 1, 2, 0}},
+    };
+    for (const KeyStep& step : steps) {
+        // A letter as the keyboard gives it, with its text; other keys by code.
+        if (step.label[1] == 0)
+            QTest::keyClick(window, step.label[0], step.modifiers);
+        else
+            QTest::keyClick(window, step.key, step.modifiers);
+        const TypedState t = typedState(pane);
+        const std::string what = step.label;
+        EXPECT_EQ(t.sentences, step.expected.sentences) << what;
+        EXPECT_STREQ(t.source1, step.expected.source1) << what;
+        EXPECT_STREQ(t.translation1, step.expected.translation1) << what;
+        EXPECT_STREQ(t.source2, step.expected.source2) << what;
+        EXPECT_EQ(t.sentence, step.expected.sentence) << what;
+        EXPECT_EQ(t.position, step.expected.position) << what;
+        EXPECT_EQ(t.side, step.expected.side) << what;
+        expectPaintedTrue(pane, what + " to " + t.source1 + "/" + t.translation1);
+    }
 
     frame->SendMessage(WM_CLOSE);
     app.ExitInstance();

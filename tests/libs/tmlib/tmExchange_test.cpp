@@ -43,16 +43,43 @@ TEST(TmExchange, ForeignTmxImportsSourceByHeaderLanguage)
     EXPECT_EQ(units[1].translation, "Schließen.");
 }
 
-TEST(TmExchange, TmxRoundTripKeepsUnits)
+// The languages are the memory's direction: an English source that holds a
+// kanji is still English, so the unit keeps two languages and comes back.
+TEST(TmExchange, TmxRoundTripKeepsUnitsWithTheLanguagesOfTheDirection)
 {
-    std::vector<Unit> in = {{"A < B & C", "AはB未満", 0, false}, {"日本語の文。", "A Japanese sentence.", 0, false}};
+    std::vector<Unit> in = {{"A < B & C", "AはB未満", 0, false},
+                            {"We meet in 東京.", "東京で会います。", 0, false}};
+    const std::string tmx = writeTmx(in, "en", "ja");
+    const auto count = [&](const std::string& what) {
+        int n = 0;
+        for (size_t at = tmx.find(what); at != std::string::npos; at = tmx.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<tuv xml:lang=\"en\">"), 2) << tmx;
+    EXPECT_EQ(count("<tuv xml:lang=\"ja\">"), 2) << tmx;
     std::vector<Unit> out;
-    ASSERT_TRUE(readTmx(writeTmx(in), out));
+    ASSERT_TRUE(readTmx(tmx, out));
     ASSERT_EQ(out.size(), 2u);
     for (size_t i = 0; i < in.size(); ++i) {
         EXPECT_EQ(out[i].source, in[i].source);
         EXPECT_EQ(out[i].translation, in[i].translation);
     }
+}
+
+// A unit imported from TMX must match the sentence it came from exactly, so
+// the ideographic and no-break spaces inside it stay as they are.
+TEST(TmExchange, TmxKeepsIdeographicAndNoBreakSpaces)
+{
+    const char* tmx = "<tmx version=\"1.4\"><header srclang=\"ja\"/><body><tu>"
+                      "<tuv xml:lang=\"ja\"><seg>\xE3\x80\x80第１章\xE3\x80\x80概要</seg></tuv>"
+                      "<tuv xml:lang=\"en\"><seg>Chapter\xC2\xA0\x31  \u2014 overview</seg></tuv>"
+                      "</tu></body></tmx>";
+    std::vector<Unit> units;
+    ASSERT_TRUE(readTmx(tmx, units));
+    ASSERT_EQ(units.size(), 1u);
+    EXPECT_EQ(units[0].source, "\xE3\x80\x80第１章\xE3\x80\x80概要");
+    EXPECT_EQ(units[0].translation, "Chapter\xC2\xA0\x31 \u2014 overview");
 }
 
 TEST(TmExchange, BrokenTmxIsRefused)

@@ -2,7 +2,7 @@
 // plain lines, analysed text, pair blocks, two-line pairs, CSV, one side as
 // running text and all pairs as blocks or CSV.
 #include "dataNModelFixture.h"
-#include "sentListRecords.h"
+#include "client/modules/store/sentListRecords.h"
 #include "testFiles.h"
 
 #include "platform/codepage.h"

@@ -1,7 +1,6 @@
 // The JE document parameters: mode record, number rule, their stores
 // and pair-file block, summaries and the mode requests to the engine.
 #include "dataDocParamJE.h"
-#include "dataNPairFile.h"
 
 #include "dataAppParam.h"
 #include "dataAppParamLocal.h"
@@ -200,6 +199,9 @@ int CdataDocParamJE::GetModeBlockSize() const
            + StringRecordSize(m_mode.m_strMokutekiStr.GetLength()) + 3 * 4;
 }
 
+// The pair file's block buffer, which the mode block is written into.
+constexpr int kPairBlockBytes = 64000;
+
 int CdataDocParamJE::WriteModeBlock(BYTE* buffer, int* length)
 {
     const DdataDocParamJEMode& m = m_mode;
@@ -208,7 +210,7 @@ int CdataDocParamJE::WriteModeBlock(BYTE* buffer, int* length)
     // user's own subject and object) once wrote past its end. What does not fit
     // is refused, and the save with it.
     if (32 + StringRecordSize(m.m_strSyugoStr.GetLength()) + StringRecordSize(m.m_strMokutekiStr.GetLength()) + 12
-        > DATAN_PAIR_BLOCK_MAX)
+        > kPairBlockBytes)
         return FALSE;
     const int32_t head[8] = {m.m_nNotShort, m.m_nSyugo, m.m_nSyugoIndex, m.m_nSiteiru, m.m_nMokuteki,
                              m.m_nMokutekiIndex, m_dictInfo.m_nUseLearnDic, -1};
