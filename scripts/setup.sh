@@ -18,6 +18,8 @@ packages=(
   xdg-utils
   fonts-noto-cjk
   xvfb
+  # The translation-memory benchmark's peer, and TMX files of another tool in the tests.
+  translate-toolkit
   "$@"
 )
 

@@ -9,6 +9,8 @@
 #include "veltoResources.h"
 #include "veltoView.h"
 
+#include "client/modules/cmd/cmdTrs.h"
+#include "client/modules/cmd/cmdTrsState.h"
 #include "client/modules/util/utilRegMessages.h"
 #include "engineAccess.h"
 #include "optAccelDataMgr.h"
@@ -628,8 +630,10 @@ void CveltoMainFrame::ShowWebPopupMenu(UINT nID)
 
 void CveltoMainFrame::SetSheetIcon(CWnd* sheet, int icon)
 {
-    if (sheet)
-        m_sheetIcons[sheet->GetSafeHwnd()] = icon;
+    if (!sheet)
+        return;
+    m_sheetIcons[sheet->GetSafeHwnd()] = icon;
+    ShowSheetIcon(sheet, icon);
 }
 
 int CveltoMainFrame::GetSheetIcon(CWnd* sheet) const
@@ -1134,6 +1138,13 @@ LRESULT CveltoMainFrame::OnTmemSearchNotify(WPARAM wParam, LPARAM lParam)
             engine->Request(9, param);
             param->SetResultCode(engine->GetResultCode());
             engine->Request(4, nullptr);
+        } else {
+            // No connection in the block: the translation commands ask the
+            // active window's engine, as the run's own engine request does.
+            CcmdTrsFactory commands;
+            DcmdTrsEngineArgs args;
+            args.word[2] = reinterpret_cast<UINT_PTR>(param);
+            commands.Execute(TRS_CMD_ENGINE_REQUEST, &args);
         }
         ::PostMessage(client, WM_TMEM_SEARCH_NOTIFY, 4, 0);
         break;

@@ -9,6 +9,7 @@
 #include "dataDocParam.h"
 #include "dataNBase.h"
 #include "dataNIo.h"
+#include "engineAccess.h"
 #include "msgApi.h"
 #include "optAccelDataMgr.h"
 #include "platform/dialog.h"
@@ -565,6 +566,26 @@ TEST_F(WorkbenchTranslateRun, PairsRegisteredFromOneDocumentTranslateTheNextAndT
     EXPECT_FALSE(main->m_bTmSearching);
     EXPECT_FALSE(commandEnabled(main, 36115));
     EXPECT_TRUE(commandEnabled(main, 36018));
+
+    closeWithoutSaving(main);
+}
+
+// The memory asks the workbench to translate a sentence (notice 3) with a
+// block that carries no engine connection: the active window's engine does
+// it through the translation commands, and the client hears back (code 4).
+TEST_F(WorkbenchTranslateRun, MemorysEngineRequestWithoutAConnectionIsTranslatedByTheActiveWindow)
+{
+    auto* main = start(FALSE);
+    ASSERT_NE(main, nullptr);
+    CveltoView* view = openWithMemory("A cat eats a pen.\r\n", 1);
+    ASSERT_NE(view, nullptr);
+    CengineAccessParam param;
+    param.SetClientWnd(view->GetSafeHwnd());
+    param.SetTranslateOriginalText(0, "A cat eats a pen.");
+    const LPARAM id = main->RegisterTmRequest(&param);
+    main->SendMessage(WM_TMEM_SEARCH_NOTIFY, 3, id);
+    main->UnregisterTmRequest(id);
+    EXPECT_TRUE(hasJapanese(param.GetTranslateText())) << param.GetTranslateText();
 
     closeWithoutSaving(main);
 }

@@ -371,3 +371,28 @@ TEST_F(TmLibrary, KeywordSearchLooksForTheSelectedWords)
     source->setTextCursor(cursor);
     EXPECT_EQ(entry<PFN_TMSearch>("TMSearchKeyword")(), 1);
 }
+
+// A TMX that another tool wrote from a PO file imports with every unit.
+TEST_F(TmLibrary, TmxWrittenByPo2tmxImportsEveryUnit)
+{
+    if (!QFile::exists("/usr/bin/po2tmx"))
+        GTEST_SKIP() << "translate-toolkit is not installed (scripts/setup.sh)";
+    const std::vector<std::pair<std::string, std::string>> pairs = {
+        {"Open the “Settings” window.", "「設定」ウィンドウを開きます。"},
+        {"Save the file before you close it.", "閉じる前にファイルを保存します。"},
+        {"Windows starts.", "Windowsが起動します。"},
+        {"Page 3 of 10", "10ページ中3ページ"},
+    };
+    std::string po = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\"Language: ja\\n\"\n\n";
+    for (const auto& [source, translation] : pairs)
+        po += "msgid \"" + source + "\"\nmsgstr \"" + translation + "\"\n\n";
+    const std::string poFile = m_user + "manual.po", tmxFile = m_user + "manual.tmx";
+    std::ofstream(poFile, std::ios::binary) << po;
+    ASSERT_EQ(QProcess::execute("/usr/bin/po2tmx", {"-l", "ja", QString::fromStdString(poFile),
+                                                     QString::fromStdString(tmxFile)}),
+              0);
+    EXPECT_EQ(entry<PFN_TMImportPairFile>("TMImportPairFile")(tmxFile.c_str(), TM_FORMAT_AUTO),
+              static_cast<int>(pairs.size()));
+    for (const auto& [source, translation] : pairs)
+        EXPECT_EQ(lookUp(J(source.c_str()), TM_SRCH_EXACT).first, J(translation.c_str())) << source;
+}
