@@ -572,7 +572,8 @@ private:
             m_pred.kind = PRED_COPULA;
             m_pred.complement = cur;
             m_pred.head = -1;
-            return m_noVerbTitle = true;
+            m_noVerbTitle = true;
+            return true;
         }
         return m_pred.kind != PRED_NONE;
     }
