@@ -566,6 +566,7 @@ TEST_F(WorkbenchTranslateRun, PairsRegisteredFromOneDocumentTranslateTheNextAndT
     EXPECT_FALSE(main->m_bTmSearching);
     EXPECT_FALSE(commandEnabled(main, 36115));
     EXPECT_TRUE(commandEnabled(main, 36018));
+    EXPECT_TRUE(commandEnabled(main, 36088));
 
     closeWithoutSaving(main);
 }
