@@ -285,8 +285,14 @@ int main(int argc, char** argv)
         std::printf("%s: sentences of %.0f bytes on average\n", server->name, meanBytes(*server));
         std::printf("%s: first start and connection %.1f ms; new process to first translation %.1f ms\n",
                     server->name, server->connectMs, server->firstTranslationMs);
-        std::printf("%s, asynchronous: %.3f ms per sentence (%.0f sentences/s), overhead %.3f ms\n", server->name,
-                    server->perSentenceMs, 1000.0 / server->perSentenceMs, server->perSentenceMs - g_inProcessMs);
+        // The in-process figure is the EJ engine's: an overhead only for the EJ servers.
+        if (server->direction == 0)
+            std::printf("%s, asynchronous: %.3f ms per sentence (%.0f sentences/s), overhead %.3f ms\n", server->name,
+                        server->perSentenceMs, 1000.0 / server->perSentenceMs, server->perSentenceMs - g_inProcessMs);
+        else
+            std::printf("%s, asynchronous: %.3f ms per sentence (%.0f sentences/s), %.2f times qlnej2A's\n",
+                        server->name, server->perSentenceMs, 1000.0 / server->perSentenceMs,
+                        server->perSentenceMs / g_single.perSentenceMs);
         if (server->count)
             std::printf("  of which: request 9 %.3f ms, waiting for the completion %.3f ms, request 10 %.3f ms\n",
                         server->parts[0] / double(server->count), server->parts[1] / double(server->count),

@@ -20,7 +20,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace {
 
@@ -228,6 +227,7 @@ void CveltoChildFrame::SetSheetIcon(int icon)
 void CveltoChildFrame::AnimateIcon(BOOL on)
 {
     if (on) {
+        restoreIcon();
         m_nIconTimer = SetTimer(IconTimerId(), 100, IconTimerProc);
         m_nSavedIcon = m_nSheetIcon;
         return;
@@ -235,11 +235,24 @@ void CveltoChildFrame::AnimateIcon(BOOL on)
     if (!m_nIconTimer)
         return;
     KillTimer(m_nIconTimer);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    SetSheetIcon(m_nSavedIcon);
+    // The last step stays up 100 ms before the saved icon returns; a one-shot
+    // timer waits instead of the user-interface thread, which goes on
+    // handling events meanwhile.
+    m_nRestoreIcon = m_nSavedIcon;
+    SetTimer(IconRestoreTimerId(), 100, nullptr);
     m_nIconTimer = 0;
     m_bIconPhase = 1;
     m_nSavedIcon = 0;
+}
+
+void CveltoChildFrame::restoreIcon()
+{
+    if (m_nRestoreIcon < 0)
+        return;
+    KillTimer(IconRestoreTimerId());
+    const int icon = m_nRestoreIcon;
+    m_nRestoreIcon = -1;
+    SetSheetIcon(icon);
 }
 
 LRESULT CveltoChildFrame::OnIconTimerNotify(WPARAM wParam, LPARAM lParam)
@@ -265,6 +278,8 @@ void CveltoChildFrame::OnTimer(UINT_PTR nIDEvent)
     } else if (nIDEvent == ClearTimerId()) {
         SetStatusText("");
         KillTimer(nIDEvent);
+    } else if (nIDEvent == IconRestoreTimerId()) {
+        restoreIcon();
     }
 }
 

@@ -630,8 +630,10 @@ void CveltoMainFrame::ShowWebPopupMenu(UINT nID)
 
 void CveltoMainFrame::SetSheetIcon(CWnd* sheet, int icon)
 {
-    if (sheet)
-        m_sheetIcons[sheet->GetSafeHwnd()] = icon;
+    if (!sheet)
+        return;
+    m_sheetIcons[sheet->GetSafeHwnd()] = icon;
+    ShowSheetIcon(sheet, icon);
 }
 
 int CveltoMainFrame::GetSheetIcon(CWnd* sheet) const

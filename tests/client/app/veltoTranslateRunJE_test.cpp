@@ -6,6 +6,7 @@
 
 #include "client/modules/cmd/cmdTrsState.h"
 #include "dataAppParam.h"
+#include "dataDocParamJE.h"
 #include "dataFileKind.h"
 #include "dataNBase.h"
 #include "dataNIo.h"
@@ -63,9 +64,9 @@ protected:
         writeJeEdictFixture(work + "/edict");
         setenv("QUILLON_EDICT", (work + "/edict").c_str(), 1);
     }
-    CveltoMainFrame* start(const std::string& programFolder)
+    CveltoMainFrame* start(const std::string& programFolder, BOOL multiServer = FALSE)
     {
-        app.m_EngineAccess.SetMultiServer(FALSE);
+        app.m_EngineAccess.SetMultiServer(multiServer);
         SetResourceString(IDS_INSTANCE_NAME, ("QuillonRunJE" + std::to_string(getpid())).c_str());
         std::string folder = programFolder;
         std::replace(folder.begin(), folder.end(), '/', '\\');
@@ -157,6 +158,74 @@ TEST_F(WorkbenchTranslateRunJE, ThirtySentencesGetEnglishAndComeBackFromTheirPai
         EXPECT_EQ(std::string(shown->GetText(s, 1, 1)), translations[size_t(s - 1)]);
         EXPECT_EQ(shown->GetFlags(s, 1), flags[size_t(s - 1)]);
     }
+    closeWithoutSaving(main);
+}
+
+// The JE switches of the window's translation settings reach the JE server:
+// short negations and ～ている as the progressive change the English.
+TEST_F(WorkbenchTranslateRunJE, TheWindowsJESettingsChangeTheEnglish)
+{
+    auto* main = start(QUILLON_STAGE_DIR "/bin/");
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(app.CreateDocument(1, nullptr, TRUE), nullptr);
+    auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->GetEngineAccess(), nullptr);
+    CveltoView* view = frame->GetPairView();
+    ASSERT_NE(view, nullptr);
+    CveltoEdit* pane = view->GetEdit();
+    CdataNBase* model = pane->GetModel();
+    const std::string text = work + "/two.txt";
+    std::ofstream(text, std::ios::binary) << J("これはペンではありません。\r\n犬が走っている。\r\n");
+    model->DeleteSentence(1, 1);
+    ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), 2);
+    pane->Redraw(1, 1, -1, 6);
+    auto runAll = [&] {
+        view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
+        return pumpUntil([&] { return view->m_runInfo.nKind == 0 && !pane->IsTranslating(); }, 60000);
+    };
+    ASSERT_TRUE(runAll());
+    EXPECT_EQ(std::string(model->GetText(1, 1, 1)), "This is not a pen.");
+    EXPECT_EQ(std::string(model->GetText(2, 1, 1)), "The dog runs.");
+
+    auto* param = dynamic_cast<CdataDocParamJE*>(app.m_pAppParam->GetDocParam(frame));
+    if (!param) {
+        param = new CdataDocParamJE(app.m_pAppParam, nullptr);
+        app.m_pAppParam->SetDocParam(frame, param);
+    }
+    param->m_mode.m_nNotShort = 1;
+    param->m_mode.m_nSiteiru = 2;
+    ASSERT_TRUE(param->ApplyMode(frame->GetEngineAccess()));
+    ASSERT_TRUE(runAll());
+    EXPECT_EQ(std::string(model->GetText(1, 1, 1)), "This isn't a pen.");
+    EXPECT_EQ(std::string(model->GetText(2, 1, 1)), "The dog is running.");
+    closeWithoutSaving(main);
+}
+
+// In multi-server mode the JE window gets a qlnje2M process of its own.
+TEST_F(WorkbenchTranslateRunJE, AJEWindowTranslatesThroughItsOwnMultiServer)
+{
+    auto* main = start(QUILLON_STAGE_DIR "/bin/", TRUE);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(app.CreateDocument(1, nullptr, TRUE), nullptr);
+    auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->GetEngineAccess(), nullptr);
+    EXPECT_NE(app.m_EngineAccess.GetServerProcessId(frame->GetSafeHwnd()), 0u);
+    CveltoView* view = frame->GetPairView();
+    ASSERT_NE(view, nullptr);
+    CveltoEdit* pane = view->GetEdit();
+    CdataNBase* model = pane->GetModel();
+    const std::string text = work + "/multi.txt";
+    std::ofstream(text, std::ios::binary) << J("これはペンです。\r\n猫は魚を食べますか。\r\n");
+    model->DeleteSentence(1, 1);
+    ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), 2);
+    pane->Redraw(1, 1, -1, 6);
+    view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
+    ASSERT_TRUE(pumpUntil([&] { return view->m_runInfo.nKind == 0 && !pane->IsTranslating(); }, 60000));
+    EXPECT_EQ(std::string(model->GetText(1, 1, 1)), "This is a pen.");
+    EXPECT_EQ(std::string(model->GetText(2, 1, 1)), "Does the cat eat a fish?");
+    EXPECT_EQ(model->GetFlags(2, 1) & 0x0F01, 0x0101);
     closeWithoutSaving(main);
 }
 

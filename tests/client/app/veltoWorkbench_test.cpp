@@ -26,7 +26,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -366,6 +369,153 @@ TEST(Workbench, TypingInTheWindowAdvancesTheCaretAndPaintsEachKeyAtOnce)
         EXPECT_EQ(t.side, step.expected.side) << what;
         expectPaintedTrue(pane, what + " to " + t.source1 + "/" + t.translation1);
     }
+
+    frame->SendMessage(WM_CLOSE);
+    app.ExitInstance();
+}
+
+// Each shown pane of the view shows what a full repaint of it draws, in an
+// image of the screen's pixels.
+void expectPanesPaintedTrue(CveltoView* view, const std::string& what)
+{
+    std::vector<std::pair<CveltoEdit*, QImage>> shown;
+    for (CveltoEdit* pane : {view->m_pUpperEdit, view->m_pLowerEdit}) {
+        platform::Surface* surface = pane->GetSurface();
+        if (pane->IsHidden() || surface->height() < 2)
+            continue;
+        shown.emplace_back(pane, surface->image().copy());
+        EXPECT_EQ(shown.back().second.size(), surface->size() * surface->devicePixelRatioF()) << what;
+    }
+    // The leading pane repaints itself and its partner whole.
+    CveltoEdit* leading = view->m_pUpperEdit->m_nLeading == 1 ? view->m_pUpperEdit : view->m_pLowerEdit;
+    leading->Redraw(1, 1, -1, 6);
+    for (const auto& [pane, image] : shown)
+        EXPECT_TRUE(image == pane->GetSurface()->image())
+            << what << ": the " << (pane == view->m_pUpperEdit ? "upper" : "lower") << " pane shows an old picture";
+}
+
+// The two panes show the same document at two places; whatever changes their
+// sizes (the window, the splitter, a collapse and a new split, with either
+// pane leading), each shows what it holds.
+TEST(Workbench, BothPanesRepaintAfterAResizeASplitterMoveAndANewSplit)
+{
+    ASSERT_TRUE(PrivateBus::process().ok());
+    CveltoApp app;
+    CveltoMainFrame* frame = startWorkbench(app);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    pumpFor(100);
+    auto* child = dynamic_cast<CveltoChildFrame*>(frame->MDIGetActive());
+    ASSERT_NE(child, nullptr);
+    auto* view = dynamic_cast<CveltoView*>(child->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    CdataNBase* model = view->m_pUpperEdit->GetModel();
+    for (int i = 1; i <= 40; ++i) {
+        std::string source = "Sentence " + std::to_string(i) + " of the document";
+        for (int k = 0; k < i % 3; ++k)
+            source += ", which goes on for a while and wraps onto more lines of the pane";
+        model->InsertSentence(model->GetRowCount(), (source + ".").c_str(), J("文の訳です。").c_str(), 1, 0, 0, "", 1,
+                              0, 0);
+    }
+    model->DeleteSentence(1, 1);
+    QWindow* window = frame->mainWindow()->windowHandle();
+    QWidget* top = frame->mainWindow();
+    auto barTop = [&] {
+        return view->m_pUpperEdit->GetSurface()->height();
+    };
+    auto clickIn = [&](CveltoEdit* pane) {
+        platform::Surface* s = pane->GetSurface();
+        QTest::mouseClick(window, Qt::LeftButton, {}, s->mapTo(top, QPoint(s->width() / 2, 10)));
+        pumpFor(20);
+    };
+    auto barPoint = [&](int y) { return view->widget()->mapTo(top, QPoint(view->widget()->width() / 2, y)); };
+    auto doubleClickBar = [&] {
+        const QPoint at = barPoint(barTop() + 2);
+        QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+        pumpFor(50);
+    };
+
+    // Split at half height; the lower pane leads and scrolls away from the top.
+    doubleClickBar();
+    ASSERT_EQ(view->GetSplitState(), VIEW_SPLIT_BOTH);
+    view->m_pLowerEdit->GetDisplay()->ScrollToSentence(20);
+    pumpFor(20);
+    expectPanesPaintedTrue(view, "split");
+
+    const QSize size = top->size();
+    top->resize(size.width() - 150, size.height() - 120);
+    pumpFor(100);
+    expectPanesPaintedTrue(view, "smaller window");
+    top->resize(size);
+    pumpFor(100);
+    expectPanesPaintedTrue(view, "larger window");
+
+    // The splitter dragged down and up, with each pane leading.
+    for (CveltoEdit* leading : {view->m_pLowerEdit, view->m_pUpperEdit}) {
+        clickIn(leading);
+        for (int by : {60, -90}) {
+            const int from = barTop() + 2;
+            QTest::mousePress(window, Qt::LeftButton, {}, barPoint(from));
+            QTest::mouseMove(window, barPoint(from + by / 2));
+            QTest::mouseMove(window, barPoint(from + by));
+            QTest::mouseRelease(window, Qt::LeftButton, {}, barPoint(from + by));
+            pumpFor(50);
+            ASSERT_EQ(view->GetSplitState(), VIEW_SPLIT_BOTH);
+            EXPECT_NEAR(barTop(), from - 2 + by, 2);
+            expectPanesPaintedTrue(view, std::string("splitter moved by ") + std::to_string(by) +
+                                             (leading == view->m_pUpperEdit ? ", upper leading" : ", lower leading"));
+        }
+        // Collapsed to one pane and split again.
+        doubleClickBar();
+        ASSERT_NE(view->GetSplitState(), VIEW_SPLIT_BOTH);
+        expectPanesPaintedTrue(view, "collapsed");
+        doubleClickBar();
+        ASSERT_EQ(view->GetSplitState(), VIEW_SPLIT_BOTH);
+        expectPanesPaintedTrue(view, "split again");
+    }
+
+    frame->SendMessage(WM_CLOSE);
+    app.ExitInstance();
+}
+
+// The busy icon is drawn on the window's tab; its last step gives way to the
+// saved icon 100 ms after the run ends, while the window handles its events.
+TEST(Workbench, BusyIconShowsOnTheTabAndGivesWayWithoutBlockingTheWindow)
+{
+    ASSERT_TRUE(PrivateBus::process().ok());
+    CveltoApp app;
+    CveltoMainFrame* frame = startWorkbench(app);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    pumpFor(50);
+    auto* child = dynamic_cast<CveltoChildFrame*>(frame->MDIGetActive());
+    ASSERT_NE(child, nullptr);
+    QTabBar* tabs = frame->mdiArea()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 1);
+    EXPECT_TRUE(tabs->tabIcon(0).isNull());
+
+    child->AnimateIcon(TRUE);
+    QElapsedTimer clock;
+    clock.start();
+    while (frame->GetSheetIcon(child) != 705 && clock.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(frame->GetSheetIcon(child), 705);
+    EXPECT_FALSE(tabs->tabIcon(0).isNull()) << "the busy icon is on the tab";
+
+    // Ended on the busy step: it stays up while events go on being handled.
+    bool handled = false;
+    QTimer::singleShot(10, [&] { handled = true; });
+    clock.restart();
+    child->AnimateIcon(FALSE);
+    EXPECT_LT(clock.elapsed(), 50) << "the run's end waits on the user-interface thread";
+    EXPECT_EQ(frame->GetSheetIcon(child), 705);
+    while (frame->GetSheetIcon(child) != 0 && clock.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(handled);
+    EXPECT_GE(clock.elapsed(), 90);
+    EXPECT_EQ(frame->GetSheetIcon(child), 0);
+    EXPECT_TRUE(tabs->tabIcon(0).isNull()) << "the saved icon is back on the tab";
 
     frame->SendMessage(WM_CLOSE);
     app.ExitInstance();

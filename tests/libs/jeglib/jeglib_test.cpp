@@ -103,6 +103,55 @@ TEST_F(JeEngine, WordsOfAUserDictionaryComeBeforeEdict)
     EXPECT_EQ(translate("これはクイロンです。"), "This is Quillon.");
 }
 
+// A phrase of the kind kept as written (list index 12) stays Japanese and
+// stands as one word; the words outside it are translated.
+TEST_F(JeEngine, APhraseKeptAsWrittenStaysAsItIs)
+{
+    const std::string source = J("これはペンです。");
+    const int16_t from = int16_t(J("これは").size()), to = int16_t(J("これはペン").size());
+    int16_t phrases[100] = {1, 12, from, to};
+    char out[512];
+    ASSERT_EQ(eg_translate_one(0, source.c_str(), "", sizeof out, out, reinterpret_cast<char*>(phrases), nullptr), 0);
+    EXPECT_EQ(std::string(out), J("This is ペン."));
+}
+
+// A sense chosen with learning on is the first one the next time, until the
+// learning dictionary forgets it.
+TEST_F(JeEngine, AChosenSenseIsLearntAndForgotten)
+{
+    EG_DICT_T records[2]{};
+    records[0].kind = 0;
+    std::memcpy(records[0].code, "01", 2);
+    std::strcpy(records[0].name, (m_work + "/edict").c_str());
+    records[1].kind = 1;
+    std::memcpy(records[1].code, "02", 2);
+    std::strcpy(records[1].name, (m_work + "/learn.ldc").c_str());
+    ASSERT_EQ(eg_setdictname(2, records), 0);
+    ASSERT_EQ(eg_learndic_ready(), 1);
+    ASSERT_EQ(eg_setlearn(1), 0);
+    ASSERT_EQ(translate("本を読む。"), "I read a book.");
+    ASSERT_EQ(eg_setword(0, 1), 0);
+    EXPECT_EQ(translate("本を読む。"), "I read a volume.");
+    EXPECT_EQ(translate("これは本です。"), "This is a volume.");
+    ASSERT_EQ(eg_dellearn(J("本").c_str()), 0);
+    EXPECT_EQ(translate("これは本です。"), "This is a book.");
+}
+
+// The unknown-word search finds the first word no dictionary knows, from the
+// position asked for on.
+TEST_F(JeEngine, UnknownWordSearchFindsTheWordNoDictionaryKnows)
+{
+    const std::string text = J("これはクイロンとペンです。");
+    long start = 0, length = 0;
+    char buf[EG_WORD_MAX];
+    ASSERT_EQ(eg_search_unreg(text.c_str(), &start, &length, buf), 1);
+    EXPECT_EQ(start, long(J("これは").size()));
+    EXPECT_EQ(std::string(buf), J("クイロン"));
+    start += length;
+    EXPECT_EQ(eg_search_unreg(text.c_str(), &start, &length, buf), 0);
+    EXPECT_EQ(length, 0);
+}
+
 struct SwitchCase {
     const char* what;
     std::string mode;
