@@ -27,6 +27,8 @@
 #include "veltoResources.h"
 #include "veltoView.h"
 #include "client/modules/util/utilRegMessages.h"
+#include "client/modules/cmd/trmCollectEntryDlg.h"
+#include "platform/controls.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -627,6 +629,7 @@ TEST_F(WorkbenchTranslateRun, PairsRegisteredFromOneDocumentTranslateTheNextAndT
     EXPECT_FALSE(main->m_bTmSearching);
     EXPECT_FALSE(commandEnabled(main, 36115));
     EXPECT_TRUE(commandEnabled(main, 36018));
+    EXPECT_TRUE(commandEnabled(main, 36088));
 
     closeWithoutSaving(main);
 }
@@ -647,6 +650,57 @@ TEST_F(WorkbenchTranslateRun, MemorysEngineRequestWithoutAConnectionIsTranslated
     main->SendMessage(WM_TMEM_SEARCH_NOTIFY, 3, id);
     main->UnregisterTmRequest(id);
     EXPECT_TRUE(hasJapanese(param.GetTranslateText())) << param.GetTranslateText();
+
+    closeWithoutSaving(main);
+}
+
+// Bulk registration from the menu (36172): the dialog offers the whole
+// document, refuses an OK without a condition, registers what matches and
+// shows the counts.
+TEST_F(WorkbenchTranslateRun, BulkRegistrationFromTheMenuRegistersTheChosenSentencesAndShowsTheCounts)
+{
+    auto* main = start(FALSE);
+    ASSERT_NE(main, nullptr);
+    CveltoView* view = openWithMemory("Open the file.\r\nSave the file.\r\nClose the file.\r\nPrint the file.\r\n", 4);
+    ASSERT_NE(view, nullptr);
+    CdataNBase* model = view->GetEdit()->GetModel();
+    const char* const translations[] = {"ファイルを開く。", "ファイルを保存する。", "", "ファイルを印刷する。"};
+    for (int s = 1; s <= 4; ++s)
+        model->SetText(s, 1, J(translations[s - 1]).c_str(), 1, 0);
+    model->SetFlags(4, model->GetFlags(4, 1) | 0x0002, 1, 0);  // translation-locked
+    CmsgApi::ClearRecorded();
+    int shown = 0;
+    bool refused = false;
+    platform::setModalHandler([&](CDialog& dlg) {
+        ++shown;
+        auto* unlocked = static_cast<CButton*>(dlg.GetDlgItem(TRM_IDC_UNLOCKED));
+        auto* locked = static_cast<CButton*>(dlg.GetDlgItem(TRM_IDC_TRANS_LOCKED));
+        ASSERT_NE(unlocked, nullptr);
+        ASSERT_NE(locked, nullptr);
+        EXPECT_EQ(unlocked->GetCheck(), BST_CHECKED);
+        EXPECT_EQ(locked->GetCheck(), BST_CHECKED);
+        EXPECT_FALSE(dlg.GetDlgItem(TRM_IDC_USER_LOCKED)->IsWindowEnabled());
+        // Nothing wanted: OK is refused and the dialog stays.
+        unlocked->SetCheck(BST_UNCHECKED);
+        locked->SetCheck(BST_UNCHECKED);
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+        refused = dlg.GetSafeHwnd() && !CmsgApi::Recorded().empty() && CmsgApi::Recorded().back().style == 513;
+        unlocked->SetCheck(BST_CHECKED);
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    main->SendMessage(WM_COMMAND, 36172, 0);
+    platform::setModalHandler({});
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(refused);
+    CtrmAccessManage* trm = main->GetTrmAccessManage(FALSE);
+    ASSERT_NE(trm, nullptr);
+    char found[4096];
+    EXPECT_EQ(trm->TMSrch2(nullptr, "Open the file.", found, sizeof found, 1, nullptr, nullptr), 0);
+    EXPECT_EQ(trm->TMSrch2(nullptr, "Save the file.", found, sizeof found, 1, nullptr, nullptr), 0);
+    EXPECT_NE(trm->TMSrch2(nullptr, "Print the file.", found, sizeof found, 1, nullptr, nullptr), 0);  // locked, not wanted
+    ASSERT_FALSE(CmsgApi::Recorded().empty());
+    const std::string counts = CmsgApi::Recorded().back().text.GetString();
+    EXPECT_NE(counts.find(J("登録に成功した ： 2 文")), std::string::npos) << counts;
 
     closeWithoutSaving(main);
 }
