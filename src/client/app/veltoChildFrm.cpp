@@ -3,14 +3,16 @@
 // the engine response timer and destruction.
 #include "veltoChildFrm.h"
 
+#include "trmAccessManage.h"
+
 #include "veltoApp.h"
 #include "veltoMainFrm.h"
 #include "veltoView.h"
 
 #include "client/modules/cmd/cmdTrsState.h"
-#include "client/modules/data/dataAppParam.h"
-#include "client/modules/data/dataDocParamEJ.h"
-#include "client/modules/data/dataDocParamJE.h"
+#include "dataAppParam.h"
+#include "dataDocParamEJ.h"
+#include "dataDocParamJE.h"
 #include "client/modules/util/utilRegMessages.h"
 #include "engineAccess.h"
 #include "platform/literal.h"
@@ -328,6 +330,15 @@ void CveltoChildFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* p
             mainFrame->FillStyleCombo(style, m_nKind);
             app->m_pAppParam->SetStyleName(m_nKind, style);
         }
+        // The memory records registrations under the name of the document worked in.
+        CveltoMainFrame* mainFrame = app ? app->GetMainFrame() : nullptr;
+        if (CtrmAccessManage* trm = mainFrame ? mainFrame->GetTrmAccessManage(TRUE) : nullptr) {
+            CDocument* doc = frame->GetActiveDocument();
+            const CString title = doc ? doc->GetTitle() : CString();
+            trm->SetActiveDocTitle(title);
+            if (mainFrame->GetTrmAccessManage(FALSE) && !mainFrame->m_bTmSearching)
+                trm->TMSetDocName(title.GetString());
+        }
         return;
     }
     if (CveltoView* view = pairViewOf(pDeactivateWnd))
@@ -391,6 +402,13 @@ void CveltoChildFrame::onMDIActivate(int kind, BOOL bActivate, CWnd* pActivateWn
             m_bRefusing = false;
         }
         return;
+    } else if (bActivate) {
+        // Without a server of its direction the window cannot translate; the
+        // status line says which server is missing.
+        if (CveltoApp* app = veltoApp()) {
+            CmsgApi fallback;
+            messageObject(fallback)->Display(MSGSTYLE_STATUS_WARN, "%s", app->MissingServerText(kind).GetString());
+        }
     } else if (!bActivate && usable) {
         if (pane->IsTranslating())
             calls.SetActivate(0, pDeactivateWnd, FALSE);

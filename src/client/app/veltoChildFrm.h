@@ -8,7 +8,7 @@
 #include "client/modules/cmd/cmdHost.h"
 #include "platform/frame.h"
 #include "client/modules/cmd/cmdTrsState.h"
-#include "client/modules/data/dataDocParam.h"
+#include "dataDocParam.h"
 #include "platform/statusprogress.h"
 
 #include <memory>
