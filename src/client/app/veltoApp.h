@@ -72,6 +72,9 @@ public:
     BOOL IsMultiServer();
     BOOL IsEngineUsable();
     BOOL IsEngineError();
+    // What a window of a direction without an installed engine server tells
+    // the user: the servers of that direction the list names.
+    CString MissingServerText(int direction);
 
     CMDIChildWnd* GetActiveChildFrame(int creating = 0);
     CView* GetActiveView();
@@ -110,6 +113,8 @@ public:
     void SetProgramFolder(LPCSTR folder) { m_strProgramFolder = folder ? folder : ""; }
 
     CString m_strInitErrMsg;
+    // A first instance was found but did not take the hand-over: the start failed.
+    BOOL m_bFirstInstanceSilent = FALSE;
     int m_nEngineSet = 0;
     DengineSet* m_pEngineSet = nullptr;
     int64_t m_timeStart = 0;
@@ -195,7 +200,7 @@ private:
     void markRunning(CveltoMainFrame* frame);
     void startBootTimer(CveltoMainFrame* frame);
 
-    void handOverToFirst(CveltoCommandLineInfo& info);
+    bool handOverToFirst(CveltoCommandLineInfo& info);
     BOOL startSharedFiles();
     void onTerminate(int signal);
     HWND activeChildWindow();

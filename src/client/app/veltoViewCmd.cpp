@@ -6,8 +6,8 @@
 #include "veltoApp.h"
 #include "veltoMainFrm.h"
 
-#include "client/modules/data/dataAppParam.h"
-#include "client/modules/data/dataDocParam.h"
+#include "dataAppParam.h"
+#include "dataDocParam.h"
 #include "client/modules/data/dataNClip.h"
 #include "client/modules/util/utilRegMessages.h"
 #include "platform/literal.h"
@@ -288,7 +288,8 @@ BOOL CveltoView::CanRun(UINT id)
     case kOneSide:
     case kSplit: return TRUE;
     // The main frame runs them when the translation-memory library claims their code.
-    case kNoHandler: return m_pMainFrame && cmd->code && m_pMainFrame->TMEnableUpdateCmdUI(cmd->code);
+    case kNoHandler:
+        return cmd->rule == kTmSearching || (m_pMainFrame && cmd->code && m_pMainFrame->TMEnableUpdateCmdUI(cmd->code));
     }
     return TRUE;
 }

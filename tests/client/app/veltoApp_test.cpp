@@ -171,7 +171,8 @@ TEST_F(AppStart, MainWindowHasMenuAndClosingWritesFrameSettings)
     // ブックマーク, ツール, ウィンドウ, ヘルプ.
     EXPECT_FALSE(frame->GetSheets().empty());
     EXPECT_EQ(frame->mainWindow()->menuBar()->actions().size(), 10);
-    EXPECT_TRUE(app.m_pAppParam->m_nSpellCheckAvailable);
+    // No English check in this build: not offered, though its start went well.
+    EXPECT_FALSE(app.m_pAppParam->m_nSpellCheckAvailable);
 
     // The close command goes the way of the window's close.
     app.PostCommand(ID_APP_EXIT);

@@ -374,6 +374,11 @@ Check saysHelpIsMissing()
 {
     return [](Walk&) { return expect(platform::recordedBoxes().size() == 1, "no box"); };
 }
+// Enabled and run; no effect of its own is checked yet.
+Check reaches()
+{
+    return [](Walk&) { return testing::AssertionSuccess(); };
+}
 Check anyDialog()
 {
     return [](Walk& w) { return expect(!w.dialogs.empty(), "no dialog"); };
@@ -385,14 +390,14 @@ const std::vector<Row>& rows()
     static const std::vector<Row> table = {
         // File.
         {ID_FILE_NEW, kBoth, [](Walk& w) { return expect(w.countWindows(0) + w.countWindows(1) >= 3, "no new window"); }},
-        // The new and open commands want the engine of the active window's direction (only EJ's is staged).
-        {ID_FILE_NEW_EJ, kEJ, newWindow(0)},
-        {ID_FILE_NEW_JE, kEJ, newWindow(1)},
+        // The new and open commands want the engine of the active window's direction.
+        {ID_FILE_NEW_EJ, kBoth, newWindow(0)},
+        {ID_FILE_NEW_JE, kBoth, newWindow(1)},
         {ID_WEB_SEARCH_SITE, kBoth, kOff},
-        {ID_FILE_OPEN, kEJ, fileDialog()},
+        {ID_FILE_OPEN, kBoth, fileDialog()},
         {57602, kBoth, [](Walk& w) { return expect(w.countWindows(0) + w.countWindows(1) == 1, "not closed"); }},
         {57603, kBoth, kOff},  // nothing to save in the fixture
-        {ID_FILE_SAVE_AS, kEJ, fileDialog()},
+        {ID_FILE_SAVE_AS, kBoth, fileDialog()},
         {38029, kBoth, kOff},
         {57605, kBoth, kOff},
         {57607, kBoth, kOff},
@@ -452,19 +457,20 @@ const std::vector<Row>& rows()
         barSwitch(36195, MAIN_PANE_BOOKMARK), barSwitch(36196, MAIN_PANE_ASSIGN),
         {59393, kBoth, kOff},
         {36038, kBoth, anyDialog()},
-        // Translate (the staged EJ engine; no JE engine is staged).
-        {36021, kEJ, translates(36021)},
-        {36055, kEJ, translates(36055)},
-        {36056, kEJ, translates(36056)},
+        // Translate, with the staged engines.
+        {36021, kBoth, translates(36021)},
+        {36055, kBoth, translates(36055)},
+        {36056, kBoth, translates(36056)},
         {36022, kBoth, kOff},  // no run to stop
         {36057, kEJ, translates(36057)},
         {36058, kEJ, translates(36058)},
         {36167, kEJ, translates(36167)},
-        {36059, kEJ, translates(36059)},
-        {36140, kBoth, kOff}, {36141, kBoth, kOff}, {36142, kBoth, kOff}, {36143, kBoth, kOff},
-        {36144, kBoth, kOff}, {36145, kBoth, kOff}, {36146, kBoth, kOff}, {36147, kBoth, kOff},
-        {36148, kBoth, kOff}, {36149, kBoth, kOff}, {36150, kBoth, kOff}, {36151, kBoth, kOff},
-        {36152, kBoth, kOff},
+        {36059, kBoth, translates(36059)},
+        {36140, kJE, translates(36140)}, {36141, kJE, translates(36141)}, {36142, kJE, translates(36142)},
+        {36143, kJE, translates(36143)}, {36144, kJE, translates(36144)}, {36145, kJE, translates(36145)},
+        {36146, kJE, translates(36146)}, {36147, kJE, translates(36147)}, {36148, kJE, translates(36148)},
+        {36149, kJE, translates(36149)}, {36150, kJE, translates(36150)}, {36151, kJE, translates(36151)},
+        {36152, kJE, translates(36152)},
         {36139, kBoth, kOff},
         {36189, kBoth, kOff},
         {36061, kBoth, kOff}, {36062, kBoth, kOff}, {36063, kBoth, kOff}, {36064, kBoth, kOff},
@@ -483,10 +489,12 @@ const std::vector<Row>& rows()
         {36034, kBoth, kOff}, {36035, kBoth, kOff}, {36091, kBoth, kOff}, {36092, kBoth, kOff},
         {36093, kBoth, kOff}, {36159, kBoth, kOff}, {36168, kBoth, kOff},
         // Translation memory.
-        {36033, kBoth, kOff}, {36090, kBoth, kOff}, {36130, kBoth, kOff}, {36172, kBoth, kOff},
-        {36086, kBoth, kOff}, {36087, kBoth, kOff}, {36016, kBoth, kOff}, {36018, kBoth, kOff},
-        {36020, kBoth, kOff}, {36115, kBoth, kOff}, {36047, kBoth, kOff}, {36048, kBoth, kOff},
-        {36117, kBoth, kOff},
+        // Built with the translation-memory commands; their rows check only that
+        // they are enabled and run: their effects are theirs to add.
+        {36033, kBoth, reaches()}, {36090, kBoth, reaches()}, {36130, kBoth, reaches()}, {36172, kBoth, reaches()},
+        {36086, kBoth, reaches()}, {36087, kBoth, reaches()}, {36016, kBoth, reaches()}, {36018, kBoth, reaches()},
+        {36020, kBoth, reaches()}, {36115, kBoth, kOff}, {36047, kBoth, kOff}, {36048, kBoth, kOff},
+        {36117, kBoth, kOff}, {36088, kBoth, reaches()}, {36089, kBoth, reaches()},
         // Bookmarks.
         {36181, kBoth, kOff}, {36182, kBoth, kOff}, {36183, kBoth, kOff}, {36184, kBoth, kOff},
         {36229, kBoth, kOff}, {36230, kBoth, kOff}, {36231, kBoth, kOff}, {36232, kBoth, kOff},

@@ -7,8 +7,10 @@
 #include "client/modules/cmd/cmdTrsState.h"
 #include "dataAppParam.h"
 #include "dataDocParam.h"
+#include "dataDocParamEJ.h"
 #include "dataNBase.h"
 #include "dataNIo.h"
+#include "engineAccess.h"
 #include "msgApi.h"
 #include "optAccelDataMgr.h"
 #include "platform/dialog.h"
@@ -24,9 +26,14 @@
 #include "veltoMultiDocTemplate.h"
 #include "veltoResources.h"
 #include "veltoView.h"
+#include "client/modules/util/utilRegMessages.h"
+#include "client/modules/cmd/trmCollectEntryDlg.h"
+#include "platform/controls.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
 #include <gtest/gtest.h>
 
@@ -296,6 +303,66 @@ TEST_F(WorkbenchTranslateRun, TwoEJWindowsInMultiServerModeTranslateAtOnceEachWi
     closeWithoutSaving(main);
 }
 
+// Two EJ windows with their own settings share the one qlnej2A: the first has a
+// user dictionary that renders "pen" its own way and writes plainly, the second
+// has no such dictionary and writes です/ます. Each window, brought to the front
+// in turn, translates as its own settings say, also after ten switches.
+TEST_F(WorkbenchTranslateRun, TwoWindowsEachTranslateWithTheirOwnDictionariesAndSwitches)
+{
+    auto* main = start(FALSE);
+    ASSERT_NE(main, nullptr);
+    const std::string dictionary = work + "/pens";
+    std::ofstream(dictionary + ".udc", std::ios::binary) << "QUILLON-USERDICT 1\npen\t1\t" << J("万年筆") << "\n";
+    struct Window {
+        CveltoChildFrame* frame;
+        CdataDocParamEJ* param;
+    };
+    std::vector<Window> windows;
+    for (int w = 0; w < 2; ++w) {
+        ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+        auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+        ASSERT_NE(frame, nullptr);
+        auto* param = dynamic_cast<CdataDocParamEJ*>(app.m_pAppParam->GetDocParam(frame));
+        ASSERT_NE(param, nullptr);
+        // As the translation-settings sheet leaves them for the window.
+        param->m_mode.m_nDesumasu = w;
+        if (w == 0) {
+            CengineAccessDataDict d;
+            d.SetPathName(dictionary.c_str());
+            d.SetDictName(J("万年筆の辞書").c_str());
+            d.SetKind(3);
+            d.SetID(11);
+            d.SetUsed(TRUE);
+            param->m_dictInfo.m_dictList.Insert(0, d);
+        }
+        windows.push_back({frame, param});
+    }
+    auto translatedIn = [&](const Window& w, const char* name, const char* sentence) {
+        w.frame->MDIActivate();
+        EXPECT_EQ(app.GetActiveChildFrame(), w.frame);
+        CdataNBase* model = translateAll(w.frame, name, std::string(sentence) + "\r\n", 1);
+        return model ? platform::cp932ToUtf8(model->GetText(1, 1, 1)) : std::string();
+    };
+    struct Expect { const char* has; const char* hasNot; } own[2] = {{"万年筆", "です"}, {"ペン", "万年筆"}};
+    const char* sentences[] = {"This is a pen.", "A pen.", "The pen is here."};
+    for (int round = 0; round < 2; ++round)
+        for (int w = 0; w < 2; ++w) {
+            const std::string t = translatedIn(windows[size_t(w)], "s.txt", sentences[round]);
+            EXPECT_NE(t.find(own[w].has), std::string::npos) << w << ": " << t;
+            EXPECT_EQ(t.find(own[w].hasNot), std::string::npos) << w << ": " << t;
+        }
+    EXPECT_EQ(translatedIn(windows[0], "p.txt", "This is a pen."), "これは万年筆だ。");
+    EXPECT_EQ(translatedIn(windows[1], "p.txt", "This is a pen."), "これはペンです。");
+    for (int i = 0; i < 10; ++i)
+        windows[size_t(i % 2)].frame->MDIActivate();
+    for (int w : {1, 0}) {
+        const std::string t = translatedIn(windows[size_t(w)], "t.txt", sentences[2]);
+        EXPECT_NE(t.find(own[w].has), std::string::npos) << w << ": " << t;
+        EXPECT_EQ(t.find(own[w].hasNot), std::string::npos) << w << ": " << t;
+    }
+    closeWithoutSaving(main);
+}
+
 // Keys typed in the pane of a pair window become the menus' commands through
 // the user's key table of the window's menu: Ctrl+T translates the caret's
 // sentence; once the user gives the command another key, only that key does.
@@ -471,3 +538,169 @@ TEST_F(WorkbenchTranslateRun, OpenedTextTranslatedCorrectedAndSavedComesBackFrom
 }
 
 }  // namespace
+
+namespace {
+
+// The state the frame's command routing gives a menu item.
+bool commandEnabled(CveltoMainFrame* main, UINT id)
+{
+    CCmdUI ui;
+    ui.m_nID = id;
+    ui.DoUpdate(main, TRUE);
+    return ui.enabled();
+}
+
+}  // namespace
+
+// The memory as a user meets it: twenty pairs of one document registered with
+// the pane's command (36130, Ctrl+R), a second document with a registered and
+// a near sentence translated all, and the memory's window in its pane showing
+// the near sentence's match with its score and its differing word marked.
+TEST_F(WorkbenchTranslateRun, PairsRegisteredFromOneDocumentTranslateTheNextAndThePaneShowsTheNearMatch)
+{
+    auto* main = start(FALSE);
+    ASSERT_NE(main, nullptr);
+    QWidget* inside = main->m_wndTrmBar.GetContents();
+    ASSERT_NE(inside, nullptr);
+    auto* matches = inside->findChild<QListWidget*>("matches");
+    ASSERT_NE(matches, nullptr) << "the memory's window is not in its pane";
+
+    std::vector<std::pair<std::string, std::string>> pairs = {
+        {"Open the settings window.", "設定ウィンドウを開きます。"},
+        {"Close the settings window.", "設定ウィンドウを閉じます。"},
+        {"The report is saved in the shared folder.", "報告書は共有フォルダーに保存されます。"},
+        {"Print the report before the meeting.", "会議の前に報告書を印刷します。"},
+        {"The printer prints the report on Monday.", "プリンターは月曜日に報告書を印刷します。"},
+    };
+    for (int i = 6; i <= 20; ++i)
+        pairs.push_back({"Check cable number " + std::to_string(i) + " of the device.",
+                         "装置の " + std::to_string(i) + " 番のケーブルを確認します。"});
+    std::string lines;
+    for (const auto& p : pairs)
+        lines += p.first + "\r\n";
+    CveltoView* first = openWithMemory(lines, 20);
+    ASSERT_NE(first, nullptr);
+    CveltoEdit* pane = first->GetEdit();
+    CdataNBase* model = pane->GetModel();
+    for (int s = 1; s <= 20; ++s) {
+        model->SetText(s, 1, J(pairs[s - 1].second.c_str()).c_str(), 1, 0);
+        pane->SetCaretPos(s, 0, 0, 0, 1, 0);
+        main->SendMessage(WM_COMMAND, 36130, 0);
+    }
+    CtrmAccessManage* trm = main->GetTrmAccessManage(FALSE);
+    ASSERT_NE(trm, nullptr);
+    char found[4096];
+    for (const auto& p : pairs) {
+        ASSERT_EQ(trm->TMSrch2(nullptr, p.first.c_str(), found, sizeof found, 1, nullptr, nullptr), 0) << p.first;
+        EXPECT_EQ(found, J(p.second.c_str()));
+    }
+
+    CveltoView* second = openWithMemory(
+        "The report is saved in the shared folder.\r\nThe printer prints the report on Friday.\r\nA cat eats a pen.\r\n", 3);
+    ASSERT_NE(second, nullptr);
+    CdataNBase* translated = runAll(second);
+    ASSERT_NE(translated, nullptr);
+    EXPECT_EQ(translated->GetText(1, 1, 1), J(pairs[2].second.c_str()));
+    EXPECT_EQ(translated->GetFlags(1, 1) & 0x0FFF, 0x0201);
+    EXPECT_EQ(translated->GetText(2, 1, 1), J(pairs[4].second.c_str()));
+    EXPECT_EQ(translated->GetFlags(2, 1) & 0x0FFF, 0x0401);
+    EXPECT_TRUE(hasJapanese(translated->GetText(3, 1, 1)));
+    EXPECT_EQ(translated->GetFlags(3, 1) & 0x0F01, 0x0101);
+
+    // The caret's sentence to the window (36033), then its fuzzy search (36018).
+    second->GetEdit()->SetCaretPos(2, 0, 0, 0, 1, 0);
+    main->SendMessage(WM_COMMAND, 36033, 0);
+    EXPECT_TRUE(commandEnabled(main, 36018));
+    main->SendMessage(WM_COMMAND, 36018, 0);
+    ASSERT_TRUE(pumpUntil([&] { return matches->count() > 0 && !main->m_bTmSearching; }, 10000));
+    auto* label = qobject_cast<QLabel*>(matches->itemWidget(matches->item(0)));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->text().contains("88%")) << label->text().toStdString();
+    EXPECT_TRUE(label->text().contains("<b>Monday</b>")) << label->text().toStdString();
+
+    // While the window searches, the memory's commands wait and only the stop is offered.
+    const LPARAM window = reinterpret_cast<LPARAM>(platform::handleOf(matches));
+    main->SendMessage(WM_TMEM_SEARCH_NOTIFY, 1, window);
+    EXPECT_TRUE(main->m_bTmSearching);
+    EXPECT_FALSE(commandEnabled(main, 36018));
+    EXPECT_FALSE(commandEnabled(main, 36088));
+    EXPECT_TRUE(commandEnabled(main, 36115));
+    main->SendMessage(WM_TMEM_SEARCH_NOTIFY, 2, window);
+    EXPECT_FALSE(main->m_bTmSearching);
+    EXPECT_FALSE(commandEnabled(main, 36115));
+    EXPECT_TRUE(commandEnabled(main, 36018));
+    EXPECT_TRUE(commandEnabled(main, 36088));
+
+    closeWithoutSaving(main);
+}
+
+// The memory asks the workbench to translate a sentence (notice 3) with a
+// block that carries no engine connection: the active window's engine does
+// it through the translation commands, and the client hears back (code 4).
+TEST_F(WorkbenchTranslateRun, MemorysEngineRequestWithoutAConnectionIsTranslatedByTheActiveWindow)
+{
+    auto* main = start(FALSE);
+    ASSERT_NE(main, nullptr);
+    CveltoView* view = openWithMemory("A cat eats a pen.\r\n", 1);
+    ASSERT_NE(view, nullptr);
+    CengineAccessParam param;
+    param.SetClientWnd(view->GetSafeHwnd());
+    param.SetTranslateOriginalText(0, "A cat eats a pen.");
+    const LPARAM id = main->RegisterTmRequest(&param);
+    main->SendMessage(WM_TMEM_SEARCH_NOTIFY, 3, id);
+    main->UnregisterTmRequest(id);
+    EXPECT_TRUE(hasJapanese(param.GetTranslateText())) << param.GetTranslateText();
+
+    closeWithoutSaving(main);
+}
+
+// Bulk registration from the menu (36172): the dialog offers the whole
+// document, refuses an OK without a condition, registers what matches and
+// shows the counts.
+TEST_F(WorkbenchTranslateRun, BulkRegistrationFromTheMenuRegistersTheChosenSentencesAndShowsTheCounts)
+{
+    auto* main = start(FALSE);
+    ASSERT_NE(main, nullptr);
+    CveltoView* view = openWithMemory("Open the file.\r\nSave the file.\r\nClose the file.\r\nPrint the file.\r\n", 4);
+    ASSERT_NE(view, nullptr);
+    CdataNBase* model = view->GetEdit()->GetModel();
+    const char* const translations[] = {"ファイルを開く。", "ファイルを保存する。", "", "ファイルを印刷する。"};
+    for (int s = 1; s <= 4; ++s)
+        model->SetText(s, 1, J(translations[s - 1]).c_str(), 1, 0);
+    model->SetFlags(4, model->GetFlags(4, 1) | 0x0002, 1, 0);  // translation-locked
+    CmsgApi::ClearRecorded();
+    int shown = 0;
+    bool refused = false;
+    platform::setModalHandler([&](CDialog& dlg) {
+        ++shown;
+        auto* unlocked = static_cast<CButton*>(dlg.GetDlgItem(TRM_IDC_UNLOCKED));
+        auto* locked = static_cast<CButton*>(dlg.GetDlgItem(TRM_IDC_TRANS_LOCKED));
+        ASSERT_NE(unlocked, nullptr);
+        ASSERT_NE(locked, nullptr);
+        EXPECT_EQ(unlocked->GetCheck(), BST_CHECKED);
+        EXPECT_EQ(locked->GetCheck(), BST_CHECKED);
+        EXPECT_FALSE(dlg.GetDlgItem(TRM_IDC_USER_LOCKED)->IsWindowEnabled());
+        // Nothing wanted: OK is refused and the dialog stays.
+        unlocked->SetCheck(BST_UNCHECKED);
+        locked->SetCheck(BST_UNCHECKED);
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+        refused = dlg.GetSafeHwnd() && !CmsgApi::Recorded().empty() && CmsgApi::Recorded().back().style == 513;
+        unlocked->SetCheck(BST_CHECKED);
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    main->SendMessage(WM_COMMAND, 36172, 0);
+    platform::setModalHandler({});
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(refused);
+    CtrmAccessManage* trm = main->GetTrmAccessManage(FALSE);
+    ASSERT_NE(trm, nullptr);
+    char found[4096];
+    EXPECT_EQ(trm->TMSrch2(nullptr, "Open the file.", found, sizeof found, 1, nullptr, nullptr), 0);
+    EXPECT_EQ(trm->TMSrch2(nullptr, "Save the file.", found, sizeof found, 1, nullptr, nullptr), 0);
+    EXPECT_NE(trm->TMSrch2(nullptr, "Print the file.", found, sizeof found, 1, nullptr, nullptr), 0);  // locked, not wanted
+    ASSERT_FALSE(CmsgApi::Recorded().empty());
+    const std::string counts = CmsgApi::Recorded().back().text.GetString();
+    EXPECT_NE(counts.find(J("登録に成功した ： 2 文")), std::string::npos) << counts;
+
+    closeWithoutSaving(main);
+}

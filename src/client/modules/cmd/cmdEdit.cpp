@@ -2,9 +2,9 @@
 // gives the keyboard focus back to the window's view.
 #include "cmdEdit.h"
 
-#include "client/modules/data/dataNBase.h"
-#include "client/modules/data/dataNClip.h"
-#include "client/modules/edit/veltoEdit.h"
+#include "dataNBase.h"
+#include "dataNClip.h"
+#include "cmdPane.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/docview.h"
 
@@ -23,7 +23,7 @@ BOOL CcmdEdit::HasCommand(UINT nID)
 
 void CcmdEdit::Execute(UINT nID, void*)
 {
-    CveltoEdit* pane = GetActiveEdit();
+    CcmdPane* pane = GetActiveEdit();
     if (!pane || !pane->GetModel() || !HasCommand(nID))
         return;
     switch (nID) {
@@ -48,26 +48,26 @@ void CcmdEdit::report(BOOL failed, int failure, int success)
         msg->Display(failed ? 8448 : 256, failed ? failure : success);
 }
 
-void CcmdEdit::execCopy(CveltoEdit* pane)
+void CcmdEdit::execCopy(CcmdPane* pane)
 {
     CdataNClip* clip = pane->GetModel()->GetClip();
     const short rc = static_cast<short>(clip ? clip->Copy() : -1);
     report((rc & 0x8000) != 0, 40066, 40062);
 }
 
-void CcmdEdit::execCut(CveltoEdit* pane)
+void CcmdEdit::execCut(CcmdPane* pane)
 {
     CdataNClip* clip = pane->GetModel()->GetClip();
     report(!clip || clip->Cut() < 0, 40065, 40061);
 }
 
-void CcmdEdit::execPaste(CveltoEdit* pane, int sideFlag)
+void CcmdEdit::execPaste(CcmdPane* pane, int sideFlag)
 {
     CdataNClip* clip = pane->GetModel()->GetClip();
     report(!clip || clip->Paste(sideFlag) < 0, 40067, 40063);
 }
 
-void CcmdEdit::execSelectAll(CveltoEdit* pane)
+void CcmdEdit::execSelectAll(CcmdPane* pane)
 {
     int sentence = 0, offset = 0;
     short length = 0, side = 0;

@@ -22,10 +22,10 @@ public:
     static BOOL HasCommand(UINT nID);
 
 private:
-    void execCopy(CveltoEdit* pane);
-    void execCut(CveltoEdit* pane);
-    void execPaste(CveltoEdit* pane, int sideFlag);
-    void execSelectAll(CveltoEdit* pane);
+    void execCopy(CcmdPane* pane);
+    void execCut(CcmdPane* pane);
+    void execPaste(CcmdPane* pane, int sideFlag);
+    void execSelectAll(CcmdPane* pane);
     void report(BOOL failed, int failure, int success);
 };
 

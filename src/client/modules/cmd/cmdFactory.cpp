@@ -5,8 +5,9 @@
 #include "cmdHost.h"
 #include "cmdTrs.h"
 #include "cmdTrsState.h"
-#include "client/modules/data/dataAppParam.h"
-#include "client/modules/edit/veltoEdit.h"
+#include "dataAppParam.h"
+#include "cmdPane.h"
+#include "dataNBase.h"
 #include "platform/docview.h"
 #include "platform/frame.h"
 
@@ -41,13 +42,7 @@ int CcmdFactory::Query(int nArg)
 BOOL CcmdTrsFactory::Runs(UINT nID) { return CcmdTrs::HasCommand(nID); }
 
 namespace {
-CMDIChildWnd* frameOfPane(CveltoEdit* edit)
-{
-    CWnd* frame = edit->m_pFrame;
-    if (!frame && edit->m_pOwnerView)
-        frame = edit->m_pOwnerView->GetParentFrame();
-    return dynamic_cast<CMDIChildWnd*>(frame);
-}
+CMDIChildWnd* frameOfPane(CcmdPane* edit) { return dynamic_cast<CMDIChildWnd*>(edit->GetCommandFrame()); }
 }  // namespace
 
 void CcmdTrsFactory::Execute(UINT nID, void* pArg)
@@ -87,7 +82,7 @@ CView* CcmdBase::GetActiveView()
     return frame ? frame->GetActiveView() : nullptr;
 }
 
-CveltoEdit* CcmdBase::GetActiveEdit()
+CcmdPane* CcmdBase::GetActiveEdit()
 {
     CcmdTargetFrame* target = GetTarget();
     return target ? target->GetActiveEdit() : nullptr;

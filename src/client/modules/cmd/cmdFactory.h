@@ -16,7 +16,7 @@ class CcmdTargetFrame;
 class CdataDocParam;
 class CengineAccessBase;
 class CmsgApi;
-class CveltoEdit;
+class CcmdPane;
 struct DcmdTrsRunInfo;
 
 // File command ids the application and the documents run.
@@ -75,7 +75,7 @@ public:
     CcmdTargetFrame* GetTarget();
     CengineAccessBase* GetEngineAccess();
     CView* GetActiveView();
-    CveltoEdit* GetActiveEdit();
+    CcmdPane* GetActiveEdit();
     static CdataDocParam* GetDocParam(CWnd* frame);
     static CmsgApi* GetMsgApi();
     int GetTranKind();
@@ -152,11 +152,11 @@ public:
     // owner: the pane the factory belongs to. Clearing the run state (36110)
     // always concerns the owner's window: a document that closes while
     // another window is active clears its own state, never the active one's.
-    explicit CcmdTrsFactory(CveltoEdit* edit = nullptr, CveltoEdit* owner = nullptr) : m_pEdit(edit), m_pOwner(owner) {}
+    explicit CcmdTrsFactory(CcmdPane* edit = nullptr, CcmdPane* owner = nullptr) : m_pEdit(edit), m_pOwner(owner) {}
     void Execute(UINT nID, void* pArg) override;
     BOOL Runs(UINT nID) override;
-    CveltoEdit* m_pEdit;
-    CveltoEdit* m_pOwner;
+    CcmdPane* m_pEdit;
+    CcmdPane* m_pOwner;
 
 protected:
     CcmdBase* CreateCommand() override;

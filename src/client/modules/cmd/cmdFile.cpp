@@ -5,11 +5,11 @@
 
 #include "cmdHost.h"
 #include "cmdTrsState.h"
-#include "client/modules/data/dataAppParam.h"
-#include "client/modules/data/dataMLang.h"
+#include "dataAppParam.h"
+#include "dataMLang.h"
 #include "client/modules/data/dataNBase.h"
 #include "client/modules/data/dataNExport.h"
-#include "client/modules/edit/veltoEdit.h"
+#include "cmdPane.h"
 #include "client/modules/file/fileCustomDlg.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/docview.h"
@@ -359,7 +359,7 @@ BOOL CcmdFile::execOpenProcess(int nTranKind, int nFileKind, CString& strPath, c
             path = given;
         host->SetDocTitle(doc, path.GetString());
     };
-    CveltoEdit* edit = GetActiveEdit();
+    CcmdPane* edit = GetActiveEdit();
     CdataNBase* model = edit ? edit->GetModel() : nullptr;
     const BOOL reuse = result && model && GetTranKind() == nTranKind && model->IsEmptyDocument();
     if (reuse) {
@@ -394,7 +394,7 @@ BOOL CcmdFile::execOpenProcess(int nTranKind, int nFileKind, CString& strPath, c
     }
     if (!result)
         showText(MSGSTYLE_STATUS_WARN, J("読み込みに失敗しました。").c_str());
-    else if (CveltoEdit* pane = GetActiveEdit())
+    else if (CcmdPane* pane = GetActiveEdit())
         pane->PostSentenceChanged();
     strPath = path;
     // 12: the temporaries go with `temps`.

@@ -19,7 +19,7 @@ class CmsgApi;
 class CoptAccelDataMgr;
 class CMDIChildWnd;
 class CtrmAccessManage;
-class CveltoEdit;
+class CcmdPane;
 class CWnd;
 struct DcmdTrsRunInfo;
 
@@ -103,6 +103,16 @@ public:
     virtual CcmdTrsMemory* InitTrm() { return nullptr; }
     // The translation-memory window runs a search of its own.
     virtual BOOL IsTmSearching() { return FALSE; }
+    // The main frame as the memory commands use it: its memory pane, the
+    // memory's start and wrapper (with bNoCheck FALSE only once ready) and
+    // its modal state.
+    virtual BOOL HasMainFrame() { return FALSE; }
+    virtual BOOL IsTmBarVisible() { return FALSE; }
+    virtual void ShowTmBar() {}
+    virtual void InitTrmAccess() {}
+    virtual CtrmAccessManage* GetTrmAccessManage(BOOL bNoCheck) { (void)bNoCheck; return nullptr; }
+    virtual void BeginModalState() {}
+    virtual void EndModalState() {}
     // Makes the frame the active document window.
     virtual void ActivateFrame(CMDIChildWnd* frame) { (void)frame; }
     // The main frame's style box: filled with the direction's styles, the
@@ -162,7 +172,7 @@ public:
     // 0 EJ, 1 JE, 2 browser.
     virtual int GetTranKind() = 0;
     // The active pane; null in print preview.
-    virtual CveltoEdit* GetActiveEdit() = 0;
+    virtual CcmdPane* GetActiveEdit() = 0;
     // The run record of the window's pair view.
     virtual DcmdTrsRunInfo* GetRunInfo() = 0;
     // Where the multi-server completion (36042) is posted: the active view.

@@ -4,9 +4,10 @@
 
 #include "cmdHost.h"
 #include "cmdTrsState.h"
-#include "client/modules/data/dataAppParam.h"
-#include "client/modules/data/dataDocParam.h"
-#include "client/modules/edit/veltoEdit.h"
+#include "dataAppParam.h"
+#include "dataDocParam.h"
+#include "cmdPane.h"
+#include "dataNBase.h"
 #include "engineAccess.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/frame.h"
@@ -166,7 +167,7 @@ CcmdTrsState* CcmdTrs::GetState(UINT id)
 
 void CcmdTrs::execTrsRun()
 {
-    if (CveltoEdit* edit = GetActiveEdit())
+    if (CcmdPane* edit = GetActiveEdit())
         edit->ClearTermSearch();
     CcmdHost* host = CcmdHost::Get();
     CdataAppParam* app = host->GetAppParam();
@@ -199,7 +200,7 @@ void CcmdTrs::execTrsDone(UINT id)
 
 void CcmdTrs::execTrsLock(int action)
 {
-    CveltoEdit* edit = GetActiveEdit();
+    CcmdPane* edit = GetActiveEdit();
     CdataNBase* model = edit ? edit->GetModel() : nullptr;
     if (!model)
         return;

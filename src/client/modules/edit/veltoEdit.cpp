@@ -4,12 +4,14 @@
 
 #include "client/modules/cmd/cmdEdit.h"
 #include "client/modules/cmd/cmdHost.h"
-#include "client/modules/data/dataAppParam.h"
-#include "client/modules/data/dataDocParam.h"
+#include "client/modules/cmd/cmdTrm.h"
+#include "dataAppParam.h"
+#include "dataDocParam.h"
 #include "client/modules/opt/optAccelDataMgr.h"
 #include "client/modules/util/utilSjis.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/codepage.h"
+#include "platform/docview.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"
 #include "platform/msgmap.h"
@@ -105,11 +107,12 @@ constexpr int kPhraseBoxLevels = 10;
 }  // namespace
 
 CveltoEdit::CveltoEdit(int direction, CView* view, CdataAppParam* appParam)
-    // The find, phrase, translation-memory and dictionary families have no
-    // command objects in this program: their factories stay null and the
-    // views keep their commands disabled.
+    // The find, phrase and dictionary families have no command objects in
+    // this program: their factories stay null and the views keep their
+    // commands disabled.
     : m_pEditFactory(std::make_unique<CcmdEditFactory>()),
-      m_pTrsFactory(std::make_unique<CcmdTrsFactory>(CcmdHost::Get()->IsMultiServer() ? this : nullptr, this))
+      m_pTrsFactory(std::make_unique<CcmdTrsFactory>(CcmdHost::Get()->IsMultiServer() ? this : nullptr, this)),
+      m_pTrmFactory(std::make_unique<CcmdTrmFactory>(std::make_unique<CcmdTrmPaneHost>(this)))
 {
     m_nDirection = direction;
     m_pOwnerView = view;
@@ -141,6 +144,19 @@ void CveltoEdit::TakeEditorSettings(const CdataAppParam& param)
 }
 
 CdataDocParam* CveltoEdit::GetDocParam() { return m_pAppParam && m_pFrame ? m_pAppParam->GetDocParam(m_pFrame) : nullptr; }
+
+CWnd* CveltoEdit::GetCommandFrame()
+{
+    if (m_pFrame)
+        return m_pFrame;
+    return m_pOwnerView ? m_pOwnerView->GetParentFrame() : nullptr;
+}
+
+void CveltoEdit::SetTranslatingMark(int sentence)
+{
+    if (CeditNDispPair* display = GetDisplay())
+        display->SetTranslatingMark(sentence);
+}
 
 WORD* CveltoEdit::GetPaletteCodes()
 {
