@@ -134,6 +134,7 @@ public:
 
     // What the display reads of its pane.
     bool IsEJ() const { return (m_wFlags & EDITN_FLAG_EJ) != 0; }
+    BOOL IsEnglishSource() const override { return IsEJ(); }
     bool IsActivePane() const { return !m_pPartner || m_nLeading == 1; }
     bool IsHidden() const;
     void Refuse();

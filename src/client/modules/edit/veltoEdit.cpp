@@ -3,6 +3,7 @@
 #include "veltoEdit.h"
 
 #include "client/modules/cmd/cmdHost.h"
+#include "client/modules/cmd/cmdTrm.h"
 #include "dataAppParam.h"
 #include "dataDocParam.h"
 #include "client/modules/opt/optAccelDataMgr.h"
@@ -122,7 +123,7 @@ CveltoEdit::CveltoEdit(int direction, CView* view, CdataAppParam* appParam)
       m_pFindFactory(std::make_unique<CeditNPendingFactory>()),
       m_pTrsFactory(std::make_unique<CcmdTrsFactory>(CcmdHost::Get()->IsMultiServer() ? this : nullptr)),
       m_pAttrFactory(std::make_unique<CeditNPendingFactory>()),
-      m_pTrmFactory(std::make_unique<CeditNPendingFactory>()),
+      m_pTrmFactory(std::make_unique<CcmdTrmFactory>(std::make_unique<CcmdTrmPaneHost>(this))),
       m_pTdicFactory(std::make_unique<CeditNPendingFactory>())
 {
     m_nDirection = direction;
@@ -162,6 +163,8 @@ CWnd* CveltoEdit::GetCommandFrame()
         return m_pFrame;
     return m_pOwnerView ? m_pOwnerView->GetParentFrame() : nullptr;
 }
+
+CDocument* CveltoEdit::GetDocument() { return m_pOwnerView ? m_pOwnerView->GetDocument() : nullptr; }
 
 void CveltoEdit::SetTranslatingMark(int sentence)
 {
