@@ -1492,14 +1492,16 @@ int CdataNPairFile::writeImage(Writer& out, int quiet)
     }
 
     std::vector<BYTE> buffer(DATAN_PAIR_BLOCK_MAX);
+    // A block its writer refuses (it would not fit) fails the save: an empty
+    // block in its place would lose those settings without a word.
     auto block = [&](auto produce) {
         int length = 0;
-        if (param)
-            produce(buffer.data(), &length);
+        if (param && !produce(buffer.data(), &length))
+            out.fail();
         out.block(buffer.data(), length);
     };
-    block([&](BYTE* b, int* n) { param->WriteModeBlock(b, n); });
-    block([&](BYTE* b, int* n) { param->SaveDict(b, n); });
+    block([&](BYTE* b, int* n) { return param->WriteModeBlock(b, n); });
+    block([&](BYTE* b, int* n) { return param->SaveDict(b, n); });
 
     for (int row = 1; row <= rows && !out.rc(); ++row) {
         const uint64_t mask = model->GetBookmarkMask(row, 0);
@@ -1547,8 +1549,8 @@ int CdataNPairFile::writeImage(Writer& out, int quiet)
     if (app)
         app->WriteSetupBlock(direction, buffer.data(), &setupLength);
     out.block(buffer.data(), setupLength);
-    block([&](BYTE* b, int* n) { param->WriteTMBlock(b, n); });
-    block([&](BYTE* b, int* n) { param->WriteSpellBlock(b, n); });
+    block([&](BYTE* b, int* n) { return param->WriteTMBlock(b, n); });
+    block([&](BYTE* b, int* n) { return param->WriteSpellBlock(b, n); });
     std::vector<BYTE> defwords;
     if (!m_pOwner->SaveDefwords(&defwords))
         out.fail();
