@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QPolygon>
 #include <QStaticText>
+#include <QtMath>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -143,11 +145,14 @@ const QFont& CFont::qfont() const { return *m_font; }
 CBitmap::CBitmap() = default;
 CBitmap::~CBitmap() = default;
 
-BOOL CBitmap::CreateCompatibleBitmap(CDC*, int nWidth, int nHeight)
+BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight)
 {
     if (nWidth <= 0 || nHeight <= 0)
         return FALSE;
-    m_image = std::make_unique<QImage>(nWidth, nHeight, QImage::Format_RGB32);
+    // As many pixels per unit as the context's image has.
+    const qreal scale = pDC && pDC->target() ? pDC->target()->devicePixelRatio() : 1.0;
+    m_image = std::make_unique<QImage>(qCeil(nWidth * scale), qCeil(nHeight * scale), QImage::Format_RGB32);
+    m_image->setDevicePixelRatio(scale);
     m_image->fill(Qt::black);
     m_valid = true;
     return TRUE;
@@ -479,7 +484,11 @@ BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, i
         return FALSE;
     // The source's pending drawing must reach its image first.
     pSrcDC->endPainting();
-    p->drawImage(QPoint(x, y), *pSrcDC->m_target, QRect(xSrc, ySrc, nWidth, nHeight));
+    // The source rectangle is in the source's own pixels (more than one per
+    // unit on a high-density screen).
+    const qreal scale = pSrcDC->m_target->devicePixelRatio();
+    p->drawImage(QRectF(x, y, nWidth, nHeight), *pSrcDC->m_target,
+                 QRectF(xSrc * scale, ySrc * scale, nWidth * scale, nHeight * scale));
     return TRUE;
 }
 
@@ -487,17 +496,21 @@ BOOL CDC::ScrollDC(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRg
 {
     if (!m_target || m_target->isNull() || m_target->depth() % 8 || pRgnUpdate)
         return FALSE;
+    // Rectangles in units; the pixels move in the image's own pixels, more
+    // than one per unit on a high-density screen.
+    const int scale = std::max(1, qRound(m_target->devicePixelRatio()));
+    const QRect whole(0, 0, m_target->width() / scale, m_target->height() / scale);
     auto rectOf = [&](LPCRECT r) {
-        return r ? QRect(QPoint(r->left, r->top), QPoint(r->right - 1, r->bottom - 1)) & m_target->rect()
-                 : m_target->rect();
+        return r ? QRect(QPoint(r->left, r->top), QPoint(r->right - 1, r->bottom - 1)) & whole : whole;
     };
     const QRect clip = rectOf(lpRectClip);
     const QRect moved = rectOf(lpRectScroll) & clip;
-    const QRect to = moved.translated(dx, dy) & clip;
+    const QRect toUnits = moved.translated(dx, dy) & clip;
     // What is drawn so far must be in the image before its pixels move.
     endPainting();
-    if (!to.isEmpty()) {
-        const QRect from = to.translated(-dx, -dy);
+    if (!toUnits.isEmpty()) {
+        const QRect to(toUnits.topLeft() * scale, toUnits.size() * scale);
+        const QRect from = to.translated(-dx * scale, -dy * scale);
         const int bytes = m_target->depth() / 8;
         const size_t span = size_t(to.width()) * size_t(bytes);
         m_drew = true;
@@ -509,6 +522,7 @@ BOOL CDC::ScrollDC(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRg
         }
     }
     if (lpRectUpdate) {
+        const QRect& to = toUnits;
         QRect uncovered = moved;
         if (dx == 0 && dy < 0 && !to.isEmpty())
             uncovered.setTop(to.bottom() + 1);

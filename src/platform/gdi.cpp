@@ -17,6 +17,7 @@
 #include <QPalette>
 #include <QScrollBar>
 #include <QStyle>
+#include <QtMath>
 #include <QTimer>
 #include <map>
 
@@ -350,6 +351,24 @@ private:
     Surface* m_surface;
 };
 
+// The window's picture in the screen's pixels, so that text is as sharp as
+// the screen can show it; painted in units of the window's coordinates.
+QImage backingImage(const QSize& size, qreal scale)
+{
+    QImage image(std::max(1, qCeil(size.width() * scale)), std::max(1, qCeil(size.height() * scale)),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    return image;
+}
+
+// A rectangle in units as the image's pixels.
+QRect pixelRect(const QRect& r, qreal scale)
+{
+    if (scale == 1.0)
+        return r;
+    return QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale).toAlignedRect();
+}
+
 }  // namespace
 
 Surface::Surface(SurfaceInput* input, bool vscroll, QWidget* parent) : QWidget(parent), m_input(input)
@@ -412,15 +431,16 @@ Surface* Surface::of(HWND hWnd) { return hWnd ? dynamic_cast<Surface*>(platformW
 std::unique_ptr<CDC> Surface::dc()
 {
     if (m_image.isNull())
-        m_image = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
+        m_image = backingImage(size(), devicePixelRatioF());
     return std::make_unique<SurfaceDC>(&m_image, this);
 }
 
-QImage Surface::grabImage() { return grabImage(m_image.rect()); }
+QImage Surface::grabImage() { return grabImage(QRect(QPoint(0, 0), m_image.deviceIndependentSize().toSize())); }
 
 QImage Surface::grabImage(const QRect& part)
 {
-    QImage out = m_image.copy(part);
+    QImage out = m_image.copy(pixelRect(part, m_image.devicePixelRatio()));
+    out.setDevicePixelRatio(m_image.devicePixelRatio());
     if (out.isNull())
         return out;
     QPainter p(&out);
@@ -455,11 +475,12 @@ void Surface::paintEvent(QPaintEvent* e)
     // Only what is to be painted is copied: the caret moves for each sentence a
     // translation run passes, and copying the whole image each time cost more
     // than the run's own work.
+    const QRect whole(QPoint(0, 0), m_image.deviceIndependentSize().toSize());
     for (const QRect& r : e->region()) {
         if (showCaret || !m_preedit.isEmpty())
-            p.drawImage(r.topLeft(), grabImage(r & m_image.rect()));
+            p.drawImage(r.topLeft(), grabImage(r & whole));
         else
-            p.drawImage(r.topLeft(), m_image, r);
+            p.drawImage(QRectF(r), m_image, QRectF(pixelRect(r, m_image.devicePixelRatio())));
     }
     if (hasFocus() && c.owner == handleOf(this) && !m_blink->isActive())
         m_blink->start();
@@ -470,7 +491,7 @@ void Surface::resizeEvent(QResizeEvent*)
     int sb = m_scroll ? GetSystemMetrics(SM_CXVSCROLL) : 0;
     if (m_scroll)
         m_scroll->setGeometry(width() - sb, 0, sb, height());
-    QImage next(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
+    QImage next = backingImage(size(), devicePixelRatioF());
     next.fill(QColor(255, 255, 255));
     if (!m_image.isNull()) {
         QPainter p(&next);

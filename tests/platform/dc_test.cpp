@@ -66,27 +66,32 @@ TEST(Dc, TextMetricsComeFromTheRealFont)
     EXPECT_EQ(dc.GetTextExtent("", 0).cx, 0);
 }
 
+// Also on a high-density image (two pixels a unit), whose memory bitmap takes
+// the same density.
 TEST(Dc, MemoryContextIsCopiedWithBitBlt)
 {
-    QImage screen(40, 20, QImage::Format_RGB32);
-    screen.fill(Qt::white);
-    CDC window(&screen);
-    CDC mem;
-    mem.CreateCompatibleDC(&window);
-    CBitmap bmp;
-    ASSERT_TRUE(bmp.CreateCompatibleBitmap(&window, 10, 10));
-    CBitmap* old = mem.SelectObject(&bmp);
-    ASSERT_NE(old, nullptr);
-    mem.FillSolidRect(0, 0, 10, 10, RGB(255, 0, 0));
-    window.BitBlt(5, 5, 10, 10, &mem, 0, 0, SRCCOPY);
-    mem.SelectObject(old);
-    window.FillSolidRect(0, 0, 1, 1, RGB(0, 0, 255));
-    // The window context's pending drawing reaches the image when it ends.
-    window.DeleteDC();
-    EXPECT_EQ(screen.pixel(5, 5), qRgb(255, 0, 0));
-    EXPECT_EQ(screen.pixel(14, 14), qRgb(255, 0, 0));
-    EXPECT_EQ(screen.pixel(15, 15), qRgb(255, 255, 255));
-    EXPECT_EQ(screen.pixel(0, 0), qRgb(0, 0, 255));
+    for (int s : {1, 2}) {
+        QImage screen(40 * s, 20 * s, QImage::Format_RGB32);
+        screen.setDevicePixelRatio(s);
+        screen.fill(Qt::white);
+        CDC window(&screen);
+        CDC mem;
+        mem.CreateCompatibleDC(&window);
+        CBitmap bmp;
+        ASSERT_TRUE(bmp.CreateCompatibleBitmap(&window, 10, 10));
+        CBitmap* old = mem.SelectObject(&bmp);
+        ASSERT_NE(old, nullptr);
+        mem.FillSolidRect(0, 0, 10, 10, RGB(255, 0, 0));
+        window.BitBlt(5, 5, 10, 10, &mem, 0, 0, SRCCOPY);
+        mem.SelectObject(old);
+        window.FillSolidRect(0, 0, 1, 1, RGB(0, 0, 255));
+        // The window context's pending drawing reaches the image when it ends.
+        window.DeleteDC();
+        EXPECT_EQ(screen.pixel(5 * s, 5 * s), qRgb(255, 0, 0)) << s;
+        EXPECT_EQ(screen.pixel(15 * s - 1, 15 * s - 1), qRgb(255, 0, 0)) << s;
+        EXPECT_EQ(screen.pixel(15 * s, 15 * s), qRgb(255, 255, 255)) << s;
+        EXPECT_EQ(screen.pixel(s - 1, s - 1), qRgb(0, 0, 255)) << s;
+    }
 }
 
 // Every pixel of the scroll rectangle lands (dx, dy) away when the clip lets
@@ -108,11 +113,15 @@ TEST(Dc, ScrollDcMovesThePixelsInsideTheClip)
         {0, -30, {0, 0, 20, 20}, {0, 0, 20, 20}, {0, 0, 20, 20}},
     };
     auto colour = [](int x, int y) { return qRgb(x * 12, y * 12, 7); };
+    // Rectangles and steps are in units: on a high-density image (two pixels
+    // a unit) the pixels move twice as far.
+    for (int s : {1, 2})
     for (const auto& c : cases) {
-        QImage image(20, 20, QImage::Format_RGB32);
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 19; ++x)
-                image.setPixel(x, y, colour(x, y));
+        QImage image(20 * s, 20 * s, QImage::Format_RGB32);
+        image.setDevicePixelRatio(s);
+        for (int y = 0; y < 20 * s; ++y)
+            for (int x = 0; x < 19 * s; ++x)
+                image.setPixel(x, y, colour(x / s, y / s));
         CDC dc(&image);
         for (int y = 0; y < 20; ++y)
             dc.FillSolidRect(19, y, 1, 1, RGB(19 * 12, y * 12, 7));
@@ -122,12 +131,13 @@ TEST(Dc, ScrollDcMovesThePixelsInsideTheClip)
         auto inside = [](const RECT& r, int x, int y) {
             return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
         };
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 20; ++x) {
+        for (int py = 0; py < 20 * s; ++py)
+            for (int px = 0; px < 20 * s; ++px) {
+                const int x = px / s, y = py / s;
                 const int fx = x - c.dx, fy = y - c.dy;
                 const bool moved = inside(c.clip, x, y) && inside(c.scroll, fx, fy) && inside(c.clip, fx, fy);
-                ASSERT_EQ(image.pixel(x, y), moved ? colour(fx, fy) : colour(x, y))
-                    << "by " << c.dx << "," << c.dy << " at " << x << "," << y;
+                ASSERT_EQ(image.pixel(px, py), moved ? colour(fx, fy) : colour(x, y))
+                    << "by " << c.dx << "," << c.dy << " at " << px << "," << py << ", " << s << " a unit";
             }
         EXPECT_EQ(update.left, c.update.left);
         EXPECT_EQ(update.top, c.update.top);

@@ -7,6 +7,7 @@
 #include "client/modules/cmd/cmdTrsState.h"
 #include "dataAppParam.h"
 #include "dataDocParam.h"
+#include "dataDocParamEJ.h"
 #include "dataNBase.h"
 #include "dataNIo.h"
 #include "engineAccess.h"
@@ -299,6 +300,66 @@ TEST_F(WorkbenchTranslateRun, TwoEJWindowsInMultiServerModeTranslateAtOnceEachWi
     // Each window's translations are of its own sentences.
     EXPECT_NE(std::string(windows[0].model->GetText(1, 1, 1)), std::string(windows[1].model->GetText(1, 1, 1)));
 
+    closeWithoutSaving(main);
+}
+
+// Two EJ windows with their own settings share the one qlnej2A: the first has a
+// user dictionary that renders "pen" its own way and writes plainly, the second
+// has no such dictionary and writes です/ます. Each window, brought to the front
+// in turn, translates as its own settings say, also after ten switches.
+TEST_F(WorkbenchTranslateRun, TwoWindowsEachTranslateWithTheirOwnDictionariesAndSwitches)
+{
+    auto* main = start(FALSE);
+    ASSERT_NE(main, nullptr);
+    const std::string dictionary = work + "/pens";
+    std::ofstream(dictionary + ".udc", std::ios::binary) << "QUILLON-USERDICT 1\npen\t1\t" << J("万年筆") << "\n";
+    struct Window {
+        CveltoChildFrame* frame;
+        CdataDocParamEJ* param;
+    };
+    std::vector<Window> windows;
+    for (int w = 0; w < 2; ++w) {
+        ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+        auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+        ASSERT_NE(frame, nullptr);
+        auto* param = dynamic_cast<CdataDocParamEJ*>(app.m_pAppParam->GetDocParam(frame));
+        ASSERT_NE(param, nullptr);
+        // As the translation-settings sheet leaves them for the window.
+        param->m_mode.m_nDesumasu = w;
+        if (w == 0) {
+            CengineAccessDataDict d;
+            d.SetPathName(dictionary.c_str());
+            d.SetDictName(J("万年筆の辞書").c_str());
+            d.SetKind(3);
+            d.SetID(11);
+            d.SetUsed(TRUE);
+            param->m_dictInfo.m_dictList.Insert(0, d);
+        }
+        windows.push_back({frame, param});
+    }
+    auto translatedIn = [&](const Window& w, const char* name, const char* sentence) {
+        w.frame->MDIActivate();
+        EXPECT_EQ(app.GetActiveChildFrame(), w.frame);
+        CdataNBase* model = translateAll(w.frame, name, std::string(sentence) + "\r\n", 1);
+        return model ? platform::cp932ToUtf8(model->GetText(1, 1, 1)) : std::string();
+    };
+    struct Expect { const char* has; const char* hasNot; } own[2] = {{"万年筆", "です"}, {"ペン", "万年筆"}};
+    const char* sentences[] = {"This is a pen.", "A pen.", "The pen is here."};
+    for (int round = 0; round < 2; ++round)
+        for (int w = 0; w < 2; ++w) {
+            const std::string t = translatedIn(windows[size_t(w)], "s.txt", sentences[round]);
+            EXPECT_NE(t.find(own[w].has), std::string::npos) << w << ": " << t;
+            EXPECT_EQ(t.find(own[w].hasNot), std::string::npos) << w << ": " << t;
+        }
+    EXPECT_EQ(translatedIn(windows[0], "p.txt", "This is a pen."), "これは万年筆だ。");
+    EXPECT_EQ(translatedIn(windows[1], "p.txt", "This is a pen."), "これはペンです。");
+    for (int i = 0; i < 10; ++i)
+        windows[size_t(i % 2)].frame->MDIActivate();
+    for (int w : {1, 0}) {
+        const std::string t = translatedIn(windows[size_t(w)], "t.txt", sentences[2]);
+        EXPECT_NE(t.find(own[w].has), std::string::npos) << w << ": " << t;
+        EXPECT_EQ(t.find(own[w].hasNot), std::string::npos) << w << ": " << t;
+    }
     closeWithoutSaving(main);
 }
 
