@@ -12,6 +12,7 @@
 #include "trmSharedFiles.h"
 
 #include "platform/docview.h"
+#include "platform/frame.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
 
@@ -392,11 +393,15 @@ int CcmdTrmPaneHost::GetSelectedSentences(int* first, int* last)
     return type;
 }
 
-int CcmdTrmPaneHost::GetLastSentence() { return m_pPane->GetLastSentence(); }
+int CcmdTrmPaneHost::GetLastSentence() { return m_pPane->GetSentenceCount(); }
+
+// As the pane counts a side for its caret.
 int CcmdTrmPaneHost::GetCharCount(int sentence, int side)
 {
-    return m_pPane->GetCharCount(sentence, side, m_pPane->GetAddressMode());
+    CdataNBase* model = m_pPane->GetModel();
+    return model ? model->GetLength(sentence, side, m_pPane->GetAddressMode(), 0) : 0;
 }
+
 void CcmdTrmPaneHost::SetDirtySentence(int sentence) { m_pPane->SetDirtySentence(sentence); }
 
 CString CcmdTrmPaneHost::GetDocTitle()
