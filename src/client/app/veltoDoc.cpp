@@ -45,6 +45,7 @@ enum : int {
     MSG_DOC_OPEN_FAILED = 40220,
     MSG_DOC_KIND_REFUSED = 40221,
     MSG_HTML_CATALOG_MISSING = 40226,
+    MSG_HTML_DTD_MISSING = 40227,
 };
 
 bool isPairFileKind(int kind)
@@ -298,9 +299,33 @@ int CveltoDoc::importHtml(LPCSTR lpszPathName, int option)
         return -1;
     }
     std::fclose(test);
+    // The catalog's DTDs come from the system's SGML data: without them every
+    // tag would be undefined, so the user is told once what to install.
+    if (const std::string missing = CdataNIo::FirstMissingDtd(catalog.GetString()); !missing.empty()) {
+        msg().Display(MSGSTYLE_BOX_WARN, MSG_HTML_DTD_MISSING, missing.c_str());
+        return -1;
+    }
     CdataNBase* model = GetPairOwner()->GetModel();
     model->SetImportMode(0x100);
-    return model->GetIo()->ImportTagged(lpszPathName, catalog.GetString(), 1, option);
+    // A page in another encoding (UTF-8 above all) is read from a Shift-JIS
+    // copy, as a text is; the saved page then declares the charset written.
+    const CString copy = m_pAppParam->MakeTempFileName(lpszPathName);
+    const int converted = m_pAppParam->ConvertEncoding(lpszPathName, copy.GetString(), 0, TRUE);
+    if (converted == -2)
+        msg().Display(MSGSTYLE_BOX_WARN, "%s", m_pAppParam->m_strLastConvError.GetString());
+    if (converted < 0 && converted != -2) {
+        CdataAppParam::DeleteFileIfExists(copy.GetString());
+        msg().Display(MSGSTYLE_BOX_WARN, "%s", m_pAppParam->m_strLastConvError.GetString());
+        return -1;
+    }
+    // A converted copy is Shift-JIS by construction: no byte of it is an
+    // 8-bit character of another code page.
+    model->GetIo()->SetEightBitConv(converted == 0 ? m_pAppParam->m_nEightBitConv : 0);
+    const int rows = model->GetIo()->ImportTagged(converted == 0 ? lpszPathName : copy.GetString(),
+                                                  catalog.GetString(), 1, option);
+    if (converted != 0)
+        CdataAppParam::DeleteFileIfExists(copy.GetString());
+    return rows;
 }
 
 BOOL CveltoDoc::OnOpenDocument(LPCSTR lpszPathName)
