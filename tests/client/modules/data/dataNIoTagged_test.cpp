@@ -59,6 +59,22 @@ TEST_F(TaggedIoTest, FirstOpenableLineOfEachKeywordWins)
     EXPECT_FALSE(io()->GetTagTables()->m_pTranslate->FindName("C", nullptr));
 }
 
+// A catalog saved with CRLF line ends names the same tables and DTDs, and the
+// first DTD that cannot be opened is named (the message about the missing
+// SGML data names it).
+TEST_F(TaggedIoTest, CatalogWithCrlfLineEndsNamesItsTablesAndDtds)
+{
+    write("b.tbl", "<B></B>\r\n");
+    write("d.dtd", "<!ELEMENT B - - (#PCDATA)>\r\n");
+    const std::string cat = write("crlf.cat", "TRANSLATE b.tbl\r\nDTD d.dtd\r\nDTD gone.dtd\r\n");
+    EXPECT_EQ(read(cat), 1);
+    EXPECT_EQ(std::string(translate), path("b.tbl"));
+    ASSERT_TRUE(io()->GetTagTables() && io()->GetTagTables()->m_pTranslate);
+    EXPECT_TRUE(io()->GetTagTables()->m_pTranslate->FindName("B", nullptr));
+    EXPECT_EQ(CdataNIo::FirstMissingDtd(cat.c_str()), path("gone.dtd"));
+    EXPECT_EQ(CdataNIo::FirstMissingDtd(write("whole.cat", "DTD d.dtd\r\n").c_str()), "");
+}
+
 TEST_F(TaggedIoTest, ResultCodesOfTheCatalogReader)
 {
     write("x.CAT", "IGNORE x.CAT\n");
