@@ -1,5 +1,5 @@
 // Fuzzes the CSV record reader over a whole stream, record after record.
-#include "client/modules/data/dataCsvLine.h"
+#include "dataCsvLine.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Fuzzes the workbench's code-page layer: detection of a buffer, the byte
 // statistics, conversion of a string both ways and the boundary of a cut chunk.
-#include "client/modules/data/dataMLang.h"
+#include "dataMLang.h"
 
 #include <cstdint>
 

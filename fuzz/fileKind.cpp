@@ -1,6 +1,6 @@
 // Fuzzes the file-kind detection on a file of arbitrary content; the first byte
 // picks the name's extension (PDF is left out: its reader is the outside library).
-#include "client/modules/data/dataFileKind.h"
+#include "dataFileKind.h"
 #include "fuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -1,8 +1,10 @@
 // Fuzzes the readers of the engines' information blobs: the EJ decoder (and the
-// parser under it) and the JE packed code list; the first byte picks the reader
-// and the output room.
+// parser under it) and the JE packed code list, read by the workbench's
+// expander and by the JE engine when the information comes back to it; the
+// first byte picks the reader and the output room.
 #include "client/modules/util/utilSjis.h"
 #include "infoFormat.h"
+#include "jeInfo.h"
 #include "zavido.h"
 
 #include <cstdint>
@@ -25,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (pick & 1) {
         std::vector<WORD> words(size_t(room) / 2 + 1);
         ExpandCodeList(data, int(size), words.data(), room);
+        jeeg::Info info;
+        if (info.unpack(reinterpret_cast<const char*>(data), size))
+            info.pack();
     } else {
         std::vector<char> buf(static_cast<size_t>(room));
         td_get_data_ej(reinterpret_cast<const char*>(data), int(size), buf.data(), room);

@@ -4,7 +4,7 @@
 
 #include "client/modules/data/dataNBase.h"
 #include "client/modules/data/dataNPairFile.h"
-#include "client/modules/data/dataNQuietPane.h"
+#include "dataNQuietPane.h"
 #include "fuzzSupport.h"
 
 #include <memory>

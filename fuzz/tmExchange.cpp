@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 #else
     if (tmlib::readTmx(input, units)) {
         std::vector<tmlib::Unit> again;
-        tmlib::readTmx(tmlib::writeTmx(units), again);
+        tmlib::readTmx(tmlib::writeTmx(units, "en", "ja"), again);
     }
 #endif
     return 0;

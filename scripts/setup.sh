@@ -12,11 +12,14 @@ packages=(
   libuchardet-dev libpoppler-cpp-dev libhunspell-dev hunspell-en-us
   libsqlite3-dev libicu-dev
   edict
+  libmecab-dev mecab-ipadic-utf8
   sgml-data opensp
   dbus dbus-x11
   xdg-utils
   fonts-noto-cjk
   xvfb
+  # The translation-memory benchmark's peer, and TMX files of another tool in the tests.
+  translate-toolkit
   "$@"
 )
 

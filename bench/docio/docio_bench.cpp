@@ -5,7 +5,7 @@
 #include "client/modules/data/dataNBase.h"
 #include "client/modules/data/dataNIo.h"
 #include "client/modules/data/dataNPairFile.h"
-#include "client/modules/data/dataNQuietPane.h"
+#include "dataNQuietPane.h"
 #include "client/modules/segment/segMgr.h"
 
 #include <benchmark/benchmark.h>

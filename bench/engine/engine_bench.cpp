@@ -1,7 +1,8 @@
 // Sentences per second through qlnej2A and qlnej2M (asynchronous, one client each)
-// against the same sentences through the engine in-process, and each server's
-// start to its first translation in a new process. Run under dbus-run-session
-// with the installed EDICT.
+// against the same sentences through the engine in-process, each server's start
+// to its first translation in a new process, and Japanese sentences through the
+// JE server qlnje2A beside them. Run under dbus-run-session with the installed
+// EDICT (and MeCab's dictionary for the JE server).
 #include "../benchSentences.h"
 #include "engineAccess.h"
 #include "ejeglib.h"
@@ -18,6 +19,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,6 +33,7 @@ struct ServerCase {
     const char* progId;
     const char* path;
     bool multi;
+    int direction;
     CengineAccessManage manage;
     CengineAccessBase* access = nullptr;
     double parts[3] = {};  // request 9, waiting for the completion, request 10
@@ -38,8 +42,35 @@ struct ServerCase {
     double connectMs = 0;  // the run's first start and connection
     double firstTranslationMs = 0;  // of the start benchmark, on average
 };
-ServerCase g_single{"qlnej2A", "TrnSrvEJ.DocumentA.qln2", "ej\\bin\\qlnej2A.srv", false, {}};
-ServerCase g_multi{"qlnej2M", "TrnSrvEJ.DocumentM.qln2", "ej\\bin\\qlnej2M.exe", true, {}};
+ServerCase g_single{"qlnej2A", "TrnSrvEJ.DocumentA.qln2", "ej\\bin\\qlnej2A.srv", false, 0, {}};
+ServerCase g_multi{"qlnej2M", "TrnSrvEJ.DocumentM.qln2", "ej\\bin\\qlnej2M.exe", true, 0, {}};
+ServerCase g_singleJE{"qlnje2A", "TrnSrvJE.DocumentA.qln2", "je\\bin\\qlnje2A.srv", false, 1, {}};
+
+// Japanese sentences of about the English ones' byte length (CP932), made at start.
+const char* const kJapaneseUtf8[] = {
+    "私は毎朝駅まで歩いて、電車で会社に行きます。",
+    "この本は図書館で借りたものです。",
+    "彼女は新しい車を買いました。",
+    "明日の会議は午後三時に始まります。",
+    "猫は窓のそばで静かに眠っている。",
+    "私たちは来週京都を訪れる予定です。",
+    "このプログラムはファイルを自動的に保存しません。",
+    "あなたはその手紙を読みましたか。",
+};
+std::vector<std::string> g_japanese;
+// The sentences a server of the case translates.
+const char* sentenceOf(const ServerCase& server, int i)
+{
+    return server.direction == 1 ? g_japanese[size_t(i) % g_japanese.size()].c_str() : kSentences[i % kCount];
+}
+double meanBytes(const ServerCase& server)
+{
+    const int n = server.direction == 1 ? int(g_japanese.size()) : kCount;
+    double total = 0;
+    for (int i = 0; i < n; ++i)
+        total += double(std::strlen(sentenceOf(server, i)));
+    return total / n;
+}
 
 double g_inProcessMs = 0, g_startMs = 0;
 HWND const kWindow = reinterpret_cast<HWND>(uintptr_t(0x100));
@@ -49,7 +80,7 @@ std::string g_stage;
 
 BOOL initManage(CengineAccessManage& manage, const ServerCase& server)
 {
-    DengineSet table[1] = {{0, const_cast<char*>(server.progId), const_cast<char*>(server.path)}};
+    DengineSet table[1] = {{server.direction, const_cast<char*>(server.progId), const_cast<char*>(server.path)}};
     manage.SetMultiServer(server.multi);
     return manage.Init(g_stage.c_str(), 60000, FALSE, 1, table);
 }
@@ -129,7 +160,7 @@ void BM_ServerAsync(benchmark::State& state, ServerCase* server)
     auto t0 = std::chrono::steady_clock::now();
     int64_t n = 0;
     for (auto _ : state) {
-        if (!translate(server->access, kSentences[i++ % kCount], cmd, server->parts)) {
+        if (!translate(server->access, sentenceOf(*server, i++), cmd, server->parts)) {
             state.SkipWithError("a translation request failed");
             return;
         }
@@ -213,6 +244,7 @@ BENCHMARK(BM_DaemonCall);
 BENCHMARK(BM_ServerCall);
 BENCHMARK_CAPTURE(BM_ServerAsync, qlnej2A, &g_single);
 BENCHMARK_CAPTURE(BM_ServerAsync, qlnej2M, &g_multi);
+BENCHMARK_CAPTURE(BM_ServerAsync, qlnje2A, &g_singleJE);
 // After the per-sentence runs, so that qlnej2A's own start above is not disturbed.
 BENCHMARK_CAPTURE(BM_StartToFirstTranslation, qlnej2A, &g_single)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StartToFirstTranslation, qlnej2M, &g_multi)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -235,10 +267,12 @@ int main(int argc, char** argv)
             g_done = UINT(wp);
     });
     g_stage = platform::utf8ToCp932(QUILLON_STAGE_DIR "/");
-    for (ServerCase* server : {&g_single, &g_multi}) {
+    for (const char* s : kJapaneseUtf8)
+        g_japanese.push_back(platform::utf8ToCp932(s));
+    for (ServerCase* server : {&g_single, &g_multi, &g_singleJE}) {
         t.restart();
         if (initManage(server->manage, *server))
-            server->access = server->manage.Connect(0, kWindow, 60000, FALSE);
+            server->access = server->manage.Connect(server->direction, kWindow, 60000, FALSE);
         server->connectMs = double(t.nsecsElapsed()) / 1e6;
     }
 
@@ -247,11 +281,18 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     std::printf("engine start (dictionary load, in-process): %.1f ms\n", g_startMs);
     std::printf("in-process: %.3f ms per sentence (%.0f sentences/s)\n", g_inProcessMs, 1000.0 / g_inProcessMs);
-    for (ServerCase* server : {&g_single, &g_multi}) {
+    for (ServerCase* server : {&g_single, &g_multi, &g_singleJE}) {
+        std::printf("%s: sentences of %.0f bytes on average\n", server->name, meanBytes(*server));
         std::printf("%s: first start and connection %.1f ms; new process to first translation %.1f ms\n",
                     server->name, server->connectMs, server->firstTranslationMs);
-        std::printf("%s, asynchronous: %.3f ms per sentence (%.0f sentences/s), overhead %.3f ms\n", server->name,
-                    server->perSentenceMs, 1000.0 / server->perSentenceMs, server->perSentenceMs - g_inProcessMs);
+        // The in-process figure is the EJ engine's: an overhead only for the EJ servers.
+        if (server->direction == 0)
+            std::printf("%s, asynchronous: %.3f ms per sentence (%.0f sentences/s), overhead %.3f ms\n", server->name,
+                        server->perSentenceMs, 1000.0 / server->perSentenceMs, server->perSentenceMs - g_inProcessMs);
+        else
+            std::printf("%s, asynchronous: %.3f ms per sentence (%.0f sentences/s), %.2f times qlnej2A's\n",
+                        server->name, server->perSentenceMs, 1000.0 / server->perSentenceMs,
+                        server->perSentenceMs / g_single.perSentenceMs);
         if (server->count)
             std::printf("  of which: request 9 %.3f ms, waiting for the completion %.3f ms, request 10 %.3f ms\n",
                         server->parts[0] / double(server->count), server->parts[1] / double(server->count),

@@ -2,8 +2,8 @@
 // building, finding rows, the edit buffer, an edit in the middle, search, memory,
 // and the bulk hand-over of batches an open makes.
 #include "client/modules/data/dataNBase.h"
-#include "client/modules/data/dataNQuietPane.h"
-#include "client/modules/data/dataNSentList.h"
+#include "dataNQuietPane.h"
+#include "dataNSentList.h"
 #include "libs/mrmsg/msgApi.h"
 
 #include <benchmark/benchmark.h>

@@ -199,6 +199,26 @@ void icuWith(benchmark::State& state, bool japanese)
     state.counters["segments"] = static_cast<double>(breaks - 1);
 }
 
+// One line of words with no sentence end, of the argument's megabytes: its
+// time grows with its length, not with the square of it.
+void BM_English_LineWithoutFullStop(benchmark::State& state)
+{
+    const size_t size = static_cast<size_t>(state.range(0)) * 1024 * 1024;
+    std::string line;
+    line.reserve(size + 16);
+    for (size_t i = 0; line.size() < size; ++i)
+        line += kEnglishItems[i % (sizeof kEnglishItems / sizeof kEnglishItems[0])] + std::string(" and ");
+    const std::string nonEnd = tablePath("non_end_abbrev.tbl");
+    const std::string gen = tablePath("gen_abbrev.tbl");
+    for (auto _ : state) {
+        CSegmentMgr_E mgr(nonEnd.c_str(), gen.c_str());
+        mgr.SetOptions(SEGOPT_DROP_NEGATIVE);
+        mgr.SegmentText(line.data(), static_cast<int>(line.size()), 1);
+        benchmark::DoNotOptimize(mgr.GetSegmentCount());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(line.size()));
+}
+
 void BM_English_Quillon(benchmark::State& state) { segmentWith(state, false); }
 void BM_English_IcuSentence(benchmark::State& state) { icuWith(state, false); }
 void BM_Japanese_Quillon(benchmark::State& state) { segmentWith(state, true); }
@@ -208,6 +228,7 @@ void BM_Japanese_IcuSentence(benchmark::State& state) { icuWith(state, true); }
 
 BENCHMARK(BM_English_Quillon)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_English_IcuSentence)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_English_LineWithoutFullStop)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Japanese_Quillon)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Japanese_IcuSentence)->Unit(benchmark::kMillisecond);
 

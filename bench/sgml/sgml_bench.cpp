@@ -1,7 +1,7 @@
 // Importing a generated 10 MB HTML 4.01 document (paragraphs with inline bold
 // and links) through the catalog, beside onsgmls validating the same file.
 #include "client/modules/data/dataNBase.h"
-#include "client/modules/data/dataNPane.h"
+#include "dataNPane.h"
 
 #include <benchmark/benchmark.h>
 

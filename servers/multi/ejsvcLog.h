@@ -8,9 +8,17 @@
 #include <utility>
 #include <vector>
 
+// The same server is built over either engine: qlnej2M over the EJ one,
+// qlnje2M (QUILLON_SERVER_JE) over the JE one, each with its own class.
+#ifdef QUILLON_SERVER_JE
+#define EJSVC_PROGID "TrnSrvJE.DocumentM.qln2"
+#define EJSVC_VERSIONLESS_PROGID "TrnSrvJE.DocumentM.qln"
+#define EJSVC_CLSID "{E9DF83C6-2860-42E5-9916-9D41DC73BC9E}"
+#else
 #define EJSVC_PROGID "TrnSrvEJ.DocumentM.qln2"
 #define EJSVC_VERSIONLESS_PROGID "TrnSrvEJ.DocumentM.qln"
 #define EJSVC_CLSID "{E9DF83C4-2860-42E5-9916-9D41DC73BC9E}"
+#endif
 
 // The settings file of an executable: its path with the file name's extension
 // replaced by ".ini", or ".ini" added when the name has none (a folder's "." is

@@ -5,8 +5,15 @@
 
 #include <memory>
 
+// The same server is built over either engine: qlnej2A over the EJ one,
+// qlnje2A (QUILLON_SERVER_JE) over the JE one, each with its own class.
+#ifdef QUILLON_SERVER_JE
+#define PLOVERSRV_PROGID "TrnSrvJE.DocumentA.qln2"
+#define PLOVERSRV_CLSID "{E9DF83C2-2860-42E5-9916-9D41DC73BC9E}"
+#else
 #define PLOVERSRV_PROGID "TrnSrvEJ.DocumentA.qln2"
 #define PLOVERSRV_CLSID "{E9DF83C0-2860-42E5-9916-9D41DC73BC9E}"
+#endif
 #define PLOVERSRV_IID "{E9DF83C1-2860-42E5-9916-9D41DC73BC9E}"
 
 class CPloversrvDoc {

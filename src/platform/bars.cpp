@@ -129,6 +129,24 @@ private:
     std::function<void()> m_onReturn;
 };
 
+// Tells a pane each size its contents take.
+class ContentsSizeFilter : public QObject {
+public:
+    ContentsSizeFilter(QObject* parent, CDockPane* pane) : QObject(parent), m_pane(pane) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize)
+            if (auto* w = qobject_cast<QWidget*>(o))
+                m_pane->OnSize(SIZE_RESTORED, w->width(), w->height());
+        return false;
+    }
+
+private:
+    CDockPane* m_pane;
+};
+
 }  // namespace
 
 // ------------------------------------------------------------ docking panes
@@ -197,6 +215,8 @@ void CDockPane::SetContents(QWidget* contents)
     if (auto* dock = qobject_cast<QDockWidget*>(widget())) {
         delete dock->widget();
         dock->setWidget(contents);
+        if (contents)
+            contents->installEventFilter(new ContentsSizeFilter(contents, this));
     }
 }
 

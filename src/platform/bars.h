@@ -26,8 +26,11 @@ class CDockPane : public CWnd {
 public:
     // A pane with its caption on the side given, showing `placeholder`.
     BOOL Create(CFrameWnd* frame, UINT nID, LPCSTR caption, DWORD side, LPCSTR placeholder);
-    // The pane's contents from now on (the pane owns the widget).
+    // The pane's contents from now on (the pane owns the widget); OnSize hears
+    // of each size they take.
     void SetContents(QWidget* contents);
+    // The inside of the pane, where its contents stand, changed size.
+    virtual void OnSize(UINT nType, int cx, int cy) { (void)nType, (void)cx, (void)cy; }
     QWidget* GetContents() const;
     void ShowPane(BOOL show);
     BOOL IsPaneVisible() const;

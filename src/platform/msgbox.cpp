@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -172,4 +173,18 @@ int AfxMessageBox(LPCSTR text, UINT type, UINT helpId)
     if (CWinApp* app = AfxGetApp())
         return app->DoMessageBox(text, type, helpId);
     return MessageBoxA(nullptr, text, platform::appTitle().c_str(), type);
+}
+
+BOOL platformMessageBox(const char* text, UINT type)
+{
+    if (!text || !QCoreApplication::instance())
+        return FALSE;
+    std::string copy = text;
+    // A box belongs to the interface thread; from another thread it waits there for the loop.
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        AfxMessageBox(copy.c_str(), type);
+    else
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [copy, type] { AfxMessageBox(copy.c_str(), type); },
+                                  Qt::QueuedConnection);
+    return TRUE;
 }

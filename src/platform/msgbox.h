@@ -42,6 +42,11 @@
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 int AfxMessageBox(LPCSTR text, UINT type = MB_OK, UINT helpId = 0);
 
+// For the libraries the program loads at run time (found by name, as the
+// window layer's entry points): a box with CP932 text, from any thread; off
+// the interface thread it is shown once that thread's loop runs.
+extern "C" BOOL platformMessageBox(const char* text, UINT type);
+
 namespace platform {
 
 struct BoxRecord {

@@ -742,6 +742,18 @@ HWND handleOf(const QWidget* widget)
     return handleOfLocked(widget);
 }
 
+}  // namespace platform
+
+HWND platformHandleOfWidget(const void* widget) { return platform::handleOf(static_cast<const QWidget*>(widget)); }
+
+BOOL platformPostRegisteredMessage(HWND hWnd, const char* name, WPARAM wParam, LPARAM lParam)
+{
+    const UINT message = RegisterWindowMessageA(name);
+    return message && hWnd ? PostMessageA(hWnd, message, wParam, lParam) : FALSE;
+}
+
+namespace platform {
+
 std::vector<HWND> childWindows(HWND parent)
 {
     std::vector<HWND> result;

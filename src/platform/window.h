@@ -27,6 +27,9 @@ class CFrameWnd;
 #define WM_GETTEXT 0x000D
 #define WM_GETTEXTLENGTH 0x000E
 #define WM_CLOSE 0x0010
+// wParam SIZE_RESTORED; lParam the client width (low word) and height (high word).
+#define WM_SIZE 0x0005
+#define SIZE_RESTORED 0
 // wParam WA_ACTIVE or WA_INACTIVE, for a top-level window gaining or losing the activation.
 #define WM_ACTIVATE 0x0006
 #define WA_INACTIVE 0
@@ -144,6 +147,16 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 
 // The widget behind a window handle; null when the window does not exist.
 QWidget* platformWidgetOf(HWND hWnd);
+
+// For the libraries the program loads at run time, which do not link this
+// layer: they find these two by name among the program's own symbols, as a
+// Windows library calls the system's. The handle of the window whose widget
+// is `widget` or its nearest ancestor in the table (call on the interface
+// thread); and a message registered by name posted to a window (any thread).
+extern "C" {
+HWND platformHandleOfWidget(const void* widget);
+BOOL platformPostRegisteredMessage(HWND hWnd, const char* name, WPARAM wParam, LPARAM lParam);
+}
 
 namespace platform {
 

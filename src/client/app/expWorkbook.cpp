@@ -16,9 +16,11 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QPainter>
+#include <QPixmap>
 #include <QProxyStyle>
 #include <QStyleOptionTab>
 #include <QMdiArea>
@@ -682,4 +684,42 @@ BOOL CexpWorkbook::OnDDEExecute(LPCSTR command)
         CtraceApi::TraceFile("Error: failed to execute DDE command '%s'.\n", text.c_str());
     }
     return done;
+}
+
+namespace {
+
+// The busy icon (resource 705) in the tab's small size: an hourglass with
+// its sand running.
+QIcon busyIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(60, 60, 60), 1.2));
+    p.drawLine(QPointF(3.5, 1.5), QPointF(12.5, 1.5));
+    p.drawLine(QPointF(3.5, 14.5), QPointF(12.5, 14.5));
+    const QPointF glass[] = {{4.5, 2}, {11.5, 2}, {8.8, 8}, {11.5, 14}, {4.5, 14}, {7.2, 8}};
+    p.setBrush(QColor(250, 250, 240));
+    p.drawPolygon(glass, 6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(214, 160, 40));
+    const QPointF top[] = {{6, 4}, {10, 4}, {8, 7.5}};
+    const QPointF bottom[] = {{8, 10.5}, {10.6, 13.5}, {5.4, 13.5}};
+    p.drawPolygon(top, 3);
+    p.drawPolygon(bottom, 3);
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+void CexpWorkbook::ShowSheetIcon(CWnd* sheet, int icon)
+{
+    auto* window = sheet ? qobject_cast<QMdiSubWindow*>(sheet->widget()) : nullptr;
+    if (!window)
+        return;
+    // The tabs of the documents area show their windows' icons.
+    window->setWindowIcon(icon == 705 ? busyIcon() : QIcon());
+    if (QTabBar* tabs = tabBarOf(this))
+        tabs->update();
 }

@@ -74,6 +74,8 @@ public:
     // After a document opened: the tabs are laid out again to their titles'
     // widths and the whole frame is repainted.
     void RecalcTabWidth();
+    // The icon drawn on a sheet's tab: an icon resource, 0 for none.
+    void ShowSheetIcon(CWnd* sheet, int icon);
     // A DDE command for the application, cut to 519 bytes. Under a modal
     // dialog it goes on marked as not processable ("0" for its first byte, its
     // last one dropped). The result is the command's outcome, which the caller

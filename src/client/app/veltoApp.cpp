@@ -115,6 +115,38 @@ public:
         CveltoMainFrame* frame = m_app.GetMainFrame();
         return frame && frame->m_bTmSearching;
     }
+    BOOL HasMainFrame() override { return m_app.GetMainFrame() != nullptr; }
+    BOOL IsTmBarVisible() override
+    {
+        CveltoMainFrame* frame = m_app.GetMainFrame();
+        return frame && frame->m_wndTrmBar.IsPaneVisible();
+    }
+    void ShowTmBar() override
+    {
+        if (CveltoMainFrame* frame = m_app.GetMainFrame())
+            frame->m_wndTrmBar.ShowPane(TRUE);
+    }
+    void InitTrmAccess() override
+    {
+        if (CveltoMainFrame* frame = m_app.GetMainFrame())
+            frame->InitTrm();
+    }
+    CtrmAccessManage* GetTrmAccessManage(BOOL bNoCheck) override
+    {
+        CveltoMainFrame* frame = m_app.GetMainFrame();
+        return frame ? frame->GetTrmAccessManage(bNoCheck) : nullptr;
+    }
+    // As the class library's modal state: the main window takes no input meanwhile.
+    void BeginModalState() override
+    {
+        if (CveltoMainFrame* frame = m_app.GetMainFrame())
+            frame->EnableWindow(FALSE);
+    }
+    void EndModalState() override
+    {
+        if (CveltoMainFrame* frame = m_app.GetMainFrame())
+            frame->EnableWindow(TRUE);
+    }
     void ActivateFrame(CMDIChildWnd* frame) override
     {
         if (frame)
@@ -231,6 +263,14 @@ public:
             return nullptr;
         return std::make_unique<CveltoSettingsSheet>(m_app.m_pAppParam, param, startPage, pageValue, styleMissing,
                                                      styleName);
+    }
+    void TakeTmDisplay(const LOGFONT& japanese, const LOGFONT& european, int tranKind) override
+    {
+        if (CtrmAccessManage* trm = m_app.GetTrmAccessManage()) {
+            trm->TMSetFont(0, japanese);
+            trm->TMSetFont(1, european);
+            trm->TMSetTranKind(tranKind);
+        }
     }
     void ShowStyle(int direction, const char* name) override
     {

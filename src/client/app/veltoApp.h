@@ -72,6 +72,9 @@ public:
     BOOL IsMultiServer();
     BOOL IsEngineUsable();
     BOOL IsEngineError();
+    // What a window of a direction without an installed engine server tells
+    // the user: the servers of that direction the list names.
+    CString MissingServerText(int direction);
 
     CMDIChildWnd* GetActiveChildFrame(int creating = 0);
     CView* GetActiveView();

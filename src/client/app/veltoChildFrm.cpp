@@ -3,14 +3,16 @@
 // the engine response timer and destruction.
 #include "veltoChildFrm.h"
 
+#include "trmAccessManage.h"
+
 #include "veltoApp.h"
 #include "veltoMainFrm.h"
 #include "veltoView.h"
 
 #include "client/modules/cmd/cmdTrsState.h"
-#include "client/modules/data/dataAppParam.h"
-#include "client/modules/data/dataDocParamEJ.h"
-#include "client/modules/data/dataDocParamJE.h"
+#include "dataAppParam.h"
+#include "dataDocParamEJ.h"
+#include "dataDocParamJE.h"
 #include "client/modules/util/utilRegMessages.h"
 #include "engineAccess.h"
 #include "platform/literal.h"
@@ -18,7 +20,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace {
 
@@ -226,6 +227,7 @@ void CveltoChildFrame::SetSheetIcon(int icon)
 void CveltoChildFrame::AnimateIcon(BOOL on)
 {
     if (on) {
+        restoreIcon();
         m_nIconTimer = SetTimer(IconTimerId(), 100, IconTimerProc);
         m_nSavedIcon = m_nSheetIcon;
         return;
@@ -233,11 +235,24 @@ void CveltoChildFrame::AnimateIcon(BOOL on)
     if (!m_nIconTimer)
         return;
     KillTimer(m_nIconTimer);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    SetSheetIcon(m_nSavedIcon);
+    // The last step stays up 100 ms before the saved icon returns; a one-shot
+    // timer waits instead of the user-interface thread, which goes on
+    // handling events meanwhile.
+    m_nRestoreIcon = m_nSavedIcon;
+    SetTimer(IconRestoreTimerId(), 100, nullptr);
     m_nIconTimer = 0;
     m_bIconPhase = 1;
     m_nSavedIcon = 0;
+}
+
+void CveltoChildFrame::restoreIcon()
+{
+    if (m_nRestoreIcon < 0)
+        return;
+    KillTimer(IconRestoreTimerId());
+    const int icon = m_nRestoreIcon;
+    m_nRestoreIcon = -1;
+    SetSheetIcon(icon);
 }
 
 LRESULT CveltoChildFrame::OnIconTimerNotify(WPARAM wParam, LPARAM lParam)
@@ -263,6 +278,8 @@ void CveltoChildFrame::OnTimer(UINT_PTR nIDEvent)
     } else if (nIDEvent == ClearTimerId()) {
         SetStatusText("");
         KillTimer(nIDEvent);
+    } else if (nIDEvent == IconRestoreTimerId()) {
+        restoreIcon();
     }
 }
 
@@ -312,6 +329,15 @@ void CveltoChildFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* p
             const CString style = param->GetStyleName();
             mainFrame->FillStyleCombo(style, m_nKind);
             app->m_pAppParam->SetStyleName(m_nKind, style);
+        }
+        // The memory records registrations under the name of the document worked in.
+        CveltoMainFrame* mainFrame = app ? app->GetMainFrame() : nullptr;
+        if (CtrmAccessManage* trm = mainFrame ? mainFrame->GetTrmAccessManage(TRUE) : nullptr) {
+            CDocument* doc = frame->GetActiveDocument();
+            const CString title = doc ? doc->GetTitle() : CString();
+            trm->SetActiveDocTitle(title);
+            if (mainFrame->GetTrmAccessManage(FALSE) && !mainFrame->m_bTmSearching)
+                trm->TMSetDocName(title.GetString());
         }
         return;
     }
@@ -376,6 +402,13 @@ void CveltoChildFrame::onMDIActivate(int kind, BOOL bActivate, CWnd* pActivateWn
             m_bRefusing = false;
         }
         return;
+    } else if (bActivate) {
+        // Without a server of its direction the window cannot translate; the
+        // status line says which server is missing.
+        if (CveltoApp* app = veltoApp()) {
+            CmsgApi fallback;
+            messageObject(fallback)->Display(MSGSTYLE_STATUS_WARN, "%s", app->MissingServerText(kind).GetString());
+        }
     } else if (!bActivate && usable) {
         if (pane->IsTranslating())
             calls.SetActivate(0, pDeactivateWnd, FALSE);

@@ -8,7 +8,7 @@
 #include "client/modules/cmd/cmdHost.h"
 #include "platform/frame.h"
 #include "client/modules/cmd/cmdTrsState.h"
-#include "client/modules/data/dataDocParam.h"
+#include "dataDocParam.h"
 #include "platform/statusprogress.h"
 
 #include <memory>
@@ -87,9 +87,10 @@ public:
     // completion id. Handles count up from a small number, so the handle value
     // itself could one day equal a completion id (36023-36042); the window's
     // ids are therefore placed above every command id (0x10000 and up).
-    static UINT_PTR IconTimerIdOf(HWND hWnd) { return 0x10000 + 2 * reinterpret_cast<UINT_PTR>(hWnd); }
+    static UINT_PTR IconTimerIdOf(HWND hWnd) { return 0x10000 + 4 * reinterpret_cast<UINT_PTR>(hWnd); }
     UINT_PTR IconTimerId() const { return IconTimerIdOf(m_hWnd); }
     UINT_PTR ClearTimerId() const { return IconTimerIdOf(m_hWnd) + 1; }
+    UINT_PTR IconRestoreTimerId() const { return IconTimerIdOf(m_hWnd) + 2; }
 
     CProgressStatusBar m_wndStatusBar;
     RECT m_rcAnalyzeDlg{-1, -1, -1, -1};
@@ -100,6 +101,10 @@ public:
     UINT_PTR m_nIconTimer = 0;
     int m_bIconPhase = 1;
     int m_nSheetIcon = 0, m_nSavedIcon = 0;  // icon resource shown on the tab
+    // The icon that the busy icon's last step gives way to, while that step
+    // is still up; -1 when none waits.
+    int m_nRestoreIcon = -1;
+    void restoreIcon();
 
     using CexpWorksheet::LoadFrame;
     BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) override;

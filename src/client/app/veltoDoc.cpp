@@ -42,6 +42,8 @@
 namespace {
 
 enum : int {
+    MSG_NO_SENTENCES = 40013,
+    MSG_NOT_TEXT = 40015,
     MSG_DOC_OPEN_FAILED = 40220,
     MSG_DOC_KIND_REFUSED = 40221,
     MSG_HTML_CATALOG_MISSING = 40226,
@@ -200,17 +202,45 @@ BOOL CveltoDoc::OnNewDocument()
     return TRUE;
 }
 
-// A text in another encoding is read from a Shift-JIS copy in the work folder.
+// A text in another encoding is read from a Shift-JIS copy in the work
+// folder: copy names it (empty when the text is read as it is). The 8-bit
+// table of English text is made for single-byte Western text, so it is off
+// for a copy, whose bytes above 0x7F are double-byte characters. Negative
+// when the text cannot be converted.
+int CveltoDoc::shiftJisCopy(LPCSTR path, CString& copy)
+{
+    copy.Empty();
+    CdataNIo* io = GetModel() ? GetModel()->GetIo() : nullptr;
+    if (!io || !m_pAppParam)
+        return -1;
+    copy = m_pAppParam->MakeTempFileName(path);
+    const int converted = m_pAppParam->ConvertEncoding(path, copy.GetString(), 0, TRUE);
+    if (converted < 0 && converted != -2) {
+        CdataAppParam::DeleteFileIfExists(copy.GetString());
+        copy.Empty();
+        msg().Display(MSGSTYLE_BOX_WARN, "%s", m_pAppParam->m_strLastConvError.GetString());
+        return -1;
+    }
+    if (converted == 0)
+        copy.Empty();
+    if (converted == -2) {
+        // The text is read, changed where it had to be: the user and a
+        // script's trace log learn how many characters and where.
+        DOC_TRACE(1, "%s", m_pAppParam->m_strLastConvError.GetString());
+        msg().Display(MSGSTYLE_BOX_WARN, "%s", m_pAppParam->m_strLastConvError.GetString());
+    }
+    io->SetEightBitConv(copy.IsEmpty() ? m_pAppParam->m_nEightBitConv : 0);
+    return copy.IsEmpty() ? 0 : 1;
+}
+
 int CveltoDoc::importText(LPCSTR path, int option)
 {
     CdataNBase* model = GetModel();
     CdataNIo* io = model ? model->GetIo() : nullptr;
-    if (!io)
+    if (!io || !m_pAppParam)
         return -1;
-    if (m_pAppParam)
-        io->SetEightBitConv(m_pAppParam->m_nEightBitConv);
     CString copy, text;
-    if (m_pAppParam && CdataAppParam::IsConvertKind(m_nOriginalFileType)) {
+    if (CdataAppParam::IsConvertKind(m_nOriginalFileType)) {
         // A PDF document is read as the text the converter makes of it.
         text = m_pAppParam->MakeTempFileName(path);
         if (m_pAppParam->ConvertDocument(path, text.GetString()) != 0) {
@@ -219,15 +249,10 @@ int CveltoDoc::importText(LPCSTR path, int option)
         }
         path = text.GetString();
     }
-    if (m_pAppParam) {
-        copy = m_pAppParam->MakeTempFileName(path);
-        const int converted = m_pAppParam->ConvertEncoding(path, copy.GetString(), 0, TRUE);
-        if (converted < 0 && converted != -2) {
-            CdataAppParam::DeleteFileIfExists(copy.GetString());
-            return -1;
-        }
-        if (converted == 0)
-            copy.Empty();
+    if (shiftJisCopy(path, copy) < 0) {
+        if (!text.IsEmpty())
+            CdataAppParam::DeleteFileIfExists(text.GetString());
+        return -1;
     }
     const int rows = io->ImportAnalyzedText(0, copy.IsEmpty() ? path : copy.GetString(), 0, 1, 0, option);
     if (!copy.IsEmpty())
@@ -256,7 +281,18 @@ BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
         msg().Display(MSGSTYLE_BOX_WARN, MSG_DOC_OPEN_FAILED, lpszPathName);
         return FALSE;
     }
+    std::fseek(test, 0, SEEK_END);
+    const long size = std::ftell(test);
     std::fclose(test);
+    // An empty or binary file that is to be read as text, or that no kind
+    // fits, is refused before the document is emptied: it keeps its content
+    // and its modified flag.
+    const bool textKind = kind == FILEKIND_TEXT || kind == FILEKIND_OUT || kind == FILEKIND_CSV || kind == FILEKIND_HTML;
+    if ((textKind && (size <= 0 || m_pAppParam->IsBinaryFile(lpszPathName))) || kind == FILEKIND_UNKNOWN) {
+        msg().Display(MSGSTYLE_BOX_WARN, size <= 0 ? MSG_NO_SENTENCES : textKind ? MSG_NOT_TEXT : MSG_DOC_KIND_REFUSED);
+        resetKind();
+        return FALSE;
+    }
     // 5. The pair-file reader judges the whole file before it empties the
     // model, so a damaged file leaves the document as it was.
     const int option = m_pAppParam->m_nImportOption ? 1 : 0;
@@ -305,25 +341,15 @@ int CveltoDoc::importHtml(LPCSTR lpszPathName, int option)
         msg().Display(MSGSTYLE_BOX_WARN, MSG_HTML_DTD_MISSING, missing.c_str());
         return -1;
     }
+    // The tagged import reads Shift-JIS as the text import does.
+    CString copy;
+    if (shiftJisCopy(lpszPathName, copy) < 0)
+        return -1;
     CdataNBase* model = GetPairOwner()->GetModel();
     model->SetImportMode(0x100);
-    // A page in another encoding (UTF-8 above all) is read from a Shift-JIS
-    // copy, as a text is; the saved page then declares the charset written.
-    const CString copy = m_pAppParam->MakeTempFileName(lpszPathName);
-    const int converted = m_pAppParam->ConvertEncoding(lpszPathName, copy.GetString(), 0, TRUE);
-    if (converted == -2)
-        msg().Display(MSGSTYLE_BOX_WARN, "%s", m_pAppParam->m_strLastConvError.GetString());
-    if (converted < 0 && converted != -2) {
-        CdataAppParam::DeleteFileIfExists(copy.GetString());
-        msg().Display(MSGSTYLE_BOX_WARN, "%s", m_pAppParam->m_strLastConvError.GetString());
-        return -1;
-    }
-    // A converted copy is Shift-JIS by construction: no byte of it is an
-    // 8-bit character of another code page.
-    model->GetIo()->SetEightBitConv(converted == 0 ? m_pAppParam->m_nEightBitConv : 0);
-    const int rows = model->GetIo()->ImportTagged(converted == 0 ? lpszPathName : copy.GetString(),
+    const int rows = model->GetIo()->ImportTagged(copy.IsEmpty() ? lpszPathName : copy.GetString(),
                                                   catalog.GetString(), 1, option);
-    if (converted != 0)
+    if (!copy.IsEmpty())
         CdataAppParam::DeleteFileIfExists(copy.GetString());
     return rows;
 }

@@ -129,6 +129,7 @@ private:
     // The dictionary command on the first view with the trimmed word.
     void runDictionaryCommand(UINT id, LPCSTR word, BOOL evenEmpty);
     int importText(LPCSTR path, int option);
+    int shiftJisCopy(LPCSTR path, CString& copy);
     int importHtml(LPCSTR path, int option);
     void takeEightBitConv();
     // The message object of the pane, or of the document's own model.

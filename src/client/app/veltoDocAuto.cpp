@@ -397,7 +397,9 @@ CveltoDoc* CveltoAppDoc::_GetDoc()
         return nullptr;
     int count = 0;
     if (!app->m_EngineAccess.IsUse(m_nKind, &count))
-        throw DispatchException(AUTO_E_SERVER_BUSY, J("サーバービジーのためドキュメントを開くことは出来ません"));
+        // No server of the direction is installed (a busy server still counts
+        // as usable): the message names the missing servers.
+        throw DispatchException(AUTO_E_SERVER_BUSY, std::string(app->MissingServerText(m_nKind)));
     if (auto* main = dynamic_cast<CFrameWnd*>(app->m_pMainWnd); main && main->IsWindowVisible()) {
         WINDOWPLACEMENT placement{};
         main->GetWindowPlacement(&placement);

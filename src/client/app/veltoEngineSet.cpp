@@ -3,6 +3,7 @@
 #include "veltoApp.h"
 
 #include "platform/frame.h"
+#include "platform/literal.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +78,23 @@ BOOL CveltoApp::IsEngineUsable()
         return TRUE;
     int count = 0;
     return m_EngineAccess.IsUse(direction, &count);
+}
+
+CString CveltoApp::MissingServerText(int direction)
+{
+    std::string names;
+    for (int i = 0; i < m_nEngineSet && m_pEngineSet; ++i) {
+        const DengineSet& s = m_pEngineSet[i];
+        if (s.nDirection != direction || !s.pszPath || !s.pszProgID)
+            continue;
+        // The program's name without its folder and extension ("qlnje2A").
+        std::string program = s.pszPath;
+        program = program.substr(program.find_last_of("\\/") + 1);
+        program = program.substr(0, program.rfind('.'));
+        names += (names.empty() ? "" : ", ") + program + " (" + s.pszProgID + ")";
+    }
+    const char* which = direction == 1 ? "日英" : "英日";
+    return CString((J(which) + J("翻訳エンジンサーバー ") + names + J(" がインストールされていないため、翻訳できません。")).c_str());
 }
 
 BOOL CveltoApp::IsEngineError()

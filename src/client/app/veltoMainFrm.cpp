@@ -9,6 +9,8 @@
 #include "veltoResources.h"
 #include "veltoView.h"
 
+#include "client/modules/cmd/cmdTrs.h"
+#include "client/modules/cmd/cmdTrsState.h"
 #include "client/modules/util/utilRegMessages.h"
 #include "engineAccess.h"
 #include "optAccelDataMgr.h"
@@ -218,6 +220,27 @@ UINT switchedBar(UINT nID)
     return 0;
 }
 
+// The translation-memory commands the frame runs, each with the code the
+// library answers its state by (0: the frame's own rule).
+struct TrmCommand {
+    UINT id;
+    int code;
+};
+constexpr TrmCommand kTrmCommands[] = {
+    {MAIN_CMD_TM_ADD, 3002},          {MAIN_CMD_TM_DELETE, 3003},         {MAIN_CMD_TM_SEARCH_EXACT, 3048},
+    {MAIN_CMD_TM_SEARCH_FUZZY, 3008}, {MAIN_CMD_TM_SEARCH_KEYWORD, 3043}, {MAIN_CMD_TM_PATTERN_TAG, 3041},
+    {MAIN_CMD_TM_PATTERN_DETAG, 3042}, {MAIN_CMD_TM_IMPORT, 0},           {MAIN_CMD_TM_EXPORT, 0},
+    {MAIN_CMD_TM_PREFERENCES, 0},     {MAIN_CMD_TM_STOP, 0},
+};
+
+const TrmCommand* findTrmCommand(UINT id)
+{
+    for (const TrmCommand& c : kTrmCommands)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
 // The pair view and pane of the active document window, when there is one.
 CveltoView* activePairView(CMDIFrameWnd* frame)
 {
@@ -253,7 +276,8 @@ CexpToolBar* CveltoMainFrame::GetToolBar(UINT id)
 
 CDockPane* CveltoMainFrame::GetPane(UINT id)
 {
-    for (CDockPane* pane : {&m_wndTdicBar, &m_wndEquivBar, &m_wndTrmBar, &m_wndBookmarkBar, &m_wndAssignBar})
+    for (CDockPane* pane : {&m_wndTdicBar, &m_wndEquivBar, static_cast<CDockPane*>(&m_wndTrmBar), &m_wndBookmarkBar,
+                            &m_wndAssignBar})
         if (pane->GetSafeHwnd() && static_cast<UINT>(pane->GetDlgCtrlID()) == id)
             return pane;
     return nullptr;
@@ -381,17 +405,39 @@ void CveltoMainFrame::CreatePanes()
         {MAIN_PANE_TRM, {&m_wndTrmBar, "翻訳メモリペイン", "翻訳メモリの検索結果がここに表示されます"}},
         {MAIN_PANE_BOOKMARK, {&m_wndBookmarkBar, "ブックマークペイン", "ブックマークの一覧がここに表示されます"}},
         {MAIN_PANE_ASSIGN, {&m_wndAssignBar, "訳振りペイン", "訳振りの結果がここに表示されます"}}};
+    // The memory's window, made with its pane, shows messages through the frame's message object.
+    if (CtrmAccessManage* trm = GetTrmAccessManage(TRUE))
+        trm->TMSetMessageAPI(m_pMsgApi.get());
     for (const Dock& d : docks) {
         const Made& m = made.at(d.pane);
-        if (!m.bar->Create(this, d.pane, J(m.caption).c_str(), d.side, J(m.placeholder).c_str()))
+        const BOOL created = d.pane == MAIN_PANE_TRM
+                                 ? m_wndTrmBar.Create(this, d.pane, J(m.caption).c_str(), d.side, J(m.placeholder).c_str())
+                                 : m.bar->Create(this, d.pane, J(m.caption).c_str(), d.side, J(m.placeholder).c_str());
+        if (!created)
             continue;
         m.bar->EnableDocking(d.allowed);
         m.bar->DockAt(d.side, d.row, d.fraction, d.size);
     }
 }
 
-BOOL CveltoMainFrame::TMEnableUpdateCmdUI(UINT) { return FALSE; }
-void CveltoMainFrame::TMExecCommand(UINT) {}
+BOOL CveltoMainFrame::TMEnableUpdateCmdUI(UINT code)
+{
+    CtrmAccessManage* trm = GetTrmAccessManage(TRUE);
+    return trm ? trm->TMEnableUpdateCmdUI(static_cast<int>(code)) : FALSE;
+}
+
+void CveltoMainFrame::TMExecCommand(UINT code)
+{
+    if (CtrmAccessManage* trm = GetTrmAccessManage(TRUE))
+        trm->TMExecCommand(static_cast<int>(code));
+}
+
+void CveltoMainFrame::InitTrm()
+{
+    if (CtrmAccessManage* trm = GetTrmAccessManage(TRUE))
+        trm->Init();
+}
+
 CtrmAccessManage* CveltoMainFrame::GetTrmAccessManage(BOOL bNoCheck)
 {
     CveltoApp* app = veltoApp();
@@ -584,8 +630,10 @@ void CveltoMainFrame::ShowWebPopupMenu(UINT nID)
 
 void CveltoMainFrame::SetSheetIcon(CWnd* sheet, int icon)
 {
-    if (sheet)
-        m_sheetIcons[sheet->GetSafeHwnd()] = icon;
+    if (!sheet)
+        return;
+    m_sheetIcons[sheet->GetSafeHwnd()] = icon;
+    ShowSheetIcon(sheet, icon);
 }
 
 int CveltoMainFrame::GetSheetIcon(CWnd* sheet) const
@@ -635,7 +683,7 @@ BOOL CveltoMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLER
     // Asked whether a handler exists (an item without an update handler is
     // enabled only then): the commands this frame runs itself.
     if (nCode == CN_COMMAND && pHandlerInfo &&
-        (switchedBar(nID) || nID == 38023 || nID == 38025 || nID == 38027 || nID == MAIN_CMD_SCRIPT_STOP ||
+        (switchedBar(nID) || findTrmCommand(nID) || nID == 38023 || nID == 38025 || nID == 38027 || nID == MAIN_CMD_SCRIPT_STOP ||
          nID == MAIN_CMD_CUSTOMIZE_TOOLBARS || nID == MAIN_CMD_SEARCH_ENGINE ||
          (nID >= MAIN_ID_SEARCH_ENGINE_FIRST && nID <= MAIN_ID_SEARCH_ENGINE_LAST)))
         return TRUE;
@@ -689,7 +737,65 @@ BOOL CveltoMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLER
             return TRUE;
         }
     }
-    return CexpWorkbook::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    if (CexpWorkbook::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    // The pair views answer the states of most memory commands; the frame runs them.
+    if (!pHandlerInfo && nCode == CN_COMMAND)
+        return OnTrmCommand(nID);
+    if (!pHandlerInfo && nCode == CN_UPDATE_COMMAND_UI)
+        return OnUpdateTrmCommand(nID, static_cast<CCmdUI*>(pExtra));
+    return FALSE;
+}
+
+BOOL CveltoMainFrame::OnTrmCommand(UINT nID)
+{
+    if (!findTrmCommand(nID))
+        return FALSE;
+    // Delete and untag work on what the started memory shows; the others start it first.
+    if (nID != MAIN_CMD_TM_DELETE && nID != MAIN_CMD_TM_PATTERN_DETAG)
+        InitTrm();
+    CtrmAccessManage* trm = GetTrmAccessManage(FALSE);
+    if (nID == MAIN_CMD_TM_STOP) {
+        CtraceApi::TraceInfo("veltoMainFrm", __LINE__, 4);
+        CtraceApi::TraceFile("CveltoMainFrame::OnFindTrmStop() %d\n", m_bTmSearching);
+    }
+    if (!trm)
+        return TRUE;
+    if (nID == MAIN_CMD_TM_IMPORT || nID == MAIN_CMD_TM_EXPORT || nID == MAIN_CMD_TM_PREFERENCES) {
+        CveltoApp* app = veltoApp();
+        CDocument* doc = app ? app->GetActiveDocument() : nullptr;
+        trm->SetActiveDocTitle(doc ? doc->GetTitle() : CString());
+    }
+    switch (nID) {
+    case MAIN_CMD_TM_ADD: trm->TMAddSentencePair(); break;
+    case MAIN_CMD_TM_DELETE: trm->TMDeleteSentencePair(); break;
+    case MAIN_CMD_TM_SEARCH_EXACT: trm->SearchExact(); break;
+    case MAIN_CMD_TM_SEARCH_FUZZY: trm->SearchFuzzy(); break;
+    case MAIN_CMD_TM_SEARCH_KEYWORD: trm->SearchKeyword(); break;
+    case MAIN_CMD_TM_PATTERN_TAG: trm->TMPatternTag(); break;
+    case MAIN_CMD_TM_PATTERN_DETAG: trm->TMPatternDetag(); break;
+    case MAIN_CMD_TM_IMPORT: trm->ImportDialog(); break;
+    case MAIN_CMD_TM_EXPORT: trm->ExportDialog(); break;
+    case MAIN_CMD_TM_PREFERENCES: trm->PreferenceDialog(); break;
+    case MAIN_CMD_TM_STOP: trm->TMStop(); break;
+    default: break;
+    }
+    return TRUE;
+}
+
+BOOL CveltoMainFrame::OnUpdateTrmCommand(UINT nID, CCmdUI* pCmdUI)
+{
+    const TrmCommand* cmd = findTrmCommand(nID);
+    if (!cmd || !pCmdUI)
+        return FALSE;
+    CtrmAccessManage* trm = GetTrmAccessManage(TRUE);
+    if (nID == MAIN_CMD_TM_STOP)
+        pCmdUI->Enable(trm && m_bTmSearching);
+    else if (cmd->code)
+        pCmdUI->Enable(!m_bTmSearching && TMEnableUpdateCmdUI(static_cast<UINT>(cmd->code)));
+    else
+        pCmdUI->Enable(trm && !m_bTmSearching);
+    return TRUE;
 }
 
 // ------------------------------------------------------- tool-bar customisation
@@ -1000,8 +1106,23 @@ LRESULT CveltoMainFrame::OnTmemSearchNotify(WPARAM wParam, LPARAM lParam)
     case 2:
         if (IsWindow(reinterpret_cast<HWND>(lParam)))
             m_bTmSearching = code == 1;
+        SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
         UpdateToolBarsCmdUI(0, FALSE);
         break;
+    case 10: {
+        if (!IsWindow(reinterpret_cast<HWND>(lParam)))
+            break;
+        // Bits 8 to 15 choose the search to run again: 0 exact, 4 keyword, 1 and 3 fuzzy, 2 none.
+        if ((wParam & 0xFFFF) < 1280) {
+            static const UINT kRerun[] = {MAIN_CMD_TM_SEARCH_EXACT, MAIN_CMD_TM_SEARCH_FUZZY, 0,
+                                          MAIN_CMD_TM_SEARCH_FUZZY, MAIN_CMD_TM_SEARCH_KEYWORD};
+            if (const UINT id = kRerun[(wParam >> 8) & 0xFF])
+                OnTrmCommand(id);
+        }
+        SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
+        UpdateToolBarsCmdUI(0, FALSE);
+        break;
+    }
     case 3: {
         // Any process may post this message: lParam is taken only as the id
         // of a request block the library registered here, never as a pointer.
@@ -1017,6 +1138,13 @@ LRESULT CveltoMainFrame::OnTmemSearchNotify(WPARAM wParam, LPARAM lParam)
             engine->Request(9, param);
             param->SetResultCode(engine->GetResultCode());
             engine->Request(4, nullptr);
+        } else {
+            // No connection in the block: the translation commands ask the
+            // active window's engine, as the run's own engine request does.
+            CcmdTrsFactory commands;
+            DcmdTrsEngineArgs args;
+            args.word[2] = reinterpret_cast<UINT_PTR>(param);
+            commands.Execute(TRS_CMD_ENGINE_REQUEST, &args);
         }
         ::PostMessage(client, WM_TMEM_SEARCH_NOTIFY, 4, 0);
         break;

@@ -6,6 +6,7 @@
 
 #include "expWorkbook.h"
 #include "msgApi.h"
+#include "trmMainCtrlBar.h"
 #include "platform/bars.h"
 #include "platform/broadcast.h"
 #include "platform/controls.h"
@@ -38,6 +39,18 @@ enum : UINT {
     MAIN_INDICATOR_IME = 59148,
     MAIN_INDICATOR_TM = 59149,
     MAIN_CMD_SCRIPT_STOP = 36162,
+    // The translation-memory menu's commands the frame runs.
+    MAIN_CMD_TM_SEARCH_EXACT = 36016,
+    MAIN_CMD_TM_SEARCH_FUZZY = 36018,
+    MAIN_CMD_TM_SEARCH_KEYWORD = 36020,
+    MAIN_CMD_TM_PATTERN_TAG = 36047,
+    MAIN_CMD_TM_PATTERN_DETAG = 36048,
+    MAIN_CMD_TM_ADD = 36086,
+    MAIN_CMD_TM_DELETE = 36087,
+    MAIN_CMD_TM_IMPORT = 36088,
+    MAIN_CMD_TM_EXPORT = 36089,
+    MAIN_CMD_TM_STOP = 36115,
+    MAIN_CMD_TM_PREFERENCES = 36117,
     MAIN_CMD_CUSTOMIZE_TOOLBARS = 36038,
     // The buttons that are controls or open a menu on the kit's bars.
     MAIN_CMD_STYLE_COMBO = 36169,
@@ -83,12 +96,14 @@ public:
     void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) override;
 
     // The translation-memory library: whether it claims a command code, and
-    // running it. The library comes with its issue and claims nothing yet.
+    // running it; 0 without a memory.
     virtual BOOL TMEnableUpdateCmdUI(UINT code);
     virtual void TMExecCommand(UINT code);
     // The application's translation-memory manager; with bNoCheck FALSE, only
     // while the library reports itself ready.
     virtual CtrmAccessManage* GetTrmAccessManage(BOOL bNoCheck);
+    // Starts the memory when the start-up left it for its first use.
+    void InitTrm();
 
     // In the pop-up of the menu bar's "履歴(&H)" item: the nine newest pages
     // of the history, newest first, in place of those shown before.
@@ -144,7 +159,8 @@ public:
     std::unique_ptr<CmsgApi> m_pMsgApi;
     CStatusBar m_wndStatusBar;
     CexpToolBar m_wndToolBars[5];
-    CDockPane m_wndTdicBar, m_wndEquivBar, m_wndTrmBar, m_wndBookmarkBar, m_wndAssignBar;
+    CDockPane m_wndTdicBar, m_wndEquivBar, m_wndBookmarkBar, m_wndAssignBar;
+    CtrmMainCtrlBar m_wndTrmBar;
     CTrayIcon m_trayIcon;
     CComboBox m_wndStyleCombo, m_wndKeywordCombo;
     // The boxes as their bars announced them.
@@ -163,6 +179,10 @@ protected:
     // Reopens what a broadcast closed.
     void OnActivate(UINT nState);
     LRESULT OnTmemSearchNotify(WPARAM wParam, LPARAM lParam);
+    // The translation-memory menu's commands the frame runs, and their states
+    // while no pair view answers for them.
+    BOOL OnTrmCommand(UINT nID);
+    BOOL OnUpdateTrmCommand(UINT nID, CCmdUI* pCmdUI);
     LRESULT OnScriptEnd();
     // The bars' notices of their controls: a box placed (its window noted),
     // the return key in the style or keyword box (the text searched on the web).

@@ -7,7 +7,7 @@
 #include "veltoDoc.h"
 #include "veltoMainFrm.h"
 
-#include "client/modules/data/dataAppParam.h"
+#include "dataAppParam.h"
 #include "client/modules/util/utilRegMessages.h"
 #include "platform/gdi.h"
 #include "platform/literal.h"

@@ -6,8 +6,8 @@
 #include "veltoApp.h"
 #include "veltoMainFrm.h"
 
-#include "client/modules/data/dataAppParam.h"
-#include "client/modules/data/dataDocParam.h"
+#include "dataAppParam.h"
+#include "dataDocParam.h"
 #include "client/modules/data/dataNClip.h"
 #include "client/modules/util/utilRegMessages.h"
 #include "platform/literal.h"

@@ -5,6 +5,7 @@
 
 #include "activeDicts.h"
 #include "edictIndex.h"
+#include "egShared.h"
 #include "infoFormat.h"
 #include "platform/codepage.h"
 #include "platform/cstring.h"
@@ -26,6 +27,11 @@
 namespace {
 
 using ejeg::Candidate;
+using ejeg::copyText;
+using ejeg::readPhrases;
+using ejeg::splitTabs;
+using ejeg::writeList;
+using ejeg::writePhrases;
 
 struct Word {
     int srcStart = 0, srcLen = 0;  // byte range in the source
@@ -554,44 +560,6 @@ void generate(Engine& e)
     s.valid = true;
 }
 
-void readPhrases(const char* arr, std::vector<int16_t>& out)
-{
-    out.clear();
-    if (!arr)
-        return;
-    int16_t count;
-    std::memcpy(&count, arr, 2);
-    if (count <= 0)
-        return;
-    count = int16_t(std::min<int>(count, EG_PHRASE_MAX));
-    out.resize(size_t(3 * count));
-    std::memcpy(out.data(), arr + 2, out.size() * 2);
-}
-
-void writePhrases(char* arr, const std::vector<int16_t>& values)
-{
-    if (!arr)
-        return;
-    int16_t count = int16_t(std::min<size_t>(values.size() / 3, EG_PHRASE_MAX));
-    std::memcpy(arr, &count, 2);
-    // A sentence without phrases has an empty vector, whose data() may be null:
-    // memcpy from null is undefined even for no bytes.
-    if (count > 0)
-        std::memcpy(arr + 2, values.data(), size_t(count) * 6);
-}
-
-int copyText(const std::string& text, long capacity, char* out)
-{
-    if (!out || capacity <= 0)
-        return EG_ERR_ARG;
-    if (long(text.size()) + 1 > capacity) {
-        out[0] = 0;
-        return EG_ERR_SPACE;
-    }
-    std::memcpy(out, text.c_str(), text.size() + 1);
-    return 0;
-}
-
 // JE mode: longest headword or reading match, glosses joined by blanks.
 std::string translateJapanese(Engine& e, const std::string& src, int& abort, std::vector<Span>* spans = nullptr)
 {
@@ -640,46 +608,6 @@ const char* posNames[EG_POS_COUNT] = {"不明", "名詞", "動詞", "形容詞",
 
 bool wordOk(Engine& e, long wordNo) { return e.cur.valid && wordNo >= 0 && wordNo < long(e.cur.words.size()); }
 
-// A list of texts: zero-terminated texts ending in an empty one. A candidate
-// list (with dicts) adds, when it fits, one zero-terminated text of two decimal digits per listed item: the
-// id of the dictionary the item came from (readers of the texts alone stop at
-// the empty one).
-int writeList(const std::vector<std::string>& items, long* length, char* buf, const std::vector<int>& dicts = {})
-{
-    if (!length || !buf || *length <= 0)
-        return EG_ERR_ARG;
-    long cap = *length, used = 0;
-    int n = 0;
-    for (const std::string& s : items) {
-        if (used + long(s.size()) + 2 > cap)
-            break;
-        std::memcpy(buf + used, s.c_str(), s.size() + 1);
-        used += long(s.size()) + 1;
-        ++n;
-    }
-    buf[used++] = 0;
-    if (!dicts.empty() && used + 2 * long(n) + 1 <= cap) {
-        for (int i = 0; i < n; ++i) {
-            const int id = std::clamp(dicts[size_t(i)], 0, 99);
-            buf[used++] = char('0' + id / 10);
-            buf[used++] = char('0' + id % 10);
-        }
-        buf[used++] = 0;
-    }
-    *length = used;
-    return n;
-}
-
-std::vector<std::string> splitTabs(const std::string& s)
-{
-    std::vector<std::string> out;
-    size_t pos = 0;
-    for (size_t tab; (tab = s.find('\t', pos)) != std::string::npos; pos = tab + 1)
-        out.push_back(s.substr(pos, tab - pos));
-    out.push_back(s.substr(pos));
-    return out;
-}
-
 // The value of a translation-rule row the engine applies. It cannot tell how a
 // conjunction or preposition is used, so it takes the use its word order
 // gives them: conjunctions join nouns, prepositions modify the verb.
@@ -701,12 +629,6 @@ int specPos(const std::string& cls)
         return l->second;
     const int n = std::atoi(cls.c_str());
     return n > 0 && n < EG_POS_COUNT ? n : EG_POS_NOUN;
-}
-
-std::string folderOf(const std::string& osPath)
-{
-    const size_t slash = osPath.rfind('/');
-    return slash == std::string::npos ? std::string(".") : osPath.substr(0, slash ? slash : 1);
 }
 
 }  // namespace
@@ -1148,78 +1070,13 @@ int eg_search_unreg(const char* text, long* start, long* length, char* buf)
     return 0;
 }
 
-int eg_get_dic_kind(const char* path)
-{
-    if (!path || !*path)
-        return EG_ERR_ARG;
-    const std::string os = platform::toOsPath(path);
-    ejeg::UserDict d;
-    ejeg::UserDictError error;
-    switch (ejeg::readUserDict(os, &d, &error)) {
-    case ejeg::UserDictRead::Ok:
-        return d.description.empty() ? ejeg::DICT_KIND_NO_DESC
-               : ejeg::isReadOnlyFile(os) ? ejeg::DICT_KIND_USER_READONLY
-                                           : ejeg::DICT_KIND_USER;
-    case ejeg::UserDictRead::Missing: {
-        // A user dictionary still to be made: writing its description makes it.
-        std::error_code ec;
-        return std::filesystem::is_directory(folderOf(os), ec) ? int(ejeg::DICT_KIND_NO_DESC) : int(EG_ERR_DICT);
-    }
-    case ejeg::UserDictRead::NotOurs: {
-        std::ifstream f(os, std::ios::binary);
-        std::string first;
-        std::getline(f, first);
-        return first.find(" /") != std::string::npos ? ejeg::DICT_KIND_BASIC : ejeg::DICT_KIND_NONE;
-    }
-    default:
-        return ejeg::DICT_KIND_NONE;  // damaged or unreadable: nothing the engine can open
-    }
-}
+int eg_get_dic_kind(const char* path) { return ejeg::dictKind(path); }
 // Dictionary entry text: "english TAB japanese [TAB part-of-speech code]".
-int eg_checksrc(const char* text)
-{
-    if (!text)
-        return EG_ERR_ARG;
-    const char* t = std::strchr(text, '\t');
-    return (t && t != text && t[1] && t[1] != '\t') ? 0 : EG_ERR_ARG;
-}
+int eg_checksrc(const char* text) { return ejeg::checkEntryText(text); }
 
-int eg_setdict(const char* text, char* buf, long* length)
-{
-    Engine& e = engine();
-    if (int r = eg_checksrc(text))
-        return r;
-    const std::vector<std::string> f = splitTabs(text);
-    const ejeg::UserDictEntry entry{f[0], f.size() > 2 ? std::atoi(f[2].c_str()) : EG_POS_NOUN, f[1]};
-    if (ejeg::entryFault(entry))
-        return EG_ERR_ARG;
-    ejeg::ActiveDicts::Dict* d = e.dicts.writable();
-    if (!d)
-        return EG_ERR_NO_WRITABLE_DICT;
-    ejeg::UserDict changed = d->data;
-    changed.set(entry);
-    if (int r = e.dicts.replace(d, std::move(changed)))
-        return r;
-    const std::string key = ejeg::lowerAscii(entry.headword);
-    if (buf && length && *length > 0)
-        return copyText(key, *length, buf) == 0 ? (*length = long(key.size()) + 1, 0) : EG_ERR_SPACE;
-    return 0;
-}
+int eg_setdict(const char* text, char* buf, long* length) { return ejeg::setEntry(engine().dicts, text, buf, length); }
 
-int eg_deldict(const char* text)
-{
-    Engine& e = engine();
-    if (!text)
-        return EG_ERR_ARG;
-    const std::string head = splitTabs(text)[0];
-    ejeg::ActiveDicts::Dict* d = e.dicts.writable();
-    if (!d)
-        return EG_ERR_NO_WRITABLE_DICT;
-    ejeg::UserDict changed = d->data;
-    if (!changed.remove(head))
-        return EG_ERR_RANGE;
-    return e.dicts.replace(d, std::move(changed));
-}
+int eg_deldict(const char* text) { return ejeg::deleteEntry(engine().dicts, text); }
 
 int eg_referdict(const char* word, long* length, char* buf, long dictSys)
 {
@@ -1239,21 +1096,7 @@ int eg_referdict(const char* word, long* length, char* buf, long dictSys)
     return writeList(items, length, buf);
 }
 
-int eg_getdict(const char* text, long* length, char* buf)
-{
-    Engine& e = engine();
-    if (!text)
-        return EG_ERR_ARG;
-    const std::string key = ejeg::lowerAscii(text);
-    const std::vector<Candidate> found = e.dicts.lookup(key);
-    if (found.empty())
-        return EG_ERR_NO_EQUIV;
-    const std::string line = key + "\t" + found[0].text + "\t" + std::to_string(found[0].pos);
-    if (!length || copyText(line, *length, buf))
-        return EG_ERR_SPACE;
-    *length = long(line.size()) + 1;
-    return 0;
-}
+int eg_getdict(const char* text, long* length, char* buf) { return ejeg::getEntry(engine().dicts, text, length, buf); }
 
 int eg_dispsrc(const char* text, long* length, char* buf) { return eg_getdict(text, length, buf); }
 
@@ -1267,46 +1110,7 @@ int eg_getdicinfo(long* systemCount, long* userCount)
     return 0;
 }
 
-// The description lives in the dictionary's first line; writing it to a path
-// without a file makes an empty user dictionary there.
-int eg_setdictdesc(const char* file, const char* desc)
-{
-    if (!file || !*file || !desc)
-        return EG_ERR_ARG;
-    const std::string os = platform::toOsPath(file);
-    ejeg::UserDict d;
-    ejeg::UserDictError error;
-    switch (ejeg::readUserDict(os, &d, &error)) {
-    case ejeg::UserDictRead::Ok:
-    case ejeg::UserDictRead::Missing:
-        break;
-    case ejeg::UserDictRead::NotOurs:
-        return EG_ERR_DICT;
-    default:
-        return EG_ERR_DICT_DAMAGED;
-    }
-    d.description = desc;
-    if (int r = ejeg::writeUserDict(os, d))
-        return r;
-    engine().dicts.describe(os, desc);
-    return 0;
-}
+int eg_setdictdesc(const char* file, const char* desc) { return ejeg::setDescription(engine().dicts, file, desc); }
 
-int eg_getdictdesc(const char* file, long size, char* buf)
-{
-    if (!file)
-        return EG_ERR_ARG;
-    ejeg::UserDict d;
-    ejeg::UserDictError error;
-    switch (ejeg::readUserDict(platform::toOsPath(file), &d, &error)) {
-    case ejeg::UserDictRead::Ok:
-        return copyText(d.description, size, buf);
-    case ejeg::UserDictRead::NotOurs:
-        return copyText(std::string(), size, buf);  // EDICT and other files carry none
-    case ejeg::UserDictRead::Missing:
-        return EG_ERR_DICT;
-    default:
-        return EG_ERR_DICT_DAMAGED;
-    }
-}
+int eg_getdictdesc(const char* file, long size, char* buf) { return ejeg::getDescription(file, size, buf); }
 }  // extern "C"

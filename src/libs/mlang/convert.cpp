@@ -89,6 +89,7 @@ public:
                 m_question.assign(out, static_cast<size_t>(op - out));
             iconv_close(q);
         }
+        m_toSjis = to == CP_SJIS;
         m_asciiUnit = asciiUnitOf(from);
         m_bigEndian = from == CP_UTF16BE;
         m_asciiMask = m_asciiUnit == 1 ? 0x8080808080808080ull
@@ -118,11 +119,16 @@ public:
     }
 
     bool isOpen() const { return m_cd != kNoIconv; }
+    size_t replaced() const { return m_replaced; }
+    size_t firstReplacedAt() const { return m_firstReplacedAt; }
     void reset() { iconv(m_cd, nullptr, nullptr, nullptr, nullptr); }
 
     Converter::Result convert(const char* data, size_t size, bool final, std::string& out, size_t& consumed)
     {
         Converter::Result result = Converter::Ok;
+        m_replaced = 0;
+        m_firstReplacedAt = 0;
+        m_base = out.size();
         char* ip = const_cast<char*>(data);
         char* end = ip + size;
         bool memo = m_memoKind != Memo::None && (size >= kMemoMinInput || !m_memo.empty());
@@ -185,7 +191,7 @@ private:
             if (err == EINVAL && spanEnd == end) {  // incomplete character at the end
                 if (!final)
                     return Span::Held;
-                out += m_question;
+                writeReplacement(nullptr, 0, out);
                 ip = end;
                 result = Converter::Lossy;
                 return Span::Done;
@@ -196,7 +202,7 @@ private:
             size_t n = decodableLength(ip, static_cast<size_t>(end - ip));
             if (n == 0)
                 return Span::Bad;
-            out += m_question;
+            writeReplacement(ip, n, out);
             ip += n;
             left = ip < spanEnd ? static_cast<size_t>(spanEnd - ip) : 0;
             result = Converter::Lossy;
@@ -437,6 +443,31 @@ private:
         return p;
     }
 
+    // A character of n bytes at p (none: a character cut by the end of the
+    // text) that the target lacks.
+    void writeReplacement(char* p, size_t n, std::string& out)
+    {
+        if (m_replaced++ == 0)
+            m_firstReplacedAt = out.size() - m_base;
+        if (!m_toSjis) {
+            out += m_question;
+            return;
+        }
+        const char* form = n != 0 ? nearestSjisForm(codePointAt(p, n)) : nullptr;
+        out += form ? form : kLostMark;
+    }
+
+    char32_t codePointAt(char* p, size_t n)
+    {
+        iconv(m_probe, nullptr, nullptr, nullptr, nullptr);
+        unsigned char unit[4] = {};
+        char* ip = p;
+        char* op = reinterpret_cast<char*>(unit);
+        size_t il = n, ol = sizeof unit;
+        iconv(m_probe, &ip, &il, &op, &ol);
+        return ol != 0 ? 0 : unit[0] | unit[1] << 8 | unit[2] << 16 | static_cast<char32_t>(unit[3]) << 24;
+    }
+
     // Bytes of the one character at data that the source decodes; 0 if none.
     size_t decodableLength(char* data, size_t size)
     {
@@ -454,6 +485,10 @@ private:
     iconv_t m_probe = kNoIconv;
     std::string m_question;
     std::vector<char> m_buffer;
+    bool m_toSjis = false;
+    size_t m_replaced = 0;         // by the current or last convert
+    size_t m_firstReplacedAt = 0;  // from m_base
+    size_t m_base = 0;             // out's size when that convert began
     size_t m_asciiUnit = 0;  // bytes of an ASCII unit of the source; 0: no fast path
     bool m_bigEndian = false;
     uint64_t m_asciiMask = 0;  // as the bytes load on a little-endian machine
@@ -711,6 +746,13 @@ bool Converter::open(int fromCodePage, int toCodePage)
 }
 
 bool Converter::isOpen() const { return m_impl->open; }
+
+size_t Converter::lastReplaced() const { return m_impl->iconv.isOpen() ? m_impl->iconv.replaced() : 0; }
+
+size_t Converter::lastFirstReplacedAt() const
+{
+    return m_impl->iconv.isOpen() ? m_impl->iconv.firstReplacedAt() : 0;
+}
 
 void Converter::reset()
 {

@@ -48,6 +48,12 @@ bool isSjisDoubleByte(unsigned char lead, unsigned char trail);
 // Whether the converter knows the code page.
 bool isKnownCodePage(int codePage);
 
+// The CP932 bytes that stand for a character CP932 lacks (empty: dropped),
+// or null when it has no near form; the converter then writes kLostMark.
+const char* nearestSjisForm(char32_t codePoint);
+// The geta mark: no segmenter takes it for a sentence end, as it would "?".
+inline constexpr char kLostMark[] = "\x81\xAC";
+
 // A conversion between two code pages that keeps its state from one piece of
 // input to the next, so that input may be fed in chunks cut anywhere.
 class Converter {
@@ -73,7 +79,14 @@ public:
     // at the end is left unconsumed (consumed tells how far it got) for the
     // next call; with final it is converted to '?' and reported Lossy.
     // Invalid stops at the bad byte; consumed then points at it.
+    // Into CP932 a character without a form is written as its nearest form
+    // or as kLostMark (Lossy); into other code pages it becomes '?'.
     Result convert(const char* data, size_t size, bool final, std::string& out, size_t& consumed);
+
+    // Characters replaced by the last convert, and the offset in out (from
+    // where that call began appending) of the first one's replacement.
+    size_t lastReplaced() const;
+    size_t lastFirstReplacedAt() const;
 
 private:
     struct Impl;

@@ -14,6 +14,8 @@
 
 #include <QFont>
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <functional>
 #include <cstring>
@@ -64,6 +66,10 @@ struct Library {
     int netShare = 0;
     void* callbacks[cbCount] = {};
     QPointer<Window> window;
+    // The main window and the memory's window as the program's window layer
+    // knows them, taken when the window is made; null outside the workbench.
+    std::atomic<HWND> mainWnd{nullptr};
+    std::atomic<HWND> ownWnd{nullptr};
     // The pair shown in the window (UTF-8), read by the search threads.
     std::mutex shownMutex;
     std::string shownSource, shownTranslation, shownSelection;
@@ -118,6 +124,38 @@ void onWindow(std::function<void(Window&)> f)
     QMetaObject::invokeMethod(w.data(), [w, f] { if (w) f(*w); }, Qt::QueuedConnection);
 }
 
+// The program's window layer, found by name as a Windows library finds the
+// system's; absent in a program without windows.
+using PFN_HandleOf = HWND (*)(const void*);
+using PFN_PostRegistered = BOOL (*)(HWND, const char*, WPARAM, LPARAM);
+
+HWND handleOf(const void* widget)
+{
+    static auto f = reinterpret_cast<PFN_HandleOf>(dlsym(RTLD_DEFAULT, "platformHandleOfWidget"));
+    return f && widget ? f(widget) : nullptr;
+}
+
+// Search notices to the main window: 1 a search begins, 2 it ended.
+enum : WPARAM { kNoticeSearchBegins = 1, kNoticeSearchEnded = 2 };
+
+void notifyMainWindow(WPARAM code)
+{
+    static auto post = reinterpret_cast<PFN_PostRegistered>(dlsym(RTLD_DEFAULT, "platformPostRegisteredMessage"));
+    if (post && lib().mainWnd)
+        post(lib().mainWnd, "WM_TMEM_SEARCH_NOTIFY", code, reinterpret_cast<LPARAM>(lib().ownWnd.load()));
+}
+
+// A message box of the program's message layer (UTF-8 text), from any thread.
+void showMessage(const std::string& utf8, bool error)
+{
+    using PFN_MessageBox = BOOL (*)(const char*, UINT);
+    static auto box = reinterpret_cast<PFN_MessageBox>(dlsym(RTLD_DEFAULT, "platformMessageBox"));
+    if (box)
+        box(utf8ToCp932(utf8).c_str(), error ? 0x10 : 0x40);
+}
+
+constexpr const char* kReadFailed = "翻訳メモリの読み込み中にエラーが発生しました。データベースが壊れている可能性があります。";
+
 int preRegister()
 {
     auto pre = reinterpret_cast<PFN_PreRegDB>(lib().callbacks[cbPreRegDB]);
@@ -157,6 +195,7 @@ int runSearch(int type)
         return 0;
     unsigned epoch = l.store.beginSearch();
     ++l.searching;
+    notifyMainWindow(kNoticeSearchBegins);
     std::vector<Match> found;
     int code;
     try {
@@ -174,18 +213,45 @@ int runSearch(int type)
         code = static_cast<int>(found.size());
     } catch (const Stopped&) {
         code = TM_STOPPED;
+    } catch (const ReadFailed&) {
+        // What was found before the error is not all there is: nothing is shown as if it were.
+        found.clear();
+        code = -1;
+        showMessage(kReadFailed, true);
     }
     --l.searching;
     onWindow([source, found](Window& w) { w.showMatches(source, found); });
+    notifyMainWindow(kNoticeSearchEnded);
     return code;
 }
 
-std::string readFile(const std::string& path)
+bool readFile(const std::string& path, std::string& data)
 {
     std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
     std::stringstream s;
     s << in.rdbuf();
-    return s.str();
+    data = s.str();
+    return !in.bad();
+}
+
+// TMX in any encoding XML allows: UTF-16 is known by its byte-order mark or,
+// without one, by the zero byte beside the "<" it starts with.
+bool looksLikeTmx(const std::string& data)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(data.data());
+    const size_t n = data.size();
+    const bool le = n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == '<' && b[1] == 0));
+    const bool be = n >= 2 && ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0 && b[1] == '<'));
+    if (le || be) {
+        QString text;
+        text.reserve(static_cast<qsizetype>(n / 2));
+        for (size_t i = 0; i + 1 < n && text.size() < 4096; i += 2)
+            text += QChar(le ? static_cast<char16_t>(b[i] | (b[i + 1] << 8)) : static_cast<char16_t>((b[i] << 8) | b[i + 1]));
+        return text.contains(QLatin1String("<tmx"));
+    }
+    return data.find("<tmx") != std::string::npos;
 }
 
 }  // namespace
@@ -201,9 +267,11 @@ void shownPairEdited(const std::string& source, const std::string& translation, 
 // Imports a file into the writable database: the number of units added, or -1.
 int importFile(const std::string& path, int format)
 {
-    std::string data = readFile(path);
+    std::string data;
+    if (!readFile(path, data))
+        return -1;
     if (format == TM_FORMAT_AUTO)
-        format = data.find("<tmx") != std::string::npos ? TM_FORMAT_TMX : TM_FORMAT_TSV;
+        format = looksLikeTmx(data) ? TM_FORMAT_TMX : TM_FORMAT_TSV;
     std::vector<Unit> units;
     bool ok = format == TM_FORMAT_TMX ? readTmx(data, units) : readTsv(data, units);
     if (!ok)
@@ -228,10 +296,19 @@ int exportFile(const std::string& path, int format)
         auto* db = lib().store.writable();
         if (!db || !db->isOpen())
             return -1;
-        units = db->all();
+        try {
+            units = db->all();
+        } catch (const ReadFailed&) {
+            // An export that could not read every unit is no export: the file is left alone.
+            return -1;
+        }
     }
+    // The sides' languages are the memory's direction (the translation kind
+    // of the view: 0 English to Japanese, 1 Japanese to English).
+    const bool je = lib().tranKind == 1;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << (format == TM_FORMAT_TSV ? writeTsv(units) : writeTmx(units));
+    out << (format == TM_FORMAT_TSV ? writeTsv(units) : writeTmx(units, je ? "ja" : "en", je ? "en" : "ja"));
+    out.close();
     return out ? static_cast<int>(units.size()) : -1;
 }
 
@@ -270,22 +347,29 @@ TM_EXPORT int TransMemInit()
 {
     bool ok = lib().store.open();
     lib().initialised = ok;
+    if (const std::string& aside = lib().store.setAside(); ok && !aside.empty())
+        showMessage("翻訳メモリのファイルが壊れていたため、別の名前で保存し、新しい翻訳メモリで開始しました。\n\n【壊れていたファイル】 " +
+                        lib().store.writablePath() + "\n【保存先】 " + aside,
+                    false);
     return ok ? 1 : 0;
 }
 
 TM_EXPORT int TMInitOK() { return lib().initialised ? 1 : 0; }
 
-TM_EXPORT int TMCreate(void* pane, void*)
+TM_EXPORT int TMCreate(void* pane, void* owner)
 {
-    if (lib().window)
-        return 1;
-    lib().window = new Window(static_cast<QWidget*>(pane));
+    if (!lib().window)
+        lib().window = new Window(static_cast<QWidget*>(pane));
+    lib().ownWnd = handleOf(lib().window.data());
+    lib().mainWnd = handleOf(owner);
     return 1;
 }
 
 TM_EXPORT void TMExit()
 {
     lib().store.stop();
+    lib().mainWnd = nullptr;
+    lib().ownWnd = nullptr;
     delete lib().window.data();
     lib().store.closeAll();
     lib().initialised = false;
@@ -403,6 +487,9 @@ TM_EXPORT int TMSrch2(void*, const char* source, char* translation, int size, in
         return 0;
     } catch (const Stopped&) {
         return TM_STOPPED;
+    } catch (const ReadFailed&) {
+        // The look-up could not read the memory: no hit, and the engine translates.
+        return -1;
     }
 }
 
@@ -499,7 +586,12 @@ TM_EXPORT int TMImportDialog()
 {
     QString file = QFileDialog::getOpenFileName(lib().window, QString::fromUtf8("翻訳メモリのインポート"), {},
                                                 "TMX (*.tmx);;Text (*.txt *.tsv)");
-    return file.isEmpty() ? 0 : importFile(file.toStdString(), TM_FORMAT_AUTO);
+    if (file.isEmpty())
+        return 0;
+    int added = importFile(file.toStdString(), TM_FORMAT_AUTO);
+    if (added < 0)
+        showMessage("翻訳メモリにインポートできませんでした。ファイルが読めないか、形式が正しくありません。", true);
+    return added;
 }
 
 TM_EXPORT int TMExportDialog()
@@ -509,7 +601,10 @@ TM_EXPORT int TMExportDialog()
                                                 "TMX (*.tmx);;Text (*.txt *.tsv)", &selected);
     if (file.isEmpty())
         return 0;
-    return exportFile(file.toStdString(), selected.startsWith("TMX") ? TM_FORMAT_TMX : TM_FORMAT_TSV);
+    int written = exportFile(file.toStdString(), selected.startsWith("TMX") ? TM_FORMAT_TMX : TM_FORMAT_TSV);
+    if (written < 0)
+        showMessage("翻訳メモリをエクスポートできませんでした。データベースを最後まで読めなかったか、ファイルに書き込めませんでした。", true);
+    return written;
 }
 
 TM_EXPORT int TMPreferenceDialog()

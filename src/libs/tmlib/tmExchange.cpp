@@ -9,8 +9,6 @@
 namespace tmlib {
 namespace {
 
-QString langOf(const std::string& utf8) { return isJapanese(utf8) ? "ja" : "en"; }
-
 bool sameLanguage(const QString& a, const QString& b)
 {
     return a.section('-', 0, 0).compare(b.section('-', 0, 0), Qt::CaseInsensitive) == 0;
@@ -37,7 +35,9 @@ QString readSeg(QXmlStreamReader& xml)
             text += xml.text();
         }
     }
-    return text.simplified();
+    // As every text of the library: U+3000 and no-break spaces stay, so that
+    // the unit matches the sentence it came from exactly.
+    return QString::fromStdString(normalize(text.toStdString()));
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ bool readTmx(std::string_view data, std::vector<Unit>& units)
     return sawTmx && !xml.hasError();
 }
 
-std::string writeTmx(const std::vector<Unit>& units)
+std::string writeTmx(const std::vector<Unit>& units, const char* sourceLang, const char* translationLang)
 {
     QByteArray out;
     QXmlStreamWriter xml(&out);
@@ -108,16 +108,15 @@ std::string writeTmx(const std::vector<Unit>& units)
     xml.writeAttribute("datatype", "plaintext");
     xml.writeAttribute("segtype", "sentence");
     xml.writeAttribute("adminlang", "en");
-    xml.writeAttribute("srclang", units.empty() ? QString("en") : langOf(units.front().source));
+    xml.writeAttribute("srclang", sourceLang);
     xml.writeAttribute("o-tmf", "Quillon");
     xml.writeEndElement();
     xml.writeStartElement("body");
     for (const auto& u : units) {
         xml.writeStartElement("tu");
-        xml.writeAttribute("srclang", langOf(u.source));
-        for (const auto* side : {&u.source, &u.translation}) {
+        for (auto [side, lang] : {std::pair{&u.source, sourceLang}, std::pair{&u.translation, translationLang}}) {
             xml.writeStartElement("tuv");
-            xml.writeAttribute("xml:lang", langOf(*side));
+            xml.writeAttribute("xml:lang", lang);
             xml.writeTextElement("seg", QString::fromStdString(*side));
             xml.writeEndElement();
         }

@@ -14,7 +14,9 @@ namespace tmlib {
 // codes (bpt, ept, it, ph, ut) are dropped, highlighted text (hi, sub) kept.
 // False when the document is not well-formed TMX.
 bool readTmx(std::string_view data, std::vector<Unit>& units);
-std::string writeTmx(const std::vector<Unit>& units);
+// The languages are the memory's direction ("en" and "ja", or the reverse),
+// never guessed from a text: a kanji on the English side stays English.
+std::string writeTmx(const std::vector<Unit>& units, const char* sourceLang, const char* translationLang);
 
 // One unit per line, source TAB translation; UTF-8, or CP932 when the data is
 // not UTF-8. Lines without a tab or with an empty side are skipped.

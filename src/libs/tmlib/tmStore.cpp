@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace tmlib {
@@ -187,6 +189,8 @@ std::vector<Unit> readUnits(Statement& st, bool newestFirst = false)
     }
     if (rc == SQLITE_INTERRUPT)
         throw Stopped{};
+    if (rc != SQLITE_DONE)
+        throw ReadFailed{rc};
     if (!newestFirst || out.size() < 2)
         return out;
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -216,10 +220,44 @@ std::vector<std::string> numbers(const std::string& s)
 
 }  // namespace
 
+namespace {
+
+// A file that is there but cannot be a whole SQLite database: not one at all,
+// or shorter than its header says (a copy cut short).
+bool cutShortOrForeign(const std::string& path)
+{
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size == 0)
+        return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    unsigned char h[100] = {};
+    const size_t got = std::fread(h, 1, sizeof h, f);
+    std::fclose(f);
+    if (got < sizeof h || std::memcmp(h, "SQLite format 3", 16) != 0)
+        return true;
+    // Bytes 16-17 the page size (1 meaning 65536), 28-31 the page count.
+    unsigned long pageSize = (h[16] << 8) | h[17];
+    if (pageSize == 1)
+        pageSize = 65536;
+    const unsigned long long pages =
+        (static_cast<unsigned long long>(h[28]) << 24) | (h[29] << 16) | (h[30] << 8) | h[31];
+    return pages > 0 && pageSize * pages > size;
+}
+
+}  // namespace
+
 bool Database::open()
 {
     if (m_db)
         return true;
+    m_damaged = false;
+    if (cutShortOrForeign(m_path)) {
+        m_damaged = true;
+        return false;
+    }
     if (!m_readOnly) {
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(m_path).parent_path(), ec);
@@ -234,8 +272,13 @@ bool Database::open()
     sqlite3_exec(m_db, kCache, nullptr, nullptr, nullptr);
     // A rollback journal, not WAL: closing leaves one self-contained file that
     // another process may copy or replace.
-    if (!registerTokenizer(m_db) ||
-        (!m_readOnly && sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK)) {
+    if (!registerTokenizer(m_db))  {
+        close();
+        return false;
+    }
+    if (!m_readOnly && sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const int code = sqlite3_errcode(m_db) & 0xFF;
+        m_damaged = code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
         close();
         return false;
     }
@@ -386,7 +429,7 @@ std::vector<std::string> Database::rareTerms(const std::vector<std::string>& gra
             if (rc == SQLITE_INTERRUPT)
                 throw Stopped{};
             if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-                return {};
+                throw ReadFailed{rc};
             known = m_counts.emplace(g, rc == SQLITE_ROW ? st.integer(0) : 0).first;
         }
         if (known->second > 0)
@@ -431,6 +474,8 @@ std::vector<Match> Database::fuzzy(const std::string& query, int threshold, int 
     }
     if (rc == SQLITE_INTERRUPT)
         throw Stopped{};
+    if (rc != SQLITE_DONE)
+        throw ReadFailed{rc};
     return out;
 }
 
@@ -523,9 +568,26 @@ bool Store::open()
     std::lock_guard lock(m_mutex);
     m_dbs.clear();
     bool ok = true;
+    m_setAside.clear();
     if (!m_writablePath.empty()) {
         m_dbs.push_back(std::make_unique<Database>(m_writablePath, false));
         ok = m_dbs.back()->open();
+        // A damaged memory keeps the program from its work: it is moved aside
+        // under a name that says so, nothing deleted, and a new one begins.
+        if (!ok && m_dbs.back()->isDamaged()) {
+            std::string aside = m_writablePath + ".damaged";
+            std::error_code ec;
+            for (int n = 2; std::filesystem::exists(aside, ec); ++n)
+                aside = m_writablePath + ".damaged" + std::to_string(n);
+            std::filesystem::rename(m_writablePath, aside, ec);
+            // A journal left beside it belongs to the damaged file, never to the new one.
+            if (!ec && std::filesystem::exists(m_writablePath + "-journal"))
+                std::filesystem::rename(m_writablePath + "-journal", aside + "-journal", ec);
+            if (!ec) {
+                m_setAside = aside;
+                ok = m_dbs.back()->open();
+            }
+        }
     }
     for (const auto& p : m_readOnlyPaths) {
         m_dbs.push_back(std::make_unique<Database>(p, true));

@@ -31,6 +31,11 @@ struct Match {
 
 // Raised to the caller as a stopped search.
 struct Stopped {};
+// A database could not be read to the end (damaged file, I/O error): the
+// results so far are not all there is.
+struct ReadFailed {
+    int code;
+};
 
 class Database {
 public:
@@ -40,6 +45,8 @@ public:
     Database& operator=(const Database&) = delete;
 
     bool open();
+    // The file exists but is no database of ours or is cut short (as opened last).
+    bool isDamaged() const { return m_damaged; }
     // Releases the file completely, so another process may replace it.
     void close();
     bool isOpen() const { return m_db != nullptr; }
@@ -70,6 +77,7 @@ private:
     std::vector<Unit> select(const char* sql, const std::string& key, bool newestFirst = false);
     std::string m_path;
     bool m_readOnly;
+    bool m_damaged = false;
     sqlite3* m_db = nullptr;
     // The index holds trigrams (a memory made before the pair index), not index terms.
     bool m_trigramIndex = false;
@@ -93,6 +101,9 @@ public:
     const std::string& writablePath() const { return m_writablePath; }
     void setReadOnlyPaths(const std::vector<std::string>& paths) { m_readOnlyPaths = paths; }
     bool open();
+    // The damaged writable database set aside by the last open (its new
+    // name), with a new empty one in its place; empty when none was.
+    const std::string& setAside() const { return m_setAside; }
     void closeAll();
     bool reopenAll();
     void closeWritable();
@@ -123,6 +134,7 @@ private:
     // The units each open database gives, in order, as one search.
     std::vector<Unit> fromEach(unsigned epoch, const std::function<std::vector<Unit>(Database&)>& get);
     std::string m_writablePath;
+    std::string m_setAside;
     std::vector<std::string> m_readOnlyPaths;
     std::vector<std::unique_ptr<Database>> m_dbs;
     std::atomic<unsigned> m_epoch{0};

@@ -156,32 +156,43 @@ bool isJapanese(std::u32string_view text)
     return false;
 }
 
-// Calls `take` with each token of the text in turn; the view lives only for the call.
+// Kana, kanji, Japanese punctuation and full-width forms: each one a token.
+bool isJapaneseChar(char32_t c)
+{
+    return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+// Calls `take` with each token of the text in turn; the view lives only for
+// the call. Japanese counts by characters and anything else by words, run by
+// run: "Windows" inside a Japanese sentence is one word, "東京" inside an
+// English one two characters, so a sentence that mixes the scripts is scored
+// as translators count its differences.
 template <typename Take>
 void forEachToken(std::u32string_view text, bool fold, Take&& take)
 {
-    if (isJapanese(text)) {
-        for (size_t i = 0; i < text.size(); ++i)
-            if (!isSpace(text[i]))
-                take(text.substr(i, 1));
-        return;
-    }
     std::u32string word;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (isWordChar(c)) {
-            word += fold ? lower(c) : c;
-            continue;
-        }
+    const auto endWord = [&] {
         if (!word.empty())
             take(std::u32string_view(word));
         word.clear();
-        // Punctuation counts as a word of its own: "cat." and "cat?" differ.
-        if (!isSpace(c))
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        if (isSpace(c)) {
+            endWord();
+        } else if (isJapaneseChar(c)) {
+            endWord();
             take(text.substr(i, 1));
+        } else if (isWordChar(c)) {
+            word += fold ? lower(c) : c;
+        } else {
+            // Punctuation counts as a word of its own: "cat." and "cat?" differ.
+            endWord();
+            take(text.substr(i, 1));
+        }
     }
-    if (!word.empty())
-        take(std::u32string_view(word));
+    endWord();
 }
 
 std::vector<std::u32string> tokenize(std::string_view utf8, bool fold)

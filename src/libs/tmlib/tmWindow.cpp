@@ -40,6 +40,10 @@ Window::Window(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_matches, 1);
     connect(m_source, &QPlainTextEdit::textChanged, this, [this] { onTextChanged(); });
     connect(m_translation, &QPlainTextEdit::textChanged, this, [this] { onTextChanged(); });
+    // A keyword search looks for the words the user marked, so the library
+    // hears of every change of the selection, not only of the text.
+    connect(m_source, &QPlainTextEdit::selectionChanged, this, [this] { onTextChanged(); });
+    connect(m_translation, &QPlainTextEdit::selectionChanged, this, [this] { onTextChanged(); });
     connect(m_matches, &QListWidget::currentRowChanged, this, [this] { onMatchChosen(); });
 }
 
@@ -128,9 +132,14 @@ bool Window::execute(int code)
 
 void Window::onTextChanged()
 {
-    if (!m_updating)
-        shownPairEdited(m_source->toPlainText().toStdString(), m_translation->toPlainText().toStdString(),
-                        m_source->textCursor().selectedText().toStdString());
+    if (m_updating)
+        return;
+    // The source's selection, else the translation's.
+    QString selection = m_source->textCursor().selectedText();
+    if (selection.isEmpty())
+        selection = m_translation->textCursor().selectedText();
+    shownPairEdited(m_source->toPlainText().toStdString(), m_translation->toPlainText().toStdString(),
+                    selection.toStdString());
 }
 
 void Window::onMatchChosen()

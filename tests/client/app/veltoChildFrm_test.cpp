@@ -205,7 +205,7 @@ TEST_F(ChildFrameTest, WindowTimerIdsNeverMeetTheCompletionIds)
 {
     for (UINT_PTR h : {UINT_PTR{0x100}, UINT_PTR{36022}, UINT_PTR{36023}, UINT_PTR{36041}, UINT_PTR{0x7FFFFF}}) {
         const UINT_PTR icon = CveltoChildFrame::IconTimerIdOf(reinterpret_cast<HWND>(h));
-        for (UINT_PTR id : {icon, icon + 1})
+        for (UINT_PTR id : {icon, icon + 1, icon + 2})
             EXPECT_TRUE(id < 36023 || id > 36042) << h;
     }
 }

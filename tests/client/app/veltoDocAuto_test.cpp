@@ -168,6 +168,22 @@ TEST_F(Script, TheDocumentPropertyHandsTheScriptADocumentObject)
     EXPECT_EQ(again.s, doc.s);
 }
 
+// With the JE servers installed, trpKind "je" opens a JE document window (it
+// once answered 1011 for want of a JE server).
+TEST_F(Script, TheJEKindHandsTheScriptAJEDocument)
+{
+    AutomationProxy app;
+    create("Quillon.App.2", app);
+    call(app, "trpKind", {text("je")});
+    EXPECT_EQ(call(app, "trpKind").s, "je");
+    Variant doc;
+    std::vector<Variant> none;
+    std::string error;
+    ASSERT_EQ(app.invoke(QStringLiteral("trpDoc"), none, &doc, kLimitMs, &error), CallStatus::Ok) << error;
+    EXPECT_EQ(doc.type, Variant::Object);
+    call(app, "trpKind", {text("ej")});
+}
+
 TEST_F(Script, CloseEndsTheObjectsOwnDocumentNotTheActiveOne)
 {
     AutomationProxy first;

@@ -137,6 +137,153 @@ TEST_F(Documents, TextOfEachEncodingOpensAsEjWithThePairTitleAndABackupBesideIt)
     }
 }
 
+// A UTF-8 manual with characters Shift-JIS lacks opens with their nearest
+// forms or the geta mark, cut into the sentences the text has (no "?" ends
+// one), and the user and the trace log are told how many and where.
+TEST_F(Documents, AUtf8ManualOpensWithLostCharactersReplacedAndTheUserTold)
+{
+    const std::string log = m_folder + "trace-lost.log";
+    std::remove(log.c_str());
+    CtraceApi::SetLogFile(log.c_str());
+    const std::string path = write("manual.txt",
+                                   "Quillon User\xE2\x80\x99s Guide\n"
+                                   "\n"
+                                   "Install the \xE2\x80\x9C" "base\xE2\x80\x9D package first.\xC2\xA0 Then open it.\r\n"
+                                   "Copyright \xC2\xA9 2019 Acme \xE2\x80\x94 all rights reserved \xF0\x9F\x93\x98 "
+                                   "for r\xC3\xA9sum\xC3\xA9 users.\n");
+    CveltoDoc* doc = open(path);
+    CtraceApi::SetLogFile(nullptr);
+    ASSERT_NE(doc, nullptr);
+    CdataNBase* model = doc->GetModel();
+    ASSERT_NE(model, nullptr);
+    std::vector<std::string> sentences;
+    for (int s = 1; s <= model->GetSentenceCount(); ++s) {
+        std::string text = model->GetText(s, 0, 1);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\n'))
+            text.pop_back();
+        sentences.push_back(text);
+    }
+    const std::vector<std::string> expected = {
+        "Quillon User's Guide",
+        "Install the \"base\" package first.",
+        "Then open it.",
+        "Copyright (c) 2019 Acme \x81\x5C all rights reserved \x81\xAC for resume users.",
+    };
+    EXPECT_EQ(sentences, expected);
+    const auto& boxes = CmsgApi::Recorded();
+    const auto told = std::find_if(boxes.begin(), boxes.end(), [](const DmsgRecord& r) {
+        return std::string(r.text.GetString()).find(J("一部変換できない文字")) != std::string::npos;
+    });
+    ASSERT_NE(told, boxes.end());
+    const std::string message = told->text.GetString();
+    EXPECT_NE(message.find(J("5 文字、最初は 3 行目")), std::string::npos) << message;
+    QFile trace(QString::fromStdString(log));
+    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+    // The log is written in UTF-8.
+    EXPECT_NE(trace.readAll().toStdString().find("5 文字、最初は 3 行目"), std::string::npos);
+    doc->OnCloseDocument();
+}
+
+// A script's load of UTF-8 text or HTML with the 8-bit switch on (its
+// default) reads dashes and ellipses as their Shift-JIS forms and curly
+// quotes as the ASCII quotes English text takes: the 8-bit table never meets
+// the double-byte characters the conversion made, and HTML goes through the
+// same conversion as text.
+TEST_F(Documents, AScriptLoadOfUtf8TextOrHtmlKeepsCurlyQuotesDashesAndEllipses)
+{
+    const std::string said = "\xE2\x80\x9CWhat\xE2\x80\x9D \xE2\x80\x94 she asked\xE2\x80\xA6 It\xE2\x80\x99s late.";
+    const std::string sjis = "\"What\" \x81\x5C she asked\x81\x63 It's late.";
+    struct Case {
+        const char* name;
+        const char* type;
+        std::string bytes;
+    };
+    std::vector<Case> cases = {{"said.txt", "text", said + "\n"}};
+    if (QFile::exists("/usr/share/sgml/html/dtd/4.01/loose.dtd"))
+        cases.push_back({"said.html", "html",
+                         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html><head>"
+                         "<title>T</title></head>\n<body><p>" + said + "</body></html>\n"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* doc = dynamic_cast<CveltoDoc*>(m_app.CreateDocument(0, nullptr, TRUE));
+        ASSERT_NE(doc, nullptr);
+        param()->m_nEightBitConv = 1;
+        ASSERT_EQ(doc->_Load(write(c.name, c.bytes).c_str(), c.type, 0), 1);
+        CdataNBase* model = doc->GetModel();
+        std::string text;
+        for (int s = 1; s <= model->GetSentenceCount(); ++s)
+            text += std::string(model->GetText(s, 0, 1)) + "|";
+        EXPECT_NE(text.find(sjis.substr(0, sjis.find(" It"))), std::string::npos) << text;
+        EXPECT_NE(text.find("It's late."), std::string::npos) << text;
+        EXPECT_EQ(text.find(" gWhat"), std::string::npos) << text;
+        doc->SetModifiedFlag(FALSE);
+        doc->OnCloseDocument();
+    }
+}
+
+// A pair file a script saved with type "trf" opens again under whatever name
+// it was given, known by its header; a text that merely starts like one
+// stays a text.
+TEST_F(Documents, APairFileSavedUnderAnyNameOpensAgainByItsContent)
+{
+    CveltoDoc* doc = open(write("two.txt", "The cat sat. The dog ran.\n"));
+    ASSERT_NE(doc, nullptr);
+    for (const char* name : {"x.trf", "notes.txt", "plain"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(doc->_Save((m_folder + name).c_str(), "trf"), 1);
+        int direction = -2;
+        EXPECT_EQ(param()->GetFileKind((m_folder + name).c_str(), &direction, nullptr), FILEKIND_TRF);
+        EXPECT_EQ(direction, 0);
+        CveltoDoc* again = open(m_folder + name);
+        ASSERT_NE(again, nullptr);
+        CdataNBase* model = again->GetModel();
+        ASSERT_EQ(model->GetSentenceCount(), 2);
+        EXPECT_EQ(std::string(model->GetText(2, 0, 1)).substr(0, 12), "The dog ran.");
+        again->OnCloseDocument();
+    }
+    doc->OnCloseDocument();
+    const std::string lookalike = write("lookalike.dat", std::string("\x01\x00\x00\x00" "Some text here.\n", 20));
+    EXPECT_NE(param()->GetFileKind(lookalike.c_str(), nullptr, nullptr), FILEKIND_TRF);
+}
+
+// A load that fails leaves the document as it was, content and modified
+// flag, and says why.
+TEST_F(Documents, AFailedLoadKeepsTheDocumentAndSaysWhy)
+{
+    // The head of an image: a signature, then words that are mostly zero bytes.
+    std::string binary = "\x89PNG\r\n\x1a\n";
+    for (int i = 0; i < 150; ++i)
+        binary += std::string("\0\0\0", 3) + char(i % 200 + 20);
+    struct Case {
+        const char* what;
+        const char* name;
+        std::string bytes;
+        const char* type;
+        int message;
+    };
+    const Case cases[] = {
+        {"binary, by detection", "image.bin", binary, "", 40221},
+        {"binary as text", "image.txt", binary, "text", 40015},
+        {"empty as text", "empty.txt", "", "text", 40013},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CveltoDoc* doc = open(write("kept.txt", "The cat sat. The dog ran.\n"));
+        ASSERT_NE(doc, nullptr);
+        CdataNBase* model = doc->GetModel();
+        ASSERT_GE(model->SetText(1, 1, J("猫が座った。").c_str(), 1, 0), 0);
+        doc->SetModifiedFlag(TRUE);
+        CmsgApi::ClearRecorded();
+        EXPECT_EQ(doc->_Load(write(c.name, c.bytes).c_str(), c.type, 0), 0);
+        EXPECT_EQ(shown(), std::vector<int>{c.message});
+        ASSERT_EQ(model->GetSentenceCount(), 2);
+        EXPECT_EQ(std::string(model->GetText(1, 1, 1)), J("猫が座った。"));
+        EXPECT_TRUE(doc->IsModified());
+        doc->SetModifiedFlag(FALSE);
+        doc->OnCloseDocument();
+    }
+}
+
 // An inserted file goes in after the sentence of the pane's caret.
 TEST_F(Documents, InsertedTextGoesInAtTheCaretSentenceOfThePane)
 {

@@ -9,6 +9,7 @@
 #include "dataDocParam.h"
 #include "dataNBase.h"
 #include "dataNIo.h"
+#include "engineAccess.h"
 #include "msgApi.h"
 #include "optAccelDataMgr.h"
 #include "platform/dialog.h"
@@ -24,9 +25,12 @@
 #include "veltoMultiDocTemplate.h"
 #include "veltoResources.h"
 #include "veltoView.h"
+#include "client/modules/util/utilRegMessages.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
 #include <gtest/gtest.h>
 
@@ -471,3 +475,117 @@ TEST_F(WorkbenchTranslateRun, OpenedTextTranslatedCorrectedAndSavedComesBackFrom
 }
 
 }  // namespace
+
+namespace {
+
+// The state the frame's command routing gives a menu item.
+bool commandEnabled(CveltoMainFrame* main, UINT id)
+{
+    CCmdUI ui;
+    ui.m_nID = id;
+    ui.DoUpdate(main, TRUE);
+    return ui.enabled();
+}
+
+}  // namespace
+
+// The memory as a user meets it: twenty pairs of one document registered with
+// the pane's command (36130, Ctrl+R), a second document with a registered and
+// a near sentence translated all, and the memory's window in its pane showing
+// the near sentence's match with its score and its differing word marked.
+TEST_F(WorkbenchTranslateRun, PairsRegisteredFromOneDocumentTranslateTheNextAndThePaneShowsTheNearMatch)
+{
+    auto* main = start(FALSE);
+    ASSERT_NE(main, nullptr);
+    QWidget* inside = main->m_wndTrmBar.GetContents();
+    ASSERT_NE(inside, nullptr);
+    auto* matches = inside->findChild<QListWidget*>("matches");
+    ASSERT_NE(matches, nullptr) << "the memory's window is not in its pane";
+
+    std::vector<std::pair<std::string, std::string>> pairs = {
+        {"Open the settings window.", "設定ウィンドウを開きます。"},
+        {"Close the settings window.", "設定ウィンドウを閉じます。"},
+        {"The report is saved in the shared folder.", "報告書は共有フォルダーに保存されます。"},
+        {"Print the report before the meeting.", "会議の前に報告書を印刷します。"},
+        {"The printer prints the report on Monday.", "プリンターは月曜日に報告書を印刷します。"},
+    };
+    for (int i = 6; i <= 20; ++i)
+        pairs.push_back({"Check cable number " + std::to_string(i) + " of the device.",
+                         "装置の " + std::to_string(i) + " 番のケーブルを確認します。"});
+    std::string lines;
+    for (const auto& p : pairs)
+        lines += p.first + "\r\n";
+    CveltoView* first = openWithMemory(lines, 20);
+    ASSERT_NE(first, nullptr);
+    CveltoEdit* pane = first->GetEdit();
+    CdataNBase* model = pane->GetModel();
+    for (int s = 1; s <= 20; ++s) {
+        model->SetText(s, 1, J(pairs[s - 1].second.c_str()).c_str(), 1, 0);
+        pane->SetCaretPos(s, 0, 0, 0, 1, 0);
+        main->SendMessage(WM_COMMAND, 36130, 0);
+    }
+    CtrmAccessManage* trm = main->GetTrmAccessManage(FALSE);
+    ASSERT_NE(trm, nullptr);
+    char found[4096];
+    for (const auto& p : pairs) {
+        ASSERT_EQ(trm->TMSrch2(nullptr, p.first.c_str(), found, sizeof found, 1, nullptr, nullptr), 0) << p.first;
+        EXPECT_EQ(found, J(p.second.c_str()));
+    }
+
+    CveltoView* second = openWithMemory(
+        "The report is saved in the shared folder.\r\nThe printer prints the report on Friday.\r\nA cat eats a pen.\r\n", 3);
+    ASSERT_NE(second, nullptr);
+    CdataNBase* translated = runAll(second);
+    ASSERT_NE(translated, nullptr);
+    EXPECT_EQ(translated->GetText(1, 1, 1), J(pairs[2].second.c_str()));
+    EXPECT_EQ(translated->GetFlags(1, 1) & 0x0FFF, 0x0201);
+    EXPECT_EQ(translated->GetText(2, 1, 1), J(pairs[4].second.c_str()));
+    EXPECT_EQ(translated->GetFlags(2, 1) & 0x0FFF, 0x0401);
+    EXPECT_TRUE(hasJapanese(translated->GetText(3, 1, 1)));
+    EXPECT_EQ(translated->GetFlags(3, 1) & 0x0F01, 0x0101);
+
+    // The caret's sentence to the window (36033), then its fuzzy search (36018).
+    second->GetEdit()->SetCaretPos(2, 0, 0, 0, 1, 0);
+    main->SendMessage(WM_COMMAND, 36033, 0);
+    EXPECT_TRUE(commandEnabled(main, 36018));
+    main->SendMessage(WM_COMMAND, 36018, 0);
+    ASSERT_TRUE(pumpUntil([&] { return matches->count() > 0 && !main->m_bTmSearching; }, 10000));
+    auto* label = qobject_cast<QLabel*>(matches->itemWidget(matches->item(0)));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->text().contains("88%")) << label->text().toStdString();
+    EXPECT_TRUE(label->text().contains("<b>Monday</b>")) << label->text().toStdString();
+
+    // While the window searches, the memory's commands wait and only the stop is offered.
+    const LPARAM window = reinterpret_cast<LPARAM>(platform::handleOf(matches));
+    main->SendMessage(WM_TMEM_SEARCH_NOTIFY, 1, window);
+    EXPECT_TRUE(main->m_bTmSearching);
+    EXPECT_FALSE(commandEnabled(main, 36018));
+    EXPECT_FALSE(commandEnabled(main, 36088));
+    EXPECT_TRUE(commandEnabled(main, 36115));
+    main->SendMessage(WM_TMEM_SEARCH_NOTIFY, 2, window);
+    EXPECT_FALSE(main->m_bTmSearching);
+    EXPECT_FALSE(commandEnabled(main, 36115));
+    EXPECT_TRUE(commandEnabled(main, 36018));
+
+    closeWithoutSaving(main);
+}
+
+// The memory asks the workbench to translate a sentence (notice 3) with a
+// block that carries no engine connection: the active window's engine does
+// it through the translation commands, and the client hears back (code 4).
+TEST_F(WorkbenchTranslateRun, MemorysEngineRequestWithoutAConnectionIsTranslatedByTheActiveWindow)
+{
+    auto* main = start(FALSE);
+    ASSERT_NE(main, nullptr);
+    CveltoView* view = openWithMemory("A cat eats a pen.\r\n", 1);
+    ASSERT_NE(view, nullptr);
+    CengineAccessParam param;
+    param.SetClientWnd(view->GetSafeHwnd());
+    param.SetTranslateOriginalText(0, "A cat eats a pen.");
+    const LPARAM id = main->RegisterTmRequest(&param);
+    main->SendMessage(WM_TMEM_SEARCH_NOTIFY, 3, id);
+    main->UnregisterTmRequest(id);
+    EXPECT_TRUE(hasJapanese(param.GetTranslateText())) << param.GetTranslateText();
+
+    closeWithoutSaving(main);
+}

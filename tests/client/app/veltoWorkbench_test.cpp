@@ -15,6 +15,10 @@
 #include "veltoResources.h"
 #include "veltoView.h"
 
+#include "client/modules/edit/veltoEdit.h"
+#include "platform/gdi.h"
+
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDockWidget>
@@ -22,6 +26,11 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -223,6 +232,290 @@ TEST(Workbench, StyleBoxFollowsTheActiveWindowAndTheChosenStyleBecomesItsStyle)
     EXPECT_EQ(std::string(app.m_pAppParam->GetDocParam(children[0])->GetStyleName()), "Yours");
     EXPECT_EQ(std::string(app.m_pAppParam->GetStyleName(0)), "Yours");
     EXPECT_EQ(std::string(app.m_pAppParam->GetStyleName(1)), "Mine");
+
+    frame->SendMessage(WM_CLOSE);
+    app.ExitInstance();
+}
+
+// The pane the user works in: the active pane of the active window's view.
+CveltoEdit* activePane(CveltoMainFrame* frame)
+{
+    auto* child = dynamic_cast<CveltoChildFrame*>(frame->MDIGetActive());
+    auto* view = child ? dynamic_cast<CveltoView*>(child->GetActiveView()) : nullptr;
+    return view ? view->GetEdit() : nullptr;
+}
+
+// What the user sees of a pane is what a full repaint draws, and the caret
+// stands where the display puts the caret's position.
+void expectPaintedTrue(CveltoEdit* pane, const std::string& what)
+{
+    platform::Surface* surface = pane->GetSurface();
+    const QImage shown = surface->image().copy();
+    CeditNDispPair* display = pane->GetDisplay();
+    int sentence = 0, position = 0;
+    short sub = 0, side = 0;
+    display->GetCaret(&sentence, &position, &sub, &side);
+    int x = 0, y = 0;
+    display->PositionToPoint(sentence, position, sub, side, &x, &y);
+    const platform::CaretState caret = platform::caretState();
+    EXPECT_EQ(caret.owner, pane->GetSafeHwnd()) << what;
+    EXPECT_EQ(caret.hideCount, 0) << what;
+    EXPECT_EQ(caret.pos.x, x) << what;
+    EXPECT_EQ(caret.pos.y, y) << what;
+    pane->Redraw(1, 1, -1, 6);
+    EXPECT_TRUE(shown == surface->image()) << what << ": the pane shows something a full repaint does not";
+}
+
+struct TypedState {
+    int sentences;
+    const char* source1;
+    const char* translation1;
+    const char* source2;
+    int sentence, position, side;
+};
+
+TypedState typedState(CveltoEdit* pane)
+{
+    CdataNBase* model = pane->GetModel();
+    TypedState t{};
+    t.sentences = model->GetSentenceCount();
+    t.source1 = model->GetText(1, 0, 1);
+    t.translation1 = model->GetText(1, 1, 1);
+    t.source2 = t.sentences >= 2 ? model->GetText(2, 0, 1) : "";
+    short sub = 0, side = 0;
+    pane->GetDisplay()->GetCaret(&t.sentence, &t.position, &sub, &side);
+    t.position += sub;
+    t.side = side;
+    return t;
+}
+
+// Real key events on the main window, as the window system delivers them:
+// each letter lands at the caret, the caret moves on, and the pane shows at
+// once what it holds; the editing keys and arrows work on both sides.
+TEST(Workbench, TypingInTheWindowAdvancesTheCaretAndPaintsEachKeyAtOnce)
+{
+    ASSERT_TRUE(PrivateBus::process().ok());
+    CveltoApp app;
+    CveltoMainFrame* frame = startWorkbench(app);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    pumpFor(100);
+    CveltoEdit* pane = activePane(frame);
+    ASSERT_NE(pane, nullptr);
+    QWindow* window = frame->mainWindow()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    platform::Surface* surface = pane->GetSurface();
+    CeditNDispPair* display = pane->GetDisplay();
+    const QPoint inSource(display->GetSourceLeft() + 4, pane->GetCanvas()->GetLineHeight() / 2 + 4);
+    QTest::mouseClick(window, Qt::LeftButton, {}, surface->mapTo(frame->mainWindow(), inSource));
+    pumpFor(50);
+    ASSERT_EQ(QApplication::focusWidget(), surface);
+
+    // Each letter: the text grows at the caret and the caret follows it.
+    std::string typed;
+    for (char c : std::string("Hello")) {
+        const QImage before = surface->image().copy();
+        QTest::keyClick(window, c);
+        typed += c;
+        const TypedState t = typedState(pane);
+        EXPECT_EQ(std::string(t.source1), typed);
+        EXPECT_EQ(t.position, int(typed.size()));
+        EXPECT_FALSE(before == surface->image()) << "nothing painted for " << c;
+        expectPaintedTrue(pane, "after " + typed);
+    }
+
+    struct KeyStep {
+        const char* label;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        TypedState expected;
+    };
+    const KeyStep steps[] = {
+        {"Left", Qt::Key_Left, {}, {1, "Hello", "", "", 1, 4, 0}},
+        {"Left", Qt::Key_Left, {}, {1, "Hello", "", "", 1, 3, 0}},
+        {"Backspace", Qt::Key_Backspace, {}, {1, "Helo", "", "", 1, 2, 0}},
+        {"Delete", Qt::Key_Delete, {}, {1, "Heo", "", "", 1, 2, 0}},
+        {"Right", Qt::Key_Right, {}, {1, "Heo", "", "", 1, 3, 0}},
+        {"Home", Qt::Key_Home, {}, {1, "Heo", "", "", 1, 0, 0}},
+        {"End", Qt::Key_End, {}, {1, "Heo", "", "", 1, 3, 0}},
+        {"Tab", Qt::Key_Tab, {}, {1, "Heo", "", "", 1, 0, 1}},
+        {"A", Qt::Key_A, {}, {1, "Heo", "A", "", 1, 1, 1}},
+        {"B", Qt::Key_B, {}, {1, "Heo", "AB", "", 1, 2, 1}},
+        {"Backspace", Qt::Key_Backspace, {}, {1, "Heo", "A", "", 1, 1, 1}},
+        {"Tab", Qt::Key_Tab, {}, {1, "Heo", "A", "", 1, 0, 0}},
+        {"Right", Qt::Key_Right, {}, {1, "Heo", "A", "", 1, 1, 0}},
+        // Enter splits the sentence at the caret and the caret starts the new one.
+        {"Return", Qt::Key_Return, {}, {2, "H", "A", "eo", 2, 0, 0}},
+        {"Up", Qt::Key_Up, {}, {2, "H", "A", "eo", 1, 0, 0}},
+        {"Down", Qt::Key_Down, {}, {2, "H", "A", "eo", 2, 0, 0}},
+        // Backspace at the start of a sentence joins it to the one before:
+        // English sentences with a blank between, the caret at the join.
+        {"Backspace", Qt::Key_Backspace, {}, {1, "H eo", "A", "", 1, 2, 0}},
+    };
+    for (const KeyStep& step : steps) {
+        // A letter as the keyboard gives it, with its text; other keys by code.
+        if (step.label[1] == 0)
+            QTest::keyClick(window, step.label[0], step.modifiers);
+        else
+            QTest::keyClick(window, step.key, step.modifiers);
+        const TypedState t = typedState(pane);
+        const std::string what = step.label;
+        EXPECT_EQ(t.sentences, step.expected.sentences) << what;
+        EXPECT_STREQ(t.source1, step.expected.source1) << what;
+        EXPECT_STREQ(t.translation1, step.expected.translation1) << what;
+        EXPECT_STREQ(t.source2, step.expected.source2) << what;
+        EXPECT_EQ(t.sentence, step.expected.sentence) << what;
+        EXPECT_EQ(t.position, step.expected.position) << what;
+        EXPECT_EQ(t.side, step.expected.side) << what;
+        expectPaintedTrue(pane, what + " to " + t.source1 + "/" + t.translation1);
+    }
+
+    frame->SendMessage(WM_CLOSE);
+    app.ExitInstance();
+}
+
+// Each shown pane of the view shows what a full repaint of it draws, in an
+// image of the screen's pixels.
+void expectPanesPaintedTrue(CveltoView* view, const std::string& what)
+{
+    std::vector<std::pair<CveltoEdit*, QImage>> shown;
+    for (CveltoEdit* pane : {view->m_pUpperEdit, view->m_pLowerEdit}) {
+        platform::Surface* surface = pane->GetSurface();
+        if (pane->IsHidden() || surface->height() < 2)
+            continue;
+        shown.emplace_back(pane, surface->image().copy());
+        EXPECT_EQ(shown.back().second.size(), surface->size() * surface->devicePixelRatioF()) << what;
+    }
+    // The leading pane repaints itself and its partner whole.
+    CveltoEdit* leading = view->m_pUpperEdit->m_nLeading == 1 ? view->m_pUpperEdit : view->m_pLowerEdit;
+    leading->Redraw(1, 1, -1, 6);
+    for (const auto& [pane, image] : shown)
+        EXPECT_TRUE(image == pane->GetSurface()->image())
+            << what << ": the " << (pane == view->m_pUpperEdit ? "upper" : "lower") << " pane shows an old picture";
+}
+
+// The two panes show the same document at two places; whatever changes their
+// sizes (the window, the splitter, a collapse and a new split, with either
+// pane leading), each shows what it holds.
+TEST(Workbench, BothPanesRepaintAfterAResizeASplitterMoveAndANewSplit)
+{
+    ASSERT_TRUE(PrivateBus::process().ok());
+    CveltoApp app;
+    CveltoMainFrame* frame = startWorkbench(app);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    pumpFor(100);
+    auto* child = dynamic_cast<CveltoChildFrame*>(frame->MDIGetActive());
+    ASSERT_NE(child, nullptr);
+    auto* view = dynamic_cast<CveltoView*>(child->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    CdataNBase* model = view->m_pUpperEdit->GetModel();
+    for (int i = 1; i <= 40; ++i) {
+        std::string source = "Sentence " + std::to_string(i) + " of the document";
+        for (int k = 0; k < i % 3; ++k)
+            source += ", which goes on for a while and wraps onto more lines of the pane";
+        model->InsertSentence(model->GetRowCount(), (source + ".").c_str(), J("文の訳です。").c_str(), 1, 0, 0, "", 1,
+                              0, 0);
+    }
+    model->DeleteSentence(1, 1);
+    QWindow* window = frame->mainWindow()->windowHandle();
+    QWidget* top = frame->mainWindow();
+    auto barTop = [&] {
+        return view->m_pUpperEdit->GetSurface()->height();
+    };
+    auto clickIn = [&](CveltoEdit* pane) {
+        platform::Surface* s = pane->GetSurface();
+        QTest::mouseClick(window, Qt::LeftButton, {}, s->mapTo(top, QPoint(s->width() / 2, 10)));
+        pumpFor(20);
+    };
+    auto barPoint = [&](int y) { return view->widget()->mapTo(top, QPoint(view->widget()->width() / 2, y)); };
+    auto doubleClickBar = [&] {
+        const QPoint at = barPoint(barTop() + 2);
+        QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+        pumpFor(50);
+    };
+
+    // Split at half height; the lower pane leads and scrolls away from the top.
+    doubleClickBar();
+    ASSERT_EQ(view->GetSplitState(), VIEW_SPLIT_BOTH);
+    view->m_pLowerEdit->GetDisplay()->ScrollToSentence(20);
+    pumpFor(20);
+    expectPanesPaintedTrue(view, "split");
+
+    const QSize size = top->size();
+    top->resize(size.width() - 150, size.height() - 120);
+    pumpFor(100);
+    expectPanesPaintedTrue(view, "smaller window");
+    top->resize(size);
+    pumpFor(100);
+    expectPanesPaintedTrue(view, "larger window");
+
+    // The splitter dragged down and up, with each pane leading.
+    for (CveltoEdit* leading : {view->m_pLowerEdit, view->m_pUpperEdit}) {
+        clickIn(leading);
+        for (int by : {60, -90}) {
+            const int from = barTop() + 2;
+            QTest::mousePress(window, Qt::LeftButton, {}, barPoint(from));
+            QTest::mouseMove(window, barPoint(from + by / 2));
+            QTest::mouseMove(window, barPoint(from + by));
+            QTest::mouseRelease(window, Qt::LeftButton, {}, barPoint(from + by));
+            pumpFor(50);
+            ASSERT_EQ(view->GetSplitState(), VIEW_SPLIT_BOTH);
+            EXPECT_NEAR(barTop(), from - 2 + by, 2);
+            expectPanesPaintedTrue(view, std::string("splitter moved by ") + std::to_string(by) +
+                                             (leading == view->m_pUpperEdit ? ", upper leading" : ", lower leading"));
+        }
+        // Collapsed to one pane and split again.
+        doubleClickBar();
+        ASSERT_NE(view->GetSplitState(), VIEW_SPLIT_BOTH);
+        expectPanesPaintedTrue(view, "collapsed");
+        doubleClickBar();
+        ASSERT_EQ(view->GetSplitState(), VIEW_SPLIT_BOTH);
+        expectPanesPaintedTrue(view, "split again");
+    }
+
+    frame->SendMessage(WM_CLOSE);
+    app.ExitInstance();
+}
+
+// The busy icon is drawn on the window's tab; its last step gives way to the
+// saved icon 100 ms after the run ends, while the window handles its events.
+TEST(Workbench, BusyIconShowsOnTheTabAndGivesWayWithoutBlockingTheWindow)
+{
+    ASSERT_TRUE(PrivateBus::process().ok());
+    CveltoApp app;
+    CveltoMainFrame* frame = startWorkbench(app);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    pumpFor(50);
+    auto* child = dynamic_cast<CveltoChildFrame*>(frame->MDIGetActive());
+    ASSERT_NE(child, nullptr);
+    QTabBar* tabs = frame->mdiArea()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 1);
+    EXPECT_TRUE(tabs->tabIcon(0).isNull());
+
+    child->AnimateIcon(TRUE);
+    QElapsedTimer clock;
+    clock.start();
+    while (frame->GetSheetIcon(child) != 705 && clock.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(frame->GetSheetIcon(child), 705);
+    EXPECT_FALSE(tabs->tabIcon(0).isNull()) << "the busy icon is on the tab";
+
+    // Ended on the busy step: it stays up while events go on being handled.
+    bool handled = false;
+    QTimer::singleShot(10, [&] { handled = true; });
+    clock.restart();
+    child->AnimateIcon(FALSE);
+    EXPECT_LT(clock.elapsed(), 50) << "the run's end waits on the user-interface thread";
+    EXPECT_EQ(frame->GetSheetIcon(child), 705);
+    while (frame->GetSheetIcon(child) != 0 && clock.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(handled);
+    EXPECT_GE(clock.elapsed(), 90);
+    EXPECT_EQ(frame->GetSheetIcon(child), 0);
+    EXPECT_TRUE(tabs->tabIcon(0).isNull()) << "the saved icon is back on the tab";
 
     frame->SendMessage(WM_CLOSE);
     app.ExitInstance();

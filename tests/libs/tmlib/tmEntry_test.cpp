@@ -7,10 +7,16 @@
 
 #include "testFiles.h"
 
+#include "platform/codepage.h"
 #include "platform/literal.h"
+#include "platform/msgbox.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QListWidget>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -245,3 +252,147 @@ TEST_F(TmLibrary, WindowListsFuzzyMatchesWithScoresAndMarkedDifferences)
 }
 
 }  // namespace
+
+namespace {
+
+// The memory's writable database as TMSetNames places it under a user folder.
+std::string userDbIn(const std::string& user) { return user + "dic/user.qtm"; }
+
+// A damaged memory is moved aside under a name that says so and the start goes
+// on with a new memory, telling the user which file went where.
+TEST(TmLibraryStart, DamagedUserMemoryIsSetAsideAndANewOneBegins)
+{
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"not a database", "This is no database, just text that took its name.\n"},
+        {"cut short", std::string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const std::string user = dir.path().toStdString() + "/";
+        QDir().mkpath(QString::fromStdString(user + "dic"));
+        std::string bytes = c.bytes;
+        if (bytes.empty()) {
+            // A real memory of a few hundred units, cut to its first page.
+            tmlib::Database db(userDbIn(user), false);
+            ASSERT_TRUE(db.open());
+            std::vector<tmlib::Unit> units;
+            for (int i = 0; i < 400; ++i)
+                units.push_back({"Sentence number " + std::to_string(i) + " of the manual.", "訳 " + std::to_string(i), 0, false});
+            ASSERT_EQ(db.addMany(units), 400);
+            db.close();
+            bytes = fileBytes(userDbIn(user)).substr(0, 4096);
+        }
+        std::ofstream(userDbIn(user), std::ios::binary | std::ios::trunc) << bytes;
+        platform::clearRecordedBoxes();
+        {
+            CtrmAccessManage tm;
+            ASSERT_EQ(tm.Load("Maravel", "QuillonV2", user.c_str(), user.c_str(), QUILLON_STAGE_DIR "/bin/rira400.dll"), 0);
+            tm.SetStartMode(1);
+            ASSERT_EQ(tm.Init(), 0);
+            EXPECT_EQ(tm.TMAddSentencePairDirect("A new memory takes pairs.", J("新しい翻訳メモリ。").c_str(), 0), 0);
+        }
+        // Nothing deleted: the damaged bytes stand under the new name.
+        EXPECT_EQ(fileBytes(userDbIn(user) + ".damaged"), bytes);
+        auto boxes = platform::recordedBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string text = platform::fromCp932(boxes[0].text.c_str()).toStdString();
+        EXPECT_NE(text.find(userDbIn(user) + ".damaged"), std::string::npos) << text;
+        EXPECT_NE(text.find(userDbIn(user)), std::string::npos) << text;
+    }
+}
+
+}  // namespace
+
+TEST_F(TmLibrary, ExportThatCannotReadEveryUnitFailsAndLeavesNoFile)
+{
+    std::vector<tmlib::Unit> units;
+    for (int i = 0; i < 5000; ++i)
+        units.push_back({"Unit number " + std::to_string(i) + " of a large memory, with some words to fill it.",
+                         "大きな翻訳メモリの単位 " + std::to_string(i), 0, false});
+    std::string tsv;
+    for (const auto& u : units)
+        tsv += u.source + "\t" + u.translation + "\n";
+    const std::string file = m_user + "units.txt";
+    std::ofstream(file) << tsv;
+    ASSERT_EQ(entry<PFN_TMImportPairFile>("TMImportPairFile")(file.c_str(), TM_FORMAT_TSV), 5000);
+    // Pages in the middle of the file overwritten: the header still stands.
+    ASSERT_EQ(m_tm.TMCloseAllDB(), 0);
+    std::string bytes = fileBytes(userDb());
+    ASSERT_GT(bytes.size(), 200000u);
+    for (size_t i = bytes.size() / 3; i < bytes.size() / 3 + 40000; ++i)
+        bytes[i] = static_cast<char>(0xA5);
+    std::ofstream(userDb(), std::ios::binary | std::ios::trunc) << bytes;
+    ASSERT_EQ(m_tm.TMReopenAllDB(), 0);
+    const std::string out = m_user + "out.tmx";
+    EXPECT_LT(entry<PFN_TMExportPairFile>("TMExportPairFile")(out.c_str(), TM_FORMAT_TMX), 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
+}
+
+// UTF-16 TMX, as some tools write it, is TMX whatever its byte order.
+TEST_F(TmLibrary, Utf16TmxImportsAsTmx)
+{
+    const QString tmx = QString::fromUtf8(
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<tmx version=\"1.4\"><header srclang=\"en\"/><body>"
+        "<tu><tuv xml:lang=\"en\"><seg>Print the “report”.</seg></tuv><tuv xml:lang=\"ja\"><seg>「報告書」を印刷する。</seg></tuv></tu>"
+        "</body></tmx>");
+    for (bool littleEndian : {true, false}) {
+        SCOPED_TRACE(littleEndian ? "little-endian" : "big-endian");
+        std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+        for (QChar c : tmx) {
+            const char lo = static_cast<char>(c.unicode() & 0xFF), hi = static_cast<char>(c.unicode() >> 8);
+            bytes += littleEndian ? std::string{lo, hi} : std::string{hi, lo};
+        }
+        const std::string file = m_user + (littleEndian ? "le.tmx" : "be.tmx");
+        std::ofstream(file, std::ios::binary) << bytes;
+        EXPECT_GE(entry<PFN_TMImportPairFile>("TMImportPairFile")(file.c_str(), TM_FORMAT_AUTO), 0);
+        EXPECT_EQ(lookUp(J("Print the “report”.")).first, J("「報告書」を印刷する。"));
+    }
+}
+
+// The keyword search looks for what the user marked in the window.
+TEST_F(TmLibrary, KeywordSearchLooksForTheSelectedWords)
+{
+    ASSERT_EQ(m_tm.TMAddSentencePairDirect("Save the report before printing.", J("印刷の前に報告書を保存する。").c_str(), 0), 0);
+    ASSERT_EQ(m_tm.TMAddSentencePairDirect("Close the window.", J("ウィンドウを閉じる。").c_str(), 0), 0);
+    ASSERT_TRUE(entry<PFN_TMCreate>("TMCreate")(nullptr, nullptr));
+    m_tm.TMSetSentencePair("Print the report and close the window.", "", 0);
+    QPlainTextEdit* source = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = w->findChild<QPlainTextEdit*>("source"))
+            source = found;
+    ASSERT_NE(source, nullptr);
+    QTextCursor cursor = source->textCursor();
+    cursor.setPosition(10);
+    cursor.setPosition(16, QTextCursor::KeepAnchor);  // "report"
+    source->setTextCursor(cursor);
+    EXPECT_EQ(entry<PFN_TMSearch>("TMSearchKeyword")(), 1);
+}
+
+// A TMX that another tool wrote from a PO file imports with every unit.
+TEST_F(TmLibrary, TmxWrittenByPo2tmxImportsEveryUnit)
+{
+    if (!QFile::exists("/usr/bin/po2tmx"))
+        GTEST_SKIP() << "translate-toolkit is not installed (scripts/setup.sh)";
+    const std::vector<std::pair<std::string, std::string>> pairs = {
+        {"Open the “Settings” window.", "「設定」ウィンドウを開きます。"},
+        {"Save the file before you close it.", "閉じる前にファイルを保存します。"},
+        {"Windows starts.", "Windowsが起動します。"},
+        {"Page 3 of 10", "10ページ中3ページ"},
+    };
+    std::string po = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\"Language: ja\\n\"\n\n";
+    for (const auto& [source, translation] : pairs)
+        po += "msgid \"" + source + "\"\nmsgstr \"" + translation + "\"\n\n";
+    const std::string poFile = m_user + "manual.po", tmxFile = m_user + "manual.tmx";
+    std::ofstream(poFile, std::ios::binary) << po;
+    ASSERT_EQ(QProcess::execute("/usr/bin/po2tmx", {"-l", "ja", QString::fromStdString(poFile),
+                                                     QString::fromStdString(tmxFile)}),
+              0);
+    EXPECT_EQ(entry<PFN_TMImportPairFile>("TMImportPairFile")(tmxFile.c_str(), TM_FORMAT_AUTO),
+              static_cast<int>(pairs.size()));
+    for (const auto& [source, translation] : pairs)
+        EXPECT_EQ(lookUp(J(source.c_str()), TM_SRCH_EXACT).first, J(translation.c_str())) << source;
+}

@@ -22,6 +22,29 @@ TEST(TmText, JapaneseScoresCountCharacters)
     EXPECT_EQ(tokens("\xE7\x8C\xAB\xE3\x81\x8C").size(), 2u);
 }
 
+// Latin runs inside Japanese count as words, Japanese runs inside English as
+// characters: a sentence that differs in one name scores as translators
+// count it, above the default threshold of 70.
+TEST(TmText, MixedScriptScoresCountEachRunInItsOwnUnits)
+{
+    const struct {
+        const char *query, *candidate;
+        int score;
+    } cases[] = {
+        // 7 and 8 tokens, "tokyo" against "東" "京": two edits.
+        {"The meeting is held in Tokyo.", "The meeting is held in 東京.", 75},
+        // 8 tokens each, one word replaced.
+        {"Windowsを起動します。", "Linuxを起動します。", 88},
+        {"Windowsを起動します。", "windowsを起動します。", 100},
+        // "Word 2019" keeps its number a word: one of eleven tokens differs.
+        {"Word 2019で文書を開きます。", "Word 2021で文書を開きます。", 91},
+        {"Open the file in 東京.", "Open the file in 大阪.", 71},
+        {"東京で会います。", "大阪で会います。", 75},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fuzzyScore(c.query, c.candidate), c.score) << c.query << " / " << c.candidate;
+}
+
 TEST(TmText, TrigramsAreDistinctLowerCasedAndQuotedForTheIndex)
 {
     EXPECT_TRUE(trigrams("ab").empty());

@@ -1,7 +1,7 @@
 // A document's user dictionary through the real qlnej2A: made by the
 // document parameters' engine requests, a word registered, the word in the
 // translation, and the file still there for the next server.
-#include "client/modules/data/appParamFixture.h"
+#include "client/modules/param/appParamFixture.h"
 #include "dataDocParamEJ.h"
 #include "ejeglib.h"
 #include "engineAccess.h"

@@ -5,7 +5,7 @@
 #include "cmdHost.h"
 #include "cmdTrs.h"
 #include "cmdTrsState.h"
-#include "client/modules/data/dataAppParam.h"
+#include "dataAppParam.h"
 #include "client/modules/edit/veltoEdit.h"
 #include "platform/docview.h"
 #include "platform/frame.h"

@@ -5,8 +5,8 @@
 
 #include "cmdHost.h"
 #include "cmdTrsState.h"
-#include "client/modules/data/dataAppParam.h"
-#include "client/modules/data/dataMLang.h"
+#include "dataAppParam.h"
+#include "dataMLang.h"
 #include "client/modules/data/dataNBase.h"
 #include "client/modules/data/dataNExport.h"
 #include "client/modules/edit/veltoEdit.h"

@@ -103,6 +103,16 @@ public:
     virtual CcmdTrsMemory* InitTrm() { return nullptr; }
     // The translation-memory window runs a search of its own.
     virtual BOOL IsTmSearching() { return FALSE; }
+    // The main frame as the memory commands use it: its memory pane, the
+    // memory's start and wrapper (with bNoCheck FALSE only once ready) and
+    // its modal state.
+    virtual BOOL HasMainFrame() { return FALSE; }
+    virtual BOOL IsTmBarVisible() { return FALSE; }
+    virtual void ShowTmBar() {}
+    virtual void InitTrmAccess() {}
+    virtual CtrmAccessManage* GetTrmAccessManage(BOOL bNoCheck) { (void)bNoCheck; return nullptr; }
+    virtual void BeginModalState() {}
+    virtual void EndModalState() {}
     // Makes the frame the active document window.
     virtual void ActivateFrame(CMDIChildWnd* frame) { (void)frame; }
     // The main frame's style box: filled with the direction's styles, the

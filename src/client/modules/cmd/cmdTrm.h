@@ -8,11 +8,13 @@
 #include "platform/cstring.h"
 
 #include <cstdint>
+#include <memory>
 
 class CdataNBase;
 class CdataNPane;
 class CmsgApi;
 class CtrmAccessManage;
+class CveltoEdit;
 
 enum : UINT {
     ID_CMD_TRM_SELECT_CURRENT = 36033,
@@ -92,13 +94,51 @@ private:
     class CsharedFileElement* m_pElement = nullptr;
 };
 
+// The commands' host in the workbench: a pair pane with its model, caret and
+// selection, and the main frame through the application's CcmdHost.
+class CcmdTrmPaneHost : public CcmdTrmHost {
+public:
+    explicit CcmdTrmPaneHost(CveltoEdit* pane);
+    ~CcmdTrmPaneHost() override;
+    CdataNBase* GetModel() override;
+    CdataNPane* GetPane() override;
+    int GetAddressMode() override;
+    int GetCaretSentence() override;
+    int GetSelectedSentences(int* first, int* last) override;
+    int GetLastSentence() override;
+    int GetCharCount(int sentence, int side) override;
+    void SetDirtySentence(int sentence) override;
+    CString GetDocTitle() override;
+    BOOL HasMainFrame() override;
+    BOOL IsTmBarVisible() override;
+    void ShowTmBar() override;
+    void InitTrm() override;
+    CtrmAccessManage* GetTrmAccessManage(BOOL bNoCheck) override;
+    CmsgApi* GetMsgApi() override;
+    int RunCollectDialog(const DtrmCollectStat& stat, int scopes, DtrmCollectChoice& choice) override;
+    void BeginModalState() override;
+    void EndModalState() override;
+    void BeginProgress(const char* message, int range) override;
+    void SetProgress(const char* text, int pos) override;
+    BOOL IsProgressCancelled() override;
+    void EndProgress() override;
+    void DispatchPendingMessages() override;
+
+private:
+    CveltoEdit* m_pPane;
+    std::unique_ptr<class CfindCancelDlg> m_pProgressDlg;
+};
+
 class CcmdTrmFactory : public CcmdFactory {
 public:
     explicit CcmdTrmFactory(CcmdTrmHost* host) : m_pHost(host) {}
+    // The factory of a pane, which keeps its host.
+    explicit CcmdTrmFactory(std::unique_ptr<CcmdTrmHost> host) : m_pOwnHost(std::move(host)), m_pHost(m_pOwnHost.get()) {}
 
 protected:
     CcmdBase* CreateCommand() override { return new CcmdTrm(m_pHost); }
 
 private:
+    std::unique_ptr<CcmdTrmHost> m_pOwnHost;
     CcmdTrmHost* m_pHost;
 };

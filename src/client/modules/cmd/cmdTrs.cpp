@@ -4,8 +4,8 @@
 
 #include "cmdHost.h"
 #include "cmdTrsState.h"
-#include "client/modules/data/dataAppParam.h"
-#include "client/modules/data/dataDocParam.h"
+#include "dataAppParam.h"
+#include "dataDocParam.h"
 #include "client/modules/edit/veltoEdit.h"
 #include "engineAccess.h"
 #include "libs/mrmsg/msgApi.h"

@@ -4,7 +4,7 @@
 
 #include "cmdHost.h"
 #include "cmdTrs.h"
-#include "client/modules/data/dataDocParam.h"
+#include "dataDocParam.h"
 #include "client/modules/edit/veltoEdit.h"
 #include "engineAccess.h"
 #include "libs/mrmsg/msgApi.h"

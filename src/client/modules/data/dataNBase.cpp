@@ -100,31 +100,31 @@ int CdataNBase::ResetDocument(int repaint, int resetColors)
     int rc = CreateLists();
     m_nModified = 0;
     if (m_pPane) {
-        m_pPane->ClearModified();
+        GetPane()->ClearModified();
         if (resetColors == 1)
-            m_pPane->ResetAttrColors();
-        m_pPane->ResetCaret(0);
+            GetPane()->ResetAttrColors();
+        GetPane()->ResetCaret(0);
         if (repaint == 1)
-            m_pPane->Redraw(1, 1, -1, 6);
+            GetPane()->Redraw(1, 1, -1, 6);
     }
     return rc;
 }
 
 int CdataNBase::Message(int style, int number)
 {
-    CmsgApi* msg = m_pPane ? m_pPane->GetMsgApi() : nullptr;
+    CmsgApi* msg = m_pPane ? GetPane()->GetMsgApi() : nullptr;
     return msg ? msg->Display(style, number) : 0;
 }
 
 int CdataNBase::Message(int style, const char* text)
 {
-    CmsgApi* msg = m_pPane ? m_pPane->GetMsgApi() : nullptr;
+    CmsgApi* msg = m_pPane ? GetPane()->GetMsgApi() : nullptr;
     return msg ? msg->Display(style, text) : 0;
 }
 
 int CdataNBase::MessageResult() const
 {
-    CmsgApi* msg = m_pPane ? m_pPane->GetMsgApi() : nullptr;
+    CmsgApi* msg = m_pPane ? GetPane()->GetMsgApi() : nullptr;
     return msg ? msg->GetResultCode() : 0;
 }
 
@@ -207,8 +207,8 @@ void CdataNBase::BeginEdit()
 {
     m_nModified = 1;
     if (m_pPane) {
-        m_pPane->SetModified();
-        m_pPane->FlushDirtySentence(0);
+        GetPane()->SetModified();
+        GetPane()->FlushDirtySentence(0);
     }
 }
 
@@ -216,7 +216,7 @@ void CdataNBase::ClearModified()
 {
     m_nModified = 0;
     if (m_pPane)
-        m_pPane->ClearModified();
+        GetPane()->ClearModified();
 }
 
 // ------------------------------------------------------------ counts and rows
@@ -493,7 +493,7 @@ int CdataNBase::SetTranslatedFlag(int key, int on, int mode, int notify)
     WORD state = m_pSent->GetState();
     m_pSent->SetState(on ? (state | DATAN_ST_TRANSLATED) : (state & ~DATAN_ST_TRANSLATED), 1);
     if (mode == 0 && m_pPane)
-        m_pPane->RedrawSentence(key, 0, on ? 1 : 0, 0);
+        GetPane()->RedrawSentence(key, 0, on ? 1 : 0, 0);
     return DATAN_OK;
 }
 
@@ -547,7 +547,7 @@ int CdataNBase::SetLocks(int first, int last, int lockState, int mode)
     if (m_nUndoType)
         ClearUndo();
     if (mode == 1 && m_pPane)
-        m_pPane->Redraw(0, 1, -1, 5);
+        GetPane()->Redraw(0, 1, -1, 5);
     return DATAN_OK;
 }
 
@@ -712,7 +712,7 @@ int CdataNBase::ReplaceText(int key, int side, const char* text, int mode, int c
         return rc;
     m_pSent->SetText(side, text, compute);
     if (notify == 1 && m_pPane)
-        m_pPane->RedrawSentence(key, 0, 0, 0);
+        GetPane()->RedrawSentence(key, 0, 0, 0);
     return DATAN_OK;
 }
 
@@ -800,7 +800,7 @@ int CdataNBase::SetBookmarks(int first, int last, int on)
     if (m_nUndoType)
         ClearUndo();
     if (m_pPane)
-        m_pPane->Redraw(1, 1, -1, 6);
+        GetPane()->Redraw(1, 1, -1, 6);
     return DATAN_OK;
 }
 

@@ -231,7 +231,12 @@ public:
     int JoinSideTexts(int side, int row, int lastRow);
 
     // Parts and owner.
-    CdataNPane* GetPane() const { return m_pPane; }
+    // The pane the model tells what it changed: the one of its pair that
+    // leads (it repeats every repaint to its partner), else the owner. Told
+    // only to the owner, a change made in the lower pane stopped at the owner
+    // while it was hidden or followed, and the pane typed in kept its caret
+    // and its old picture.
+    CdataNPane* GetPane() const { return m_pLeading ? m_pLeading : m_pPane; }
     // The pane that last received the focus, and the one that leads its pair;
     // both the owner pane after Init.
     CdataNPane* GetLastFocusPane() const { return m_pLastFocus; }

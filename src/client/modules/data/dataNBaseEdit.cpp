@@ -126,7 +126,7 @@ int CdataNBase::InsertChar(int key, int pos, int side, BYTE ch, WORD attr, int m
 {
     side = ResolveSide(key, side, mode);
     if (m_pPane)
-        m_pPane->ClearTermSearch();
+        GetPane()->ClearTermSearch();
     int rc = MakeCurrent(key, pos, side, mode, 0);
     return rc == DATAN_OK ? m_pSent->InsertChar(pos, side, ch, attr) : rc;
 }
@@ -135,7 +135,7 @@ int CdataNBase::DeleteChar(int key, int pos, int side, int mode)
 {
     side = ResolveSide(key, side, mode);
     if (m_pPane)
-        m_pPane->ClearTermSearch();
+        GetPane()->ClearTermSearch();
     int rc = MakeCurrent(key, pos + 1, side, mode, 1);
     return rc == DATAN_OK ? m_pSent->DeleteChar(pos, side, mode == 1) : rc;
 }
@@ -151,7 +151,7 @@ int CdataNBase::InsertText(int key, int pos, int side, const char* bytes, int le
 {
     side = ResolveSide(key, side, mode);
     if (m_pPane)
-        m_pPane->ClearTermSearch();
+        GetPane()->ClearTermSearch();
     int rc = MakeCurrent(key, pos, side, mode, restartUndo);
     return rc == DATAN_OK ? m_pSent->InsertText(pos, side, bytes, length, restartUndo) : rc;
 }
@@ -161,7 +161,7 @@ int CdataNBase::InsertTextWithAttrs(int key, int pos, int side, const char* byte
 {
     side = ResolveSide(key, side, mode);
     if (m_pPane)
-        m_pPane->ClearTermSearch();
+        GetPane()->ClearTermSearch();
     int rc = MakeCurrent(key, pos, side, mode, notify);
     return rc == DATAN_OK ? m_pSent->InsertTextWithAttrs(pos, side, bytes, attrs, length, mode == 1, notify) : rc;
 }
@@ -170,7 +170,7 @@ int CdataNBase::DeleteRange(int key, int pos, int side, int length, int mode, in
 {
     side = ResolveSide(key, side, mode);
     if (m_pPane)
-        m_pPane->ClearTermSearch();
+        GetPane()->ClearTermSearch();
     int rc = MakeCurrent(key, pos, side, mode, notify);
     return rc == DATAN_OK ? m_pSent->DeleteRange(pos, side, length, notify) : rc;
 }
@@ -195,8 +195,8 @@ int CdataNBase::startStructural()
     if (!m_pPane || !m_pList)
         return DATAN_ERR_ARG;
     m_nModified = 1;
-    m_pPane->SetModified();
-    m_pPane->FlushDirtySentence(0);
+    GetPane()->SetModified();
+    GetPane()->FlushDirtySentence(0);
     int rc = store();
     if (rc != DATAN_OK)
         return rc;
@@ -293,8 +293,8 @@ int CdataNBase::DeleteSelection(int startKey, int startPos, int startSide, int e
         CopyRowsToUndo(r, r, m_pUndo1.get());
         rc = DeleteRange(startKey, startPos, startSide, endPos - startPos, mode, 0);
         m_nDeleteKind = 0;
-        m_pPane->ClearMarks(0);
-        m_pPane->RedrawSentence(startKey, startPos, startSide, 0);
+        GetPane()->ClearMarks(0);
+        GetPane()->RedrawSentence(startKey, startPos, startSide, 0);
         m_nUndoType = DATAN_UNDO_DELETE;
         return rc;
     }
@@ -307,7 +307,7 @@ int CdataNBase::DeleteSelection(int startKey, int startPos, int startSide, int e
     m_nUndo1First = first;
     m_nUndo1Last = last;
     CopyRowsToUndo(first, last, m_pUndo1.get());
-    m_pPane->BeginUpdate();
+    GetPane()->BeginUpdate();
     if (sameSide) {
         m_nDeleteKind = 0;
         for (int k = startKey; k <= endKey; ++k) {
@@ -316,7 +316,7 @@ int CdataNBase::DeleteSelection(int startKey, int startPos, int startSide, int e
             if (rc == DATAN_OK)
                 rc = m_pSent->SetText(side, "", side == 0);
             if (rc != DATAN_OK) {
-                m_pPane->EndUpdate();
+                GetPane()->EndUpdate();
                 return rc;
             }
         }
@@ -330,11 +330,11 @@ int CdataNBase::DeleteSelection(int startKey, int startPos, int startSide, int e
             m_nDeleteKind = 2;
         }
     }
-    m_pPane->ClearMarks(0);
+    GetPane()->ClearMarks(0);
     int caret = std::min(startKey, std::max(GetSentenceCount(), 1));
-    m_pPane->SetCaretPos(caret, 0, 0, startSide, mode, 0);
-    m_pPane->EnsureCaretVisible();
-    m_pPane->EndUpdate();
+    GetPane()->SetCaretPos(caret, 0, 0, startSide, mode, 0);
+    GetPane()->EnsureCaretVisible();
+    GetPane()->EndUpdate();
     m_nUndoType = DATAN_UNDO_DELETE;
     return DATAN_OK;
 }
@@ -426,15 +426,15 @@ int CdataNBase::SplitSentence(int key, int pos, int side, int mode)
     rc = CopyRowsToUndo(first, first, m_pUndo2.get());
     if (rc != DATAN_OK)
         return rc;
-    m_pPane->BeginUpdate();
+    GetPane()->BeginUpdate();
     rc = SplitRow(first, offset, side, mode);
-    m_pPane->EndUpdate();
+    GetPane()->EndUpdate();
     m_nUndoType = DATAN_UNDO_SPLIT;
     if (rc != DATAN_OK)
         return rc;
     int caretSide = mode == 0 ? ResolveSide(key + 1, DATAN_SIDE_CONTENT, 0) : side;
-    m_pPane->SetCaretPos(key + 1, 0, 0, caretSide, mode, 0);
-    m_pPane->EnsureCaretVisible();
+    GetPane()->SetCaretPos(key + 1, 0, 0, caretSide, mode, 0);
+    GetPane()->EnsureCaretVisible();
     return DATAN_OK;
 }
 
@@ -568,16 +568,16 @@ int CdataNBase::JoinSentence(int key, int side, int mode)
     int tailLength = mode == 1 ? datan::visibleCount(m_pSent->GetAttrs(side), m_pSent->GetTextLength(side))
                                : m_pSent->GetTextLength(side);
     store();
-    m_pPane->BeginUpdate();
+    GetPane()->BeginUpdate();
     rc = JoinRows(first, last);
-    m_pPane->EndUpdate();
+    GetPane()->EndUpdate();
     m_nUndoType = DATAN_UNDO_JOIN;
     if (rc != DATAN_OK)
         return rc;
     int newLength = mode == 1 ? sideLengthVisible(first, side)
                               : static_cast<int>(std::strlen(m_pList->GetText(first, 0, side)));
-    m_pPane->SetCaretPos(key - 1, newLength - tailLength, 0, side, mode, 0);
-    m_pPane->EnsureCaretVisible();
+    GetPane()->SetCaretPos(key - 1, newLength - tailLength, 0, side, mode, 0);
+    GetPane()->EnsureCaretVisible();
     return DATAN_OK;
 }
 
@@ -585,9 +585,9 @@ int CdataNBase::JoinSentence(int key, int side, int mode)
 
 void CdataNBase::restoreCaret()
 {
-    m_pPane->SetCaretPos(m_nUndoKey, m_nUndoPos, 0, m_nUndoSide, m_nUndoMode, 0);
-    m_pPane->EnsureCaretVisible();
-    m_pPane->EndUpdate();
+    GetPane()->SetCaretPos(m_nUndoKey, m_nUndoPos, 0, m_nUndoSide, m_nUndoMode, 0);
+    GetPane()->EnsureCaretVisible();
+    GetPane()->EndUpdate();
 }
 
 int CdataNBase::Undo()
@@ -598,7 +598,7 @@ int CdataNBase::Undo()
         Message(MSGSTYLE_STATUS_LOST, DATAN_MSG_NOTHING_TO_UNDO);
         return DATAN_ERR_ARG;
     }
-    m_pPane->SetFocusToOwner();
+    GetPane()->SetFocusToOwner();
     // The kind is the type's exact value: typing into the new sentence after a
     // split makes 0x11, which is a text edit, not a split.
     int type = m_nUndoType & ~DATAN_UNDO_DELETE;
@@ -607,22 +607,22 @@ int CdataNBase::Undo()
             m_pList->DeleteRow(r, 0);
     };
     if (type == DATAN_UNDO_PASTE) {
-        m_pPane->BeginUpdate();
+        GetPane()->BeginUpdate();
         store();
         deleteRange(m_nUndo2First, m_nUndo2Last);
         RestoreRowsFromUndo(m_nUndo2First - 1, m_pUndo2.get());
         m_nUndoType &= ~DATAN_UNDO_PASTE;
-        m_pPane->RefreshBookmarkPane();
+        GetPane()->RefreshBookmarkPane();
         restoreCaret();
     } else if (type == DATAN_UNDO_SPLIT || type == DATAN_UNDO_JOIN) {
-        m_pPane->BeginUpdate();
+        GetPane()->BeginUpdate();
         store();
         if (type == DATAN_UNDO_SPLIT)
             deleteRange(m_nUndo2First, std::min(m_nUndo2Last, GetRowCount()));
         else
             deleteRange(m_nUndo2First, m_nUndo2First);
         RestoreRowsFromUndo(m_nUndo2First - 1, m_pUndo2.get());
-        m_pPane->RefreshBookmarkPane();
+        GetPane()->RefreshBookmarkPane();
         restoreCaret();
     } else if ((type & DATAN_UNDO_TEXT) && m_pSent->IsLoaded()) {
         int key = m_pSent->GetKey();
@@ -630,20 +630,20 @@ int CdataNBase::Undo()
         int side = m_pSent->GetCaretSide();
         int mode = m_pSent->GetMode();
         m_pSent->Clear();
-        m_pPane->Redraw(1, 1, -1, 6);
+        GetPane()->Redraw(1, 1, -1, 6);
         const WORD* attrs = GetAttrs(key, side, mode);
         int off = GetByteOffset(key, side, pos, mode, 3);
         if (attrs && off > 0 && (attrs[off] & DATAN_AT_CLASS) == SJIS_CLASS_TRAIL)
             ++pos;
-        m_pPane->SetCaretPos(key, pos, 0, side, mode, 0);
+        GetPane()->SetCaretPos(key, pos, 0, side, mode, 0);
         m_nUndoType &= ~DATAN_UNDO_TEXT;
-        m_pPane->ClearMarks(0);
-        m_pPane->Redraw(1, 1, -1, 6);
-        m_pPane->EnsureCaretVisible();
-        m_pPane->RefreshBookmarkSentence(key);
+        GetPane()->ClearMarks(0);
+        GetPane()->Redraw(1, 1, -1, 6);
+        GetPane()->EnsureCaretVisible();
+        GetPane()->RefreshBookmarkSentence(key);
     }
     if (m_nUndoType & DATAN_UNDO_DELETE) {
-        m_pPane->BeginUpdate();
+        GetPane()->BeginUpdate();
         store();
         if (m_nDeleteKind == 0)
             deleteRange(m_nUndo1First, m_nUndo1Last);
@@ -652,13 +652,13 @@ int CdataNBase::Undo()
         bool single = m_nDeleteKind == 0 && m_nUndo1First == m_nUndo1Last;
         RestoreRowsFromUndo(m_nUndo1First - 1, m_pUndo1.get());
         if (single)
-            m_pPane->RefreshBookmarkSentence(m_nUndoKey);
+            GetPane()->RefreshBookmarkSentence(m_nUndoKey);
         else
-            m_pPane->RefreshBookmarkPane();
+            GetPane()->RefreshBookmarkPane();
         restoreCaret();
     }
     ClearUndo();
-    m_pPane->FlushDirtySentence(0);
+    GetPane()->FlushDirtySentence(0);
     Message(MSGSTYLE_STATUS, DATAN_MSG_UNDONE);
     return DATAN_OK;
 }
@@ -688,16 +688,16 @@ int CdataNBase::InsertOneSideBreak(int s, int pos, int side)
     }
     if (!mayLoseInfo(s, last, "片側改行挿入を実行すると翻訳情報が失われます。\nよろしいですか？"))
         return DATAN_OK;
-    m_pPane->BeginUpdate();
+    GetPane()->BeginUpdate();
     rc = ShiftSideDown(s, pos, side, target, last, target == last + 1);
     m_nModified = 1;
-    m_pPane->SetModified();
-    m_pPane->FlushDirtySentence(0);
+    GetPane()->SetModified();
+    GetPane()->FlushDirtySentence(0);
     if (m_nUndoType)
         ClearUndo();
-    m_pPane->EndUpdate();
-    m_pPane->SetCaretPos(s + 1, 0, 0, side, 1, 0);
-    m_pPane->EnsureCaretVisible();
+    GetPane()->EndUpdate();
+    GetPane()->SetCaretPos(s + 1, 0, 0, side, 1, 0);
+    GetPane()->EnsureCaretVisible();
     return rc;
 }
 
@@ -798,17 +798,17 @@ int CdataNBase::JoinOneSide(int s, int side, int direction)
         return rc;
     if (!mayLoseInfo(receiver, last, "片側文結合を実行すると翻訳情報が失われます。\nよろしいですか？"))
         return DATAN_OK;
-    m_pPane->BeginUpdate();
+    GetPane()->BeginUpdate();
     int joinPoint = ShiftSideUp(s, side, direction, last, deleteLast);
     m_nModified = 1;
-    m_pPane->SetModified();
-    m_pPane->FlushDirtySentence(0);
+    GetPane()->SetModified();
+    GetPane()->FlushDirtySentence(0);
     ClearUndo();
-    m_pPane->EndUpdate();
+    GetPane()->EndUpdate();
     if (joinPoint < 0)
         return joinPoint;
-    m_pPane->SetCaretPos(receiver, joinPoint, 0, side, 1, 0);
-    m_pPane->EnsureCaretVisible();
+    GetPane()->SetCaretPos(receiver, joinPoint, 0, side, 1, 0);
+    GetPane()->EnsureCaretVisible();
     return DATAN_OK;
 }
 
@@ -890,7 +890,7 @@ int CdataNBase::JoinSideTexts(int side, int row, int lastRow)
         int n = static_cast<int>(r.text[sideM].size());
         if (n > 0) {
             if (m_pPane)
-                m_pPane->ClearTermSearch();
+                GetPane()->ClearTermSearch();
             int tail = lastShown(s->GetAttrs(sideM), s->GetTextLength(sideM));
             int head = firstShown(r.attrs[sideM].data(), n);
             if (s->GetTextLength(sideM) > 0 && tail >= 0 && head >= 0 && isSingleByte(s->GetAttrs(sideM)[tail]) &&

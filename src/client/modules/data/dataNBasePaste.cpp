@@ -29,8 +29,8 @@ int CdataNBase::InsertPastedText(int key, int pos, int side, const char* bytes, 
         if (rc < 0)
             return rc;
         m_nUndoType &= ~DATAN_UNDO_TEXT;
-        m_pPane->RedrawSentence(key, pos + length, side, 0);
-        m_pPane->EnsureCaretVisible();
+        GetPane()->RedrawSentence(key, pos + length, side, 0);
+        GetPane()->EnsureCaretVisible();
     } else {
         int first;
         if (sideLengthVisible(row, 0) > 0 || sideLengthVisible(row, 1) > 0) {
@@ -59,12 +59,12 @@ int CdataNBase::InsertPastedText(int key, int pos, int side, const char* bytes, 
         }
         m_nUndo2First = first;
         m_nUndo2Last = first - 1 + made;
-        m_pPane->SetCaretPos(m_nUndo2Last, sideLengthVisible(m_nUndo2Last, 0), 0, 0, 0, 0);
-        if (!m_pPane->EnsureCaretVisible())
-            m_pPane->Redraw(1, 1, -1, 6);
+        GetPane()->SetCaretPos(m_nUndo2Last, sideLengthVisible(m_nUndo2Last, 0), 0, 0, 0, 0);
+        if (!GetPane()->EnsureCaretVisible())
+            GetPane()->Redraw(1, 1, -1, 6);
     }
     m_nModified = 1;
-    m_pPane->SetModified();
+    GetPane()->SetModified();
     m_nUndoType |= DATAN_UNDO_PASTE;
     return DATAN_OK;
 }

@@ -537,7 +537,7 @@ int CdataNBase::RemoveMarkupPhrases(int key, int mode, int notify, int statusNot
         return rc;
     rc = m_pSent->RemoveMarkupPhrases(statusNotify);
     if (notify == 1 && m_pPane)
-        m_pPane->RedrawSentence(key, 0, 0, 0);
+        GetPane()->RedrawSentence(key, 0, 0, 0);
     return rc;
 }
 
@@ -655,7 +655,7 @@ int CdataNBase::ApplyTranslateColors(int key, int mode, const void* info, int le
             // EJ colours only the leaves: an element with children is a phrase.
             if ((code & 0x8000) || (ej && static_cast<short>(table[at + 4]) > 0))
                 continue;
-            WORD cls = static_cast<WORD>(m_pPane ? m_pPane->GetAttrColorIndex(code) : 0);
+            WORD cls = static_cast<WORD>(m_pPane ? GetPane()->GetAttrColorIndex(code) : 0);
             int firstRange = table[at], srcRanges = table[at + 1], trnRanges = table[at + 2];
             for (int r = 0; r < srcRanges + trnRanges; ++r) {
                 size_t p = size_t(rangeBase) + size_t(firstRange + r) * 2;

@@ -666,8 +666,17 @@ int CdataNIo::readNormalized(const char* source, bool english, std::string* text
         }
         if (normal.size() < 8 * chunk.size() + 1)
             normal.resize(8 * chunk.size() + 1);
-        text->append(normal.data(),
-                     size_t(NormalizeText(normal.data(), chunk.data(), int(chunk.size()), english, eightBit)));
+        // A NUL byte is a control byte, dropped as the others are; given to
+        // the normalisation it would end the chunk there and lose its rest.
+        size_t written = 0;
+        for (size_t from = 0; from < chunk.size();) {
+            const void* nul = std::memchr(chunk.data() + from, 0, chunk.size() - from);
+            const size_t to = nul ? size_t(static_cast<const char*>(nul) - chunk.data()) : chunk.size();
+            written += size_t(NormalizeText(normal.data() + written, chunk.data() + from, int(to - from), english,
+                                            eightBit));
+            from = to + 1;
+        }
+        text->append(normal.data(), written);
         if (m)
             m->Display(256, DATAN_MSG_READING, int(text->size()));
         if (last)

@@ -297,7 +297,10 @@ void CeditNDispPair::Layout(BOOL repaint)
         return;
     m_metrics[4] = (width() - GetSourceLeft()) / 2;
     forgetShown();
-    if (repaint && m_pPane->IsActivePane())
+    // The leading pane repaints itself and its partner; a following pane
+    // repaints itself too, since a resize or a splitter move lays out the two
+    // in turn and the one laid out last would keep the picture of its old size.
+    if (repaint)
         m_pPane->Redraw(1, 1, -1, 6);
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "client/modules/data/dataNBase.h"
-#include "client/modules/data/dataNPane.h"
+#include "dataNPane.h"
 #include "editNCanvas.h"
 #include "editNDisplay.h"
 #include "editNPalette.h"
@@ -134,6 +134,7 @@ public:
 
     // What the display reads of its pane.
     bool IsEJ() const { return (m_wFlags & EDITN_FLAG_EJ) != 0; }
+    BOOL IsEnglishSource() const override { return IsEJ(); }
     bool IsActivePane() const { return !m_pPartner || m_nLeading == 1; }
     bool IsHidden() const;
     void Refuse();

@@ -3,8 +3,9 @@
 #include "veltoEdit.h"
 
 #include "client/modules/cmd/cmdHost.h"
-#include "client/modules/data/dataAppParam.h"
-#include "client/modules/data/dataDocParam.h"
+#include "client/modules/cmd/cmdTrm.h"
+#include "dataAppParam.h"
+#include "dataDocParam.h"
 #include "client/modules/opt/optAccelDataMgr.h"
 #include "client/modules/util/utilSjis.h"
 #include "libs/mrmsg/msgApi.h"
@@ -121,7 +122,7 @@ CveltoEdit::CveltoEdit(int direction, CView* view, CdataAppParam* appParam)
       m_pFindFactory(std::make_unique<CeditNPendingFactory>()),
       m_pTrsFactory(std::make_unique<CcmdTrsFactory>(CcmdHost::Get()->IsMultiServer() ? this : nullptr)),
       m_pAttrFactory(std::make_unique<CeditNPendingFactory>()),
-      m_pTrmFactory(std::make_unique<CeditNPendingFactory>()),
+      m_pTrmFactory(std::make_unique<CcmdTrmFactory>(std::make_unique<CcmdTrmPaneHost>(this))),
       m_pTdicFactory(std::make_unique<CeditNPendingFactory>())
 {
     m_nDirection = direction;

@@ -1,7 +1,7 @@
 // The application settings the pane reads: hover look-up, fonts, colours,
 // editor display switches and the dictionary colours of the window's list.
-#include "client/modules/data/dataAppParam.h"
-#include "client/modules/data/dataDocParam.h"
+#include "dataAppParam.h"
+#include "dataDocParam.h"
 #include "editNSettings.h"
 #include "veltoEdit.h"
 

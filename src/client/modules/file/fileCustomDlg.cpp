@@ -4,8 +4,8 @@
 // the filters are the files of the direction's filter folder.
 #include "fileCustomDlg.h"
 
-#include "client/modules/data/dataAppParam.h"
-#include "client/modules/data/dataMLang.h"
+#include "dataAppParam.h"
+#include "dataMLang.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/codepage.h"
 #include "platform/files.h"

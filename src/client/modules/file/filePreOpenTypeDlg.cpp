@@ -3,7 +3,7 @@
 // "適用しない" only and the extraction box stays hidden.
 #include "filePreOpenTypeDlg.h"
 
-#include "client/modules/data/dataMLang.h"
+#include "dataMLang.h"
 #include "fileCustomDlg.h"
 
 #include "platform/codepage.h"

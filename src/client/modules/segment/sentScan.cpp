@@ -4,12 +4,6 @@
 #include <array>
 #include <cstring>
 
-namespace {
-
-constexpr int kReadChunk = 8192;
-
-}  // namespace
-
 void CSentScanState::StartInput()
 {
     cursor = 0;
@@ -34,8 +28,6 @@ int CSentScanState::ReadInput(char* buf, int max)
 {
     if (inputBuffer && *inputBuffer) {
         int n = *inputRemaining;
-        if (n > kReadChunk)
-            n = kReadChunk;
         if (n > max)
             n = max;
         if (n <= 0)
@@ -48,7 +40,7 @@ int CSentScanState::ReadInput(char* buf, int max)
     if (!inputFile)
         return 0;
     // Line by line, as the scanners read their files.
-    const int size = max < kReadChunk ? max : kReadChunk;
+    const int size = max;
     if (size < 2)
         return 0;
     if (!std::fgets(buf, size, inputFile)) {

@@ -2,7 +2,7 @@
 // documents record what they are given: already-open files, conversions that
 // fail, a PDF through the converter, re-encoding on export and output scripts.
 #include "client/modules/cmd/cmdFactory.h"
-#include "client/modules/data/dataMLang.h"
+#include "dataMLang.h"
 #include "cmdTestWindow.h"
 #include "pdfFixture.h"
 #include "platform/docview.h"

@@ -6,7 +6,7 @@
 #include "client/modules/cmd/cmdHost.h"
 #include "client/modules/cmd/cmdTrs.h"
 #include "client/modules/cmd/cmdTrsState.h"
-#include "client/modules/data/dataAppParam.h"
+#include "dataAppParam.h"
 #include "client/modules/edit/editTestPane.h"
 #include "engineAccess.h"
 #include "platform/frame.h"

@@ -258,4 +258,53 @@ TEST_F(CmdTrm, FailedReopenIsShownAndEndsTheRegistration)
     EXPECT_EQ(CmsgApi::Recorded()[0].style, 513);
 }
 
+// A shared memory whose upload after the registration fails.
+class FailingUploadManager : public CsharedFileMgr {
+public:
+    class Element : public CsharedFileElement {
+    public:
+        explicit Element(FailingUploadManager& mgr) : m_mgr(mgr) {}
+        CString GetName() const override { return J("共有メモリ").c_str(); }
+        CString GetNetPath() const override { return "//server/tm/shared.qtm"; }
+        BOOL IsExistNetFile() override { return TRUE; }
+        void RemoveFromDB() override {}
+        void ClearModTime() override {}
+        BOOL IsChangedModTimeWithDB() override { return FALSE; }
+        long CheckWritePermission() override { return 0; }
+        long DownSync(int) override { return 0; }
+        long UpSync() override { return -7900; }
+        void UpdateModTime() override { m_mgr.updated = true; }
+        void RescueUpSync(long code) override { m_mgr.rescued = code; }
+
+    private:
+        FailingUploadManager& m_mgr;
+    };
+    BOOL IsEnabled() const override { return TRUE; }
+    CsharedFileElement* CreateElmObjFromDownloadPath(int, const char*) override { return new Element(*this); }
+    CString GetErrorMessage(long, int) override { return J("ネットワークに接続できません。").c_str(); }
+    void WriteErrorLog(const char*, int entry, long, const char*, int) override { entries.push_back(entry); }
+    std::vector<int> entries;
+    bool updated = false;
+    long rescued = 0;
+};
+
+TEST_F(CmdTrm, FailedUploadOfASharedMemoryIsShownBeforeTheCounts)
+{
+    add({{"One.", "1"}, {"Two.", "2"}});
+    FailingUploadManager shared;
+    CsharedFileMgr::SetInstance(&shared);
+    run(ID_CMD_TRM_REGISTER_BATCH);
+    EXPECT_EQ(stat.nRegistered, 2);
+    EXPECT_EQ(shared.rescued, -7900);
+    EXPECT_FALSE(shared.updated);
+    EXPECT_EQ(shared.entries, std::vector<int>{537});
+    const auto& shown = CmsgApi::Recorded();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].style, 513);
+    const std::string error = shown[0].text.GetString();
+    EXPECT_NE(error.find("//server/tm/shared.qtm"), std::string::npos);
+    EXPECT_NE(error.find(J("ネットワークに接続できません。")), std::string::npos);
+    EXPECT_EQ(shown[2].style, 512);
+}
+
 }  // namespace

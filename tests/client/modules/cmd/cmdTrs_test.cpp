@@ -3,7 +3,7 @@
 // through the wrapper over the staged library, and the settings sheet of 36170.
 #include "cmdTestWindow.h"
 
-#include "client/modules/data/dataDocParam.h"
+#include "dataDocParam.h"
 #include "platform/msgbox.h"
 #include "trmAccessManage.h"
 

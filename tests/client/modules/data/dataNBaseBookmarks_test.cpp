@@ -1,7 +1,7 @@
 // Masks of many rows set at once against SetBookmarkMask of each in turn,
 // and the rows a load and store of the edit buffer would change.
 #include "pairFileFixture.h"
-#include "sentListRecords.h"
+#include "client/modules/store/sentListRecords.h"
 
 #include "platform/codepage.h"
 

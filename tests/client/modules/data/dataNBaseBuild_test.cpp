@@ -1,7 +1,7 @@
 // Sentences added with computed attributes: the records made straight from the
 // texts are the ones the edit buffer's computation stores.
 #include "client/modules/data/dataNSent.h"
-#include "client/modules/data/dataNSentList.h"
+#include "dataNSentList.h"
 #include "dataNModelFixture.h"
 
 #include <random>

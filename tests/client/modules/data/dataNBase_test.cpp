@@ -1,6 +1,6 @@
 // The sentence-pair model: addressing, accessors, bookmarks and categories,
 // positions, search, phrases and translation information.
-#include "client/modules/data/dataAppParam.h"
+#include "dataAppParam.h"
 #include "dataNModelFixture.h"
 #include "platform/codepage.h"
 

@@ -1,7 +1,7 @@
 // A pane that records what the sentence-pair model asks of it.
 #pragma once
 
-#include "client/modules/data/dataNPane.h"
+#include "dataNPane.h"
 #include "libs/mrmsg/msgApi.h"
 
 #include <string>

@@ -230,8 +230,9 @@ TEST_F(TaggedImportTest, MarkupRowsHoldTheRecordsOfTheirTextInsertedByItself)
         {"<p>One <b>two</b>. <a href=\"x.html\">Link</a>.</p>", "", 0x0100},
         {"<p title=\"a\\|b\">Text.</p><p class=\"\\_c\">More.</p>", "<p title=\"ab\">Text.</p><p class=\"c\">More.</p>" + tail,
          0x0100},
-        // The document ends at its NUL.
-        {std::string("<p>Before.</p><hr>") + '\0' + "<br><p>After.</p>", "<p>Before.</p><hr>", 0x0100},
+        // A NUL is dropped as a control byte; what follows it is read.
+        {std::string("<p>Before.</p><hr>") + '\0' + "<br><p>After.</p>", "<p>Before.</p><hr><br><p>After.</p>" + tail,
+         0x0100},
         // The buffer makes the half-width kana full-width.
         {"<p title=\"\xb1\xb2\">Kana.</p><p>\x82\xa0\x82\xa2\x81\x42</p>",
          "<p title=\"\x83\x41\x83\x43\">Kana.</p><p>\x82\xa0\x82\xa2\x81\x42</p>" + tail, 0},

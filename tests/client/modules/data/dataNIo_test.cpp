@@ -2,10 +2,11 @@
 // plain lines, analysed text, pair blocks, two-line pairs, CSV, one side as
 // running text and all pairs as blocks or CSV.
 #include "dataNModelFixture.h"
-#include "sentListRecords.h"
+#include "client/modules/store/sentListRecords.h"
 #include "testFiles.h"
 
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/msgbox.h"
 
 #include <QTemporaryDir>
@@ -126,6 +127,26 @@ TEST_F(TextIoTest, AnalysedEnglishTextIsCutBySentence)
     EXPECT_EQ(got[3], "0000|Three 123.|");
     EXPECT_EQ(got[5], "0003|12, 34.|12, 34.");
     EXPECT_FALSE(model->IsModified());
+}
+
+// A NUL byte in a file is dropped as a control byte and the text after it
+// is read.
+TEST_F(TextIoTest, ANulByteIsDroppedAndTheRestOfTheChunkIsRead)
+{
+    static const char withNul[] = "Install the package.\0 Then open the settings window.\r\nClose it when done.\n";
+    const std::string english(withNul, sizeof withNul - 1);
+    const std::string path = out("nul.txt");
+    FILE* fp = platform::openFile(path, "wb");
+    ASSERT_NE(fp, nullptr);
+    std::fwrite(english.data(), 1, english.size(), fp);
+    std::fclose(fp);
+    ASSERT_GT(io()->ImportAnalyzedText(0, path.c_str(), 0, 1, 0, 0), 0);
+    std::vector<std::string> sentences;
+    for (const std::string& r : rows())
+        if (r.compare(0, 4, "0000") == 0)
+            sentences.push_back(r.substr(5, r.size() - 6));
+    EXPECT_EQ(sentences, (std::vector<std::string>{"Install the package.", "Then open the settings window.",
+                                                   "Close it when done."}));
 }
 
 // The segmenter's box for JIS text comes once, after the segmenting, while

@@ -2,7 +2,7 @@
 // as the row-by-row road for documents of every kind and size, and a fault
 // in any range refusing the whole file.
 #include "pairFileFixture.h"
-#include "sentListRecords.h"
+#include "client/modules/store/sentListRecords.h"
 #include "testFiles.h"
 
 #include "libs/mrmsg/msgApi.h"

@@ -4,7 +4,7 @@
 #include "client/modules/data/dataNRowQueue.h"
 
 #include "dataNModelFixture.h"
-#include "sentListRecords.h"
+#include "client/modules/store/sentListRecords.h"
 
 #include <sys/mman.h>
 #include <sys/resource.h>

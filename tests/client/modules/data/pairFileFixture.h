@@ -3,11 +3,11 @@
 // defined words held as bytes.
 #pragma once
 
-#include "appParamFixture.h"
+#include "client/modules/param/appParamFixture.h"
 #include "dataNFakePane.h"
 
-#include "client/modules/data/dataDocParamEJ.h"
-#include "client/modules/data/dataDocParamJE.h"
+#include "dataDocParamEJ.h"
+#include "dataDocParamJE.h"
 #include "client/modules/data/dataNBase.h"
 #include "client/modules/data/dataNPairFile.h"
 #include "libs/engineAccess/engineAccessData.h"

@@ -2,8 +2,8 @@
 // canvas metrics, colour keys reach the palette, switches change the layout.
 #include "editTestPane.h"
 
-#include "client/modules/data/dataAppParam.h"
-#include "client/modules/data/dataDocParamEJ.h"
+#include "dataAppParam.h"
+#include "dataDocParamEJ.h"
 
 #include <cstring>
 

@@ -3,9 +3,9 @@
 // double clicks and the routing of commands to the factories.
 #include "editTestPane.h"
 
-#include "client/modules/data/dataAppParam.h"
+#include "dataAppParam.h"
 #include "client/modules/cmd/cmdHost.h"
-#include "client/modules/data/dataDocParamEJ.h"
+#include "dataDocParamEJ.h"
 #include "client/modules/opt/optAccelDataMgr.h"
 #include "platform/codepage.h"
 #include "platform/menu.h"

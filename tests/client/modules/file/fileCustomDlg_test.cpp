@@ -3,7 +3,7 @@
 // the save-as name's extension and the overwrite question.
 #include "client/modules/file/fileCustomDlg.h"
 
-#include "client/modules/data/dataAppParam.h"
+#include "dataAppParam.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/literal.h"
 

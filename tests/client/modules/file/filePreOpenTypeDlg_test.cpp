@@ -1,7 +1,7 @@
 // The pre-open dialog: the direction and encoding a user picks, and what it preselects.
 #include "filePreOpenTypeDlg.h"
 
-#include "client/modules/data/dataMLang.h"
+#include "dataMLang.h"
 #include "platform/msgbox.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // A file mapped for one read: its bytes as the file holds them, and a part
 // cut from the file meanwhile reading as zeros and reported, where an
 // unguarded mapping would end the program.
-#include "client/modules/data/dataNFileMap.h"
+#include "dataNFileMap.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,8 @@
 #include "platform/stdids.h"
 #include "platform/wintypes.h"
 
+#include <string>
+
 class CmsgApi;
 
 // FileKind codes.
@@ -79,6 +81,12 @@ public:
     int GetFileKind(LPCTSTR path, int* direction, int* subKind);
     int DetectFileKind(LPCTSTR path);
     int DetectKindByContent(LPCTSTR path);
+    // Whether the file's first bytes are binary rather than text by the rule
+    // of the direction guess (a stray control byte in a text is not enough).
+    BOOL IsBinaryFile(LPCTSTR path);
+    // The direction (0 EJ, 1 JE) of a native pair file known by its header,
+    // -1 when the file is none.
+    static int DetectPairFileDirection(LPCTSTR path);
     int DetectTextKind(LPCTSTR path);
     int DetectCsvKind(LPCTSTR path);
     int ConfirmFileKind(int openType, LPCTSTR path, int detectedKind);
@@ -119,9 +127,14 @@ public:
 
     int m_nCurFileKind = FILEKIND_UNKNOWN;
     CString m_strLastConvError;
+    // Of the last conversion that lost characters (ConvertEncoding -2): how
+    // many were replaced and, into Shift-JIS, the line of the first one.
+    int m_nLastReplaced = 0;
+    int m_nLastReplacedLine = 0;
     CdocBridgeSupportWrapper m_docBridge;
 
 private:
+    bool readAnalysedHead(LPCTSTR path, std::string& analysed, CString& sample);
     CString messageText(int number) const;
     int showBox(int style, const CString& text) const;
     CmsgApi* m_pMsg;

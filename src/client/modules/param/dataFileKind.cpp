@@ -12,6 +12,7 @@
 
 #include <strings.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -239,6 +240,13 @@ int CdataFileKind::GetFileKind(LPCTSTR path, int* direction, int* subKind)
         sub = kind;
         return kind;
     }
+    // A pair file saved under another name is known by its header, which no
+    // text has; read as text or as nothing it would open empty.
+    if (const int pairDirection = DetectPairFileDirection(path); pairDirection >= 0) {
+        dir = pairDirection;
+        sub = FILEKIND_TRF;
+        return FILEKIND_TRF;
+    }
     sub = kind;
     if (kind == FILEKIND_TEXT) {
         int codePage = 0;
@@ -260,18 +268,91 @@ int CdataFileKind::DetectFileKind(LPCTSTR path)
     return kind;
 }
 
-int CdataFileKind::DetectKindByContent(LPCTSTR path)
+int CdataFileKind::DetectPairFileDirection(LPCTSTR path)
 {
+    // The 40-byte header (version 1, the mode word, a zero-filled extension,
+    // the title, the row count), the catalog block of a tagged import, then
+    // the palette table's count, which is always 119.
+    FILE* fp = path && *path ? platform::openFile(path, "rb") : nullptr;
+    if (!fp)
+        return -1;
+    unsigned char head[40 + 4 + 260 + 4] = {};
+    const size_t got = std::fread(head, 1, sizeof head, fp);
+    std::fclose(fp);
+    auto u16 = [&](size_t at) { return unsigned(head[at] | head[at + 1] << 8); };
+    auto i32 = [&](size_t at) {
+        return int32_t(uint32_t(head[at]) | uint32_t(head[at + 1]) << 8 | uint32_t(head[at + 2]) << 16 |
+                       uint32_t(head[at + 3]) << 24);
+    };
+    if (got < 44 || u16(0) != 1)
+        return -1;
+    const unsigned mode = u16(2);
+    const unsigned importMode = mode & 0x0F00;
+    if ((mode & ~0x0F10u) != 0 || (importMode != 0 && importMode != 0x100 && importMode != 0x200))
+        return -1;
+    if (i32(36) < 0)
+        return -1;
+    size_t palette = 40;
+    if (importMode != 0) {
+        const int32_t length = i32(40);
+        if (length < 1 || length > 260 || got < 44 + size_t(length) + 4 || head[44 + length - 1] != 0)
+            return -1;
+        palette = 44 + size_t(length);
+    }
+    if (got < palette + 4 || i32(palette) != 119)
+        return -1;
+    return (mode & 0x10) ? 1 : 0;
+}
+
+// The first 4096 bytes as the analysis sees them: those of a Shift-JIS sample
+// when one is made (a UTF-16 text holds zero bytes and would otherwise count
+// as binary). sample names the sample, which the caller deletes.
+bool CdataFileKind::readAnalysedHead(LPCTSTR path, std::string& analysed, CString& sample)
+{
+    sample.Empty();
     std::string head;
     if (!readTextHead(path, 4096, head) || head.empty())
-        return 0;
-    // The sample is made first and its bytes are analysed when there is one:
-    // a UTF-16 text holds zero bytes and would otherwise count as binary.
+        return false;
     int codePage = 0;
-    CString sample = MakeShiftJisSample(path, &codePage);
-    std::string analysed = head;
+    sample = MakeShiftJisSample(path, &codePage);
+    analysed = head;
     if (!sample.IsEmpty() && !readTextHead(sample, 4096, analysed))
         analysed = head;
+    return true;
+}
+
+namespace {
+
+// Binary when the binary share is above 0 and above the larger of the ASCII
+// and Japanese shares, and those two differ.
+bool isBinarySample(const std::string& sample)
+{
+    double binary = 0, ascii = 0, japanese = 0;
+    AnalyzeTextBytes(sample.data(), static_cast<int>(sample.size()), &binary, &ascii, nullptr, &japanese, nullptr);
+    return binary > 0 && ascii != japanese && binary > (ascii > japanese ? ascii : japanese);
+}
+
+}  // namespace
+
+BOOL CdataFileKind::IsBinaryFile(LPCTSTR path)
+{
+    std::string analysed;
+    CString sample;
+    const bool read = readAnalysedHead(path, analysed, sample);
+    if (!sample.IsEmpty())
+        DeleteFileIfExists(sample);
+    return read && isBinarySample(analysed);
+}
+
+int CdataFileKind::DetectKindByContent(LPCTSTR path)
+{
+    std::string analysed;
+    CString sample;
+    if (!readAnalysedHead(path, analysed, sample)) {
+        if (!sample.IsEmpty())
+            DeleteFileIfExists(sample);
+        return 0;
+    }
     double binary = 0;
     AnalyzeTextBytes(analysed.data(), static_cast<int>(analysed.size()), &binary, nullptr, nullptr, nullptr, nullptr);
     int kind = 0;
@@ -654,16 +735,15 @@ BOOL CdataFileKind::GuessDirection(LPCTSTR path, int kind, int* direction, CStri
     if (sample.empty())
         return TRUE;
 
-    double binary = 0, ascii = 0, japanese = 0;
-    AnalyzeTextBytes(sample.data(), static_cast<int>(sample.size()), &binary, &ascii, nullptr, &japanese, nullptr);
-    bool isBinary = binary > 0 && ascii != japanese && binary > (ascii > japanese ? ascii : japanese);
-    if (isBinary) {
+    if (isBinarySample(sample)) {
         if (kind == 1 || kind == 2 || kind == 3 || kind == 13) {
             error = messageText(MSG_NOT_SJIS_TEXT);
             return FALSE;
         }
         return TRUE;
     }
+    double japanese = 0;
+    AnalyzeTextBytes(sample.data(), static_cast<int>(sample.size()), nullptr, nullptr, nullptr, &japanese, nullptr);
     dir = (kind == FILEKIND_HTML && japanese > 0) || japanese > 40 ? 1 : 0;
     return TRUE;
 }
@@ -723,6 +803,7 @@ CString CdataFileKind::LookupMessage(int code, const DdataMessage* table, int co
 
 int CdataFileKind::ConvertEncoding(LPCTSTR source, LPCTSTR target, int codePage, BOOL toShiftJis)
 {
+    m_nLastReplaced = m_nLastReplacedLine = 0;
     CdataMLang ml;
     if (!ml.Create(source, 8192)) {
         m_strLastConvError = sjis("エンコード処理エラー(変換モジュールの初期化に失敗しました)\n");
@@ -749,10 +830,22 @@ int CdataFileKind::ConvertEncoding(LPCTSTR source, LPCTSTR target, int codePage,
             break;
     }
     ml.CloseFiles();
+    m_nLastReplaced = ml.m_nReplaced;
+    m_nLastReplacedLine = toShiftJis ? ml.m_nFirstReplacedLine : 0;
     switch (ml.m_nError) {
     case MLANG_ERR_NONE:
         if (lossy) {
-            m_strLastConvError = sjis("エンコード処理中に一部変換できない文字がありました。(？マークが該当箇所です)\n");
+            // A reader is told how many characters changed and where the
+            // first one is. Into Shift-JIS a character takes its nearest form
+            // or the geta mark, not "?", which would end a sentence.
+            if (toShiftJis)
+                m_strLastConvError.Format(
+                    sjis("エンコード処理中に一部変換できない文字がありました。(近い文字または〓マークに置き換えました: "
+                         "%d 文字、最初は %d 行目)\n")
+                        .GetString(),
+                    m_nLastReplaced, m_nLastReplacedLine);
+            else
+                m_strLastConvError = sjis("エンコード処理中に一部変換できない文字がありました。(？マークが該当箇所です)\n");
             return -2;
         }
         return 1;

@@ -1,5 +1,5 @@
 // Row index, gap-buffer stores and the seven-store sentence list.
-#include "client/modules/data/dataNSentList.h"
+#include "dataNSentList.h"
 #include "sentListRecords.h"
 
 #include <gtest/gtest.h>

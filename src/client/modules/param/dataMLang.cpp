@@ -8,6 +8,7 @@
 #include "platform/cstring.h"
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <strings.h>
@@ -318,6 +319,7 @@ BOOL CdataMLang::openFiles(int fromCodePage, int toCodePage)
     }
     m_blockPos = m_blockLen = 0;
     m_srcAtEnd = false;
+    m_nReplaced = m_nFirstReplacedLine = m_nLinesDone = 0;
     std::fseek(m_pSrcFile, 0, SEEK_END);
     m_nFileSize = static_cast<int>(std::ftell(m_pSrcFile));
     std::fseek(m_pSrcFile, 0, SEEK_SET);
@@ -429,12 +431,25 @@ BOOL CdataMLang::convertStep(LPCTSTR target, int fromCodePage, int toCodePage)
         m_bEof = 0;
     if (r == mlang::Converter::Lossy)
         m_nLossy = MLANG_LOSSY;
+    noteReplacements(*m_pMultiLanguage, out);
     m_nConverted += static_cast<int>(consumed);
     if (!out.empty() && std::fwrite(out.data(), 1, out.size(), m_pDstFile) != out.size()) {
         fileError(causeOfErrno(errno));
         return FALSE;
     }
     return m_nError == MLANG_ERR_NONE;
+}
+
+void CdataMLang::noteReplacements(const mlang::Converter& converter, const std::string& out)
+{
+    const size_t replaced = converter.lastReplaced();
+    if (replaced != 0 && m_nReplaced == 0) {
+        const size_t at = converter.lastFirstReplacedAt();
+        m_nFirstReplacedLine =
+            m_nLinesDone + 1 + static_cast<int>(std::count(out.begin(), out.begin() + static_cast<long>(at), '\n'));
+    }
+    m_nReplaced += static_cast<int>(replaced);
+    m_nLinesDone += static_cast<int>(std::count(out.begin(), out.end(), '\n'));
 }
 
 BOOL CdataMLang::ConvertToShiftJis(LPCTSTR target, int codePage) { return convertStep(target, codePage, 932); }
@@ -472,6 +487,8 @@ BOOL CdataMLang::ConvertString(int fromCodePage, int toCodePage, const char* byt
     }
     if (r == mlang::Converter::Lossy)
         m_nLossy = MLANG_LOSSY;
+    m_nReplaced = m_nFirstReplacedLine = m_nLinesDone = 0;
+    noteReplacements(converter, out);
     m_pString = std::make_unique<char[]>(out.size() + 2);  // two zero bytes end UTF-16 too
     std::memcpy(m_pString.get(), out.data(), out.size());
     m_pString[out.size()] = m_pString[out.size() + 1] = 0;

@@ -1,5 +1,5 @@
 // The worker threads that parallel steps share.
-#include "client/modules/data/dataNWorkers.h"
+#include "dataNWorkers.h"
 
 #include <gtest/gtest.h>
 

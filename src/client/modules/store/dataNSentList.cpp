@@ -3,7 +3,7 @@
 
 #include "client/modules/util/utilBlock16.h"
 #include "client/modules/util/utilSjis.h"
-#include "dataNSent.h"
+#include "dataNRowWords.h"
 
 #include <algorithm>
 #include <bit>

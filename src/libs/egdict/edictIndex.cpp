@@ -237,8 +237,10 @@ void EdictIndex::buildJapanese()
             && close < line.find(" /"))
             m_japanese.push_back({hashKey(line.substr(open + 1, close - open - 1)), i, uint16_t(rank + 2), e.pos});
     }
+    // Entries of the same rank keep their file order, so that a word's first
+    // sense does not depend on the sort.
     std::sort(m_japanese.begin(), m_japanese.end(), [](const Key& a, const Key& b) {
-        return a.hash != b.hash ? a.hash < b.hash : a.rank < b.rank;
+        return a.hash != b.hash ? a.hash < b.hash : a.rank != b.rank ? a.rank < b.rank : a.entry < b.entry;
     });
 }
 
@@ -276,6 +278,76 @@ std::string EdictIndex::lookupJapanese(std::string_view cp932)
             return std::string(gloss);
     }
     return {};
+}
+
+std::vector<Candidate> EdictIndex::lookupJapaneseSenses(std::string_view cp932, size_t limit)
+{
+    if (m_japanese.empty())
+        buildJapanese();
+    std::vector<Candidate> out;
+    const uint64_t h = hashKey(cp932ToEuc(cp932));
+    auto it = std::lower_bound(m_japanese.begin(), m_japanese.end(), h,
+                               [](const Key& k, uint64_t v) { return k.hash < v; });
+    std::unordered_set<std::string> seen;
+    for (; it != m_japanese.end() && it->hash == h && out.size() < limit; ++it) {
+        const Entry& e = m_entries[it->entry];
+        std::string_view line(m_raw.data() + e.offset, std::min<size_t>(m_raw.size() - e.offset, 512));
+        size_t g = line.find(" /");
+        if (g == std::string_view::npos)
+            continue;
+        std::string_view rest = line.substr(g + 2);
+        int pos = e.pos;
+        bool transitive = false;
+        while (!rest.empty() && out.size() < limit) {
+            size_t ge = rest.find('/');
+            std::string_view gloss = rest.substr(0, ge);
+            rest = ge == std::string_view::npos ? std::string_view() : rest.substr(ge + 1);
+            // Tag groups before a sense hold for it and the senses after it.
+            while (gloss.starts_with("(")) {
+                size_t close = gloss.find(')');
+                if (close == std::string_view::npos)
+                    break;
+                std::string_view tags = gloss.substr(1, close - 1);
+                for (size_t t = 0; t <= tags.size();) {
+                    size_t te = tags.find(',', t);
+                    if (te == std::string_view::npos)
+                        te = tags.size();
+                    const std::string_view tag = tags.substr(t, te - t);
+                    if (int p = posOfTag(tag)) {
+                        pos = p;
+                        transitive = false;
+                    }
+                    if (tag == "vt")
+                        transitive = true;
+                    t = te + 1;
+                }
+                gloss.remove_prefix(close + 1);
+                while (gloss.starts_with(" "))
+                    gloss.remove_prefix(1);
+            }
+            if (pos == EG_POS_VERB && gloss.starts_with("to "))
+                gloss.remove_prefix(3);
+            if (size_t paren = gloss.find(" ("); paren != std::string_view::npos)
+                gloss = gloss.substr(0, paren);
+            if (gloss.empty() || gloss == "(P)" || gloss.size() > 60)
+                continue;
+            std::string text(gloss);
+            if (!seen.insert(text).second)
+                continue;
+            out.push_back({std::move(text), pos, 0, pos == EG_POS_VERB && transitive});
+        }
+    }
+    return out;
+}
+
+bool EdictIndex::hasJapanese(std::string_view cp932)
+{
+    if (m_japanese.empty())
+        buildJapanese();
+    const uint64_t h = hashKey(cp932ToEuc(cp932));
+    auto it = std::lower_bound(m_japanese.begin(), m_japanese.end(), h,
+                               [](const Key& k, uint64_t v) { return k.hash < v; });
+    return it != m_japanese.end() && it->hash == h;
 }
 
 }  // namespace ejeg

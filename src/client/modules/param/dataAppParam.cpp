@@ -501,6 +501,8 @@ BOOL CdataAppParam::ApplyDisplaySettings(CdataNPane* pane)
         return FALSE;
     pane->BeginUpdate();
     pane->TakeDisplaySettings(*this);
+    CdataDocParam::Services()->TakeTmDisplay(m_font.m_lfJapanese, m_font.m_lfEuropean,
+                                             pane->IsEnglishSource() ? 0 : 1);
     pane->EndUpdate();
     return TRUE;
 }

@@ -2,7 +2,7 @@
 // bulk and direct roads into the stores.
 #pragma once
 
-#include "client/modules/data/dataNSentList.h"
+#include "dataNSentList.h"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,7 @@ struct Candidate {
     // Id of the dictionary it came from, as the list's record code gives it
     // (1 the basic dictionary, 2 or 9 the learning dictionary); 0 none.
     int dict = 0;
+    bool transitive = false;  // a verb sense that takes an object (EDICT's vt)
 };
 
 class EdictIndex {
@@ -29,6 +30,11 @@ public:
     bool hasEnglish(std::string_view key) const;
     // First English gloss of a CP932 headword or reading; empty when none.
     std::string lookupJapanese(std::string_view cp932);
+    // English senses of a CP932 headword or reading, best first: entries whose
+    // headword matches before those found by their reading, common words first,
+    // each entry's senses in its order ("to " of verbs dropped).
+    std::vector<Candidate> lookupJapaneseSenses(std::string_view cp932, size_t limit = 8);
+    bool hasJapanese(std::string_view cp932);
 
 private:
     struct Entry {

@@ -59,6 +59,8 @@ public:
     // stopped.
     virtual void TakeDisplaySettings(const CdataAppParam&) {}
     virtual void TakeEditorSettings(const CdataAppParam&) {}
+    // The pane was made for English source text (its creation flag 0x100).
+    virtual BOOL IsEnglishSource() const { return FALSE; }
 };
 
 // Selection types of the pane.

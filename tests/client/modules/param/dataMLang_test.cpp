@@ -2,6 +2,7 @@
 #include "dataFileKind.h"
 #include "dataMLang.h"
 #include "encodeFixture.h"
+#include "libs/mlang/mlang.h"
 
 #include <iconv.h>
 
@@ -227,7 +228,7 @@ TEST(ConvertString, UnrepresentableIsLossyAndUndecodableFails)
     ASSERT_TRUE(ml.Create("", 4096));
     std::string withEmoji = "a\xF0\x9F\x98\x80" "b";
     ASSERT_TRUE(ml.ConvertString(65001, 932, withEmoji.data(), static_cast<int>(withEmoji.size())));
-    EXPECT_EQ(std::string(ml.GetString()), "a?b");
+    EXPECT_EQ(std::string(ml.GetString()), std::string("a") + mlang::kLostMark + "b");
     EXPECT_EQ(ml.m_nLossy, MLANG_LOSSY);
 
     ASSERT_FALSE(ml.ConvertString(65001, 932, "a\xFF" "b", 3));
@@ -235,6 +236,44 @@ TEST(ConvertString, UnrepresentableIsLossyAndUndecodableFails)
     EXPECT_EQ(ml.GetString(), nullptr);
 
     EXPECT_FALSE(ml.ConvertString(437, 932, "a", 1));
+}
+
+// Into Shift-JIS a character CP932 lacks takes its nearest form, else the
+// geta mark; none of them is a sentence end that the text did not have.
+TEST(ConvertString, CharactersWithoutCp932FormTakeTheirNearestForm)
+{
+    const struct {
+        const char* utf8;
+        std::string sjis;
+        int replaced;
+    } cases[] = {
+        {"Copyright © 2019 Acme", "Copyright (c) 2019 Acme", 1},
+        {"café résumé naïve", "cafe resume naive", 4},
+        {"Œuvre, Łódź and straße", "OEuvre, Lodz and strasse", 5},
+        {"pages 10–12", "pages 10-12", 1},
+        {"wait—what", "wait\x81\x5Cwhat", 0},        // CP932 has the dash (0x815C)
+        {"\xC2\xA0no-break\xC2\xA0space", " no-break space", 2},
+        {"• item", "\x81\x45 item", 1},
+        {"a\xE2\x80\x89thin\xE2\x80\x8Bspace", "a thinspace", 2},
+        {"Quillon™ and ®", "QuillonTM and (R)", 2},
+        {"½ price, 5 €", "1/2 price, 5 EUR", 2},
+        {"smile 😀 now", std::string("smile ") + mlang::kLostMark + " now", 1},
+        {"¿Qué? ¡Sí!", std::string(mlang::kLostMark) + "Que? " + mlang::kLostMark + "Si!", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        CdataMLang ml;
+        ASSERT_TRUE(ml.Create("", 4096));
+        ASSERT_TRUE(ml.ConvertString(65001, 932, c.utf8, static_cast<int>(std::strlen(c.utf8))));
+        EXPECT_EQ(std::string(ml.GetString(), static_cast<size_t>(ml.GetStringLength())), c.sjis);
+        EXPECT_EQ(ml.m_nReplaced, c.replaced);
+        EXPECT_EQ(ml.m_nLossy, c.replaced ? MLANG_LOSSY : 0);
+    }
+    // Out of Shift-JIS into a code page that lacks a character, it is '?'.
+    CdataMLang ml;
+    ASSERT_TRUE(ml.Create("", 4096));
+    ASSERT_TRUE(ml.ConvertString(932, 20127, J("猫 cat").c_str(), 6));
+    EXPECT_EQ(std::string(ml.GetString()), "? cat");
 }
 
 TEST(ConvertString, JisRoundTripKeepsHalfWidthKatakanaAndNecRow13)
@@ -277,9 +316,9 @@ TEST_F(ConvertEncodingFiles, CharacterAcrossChunkEdgeIsByteExact)
         {"utf-8", 65001, "", "\xE6\x97\xA5", J("日"), 2, 1},
         {"euc-jp", 51932, "", "\xC6\xFC", J("日"), 1, 1},
         {"euc-jp three bytes", 51932, "", "\x8F\xF3\xF3", "\xFA\x40", 2, 1},
-        // U+20B9F has no CP932 form: the pair becomes one '?', not two halves.
-        {"utf-16le surrogate pair", 1200, "\xFF\xFE", "\x42\xD8\x9F\xDF", "?", 2, -2},
-        {"utf-16be surrogate pair", 1201, "\xFE\xFF", "\xD8\x42\xDF\x9F", "?", 2, -2},
+        // U+20B9F has no CP932 form: the pair becomes one mark, not two halves.
+        {"utf-16le surrogate pair", 1200, "\xFF\xFE", "\x42\xD8\x9F\xDF", mlang::kLostMark, 2, -2},
+        {"utf-16be surrogate pair", 1201, "\xFE\xFF", "\xD8\x42\xDF\x9F", mlang::kLostMark, 2, -2},
     };
     for (const auto& c : cases) {
         bool utf16 = c.codePage == 1200 || c.codePage == 1201;
@@ -340,7 +379,7 @@ TEST_F(ConvertEncodingFiles, JisWithLongRunsBetweenEscapesConverts)
     }
 }
 
-// A last character cut off by the end of the file is converted to '?' and
+// A last character cut off by the end of the file is converted to the mark and
 // reported; the conversion ends (before, it read the same bytes for ever).
 TEST_F(ConvertEncodingFiles, TruncatedLastCharacterEndsAndIsReported)
 {
@@ -350,10 +389,10 @@ TEST_F(ConvertEncodingFiles, TruncatedLastCharacterEndsAndIsReported)
         std::string src;
         std::string expected;
     } cases[] = {
-        {"utf-8", 65001, "\xE6\x97\xA5\xE6\x97", J("日") + "?"},
-        {"utf-8 full chunk", 65001, std::string(8190, 'a') + "\xE6\x97", std::string(8190, 'a') + "?"},
-        {"utf-16le odd size", 1200, std::string("\xFF\xFE" "a\0b", 5), "a?"},
-        {"euc-jp", 51932, "ab\xC6", "ab?"},
+        {"utf-8", 65001, "\xE6\x97\xA5\xE6\x97", J("日") + mlang::kLostMark},
+        {"utf-8 full chunk", 65001, std::string(8190, 'a') + "\xE6\x97", std::string(8190, 'a') + mlang::kLostMark},
+        {"utf-16le odd size", 1200, std::string("\xFF\xFE" "a\0b", 5), std::string("a") + mlang::kLostMark},
+        {"euc-jp", 51932, "ab\xC6", std::string("ab") + mlang::kLostMark},
     };
     for (const auto& c : cases) {
         std::string in = write("in.txt", c.src);
@@ -363,6 +402,40 @@ TEST_F(ConvertEncodingFiles, TruncatedLastCharacterEndsAndIsReported)
         EXPECT_EQ(job.get(), -2) << c.what;
         EXPECT_TRUE(sameBytes(read(out), c.expected)) << c.what;
         EXPECT_NE(m_kinds.m_strLastConvError.Find(J("一部変換できない文字").c_str()), -1);
+    }
+}
+
+// The message of a lossy load names the characters replaced and the line of
+// the first, counted in the converted text whatever its line ends and
+// however far into the file.
+TEST_F(ConvertEncodingFiles, LossyLoadNamesTheCountAndTheFirstLine)
+{
+    const std::string manual = "Quillon User\xE2\x80\x99s Guide\r\n"
+                               "\r\n"
+                               "Install the \xE2\x80\x9C" "base\xE2\x80\x9D package first.\n"
+                               "\xE8\xA8\xAD\xE5\xAE\x9A\xE3\x82\x92\xE9\x96\x8B\xE3\x81\x8F\n"
+                               "Copyright \xC2\xA9 2019 Acme \xE2\x80\x94 r\xC3\xA9sum\xC3\xA9 \xF0\x9F\x93\x98\n";
+    const struct {
+        const char* what;
+        std::string text;
+        int line;
+    } cases[] = {
+        {"short manual", manual, 5},
+        {"after many chunks", "\xE7\x9B\xAE\xE6\xAC\xA1\n" + std::string(20000, 'x') + "\n" + std::string(20000, 'y') + "\r\n" + manual, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string in = write("manual.txt", c.text);
+        std::string out = dir() + "manual-sjis.txt";
+        EXPECT_EQ(convert(in, out, 0), -2);
+        EXPECT_EQ(m_kinds.m_nLastReplaced, 4);  // ©, é, é and the book
+        EXPECT_EQ(m_kinds.m_nLastReplacedLine, c.line);
+        const std::string message(m_kinds.m_strLastConvError.GetString());
+        EXPECT_NE(message.find(J("4 文字")), std::string::npos) << message;
+        EXPECT_NE(message.find(J((std::to_string(c.line) + " 行目").c_str())), std::string::npos) << message;
+        const std::string text = read(out);
+        EXPECT_NE(text.find("Copyright (c) 2019 Acme \x81\x5C resume " + std::string(mlang::kLostMark)), std::string::npos);
+        EXPECT_NE(text.find("Install the \x81\x67" "base\x81\x68 package"), std::string::npos);
     }
 }
 
@@ -450,7 +523,7 @@ TEST_F(ConvertEncodingFiles, ToAsciiKeepsAsciiAndMarksEveryOtherCharacter)
 // bytes of the pieces converted one by one.
 TEST_F(ConvertEncodingFiles, LongMixedFileMatchesPieceByPieceConversion)
 {
-    // "é" and U+20B9F have no CP932 form: each becomes one '?'.
+    // "é" and U+20B9F have no CP932 form: they become "e" and the mark.
     const char* pieces[] = {"本日は晴天なり。", "The quick brown fox ", "\r\n", "ｶﾀｶﾅ", "①㈱～", "é", "𠮟", "a", "、"};
     const struct {
         int codePage;
@@ -470,7 +543,7 @@ TEST_F(ConvertEncodingFiles, LongMixedFileMatchesPieceByPieceConversion)
             bool whole = false;
             sjis[i] = sysIconv("UTF-8", "CP932", pieces[i], &whole);
             if (!whole)
-                sjis[i] = "?";
+                sjis[i] = i == 5 ? "e" : mlang::kLostMark;
         }
         std::string src = c.mark, expected;
         unsigned seed = 1;

@@ -1,5 +1,5 @@
 // The keeper of freed huge-page mappings and the mapping functions that use it.
-#include "client/modules/data/dataNMapping.h"
+#include "dataNMapping.h"
 
 #include <gtest/gtest.h>
 

@@ -73,6 +73,10 @@ public:
     int m_nError = MLANG_ERR_NONE;
     int m_nResult = 0;
     int m_nLossy = 0;
+    // Characters replaced in this conversion (its steps together), and the
+    // line of the converted text, from 1, on which the first one stands.
+    int m_nReplaced = 0;
+    int m_nFirstReplacedLine = 0;
     FILE* m_pSrcFile = nullptr;
     FILE* m_pDstFile = nullptr;
     std::unique_ptr<char[]> m_pString;
@@ -83,10 +87,12 @@ private:
     BOOL openFiles(int fromCodePage, int toCodePage);
     BOOL fillBlock();
     void fileError(int cause);
+    void noteReplacements(const mlang::Converter& converter, const std::string& out);
     static constexpr size_t kReadBlock = 256 * 1024;
     std::vector<char> m_block;      // source bytes read ahead of the chunks
     size_t m_blockPos = 0;          // start of the next chunk in m_block
     size_t m_blockLen = 0;
     bool m_srcAtEnd = false;        // the source has no more bytes to read
     std::string m_converted;        // a chunk's conversion, kept for its capacity
+    int m_nLinesDone = 0;           // line feeds written so far
 };

@@ -96,6 +96,9 @@ public:
     }
     // The main frame's style box refilled for the direction, the style selected.
     virtual void ShowStyle(int /*direction*/, const char* /*name*/) {}
+    // The translation-memory window takes the editor fonts (0 Japanese, 1
+    // European) and the translation kind of the view (1 JE, 0 EJ).
+    virtual void TakeTmDisplay(const LOGFONT& /*japanese*/, const LOGFONT& /*european*/, int /*tranKind*/) {}
 };
 
 // One row of a translation-rule table: the headword and class the
