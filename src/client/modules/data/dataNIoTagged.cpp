@@ -367,6 +367,12 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
     int rc = parsed < 0 ? DATAN_ERR_WIO_OPEN : 0;
     int sentences = 0;
     bool stopped = false;
+    if (rc == 0 && counter < 0) {
+        // A load without a window (a script's) learns it from the trace log.
+        CtraceApi::TraceInfo(__FILE__, __LINE__, 2);
+        CtraceApi::TraceFile("CdataNIo::ImportTagged() %s: %d tag errors, see %s", document, -counter,
+                             shownPath(errorList).c_str());
+    }
     if (rc == 0 && counter < 0 && m) {
         m->Display(1024, DATAN_MSG_ASK_PARSE_ERRORS, shownPath(errorList).c_str());
         stopped = m->GetResultCode() == MSGRESULT_NO;

@@ -302,6 +302,13 @@ TEST_F(TaggedImportTest, ErrorListIsKeptOnlyWithReportsOn)
     const std::string doc = write("broken.sgm", "<P>Some text.");
     EXPECT_EQ(io()->ImportTagged(doc.c_str(), dtd.c_str(), 1, 0), 1);
     EXPECT_TRUE(std::ifstream(errorList("broken")).good());
+    // The question and the trace log name the list by the path the file system knows.
+    bool asked = false;
+    for (const auto& r : CmsgApi::Recorded())
+        asked = asked || (r.number == DATAN_MSG_ASK_PARSE_ERRORS && std::string(r.text.GetString()).find(errorList("broken")) != std::string::npos);
+    EXPECT_TRUE(asked);
+    const std::string log = rawBytes(CtraceApi::GetLogFile().GetString());
+    EXPECT_NE(log.find("tag errors, see " + errorList("broken")), std::string::npos) << log;
     std::remove(errorList("broken").c_str());
     make();
     io()->SetImportMode(DATAN_IMPORT_TAGGED);
