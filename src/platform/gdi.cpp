@@ -530,15 +530,21 @@ void Surface::keyPressEvent(QKeyEvent* e)
     if (vk)
         m_input->surfaceKeyDown(vk);
     // Keys that make characters also give their bytes, as TranslateMessage does.
+    // Alt+letter is a menu key (WM_SYSKEYDOWN), which TranslateMessage turns
+    // into no character.
     QString text = e->text();
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
         text = QStringLiteral("\r");
-    if (!text.isEmpty() && !(e->modifiers() & Qt::ControlModifier))
+    if (!text.isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         sendBytes(toCp932(text));
 }
 
 void Surface::mousePressEvent(QMouseEvent* e)
 {
+    // The painted windows take the left and the right button only; another
+    // button is no left click.
+    if (e->button() != Qt::LeftButton && e->button() != Qt::RightButton)
+        return;
     EventScope scope(e->modifiers());
     setFocus(Qt::MouseFocusReason);
     QPoint pt = e->position().toPoint();
@@ -548,6 +554,8 @@ void Surface::mousePressEvent(QMouseEvent* e)
 
 void Surface::mouseReleaseEvent(QMouseEvent* e)
 {
+    if (e->button() != Qt::LeftButton && e->button() != Qt::RightButton)
+        return;
     EventScope scope(e->modifiers());
     QPoint pt = e->position().toPoint();
     m_input->surfaceButtonUp(pt.x(), pt.y(), mouseFlags(e->buttons(), e->modifiers()), e->button() == Qt::RightButton);
