@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # ThreadSanitizer run of the threaded tests: the engine server's (its worker
-# thread and the dispatch thread) and the platform's window and automation tests
-# (posting from threads, the bus thread). Builds them into build-tsan, runs them
-# on a private session bus and fails on any report, from the test programs and
-# from the server processes they start alike. Not part of CI: the instrumented
-# build and run take several minutes.
+# thread and the dispatch thread), the platform's window and automation tests
+# (posting from threads, the bus thread) and the document's (the pair file's
+# parallel read, the imports' threads and row queue, the worker threads and
+# the hand-off pieces, the stores' parallel appends). Builds them into
+# build-tsan, runs them on a private session bus and fails on any report, from
+# the test programs and from the server processes they start alike. Not part
+# of CI: the instrumented build and run take several minutes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUILLON_TSAN_BUILD_DIR:-$root/build-tsan}
 tests=(test_servers_single_srvEngine test_servers_single_ploversrvDoc test_servers_single_qlnej2A
        test_platform_window test_platform_automation test_platform_automation_factory
-       test_platform_automation_watch)
+       test_platform_automation_watch
+       test_client_modules_data_dataNPairFile test_client_modules_data_dataNPairFileRanges
+       test_client_modules_data_dataNRowQueue test_client_modules_data_dataNIo test_client_modules_data_dataNIoTagged
+       test_client_modules_store_dataNWorkers test_client_modules_store_dataNHandOff
+       test_client_modules_store_dataNSentList)
 helpers=(qlnej2A automation_factory_server)
 
 launcher=()

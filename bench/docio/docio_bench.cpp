@@ -133,12 +133,18 @@ void withFreshOwner(benchmark::State& state, bool ej, Work work)
     state.ResumeTiming();
 }
 
+// The open on threads threads (its argument; 1 reads row by row, 0 lets the
+// reader choose for the machine, as the workbench does).
 void BM_PairFileOpen100k(benchmark::State& state)
 {
     const std::string& path = pairFilePath();
+    const int threads = int(state.range(0));
     for (auto _ : state)
         withFreshOwner(state, true, [&](Owner* owner) {
-            benchmark::DoNotOptimize(CdataNPairFile(owner).ReadPairFile(path.c_str()));
+            CdataNPairFile file(owner);
+            if (threads > 0)
+                file.SetReadRanges(threads, 0);
+            benchmark::DoNotOptimize(file.ReadPairFile(path.c_str()));
         });
     state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));
 }
@@ -262,7 +268,7 @@ void BM_WorkFileAppend(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_PairFileOpen100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PairFileOpen100k)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PairFileSave100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawWrite)->Unit(benchmark::kMillisecond);

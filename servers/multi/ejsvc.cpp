@@ -100,10 +100,12 @@ std::string DejsvcPhrases::bytes() const { return std::string(a, size_t(2 + 6 * 
 
 std::function<int(const std::string&, const std::string&)>& CEjsvc::propertySetter()
 {
-    // The engine takes no properties of its own yet: a setting reaches it and is
-    // accepted.
+    // The engine takes no properties of its own: a setting is answered as
+    // unsupported, not accepted and dropped.
     static std::function<int(const std::string&, const std::string&)> f = [](const std::string&,
-                                                                              const std::string&) { return 0; };
+                                                                              const std::string&) {
+        return int(SRV_ERR_UNSUPPORTED);
+    };
     return f;
 }
 
@@ -763,7 +765,7 @@ long CEjsvc::Init(const std::string* homeDir, long lTimeOut, int32_t hClientWnd,
     std::string home;
     if (!TestGetAltHomeDir(home))
         home = homeDir ? *homeDir : std::string();
-    m_timeOut = int(lTimeOut / 1000);
+    m_timeOut = srvBoundedTimeOut(lTimeOut) / 1000;
     {
         Lock l(m_clientLock);
         m_clientWnd.window = hClientWnd;
@@ -879,32 +881,22 @@ void CEjsvc::GetServerID(std::string& id)
     putText(id, text.c_str());
 }
 
-// The engine has no all-equivalents operations: nothing found, nothing written.
+// The engine has no all-equivalents or sentence-search operations: they answer
+// the unsupported code instead of a success with nothing found, so that a caller
+// tells a missing operation from an empty answer.
 long CEjsvc::GetAllEquiv(long* plSize, std::string&)
 {
-    return frame("GetAllEquiv", "*plSize=" + std::to_string(*plSize), [&] {
-        *plSize = 0;
-        return 0L;
-    });
+    return frame("GetAllEquiv", "*plSize=" + std::to_string(*plSize), [] { return long(SRV_ERR_UNSUPPORTED); });
 }
 
 long CEjsvc::GuessAllEquiv(long* plSize, std::string&)
 {
-    return frame("GuessAllEquiv", "*plSize=" + std::to_string(*plSize),
-                      [&] {
-                          *plSize = 0;
-                          return 0L;
-                      });
+    return frame("GuessAllEquiv", "*plSize=" + std::to_string(*plSize), [] { return long(SRV_ERR_UNSUPPORTED); });
 }
 
-long CEjsvc::SentSearchDict(long* plSize, std::string&, long* plESize, std::string&)
+long CEjsvc::SentSearchDict(long* plSize, std::string&, long*, std::string&)
 {
-    return frame("SentSearchDict", "*plSize=" + std::to_string(*plSize),
-                      [&] {
-                          *plSize = 0;
-                          *plESize = 0;
-                          return 0L;
-                      });
+    return frame("SentSearchDict", "*plSize=" + std::to_string(*plSize), [] { return long(SRV_ERR_UNSUPPORTED); });
 }
 
 long CEjsvc::SetProcessID(long lPID)

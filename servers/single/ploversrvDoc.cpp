@@ -31,14 +31,10 @@ struct Args {
 
 std::string callerOf(const DispatchCall& c) { return c.caller.toStdString(); }
 
-// A client id is usable by a caller when it is free of any other connection's claim.
-bool foreignId(long id, const std::string& caller)
-{
-    if (!validClientId(id))
-        return false;  // the methods' own range checks answer -1001
-    const DsrvClient& c = g_clients.slot[id - 1];
-    return !c.inUse || c.owner != caller;
-}
+// A client id is usable by a caller only when it names a slot in use that the
+// caller's own Init took. Every client method checks it before anything else:
+// an id out of range (TranStop(0) before any Init) once reached slot -1.
+bool foreignId(long id, const std::string& caller) { return ownSlot(id, caller) == nullptr; }
 
 // Copies bytes into a caller's buffer without growing it.
 void putBytes(std::string& into, const char* data, size_t n)
@@ -264,12 +260,34 @@ std::shared_ptr<const DispatchTable> CPloversrvDoc::dispatchTable()
         // -1001; a missing one would leave the client with no list, so that it
         // translates with the previous client's dictionaries; and for another
         // client either would be answered 0.
-        if (!a.s(1) || std::strlen(a.s(1)) > 10000)
-            return SRV_ERR_ARG;
-        g_clients.slot[id - 1].dictList = a.s(1);
-        if (id == g_clients.currentClient)
-            return workerInEngine() ? SRV_ERR_BUSY : TS_setdicname(id, a.s(1));
-        return a.l(2) ? SwitchClient(id) : 0;
+        // A list the engine refuses is not kept either: the client would be
+        // thought to translate with it.
+        EG_DICT_T records[12];
+        int count = 0;
+        if (int r = parseDictList(a.s(1), records, &count))
+            return r;
+        DsrvClient& c = g_clients.slot[id - 1];
+        if (id == g_clients.currentClient) {
+            if (workerInEngine())
+                return SRV_ERR_BUSY;
+            const int r = TS_setdicname(id, a.s(1));
+            if (r >= 0)
+                c.dictList = a.s(1);
+            return r;
+        }
+        if (!a.l(2)) {
+            c.dictList = a.s(1);
+            return 0;
+        }
+        const std::string previous = c.dictList;
+        c.dictList = a.s(1);
+        const int r = SwitchClient(id);
+        if (r < 0) {
+            c.dictList = previous;
+            if (id == g_clients.currentClient && !previous.empty())
+                TS_setdicname(id, previous.c_str());
+        }
+        return r;
     });
     switched(DISP_DEL_LEARN, [](Args& a) -> long { return TS_dellearn(a.s(1) ? a.s(1) : ""); });
     switched(DISP_LEARN_DIC_READY, [](Args& a) -> long {

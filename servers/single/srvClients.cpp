@@ -65,11 +65,14 @@ int Init(const char* home, long lTimeOut, long* plCliID, const std::string& call
     std::memset(c.phrTrs, 0, sizeof c.phrTrs);
     c.infoLength = 0;
     c.info.assign(SRV_INFO_BYTES, 0);
-    g_clients.timeOut = int(lTimeOut);
+    // Each client keeps its own time-out: another client's Init no longer
+    // changes how long this one's translations may run.
+    c.timeOut = srvBoundedTimeOut(lTimeOut);
     *plCliID = c.id;
     if (g_clients.count == 1) {
         int r = TS_init(home);
         g_clients.currentClient = c.id;
+        g_clients.timeOut = c.timeOut;
         g_engineState.owner = c.id;
         return r;
     }
@@ -139,6 +142,7 @@ int SwitchClient(int id)
         if (g_clients.currentClient > 0)
             SaveClientState(g_clients.currentClient);
         g_clients.currentClient = id;
+        g_clients.timeOut = g_clients.slot[id - 1].timeOut;
         g_engineState.owner = id;
         if (int r = RestoreClientState(id))
             return r;
@@ -177,8 +181,17 @@ int RestoreClientState(int id)
     DsrvClient& c = g_clients.slot[id - 1];
     g_async.setSource(c.source);
     g_async.setPattern(c.pattern);
-    int r = 0;
-    if (!c.dictList.empty() && (r = TS_setdicname(id, c.dictList.c_str())) < 0)
+    // A client that sent no list gets the engine's own state, not the list of
+    // the client before it.
+    int r = c.dictList.empty() ? TS_cleardicname(id) : TS_setdicname(id, c.dictList.c_str());
+    if (r < 0 && !c.dictList.empty()) {
+        // The engine refused the list (a file gone since): it is not kept, so
+        // the next switch succeeds, and the engine keeps none of the previous
+        // client's dictionaries.
+        c.dictList.clear();
+        TS_cleardicname(id);
+    }
+    if (r < 0)
         return r;
     if ((r = TS_setmode(id, c.mode.c_str())) < 0)
         return r;
@@ -194,6 +207,16 @@ void StoreYakuMode(int id, const char* word, const char* pos, const char* note, 
 {
     DsrvClient& c = g_clients.slot[id - 1];
     if (word && *word) {
+        // Every mode apply sends every row again: a row of the same headword and
+        // class takes the place of the earlier one, so that the entries replayed at
+        // each switch stay as many as the rows.
+        const std::string p = pos ? pos : "";
+        for (size_t i = 0; i < c.yakuWord.size(); ++i)
+            if (c.yakuWord[i] == word && c.yakuPos[i] == p) {
+                c.yakuNote[i] = note ? note : "";
+                c.yakuTrn[i] = trn ? trn : "";
+                return;
+            }
         c.yakuWord.push_back(word);
         c.yakuPos.push_back(pos ? pos : "");
         c.yakuNote.push_back(note ? note : "");

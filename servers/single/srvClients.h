@@ -18,6 +18,7 @@ struct DsrvClient {
     int inUse = 0;
     int savedState = 0;
     int id = 0;
+    int timeOut = SRV_DEFAULT_TIMEOUT;  // this client's own, from its Init, bounded
     std::string owner;  // bus connection that created the client: only it may use the id
     DsrvClientWnd clientWnd;
     int infoLength = 0;
@@ -38,6 +39,8 @@ struct DsrvClientTable {
     int currentClient = 0;
     // Read by the engine's callback on the worker as well.
     std::atomic<uint32_t> lastActivity{0};
+    // The time-out of the client whose work is in the engine (the current one);
+    // read by the engine's callback on the worker as well.
     std::atomic<int> timeOut{SRV_DEFAULT_TIMEOUT};
     int capacity = SRV_CLIENT_MAX;
     int count = 0;

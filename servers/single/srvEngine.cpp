@@ -283,8 +283,10 @@ int parseDictList(const char* list, EG_DICT_T* records, int* count)
         pos = tab + 1;
         if (field.empty())
             continue;
+        // A 13th record was once dropped with success reported: the caller would
+        // believe a dictionary in use that the engine never saw.
         if (*count == 12)
-            break;
+            return SRV_ERR_ARG;
         static const char letters[] = "SWUOLMZ";
         const char* k = std::strchr(letters, field[0]);
         if (!k || !*k)
@@ -315,6 +317,21 @@ int TS_setdicname(int id, const char* list)
     {
         Guard g(g_engineMutex);
         r = eg_setdictname(count, records);
+    }
+    if (r < 0)
+        g_engineState.lastError = r;
+    return g_engineState.lastError;
+}
+
+int TS_cleardicname(int id)
+{
+    g_engineState.lastError = 0;
+    if (id != g_engineState.owner)
+        return g_engineState.lastError = SRV_ERR_BUSY;
+    int r;
+    {
+        Guard g(g_engineMutex);
+        r = eg_setdictname(0, nullptr);
     }
     if (r < 0)
         g_engineState.lastError = r;

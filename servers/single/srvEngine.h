@@ -45,6 +45,8 @@ int TS_setlearn(int id, long value);
 int TS_setmode(int id, const char* mode);
 int TS_setyakumode(const char* word, const char* pos, const char* note, const char* trn);
 int TS_setdicname(int id, const char* list);
+// Back to the engine's dictionaries before any list (no user dictionaries).
+int TS_cleardicname(int id);
 int TS_dellearn(const char* word);
 int TS_learndic_ready(long* out);
 int TS_clear_cache(int id);
@@ -68,5 +70,6 @@ int TS_getequivblock(int id, long* plA, long* plB);
 int TS_getwordblock(int id, long* plA);
 int TS_setwordblock(int id);
 
-// Parses a dictionary list into records (at most 12); -1001 on a bad list.
+// Parses a dictionary list into records; -1001 on a bad list, and on one of more
+// than 12 records, which the engine cannot take whole.
 int parseDictList(const char* list, EG_DICT_T* records, int* count);

@@ -84,6 +84,7 @@ constexpr int32_t DISP_E_TYPEMISMATCH = int32_t(0x80020005);
 constexpr int32_t DISP_E_BADPARAMCOUNT = int32_t(0x8002000E);
 constexpr int32_t DISP_E_EXCEPTION = int32_t(0x80020009);
 constexpr int32_t CTL_E_SETNOTSUPPORTED = int32_t(0x800A017C);
+constexpr int32_t E_ACCESSDENIED = int32_t(0x80070005);
 
 // Bus name of a ProgID: each element that does not begin with a letter gets a '_'.
 QString busNameOf(const QString& progId);
@@ -116,10 +117,13 @@ private:
 };
 
 // One more object of this process, exported on the session bus at a fresh path
-// ("/objects/<n>", never reused) under the same interface as AutomationServer
-// (Invoke, GetIDsOfNames, one method per name) plus "Release". Unexported when
-// destroyed. Once its creator has released it (or left the bus) it answers no more.
-// Made, used and destroyed on the GUI thread.
+// ("/objects/<128 random bits in hex>", never reused, not to be guessed) under the
+// same interface as AutomationServer (Invoke, GetIDsOfNames, one method per name)
+// plus "Release". Only its creator may call it: the connection a class factory
+// handed it to, or the one a method of another object handed it to (handOut);
+// every other caller, and everyone before it is handed out, is refused. Unexported
+// when destroyed. Once its creator has released it (or left the bus) it answers no
+// more. Made, used and destroyed on the GUI thread.
 class ExportedObject {
 public:
     ~ExportedObject();
@@ -128,8 +132,12 @@ public:
     // Release or its connection leaves the bus.
     void onReleased(std::function<void()> f);
     // Unique bus name of the connection that created the object; empty until a class
-    // factory has handed it out.
+    // factory or handOut has handed it out.
     QString creator() const;
+    // For a method that returns the object to its caller: makes the caller the
+    // creator when the object has none yet. False when it belongs to another
+    // connection (or was released): the method must not hand it out.
+    bool handOut(const QString& caller);
 
     struct Impl;
 

@@ -11,6 +11,7 @@
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVirtualObject>
+#include <QRandomGenerator>
 
 #include <algorithm>
 
@@ -41,12 +42,14 @@ public:
             connection.send(message.createErrorReply(QDBusError::UnknownObject, message.path()));
             return true;
         }
+        // Another connection on the bus could otherwise load and save the
+        // creator's document or make folders through its tool object.
+        if (creator.isEmpty() || message.service() != creator) {
+            connection.send(message.createErrorReply(QDBusError::AccessDenied,
+                                                     QStringLiteral("only the creating client may call the object")));
+            return true;
+        }
         if (message.member() == QLatin1String("Release") && message.arguments().isEmpty()) {
-            if (creator.isEmpty() || message.service() != creator) {
-                connection.send(message.createErrorReply(QDBusError::AccessDenied,
-                                                         QStringLiteral("only the creating client may release")));
-                return true;
-            }
             connection.send(message.createReply());
             markReleased();
             return true;
@@ -134,9 +137,20 @@ void ExportedObject::onReleased(std::function<void()> f) { d->owner->d_released 
 
 QString ExportedObject::creator() const { return d->node->creator; }
 
+bool ExportedObject::handOut(const QString& caller)
+{
+    ObjectNode& node = *d->node;
+    if (node.released || caller.isEmpty())
+        return false;
+    if (node.creator.isEmpty()) {
+        node.creator = caller;
+        watchCreator(caller);
+    }
+    return node.creator == caller;
+}
+
 std::shared_ptr<ExportedObject> exportObject(std::shared_ptr<const DispatchTable> table)
 {
-    static int serial = 0;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!table || !bus.isConnected())
         return nullptr;
@@ -145,8 +159,13 @@ std::shared_ptr<ExportedObject> exportObject(std::shared_ptr<const DispatchTable
     ObjectNode& node = *o->d->node;
     node.table = std::move(table);
     node.self = o->d->owner;
-    // Paths are never reused, so a stale client never reaches a later object.
-    node.path = QStringLiteral("/objects/%1").arg(++serial);
+    // Random paths: a stale client never reaches a later object, and nobody finds
+    // an object by counting.
+    quint32 bits[4];
+    QRandomGenerator::system()->fillRange(bits);
+    node.path = QStringLiteral("/objects/");
+    for (quint32 b : bits)
+        node.path += QStringLiteral("%1").arg(b, 8, 16, QLatin1Char('0'));
     if (!bus.registerVirtualObject(node.path, &node, QDBusConnection::SingleNode))
         return nullptr;
     liveObjects().push_back(&node);

@@ -8,11 +8,13 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QDBusVirtualObject>
 #include <QDir>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <csignal>
 #include <fcntl.h>
@@ -25,6 +27,7 @@ namespace {
 
 const char* const kInterface = "org.quillon.Instance";
 const char* const kPath = "/instance";
+const int kBusPollMs = 100;
 
 std::string sanitized(const std::string& name)
 {
@@ -36,12 +39,22 @@ std::string sanitized(const std::string& name)
     return out;
 }
 
-QString lockPath(const std::string& name)
+// The lock belongs to the session bus it is taken on (its id, as the bus daemon
+// gives it): a process left behind by an ended bus holds the lock of that bus
+// only, and stops no start on a new one.
+QString lockPath(const std::string& name, const QDBusConnection& bus)
 {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())
         dir = QDir::tempPath();
-    return dir + "/quillon-" + QString::number(getuid()) + "-" + QString::fromStdString(sanitized(name)) + ".lock";
+    QString busId = QStringLiteral("nobus");
+    if (bus.isConnected() && bus.interface()) {
+        const QDBusReply<QString> id = bus.interface()->call(QStringLiteral("GetId"));
+        if (id.isValid() && !id.value().isEmpty())
+            busId = QString::fromStdString(sanitized(id.value().toStdString()));
+    }
+    return dir + "/quillon-" + QString::number(getuid()) + "-" + QString::fromStdString(sanitized(name)) + "-"
+           + busId + ".lock";
 }
 
 }  // namespace
@@ -52,6 +65,7 @@ struct SingleInstance::Impl : QDBusVirtualObject {
     bool registered = false;
     std::function<void(const std::vector<std::string>&)> files;
     std::function<bool(const std::string&)> command;
+    std::function<void()> busGone;
 
     QString introspect(const QString&) const override
     {
@@ -115,7 +129,8 @@ bool SingleInstance::claim(const std::string& name)
 {
     if (d->lockFd >= 0)
         return true;
-    const QByteArray path = QFile::encodeName(lockPath(name));
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QByteArray path = QFile::encodeName(lockPath(name, bus));
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
@@ -125,15 +140,30 @@ bool SingleInstance::claim(const std::string& name)
     }
     d->lockFd = fd;
     // The lock decides; without a bus the process runs alone all the same.
-    QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
         d->service = QString::fromStdString(busName(name));
         if (bus.registerVirtualObject(kPath, d.get()) && bus.registerService(d->service))
             d->registered = true;
         else
             bus.unregisterObject(kPath);
+        // QtDBus reports the bus daemon's end only through failing calls: a light
+        // poll watches for it.
+        auto* timer = new QTimer(d.get());
+        QObject::connect(timer, &QTimer::timeout, d.get(), [impl = d.get(), timer] {
+            if (QDBusConnection::sessionBus().isConnected())
+                return;
+            timer->stop();
+            if (impl->busGone)
+                impl->busGone();
+        });
+        timer->start(kBusPollMs);
     }
     return true;
+}
+
+void SingleInstance::onBusGone(std::function<void()> handler)
+{
+    d->busGone = std::move(handler);
 }
 
 bool SingleInstance::owner() const

@@ -18,10 +18,13 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // True when this process is the first of `name` for this user: it then
-    // holds the lock until destroyed and serves the bus name. False when another
-    // process holds it.
+    // True when this process is the first of `name` for this user on this
+    // session bus: it then holds the lock until destroyed and serves the bus
+    // name. False when another process holds it.
     bool claim(const std::string& name);
+    // After a claim on a bus: runs once on the user-interface thread, within a
+    // second, when that session bus has gone away.
+    void onBusGone(std::function<void()> handler);
     bool owner() const;
 
     // Handlers run on the user-interface thread for calls from processes of the

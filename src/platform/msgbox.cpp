@@ -188,3 +188,5 @@ BOOL platformMessageBox(const char* text, UINT type)
                                   Qt::QueuedConnection);
     return TRUE;
 }
+
+BOOL platformIsInteractive() { return platform::isInteractive() ? TRUE : FALSE; }

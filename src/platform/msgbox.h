@@ -46,6 +46,8 @@ int AfxMessageBox(LPCSTR text, UINT type = MB_OK, UINT helpId = 0);
 // window layer's entry points): a box with CP932 text, from any thread; off
 // the interface thread it is shown once that thread's loop runs.
 extern "C" BOOL platformMessageBox(const char* text, UINT type);
+// Whether someone can answer a modal dialog (platform::isInteractive).
+extern "C" BOOL platformIsInteractive();
 
 namespace platform {
 

@@ -206,7 +206,9 @@ std::string unquote(const std::string& value)
 DWORD copyText(std::string_view text, LPSTR buffer, DWORD size)
 {
     const size_t n = std::min<size_t>(text.size(), size - 1);
-    memcpy(buffer, text.data(), n);
+    // An empty text may have no address at all.
+    if (n)
+        memcpy(buffer, text.data(), n);
     buffer[n] = 0;
     return static_cast<DWORD>(n);
 }

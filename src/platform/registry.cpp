@@ -515,7 +515,8 @@ LSTATUS copyValue(const Value& v, LPDWORD type, LPBYTE data, LPDWORD size)
         *size = needed;
         return ERROR_MORE_DATA;
     }
-    if (data)
+    // An empty value's bytes may have no address at all.
+    if (data && needed)
         memcpy(data, v.data.data(), needed);
     *size = needed;
     return ERROR_SUCCESS;

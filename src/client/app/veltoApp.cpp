@@ -36,6 +36,7 @@
 #include "veltoMultiDocTemplate.h"
 #include "veltoView.h"
 
+#include <cstdio>
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -500,12 +501,24 @@ BOOL CveltoApp::claimSingleInstance()
 {
     const CString instanceName = resourceText(IDS_INSTANCE_NAME);
     m_hMutex = std::make_unique<platform::SingleInstance>();
-    if (m_hMutex->claim(instanceName.GetString()))
+    if (m_hMutex->claim(instanceName.GetString())) {
+        // A workbench whose session bus went away (the session ended) ends as on
+        // SIGTERM, rather than living on unreachable.
+        m_hMutex->onBusGone([this] { onTerminate(0); });
         return TRUE;
+    }
     m_hMutex.reset();
     ParseCommandLine(cmdInfo);
-    handOverToFirst(cmdInfo);
+    const bool handedOver = handOverToFirst(cmdInfo);
     APP_TRACE(1, "%s", J("CveltoApp::InitInstance() 既に起動しているため、起動を中止する\n").c_str());
+    // Said on the console too: a start that ends at once should not look like one
+    // that did nothing. A first instance that does not answer is a failed start.
+    // The console takes UTF-8, as this source is written.
+    std::fprintf(stderr, "%s\n",
+                 handedOver ? "quillon: 既に起動しているワークベンチに引き渡しました。"
+                            : "quillon: 既に起動しているワークベンチが応答しません。");
+    if (!handedOver)
+        m_bFirstInstanceSilent = TRUE;
     return FALSE;
 }
 
@@ -644,7 +657,10 @@ void CveltoApp::startGrammarChecker()
                       MB_OK);
         m_pAppParam->m_nSpellCheckAvailable = 0;
     } else {
-        m_pAppParam->m_nSpellCheckAvailable = 1;
+        // The English check itself is not part of this build: nothing would take
+        // the spelling level or check a sentence, so the checker is not offered
+        // (its command stays disabled) until it stands.
+        m_pAppParam->m_nSpellCheckAvailable = 0;
     }
 }
 
@@ -770,7 +786,7 @@ void CveltoApp::startBootTimer(CveltoMainFrame* frame)
         frame->SetTimer(TIMER_BOOT_SHARED_FILES, 100);
 }
 
-void CveltoApp::handOverToFirst(CveltoCommandLineInfo& info)
+bool CveltoApp::handOverToFirst(CveltoCommandLineInfo& info)
 {
     const std::string name = resourceText(IDS_INSTANCE_NAME).GetString();
     std::vector<std::string> files;
@@ -778,7 +794,7 @@ void CveltoApp::handOverToFirst(CveltoCommandLineInfo& info)
         for (const CString& f : info.m_strFiles)
             files.push_back(f.GetString());
     // Without files the call only activates the running workbench.
-    platform::SingleInstance::handOver(name, files);
+    return platform::SingleInstance::handOver(name, files);
 }
 
 // The shared-file library is not part of this build: shared files are disabled.
@@ -814,6 +830,9 @@ int CveltoApp::ExitInstance()
         if (result == 0)
             result = 1;
     }
+
+    if (m_bFirstInstanceSilent && result == 0)
+        result = 1;
 
     // 4. A start that failed after the main frame stood leaves it to go here.
     if (auto* frame = GetMainFrame()) {

@@ -113,6 +113,8 @@ public:
     void SetProgramFolder(LPCSTR folder) { m_strProgramFolder = folder ? folder : ""; }
 
     CString m_strInitErrMsg;
+    // A first instance was found but did not take the hand-over: the start failed.
+    BOOL m_bFirstInstanceSilent = FALSE;
     int m_nEngineSet = 0;
     DengineSet* m_pEngineSet = nullptr;
     int64_t m_timeStart = 0;
@@ -193,7 +195,7 @@ private:
     void markRunning(CveltoMainFrame* frame);
     void startBootTimer(CveltoMainFrame* frame);
 
-    void handOverToFirst(CveltoCommandLineInfo& info);
+    bool handOverToFirst(CveltoCommandLineInfo& info);
     BOOL startSharedFiles();
     void onTerminate(int signal);
     HWND activeChildWindow();

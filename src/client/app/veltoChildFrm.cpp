@@ -428,8 +428,18 @@ void CveltoChildFrame::onMDIActivate(int kind, BOOL bActivate, CWnd* pActivateWn
         pane->EndUpdate();
         return;
     }
-    if (usable)
+    if (usable) {
+        // The connection made above is a fresh client of the server, which knows
+        // nothing of this window: its dictionaries, switches and rules go with it
+        // at every activation (and so after every reconnection). They are the
+        // window's own, as the user set them for it; reading the registry again
+        // here would give every window those last saved by any window.
+        CveltoApp* app = veltoApp();
+        CdataDocParam* param = app && app->m_pAppParam ? app->m_pAppParam->GetDocParam(nullptr) : nullptr;
+        if (param && m_pEngine)
+            param->ApplyToEngine(m_pEngine, pane);
         PostMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE, 0);
+    }
     // The caret goes home as the Home key puts it (the display's key code 4).
     if (CeditNDisplay* display = pane->GetDisplay())
         display->OnKey(4, FALSE, FALSE);

@@ -8,6 +8,7 @@
 #include "client/modules/cmd/cmdHost.h"
 #include "platform/frame.h"
 #include "client/modules/cmd/cmdTrsState.h"
+#include "client/modules/edit/veltoEdit.h"
 #include "dataDocParam.h"
 #include "platform/statusprogress.h"
 

@@ -349,8 +349,17 @@ int CveltoDoc::importHtml(LPCSTR lpszPathName, int option)
 
 BOOL CveltoDoc::OnOpenDocument(LPCSTR lpszPathName)
 {
-    // Applying the document parameters to the engine comes with the pane.
-    return doOpenDocument(lpszPathName);
+    if (!doOpenDocument(lpszPathName))
+        return FALSE;
+    // A pair file brings its own settings: they reach the engine at once.
+    CveltoEdit* pane = GetEdit();
+    CveltoApp* app = veltoApp();
+    CMDIFrameWnd* main = app ? dynamic_cast<CMDIFrameWnd*>(app->m_pMainWnd) : nullptr;
+    auto* child = main ? dynamic_cast<CveltoChildFrame*>(main->MDIGetActive()) : nullptr;
+    CdataDocParam* param = m_pAppParam ? m_pAppParam->GetDocParam(nullptr) : nullptr;
+    if (pane && child && param && child->GetEngineAccess())
+        param->ApplyToEngine(child->GetEngineAccess(), pane);
+    return TRUE;
 }
 
 BOOL CveltoDoc::InsertDocument(LPCSTR lpszPathName) { return doInsertDocument(lpszPathName); }
@@ -760,6 +769,10 @@ void CveltoDoc::ResetEngineConnection()
     frame->m_pEngine = nullptr;
     const BOOL onlyWindow = m_pAppParam->CountVisibleFrames(m_nKind) == 1;
     frame->m_pEngine = app->m_EngineAccess.Connect(m_nKind, hwnd, m_pAppParam->m_nTimeOut, onlyWindow);
+    // The new connection is a new client of the server: the window's settings go
+    // with it, or it would translate with none of them.
+    if (frame->m_pEngine)
+        param->ApplyToEngine(frame->m_pEngine, GetEdit());
     // The equivalents pane comes with the main frame's panes.
     CdataDocParam::Services()->SetupTdicPane(frame->m_pEngine, m_pAppParam->GetPathBlock(), &param->m_dictInfo);
     if (CtrmAccessManage* trm = app->GetTrmAccessManage())

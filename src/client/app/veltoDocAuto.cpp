@@ -58,6 +58,17 @@ const char* text(const Variant& v) { return v.s.c_str(); }
 
 Variant shortResult(int value) { return Variant::fromShort(int16_t(value)); }
 
+// An object a property hands to its caller becomes that caller's alone; one that
+// another connection holds already is not handed out.
+Variant handOut(const std::shared_ptr<platform::ExportedObject>& object, const DispatchCall& c)
+{
+    if (!object)
+        return Variant();
+    if (!object->handOut(c.caller))
+        throw DispatchException(platform::E_ACCESSDENIED, "the object belongs to another client");
+    return Variant::fromObject(object->path());
+}
+
 // The type words of trmLoad and trmSave: load kind, open-dialog filter index,
 // output type.
 struct TypeWord {
@@ -461,22 +472,19 @@ std::shared_ptr<const platform::DispatchTable> CveltoAppDoc::GetDispatchTable()
                 m_nDocType = word.CompareNoCase("new") == 0 ? 0 : 1;
                 return Variant();
             }});
-    t->add({3, "trpDoc", "=", [this](DispatchCall&) {
+    t->add({3, "trpDoc", "=", [this](DispatchCall& c) {
                 CveltoDoc* doc = _GetDoc();
-                auto object = doc ? doc->GetAutomationObject() : nullptr;
-                return object ? Variant::fromObject(object->path()) : Variant();
+                return handOut(doc ? doc->GetAutomationObject() : nullptr, c);
             }});
-    t->add({4, "trpWindow", "=", [this](DispatchCall&) {
+    t->add({4, "trpWindow", "=", [this](DispatchCall& c) {
                 if (!m_pWindow)
                     m_pWindow = std::make_unique<CveltoWindow>(this);
-                auto object = m_pWindow->GetAutomationObject();
-                return object ? Variant::fromObject(object->path()) : Variant();
+                return handOut(m_pWindow->GetAutomationObject(), c);
             }});
-    t->add({5, "trpTool", "=", [this](DispatchCall&) {
+    t->add({5, "trpTool", "=", [this](DispatchCall& c) {
                 if (!m_pTool)
                     m_pTool = std::make_unique<CveltoTool>(this);
-                auto object = m_pTool->GetAutomationObject();
-                return object ? Variant::fromObject(object->path()) : Variant();
+                return handOut(m_pTool->GetAutomationObject(), c);
             }});
     t->add({6, "trpSysDir", "=",
             [](DispatchCall&) { return Variant::fromText(appParam() ? appParam()->GetSystemPath().GetString() : ""); }});

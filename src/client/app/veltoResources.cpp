@@ -158,6 +158,7 @@ std::vector<platform::MenuItem> documentMenus(int direction)
                    cmd(36016, "完全一致文検索(&P)"), cmd(36018, "類似文検索(&F)\tCtrl+Shift+L"),
                    cmd(36020, "キーワード検索(&K)\tCtrl+L"), cmd(36115, "検索中止(&X)\tCtrl+Q"), kSeparator,
                    cmd(36047, "タグ指定(&T)\tCtrl+I"), cmd(36048, "タグ解除(&U)"), kSeparator,
+                   cmd(36088, "インポート(&I)..."), cmd(36089, "エクスポート(&E)..."), kSeparator,
                    cmd(36117, "設定(&O)\tCtrl+Shift+M")}),
             popup("ブックマーク(&B)", bookmarks),
             popup("ツール(&T)",

@@ -2,6 +2,8 @@
 // learning dictionary's choices.
 #include "activeDicts.h"
 
+#include "dictCode.h"
+
 #include "platform/files.h"
 
 #include <cstring>
@@ -15,17 +17,16 @@ std::string dictOsPath(const char* cp932, size_t maxBytes)
 
 namespace {
 
-// The workbench sends the learning dictionary opened read-only with its id 9
-// in the record's code; id 2 is the writable one.
-bool learningReadOnly(const EG_DICT_T& r) { return r.code[0] == '0' && r.code[1] == '9'; }
-
-// The record's two-digit code as a number; 0 when it is not one.
+// The record's code as the workbench's dictionary id; 0 when it is none.
 int recordCode(const EG_DICT_T& r)
 {
-    auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : -1; };
-    const int hi = digit(r.code[0]), lo = digit(r.code[1]);
-    return hi < 0 || lo < 0 ? 0 : hi * 10 + lo;
+    const int id = enginewire::decodeDictCode(r.code[0], r.code[1]);
+    return id < 0 ? 0 : id;
 }
+
+// The workbench sends the learning dictionary opened read-only with its id 9
+// in the record's code; id 2 is the writable one.
+bool learningReadOnly(const EG_DICT_T& r) { return recordCode(r) == 9; }
 
 // Opens one file-backed record: a writable one must exist (the learning
 // dictionary is made when missing) and carry no read-only mark; any one must

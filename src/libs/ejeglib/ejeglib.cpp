@@ -936,6 +936,12 @@ int eg_setdictname(int count, const EG_DICT_T* records)
     Engine& e = engine();
     if (count < 0 || (count > 0 && !records))
         return EG_ERR_ARG;
+    // No list at all: the dictionaries the engine has before any list (a server
+    // sends this for a client that never sent one of its own).
+    if (count == 0) {
+        e.dicts.reset(e.home.empty() ? std::string() : platform::toOsPath(e.home) + "/ejlearn.ldc");
+        return 0;
+    }
     return e.dicts.open(count, records);
 }
 int eg_clear_cache(void)

@@ -525,12 +525,14 @@ BOOL CengineAccessSingle::Request(int type, CengineAccessParam* p)
 
 // --- parameter block ---
 
+// The ten values separated by tabs, as the engine splits its mode and as the JE
+// form is sent (a comma-joined text read as one field, so that no switch took).
 void CengineAccessParam::SetAttributeMode(const int values[10])
 {
     m_mode.clear();
     for (int i = 0; i < 10; ++i) {
         if (i)
-            m_mode += ',';
+            m_mode += '\t';
         m_mode += std::to_string(values[i]);
     }
 }

@@ -1,6 +1,8 @@
 // Dictionary entries and lists, candidate word lists and the dictionary-id table of a window.
 #include "engineAccessData.h"
 
+#include "dictCode.h"
+
 #include "platform/codepage.h"
 
 #include <algorithm>
@@ -133,12 +135,14 @@ std::string CengineAccessDataDictList::ToServerList(int direction) const
         }
         if (!file.empty())
             file = d.GetFileName(direction);
-        char code[8];
-        std::snprintf(code, sizeof code, "%02d", std::abs(d.GetID()) % 100);
+        // An id beyond the codes goes as "00", an id of no dictionary, rather
+        // than as another dictionary's.
+        char code[2] = {'0', '0'};
+        enginewire::encodeDictCode(d.GetID(), code);
         if (!out.empty())
             out += '\t';
         out += letter;
-        out += code;
+        out.append(code, 2);
         out += file;
     }
     return out;

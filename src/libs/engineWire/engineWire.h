@@ -308,6 +308,12 @@ enum {
 // (a count and at most 31 phrases); a dictionary list has at most 100 fields.
 enum { SRV_M_PHRASE_VALUES = 96, SRV_M_PHRASE_MAX = 31, SRV_M_DICT_MAX = 100 };
 
+// The longest translation time-out a client may ask of Init, in ms: an hour. The
+// servers add to it and compare it with tick differences, so a larger one (up to
+// INT_MAX) would overflow; a negative one counts as 0.
+enum { SRV_TIMEOUT_MAX_MS = 3600000 };
+inline int srvBoundedTimeOut(long ms) { return ms < 0 ? 0 : ms > SRV_TIMEOUT_MAX_MS ? SRV_TIMEOUT_MAX_MS : int(ms); }
+
 // Result codes of the servers. Other negative values are the engine's, passed on.
 enum {
     SRV_OK = 0,

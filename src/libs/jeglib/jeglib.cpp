@@ -572,7 +572,8 @@ private:
             m_pred.kind = PRED_COPULA;
             m_pred.complement = cur;
             m_pred.head = -1;
-            return m_noVerbTitle = true;
+            m_noVerbTitle = true;
+            return true;
         }
         return m_pred.kind != PRED_NONE;
     }
@@ -1438,6 +1439,13 @@ int eg_setdictname(int count, const EG_DICT_T* records)
 {
     if (count < 0 || (count > 0 && !records))
         return EG_ERR_ARG;
+    // No list at all: the dictionaries the engine has before any list (a server
+    // sends this for a client that never sent one of its own).
+    if (count == 0) {
+        Engine& e = engine();
+        e.dicts.reset(e.home.empty() ? std::string() : platform::toOsPath(e.home) + "/jelearn.ldc");
+        return 0;
+    }
     return engine().dicts.open(count, records);
 }
 

@@ -154,6 +154,15 @@ void showMessage(const std::string& utf8, bool error)
         box(utf8ToCp932(utf8).c_str(), error ? 0x10 : 0x40);
 }
 
+// The library's own dialogs wait for a user; where the program says nobody
+// can answer (tests, automation), they end at once as cancelled.
+bool canAskUser()
+{
+    using PFN_IsInteractive = BOOL (*)();
+    static auto interactive = reinterpret_cast<PFN_IsInteractive>(dlsym(RTLD_DEFAULT, "platformIsInteractive"));
+    return !interactive || interactive();
+}
+
 constexpr const char* kReadFailed = "翻訳メモリの読み込み中にエラーが発生しました。データベースが壊れている可能性があります。";
 
 int preRegister()
@@ -584,6 +593,8 @@ TM_EXPORT int TMExportPairFile(const char* path, int format) { return exportFile
 
 TM_EXPORT int TMImportDialog()
 {
+    if (!canAskUser())
+        return 0;
     QString file = QFileDialog::getOpenFileName(lib().window, QString::fromUtf8("翻訳メモリのインポート"), {},
                                                 "TMX (*.tmx);;Text (*.txt *.tsv)");
     if (file.isEmpty())
@@ -596,6 +607,8 @@ TM_EXPORT int TMImportDialog()
 
 TM_EXPORT int TMExportDialog()
 {
+    if (!canAskUser())
+        return 0;
     QString selected;
     QString file = QFileDialog::getSaveFileName(lib().window, QString::fromUtf8("翻訳メモリのエクスポート"), {},
                                                 "TMX (*.tmx);;Text (*.txt *.tsv)", &selected);
@@ -609,6 +622,8 @@ TM_EXPORT int TMExportDialog()
 
 TM_EXPORT int TMPreferenceDialog()
 {
+    if (!canAskUser())
+        return 0;
     bool ok = false;
     int v = QInputDialog::getInt(lib().window, QString::fromUtf8("翻訳メモリの設定"),
                                  QString::fromUtf8("類似文の最低一致率 (%)"), lib().threshold, 1, 100, 1, &ok);

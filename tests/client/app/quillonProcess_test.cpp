@@ -69,7 +69,8 @@ protected:
 
     // Each process gets its own trace folder under `state`.
     QProcess* start(const QStringList& args, const QString& state, const QString& failStep = QString(),
-                    const QString& cwd = QString())
+                    const QString& cwd = QString(),
+                    QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -82,7 +83,7 @@ protected:
         if (!failStep.isEmpty())
             env.insert("QUILLON_FAIL_STEP", failStep);
         p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setProcessChannelMode(channels);
         if (!cwd.isEmpty())
             p->setWorkingDirectory(cwd);
         p->start(QUILLON_STAGE_DIR "/bin/quillon", args);
@@ -193,6 +194,66 @@ TEST_F(Workbench, SecondStartHandsItsFileToTheFirstAndExits)
     const std::string opened = "CveltoApp::OpenDocumentFile() " + (m_home + "/docs/a.txt").toStdString() + "\n";
     EXPECT_TRUE(waitForTrace("first", opened, first));
     EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+// The session ends under a running workbench: it ends by itself within 2 s,
+// and its lock, which belonged to that bus, stops no start on the next bus, even
+// while the old workbench lingers (stopped here so that it cannot end first).
+TEST_F(Workbench, EndsWhenItsBusGoesAndStopsNoStartOnTheNextBus)
+{
+    QProcess* first = start({}, "old");
+    ASSERT_TRUE(waitForTrace("old", "CveltoApp::InitInstance() End", first));
+    m_bus.kill();
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(first->waitForFinished(kLimitMs));
+    // The aim is 2 s: alone it ends in about 1.3 s, most of it the settings
+    // written (and synced) at exit; the slack is for a machine running the
+    // whole suite at once.
+    EXPECT_LT(t.elapsed(), 3000);
+
+    std::vector<std::unique_ptr<QProcess>> buses;
+    auto newBus = [&] {
+        buses.push_back(std::make_unique<QProcess>());
+        QProcess& bus = *buses.back();
+        bus.setProgram("dbus-daemon");
+        bus.setArguments({"--session", "--nofork", "--print-address=1"});
+        bus.start();
+        EXPECT_TRUE(bus.waitForStarted(kLimitMs));
+        EXPECT_TRUE(bus.waitForReadyRead(kLimitMs));
+        m_address = QString::fromUtf8(bus.readLine()).trimmed();
+    };
+    newBus();
+    QProcess* lingering = start({}, "lingering");
+    ASSERT_TRUE(waitForTrace("lingering", "CveltoApp::InitInstance() End", lingering));
+    ::kill(static_cast<pid_t>(lingering->processId()), SIGSTOP);
+    buses.back()->kill();
+    buses.back()->waitForFinished(kLimitMs);
+    newBus();
+    QProcess* next = start({}, "next");
+    EXPECT_TRUE(waitForTrace("next", "CveltoApp::InitInstance() End", next));
+    EXPECT_FALSE(trace("next").contains("CveltoApp::InitInstance() 既に起動しているため、起動を中止する"));
+    ::kill(static_cast<pid_t>(next->processId()), SIGTERM);
+    EXPECT_TRUE(next->waitForFinished(kLimitMs));
+    // Let go, the lingering one finds its bus gone and ends as well.
+    ::kill(static_cast<pid_t>(lingering->processId()), SIGCONT);
+    EXPECT_TRUE(lingering->waitForFinished(kLimitMs));
+    for (auto& bus : buses) {
+        bus->kill();
+        bus->waitForFinished(kLimitMs);
+    }
+}
+
+// A start that finds a live workbench says so on its console.
+TEST_F(Workbench, ASecondStartSaysThatAWorkbenchRuns)
+{
+    QProcess* first = start({}, "first");
+    ASSERT_TRUE(waitForTrace("first", "CveltoApp::InitInstance() End", first));
+    QProcess* second = start({}, "second", QString(), QString(), QProcess::SeparateChannels);
+    ASSERT_TRUE(second->waitForFinished(kLimitMs));
+    EXPECT_EQ(second->exitCode(), 0);
+    const QString said = QString::fromUtf8(second->readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("既に起動しているワークベンチに引き渡しました"))) << said.toStdString();
 }
 
 struct FailCase {

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -245,6 +246,56 @@ TEST_F(Script, WindowAndToolObjectsAreHandedOutOnceAndAnswerTheirMembers)
     EXPECT_EQ(call(tool, "trmDeleteFile", {text(second)}).toInt(), 1);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(second)));
     EXPECT_EQ(call(tool, "trmDeleteFile", {text(second)}).toInt(), 1);  // nothing to delete
+}
+
+// Another connection on the bus, though it knows the paths, can neither load nor
+// save the creator's document, nor make folders through its tool object, nor
+// release them; and the paths give no hint of one another.
+TEST_F(Script, ObjectsAnswerOnlyTheConnectionThatCreatedThem)
+{
+    AutomationProxy doc, app;
+    create("Quillon.DocEJ.2", doc);
+    create("Quillon.App.2", app);
+    const Variant toolPath = call(app, "trpTool");
+    ASSERT_EQ(toolPath.type, Variant::Object);
+    const QRegularExpression unguessable(QStringLiteral("^/objects/[0-9a-f]{32}$"));
+    for (const QString& p : {doc.objectPath(), app.objectPath(), QString::fromStdString(toolPath.s)})
+        EXPECT_TRUE(unguessable.match(p).hasMatch()) << p.toStdString();
+    EXPECT_NE(doc.objectPath(), app.objectPath());
+
+    const std::string source = path("mine.txt");
+    {
+        QFile f(QString::fromStdString(source));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Mine alone.\n");
+    }
+    const std::string folder = path("intruded");
+    struct Attempt { QString objectPath; const char* name; std::vector<Variant> args; } attempts[] = {
+        {doc.objectPath(), "trmLoad", {text(source), text("text"), Variant::fromInt(0)}},
+        {doc.objectPath(), "trmSave", {text(path("stolen.txt")), text("org")}},
+        {doc.objectPath(), "trpSentCount", {}},
+        {app.objectPath(), "trpTool", {}},
+        {QString::fromStdString(toolPath.s), "trmCreateDirectory", {text(folder)}},
+    };
+    AutomationProxy other;
+    other.useConnection(QStringLiteral("intruder"));
+    for (Attempt& a : attempts) {
+        ASSERT_TRUE(other.attach("Quillon.App.2", a.objectPath));
+        Variant result;
+        EXPECT_EQ(other.invoke(QString::fromLatin1(a.name), a.args, &result, kLimitMs), CallStatus::Failed) << a.name;
+    }
+    QDBusMessage release = QDBusMessage::createMethodCall(app.serverName(), doc.objectPath(),
+                                                          "org.quillon.Automation", "Release");
+    const QDBusMessage refused = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "intruder")
+                                     .call(release, QDBus::Block, kLimitMs);
+    EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage);
+    EXPECT_FALSE(QDir(QString::fromStdString(folder)).exists());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path("stolen.txt"))));
+    // The creator goes on as before.
+    EXPECT_EQ(call(doc, "trmLoad", {text(source), text("text"), Variant::fromInt(0)}).toInt(), 1);
+    EXPECT_EQ(call(doc, "trpSentCount").toInt(), 1);
+    EXPECT_EQ(call(doc, "trmSave", {text(path("mine_org.txt")), text("org")}).toInt(), 1);
+    EXPECT_NE(fileBytes(path("mine_org.txt")).find("Mine alone."), std::string::npos);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "client/modules/cmd/cmdTrsState.h"
 #include "dataAppParam.h"
 #include "dataDocParam.h"
+#include "dataDocParamEJ.h"
 #include "dataNBase.h"
 #include "dataNIo.h"
 #include "engineAccess.h"
@@ -26,6 +27,8 @@
 #include "veltoResources.h"
 #include "veltoView.h"
 #include "client/modules/util/utilRegMessages.h"
+#include "client/modules/cmd/trmCollectEntryDlg.h"
+#include "platform/controls.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -300,6 +303,66 @@ TEST_F(WorkbenchTranslateRun, TwoEJWindowsInMultiServerModeTranslateAtOnceEachWi
     closeWithoutSaving(main);
 }
 
+// Two EJ windows with their own settings share the one qlnej2A: the first has a
+// user dictionary that renders "pen" its own way and writes plainly, the second
+// has no such dictionary and writes です/ます. Each window, brought to the front
+// in turn, translates as its own settings say, also after ten switches.
+TEST_F(WorkbenchTranslateRun, TwoWindowsEachTranslateWithTheirOwnDictionariesAndSwitches)
+{
+    auto* main = start(FALSE);
+    ASSERT_NE(main, nullptr);
+    const std::string dictionary = work + "/pens";
+    std::ofstream(dictionary + ".udc", std::ios::binary) << "QUILLON-USERDICT 1\npen\t1\t" << J("万年筆") << "\n";
+    struct Window {
+        CveltoChildFrame* frame;
+        CdataDocParamEJ* param;
+    };
+    std::vector<Window> windows;
+    for (int w = 0; w < 2; ++w) {
+        ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+        auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+        ASSERT_NE(frame, nullptr);
+        auto* param = dynamic_cast<CdataDocParamEJ*>(app.m_pAppParam->GetDocParam(frame));
+        ASSERT_NE(param, nullptr);
+        // As the translation-settings sheet leaves them for the window.
+        param->m_mode.m_nDesumasu = w;
+        if (w == 0) {
+            CengineAccessDataDict d;
+            d.SetPathName(dictionary.c_str());
+            d.SetDictName(J("万年筆の辞書").c_str());
+            d.SetKind(3);
+            d.SetID(11);
+            d.SetUsed(TRUE);
+            param->m_dictInfo.m_dictList.Insert(0, d);
+        }
+        windows.push_back({frame, param});
+    }
+    auto translatedIn = [&](const Window& w, const char* name, const char* sentence) {
+        w.frame->MDIActivate();
+        EXPECT_EQ(app.GetActiveChildFrame(), w.frame);
+        CdataNBase* model = translateAll(w.frame, name, std::string(sentence) + "\r\n", 1);
+        return model ? platform::cp932ToUtf8(model->GetText(1, 1, 1)) : std::string();
+    };
+    struct Expect { const char* has; const char* hasNot; } own[2] = {{"万年筆", "です"}, {"ペン", "万年筆"}};
+    const char* sentences[] = {"This is a pen.", "A pen.", "The pen is here."};
+    for (int round = 0; round < 2; ++round)
+        for (int w = 0; w < 2; ++w) {
+            const std::string t = translatedIn(windows[size_t(w)], "s.txt", sentences[round]);
+            EXPECT_NE(t.find(own[w].has), std::string::npos) << w << ": " << t;
+            EXPECT_EQ(t.find(own[w].hasNot), std::string::npos) << w << ": " << t;
+        }
+    EXPECT_EQ(translatedIn(windows[0], "p.txt", "This is a pen."), "これは万年筆だ。");
+    EXPECT_EQ(translatedIn(windows[1], "p.txt", "This is a pen."), "これはペンです。");
+    for (int i = 0; i < 10; ++i)
+        windows[size_t(i % 2)].frame->MDIActivate();
+    for (int w : {1, 0}) {
+        const std::string t = translatedIn(windows[size_t(w)], "t.txt", sentences[2]);
+        EXPECT_NE(t.find(own[w].has), std::string::npos) << w << ": " << t;
+        EXPECT_EQ(t.find(own[w].hasNot), std::string::npos) << w << ": " << t;
+    }
+    closeWithoutSaving(main);
+}
+
 // Keys typed in the pane of a pair window become the menus' commands through
 // the user's key table of the window's menu: Ctrl+T translates the caret's
 // sentence; once the user gives the command another key, only that key does.
@@ -566,6 +629,7 @@ TEST_F(WorkbenchTranslateRun, PairsRegisteredFromOneDocumentTranslateTheNextAndT
     EXPECT_FALSE(main->m_bTmSearching);
     EXPECT_FALSE(commandEnabled(main, 36115));
     EXPECT_TRUE(commandEnabled(main, 36018));
+    EXPECT_TRUE(commandEnabled(main, 36088));
 
     closeWithoutSaving(main);
 }
@@ -586,6 +650,57 @@ TEST_F(WorkbenchTranslateRun, MemorysEngineRequestWithoutAConnectionIsTranslated
     main->SendMessage(WM_TMEM_SEARCH_NOTIFY, 3, id);
     main->UnregisterTmRequest(id);
     EXPECT_TRUE(hasJapanese(param.GetTranslateText())) << param.GetTranslateText();
+
+    closeWithoutSaving(main);
+}
+
+// Bulk registration from the menu (36172): the dialog offers the whole
+// document, refuses an OK without a condition, registers what matches and
+// shows the counts.
+TEST_F(WorkbenchTranslateRun, BulkRegistrationFromTheMenuRegistersTheChosenSentencesAndShowsTheCounts)
+{
+    auto* main = start(FALSE);
+    ASSERT_NE(main, nullptr);
+    CveltoView* view = openWithMemory("Open the file.\r\nSave the file.\r\nClose the file.\r\nPrint the file.\r\n", 4);
+    ASSERT_NE(view, nullptr);
+    CdataNBase* model = view->GetEdit()->GetModel();
+    const char* const translations[] = {"ファイルを開く。", "ファイルを保存する。", "", "ファイルを印刷する。"};
+    for (int s = 1; s <= 4; ++s)
+        model->SetText(s, 1, J(translations[s - 1]).c_str(), 1, 0);
+    model->SetFlags(4, model->GetFlags(4, 1) | 0x0002, 1, 0);  // translation-locked
+    CmsgApi::ClearRecorded();
+    int shown = 0;
+    bool refused = false;
+    platform::setModalHandler([&](CDialog& dlg) {
+        ++shown;
+        auto* unlocked = static_cast<CButton*>(dlg.GetDlgItem(TRM_IDC_UNLOCKED));
+        auto* locked = static_cast<CButton*>(dlg.GetDlgItem(TRM_IDC_TRANS_LOCKED));
+        ASSERT_NE(unlocked, nullptr);
+        ASSERT_NE(locked, nullptr);
+        EXPECT_EQ(unlocked->GetCheck(), BST_CHECKED);
+        EXPECT_EQ(locked->GetCheck(), BST_CHECKED);
+        EXPECT_FALSE(dlg.GetDlgItem(TRM_IDC_USER_LOCKED)->IsWindowEnabled());
+        // Nothing wanted: OK is refused and the dialog stays.
+        unlocked->SetCheck(BST_UNCHECKED);
+        locked->SetCheck(BST_UNCHECKED);
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+        refused = dlg.GetSafeHwnd() && !CmsgApi::Recorded().empty() && CmsgApi::Recorded().back().style == 513;
+        unlocked->SetCheck(BST_CHECKED);
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    main->SendMessage(WM_COMMAND, 36172, 0);
+    platform::setModalHandler({});
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(refused);
+    CtrmAccessManage* trm = main->GetTrmAccessManage(FALSE);
+    ASSERT_NE(trm, nullptr);
+    char found[4096];
+    EXPECT_EQ(trm->TMSrch2(nullptr, "Open the file.", found, sizeof found, 1, nullptr, nullptr), 0);
+    EXPECT_EQ(trm->TMSrch2(nullptr, "Save the file.", found, sizeof found, 1, nullptr, nullptr), 0);
+    EXPECT_NE(trm->TMSrch2(nullptr, "Print the file.", found, sizeof found, 1, nullptr, nullptr), 0);  // locked, not wanted
+    ASSERT_FALSE(CmsgApi::Recorded().empty());
+    const std::string counts = CmsgApi::Recorded().back().text.GetString();
+    EXPECT_NE(counts.find(J("登録に成功した ： 2 文")), std::string::npos) << counts;
 
     closeWithoutSaving(main);
 }

@@ -1,8 +1,11 @@
 // Value classes of the engine-access library.
 #include "engineAccessData.h"
+#include "dictCode.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -26,8 +29,8 @@ TEST(DictListTest, ListForTheServerNamesKindsCodesAndFiles)
     list.Add(dict(0, "", 0));  // no dictionary: left out
     list.Add(dict(8, "\\u\\learn", 2));
     list.Add(dict(1, "", 1));
-    EXPECT_EQ(list.ToServerList(0), "U01\\u\\mine.udc\tO02\\u\\shared.udc\tL03\\s\\field.udc\tW02\\u\\learn.ldc\tS01");
-    EXPECT_EQ(list.ToServerList(1).substr(0, 15), "U01\\u\\mine.jdc\t");
+    EXPECT_EQ(list.ToServerList(0), "UA1\\u\\mine.udc\tOA2\\u\\shared.udc\tL03\\s\\field.udc\tW02\\u\\learn.ldc\tS01");
+    EXPECT_EQ(list.ToServerList(1).substr(0, 15), "UA1\\u\\mine.jdc\t");
     EXPECT_TRUE(list.IsWriteUserDic());
     EXPECT_EQ(list.GetWriteUserDicInfo()->GetID(), 101);
     EXPECT_EQ(list.Find("\\u\\shared"), 1);
@@ -35,6 +38,38 @@ TEST(DictListTest, ListForTheServerNamesKindsCodesAndFiles)
     ASSERT_TRUE(list.RemoveAt(0));
     EXPECT_FALSE(list.IsWriteUserDic());
     EXPECT_FALSE(list.RemoveAt(99));
+}
+
+// The workbench numbers user dictionaries from 100 on: their codes no longer
+// come out as the basic dictionary's "01" or the learning dictionary's "02" and
+// "09", every id up to the last code has a code of its own, and the engine
+// reads each back as the id it was.
+TEST(DictListTest, DictionaryIdsGetCodesOfTheirOwnThatReadBackAsTheId)
+{
+    struct Case { int id; const char* code; } cases[] = {
+        {1, "01"}, {2, "02"}, {9, "09"}, {99, "99"}, {100, "A0"}, {101, "A1"}, {102, "A2"}, {109, "A9"},
+        {161, "Az"}, {162, "B0"}, {1260, "Si"}, {enginewire::kDictCodeMax, "zz"},
+    };
+    for (const Case& c : cases) {
+        CengineAccessDataDictList list;
+        list.Add(dict(3, "\\u\\d", c.id));
+        EXPECT_EQ(list.ToServerList(0).substr(1, 2), c.code) << c.id;
+        EXPECT_EQ(enginewire::decodeDictCode(c.code[0], c.code[1]), c.id) << c.code;
+    }
+    std::set<std::string> codes;
+    for (int id = 0; id <= enginewire::kDictCodeMax; ++id) {
+        char code[2];
+        ASSERT_TRUE(enginewire::encodeDictCode(id, code));
+        ASSERT_EQ(enginewire::decodeDictCode(code[0], code[1]), id);
+        codes.insert(std::string(code, 2));
+    }
+    EXPECT_EQ(codes.size(), size_t(enginewire::kDictCodeMax + 1));
+    // Beyond the codes: "00", no dictionary's, rather than another one's.
+    CengineAccessDataDictList beyond;
+    beyond.Add(dict(3, "\\u\\d", enginewire::kDictCodeMax + 1));
+    beyond.Add(dict(3, "\\u\\e", -5));
+    EXPECT_EQ(beyond.ToServerList(0), "O00\\u\\d.udc\tO00\\u\\e.udc");
+    EXPECT_EQ(enginewire::decodeDictCode('-', '1'), -1);
 }
 
 TEST(DictListTest, AnEntrysFileHasTheExtensionOfItsKindAndDirectionOnce)

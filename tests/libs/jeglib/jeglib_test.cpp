@@ -155,7 +155,7 @@ TEST_F(JeEngine, UnknownWordSearchFindsTheWordNoDictionaryKnows)
 struct SwitchCase {
     const char* what;
     std::string mode;
-    const char* spec;  // the number rule's value; empty: none sent
+    const char* rule;  // the number rule's value; empty: none sent
     long hint;
     const char* japanese;
     const char* english;
@@ -209,8 +209,8 @@ TEST_F(JeEngine, TranslationSettingsAndRunModesChangeTheEnglish)
         SCOPED_TRACE(c.what);
         ASSERT_EQ(eg_setmode(c.mode.c_str()), 0);
         ASSERT_EQ(eg_setyakumode("", "", "", ""), 0);
-        if (*c.spec) {
-            ASSERT_EQ(eg_setyakumode("NUM", "OTHER", "", c.spec), 0);
+        if (*c.rule) {
+            ASSERT_EQ(eg_setyakumode("NUM", "OTHER", "", c.rule), 0);
         }
         EXPECT_EQ(translate(c.japanese, c.hint), J(c.english)) << c.japanese;
     }

@@ -21,7 +21,7 @@ protected:
         unsetenv("QUILLON_EJEG_TOKEN_DELAY_MS");
         exe = dir.path().toStdString() + "/qlnej2M";
     }
-    void TearDown() override { CEjsvc::propertySetter() = [](const std::string&, const std::string&) { return 0; }; }
+    void TearDown() override { CEjsvc::propertySetter() = defaultSetter; }
     void writeIni(const std::string& text) { std::ofstream(exe + ".ini") << "[Debug]\n" << text; }
     static std::string phrases(int count)
     {
@@ -40,6 +40,7 @@ protected:
 
     QTemporaryDir dir;
     std::string exe;
+    std::function<int(const std::string&, const std::string&)> defaultSetter = CEjsvc::propertySetter();
 };
 
 TEST_F(EjsvcTest, EveryEngineMethodAnswersNotInitialisedBeforeInitAndTranStopStillAnswers)
@@ -208,6 +209,33 @@ TEST_F(EjsvcTest, InitAndEndRefuseWhileTheTranslationThreadHasTheEngineAndReleas
     // Released mid-translation: the thread is stopped and joined, not abandoned.
     o.reset();
     unsetenv("QUILLON_EJEG_TOKEN_DELAY_MS");
+}
+
+// Operations the engine lacks answer so, once initialised, instead of a success
+// with nothing found; the caller's sizes and buffers stay as they were.
+TEST_F(EjsvcTest, OperationsTheEngineLacksAnswerUnsupported)
+{
+    CEjsvc o(exe);
+    const std::string home = dir.path().toStdString();
+    ASSERT_EQ(o.Init(&home, 10000, 0, 0), 0);
+    long size = 4, esize = 3;
+    std::string equiv = "keep", buf = "mine";
+    const struct {
+        const char* name;
+        std::function<long()> call;
+    } calls[] = {
+        {"GetAllEquiv", [&] { return o.GetAllEquiv(&size, equiv); }},
+        {"GuessAllEquiv", [&] { return o.GuessAllEquiv(&size, equiv); }},
+        {"SentSearchDict", [&] { return o.SentSearchDict(&size, buf, &esize, equiv); }},
+        {"SetProperty", [&] { return o.SetProperty("key", "value"); }},
+    };
+    for (const auto& c : calls)
+        EXPECT_EQ(c.call(), SRV_ERR_UNSUPPORTED) << c.name;
+    EXPECT_EQ(size, 4);
+    EXPECT_EQ(esize, 3);
+    EXPECT_EQ(equiv, "keep");
+    EXPECT_EQ(buf, "mine");
+    EXPECT_EQ(o.End(), 0);
 }
 
 TEST_F(EjsvcTest, StubsWriteResultZero)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -443,6 +445,38 @@ TEST_F(ServerTest, AClientActsOnlyOnItsOwnId)
     ASSERT_TRUE(waitFor(window(1), WM_COMMAND_, 36028));
     for (const Posted& p : posted)
         EXPECT_TRUE(p.msg == WM_COMMAND_ && p.wp == 36028) << p.wp;
+}
+
+// Calls of another connection that has no client yet, with ids that are not its
+// own: each is refused, and the server lives on for the client it serves (it once
+// read slot -1 for TranStop(0) and died).
+TEST_F(ServerTest, IdsThatAreNotTheCallersOwnAreRefusedAndTheServerLivesOn)
+{
+    CengineAccessBase* a = connect(1);
+    ASSERT_TRUE(a);
+    platform::AutomationProxy other;
+    other.useConnection(QStringLiteral("stranger"));
+    ASSERT_TRUE(other.attach(QString::fromLatin1(kProgId)));
+    auto L = [](long v) { return Variant::fromInt(int32_t(v)); };
+    for (long id : {0L, -1L, 2L, 128L, 129L, long(INT_MAX), 1L}) {
+        struct Call { int dispid; std::vector<Variant> args; } calls[] = {
+            {66, {L(id)}},                                              // TranStop
+            {67, {L(id), L(10), Variant::fromBytes(std::string(10, '\0'))}},  // GetTranData
+            {55, {L(id), Variant::fromText("1")}},                      // SetMode
+            {10, {L(id), L(10), Variant::fromBytes(std::string(10, '\0')), Variant::fromBytes(std::string(200, '\0')),
+                  Variant::fromBytes(std::string(200, '\0'))}},         // GetInfo
+        };
+        for (Call& c : calls) {
+            Variant r;
+            ASSERT_EQ(other.invoke(c.dispid, c.args, &r, 5000), platform::CallStatus::Ok) << id << " " << c.dispid;
+            EXPECT_EQ(r.toInt(), -1001) << id << " " << c.dispid;
+        }
+    }
+    CengineAccessParam p;
+    p.SetTranslateOriginalText(0, "A pen.");
+    p.SetTranslateMaxSol(1);
+    ASSERT_TRUE(a->Request(eRequestTypeTranslate, &p)) << a->GetResultCode();
+    EXPECT_EQ(platform::cp932ToUtf8(p.GetTranslateText()), "ペン。");
 }
 
 class CompletionWnd : public CWnd {

@@ -6,7 +6,8 @@
 #include "cmdTrs.h"
 #include "cmdTrsState.h"
 #include "dataAppParam.h"
-#include "client/modules/edit/veltoEdit.h"
+#include "cmdPane.h"
+#include "dataNBase.h"
 #include "platform/docview.h"
 #include "platform/frame.h"
 
@@ -41,12 +42,8 @@ int CcmdFactory::Query(int nArg)
 CcmdBase* CcmdTrsFactory::CreateCommand()
 {
     auto* command = new CcmdTrs;
-    if (m_pEdit) {
-        CWnd* frame = m_pEdit->m_pFrame;
-        if (!frame && m_pEdit->m_pOwnerView)
-            frame = m_pEdit->m_pOwnerView->GetParentFrame();
-        command->m_pFrame = dynamic_cast<CMDIChildWnd*>(frame);
-    }
+    if (m_pEdit)
+        command->m_pFrame = dynamic_cast<CMDIChildWnd*>(m_pEdit->GetCommandFrame());
     return command;
 }
 
@@ -69,7 +66,7 @@ CView* CcmdBase::GetActiveView()
     return frame ? frame->GetActiveView() : nullptr;
 }
 
-CveltoEdit* CcmdBase::GetActiveEdit()
+CcmdPane* CcmdBase::GetActiveEdit()
 {
     CcmdTargetFrame* target = GetTarget();
     return target ? target->GetActiveEdit() : nullptr;

@@ -16,7 +16,7 @@ class CcmdTargetFrame;
 class CdataDocParam;
 class CengineAccessBase;
 class CmsgApi;
-class CveltoEdit;
+class CcmdPane;
 struct DcmdTrsRunInfo;
 
 // File command ids the application and the documents run.
@@ -75,7 +75,7 @@ public:
     CcmdTargetFrame* GetTarget();
     CengineAccessBase* GetEngineAccess();
     CView* GetActiveView();
-    CveltoEdit* GetActiveEdit();
+    CcmdPane* GetActiveEdit();
     static CdataDocParam* GetDocParam(CWnd* frame);
     static CmsgApi* GetMsgApi();
     int GetTranKind();
@@ -138,8 +138,8 @@ private:
 // completions and stops reach the window that runs, not the active one.
 class CcmdTrsFactory : public CcmdFactory {
 public:
-    explicit CcmdTrsFactory(CveltoEdit* edit = nullptr) : m_pEdit(edit) {}
-    CveltoEdit* m_pEdit;
+    explicit CcmdTrsFactory(CcmdPane* edit = nullptr) : m_pEdit(edit) {}
+    CcmdPane* m_pEdit;
 
 protected:
     CcmdBase* CreateCommand() override;

@@ -9,7 +9,7 @@
 #include "dataMLang.h"
 #include "client/modules/data/dataNBase.h"
 #include "client/modules/data/dataNExport.h"
-#include "client/modules/edit/veltoEdit.h"
+#include "cmdPane.h"
 #include "client/modules/file/fileCustomDlg.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/docview.h"
@@ -323,7 +323,7 @@ BOOL CcmdFile::execOpenProcess(int nTranKind, int nFileKind, CString& strPath, c
             path = given;
         host->SetDocTitle(doc, path.GetString());
     };
-    CveltoEdit* edit = GetActiveEdit();
+    CcmdPane* edit = GetActiveEdit();
     CdataNBase* model = edit ? edit->GetModel() : nullptr;
     const BOOL reuse = result && model && GetTranKind() == nTranKind && model->IsEmptyDocument();
     if (reuse) {
@@ -358,7 +358,7 @@ BOOL CcmdFile::execOpenProcess(int nTranKind, int nFileKind, CString& strPath, c
     }
     if (!result)
         showText(MSGSTYLE_STATUS_WARN, J("読み込みに失敗しました。").c_str());
-    else if (CveltoEdit* pane = GetActiveEdit())
+    else if (CcmdPane* pane = GetActiveEdit())
         pane->PostSentenceChanged();
     strPath = path;
     // 12: the temporaries go with `temps`.

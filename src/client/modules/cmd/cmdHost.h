@@ -19,7 +19,7 @@ class CmsgApi;
 class CoptAccelDataMgr;
 class CMDIChildWnd;
 class CtrmAccessManage;
-class CveltoEdit;
+class CcmdPane;
 class CWnd;
 struct DcmdTrsRunInfo;
 
@@ -167,7 +167,7 @@ public:
     // 0 EJ, 1 JE, 2 browser.
     virtual int GetTranKind() = 0;
     // The active pane; null in print preview.
-    virtual CveltoEdit* GetActiveEdit() = 0;
+    virtual CcmdPane* GetActiveEdit() = 0;
     // The run record of the window's pair view.
     virtual DcmdTrsRunInfo* GetRunInfo() = 0;
     // Where the multi-server completion (36042) is posted: the active view.

@@ -92,7 +92,7 @@ void CcmdTrm::readPair(int sentence)
 void CcmdTrm::box(int style, const CString& text)
 {
     if (CmsgApi* msg = m_pHost->GetMsgApi())
-        msg->Display(style, text.GetString());
+        msg->Display(style, "%s", text.GetString());  // names and paths are no format
 }
 
 BOOL CcmdTrm::execSelectCurrent(BOOL bShowBar)
@@ -258,7 +258,7 @@ BOOL CcmdTrm::prepareWritableDb()
                         .c_str(),
                     element->GetName().GetString(), element->GetNetPath().GetString());
         CmsgApi* msg = m_pHost->GetMsgApi();
-        if (msg && msg->Display(MSGSTYLE_QUESTION, text.GetString()) == kIdYes)
+        if (msg && msg->Display(MSGSTYLE_QUESTION, "%s", text.GetString()) == kIdYes)
             element->RemoveFromDB();
         else
             element->ClearModTime();

@@ -6,7 +6,8 @@
 #include "cmdTrsState.h"
 #include "dataAppParam.h"
 #include "dataDocParam.h"
-#include "client/modules/edit/veltoEdit.h"
+#include "cmdPane.h"
+#include "dataNBase.h"
 #include "engineAccess.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/frame.h"
@@ -152,7 +153,7 @@ CcmdTrsState* CcmdTrs::GetState(UINT id)
 
 void CcmdTrs::execTrsRun()
 {
-    if (CveltoEdit* edit = GetActiveEdit())
+    if (CcmdPane* edit = GetActiveEdit())
         edit->ClearTermSearch();
     CcmdHost* host = CcmdHost::Get();
     CdataAppParam* app = host->GetAppParam();
@@ -185,7 +186,7 @@ void CcmdTrs::execTrsDone(UINT id)
 
 void CcmdTrs::execTrsLock(int action)
 {
-    CveltoEdit* edit = GetActiveEdit();
+    CcmdPane* edit = GetActiveEdit();
     CdataNBase* model = edit ? edit->GetModel() : nullptr;
     if (!model)
         return;

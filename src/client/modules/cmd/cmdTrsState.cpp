@@ -5,7 +5,8 @@
 #include "cmdHost.h"
 #include "cmdTrs.h"
 #include "dataDocParam.h"
-#include "client/modules/edit/veltoEdit.h"
+#include "cmdPane.h"
+#include "dataNBase.h"
 #include "engineAccess.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/frame.h"
@@ -137,7 +138,7 @@ void disconnect(CcmdTrs* cmd)
 // While the run goes through the sentences the pane paints once a frame.
 void paceRepaints(CcmdTrs* cmd, BOOL on)
 {
-    if (CveltoEdit* edit = cmd->GetActiveEdit())
+    if (CcmdPane* edit = cmd->GetActiveEdit())
         edit->PaceRepaints(on);
 }
 
@@ -161,7 +162,7 @@ void discardAnswer(CcmdTrs* cmd)
 }
 
 // The first and last sentence of the pane's selection and its type; 0 without one.
-int selectedSentences(CveltoEdit* edit, int* first, int* last)
+int selectedSentences(CcmdPane* edit, int* first, int* last)
 {
     const int type = edit->GetSelectionType();
     int s1, p1, side1, s2, p2, side2;
@@ -351,7 +352,7 @@ int CcmdTrsState::endRun(CcmdTrs* cmd)
     target->ShowProgress(1, 1, J("翻訳終了").c_str(), 1, 3000);
     endMessage(cmd, *ri, nullptr);
     ri->Clear(0);
-    if (CveltoEdit* edit = cmd->GetActiveEdit())
+    if (CcmdPane* edit = cmd->GetActiveEdit())
         edit->UpdateTermDisplay();
     return 1;
 }
@@ -370,7 +371,7 @@ int CcmdTrsState::stoppedRun(CcmdTrs* cmd)
             msg->Display(MSGSTYLE_STATUS, TRS_MSG_STOPPED, ri->nCurrent);
     }
     ri->Clear(1);
-    if (CveltoEdit* edit = cmd->GetActiveEdit())
+    if (CcmdPane* edit = cmd->GetActiveEdit())
         edit->UpdateTermDisplay();
     return 1;
 }
@@ -389,10 +390,10 @@ int CcmdTrsStateDone::DoConduct(CcmdTrs* cmd)
     CcmdTargetFrame* target = cmd->GetTarget();
     CengineAccessBase* engine = cmd->GetEngineAccess();
     DcmdTrsRunInfo* ri = cmd->GetRunInfo();
-    CveltoEdit* edit = cmd->GetActiveEdit();
+    CcmdPane* edit = cmd->GetActiveEdit();
     if (!target || !engine || !ri || !edit)
         return 0;
-    const UINT id = UINT(edit->m_nLastTrsCmd);
+    const UINT id = UINT(edit->GetLastTrsCmd());
 
     int caretSentence, caretOffset;
     short caretLength, caretSide;
@@ -420,7 +421,7 @@ int CcmdTrsStateDone::DoConduct(CcmdTrs* cmd)
     } else {
         first = last = caretSentence;
     }
-    if (selType != EDITN_SEL_RANGE) {
+    if (selType != DATAN_SEL_RANGE) {
         edit->SelectSentences(first, last, FALSE);
         edit->Redraw(0, 1, -1, 6);
     }
@@ -468,7 +469,7 @@ int CcmdTrsStateDone::DoSkip(CcmdTrs* cmd)
 int CcmdTrsStateDone::DoDone(CcmdTrs* cmd)
 {
     DcmdTrsRunInfo* ri = cmd->GetRunInfo();
-    CveltoEdit* edit = cmd->GetActiveEdit();
+    CcmdPane* edit = cmd->GetActiveEdit();
     if (!ri)
         return 0;
     if (ri->nKind == 0 || (ri->nFlags & TRSRUN_FLAG_STOP) || ri->nCurrent == 0 || !edit) {
@@ -580,7 +581,7 @@ int CcmdTrsStateStop::DoStop(CcmdTrs* cmd)
         msg->Display(frame ? frame->GetSafeHwnd() : nullptr, MSGSTYLE_STATUS_CLEAR, 0);
     target->KillResponseTimer(target->m_nCompletionCmdId);
     engineSetAction(cmd, FALSE);
-    if (CveltoEdit* edit = cmd->GetActiveEdit()) {
+    if (CcmdPane* edit = cmd->GetActiveEdit()) {
         edit->ClearMarks(0);
         edit->Redraw(0, 1, -1, 6);
     }

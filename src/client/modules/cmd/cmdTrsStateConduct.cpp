@@ -7,7 +7,8 @@
 #include "cmdTrs.h"
 #include "dataAppParam.h"
 #include "dataDocParam.h"
-#include "client/modules/edit/veltoEdit.h"
+#include "cmdPane.h"
+#include "dataNBase.h"
 #include "engineAccess.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/frame.h"
@@ -145,7 +146,7 @@ int skipWithNotice(CcmdTrs* cmd, DcmdTrsRunInfo* ri, int message)
     return CcmdTrsState::nextSentence(cmd);
 }
 
-int emptyTranslation(CcmdTrs* cmd, CdataNBase* model, int m, int mode, CveltoEdit* edit)
+int emptyTranslation(CcmdTrs* cmd, CdataNBase* model, int m, int mode, CcmdPane* edit)
 {
     model->SetText(m, 1, "", mode, 1);
     edit->FlushDirtySentence(1);
@@ -169,7 +170,7 @@ int partEnd(const char* text, int start, int last)
 // caret is placed (placeCaret) before the memory is started, before a search
 // and before a hit is written.
 int answerFromMemory(CcmdTrs* cmd, DcmdTrsRunInfo* ri, DcmdTrsBuffers& buf, const char* source, int m, int mode,
-                     CveltoEdit* edit, int searchBits, bool ahead, CcmdTrsMemory** asked,
+                     CcmdPane* edit, int searchBits, bool ahead, CcmdTrsMemory** asked,
                      const std::function<void()>& placeCaret)
 {
     CcmdHost* host = CcmdHost::Get();
@@ -295,7 +296,7 @@ int CcmdTrsState::doTranslateOne(CcmdTrs* cmd)
     if (isRunStopped(ri))
         return 0;
     CcmdTargetFrame* target = cmd->GetTarget();
-    CveltoEdit* edit = cmd->GetActiveEdit();
+    CcmdPane* edit = cmd->GetActiveEdit();
     CdataNBase* model = edit ? edit->GetModel() : nullptr;
     CengineAccessBase* engine = cmd->GetEngineAccess();
     if (!target || !model || !engine)
@@ -303,8 +304,7 @@ int CcmdTrsState::doTranslateOne(CcmdTrs* cmd)
     const int m = ri->nCurrent;
     const int mode = edit->GetAddressMode();
     edit->FlushDirtySentence(1);
-    if (CeditNDispPair* display = edit->GetDisplay())
-        display->SetTranslatingMark(m);
+    edit->SetTranslatingMark(m);
     // The caret goes to the sentence and the pane scrolls to it once a turn,
     // ahead of whatever else of the turn shows or writes the sentence. Nothing
     // before that reads the caret or the scroll position (the tag marks do
@@ -488,7 +488,7 @@ int CcmdTrsStateConduct::DoDone(CcmdTrs* cmd)
         changeState(cmd, "CcmdTrsStateDone");
         return endRun(cmd);
     } else {
-        CveltoEdit* edit = cmd->GetActiveEdit();
+        CcmdPane* edit = cmd->GetActiveEdit();
         CdataNBase* model = edit ? edit->GetModel() : nullptr;
         CengineAccessBase* engine = cmd->GetEngineAccess();
         if (!model || !engine)
@@ -579,7 +579,7 @@ int CcmdTrsStateConduct::DoDone(CcmdTrs* cmd)
 BOOL CcmdTrsStateConduct::splitLongSentence(CcmdTrs* cmd)
 {
     DcmdTrsRunInfo* ri = cmd->GetRunInfo();
-    CveltoEdit* edit = cmd->GetActiveEdit();
+    CcmdPane* edit = cmd->GetActiveEdit();
     CdataNBase* model = edit ? edit->GetModel() : nullptr;
     if (!ri || !model)
         return FALSE;

@@ -119,7 +119,8 @@ int CdataNBase::Message(int style, int number)
 int CdataNBase::Message(int style, const char* text)
 {
     CmsgApi* msg = m_pPane ? GetPane()->GetMsgApi() : nullptr;
-    return msg ? msg->Display(style, text) : 0;
+    // The text is shown as it stands: it may hold the user's words, never a format.
+    return msg ? msg->Display(style, "%s", text ? text : "") : 0;
 }
 
 int CdataNBase::MessageResult() const

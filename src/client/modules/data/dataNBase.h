@@ -9,7 +9,7 @@
 #include "dataNSent.h"
 #include "dataNSentList.h"
 #include "dataNWio.h"
-#include "client/modules/edit/editNPalette.h"
+#include "editNPalette.h"
 #include "platform/cstring.h"
 #include "platform/wintypes.h"
 

@@ -9,8 +9,9 @@
 #include "dataAppParamLocal.h"
 #include "dataDocParam.h"
 #include "dataNBase.h"
-#include "dataNFileMap.h"
+#include "dataNMapping.h"
 #include "dataNSentList.h"
+#include "dataNWorkers.h"
 #include "dataNWio.h"
 #include "libs/engineAccess/engineAccessData.h"
 #include "libs/mrmsg/msgApi.h"
@@ -29,7 +30,6 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -111,15 +111,19 @@ public:
     }
     // The place of the file the current position stands for.
     long position() const { return m_size - left(); }
-    // The current position moves to the place at of the file, which the
-    // caller read up to by other means; false where the file cannot seek.
-    bool seek(long at)
+    // The n bytes of the file from its place at on, which the caller read by
+    // other means, are all the stream has left to give.
+    int take(long at, const BYTE* bytes, size_t n)
     {
-        if (at < 0 || at > m_size || std::fseek(m_fp, at, SEEK_SET) != 0)
-            return false;
         m_at = m_have = 0;
-        m_unread = m_size - at;
-        return true;
+        if (int rc = room(n))
+            return rc;
+        if (n)
+            std::memcpy(m_buffer, bytes, n);
+        m_have = n;
+        m_unread = 0;
+        m_size = at + long(n);
+        return 0;
     }
     int descriptor() const { return ::fileno(m_fp); }
     const BYTE* data() const { return m_buffer + m_at; }
@@ -276,8 +280,6 @@ private:
 // list cannot take as the file has it, and the last row, which takes the
 // model's path, wait with their bytes until the model holds the others.
 struct CdataNPairFile::Image {
-    // The rows' bytes, while the rows are read from the file's mapping.
-    CdataNFileMap rowsMap;
     WORD modeWord = 0;
     char ext[17] = {};
     int32_t rowCount = 0;
@@ -494,16 +496,6 @@ int CdataNPairFile::ReadPairFile(const char* path)
         rc = DATAN_ERR_MEMORY;
     }
     std::fclose(fp);
-    // Nothing points into the rows' mapping any longer: its pages leave the
-    // address space while the model takes the image.
-    std::jthread unmapping;
-    if (image.rowsMap.GetData()) {
-        try {
-            unmapping = std::jthread([&image] { image.rowsMap.Unmap(); });
-        } catch (const std::exception&) {
-            image.rowsMap.Unmap();
-        }
-    }
     if (rc == 0)
         rc = applyImage(image);
     SetWaitCursor(-1);
@@ -693,7 +685,7 @@ void CdataNPairFile::Image::Row::measure(const BYTE* base)
 // each row would be loaded into the edit buffer and stored back.
 namespace {
 
-// readRanges could not map the file: nothing was read yet.
+// readRanges had no room for the file's rows: nothing was read yet.
 constexpr int kReadRowByRow = 1;
 // How far ahead of its row a walk along the rows asks for the bytes.
 constexpr size_t kFramingAhead = 16384;
@@ -794,6 +786,66 @@ struct WalkBytes {
     const BYTE* data() const { return start + at; }
 };
 
+// The rows' bytes of a file read whole, in a block of ResizeBlock's.
+class RowsBlock {
+public:
+    RowsBlock() = default;
+    ~RowsBlock() { datan::FreeBlock(m_data, m_mapped); }
+    RowsBlock(const RowsBlock&) = delete;
+    RowsBlock& operator=(const RowsBlock&) = delete;
+    // Room for bytes bytes; false where there is none.
+    bool allocate(size_t bytes)
+    {
+        void* p = datan::ResizeBlock(nullptr, &m_mapped, 0, std::max<size_t>(bytes, 1), kMapFrom);
+        m_data = static_cast<BYTE*>(p);
+        return p != nullptr;
+    }
+    BYTE* data() const { return m_data; }
+
+private:
+    // A block this large is a mapping on huge pages, which the reads fill
+    // with far fewer page faults than malloc's small pages.
+    static constexpr size_t kMapFrom = size_t(8) << 20;
+    BYTE* m_data = nullptr;
+    size_t m_mapped = 0;
+};
+
+// The file's reads go in pieces of at least this on threads of their own:
+// a read from the page cache copies several gigabytes a second, so a
+// smaller piece gains less than its thread's waking costs.
+constexpr size_t kReadPiece = size_t(4) << 20;
+
+// The bytes bytes of fd from its place from into to, read with plain reads in
+// pieces on up to threads threads; how many were read from the start on
+// without a gap. A file cut meanwhile, or a failing read, gives fewer: the
+// rows behind them are then a short read, as the stream's would be.
+size_t readWhole(int fd, long from, BYTE* to, size_t bytes, int threads)
+{
+    const size_t pieces = std::clamp<size_t>(bytes / kReadPiece, 1, size_t(std::max(threads, 1)));
+    auto pieceStart = [&](size_t k) { return size_t(uint64_t(bytes) * k / pieces); };
+    std::vector<size_t> got(pieces, 0);
+    datan::RunParallel(int(pieces), threads, [&](int job) {
+        const size_t k = size_t(job), begin = pieceStart(k), end = pieceStart(k + 1);
+        size_t at = begin;
+        while (at < end) {
+            const ssize_t n = ::pread(fd, to + at, end - at, off_t(from) + off_t(at));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            at += size_t(n);
+        }
+        got[k] = at - begin;
+    });
+    size_t have = 0;
+    for (size_t k = 0; k < pieces; ++k) {
+        have += got[k];
+        if (pieceStart(k) + got[k] < pieceStart(k + 1))
+            break;
+    }
+    return have;
+}
+
 // A place seems to start a row when this many rows from it pass the judgement.
 constexpr int kRowsToTrust = 8;
 // How far into its stretch a walk looks for such a place, and how far past
@@ -803,8 +855,8 @@ constexpr size_t kTrustBytes = size_t(1) << 20;
 
 }  // namespace
 
-// The rows are found on several threads at once, in the file's mapping:
-// each walks a stretch of the file from a place that seems to start a row,
+// The rows are found on several threads at once, in the rows' bytes read
+// whole: each walks a stretch of the file from a place that seems to start a row,
 // and decodes the rows it finds, while the bytes it reads are in the cache.
 // The file's own walk from its first row takes a stretch's rows where it
 // lands on that place and walks on its own where it does not, so that the
@@ -815,24 +867,14 @@ constexpr size_t kTrustBytes = size_t(1) << 20;
 int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPerRange)
 {
     const long rowCount = image->rowCount < 0 ? 0 : image->rowCount;
-    // A file that cannot be mapped is read as it always was, a row at a
-    // time through a buffer of the longest row.
+    // Without room for the rest of the file it is read as it always was, a
+    // row at a time through a buffer of the longest row.
     const long from = in.position();
-    CdataNFileMap& map = image->rowsMap;
-    if (!map.Map(in.descriptor(), size_t(from + in.left())))
+    RowsBlock block;
+    if (!block.allocate(size_t(in.left())))
         return kReadRowByRow;
-    const BYTE* start = map.GetData() + from;
-    const size_t total = size_t(in.left());
-    // Bytes cut from the file while it was read were read as zeros: the
-    // file was read short, whatever the rows made of them. The bytes of a
-    // page cut only in part read as zeros without a fault: the file's size
-    // then tells.
-    auto ending = [&](int code, size_t rowsEnd = 0) -> int {
-        struct stat now {};
-        if (map.IsCut() || (rowsEnd && (::fstat(in.descriptor(), &now) != 0 || now.st_size < from + off_t(rowsEnd))))
-            return DATAN_ERR_WIO_READ;
-        return code;
-    };
+    const BYTE* start = block.data();
+    const size_t total = readWhole(in.descriptor(), from, block.data(), size_t(in.left()), threads);
 
     // Rows decoded into a batch of their own that points into the rows' bytes:
     // those that wait for the model, by their row of the file, and their
@@ -1083,7 +1125,7 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
         }
     }
     if (rc)
-        return ending(rc);
+        return rc;
 
     std::vector<Segment*> owned;
     for (Segment& s : segments)
@@ -1127,7 +1169,7 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
     }
     for (Segment& s : segments)
         if (s.decoded().rc < 0)
-            return ending(s.decoded().rc);
+            return s.decoded().rc;
     int before = 0;  // the list's rows of the segments before
     size_t infos = image->infos.size();
     for (Segment& s : segments)
@@ -1149,9 +1191,11 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
         before += d.batch.GetCount();
         batches[k] = std::move(d.batch);
     }
-    // The trailer is read through the stream again, from the rows' end.
-    if (!in.seek(from + long(starts[size_t(r)])))
-        return DATAN_ERR_WIO_READ;
+    // The trailer comes from the bytes read with the rows, so that what is
+    // opened is one read of the file, whatever happens to it meanwhile.
+    const size_t rowsEnd = starts[size_t(r)];
+    if (int code = in.take(from + long(rowsEnd), start + rowsEnd, total - rowsEnd))
+        return code;
     // The information goes to a work file beside the model's while the rows
     // are stored, so that a failure of either leaves the model as it was.
     std::vector<int> offsets;
@@ -1168,7 +1212,7 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
     });
     if (rc >= 0 && staging)
         rc = image->takeInfoOffsets(list, offsets, infoRc);
-    return ending(rc < 0 ? rc : 0, starts[size_t(r)]);
+    return rc < 0 ? rc : 0;
 }
 
 int CdataNPairFile::applyImage(Image& image)
@@ -1448,14 +1492,16 @@ int CdataNPairFile::writeImage(Writer& out, int quiet)
     }
 
     std::vector<BYTE> buffer(DATAN_PAIR_BLOCK_MAX);
+    // A block its writer refuses (it would not fit) fails the save: an empty
+    // block in its place would lose those settings without a word.
     auto block = [&](auto produce) {
         int length = 0;
-        if (param)
-            produce(buffer.data(), &length);
+        if (param && !produce(buffer.data(), &length))
+            out.fail();
         out.block(buffer.data(), length);
     };
-    block([&](BYTE* b, int* n) { param->WriteModeBlock(b, n); });
-    block([&](BYTE* b, int* n) { param->SaveDict(b, n); });
+    block([&](BYTE* b, int* n) { return param->WriteModeBlock(b, n); });
+    block([&](BYTE* b, int* n) { return param->SaveDict(b, n); });
 
     for (int row = 1; row <= rows && !out.rc(); ++row) {
         const uint64_t mask = model->GetBookmarkMask(row, 0);
@@ -1503,8 +1549,8 @@ int CdataNPairFile::writeImage(Writer& out, int quiet)
     if (app)
         app->WriteSetupBlock(direction, buffer.data(), &setupLength);
     out.block(buffer.data(), setupLength);
-    block([&](BYTE* b, int* n) { param->WriteTMBlock(b, n); });
-    block([&](BYTE* b, int* n) { param->WriteSpellBlock(b, n); });
+    block([&](BYTE* b, int* n) { return param->WriteTMBlock(b, n); });
+    block([&](BYTE* b, int* n) { return param->WriteSpellBlock(b, n); });
     std::vector<BYTE> defwords;
     if (!m_pOwner->SaveDefwords(&defwords))
         out.fail();

@@ -10,6 +10,7 @@
 #include "client/modules/util/utilSjis.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/codepage.h"
+#include "platform/docview.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"
 #include "platform/msgmap.h"
@@ -155,6 +156,19 @@ void CveltoEdit::TakeEditorSettings(const CdataAppParam& param)
 }
 
 CdataDocParam* CveltoEdit::GetDocParam() { return m_pAppParam && m_pFrame ? m_pAppParam->GetDocParam(m_pFrame) : nullptr; }
+
+CWnd* CveltoEdit::GetCommandFrame()
+{
+    if (m_pFrame)
+        return m_pFrame;
+    return m_pOwnerView ? m_pOwnerView->GetParentFrame() : nullptr;
+}
+
+void CveltoEdit::SetTranslatingMark(int sentence)
+{
+    if (CeditNDispPair* display = GetDisplay())
+        display->SetTranslatingMark(sentence);
+}
 
 WORD* CveltoEdit::GetPaletteCodes()
 {

@@ -5,6 +5,7 @@
 
 #include "editNEditBase.h"
 #include "client/modules/cmd/cmdFactory.h"
+#include "client/modules/cmd/cmdPane.h"
 #include "client/modules/data/dataNPairFile.h"
 
 #include <memory>
@@ -46,14 +47,9 @@ enum : UINT {
 // Registers the four menus unless they are already registered.
 void EditNRegisterMenus();
 
-// The command argument block: twelve 32-bit words, each command reads its own.
-struct DeditNCmdArgs {
-    DWORD word[12] = {};
-};
-
 // The upper pane owns the model shown on screen; its document opens, inserts,
 // saves and backs up through it.
-class CveltoEdit : public CeditNEdit, public CdataNPairFileOwner {
+class CveltoEdit : public CeditNEdit, public CdataNPairFileOwner, public CcmdPane {
 public:
     CveltoEdit(int direction, CView* view, CdataAppParam* appParam = nullptr);
     ~CveltoEdit() override;
@@ -99,9 +95,49 @@ public:
     void TakeDisplaySettings(const CdataAppParam& param) override;
     void TakeEditorSettings(const CdataAppParam& param) override;
 
-    // CdataNPairFileOwner
+    // CdataNPairFileOwner and CcmdPane
     using CeditNEditBase::GetModel;
     CdataNBase* GetModel() override { return m_pModel; }
+
+    // CcmdPane, on the editor's own members
+    CWnd* GetCommandFrame() override;
+    int GetLastTrsCmd() override { return m_nLastTrsCmd; }
+    bool IsEJ() const override { return CeditNEdit::IsEJ(); }
+    int GetAddressMode() const override { return CeditNEdit::GetAddressMode(); }
+    int GetSentenceCount() override { return CeditNEdit::GetSentenceCount(); }
+    WORD GetSelectionType() override { return CeditNEdit::GetSelectionType(); }
+    BOOL GetSelection(int* s1, int* p1, int* side1, int* s2, int* p2, int* side2) override
+    {
+        return CeditNEdit::GetSelection(s1, p1, side1, s2, p2, side2);
+    }
+    int SelectSentences(int first, int last, BOOL redraw) override
+    {
+        return CeditNEdit::SelectSentences(first, last, redraw);
+    }
+    void GetCaretPos(int* sentence, int* offset, short* length, short* side) override
+    {
+        CeditNEdit::GetCaretPos(sentence, offset, length, side);
+    }
+    int GetCaretSentence() override { return CeditNEdit::GetCaretSentence(); }
+    void SetCaretPos(int key, int offset, int sub, int side, int units, int keep) override
+    {
+        CeditNEdit::SetCaretPos(key, offset, sub, side, units, keep);
+    }
+    void MoveCaret(int sentence, int offset, int side) override { CeditNEdit::MoveCaret(sentence, offset, side); }
+    int EnsureCaretVisible() override { return CeditNEdit::EnsureCaretVisible(); }
+    void Redraw(int all, int first, int count, int kind) override { CeditNEdit::Redraw(all, first, count, kind); }
+    void RedrawSentence(int sentence, int a, int kind, int b) override
+    {
+        CeditNEdit::RedrawSentence(sentence, a, kind, b);
+    }
+    void ClearMarks(int redraw) override { CeditNEdit::ClearMarks(redraw); }
+    void SetDirtySentence(int sentence) override { CeditNEdit::SetDirtySentence(sentence); }
+    void FlushDirtySentence(int repaint) override { CeditNEdit::FlushDirtySentence(repaint); }
+    void PaceRepaints(BOOL on) override { CeditNEdit::PaceRepaints(on); }
+    void SetTranslatingMark(int sentence) override;
+    void ClearTermSearch() override { CeditNEdit::ClearTermSearch(); }
+    void UpdateTermDisplay() override { CeditNEdit::UpdateTermDisplay(); }
+    void PostSentenceChanged() override { CeditNEdit::PostSentenceChanged(); }
     int GetDirection() override { return m_nDirection; }
     CdataAppParam* GetAppParam() override { return m_pAppParam; }
     // The parameters of the pane's document window; null before the view

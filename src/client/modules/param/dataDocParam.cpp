@@ -53,7 +53,7 @@ BOOL CdataDocParamServices::AskDictName(const char* fileName, CString* name)
     CString text;
     text.Format(J("辞書(%s)の名称を「%s」にしますか？").c_str(), fileName, fileName);
     CmsgApi* api = GetMsgApi();
-    api->Display(MSGSTYLE_QUESTION, text.GetString());
+    api->Display(MSGSTYLE_QUESTION, "%s", text.GetString());  // the file name is no format
     if (api->GetResultCode() != MSGRESULT_YES)
         return FALSE;
     *name = fileName;
@@ -62,8 +62,8 @@ BOOL CdataDocParamServices::AskDictName(const char* fileName, CString* name)
 
 int CdataDocParamServices::RenameDictDesc(int, const char*, const char*)
 {
-    // No shared dictionaries: the description lives with the entry only.
-    return 0;
+    // No shared-file service: nothing can write the description.
+    return -1;
 }
 
 void CdataDocParam::SetServices(CdataDocParamServices* services)

@@ -178,7 +178,8 @@ void CdataDocParam::ReadDictListFile(const char* file, CengineAccessBase* engine
                 path = path.Mid(1);
             path = m_pAppParam->GetSystemPath() + path;
         }
-        path.MakeLower();
+        // The path is kept as written: lower-cased, a file whose path has capitals
+        // was never found on a file system that tells cases apart.
         if (!dictFileExists(path))
             continue;
         CengineAccessDataDict d;

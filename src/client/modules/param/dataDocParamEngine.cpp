@@ -32,6 +32,22 @@ void setKindByPath(CengineAccessDataDictList* list, const CString& path, int kin
             list->GetAt(i)->SetKind(kind);
 }
 
+// The entry of the list that the server's record `sent` stands for: the list
+// the server gets leaves out the entries of kinds it takes no record of, so its
+// record numbers are not the list's positions. -1 when no entry is that record.
+int entryOfServerRecord(const CengineAccessDataDictList& list, int sent, int direction)
+{
+    for (int i = 0, record = 0; i < list.GetCount(); ++i) {
+        CengineAccessDataDictList one;
+        one.Add(*list.GetAt(i));
+        if (one.ToServerList(direction).empty())
+            continue;
+        if (record++ == sent)
+            return i;
+    }
+    return -1;
+}
+
 BOOL sendList(CengineAccessBase* engine, const CengineAccessDataDictList& list)
 {
     CengineAccessParam param;
@@ -95,10 +111,10 @@ int CdataDocParam::ApplyDictToEngine(CengineAccessBase* engine, int readOnly, in
             return 1;
         }
         const int code = engine->GetResultCode();
-        const int index = ENGINE_RC_DICT_FIRST - code;
-        CengineAccessDataDict* failed = code <= ENGINE_RC_DICT_FIRST && code >= ENGINE_RC_DICT_LAST
-                                            ? work.GetAt(index)
-                                            : nullptr;
+        const int index = code <= ENGINE_RC_DICT_FIRST && code >= ENGINE_RC_DICT_LAST
+                              ? entryOfServerRecord(work, ENGINE_RC_DICT_FIRST - code, m_nKind)
+                              : -1;
+        CengineAccessDataDict* failed = index >= 0 ? work.GetAt(index) : nullptr;
         // A code outside the range, or one that names no entry of the list
         // sent, is the server's own failure.
         if (!failed) {
@@ -303,7 +319,22 @@ int CdataDocParam::RenameDict(const CengineAccessDataDict& oldEntry, const Cengi
     const int inAvail = avail ? avail->Find(path) : -1;
     if (inActive < 0 && inAvail < 0)
         return 0;
-    if (Services()->RenameDictDesc(m_nKind, path, newEntry.GetDictName()) != 0) {
+    // The description lives in the dictionary file: the window's engine writes it
+    // (as for a new dictionary's name), or the shared-file service does. Without
+    // either nothing is written, and the rename is reported as failed rather than
+    // done.
+    CengineAccessBase* engine = m_pFrame ? m_pFrame->GetEngineAccess() : nullptr;
+    BOOL written = FALSE;
+    if (engine) {
+        CengineAccessDataDict described = newEntry;
+        described.SetPathName(path);
+        CengineAccessParam param;
+        param.SetDictionaryData(described);
+        written = engine->Request(eRequestTypeSetDictDesc, &param);
+    } else {
+        written = Services()->RenameDictDesc(m_nKind, path, newEntry.GetDictName()) == 0;
+    }
+    if (!written) {
         msg()->Display(MSGSTYLE_BOX_WARN, 40751);
         return 0;
     }

@@ -199,9 +199,19 @@ int CdataDocParamJE::GetModeBlockSize() const
            + StringRecordSize(m_mode.m_strMokutekiStr.GetLength()) + 3 * 4;
 }
 
+// The pair file's block buffer, which the mode block is written into.
+constexpr int kPairBlockBytes = 64000;
+
 int CdataDocParamJE::WriteModeBlock(BYTE* buffer, int* length)
 {
     const DdataDocParamJEMode& m = m_mode;
+    *length = 0;
+    // The block goes into the pair file's block buffer: two long texts (the
+    // user's own subject and object) once wrote past its end. What does not fit
+    // is refused, and the save with it.
+    if (32 + StringRecordSize(m.m_strSyugoStr.GetLength()) + StringRecordSize(m.m_strMokutekiStr.GetLength()) + 12
+        > kPairBlockBytes)
+        return FALSE;
     const int32_t head[8] = {m.m_nNotShort, m.m_nSyugo, m.m_nSyugoIndex, m.m_nSiteiru, m.m_nMokuteki,
                              m.m_nMokutekiIndex, m_dictInfo.m_nUseLearnDic, -1};
     for (int i = 0; i < 8; ++i)

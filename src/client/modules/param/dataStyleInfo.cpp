@@ -205,6 +205,12 @@ BOOL CdataStyleInfoList::RenameStyle(const char* oldName, const char* newName, i
                      newPath.IsEmpty() ? newName : oldName);
         return FALSE;
     }
+    // The copy below would overwrite the other style's file, and the list would
+    // hold two entries of the name.
+    if (Find(newName, direction, STYLEKIND_NONE | STYLEKIND_SYSTEM | STYLEKIND_USER) || fileExists(newPath)) {
+        msg->Display(MSGSTYLE_BOX_ERROR, J("スタイル(%s)は既にあります。別の名前を指定して下さい。").c_str(), newName);
+        return FALSE;
+    }
     if (fileExists(oldPath) && !CopyFileA(oldPath.GetString(), newPath.GetString(), FALSE)) {
         msg->Display(MSGSTYLE_BOX_ERROR, J("スタイル(%s)を保存できません。").c_str(), newName);
         return FALSE;

@@ -121,13 +121,30 @@ CdataNKeptMappings& CdataNKeptMappings::Process()
 {
     // Never destroyed: a document freed while the process ends still gives
     // its stores back here; the kernel takes the mappings with the process.
-    static auto* keeper = new CdataNKeptMappings(64, size_t(2) << 30);
+    // A few, and no more than a large document's table and stores: without
+    // a limit it held every store of the documents freed, 290 MB after a
+    // session of large files.
+    static auto* keeper = new CdataNKeptMappings(8, size_t(64) << 20);
     return *keeper;
+}
+
+void CdataNKeptMappings::dropLocked(size_t count, size_t bytes)
+{
+    const auto now = std::chrono::steady_clock::now();
+    size_t drop = 0;
+    for (; drop < m_kept.size()
+           && (m_kept.size() - drop > count || m_bytes > bytes || now - m_kept[drop].since > m_idle);
+         ++drop) {
+        m_bytes -= m_kept[drop].bytes;
+        ::munmap(m_kept[drop].p, m_kept[drop].bytes);
+    }
+    m_kept.erase(m_kept.begin(), m_kept.begin() + ptrdiff_t(drop));
 }
 
 void* CdataNKeptMappings::Take(size_t bytes, size_t* mapped)
 {
     std::lock_guard lock(m_lock);
+    dropLocked(m_maxCount, m_maxBytes);
     auto best = m_kept.end();
     for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
         if (it->bytes >= bytes && it->bytes / 2 <= bytes && (best == m_kept.end() || it->bytes <= best->bytes))
@@ -156,14 +173,9 @@ void CdataNKeptMappings::Release(void* p, size_t mapped)
     // that happens seldom, and nothing here may allocate, for a store is
     // freed where no failure can be reported.
     std::lock_guard lock(m_lock);
-    m_kept.push_back({p, mapped});
+    m_kept.push_back({p, mapped, std::chrono::steady_clock::now()});
     m_bytes += mapped;
-    size_t drop = 0;
-    for (; m_kept.size() - drop > m_maxCount || m_bytes > m_maxBytes; ++drop) {
-        m_bytes -= m_kept[drop].bytes;
-        ::munmap(m_kept[drop].p, m_kept[drop].bytes);
-    }
-    m_kept.erase(m_kept.begin(), m_kept.begin() + ptrdiff_t(drop));
+    dropLocked(m_maxCount, m_maxBytes);
 }
 
 size_t CdataNKeptMappings::GetCount() const

@@ -2,6 +2,7 @@
 // keeper that hands freed ones out again.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <mutex>
 #include <vector>
@@ -35,16 +36,18 @@ void FreeBlock(void* p, size_t mapped);
 bool Prefault(void* p, size_t bytes);
 }  // namespace datan
 
-// Freed huge-page mappings kept for the next store or buffer of about their
-// size: a fresh mapping's pages are cleared by the kernel as they are first
-// touched, which costs a large document's open a good part of its time when
-// the previous document's stores were just freed. The kept pages are marked
-// free, so that the kernel may still take them when memory runs short.
+// Freed huge-page mappings kept for a while for the next store or buffer of
+// about their size: a fresh mapping's pages are cleared by the kernel as they
+// are first touched, which a store made again right after a freed one (an
+// undo copy, a table remade) need not pay. The kept pages are marked free,
+// so that the kernel may still take them when memory runs short; a mapping
+// kept longer than idle is unmapped at the keeper's next use.
 class CdataNKeptMappings {
 public:
     // Room for one beyond the most is made here, so that Release never
     // allocates.
-    CdataNKeptMappings(size_t maxCount, size_t maxBytes) : m_maxCount(maxCount), m_maxBytes(maxBytes)
+    CdataNKeptMappings(size_t maxCount, size_t maxBytes, std::chrono::milliseconds idle = std::chrono::seconds(10))
+        : m_maxCount(maxCount), m_maxBytes(maxBytes), m_idle(idle)
     {
         m_kept.reserve(maxCount + 1);
     }
@@ -75,9 +78,15 @@ private:
     struct Kept {
         void* p;
         size_t bytes;
+        std::chrono::steady_clock::time_point since;
     };
+    // Unmaps, under the lock, the oldest while there are more than count or
+    // more bytes than bytes, and those kept longer than m_idle.
+    void dropLocked(size_t count, size_t bytes);
+
     mutable std::mutex m_lock;
     std::vector<Kept> m_kept;  // oldest first
     size_t m_bytes = 0;
     const size_t m_maxCount, m_maxBytes;
+    const std::chrono::milliseconds m_idle;
 };

@@ -3,7 +3,9 @@
 
 #include "client/modules/util/utilBlock16.h"
 #include "client/modules/util/utilSjis.h"
+#include "dataNMapping.h"
 #include "dataNRowWords.h"
+#include "dataNWorkers.h"
 
 #include <algorithm>
 #include <bit>

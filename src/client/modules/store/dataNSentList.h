@@ -2,8 +2,6 @@
 // gap-buffer column stores (CdataNElement) and the bundle of both (CdataNSentList).
 #pragma once
 
-#include "dataNMapping.h"
-#include "dataNWorkers.h"
 #include "platform/wintypes.h"
 
 #include <cstddef>

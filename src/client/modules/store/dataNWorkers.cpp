@@ -14,6 +14,9 @@ struct CdataNWorkers::Step {
     int wanted;      // helpers it may still take, under the lock
     int helping = 0;  // helpers at its jobs, under the lock
     std::condition_variable ended;
+    // The first job's exception, on whichever thread it ran; the caller
+    // throws it again once the helpers have left. Under the lock.
+    std::exception_ptr failure;
 };
 
 CdataNWorkers::~CdataNWorkers()
@@ -37,10 +40,17 @@ int CdataNWorkers::GetCount() const
     return m_count;
 }
 
-void CdataNWorkers::work(Step& step)
+std::exception_ptr CdataNWorkers::work(Step& step)
 {
-    for (int k; (k = step.next.fetch_add(1, std::memory_order_relaxed)) < step.jobs;)
-        (*step.job)(k);
+    try {
+        for (int k; (k = step.next.fetch_add(1, std::memory_order_relaxed)) < step.jobs;)
+            (*step.job)(k);
+    } catch (...) {
+        // The jobs not yet begun are given up: the step fails as a whole.
+        step.next.store(step.jobs, std::memory_order_relaxed);
+        return std::current_exception();
+    }
+    return nullptr;
 }
 
 void CdataNWorkers::Run(int jobs, int threads, const std::function<void(int)>& job)
@@ -70,18 +80,14 @@ void CdataNWorkers::Run(int jobs, int threads, const std::function<void(int)>& j
         for (int k = 0; k < helpers; ++k)
             m_wake.notify_one();
     }
-    std::exception_ptr failure;
-    try {
-        work(step);
-    } catch (...) {
-        // The step lives on the stack: its helpers end before it goes.
-        failure = std::current_exception();
-        step.next.store(jobs);
-    }
+    std::exception_ptr failure = work(step);
+    // The step lives on the stack: its helpers leave it before it goes.
     std::unique_lock lock(m_lock);
     if (auto it = std::find(m_steps.begin(), m_steps.end(), &step); it != m_steps.end())
         m_steps.erase(it);
     step.ended.wait(lock, [&] { return step.helping == 0; });
+    if (!failure)
+        failure = step.failure;
     lock.unlock();
     if (failure)
         std::rethrow_exception(failure);
@@ -100,8 +106,10 @@ void CdataNWorkers::serve()
             m_steps.pop_front();
         ++step.helping;
         lock.unlock();
-        work(step);
+        std::exception_ptr failure = work(step);
         lock.lock();
+        if (failure && !step.failure)
+            step.failure = failure;
         if (--step.helping == 0)
             step.ended.notify_all();
         ++m_idle;

@@ -5,13 +5,16 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 
 namespace datan {
 // Runs job(0) .. job(jobs - 1) on up to threads threads, the caller's among
-// them, and returns when all have ended. A job must not throw. Jobs may run
-// parallel steps of their own.
+// them, and returns when all have ended. Jobs may run parallel steps of
+// their own. A job that throws ends the step: the jobs not yet begun are not
+// run, and its exception is thrown again here, whichever thread it ran on,
+// once every thread has left the step (one of them where several threw).
 void RunParallel(int jobs, int threads, const std::function<void(int)>& job);
 }  // namespace datan
 
@@ -40,7 +43,8 @@ public:
 private:
     struct Step;
     void serve();
-    static void work(Step& step);
+    // Runs the step's jobs until none is left; the exception that ended them.
+    static std::exception_ptr work(Step& step);
 
     mutable std::mutex m_lock;
     std::condition_variable m_wake;

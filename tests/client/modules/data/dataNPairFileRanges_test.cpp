@@ -139,13 +139,6 @@ protected:
 
     // Where row i of fill starts in its file: a row without a note, so its
     // record lies just before its source text.
-public:
-    // For the helpers outside the tests' bodies.
-    int readAs(const std::string& file, int threads, int rowsPerRange) { return read(file, threads, rowsPerRange); }
-    int modelRows() { return model->GetRowCount(); }
-    const char* firstText() { return model->GetText(1, 0, 0); }
-
-protected:
     static size_t recordOf(const std::string& bytes, int i)
     {
         const size_t at = bytes.find(source(i) + '\0');
@@ -300,8 +293,7 @@ TEST_F(PairFileRangesTest, FileCutInItsLastStretchIsRefusedAsTheRowByRowRoadRefu
 }
 
 // The file being read, cut to its first g_cutAt bytes when the first
-// progress message comes: the walks along the stretches are over by then,
-// but the rows' texts still lie in the file's mapping until they are stored.
+// progress message comes: the rows and the trailer were read by then.
 std::string g_cutWhileRead;
 size_t g_cutAt = 0;
 void cutAtFirstProgress(HWND, const char*)
@@ -310,30 +302,37 @@ void cutAtFirstProgress(HWND, const char*)
         g_cutWhileRead.clear();
 }
 
-// The file of bytes good, cut at its first progress message to its first
-// at bytes, is refused as a short read on 2 and 4 threads, the model kept.
-void expectCutWhileReadRefused(PairFileRangesTest& test, const std::string& file, const std::string& good, size_t at)
+// A file cut once its bytes were read opens whole from what was read, rows
+// and trailer alike, on 2 and 4 threads: what opens is one read of the file,
+// never rows of one version with the trailer of another. (A file that is
+// short when its bytes are read is a short read: the tests above.)
+TEST_F(PairFileRangesTest, FileCutAfterItsBytesWereReadOpensWholeFromWhatWasRead)
 {
-    for (int threads : {2, 4}) {
-        SCOPED_TRACE(threads);
-        writeRaw(file, good);
-        g_cutWhileRead = platform::toOsPath(file);
-        g_cutAt = at;
-        CmsgApi::SetStatusHook(cutAtFirstProgress);
-        const int rc = test.readAs(file, threads, 8);
-        CmsgApi::SetStatusHook(nullptr);
-        EXPECT_TRUE(g_cutWhileRead.empty());
-        EXPECT_EQ(rc, DATAN_ERR_WIO_READ);
-        EXPECT_EQ(test.modelRows(), 1);
-        EXPECT_STREQ(test.firstText(), "Keep.");
-    }
-}
-
-TEST_F(PairFileRangesTest, FileCutWhileItIsReadIsRefusedAsAShortRead)
-{
-    const std::string good = document(3000, "good.edh");
+    const std::string good = document(2999, "good.edh");
     ASSERT_GT(good.size(), size_t(60000));
-    expectCutWhileReadRefused(*this, path("cutting.edh"), good, 20000);
+    const size_t last = recordOf(good, 2998);
+    ASSERT_NE(last, std::string::npos);
+    const std::string file = path("cutting.edh");
+    writeRaw(file, good);
+    const int want = read(file, 1, 0);
+    ASSERT_EQ(want, 2999);
+    ASSERT_EQ(CdataNPairFile(owner.get()).WritePairFile(path("whole.edh").c_str(), 1), 0);
+    const std::string whole = rawBytes(path("whole.edh"));
+    for (size_t at : {size_t(20000), last + 30, good.size() - 2}) {
+        for (int threads : {2, 4}) {
+            SCOPED_TRACE(testing::Message() << "cut at " << at << ", threads " << threads);
+            writeRaw(file, good);
+            g_cutWhileRead = platform::toOsPath(file);
+            g_cutAt = at;
+            CmsgApi::SetStatusHook(cutAtFirstProgress);
+            const int rc = read(file, threads, 8);
+            CmsgApi::SetStatusHook(nullptr);
+            EXPECT_TRUE(g_cutWhileRead.empty());
+            EXPECT_EQ(rc, want);
+            ASSERT_EQ(CdataNPairFile(owner.get()).WritePairFile(path("after.edh").c_str(), 1), 0);
+            EXPECT_TRUE(rawBytes(path("after.edh")) == whole) << "the saved files differ";
+        }
+    }
 }
 
 // A work file that cannot take the rows' translation information refuses
@@ -363,21 +362,6 @@ TEST_F(PairFileRangesTest, WorkFileThatCannotTakeTheInformationRefusesTheFileAnd
         EXPECT_EQ(read(file, threads, threads > 1 ? 8 : 0), 3000);
     }
     std::signal(SIGXFSZ, oldSignal);
-}
-
-// The file cut inside the page that holds its last row: the bytes behind the
-// cut in that page read as zeros without any fault, and the file's size
-// tells that the rows were read short.
-TEST_F(PairFileRangesTest, FileCutInsideThePageOfItsLastRowIsRefusedAsAShortRead)
-{
-    const std::string good = document(2999, "good.edh");
-    const size_t last = recordOf(good, 2998);
-    ASSERT_NE(last, std::string::npos);
-    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
-    // Nothing behind the cut that the read still takes from the mapping
-    // lies on a later page.
-    ASSERT_EQ(last / page, (last + 120) / page) << "the fixture's last row crosses a page";
-    expectCutWhileReadRefused(*this, path("cutpage.edh"), good, last + 30);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "libs/mrmsg/msgApi.h"
 #include "platform/msgbox.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -210,6 +212,34 @@ TEST_F(DocParamTest, JEModeBlockRoundTripsAndRefusesRecordsBeyondTheBlock)
     }
 }
 
+// The JE block is written into the pair file's 64000-byte block buffer: two
+// texts of 31,999 bytes once overran it. What fits is written whole; what does
+// not is refused and the buffer left alone past its end.
+TEST_F(DocParamTest, JEModeBlockThatWouldNotFitThePairFilesBufferIsRefused)
+{
+    struct Case { int subject, object; bool fits; } cases[] = {
+        {31999, 31999, false}, {63950, 0, false}, {31970, 31970, true}, {0, 0, true},
+    };
+    for (const Case& c : cases) {
+        CdataDocParamJE p(m_app.get(), nullptr);
+        p.m_mode.m_strSyugoStr = CString(std::string(size_t(c.subject), 'S').c_str());
+        p.m_mode.m_strMokutekiStr = CString(std::string(size_t(c.object), 'O').c_str());
+        std::vector<BYTE> buffer(64000 + 256, 0xEE);
+        int length = -1;
+        EXPECT_EQ(p.WriteModeBlock(buffer.data(), &length), c.fits ? TRUE : FALSE) << c.subject;
+        EXPECT_TRUE(std::all_of(buffer.begin() + 64000, buffer.end(), [](BYTE b) { return b == 0xEE; })) << c.subject;
+        if (!c.fits) {
+            EXPECT_EQ(length, 0);
+            continue;
+        }
+        EXPECT_LE(length, 64000);
+        CdataDocParamJE q(m_app.get(), nullptr);
+        EXPECT_TRUE(q.ReadModeBlock(buffer.data(), length, 0));
+        EXPECT_EQ(q.m_mode.m_strSyugoStr.GetLength(), c.subject);
+        EXPECT_EQ(q.m_mode.m_strMokutekiStr.GetLength(), c.object);
+    }
+}
+
 TEST_F(DocParamTest, SummariesAreExact)
 {
     CdataDocParamEJ p(m_app.get(), nullptr);
@@ -238,7 +268,7 @@ TEST_F(DocParamTest, ApplyModeSendsOneSpecificationPerHeadwordRunThenTheSwitches
     EXPECT_TRUE(p.ApplyMode(&engine));
     ASSERT_EQ(engine.requests.size(), 9u + 2 + 5 + 5 + 2 + 6 + 1);
     EXPECT_EQ(engine.requests.back().type, eRequestTypeSetAttributeMode);
-    EXPECT_EQ(engine.requests.back().text, "0,0,0,0,1,0,1,0,1,1");
+    EXPECT_EQ(engine.requests.back().text, "0\t0\t0\t0\t1\t0\t1\t0\t1\t1");
     const RecordedRequest& conj = engine.requests[9];
     EXPECT_EQ(conj.rule[0], "and");
     EXPECT_EQ(conj.rule[1], "C");
@@ -321,6 +351,63 @@ TEST_F(DocParamTest, DictionariesOfAForeignFileServeThatDocumentOnly)
     EXPECT_EQ(userKey("DICT\\EJ\\A").GetInt("_Count", -1), 0);
 }
 
+// A dictionary list file names dictionaries as the file system has them: a
+// path with capitals is found and kept as written (it was lower-cased and lost),
+// a relative one lies in the system folder, and a line without its file is left out.
+TEST_F(DocParamTest, DictionaryListFileKeepsPathsAsWritten)
+{
+    const std::string system = m_app->GetSystemPath().str();
+    const std::string folder = platform::toOsPath(system + "ej\\Dic Fields");
+    QDir().mkpath(QString::fromStdString(folder));
+    writeRaw(folder + "/Medical Terms.udc", "dict\n");
+    const std::string listFile = os("DicLstEJ.ini");
+    writeRaw(listFile, "; comment\r\n" + J("医学 ;") + "  \\ej\\Dic Fields\\Medical Terms  \r\n"
+                           "Gone=ej\\Dic Fields\\Medical TermsX\r\n=nameless\r\n");
+    CdataDocParamEJ p(m_app.get(), nullptr);
+    CengineAccessDataDictList list;
+    p.ReadDictListFile(inner(listFile).c_str(), nullptr, &list);
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetAt(0)->GetPathName().str(), system + "ej\\Dic Fields\\Medical Terms");
+    EXPECT_EQ(list.GetAt(0)->GetDictName().str(), J("医学 "));
+    EXPECT_EQ(list.GetAt(0)->GetKind(), DICTKIND_NO_DESC);
+}
+
+// The server numbers the records of the list it gets, which leaves out entries
+// of kinds it takes no record of: the repair finds the refused entry by that
+// number, not by its position in the whole list (which once removed the entry
+// before it).
+TEST_F(DocParamTest, RepairFindsTheRefusedEntryAmongTheEntriesSent)
+{
+    const std::string field = makeDict(0, "field");
+    CdataDocParamEJ p(m_app.get(), nullptr);
+    CengineAccessDataDictList& active = p.m_dictInfo.m_dictList;
+    active.Clear();
+    p.m_dictInfo.m_nUseLearnDic = 0;
+    CengineAccessDataDict unsent;
+    unsent.SetPathName("x\\refused");
+    unsent.SetDictName("Unsent");
+    unsent.SetKind(DICTKIND_REFUSED);
+    CengineAccessDataDict f;
+    f.SetPathName(field.c_str());
+    f.SetDictName("Field");
+    f.SetKind(DICTKIND_FIELD);
+    CengineAccessDataDict basic;
+    basic.SetDictName("Basic");
+    basic.SetKind(DICTKIND_BASIC);
+    basic.SetID(1);
+    for (const CengineAccessDataDict& d : {unsent, f, basic})
+        active.Add(d);
+    RecordingEngine engine;
+    engine.failing = {field + "#4"};
+    EXPECT_EQ(p.ApplyDictToEngine(&engine, 0, 0, DICTREPORT_ALL), 1);
+    ASSERT_EQ(active.GetCount(), 2);
+    EXPECT_EQ(active.GetAt(0)->GetDictName(), "Unsent");
+    EXPECT_EQ(active.GetAt(1)->GetKind(), DICTKIND_BASIC);
+    ASSERT_FALSE(CmsgApi::Recorded().empty());
+    EXPECT_NE(CmsgApi::Recorded().back().text.str().find("Field"), std::string::npos);
+    p.m_dictInfo.m_pAvailList->Clear();
+}
+
 TEST_F(DocParamTest, RepairOfRefusedDictionaries)
 {
     const std::string user = makeDict(0, "user");
@@ -398,9 +485,67 @@ TEST_F(DocParamTest, CheckDictAsksForTheNameOfADictionaryWithoutDescription)
     EXPECT_EQ(p.AddDict(&engine, &d), 1);
     EXPECT_EQ(d.GetDictName(), "new");
     EXPECT_EQ(engine.names["x\\new"], "new");
+    // A file name with printf directives in it is shown as it stands.
+    engine.kinds["x\\100%s%n"] = DICTKIND_NO_DESC;
+    CengineAccessDataDict odd;
+    odd.SetPathName("x\\100%s%n");
+    CmsgApi::ClearRecorded();
+    CmsgApi::QueueAnswer(MSGRESULT_YES);
+    EXPECT_EQ(p.AddDict(&engine, &odd), 1);
+    ASSERT_FALSE(CmsgApi::Recorded().empty());
+    EXPECT_NE(CmsgApi::Recorded().back().text.str().find("100%s%n"), std::string::npos);
+    EXPECT_EQ(odd.GetDictName(), "100%s%n");
     p.m_dictInfo.m_pAvailList->Clear();
 }
 
+
+// A window that holds an engine connection of its own.
+class EngineFrame : public CdataDocFrame {
+public:
+    explicit EngineFrame(CengineAccessBase* engine) : m_engine(engine) {}
+    CWnd* GetFrameWnd() override { return nullptr; }
+    CengineAccessBase* GetEngineAccess() override { return m_engine; }
+    CengineAccessManageDictID* GetDictIDManager() override { return &m_ids; }
+    BOOL HasDefwordMgr() override { return FALSE; }
+    BOOL IsDefwordEnabled() override { return FALSE; }
+    BOOL SetDefwordsToEngine() override { return TRUE; }
+
+private:
+    CengineAccessBase* m_engine;
+    CengineAccessManageDictID m_ids;
+};
+
+// Renaming writes the new description into the dictionary through the window's
+// engine before the lists change; with nothing to write it (no engine, or the
+// engine refuses) it says so and changes nothing, rather than reporting success.
+TEST_F(DocParamTest, RenamingADictionaryWritesItsDescriptionOrFails)
+{
+    const std::string user = makeDict(0, "terms");
+    RecordingEngine engine;
+    EngineFrame frame(&engine);
+    CengineAccessDataDict old;
+    old.SetPathName(user.c_str());
+    old.SetDictName(J("用語").c_str());
+    old.SetKind(DICTKIND_USER_READONLY);
+    CengineAccessDataDict renamed = old;
+    renamed.SetDictName(J("専門用語").c_str());
+    struct Case { const char* what; CdataDocFrame* frame; bool refuse; int result; const char* kept; } cases[] = {
+        {"no engine to write it", nullptr, false, 0, "用語"},
+        {"the engine refuses", &frame, true, 0, "用語"},
+        {"written", &frame, false, 1, "専門用語"},
+    };
+    for (const Case& c : cases) {
+        CdataDocParamEJ p(m_app.get(), c.frame);
+        p.m_dictInfo.m_dictList.Insert(0, old);
+        engine.refuseDescriptions = c.refuse;
+        CmsgApi::ClearRecorded();
+        EXPECT_EQ(p.RenameDict(old, renamed), c.result) << c.what;
+        EXPECT_EQ(p.m_dictInfo.m_dictList.GetAt(0)->GetDictName().str(), J(c.kept)) << c.what;
+        EXPECT_EQ(CmsgApi::Recorded().empty(), c.result == 1) << c.what;
+        p.m_dictInfo.m_pAvailList->Clear();
+    }
+    EXPECT_EQ(engine.names[user], J("専門用語"));
+}
 
 // The loaded-settings check with a recording sheet and style box.
 class LoadedSettingsTest : public DocParamTest {

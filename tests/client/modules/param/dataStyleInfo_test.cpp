@@ -79,4 +79,23 @@ TEST_F(StyleListTest, RenameKeepsTheSettingsUnderTheNewName)
     EXPECT_FALSE(list.Find("Plain", 0, STYLEKIND_SYSTEM | STYLEKIND_USER));
 }
 
+// Renaming onto a style that exists (listed, or only its file) is refused and
+// loses neither style.
+TEST_F(StyleListTest, RenameOntoAnExistingStyleIsRefusedAndKeepsBoth)
+{
+    CdataStyleInfoList& list = m_app->GetStyleList();
+    writeRaw(userStyle("Other.ini"), "[MODE\\EJ]\nUp=0\n");
+    list.Add("Other", 0, STYLEKIND_USER);
+    writeRaw(userStyle("Unlisted.ini"), "[MODE\\EJ]\nLong=1\n");
+    for (const char* taken : std::vector<const char*>{"Other", "Unlisted", NoStyleName()}) {
+        CmsgApi::ClearRecorded();
+        EXPECT_FALSE(list.RenameStyle("Plain", taken, 0)) << taken;
+        EXPECT_FALSE(CmsgApi::Recorded().empty()) << taken;
+    }
+    EXPECT_EQ(rawBytes(userStyle("Plain.ini")), "[MODE\\EJ]\nUp=1\n");
+    EXPECT_EQ(rawBytes(userStyle("Other.ini")), "[MODE\\EJ]\nUp=0\n");
+    EXPECT_EQ(rawBytes(userStyle("Unlisted.ini")), "[MODE\\EJ]\nLong=1\n");
+    EXPECT_TRUE(list.Find("Plain", 0, STYLEKIND_SYSTEM));
+}
+
 }  // namespace

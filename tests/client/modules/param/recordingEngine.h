@@ -36,13 +36,20 @@ public:
                 m_resultCode = fixedCode;
                 return FALSE;
             }
-            for (int i = 0; i < r.list.GetCount(); ++i) {
+            // As the server numbers them: the records of the list it gets, which
+            // leaves out the entries of kinds it takes no record of.
+            for (int i = 0, record = 0; i < r.list.GetCount(); ++i) {
                 const CengineAccessDataDict* d = r.list.GetAt(i);
+                CengineAccessDataDictList one;
+                one.Add(*d);
+                if (one.ToServerList(0).empty())
+                    continue;
                 const auto it = failing.find(d->GetPathName().str() + "#" + std::to_string(d->GetKind()));
                 if (it != failing.end() || failingPaths.count(d->GetPathName().str())) {
-                    m_resultCode = -4020 - i;
+                    m_resultCode = -4020 - record;
                     return FALSE;
                 }
+                ++record;
             }
         }
         if (type == eRequestTypeGetDictKind) {
@@ -59,8 +66,11 @@ public:
             d.SetDictName(it == names.end() ? "" : it->second.c_str());
             param->SetDictionaryData(d);
         }
-        if (type == eRequestTypeSetDictDesc)
+        if (type == eRequestTypeSetDictDesc) {
+            if (refuseDescriptions)
+                return FALSE;
             names[param->GetDictionaryData().GetPathName().str()] = param->GetDictionaryData().GetDictName().str();
+        }
         return TRUE;
     }
     int GetEngineType() const override { return ENGINE_TYPE_SINGLE; }
@@ -78,6 +88,7 @@ public:
     std::set<std::string> failing;       // "path#kind" refused while in a list
     std::set<std::string> failingPaths;  // paths refused with any kind
     int fixedCode = 0;                   // every list refused with this code
+    bool refuseDescriptions = false;     // request 29 fails
     std::map<std::string, int> kinds;    // request 28
     std::map<std::string, std::string> names;  // request 30
 };

@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -130,6 +131,25 @@ TEST(CdataNKeptMappings, LimitsHoldAndWhatIsNotKeptIsUnmapped)
         EXPECT_FALSE(isMapped(whole + 4096, 4 * MB - 4096));
         EXPECT_EQ(keeper.GetCount(), 0u);
     }
+}
+
+// A mapping kept longer than the keeper's idle time is unmapped at its next
+// use, and no request gets it: a keeper left alone after a session of large
+// files holds nothing for long.
+TEST(CdataNKeptMappings, GivesBackWhatWasKeptLongerThanItsIdleTime)
+{
+    CdataNKeptMappings keeper(16, 1024 * MB, std::chrono::milliseconds(50));
+    void* old = release(keeper, {4 * MB})[0];
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    void* fresh = release(keeper, {4 * MB})[0];
+    EXPECT_FALSE(isMapped(old, 4 * MB));
+    EXPECT_EQ(keeper.GetCount(), 1u);
+    EXPECT_EQ(keeper.GetBytes(), 4 * MB);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    size_t size = 0;
+    EXPECT_EQ(keeper.Take(4 * MB, &size), nullptr);
+    EXPECT_FALSE(isMapped(fresh, 4 * MB));
+    EXPECT_EQ(keeper.GetCount(), 0u);
 }
 
 // Through the process's keeper: a mapping given back comes out again with

@@ -1,5 +1,6 @@
 // Row index, gap-buffer stores and the seven-store sentence list.
 #include "dataNSentList.h"
+#include "dataNMapping.h"
 #include "sentListRecords.h"
 
 #include <gtest/gtest.h>

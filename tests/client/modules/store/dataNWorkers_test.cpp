@@ -7,6 +7,7 @@
 #include <chrono>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -86,6 +87,37 @@ TEST(CdataNWorkers, NestedAndConcurrentStepsEndWithEveryJobRunOnce)
         EXPECT_EQ(outer, 3 * 4) << "most " << most;
         EXPECT_EQ(inner, 3 * 4 * 50) << "most " << most;
         EXPECT_LE(workers.GetCount(), most);
+    }
+}
+
+// A job that throws on a worker thread, or on the caller's, ends the step
+// with its exception on the caller's thread instead of ending the program;
+// the workers serve the next step. The threads that are not to throw wait
+// for the throw, so that the one that is gets a job.
+TEST(CdataNWorkers, AThrowingJobReachesTheCallerOnAnyThread)
+{
+    CdataNWorkers workers(4);
+    const std::thread::id caller = std::this_thread::get_id();
+    for (bool onCaller : {false, true}) {
+        std::atomic<bool> thrown{false};
+        try {
+            workers.Run(64, 4, [&](int) {
+                if ((std::this_thread::get_id() == caller) == onCaller) {
+                    if (!thrown.exchange(true))
+                        throw std::runtime_error("job failed");
+                    return;
+                }
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!thrown && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+            });
+            ADD_FAILURE() << "no exception; to be thrown on the caller's thread: " << onCaller;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "job failed");
+        }
+        std::atomic<int> runs{0};
+        workers.Run(16, 4, [&](int) { ++runs; });
+        EXPECT_EQ(runs, 16);
     }
 }
 

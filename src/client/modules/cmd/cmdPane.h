@@ -1,0 +1,53 @@
+// What the commands reach of the pair-edit pane they work on: the model it
+// shows, its caret and selection, its repaints and marks. The pane implements
+// it, so that the commands need nothing of the editor's classes.
+#pragma once
+
+#include "platform/wintypes.h"
+
+class CdataNBase;
+class CWnd;
+
+// The command argument block: twelve 32-bit words, each command reads its own.
+struct DeditNCmdArgs {
+    DWORD word[12] = {};
+};
+
+class CcmdPane {
+public:
+    virtual ~CcmdPane() = default;
+
+    virtual CdataNBase* GetModel() = 0;
+    // The document window the pane's commands work on; null before the view
+    // gives the pane its frame.
+    virtual CWnd* GetCommandFrame() = 0;
+    // The id of the last translation command the pane ran; -1 before any.
+    virtual int GetLastTrsCmd() = 0;
+    virtual bool IsEJ() const = 0;
+    // 1 sentence numbers, else row indexes.
+    virtual int GetAddressMode() const = 0;
+    virtual int GetSentenceCount() = 0;
+
+    // DATAN_SEL_* bits.
+    virtual WORD GetSelectionType() = 0;
+    virtual BOOL GetSelection(int* s1, int* p1, int* side1, int* s2, int* p2, int* side2) = 0;
+    virtual int SelectSentences(int first, int last, BOOL redraw) = 0;
+    virtual void GetCaretPos(int* sentence, int* offset, short* length, short* side) = 0;
+    virtual int GetCaretSentence() = 0;
+    virtual void SetCaretPos(int key, int offset, int sub, int side, int units, int keep) = 0;
+    virtual void MoveCaret(int sentence, int offset, int side) = 0;
+    virtual int EnsureCaretVisible() = 0;
+
+    virtual void Redraw(int all, int first, int count, int kind) = 0;
+    virtual void RedrawSentence(int sentence, int a, int kind, int b) = 0;
+    virtual void ClearMarks(int redraw) = 0;
+    virtual void SetDirtySentence(int sentence) = 0;
+    virtual void FlushDirtySentence(int repaint) = 0;
+    // Repaints at the translation run's pace while on.
+    virtual void PaceRepaints(BOOL on) = 0;
+    // The mark of the sentence being translated.
+    virtual void SetTranslatingMark(int sentence) = 0;
+    virtual void ClearTermSearch() = 0;
+    virtual void UpdateTermDisplay() = 0;
+    virtual void PostSentenceChanged() = 0;
+};
