@@ -7,11 +7,12 @@
 #include "findCancelDlg.h"
 #include "msgApi.h"
 #include "trmCollectEntryDlg.h"
-#include "veltoEdit.h"
+#include "cmdPane.h"
 #include "trmAccessManage.h"
 #include "trmSharedFiles.h"
 
 #include "platform/docview.h"
+#include "platform/frame.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
 
@@ -378,7 +379,7 @@ BOOL CcmdTrm::registerSentences(const DtrmCollectChoice& choice)
 // ------------------------------------------------------------ the pane's host
 
 CdataNBase* CcmdTrmPaneHost::GetModel() { return m_pPane->GetModel(); }
-CdataNPane* CcmdTrmPaneHost::GetPane() { return m_pPane; }
+CdataNPane* CcmdTrmPaneHost::GetPane() { return m_pPane->GetModelPane(); }
 int CcmdTrmPaneHost::GetAddressMode() { return m_pPane->GetAddressMode(); }
 int CcmdTrmPaneHost::GetCaretSentence() { return m_pPane->GetCaretSentence(); }
 
@@ -392,16 +393,20 @@ int CcmdTrmPaneHost::GetSelectedSentences(int* first, int* last)
     return type;
 }
 
-int CcmdTrmPaneHost::GetLastSentence() { return m_pPane->GetLastSentence(); }
+int CcmdTrmPaneHost::GetLastSentence() { return m_pPane->GetSentenceCount(); }
+
+// As the pane counts a side for its caret.
 int CcmdTrmPaneHost::GetCharCount(int sentence, int side)
 {
-    return m_pPane->GetCharCount(sentence, side, m_pPane->GetAddressMode());
+    CdataNBase* model = m_pPane->GetModel();
+    return model ? model->GetLength(sentence, side, m_pPane->GetAddressMode(), 0) : 0;
 }
+
 void CcmdTrmPaneHost::SetDirtySentence(int sentence) { m_pPane->SetDirtySentence(sentence); }
 
 CString CcmdTrmPaneHost::GetDocTitle()
 {
-    CDocument* doc = m_pPane->m_pOwnerView ? m_pPane->m_pOwnerView->GetDocument() : nullptr;
+    CDocument* doc = m_pPane->GetDocument();
     return doc ? doc->GetTitle() : CString();
 }
 
@@ -456,5 +461,5 @@ void CcmdTrmPaneHost::EndProgress()
 
 void CcmdTrmPaneHost::DispatchPendingMessages() { CcmdHost::Get()->DispatchPendingMessages(); }
 
-CcmdTrmPaneHost::CcmdTrmPaneHost(CveltoEdit* pane) : m_pPane(pane) {}
+CcmdTrmPaneHost::CcmdTrmPaneHost(CcmdPane* pane) : m_pPane(pane) {}
 CcmdTrmPaneHost::~CcmdTrmPaneHost() = default;
