@@ -13,7 +13,6 @@
 #include "platform/literal.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,7 +20,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -79,6 +77,9 @@ struct Engine {
     bool keepProperNouns = false;
     std::map<std::string, std::pair<std::string, int>> functionWords;
 };
+
+// The learning dictionary the engine keeps in its home folder.
+constexpr const char* kLearnFile = "ejlearn.ldc";
 
 Engine& engine()
 {
@@ -168,49 +169,12 @@ std::vector<std::string> baseForms(const std::string& w)
 
 std::vector<Candidate> lookupWord(Engine& e, const std::string& key)
 {
-    std::vector<Candidate> c;
-    if (auto y = e.yakuMode.find(key); y != e.yakuMode.end())
-        c.push_back(y->second);
-    auto add = [&](const Candidate& d) {
-        if (std::none_of(c.begin(), c.end(), [&](const Candidate& x) { return x.text == d.text; }))
-            c.push_back(d);
-    };
-    for (const Candidate& u : e.dicts.lookup(key))
-        add(u);
-    for (Candidate d : e.dict.lookupEnglish(key)) {
-        d.dict = e.dicts.basicCode();
-        add(d);
-    }
-    if (const std::string l = e.useLearnt ? e.dicts.learnt(key) : std::string(); !l.empty()) {
-        auto it = std::find_if(c.begin(), c.end(), [&](const Candidate& x) { return x.text == l; });
-        if (it != c.end()) {
-            it->dict = e.dicts.learningCode();  // the choice comes from the learning dictionary now
-            std::rotate(c.begin(), it, it + 1);
-        }
-    }
-    return c;
+    const auto y = e.yakuMode.find(key);
+    return ejeg::orderCandidates(y == e.yakuMode.end() ? nullptr : &y->second, e.dicts, key,
+                                 e.dict.lookupEnglish(key), e.useLearnt);
 }
 
-// Polls the caller's callback; a delay between tokens can be set for tests of
-// stop and time-out through QUILLON_EJEG_TOKEN_DELAY_MS.
-int pollAbort(Engine& e)
-{
-    int waited = 0;
-    do {
-        if (e.callback) {
-            int a = e.callback();
-            if (a == 1)
-                return EG_ERR_TIMEOUT;
-            if (a == 2)
-                return EG_ERR_STOPPED;
-        }
-        if (waited >= e.tokenDelayMs)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(10, e.tokenDelayMs - waited)));
-        waited += 10;
-    } while (true);
-    return 0;
-}
+int pollAbort(Engine& e) { return ejeg::pollAbort(e.callback, e.tokenDelayMs); }
 
 struct Token {
     int start, len;
@@ -647,17 +611,15 @@ int eg_init2(const char* home, EG_ABORT_CALLBACK callback)
     Engine& e = engine();
     e.callback = callback;
     e.home = home ? home : "";
-    const char* delay = std::getenv("QUILLON_EJEG_TOKEN_DELAY_MS");
-    e.tokenDelayMs = delay ? std::max(0, std::atoi(delay)) : 0;
+    e.tokenDelayMs = ejeg::tokenDelayFromEnv();
     initFunctionWords(e);
     if (!e.dictLoaded) {
-        const char* path = std::getenv("QUILLON_EDICT");
-        e.dictLoaded = e.dict.load(path && *path ? path : "/usr/share/edict/edict");
+        e.dictLoaded = ejeg::loadEdict(e.dict);
         if (!e.dictLoaded)
             return EG_ERR_DICT;
     }
     // Until a list names a learning dictionary the engine learns into its own.
-    e.dicts.reset(e.home.empty() ? std::string() : platform::toOsPath(e.home) + "/ejlearn.ldc");
+    ejeg::resetDicts(e.dicts, e.home, kLearnFile);
     e.cur = Sentence();
     e.initialised = true;
     return 0;
@@ -723,42 +685,15 @@ int eg_translate(long maxSol, long hint, const char* source, long* length, char*
         *length = 0;
         return r;
     }
-    // Further solutions vary the first word that has more than one equivalent.
-    Sentence& s = e.cur;
-    s.solutions = {s.translation};
-    auto it = std::find_if(s.words.begin(), s.words.end(), [](const Word& w) { return w.cands.size() > 1; });
-    if (it != s.words.end())
-        for (int k = 1; k < int(it->cands.size()) && long(s.solutions.size()) < maxSol; ++k) {
-            it->chosen = k;
-            generate(e);
-            s.solutions.push_back(s.translation);
-        }
-    if (it != s.words.end()) {
-        it->chosen = 0;
-        generate(e);
-    }
-    long used = 0;
-    int n = 0;
-    for (const std::string& sol : s.solutions) {
-        if (used + long(sol.size()) + 1 > *length)
-            break;
-        std::memcpy(out + used, sol.c_str(), sol.size() + 1);
-        used += long(sol.size()) + 1;
-        ++n;
-    }
-    *length = used;
-    return n;
+    ejeg::collectSolutions(e.cur, maxSol, [&] { generate(e); });
+    return ejeg::writeSolutions(e.cur.solutions, length, out);
 }
 
 int eg_settran(long solNo)
 {
     Engine& e = engine();
-    Sentence& s = e.cur;
-    if (!s.valid || solNo < 0 || solNo >= long(std::max<size_t>(s.solutions.size(), 1)))
+    if (!ejeg::chooseSolution(e.cur, solNo))
         return EG_ERR_RANGE;
-    auto it = std::find_if(s.words.begin(), s.words.end(), [](const Word& w) { return w.cands.size() > 1; });
-    if (it != s.words.end())
-        it->chosen = int(solNo);
     generate(e);
     return 0;
 }
@@ -866,16 +801,9 @@ int eg_getequiv(long which, long start, char* buf)
         const Word& w = s.words[i];
         if (w.punct || w.function == FW_ARTICLE || w.trsLen <= 0)
             continue;
-        const bool hit = which == 0 ? (start >= w.srcStart && start < w.srcStart + w.srcLen)
-                                    : (start >= w.trsStart && start < w.trsStart + w.trsLen);
-        if (!hit)
+        if (!ejeg::equivHit(which, start, w.srcStart, w.srcLen, w.trsStart, w.trsLen))
             continue;
-        EG_TRAN_EQUIV_T rec{};
-        rec.nSrc = 1;
-        rec.nTrs = 1;
-        rec.range[0] = {uint16_t(w.srcStart), uint16_t(w.srcLen)};
-        rec.range[1] = {uint16_t(w.trsStart), uint16_t(w.trsLen)};
-        std::memcpy(buf, &rec, sizeof rec);
+        ejeg::writeEquiv(buf, w.srcStart, w.srcLen, w.trsStart, w.trsLen);
         return int(i);
     }
     return EG_ERR_NO_EQUIV;
@@ -886,14 +814,8 @@ int eg_getword(long wordNo, long* length, char* buf, long mode)
     Engine& e = engine();
     if (!wordOk(e, wordNo))
         return EG_ERR_RANGE;
-    std::vector<std::string> items;
-    std::vector<int> dicts;
-    for (const Candidate& c : e.cur.words[size_t(wordNo)].cands) {
-        items.push_back(c.text);
-        dicts.push_back(c.dict);
-    }
     (void)mode;
-    return writeList(items, length, buf, dicts);
+    return ejeg::writeCandidates(e.cur.words[size_t(wordNo)].cands, length, buf);
 }
 
 int eg_setword(long wordNo, long yakuNo)
@@ -901,13 +823,8 @@ int eg_setword(long wordNo, long yakuNo)
     Engine& e = engine();
     if (!wordOk(e, wordNo))
         return EG_ERR_RANGE;
-    Word& w = e.cur.words[size_t(wordNo)];
-    if (yakuNo < 0 || yakuNo >= long(w.cands.size()))
+    if (!ejeg::chooseCandidate(e.dicts, e.cur.words[size_t(wordNo)], yakuNo, e.learn && e.useLearnt))
         return EG_ERR_RANGE;
-    w.chosen = int(yakuNo);
-    // A choice that cannot be learnt (no writable learning dictionary) still applies here.
-    if (e.learn && e.useLearnt)
-        e.dicts.learn(w.key, w.cands[size_t(yakuNo)]);
     generate(e);
     return 0;
 }
@@ -917,16 +834,8 @@ int eg_gethinshi(long wordNo, long* length, char* buf)
     Engine& e = engine();
     if (!wordOk(e, wordNo))
         return EG_ERR_RANGE;
-    std::vector<int> seen;
-    std::vector<std::string> items;
-    std::vector<int> dicts;
-    for (const Candidate& c : e.cur.words[size_t(wordNo)].cands)
-        if (std::find(seen.begin(), seen.end(), c.pos) == seen.end()) {
-            seen.push_back(c.pos);
-            items.push_back(ejeg::posName(c.pos));
-            dicts.push_back(c.dict);
-        }
-    return writeList(items, length, buf, dicts);
+    return ejeg::writePosList(
+        e.cur.words[size_t(wordNo)].cands, [](int pos) { return pos; }, ejeg::posName, length, buf);
 }
 
 int eg_sethinshi(long wordNo, long hinshiNo)
@@ -935,18 +844,12 @@ int eg_sethinshi(long wordNo, long hinshiNo)
     if (!wordOk(e, wordNo))
         return EG_ERR_RANGE;
     Word& w = e.cur.words[size_t(wordNo)];
-    std::vector<int> seen;
-    for (size_t i = 0; i < w.cands.size(); ++i) {
-        if (std::find(seen.begin(), seen.end(), w.cands[i].pos) != seen.end())
-            continue;
-        if (long(seen.size()) == hinshiNo) {
-            w.chosen = int(i);
-            generate(e);
-            return 0;
-        }
-        seen.push_back(w.cands[i].pos);
-    }
-    return EG_ERR_RANGE;
+    const int choice = ejeg::posChoice(w.cands, hinshiNo, [](int pos) { return pos; });
+    if (choice < 0)
+        return EG_ERR_RANGE;
+    w.chosen = choice;
+    generate(e);
+    return 0;
 }
 
 int eg_canlearn(void) { return engine().initialised ? 1 : 0; }
@@ -1029,15 +932,7 @@ int eg_setyakumode(const char* word, const char* pos, const char* note, const ch
 int eg_setdictname(int count, const EG_DICT_T* records)
 {
     Engine& e = engine();
-    if (count < 0 || (count > 0 && !records))
-        return EG_ERR_ARG;
-    // No list at all: the dictionaries the engine has before any list (a server
-    // sends this for a client that never sent one of its own).
-    if (count == 0) {
-        e.dicts.reset(e.home.empty() ? std::string() : platform::toOsPath(e.home) + "/ejlearn.ldc");
-        return 0;
-    }
-    return e.dicts.open(count, records);
+    return ejeg::openDictList(e.dicts, e.home, kLearnFile, count, records);
 }
 int eg_clear_cache(void)
 {
@@ -1067,9 +962,7 @@ int eg_search_unreg(const char* text, long* start, long* length, char* buf)
             continue;
         *start = t.start;
         *length = t.len;
-        const size_t n = std::min<size_t>(size_t(t.len), EG_WORD_MAX - 1);
-        std::memcpy(buf, s.data() + t.start, n);
-        buf[n] = 0;
+        ejeg::copyWord(s.data() + t.start, t.len, buf);
         return 1;
     }
     *length = 0;
@@ -1089,17 +982,9 @@ int eg_referdict(const char* word, long* length, char* buf, long dictSys)
     Engine& e = engine();
     if (!word)
         return EG_ERR_ARG;
-    std::vector<std::string> items;
     const std::string key = ejeg::lowerAscii(word);
-    if (dictSys == 0 || dictSys == 2)
-        for (const Candidate& c : e.dicts.lookup(key))
-            items.push_back(c.text);
-    if (dictSys == 0 || dictSys == 1)
-        for (auto& c : e.dict.lookupEnglish(key))
-            items.push_back(c.text);
-    if (items.empty())
-        return EG_ERR_NO_EQUIV;
-    return writeList(items, length, buf);
+    return ejeg::referList(
+        e.dicts, key, [&] { return e.dict.lookupEnglish(key); }, dictSys, length, buf);
 }
 
 int eg_getdict(const char* text, long* length, char* buf) { return ejeg::getEntry(engine().dicts, text, length, buf); }
@@ -1109,11 +994,7 @@ int eg_dispsrc(const char* text, long* length, char* buf) { return eg_getdict(te
 int eg_getdicinfo(long* systemCount, long* userCount)
 {
     Engine& e = engine();
-    if (!systemCount || !userCount)
-        return EG_ERR_ARG;
-    *systemCount = long(e.dict.entryCount());
-    *userCount = long(e.dicts.entryCount());
-    return 0;
+    return ejeg::dictInfo(e.dict, e.dicts, systemCount, userCount);
 }
 
 int eg_setdictdesc(const char* file, const char* desc) { return ejeg::setDescription(engine().dicts, file, desc); }
