@@ -266,12 +266,13 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
     auto addDtd = [&](const std::string& path) {
         if (path.size() >= size_t(SGML_PATH_MAX) || !canOpen(path.c_str())) {
             if (m)
-                m->Display(514, DATAN_MSG_NO_CATALOG_FILE, path.substr(0, DATAN_IO_PATH_MAX).c_str());
+                m->Display(514, DATAN_MSG_NO_CATALOG_FILE,
+                           platform::userPath(path.substr(0, DATAN_IO_PATH_MAX)).c_str());
             return true;
         }
         if (dtds == SGML_DTD_USED) {
             if (m)
-                m->Display(513, DATAN_MSG_TOO_MANY_DTDS, path.c_str());
+                m->Display(513, DATAN_MSG_TOO_MANY_DTDS, platform::userPath(path).c_str());
             return false;
         }
         std::memcpy(request.dtd[dtds++], path.c_str(), path.size() + 1);
@@ -283,7 +284,7 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
         if (!cat) {
             if (m) {
                 m->Display(256, "");
-                m->Display(514, DATAN_MSG_NO_CATALOG_FILE, catalog);
+                m->Display(514, DATAN_MSG_NO_CATALOG_FILE, platform::userPath(catalog).c_str());
             }
             DeleteFileA(filtered);
             return DATAN_ERR_WIO_OPEN;
@@ -317,7 +318,7 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
     int sentences = 0;
     bool stopped = false;
     if (rc == 0 && counter < 0 && m) {
-        m->Display(1024, DATAN_MSG_ASK_PARSE_ERRORS, errorList);
+        m->Display(1024, DATAN_MSG_ASK_PARSE_ERRORS, platform::userPath(errorList).c_str());
         stopped = m->GetResultCode() == MSGRESULT_NO;
     }
     CdataNPane* p = pane();
