@@ -47,6 +47,7 @@ enum : int {
     MSG_DOC_OPEN_FAILED = 40220,
     MSG_DOC_KIND_REFUSED = 40221,
     MSG_HTML_CATALOG_MISSING = 40226,
+    MSG_HTML_DTD_MISSING = 40227,
 };
 
 bool isPairFileKind(int kind)
@@ -341,6 +342,12 @@ int CveltoDoc::importHtml(LPCSTR lpszPathName, int option)
         return -1;
     }
     std::fclose(test);
+    // The catalog's DTDs come from the system's SGML data: without them every
+    // tag would be undefined, so the user is told once what to install.
+    if (const std::string missing = CdataNIo::FirstMissingDtd(catalog.GetString()); !missing.empty()) {
+        msg().Display(MSGSTYLE_BOX_WARN, MSG_HTML_DTD_MISSING, missing.c_str());
+        return -1;
+    }
     // The tagged import reads Shift-JIS as the text import does.
     CString copy;
     if (shiftJisCopy(lpszPathName, copy) < 0)

@@ -217,6 +217,18 @@ struct Token {
     bool alpha, punct;
 };
 
+// The end of "&name;", "&#123;" or "&#x1F;" at i, or i when there is none.
+size_t entityEnd(const std::string& s, size_t i)
+{
+    size_t j = i + 1;
+    if (j < s.size() && s[j] == '#')
+        ++j;
+    const size_t name = j;
+    while (j < s.size() && j - name < 32 && std::isalnum((unsigned char)s[j]))
+        ++j;
+    return j > name && j < s.size() && s[j] == ';' ? j + 1 : i;
+}
+
 std::vector<Token> tokenize(const std::string& s)
 {
     std::vector<Token> out;
@@ -234,6 +246,10 @@ std::vector<Token> tokenize(const std::string& s)
             while (j > i + 1 && (s[j - 1] == '\'' || s[j - 1] == '-'))
                 --j;
             out.push_back({int(i), int(j - i), bool(std::isalpha(c)), false});
+        } else if (c == '&' && entityEnd(s, i) > i) {
+            // A character or entity reference of a page stays one piece, as written.
+            j = entityEnd(s, i);
+            out.push_back({int(i), int(j - i), false, false});
         } else if (c >= 0x80) {
             while (j < s.size() && (unsigned char)s[j] >= 0x80)
                 j += IsCp932LeadByte((unsigned char)s[j]) && j + 1 < s.size() ? 2 : 1;
@@ -289,9 +305,20 @@ int analyse(Engine& e, long hint)
     s.words.clear();
     std::vector<Token> toks = tokenize(s.source);
     const int nPhr = int(s.phrOrg.size() / 3);
+    // The innermost phrase holding the byte (the shortest), and the
+    // do-not-translate phrase holding it; points hold nothing.
+    auto holds = [&](int p, int pos) { return pos >= s.phrOrg[3 * p + 1] && pos <= s.phrOrg[3 * p + 2]; };
     auto phraseOf = [&](int pos) {
+        int best = -1;
         for (int p = 0; p < nPhr; ++p)
-            if (pos >= s.phrOrg[3 * p] && pos < s.phrOrg[3 * p + 1])
+            if (holds(p, pos) && (best < 0 || s.phrOrg[3 * p + 2] - s.phrOrg[3 * p + 1] <
+                                                   s.phrOrg[3 * best + 2] - s.phrOrg[3 * best + 1]))
+                best = p;
+        return best;
+    };
+    auto keptOf = [&](int pos) {
+        for (int p = 0; p < nPhr; ++p)
+            if (holds(p, pos) && s.phrOrg[3 * p] == EG_PHRASE_NOTRANS)
                 return p;
         return -1;
     };
@@ -303,13 +330,12 @@ int analyse(Engine& e, long hint)
         w.srcStart = tk.start;
         w.phrase = phraseOf(tk.start);
         // A "do not translate" phrase is one word kept as written.
-        if (w.phrase >= 0 && s.phrOrg[3 * w.phrase + 2] == EG_PHRASE_NOTRANS) {
-            const int end = std::min<int>(s.phrOrg[3 * w.phrase + 1], int(s.source.size()));
+        if (const int kept = keptOf(tk.start); kept >= 0) {
+            const int last = std::min<int>(s.phrOrg[3 * kept + 2], int(s.source.size()) - 1);
             size_t u = t;
-            while (u < toks.size() && toks[u].start < end)
+            while (u < toks.size() && toks[u].start <= last)
                 ++u;
-            const int last = toks[u - 1].start + toks[u - 1].len;
-            w.srcLen = last - tk.start;
+            w.srcLen = toks[u - 1].start + toks[u - 1].len - tk.start;
             w.surface = s.source.substr(tk.start, w.srcLen);
             w.noTrans = true;
             s.words.push_back(std::move(w));
@@ -386,6 +412,79 @@ int analyse(Engine& e, long hint)
     return 0;
 }
 
+bool endsInLetterOrDigit(const std::string& text)
+{
+    size_t last = std::string::npos;
+    for (size_t i = 0; i < text.size(); i += IsCp932LeadByte((unsigned char)text[i]) && i + 1 < text.size() ? 2 : 1)
+        last = i;
+    return last != std::string::npos && last + 1 == text.size() && (unsigned char)text[last] < 0x80 &&
+           std::isalnum((unsigned char)text[last]);
+}
+
+// A word's bytes in the source and in the translation, in source order.
+struct Span {
+    int srcStart, srcLen, trsStart, trsLen;
+};
+
+// The translation phrases of the source phrases, from where the words went.
+// Each phrase is cut at its edges (before its first byte, after its last, or
+// at its point); an edge goes before the translation of the word that begins
+// there or holds it, or after the translation of the word before when only
+// phrase ends meet there. The edges stay in source order, however the words
+// moved: an edge that the word order would put before an earlier edge is
+// moved up to it, so that the markup keeps its order and nesting. Edges fall
+// between words, so never inside a character.
+std::vector<int16_t> placePhrases(const std::vector<int16_t>& org, const std::vector<Span>& spans, int length)
+{
+    const int n = int(org.size() / 3);
+    struct Edge {
+        int at;        // source gap: before this byte
+        bool closing;  // after a phrase's last byte
+    };
+    std::vector<Edge> edges;
+    for (int p = 0; p < n; ++p) {
+        const int first = org[size_t(3 * p + 1)], last = org[size_t(3 * p + 2)];
+        edges.push_back({first, false});
+        if (last >= first)
+            edges.push_back({last + 1, true});
+    }
+    std::map<int, bool> onlyClosing;  // by source gap
+    for (const Edge& d : edges) {
+        auto [it, fresh] = onlyClosing.try_emplace(d.at, d.closing);
+        if (!fresh)
+            it->second = it->second && d.closing;
+    }
+    std::map<int, int> target;
+    int floor = 0;
+    for (const auto& [at, closing] : onlyClosing) {
+        int to = -1;
+        if (closing) {
+            to = 0;
+            for (const Span& w : spans)
+                if (w.srcStart < at)
+                    to = w.trsStart + w.trsLen;
+        } else {
+            to = length;
+            for (const Span& w : spans)
+                if (w.srcStart + w.srcLen > at) {
+                    to = w.trsStart;
+                    break;
+                }
+        }
+        floor = std::max(floor, std::min(to, length));
+        target[at] = floor;
+    }
+    std::vector<int16_t> out(size_t(3 * n), 0);
+    for (int p = 0; p < n; ++p) {
+        const int first = org[size_t(3 * p + 1)], last = org[size_t(3 * p + 2)];
+        const int start = target[first];
+        out[size_t(3 * p)] = org[size_t(3 * p)];
+        out[size_t(3 * p + 1)] = int16_t(start);
+        out[size_t(3 * p + 2)] = int16_t(last >= first ? target[last + 1] - 1 : start - 1);
+    }
+    return out;
+}
+
 // Writes the translation from the chosen candidates and records every word's
 // translation range.
 void generate(Engine& e)
@@ -400,9 +499,9 @@ void generate(Engine& e)
         }
         std::string text = w.punct ? punctText(e, w.surface)
                            : w.noTrans || w.cands.empty() ? w.surface : w.cands[size_t(w.chosen)].text;
-        // Words kept in English stay apart from each other.
-        if (!out.empty() && (unsigned char)out.back() < 0x80 && std::isalnum((unsigned char)out.back())
-            && !text.empty() && (unsigned char)text[0] < 0x80)
+        // Words kept in English stay apart from each other (a letter that
+        // ends the text, not the second byte of a double-byte character).
+        if (endsInLetterOrDigit(out) && !text.empty() && (unsigned char)text[0] < 0x80)
             out += ' ';
         w.trsStart = int(out.size());
         w.trsLen = int(text.size());
@@ -454,25 +553,15 @@ void generate(Engine& e)
         out += text;
     }
     s.translation = std::move(out);
-    // Translation phrases: one per source phrase, covering its words' equivalents.
-    const int nPhr = int(s.phrOrg.size() / 3);
-    s.phrTrs.assign(size_t(3 * nPhr), 0);
-    for (int p = 0; p < nPhr; ++p) {
-        int lo = INT32_MAX, hi = -1;
-        for (const Word& w : s.words)
-            if (w.phrase == p && w.trsLen > 0) {
-                lo = std::min(lo, w.trsStart);
-                hi = std::max(hi, w.trsStart + w.trsLen);
-            }
-        s.phrTrs[size_t(3 * p)] = int16_t(hi < 0 ? 0 : lo);
-        s.phrTrs[size_t(3 * p + 1)] = int16_t(hi < 0 ? 0 : hi);
-        s.phrTrs[size_t(3 * p + 2)] = int16_t(p);
-    }
+    std::vector<Span> spans;
+    for (const Word& w : s.words)
+        spans.push_back({w.srcStart, w.srcLen, w.trsStart, w.trsLen});
+    s.phrTrs = placePhrases(s.phrOrg, spans, int(s.translation.size()));
     s.valid = true;
 }
 
 // JE mode: longest headword or reading match, glosses joined by blanks.
-std::string translateJapanese(Engine& e, const std::string& src, int& abort)
+std::string translateJapanese(Engine& e, const std::string& src, int& abort, std::vector<Span>* spans = nullptr)
 {
     std::string out;
     size_t i = 0;
@@ -506,6 +595,8 @@ std::string translateJapanese(Engine& e, const std::string& src, int& abort)
             text = ",";
         if (!out.empty() && text != "." && text != ",")
             out += ' ';
+        if (spans)
+            spans->push_back({int(i), int(used), int(out.size()), int(text.size())});
         out += text;
         i += used;
     }
@@ -604,10 +695,12 @@ int eg_translate_one(long hint, const char* source, const char* pattern, long ca
     readPhrases(phrOrg, e.cur.phrOrg);
     if (e.je) {
         int abort = 0;
-        std::string t = translateJapanese(e, e.cur.source, abort);
+        std::vector<Span> spans;
+        std::string t = translateJapanese(e, e.cur.source, abort, &spans);
         if (abort)
             return abort;
         e.cur.translation = t;
+        e.cur.phrTrs = placePhrases(e.cur.phrOrg, spans, int(t.size()));
         e.cur.valid = true;
     } else {
         if (int r = analyse(e, hint))
@@ -709,9 +802,11 @@ int eg_getinfo(char* info, long capacity, char* phrOrg, char* phrTrs)
     }
     for (int p = 0; p < nPhr; ++p) {
         ejeg::InfoElement el;
-        el.src = {{uint16_t(s.phrOrg[size_t(3 * p)]), uint16_t(s.phrOrg[size_t(3 * p + 1)] - s.phrOrg[size_t(3 * p)])}};
-        if (s.phrTrs.size() >= size_t(3 * p + 2) && s.phrTrs[size_t(3 * p + 1)] > s.phrTrs[size_t(3 * p)])
-            el.trs = {{uint16_t(s.phrTrs[size_t(3 * p)]), uint16_t(s.phrTrs[size_t(3 * p + 1)] - s.phrTrs[size_t(3 * p)])}};
+        const int first = s.phrOrg[size_t(3 * p + 1)], last = s.phrOrg[size_t(3 * p + 2)];
+        el.src = {{uint16_t(std::max(first, 0)), uint16_t(std::max(last - first + 1, 0))}};
+        if (s.phrTrs.size() >= size_t(3 * p + 3) && s.phrTrs[size_t(3 * p + 2)] >= s.phrTrs[size_t(3 * p + 1)])
+            el.trs = {{uint16_t(s.phrTrs[size_t(3 * p + 1)]),
+                       uint16_t(s.phrTrs[size_t(3 * p + 2)] - s.phrTrs[size_t(3 * p + 1)] + 1)}};
         el.pos = EG_POS_PHRASE;
         el.children = int16_t(std::count_if(s.words.begin(), s.words.end(), [&](const Word& w) { return w.phrase == p; }));
         el.attr = ejeg::ATTR_PHRASE;

@@ -51,6 +51,9 @@ enum : int {
     DATAN_MSG_PARSE_WARNINGS = 40085,
     DATAN_MSG_TEMP_FAILED = 40089,
     DATAN_MSG_ASK_PARSE_ERRORS = 40098,
+    DATAN_MSG_WORK_PATH_TOO_LONG = 40094,
+    DATAN_MSG_TEMP_WRITE_FAILED = 40095,
+    DATAN_MSG_TEMP_RENAME_FAILED = 40096,
 };
 
 class CdataNIo {
@@ -76,6 +79,9 @@ public:
     // bytes; remove may be null) and rebuilds the tag tables: 1 read, 0 not a
     // ".cat" file, -1 a missing argument, -2000 an empty path or no such file.
     short ReadCatalog(const char* path, char* translate, char* ignore, char* remove);
+    // The first DTD that the catalog names and that cannot be opened; empty
+    // when every one can (or the catalog cannot be read).
+    static std::string FirstMissingDtd(const char* catalog);
     const class CSpTagTables* GetTagTables() const { return m_pTagTables.get(); }
     const char* GetTempFilePath() const { return m_szTempFile; }
     // The application's FILE EightBitConv switch, handed on by the document.

@@ -147,6 +147,14 @@ void stripMarkupEscapes(std::string* text)
     out.reserve(text->size());
     const std::string& s = *text;
     for (size_t i = 0; i < s.size();) {
+        // A double-byte character goes whole: its second byte may be a
+        // backslash (0x5C), which opens no escape.
+        if (IsSjisLeadByte(BYTE(s[i])) && i + 1 < s.size()) {
+            out += s[i];
+            out += s[i + 1];
+            i += 2;
+            continue;
+        }
         if (s[i] == '\\' && i + 1 < s.size()) {
             const char next = s[i + 1];
             if (next == '|' || next == '_') {

@@ -164,6 +164,8 @@ CWnd* CveltoEdit::GetCommandFrame()
     return m_pOwnerView ? m_pOwnerView->GetParentFrame() : nullptr;
 }
 
+CDocument* CveltoEdit::GetDocument() { return m_pOwnerView ? m_pOwnerView->GetDocument() : nullptr; }
+
 void CveltoEdit::SetTranslatingMark(int sentence)
 {
     if (CeditNDispPair* display = GetDisplay())

@@ -361,7 +361,8 @@ TEST_F(MemoryRunTest, CaretAndLinesFollowEverySentenceWhileItsRequestIsOut)
     sink.route = [&](UINT id) {
         const DcmdTrsRunInfo& ri = frame.runInfo;
         if (ri.nKind != 0 && !(ri.nFlags & TRSRUN_FLAG_FINISHED)) {
-            const bool skipped = dynamic_cast<CcmdTrsStateSkip*>(CcmdTrsState::SlotOf(id)) != nullptr;
+            CcmdTrsState** slot = CcmdTrsState::SlotOf(id);
+            const bool skipped = slot && dynamic_cast<CcmdTrsStateSkip*>(*slot) != nullptr;
             const int m = skipped ? ri.nCurrent - 1 : ri.nCurrent;
             posted.push_back(m);
             EXPECT_EQ(pane->GetCaretSentence(), m) << "posted after sentence " << m;

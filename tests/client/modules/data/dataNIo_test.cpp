@@ -487,6 +487,10 @@ TEST(TextIoHelpers, LineSplittingCsvQuotesAndEscapes)
     s = "x\\|y\\_z\n\\}w\\b{v";
     stripMarkupEscapes(&s);
     EXPECT_EQ(s, "xyz\nwv");
+    // The second byte of a double-byte character may be 0x5C: no escape.
+    s = "\x95\\|\x83\\_\\|";
+    stripMarkupEscapes(&s);
+    EXPECT_EQ(s, "\x95\\|\x83\\_");
 }
 
 }  // namespace
