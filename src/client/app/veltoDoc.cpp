@@ -191,6 +191,7 @@ void CveltoDoc::resetKind()
     if (m_pAppParam) {
         m_pAppParam->m_nCurFileKind = FILEKIND_UNKNOWN;
         m_pAppParam->m_nImportOption = 0;
+        m_pAppParam->m_strCurSourcePath.Empty();
     }
 }
 
@@ -275,10 +276,14 @@ BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
         resetKind();
         return FALSE;
     }
+    // Messages name the user's file, also when the path opened is a copy of it.
+    const CString shown =
+        m_pAppParam->m_strCurSourcePath.IsEmpty() ? CString(lpszPathName) : m_pAppParam->m_strCurSourcePath;
     FILE* test = platform::openFile(lpszPathName, "rb");
     if (!test) {
         DOC_TRACE(1, "Open Error = %s\n", std::strerror(errno));
-        msg().Display(MSGSTYLE_BOX_WARN, MSG_DOC_OPEN_FAILED, lpszPathName);
+        msg().Display(MSGSTYLE_BOX_WARN, MSG_DOC_OPEN_FAILED);
+        resetKind();
         return FALSE;
     }
     std::fseek(test, 0, SEEK_END);
@@ -301,6 +306,7 @@ BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
         model->ResetDocument(0, 1);
     DeleteContents();
     m_nOriginalFileType = kind;
+    model->GetIo()->SetSourceName(shown.GetString());
     int rows = -1;
     switch (kind) {
     case FILEKIND_OUT: rows = model->GetIo()->ImportPairText(0, lpszPathName, 0, 0, 1, 0); break;
@@ -317,6 +323,7 @@ BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
         break;
     default: msg().Display(MSGSTYLE_BOX_WARN, MSG_DOC_KIND_REFUSED); break;
     }
+    model->GetIo()->SetSourceName(nullptr);
     resetKind();
     if (rows < 0)
         return FALSE;
@@ -331,7 +338,7 @@ int CveltoDoc::importHtml(LPCSTR lpszPathName, int option)
     const CString catalog = m_pAppParam->GetCommonPath() + "DTD\\html.cat";
     FILE* test = std::fopen(platform::toOsPath(catalog.GetString()).c_str(), "rb");
     if (!test) {
-        msg().Display(MSGSTYLE_BOX_WARN, MSG_HTML_CATALOG_MISSING, catalog.GetString());
+        msg().Display(MSGSTYLE_BOX_WARN, MSG_HTML_CATALOG_MISSING, platform::userPath(catalog.GetString()).c_str());
         return -1;
     }
     std::fclose(test);
@@ -393,6 +400,8 @@ BOOL CveltoDoc::doInsertDocument(LPCSTR lpszPathName)
         m_pAppParam->DetectFileKind(lpszPathName);
     CdataNIo* io = model->GetIo();
     const int option = m_pAppParam->m_nImportOption ? 1 : 0;
+    io->SetSourceName(m_pAppParam->m_strCurSourcePath.IsEmpty() ? lpszPathName
+                                                                : m_pAppParam->m_strCurSourcePath.GetString());
     int rows = -1;
     switch (m_pAppParam->m_nCurFileKind) {
     case FILEKIND_OUT: rows = io->ImportPairText(0, lpszPathName, p, 0, 1, 0); break;
@@ -401,6 +410,7 @@ BOOL CveltoDoc::doInsertDocument(LPCSTR lpszPathName)
     case FILEKIND_TRA: rows = io->ImportAnalyzedText(0, lpszPathName, s, 1, 1, 0); break;
     default: msg().Display(MSGSTYLE_BOX_WARN, MSG_DOC_KIND_REFUSED); break;
     }
+    io->SetSourceName(nullptr);
     resetKind();
     if (rows < 0)
         return FALSE;

@@ -12,6 +12,7 @@
 #include "trmSharedFiles.h"
 
 #include "platform/docview.h"
+#include "platform/files.h"
 #include "platform/frame.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
@@ -257,7 +258,7 @@ BOOL CcmdTrm::prepareWritableDb()
         CString text;
         text.Format(J("以下の共有翻訳メモリが見つからないため処理が中断されました。\n\n【名称】 %s\n【場所】 %s\n\n共有情報を破棄しますか？")
                         .c_str(),
-                    element->GetName().GetString(), element->GetNetPath().GetString());
+                    element->GetName().GetString(), platform::userPath(element->GetNetPath().GetString()).c_str());
         CmsgApi* msg = m_pHost->GetMsgApi();
         if (msg && msg->Display(MSGSTYLE_QUESTION, "%s", text.GetString()) == kIdYes)
             element->RemoveFromDB();
@@ -268,7 +269,8 @@ BOOL CcmdTrm::prepareWritableDb()
     }
     if (!element && !mgr->IsExist(SHARED_ITEM_TMDB, path)) {
         CString text;
-        text.Format(J("以下の翻訳メモリが見つからないため処理が中断されました。\n%s").c_str(), path.GetString());
+        text.Format(J("以下の翻訳メモリが見つからないため処理が中断されました。\n%s").c_str(),
+                    platform::userPath(path.GetString()).c_str());
         box(MSGSTYLE_BOX_ERROR, text);
         log(355, -1, path);
         return FALSE;
@@ -368,7 +370,7 @@ BOOL CcmdTrm::registerSentences(const DtrmCollectChoice& choice)
             // shared memory did not get them, before the counts are shown.
             CString text;
             text.Format(J("登録した対訳を共有翻訳メモリへ反映できませんでした。\n\n【名称】 %s\n【場所】 %s\n\n%s").c_str(),
-                        element->GetName().GetString(), element->GetNetPath().GetString(),
+                        element->GetName().GetString(), platform::userPath(element->GetNetPath().GetString()).c_str(),
                         CsharedFileMgr::GetInstance()->GetErrorMessage(code, -1).GetString());
             box(MSGSTYLE_BOX_ERROR, text);
         }

@@ -221,7 +221,7 @@ int ExportText(CdataNBase* model, int direction, const char* path, int mode, int
     SetWaitCursor(-1);
     if (!ok) {
         if (m)
-            m->Display(8706, DATAN_MSG_WRITE_FAILED, path);
+            m->Display(8706, DATAN_MSG_WRITE_FAILED, platform::userPath(path).c_str());
         return -2004;
     }
     if (m) {

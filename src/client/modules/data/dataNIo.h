@@ -86,6 +86,9 @@ public:
     const char* GetTempFilePath() const { return m_szTempFile; }
     // The application's FILE EightBitConv switch, handed on by the document.
     void SetEightBitConv(int on) { m_nEightBitConv = on; }
+    // The user's file that the file being read stands for (a converted copy
+    // in the work folder): messages about the text name it. Empty: the path read.
+    void SetSourceName(const char* name) { m_strSourceName = name ? name : ""; }
 
     // Imports; a bufferLength above 0 makes source a text of that many bytes,
     // else source is a file path.
@@ -146,6 +149,7 @@ private:
     char m_szCatalogPath[DATAN_IO_PATH_MAX] = {};
     int m_nNumber = 0;
     int m_nEightBitConv = 1;
+    std::string m_strSourceName;
     std::unique_ptr<class CSpTagTables> m_pTagTables;
 };
 

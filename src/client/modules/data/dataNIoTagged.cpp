@@ -202,8 +202,6 @@ void tagMarks(const char* text, const CSpTagTables* tables, CdataNBase::Marks* m
 }
 
 // A path of the program as the user finds it in the file system.
-std::string shownPath(const char* path) { return platform::utf8ToCp932(platform::toOsPath(path)); }
-
 bool hasWordBytes(const std::string& text)
 {
     for (unsigned char c : text)
@@ -265,7 +263,7 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
     const bool written = std::fwrite(text.data(), 1, text.size(), temp) == text.size();
     if (std::fclose(temp) != 0 || !written) {
         if (m)
-            m->Display(514, DATAN_MSG_TEMP_WRITE_FAILED, shownPath(m_szTempFile).c_str());
+            m->Display(514, DATAN_MSG_TEMP_WRITE_FAILED, platform::userPath(m_szTempFile).c_str());
         return DATAN_ERR_WIO_OPEN;
     }
     if (m)
@@ -284,7 +282,7 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
         DeleteFileA(filtered);
         if (!MoveFileA(m_szTempFile, filtered)) {
             if (m)
-                m->Display(514, DATAN_MSG_TEMP_RENAME_FAILED, shownPath(m_szTempFile).c_str());
+                m->Display(514, DATAN_MSG_TEMP_RENAME_FAILED, platform::userPath(m_szTempFile).c_str());
             return DATAN_ERR_WIO_OPEN;
         }
         copy = std::move(text);
@@ -302,12 +300,13 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
     auto addDtd = [&](const std::string& path) {
         if (path.size() >= size_t(SGML_PATH_MAX) || !canOpen(path.c_str())) {
             if (m)
-                m->Display(514, DATAN_MSG_NO_CATALOG_FILE, path.substr(0, DATAN_IO_PATH_MAX).c_str());
+                m->Display(514, DATAN_MSG_NO_CATALOG_FILE,
+                           platform::userPath(path.substr(0, DATAN_IO_PATH_MAX)).c_str());
             return true;
         }
         if (dtds == SGML_DTD_USED) {
             if (m)
-                m->Display(513, DATAN_MSG_TOO_MANY_DTDS, path.c_str());
+                m->Display(513, DATAN_MSG_TOO_MANY_DTDS, platform::userPath(path).c_str());
             return false;
         }
         std::memcpy(request.dtd[dtds++], path.c_str(), path.size() + 1);
@@ -319,7 +318,7 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
         if (!cat) {
             if (m) {
                 m->Display(256, "");
-                m->Display(514, DATAN_MSG_NO_CATALOG_FILE, catalog);
+                m->Display(514, DATAN_MSG_NO_CATALOG_FILE, platform::userPath(catalog).c_str());
             }
             DeleteFileA(filtered);
             return DATAN_ERR_WIO_OPEN;
@@ -371,10 +370,10 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
         // A load without a window (a script's) learns it from the trace log.
         CtraceApi::TraceInfo(__FILE__, __LINE__, 2);
         CtraceApi::TraceFile("CdataNIo::ImportTagged() %s: %d tag errors, see %s", document, -counter,
-                             shownPath(errorList).c_str());
+                             platform::userPath(errorList).c_str());
     }
     if (rc == 0 && counter < 0 && m) {
-        m->Display(1024, DATAN_MSG_ASK_PARSE_ERRORS, shownPath(errorList).c_str());
+        m->Display(1024, DATAN_MSG_ASK_PARSE_ERRORS, platform::userPath(errorList).c_str());
         stopped = m->GetResultCode() == MSGRESULT_NO;
     }
     CdataNPane* p = pane();
