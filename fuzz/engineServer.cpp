@@ -128,7 +128,8 @@ void call(const DispatchTable& table, Input& in)
     }
 }
 
-std::unique_ptr<QCoreApplication> g_app;
+// Never deleted: libFuzzer ends with exit(), after Qt's own statics are gone.
+QCoreApplication* g_app = nullptr;
 #ifdef QUILLON_FUZZ_SINGLE
 std::unique_ptr<CPloversrvDoc> g_doc;
 #else
@@ -139,7 +140,7 @@ std::unique_ptr<CEjsvc> g_obj;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    g_app = std::make_unique<QCoreApplication>(*argc, *argv);
+    g_app = new QCoreApplication(*argc, *argv);
     fuzz::startEngine();
     eg_end();  // the servers start the engine themselves, at Init
 #ifdef QUILLON_FUZZ_SINGLE

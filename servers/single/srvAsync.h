@@ -17,6 +17,9 @@
 // or frees them then, and none touches the engine.
 class DsrvAsyncRequest {
 public:
+    // A worker still running when the process ends (its object never ended) is
+    // stopped and joined rather than left to end the program.
+    ~DsrvAsyncRequest() { stopWorker(); }
     void allocate();
     void release();
     // The worker, from the automation object's birth to its end.

@@ -17,7 +17,7 @@
 
 namespace platform {
 
-std::string toOsPath(std::string_view path)
+std::string userPath(std::string_view path)
 {
     std::string slashed(path);
     for (size_t i = 0; i < slashed.size(); ++i) {
@@ -27,8 +27,10 @@ std::string toOsPath(std::string_view path)
         else if (b == '\\')
             slashed[i] = '/';
     }
-    return cp932ToUtf8(slashed);
+    return slashed;
 }
+
+std::string toOsPath(std::string_view path) { return cp932ToUtf8(userPath(path)); }
 
 std::string fromOsPath(std::string_view osPath)
 {

@@ -15,6 +15,9 @@ namespace platform {
 std::string toOsPath(std::string_view path);
 // A POSIX UTF-8 path to CP932 with backslashes.
 std::string fromOsPath(std::string_view osPath);
+// A path as messages show it: still CP932, with "/" for each separator, so the
+// user can type or paste it in a shell or a file dialog.
+std::string userPath(std::string_view path);
 
 // fopen with the CRT's mode letters: "r", "w", "a", "+", "b", "t", "x" (and the
 // ignored "c", "n", "S", "R", "T", "D", ",ccs=..."). Without "b" the stream

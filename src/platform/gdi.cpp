@@ -20,6 +20,7 @@
 #include <QtMath>
 #include <QTimer>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -27,7 +28,8 @@ COLORREF colorref(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
 HWND g_capture = nullptr;
 platform::CaretState g_caret;
-UINT g_wheelLines = 3;
+// The wheel setting a test chose; the desktop's otherwise.
+std::optional<UINT> g_wheelLines;
 // Modifiers of the input event being delivered: a handler that asks for the
 // key state sees the state of its own event, as Windows' queue does.
 Qt::KeyboardModifiers g_eventModifiers;
@@ -135,7 +137,8 @@ BOOL SystemParametersInfoA(UINT uiAction, UINT, void* pvParam, UINT)
 {
     if (uiAction != SPI_GETWHEELSCROLLLINES || !pvParam)
         return FALSE;
-    *static_cast<UINT*>(pvParam) = g_wheelLines;
+    *static_cast<UINT*>(pvParam) =
+        g_wheelLines ? *g_wheelLines : qApp ? UINT(std::max(0, QApplication::wheelScrollLines())) : 3u;
     return TRUE;
 }
 
@@ -530,15 +533,21 @@ void Surface::keyPressEvent(QKeyEvent* e)
     if (vk)
         m_input->surfaceKeyDown(vk);
     // Keys that make characters also give their bytes, as TranslateMessage does.
+    // Alt+letter is a menu key (WM_SYSKEYDOWN), which TranslateMessage turns
+    // into no character.
     QString text = e->text();
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
         text = QStringLiteral("\r");
-    if (!text.isEmpty() && !(e->modifiers() & Qt::ControlModifier))
+    if (!text.isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         sendBytes(toCp932(text));
 }
 
 void Surface::mousePressEvent(QMouseEvent* e)
 {
+    // The painted windows take the left and the right button only; another
+    // button is no left click.
+    if (e->button() != Qt::LeftButton && e->button() != Qt::RightButton)
+        return;
     EventScope scope(e->modifiers());
     setFocus(Qt::MouseFocusReason);
     QPoint pt = e->position().toPoint();
@@ -548,6 +557,8 @@ void Surface::mousePressEvent(QMouseEvent* e)
 
 void Surface::mouseReleaseEvent(QMouseEvent* e)
 {
+    if (e->button() != Qt::LeftButton && e->button() != Qt::RightButton)
+        return;
     EventScope scope(e->modifiers());
     QPoint pt = e->position().toPoint();
     m_input->surfaceButtonUp(pt.x(), pt.y(), mouseFlags(e->buttons(), e->modifiers()), e->button() == Qt::RightButton);
@@ -571,7 +582,26 @@ void Surface::mouseMoveEvent(QMouseEvent* e)
 void Surface::wheelEvent(QWheelEvent* e)
 {
     EventScope scope(e->modifiers());
-    m_input->surfaceWheel(e->angleDelta().y(), mouseFlags(e->buttons(), e->modifiers()));
+    // A wheel's notch is 120; a touchpad sends many small steps, in angle or
+    // only in pixels (a notch's worth being the lines of one notch of text).
+    // They add up, and each whole notch is one wheel message, so that the
+    // pane scrolls by the distance moved and not by the number of events.
+    int delta = e->angleDelta().y();
+    if (delta == 0 && !e->pixelDelta().isNull()) {
+        UINT lines = 3;
+        SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+        const int notch = std::max(1, int(std::max(1u, std::min(lines, 100u))) * fontMetrics().height());
+        delta = e->pixelDelta().y() * WHEEL_DELTA / notch;
+    }
+    if ((m_wheelRest > 0 && delta < 0) || (m_wheelRest < 0 && delta > 0))
+        m_wheelRest = 0;
+    m_wheelRest += delta;
+    while (std::abs(m_wheelRest) >= WHEEL_DELTA) {
+        const int step = m_wheelRest > 0 ? WHEEL_DELTA : -WHEEL_DELTA;
+        m_wheelRest -= step;
+        m_input->surfaceWheel(step, mouseFlags(e->buttons(), e->modifiers()));
+    }
+    e->accept();
 }
 
 void Surface::focusInEvent(QFocusEvent*)

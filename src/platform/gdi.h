@@ -26,6 +26,7 @@
 
 #define SPI_GETWHEELSCROLLLINES 0x0068
 #define WHEEL_PAGESCROLL (~0u)
+#define WHEEL_DELTA 120
 
 // Virtual keys the panes read.
 #ifndef VK_BACK

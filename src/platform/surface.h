@@ -96,6 +96,8 @@ private:
     bool m_blinkOn = true;
     bool m_settingScroll = false;
     QString m_preedit;
+    // Wheel movement short of a whole notch, kept for the next event.
+    int m_wheelRest = 0;
     friend BOOL(::SetScrollRange)(HWND, int, int, int, BOOL);
     friend int(::SetScrollPos)(HWND, int, int, BOOL);
 };

@@ -50,17 +50,20 @@ TEST(FilesTest, PathsConvertBothWaysAndKeepTrailBytes)
     struct Case {
         const char* cp932;
         const char* os;
+        const char* shown;  // userPath: CP932 kept, separators as "/"
     };
     // "\x95\x5c" is the kanji for "table" (U+8868): its trail byte is a backslash.
     const Case cases[] = {
-        {"\\home\\u\\x.txt", "/home/u/x.txt"},
-        {"a/b\\c", "a/b/c"},
-        {"\\tmp\\\x95\x5c\\f", "/tmp/\xe8\xa1\xa8/f"},
-        {"\\tmp\\\x95\x5c", "/tmp/\xe8\xa1\xa8"},
-        {"", ""},
+        {"\\home\\u\\x.txt", "/home/u/x.txt", "/home/u/x.txt"},
+        {"a/b\\c", "a/b/c", "a/b/c"},
+        {"\\tmp\\\x95\x5c\\f", "/tmp/\xe8\xa1\xa8/f", "/tmp/\x95\x5c/f"},
+        {"\\tmp\\\x95\x5c", "/tmp/\xe8\xa1\xa8", "/tmp/\x95\x5c"},
+        {"\\tmp\\\x95\x5c\\", "/tmp/\xe8\xa1\xa8/", "/tmp/\x95\x5c/"},
+        {"", "", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::toOsPath(c.cp932), c.os) << c.cp932;
+        EXPECT_EQ(platform::userPath(c.cp932), c.shown) << c.cp932;
         std::string back = c.cp932;
         std::replace(back.begin(), back.end(), '/', '\\');
         EXPECT_EQ(platform::fromOsPath(c.os), back) << c.os;

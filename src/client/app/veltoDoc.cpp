@@ -47,6 +47,7 @@ enum : int {
     MSG_DOC_OPEN_FAILED = 40220,
     MSG_DOC_KIND_REFUSED = 40221,
     MSG_HTML_CATALOG_MISSING = 40226,
+    MSG_HTML_DTD_MISSING = 40227,
 };
 
 bool isPairFileKind(int kind)
@@ -182,6 +183,7 @@ void CveltoDoc::resetKind()
     if (m_pAppParam) {
         m_pAppParam->m_nCurFileKind = FILEKIND_UNKNOWN;
         m_pAppParam->m_nImportOption = 0;
+        m_pAppParam->m_strCurSourcePath.Empty();
     }
 }
 
@@ -266,10 +268,14 @@ BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
         resetKind();
         return FALSE;
     }
+    // Messages name the user's file, also when the path opened is a copy of it.
+    const CString shown =
+        m_pAppParam->m_strCurSourcePath.IsEmpty() ? CString(lpszPathName) : m_pAppParam->m_strCurSourcePath;
     FILE* test = platform::openFile(lpszPathName, "rb");
     if (!test) {
         DOC_TRACE(1, "Open Error = %s\n", std::strerror(errno));
-        msg().Display(MSGSTYLE_BOX_WARN, MSG_DOC_OPEN_FAILED, lpszPathName);
+        msg().Display(MSGSTYLE_BOX_WARN, MSG_DOC_OPEN_FAILED);
+        resetKind();
         return FALSE;
     }
     std::fseek(test, 0, SEEK_END);
@@ -292,6 +298,7 @@ BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
         model->ResetDocument(0, 1);
     DeleteContents();
     m_nOriginalFileType = kind;
+    model->GetIo()->SetSourceName(shown.GetString());
     int rows = -1;
     switch (kind) {
     case FILEKIND_OUT: rows = model->GetIo()->ImportPairText(0, lpszPathName, 0, 0, 1, 0); break;
@@ -308,6 +315,7 @@ BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
         break;
     default: msg().Display(MSGSTYLE_BOX_WARN, MSG_DOC_KIND_REFUSED); break;
     }
+    model->GetIo()->SetSourceName(nullptr);
     resetKind();
     if (rows < 0)
         return FALSE;
@@ -322,10 +330,16 @@ int CveltoDoc::importHtml(LPCSTR lpszPathName, int option)
     const CString catalog = m_pAppParam->GetCommonPath() + "DTD\\html.cat";
     FILE* test = std::fopen(platform::toOsPath(catalog.GetString()).c_str(), "rb");
     if (!test) {
-        msg().Display(MSGSTYLE_BOX_WARN, MSG_HTML_CATALOG_MISSING, catalog.GetString());
+        msg().Display(MSGSTYLE_BOX_WARN, MSG_HTML_CATALOG_MISSING, platform::userPath(catalog.GetString()).c_str());
         return -1;
     }
     std::fclose(test);
+    // The catalog's DTDs come from the system's SGML data: without them every
+    // tag would be undefined, so the user is told once what to install.
+    if (const std::string missing = CdataNIo::FirstMissingDtd(catalog.GetString()); !missing.empty()) {
+        msg().Display(MSGSTYLE_BOX_WARN, MSG_HTML_DTD_MISSING, missing.c_str());
+        return -1;
+    }
     // The tagged import reads Shift-JIS as the text import does.
     CString copy;
     if (shiftJisCopy(lpszPathName, copy) < 0)
@@ -378,6 +392,8 @@ BOOL CveltoDoc::doInsertDocument(LPCSTR lpszPathName)
         m_pAppParam->DetectFileKind(lpszPathName);
     CdataNIo* io = model->GetIo();
     const int option = m_pAppParam->m_nImportOption ? 1 : 0;
+    io->SetSourceName(m_pAppParam->m_strCurSourcePath.IsEmpty() ? lpszPathName
+                                                                : m_pAppParam->m_strCurSourcePath.GetString());
     int rows = -1;
     switch (m_pAppParam->m_nCurFileKind) {
     case FILEKIND_OUT: rows = io->ImportPairText(0, lpszPathName, p, 0, 1, 0); break;
@@ -386,6 +402,7 @@ BOOL CveltoDoc::doInsertDocument(LPCSTR lpszPathName)
     case FILEKIND_TRA: rows = io->ImportAnalyzedText(0, lpszPathName, s, 1, 1, 0); break;
     default: msg().Display(MSGSTYLE_BOX_WARN, MSG_DOC_KIND_REFUSED); break;
     }
+    io->SetSourceName(nullptr);
     resetKind();
     if (rows < 0)
         return FALSE;

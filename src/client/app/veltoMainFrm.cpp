@@ -1081,7 +1081,8 @@ void CveltoMainFrame::OnToolScriptEnd()
     if (m_waitThread.joinable())
         m_waitThread.join();
     m_nScriptPid = 0;
-    m_pMsgApi->Display(513, J("スクリプトの実行を中断しました。\r\n%s").c_str(), m_strScript.GetString());
+    m_pMsgApi->Display(513, J("スクリプトの実行を中断しました。\r\n%s").c_str(),
+                       platform::userPath(m_strScript.GetString()).c_str());
     m_strScript.Empty();
 }
 

@@ -6,10 +6,12 @@
 #include "userDict.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace ejeg {
 
@@ -218,6 +220,190 @@ int getDescription(const char* file, long size, char* buf)
     default:
         return EG_ERR_DICT_DAMAGED;
     }
+}
+
+bool loadEdict(EdictIndex& dict)
+{
+    const char* path = std::getenv("QUILLON_EDICT");
+    return dict.load(path && *path ? path : "/usr/share/edict/edict");
+}
+
+int tokenDelayFromEnv()
+{
+    const char* delay = std::getenv("QUILLON_EJEG_TOKEN_DELAY_MS");
+    return delay ? std::max(0, std::atoi(delay)) : 0;
+}
+
+int pollAbort(EG_ABORT_CALLBACK callback, int delayMs)
+{
+    int waited = 0;
+    do {
+        if (callback) {
+            const int a = callback();
+            if (a == 1)
+                return EG_ERR_TIMEOUT;
+            if (a == 2)
+                return EG_ERR_STOPPED;
+        }
+        if (waited >= delayMs)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(10, delayMs - waited)));
+        waited += 10;
+    } while (true);
+    return 0;
+}
+
+void resetDicts(ActiveDicts& dicts, const std::string& home, const char* learnFile)
+{
+    dicts.reset(home.empty() ? std::string() : platform::toOsPath(home) + "/" + learnFile);
+}
+
+int openDictList(ActiveDicts& dicts, const std::string& home, const char* learnFile, int count,
+                 const EG_DICT_T* records)
+{
+    if (count < 0 || (count > 0 && !records))
+        return EG_ERR_ARG;
+    // No list at all: the dictionaries the engine has before any list (a server
+    // sends this for a client that never sent one of its own).
+    if (count == 0) {
+        resetDicts(dicts, home, learnFile);
+        return 0;
+    }
+    return dicts.open(count, records);
+}
+
+std::vector<Candidate> orderCandidates(const Candidate* rule, const ActiveDicts& dicts, const std::string& key,
+                                       std::vector<Candidate> basic, bool useLearnt)
+{
+    std::vector<Candidate> c;
+    if (rule)
+        c.push_back(*rule);
+    auto add = [&](const Candidate& d) {
+        if (std::none_of(c.begin(), c.end(), [&](const Candidate& x) { return x.text == d.text; }))
+            c.push_back(d);
+    };
+    for (const Candidate& u : dicts.lookup(key))
+        add(u);
+    for (Candidate& d : basic) {
+        d.dict = dicts.basicCode();
+        add(d);
+    }
+    if (const std::string l = useLearnt ? dicts.learnt(key) : std::string(); !l.empty()) {
+        auto it = std::find_if(c.begin(), c.end(), [&](const Candidate& x) { return x.text == l; });
+        if (it != c.end()) {
+            it->dict = dicts.learningCode();  // the choice comes from the learning dictionary now
+            std::rotate(c.begin(), it, it + 1);
+        }
+    }
+    return c;
+}
+
+int writeCandidates(const std::vector<Candidate>& cands, long* length, char* buf)
+{
+    std::vector<std::string> items;
+    std::vector<int> dicts;
+    for (const Candidate& c : cands) {
+        items.push_back(c.text);
+        dicts.push_back(c.dict);
+    }
+    return writeList(items, length, buf, dicts);
+}
+
+namespace {
+// The first candidate of each part of speech, in order.
+std::vector<size_t> firstOfEachPos(const std::vector<Candidate>& cands, const std::function<int(int)>& posOf)
+{
+    std::vector<int> seen;
+    std::vector<size_t> firsts;
+    for (size_t i = 0; i < cands.size(); ++i) {
+        const int pos = posOf(cands[i].pos);
+        if (std::find(seen.begin(), seen.end(), pos) != seen.end())
+            continue;
+        seen.push_back(pos);
+        firsts.push_back(i);
+    }
+    return firsts;
+}
+}  // namespace
+
+int writePosList(const std::vector<Candidate>& cands, const std::function<int(int)>& posOf,
+                 const std::function<std::string(int)>& nameOf, long* length, char* buf)
+{
+    std::vector<std::string> items;
+    std::vector<int> dicts;
+    for (size_t i : firstOfEachPos(cands, posOf)) {
+        items.push_back(nameOf(posOf(cands[i].pos)));
+        dicts.push_back(cands[i].dict);
+    }
+    return writeList(items, length, buf, dicts);
+}
+
+int posChoice(const std::vector<Candidate>& cands, long posNo, const std::function<int(int)>& posOf)
+{
+    const std::vector<size_t> firsts = firstOfEachPos(cands, posOf);
+    return posNo >= 0 && posNo < long(firsts.size()) ? int(firsts[size_t(posNo)]) : -1;
+}
+
+int referList(const ActiveDicts& dicts, const std::string& key, const std::function<std::vector<Candidate>()>& basic,
+              long dictSys, long* length, char* buf)
+{
+    std::vector<std::string> items;
+    if (dictSys == 0 || dictSys == 2)
+        for (const Candidate& c : dicts.lookup(key))
+            items.push_back(c.text);
+    if (dictSys == 0 || dictSys == 1)
+        for (const Candidate& c : basic())
+            items.push_back(c.text);
+    if (items.empty())
+        return EG_ERR_NO_EQUIV;
+    return writeList(items, length, buf);
+}
+
+int dictInfo(const EdictIndex& dict, const ActiveDicts& dicts, long* systemCount, long* userCount)
+{
+    if (!systemCount || !userCount)
+        return EG_ERR_ARG;
+    *systemCount = long(dict.entryCount());
+    *userCount = long(dicts.entryCount());
+    return 0;
+}
+
+int writeSolutions(const std::vector<std::string>& solutions, long* length, char* out)
+{
+    long used = 0;
+    int n = 0;
+    for (const std::string& sol : solutions) {
+        if (used + long(sol.size()) + 1 > *length)
+            break;
+        std::memcpy(out + used, sol.c_str(), sol.size() + 1);
+        used += long(sol.size()) + 1;
+        ++n;
+    }
+    *length = used;
+    return n;
+}
+
+bool equivHit(long which, long start, int srcStart, int srcLen, int trsStart, int trsLen)
+{
+    return which == 0 ? (start >= srcStart && start < srcStart + srcLen)
+                      : (start >= trsStart && start < trsStart + trsLen);
+}
+
+void writeEquiv(char* buf, int srcStart, int srcLen, int trsStart, int trsLen)
+{
+    EG_TRAN_EQUIV_T rec{};
+    rec.nSrc = 1;
+    rec.nTrs = 1;
+    rec.range[0] = {uint16_t(srcStart), uint16_t(srcLen)};
+    rec.range[1] = {uint16_t(trsStart), uint16_t(trsLen)};
+    std::memcpy(buf, &rec, sizeof rec);
+}
+
+void copyWord(const char* word, int len, char* buf)
+{
+    const size_t n = std::min<size_t>(size_t(len), EG_WORD_MAX - 1);
+    std::memcpy(buf, word, n);
+    buf[n] = 0;
 }
 
 }  // namespace ejeg

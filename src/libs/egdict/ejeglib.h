@@ -33,8 +33,13 @@ enum {
 enum { EG_PHRASE_BYTES = 200, EG_PHRASE_MAX = 32, EG_EQUIV_BYTES = 44, EG_WORD_MAX = 256,
        EG_VERSION_MAX = 64, EG_DICT_RECORD_BYTES = 260 };
 
-// Source phrase classes (third value of a source phrase entry).
-enum { EG_PHRASE_NORMAL = 0, EG_PHRASE_NOTRANS = 1 };
+// A phrase entry is three values: the class (the phrase kind's index in the
+// workbench's list), the first and the last byte of the phrase in visible
+// positions; a last byte before the first marks a point (a piece of markup
+// with no text of its own) just before the first. Translation phrases come
+// back in the same form, in the translation's positions. Class 4 keeps the
+// words of the phrase as written.
+enum { EG_PHRASE_NOTRANS = 4 };
 
 // Record of eg_setdictname: kind, two-byte code, zero-terminated name.
 #pragma pack(push, 1)

@@ -13,7 +13,6 @@
 #include "platform/literal.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,7 +20,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -79,6 +77,9 @@ struct Engine {
     bool keepProperNouns = false;
     std::map<std::string, std::pair<std::string, int>> functionWords;
 };
+
+// The learning dictionary the engine keeps in its home folder.
+constexpr const char* kLearnFile = "ejlearn.ldc";
 
 Engine& engine()
 {
@@ -168,54 +169,29 @@ std::vector<std::string> baseForms(const std::string& w)
 
 std::vector<Candidate> lookupWord(Engine& e, const std::string& key)
 {
-    std::vector<Candidate> c;
-    if (auto y = e.yakuMode.find(key); y != e.yakuMode.end())
-        c.push_back(y->second);
-    auto add = [&](const Candidate& d) {
-        if (std::none_of(c.begin(), c.end(), [&](const Candidate& x) { return x.text == d.text; }))
-            c.push_back(d);
-    };
-    for (const Candidate& u : e.dicts.lookup(key))
-        add(u);
-    for (Candidate d : e.dict.lookupEnglish(key)) {
-        d.dict = e.dicts.basicCode();
-        add(d);
-    }
-    if (const std::string l = e.useLearnt ? e.dicts.learnt(key) : std::string(); !l.empty()) {
-        auto it = std::find_if(c.begin(), c.end(), [&](const Candidate& x) { return x.text == l; });
-        if (it != c.end()) {
-            it->dict = e.dicts.learningCode();  // the choice comes from the learning dictionary now
-            std::rotate(c.begin(), it, it + 1);
-        }
-    }
-    return c;
+    const auto y = e.yakuMode.find(key);
+    return ejeg::orderCandidates(y == e.yakuMode.end() ? nullptr : &y->second, e.dicts, key,
+                                 e.dict.lookupEnglish(key), e.useLearnt);
 }
 
-// Polls the caller's callback; a delay between tokens can be set for tests of
-// stop and time-out through QUILLON_EJEG_TOKEN_DELAY_MS.
-int pollAbort(Engine& e)
-{
-    int waited = 0;
-    do {
-        if (e.callback) {
-            int a = e.callback();
-            if (a == 1)
-                return EG_ERR_TIMEOUT;
-            if (a == 2)
-                return EG_ERR_STOPPED;
-        }
-        if (waited >= e.tokenDelayMs)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(10, e.tokenDelayMs - waited)));
-        waited += 10;
-    } while (true);
-    return 0;
-}
+int pollAbort(Engine& e) { return ejeg::pollAbort(e.callback, e.tokenDelayMs); }
 
 struct Token {
     int start, len;
     bool alpha, punct;
 };
+
+// The end of "&name;", "&#123;" or "&#x1F;" at i, or i when there is none.
+size_t entityEnd(const std::string& s, size_t i)
+{
+    size_t j = i + 1;
+    if (j < s.size() && s[j] == '#')
+        ++j;
+    const size_t name = j;
+    while (j < s.size() && j - name < 32 && std::isalnum((unsigned char)s[j]))
+        ++j;
+    return j > name && j < s.size() && s[j] == ';' ? j + 1 : i;
+}
 
 std::vector<Token> tokenize(const std::string& s)
 {
@@ -234,6 +210,10 @@ std::vector<Token> tokenize(const std::string& s)
             while (j > i + 1 && (s[j - 1] == '\'' || s[j - 1] == '-'))
                 --j;
             out.push_back({int(i), int(j - i), bool(std::isalpha(c)), false});
+        } else if (c == '&' && entityEnd(s, i) > i) {
+            // A character or entity reference of a page stays one piece, as written.
+            j = entityEnd(s, i);
+            out.push_back({int(i), int(j - i), false, false});
         } else if (c >= 0x80) {
             while (j < s.size() && (unsigned char)s[j] >= 0x80)
                 j += IsCp932LeadByte((unsigned char)s[j]) && j + 1 < s.size() ? 2 : 1;
@@ -289,9 +269,20 @@ int analyse(Engine& e, long hint)
     s.words.clear();
     std::vector<Token> toks = tokenize(s.source);
     const int nPhr = int(s.phrOrg.size() / 3);
+    // The innermost phrase holding the byte (the shortest), and the
+    // do-not-translate phrase holding it; points hold nothing.
+    auto holds = [&](int p, int pos) { return pos >= s.phrOrg[3 * p + 1] && pos <= s.phrOrg[3 * p + 2]; };
     auto phraseOf = [&](int pos) {
+        int best = -1;
         for (int p = 0; p < nPhr; ++p)
-            if (pos >= s.phrOrg[3 * p] && pos < s.phrOrg[3 * p + 1])
+            if (holds(p, pos) && (best < 0 || s.phrOrg[3 * p + 2] - s.phrOrg[3 * p + 1] <
+                                                   s.phrOrg[3 * best + 2] - s.phrOrg[3 * best + 1]))
+                best = p;
+        return best;
+    };
+    auto keptOf = [&](int pos) {
+        for (int p = 0; p < nPhr; ++p)
+            if (holds(p, pos) && s.phrOrg[3 * p] == EG_PHRASE_NOTRANS)
                 return p;
         return -1;
     };
@@ -303,13 +294,12 @@ int analyse(Engine& e, long hint)
         w.srcStart = tk.start;
         w.phrase = phraseOf(tk.start);
         // A "do not translate" phrase is one word kept as written.
-        if (w.phrase >= 0 && s.phrOrg[3 * w.phrase + 2] == EG_PHRASE_NOTRANS) {
-            const int end = std::min<int>(s.phrOrg[3 * w.phrase + 1], int(s.source.size()));
+        if (const int kept = keptOf(tk.start); kept >= 0) {
+            const int last = std::min<int>(s.phrOrg[3 * kept + 2], int(s.source.size()) - 1);
             size_t u = t;
-            while (u < toks.size() && toks[u].start < end)
+            while (u < toks.size() && toks[u].start <= last)
                 ++u;
-            const int last = toks[u - 1].start + toks[u - 1].len;
-            w.srcLen = last - tk.start;
+            w.srcLen = toks[u - 1].start + toks[u - 1].len - tk.start;
             w.surface = s.source.substr(tk.start, w.srcLen);
             w.noTrans = true;
             s.words.push_back(std::move(w));
@@ -386,6 +376,79 @@ int analyse(Engine& e, long hint)
     return 0;
 }
 
+bool endsInLetterOrDigit(const std::string& text)
+{
+    size_t last = std::string::npos;
+    for (size_t i = 0; i < text.size(); i += IsCp932LeadByte((unsigned char)text[i]) && i + 1 < text.size() ? 2 : 1)
+        last = i;
+    return last != std::string::npos && last + 1 == text.size() && (unsigned char)text[last] < 0x80 &&
+           std::isalnum((unsigned char)text[last]);
+}
+
+// A word's bytes in the source and in the translation, in source order.
+struct Span {
+    int srcStart, srcLen, trsStart, trsLen;
+};
+
+// The translation phrases of the source phrases, from where the words went.
+// Each phrase is cut at its edges (before its first byte, after its last, or
+// at its point); an edge goes before the translation of the word that begins
+// there or holds it, or after the translation of the word before when only
+// phrase ends meet there. The edges stay in source order, however the words
+// moved: an edge that the word order would put before an earlier edge is
+// moved up to it, so that the markup keeps its order and nesting. Edges fall
+// between words, so never inside a character.
+std::vector<int16_t> placePhrases(const std::vector<int16_t>& org, const std::vector<Span>& spans, int length)
+{
+    const int n = int(org.size() / 3);
+    struct Edge {
+        int at;        // source gap: before this byte
+        bool closing;  // after a phrase's last byte
+    };
+    std::vector<Edge> edges;
+    for (int p = 0; p < n; ++p) {
+        const int first = org[size_t(3 * p + 1)], last = org[size_t(3 * p + 2)];
+        edges.push_back({first, false});
+        if (last >= first)
+            edges.push_back({last + 1, true});
+    }
+    std::map<int, bool> onlyClosing;  // by source gap
+    for (const Edge& d : edges) {
+        auto [it, fresh] = onlyClosing.try_emplace(d.at, d.closing);
+        if (!fresh)
+            it->second = it->second && d.closing;
+    }
+    std::map<int, int> target;
+    int floor = 0;
+    for (const auto& [at, closing] : onlyClosing) {
+        int to = -1;
+        if (closing) {
+            to = 0;
+            for (const Span& w : spans)
+                if (w.srcStart < at)
+                    to = w.trsStart + w.trsLen;
+        } else {
+            to = length;
+            for (const Span& w : spans)
+                if (w.srcStart + w.srcLen > at) {
+                    to = w.trsStart;
+                    break;
+                }
+        }
+        floor = std::max(floor, std::min(to, length));
+        target[at] = floor;
+    }
+    std::vector<int16_t> out(size_t(3 * n), 0);
+    for (int p = 0; p < n; ++p) {
+        const int first = org[size_t(3 * p + 1)], last = org[size_t(3 * p + 2)];
+        const int start = target[first];
+        out[size_t(3 * p)] = org[size_t(3 * p)];
+        out[size_t(3 * p + 1)] = int16_t(start);
+        out[size_t(3 * p + 2)] = int16_t(last >= first ? target[last + 1] - 1 : start - 1);
+    }
+    return out;
+}
+
 // Writes the translation from the chosen candidates and records every word's
 // translation range.
 void generate(Engine& e)
@@ -400,9 +463,9 @@ void generate(Engine& e)
         }
         std::string text = w.punct ? punctText(e, w.surface)
                            : w.noTrans || w.cands.empty() ? w.surface : w.cands[size_t(w.chosen)].text;
-        // Words kept in English stay apart from each other.
-        if (!out.empty() && (unsigned char)out.back() < 0x80 && std::isalnum((unsigned char)out.back())
-            && !text.empty() && (unsigned char)text[0] < 0x80)
+        // Words kept in English stay apart from each other (a letter that
+        // ends the text, not the second byte of a double-byte character).
+        if (endsInLetterOrDigit(out) && !text.empty() && (unsigned char)text[0] < 0x80)
             out += ' ';
         w.trsStart = int(out.size());
         w.trsLen = int(text.size());
@@ -454,25 +517,15 @@ void generate(Engine& e)
         out += text;
     }
     s.translation = std::move(out);
-    // Translation phrases: one per source phrase, covering its words' equivalents.
-    const int nPhr = int(s.phrOrg.size() / 3);
-    s.phrTrs.assign(size_t(3 * nPhr), 0);
-    for (int p = 0; p < nPhr; ++p) {
-        int lo = INT32_MAX, hi = -1;
-        for (const Word& w : s.words)
-            if (w.phrase == p && w.trsLen > 0) {
-                lo = std::min(lo, w.trsStart);
-                hi = std::max(hi, w.trsStart + w.trsLen);
-            }
-        s.phrTrs[size_t(3 * p)] = int16_t(hi < 0 ? 0 : lo);
-        s.phrTrs[size_t(3 * p + 1)] = int16_t(hi < 0 ? 0 : hi);
-        s.phrTrs[size_t(3 * p + 2)] = int16_t(p);
-    }
+    std::vector<Span> spans;
+    for (const Word& w : s.words)
+        spans.push_back({w.srcStart, w.srcLen, w.trsStart, w.trsLen});
+    s.phrTrs = placePhrases(s.phrOrg, spans, int(s.translation.size()));
     s.valid = true;
 }
 
 // JE mode: longest headword or reading match, glosses joined by blanks.
-std::string translateJapanese(Engine& e, const std::string& src, int& abort)
+std::string translateJapanese(Engine& e, const std::string& src, int& abort, std::vector<Span>* spans = nullptr)
 {
     std::string out;
     size_t i = 0;
@@ -506,6 +559,8 @@ std::string translateJapanese(Engine& e, const std::string& src, int& abort)
             text = ",";
         if (!out.empty() && text != "." && text != ",")
             out += ' ';
+        if (spans)
+            spans->push_back({int(i), int(used), int(out.size()), int(text.size())});
         out += text;
         i += used;
     }
@@ -556,17 +611,15 @@ int eg_init2(const char* home, EG_ABORT_CALLBACK callback)
     Engine& e = engine();
     e.callback = callback;
     e.home = home ? home : "";
-    const char* delay = std::getenv("QUILLON_EJEG_TOKEN_DELAY_MS");
-    e.tokenDelayMs = delay ? std::max(0, std::atoi(delay)) : 0;
+    e.tokenDelayMs = ejeg::tokenDelayFromEnv();
     initFunctionWords(e);
     if (!e.dictLoaded) {
-        const char* path = std::getenv("QUILLON_EDICT");
-        e.dictLoaded = e.dict.load(path && *path ? path : "/usr/share/edict/edict");
+        e.dictLoaded = ejeg::loadEdict(e.dict);
         if (!e.dictLoaded)
             return EG_ERR_DICT;
     }
     // Until a list names a learning dictionary the engine learns into its own.
-    e.dicts.reset(e.home.empty() ? std::string() : platform::toOsPath(e.home) + "/ejlearn.ldc");
+    ejeg::resetDicts(e.dicts, e.home, kLearnFile);
     e.cur = Sentence();
     e.initialised = true;
     return 0;
@@ -604,10 +657,12 @@ int eg_translate_one(long hint, const char* source, const char* pattern, long ca
     readPhrases(phrOrg, e.cur.phrOrg);
     if (e.je) {
         int abort = 0;
-        std::string t = translateJapanese(e, e.cur.source, abort);
+        std::vector<Span> spans;
+        std::string t = translateJapanese(e, e.cur.source, abort, &spans);
         if (abort)
             return abort;
         e.cur.translation = t;
+        e.cur.phrTrs = placePhrases(e.cur.phrOrg, spans, int(t.size()));
         e.cur.valid = true;
     } else {
         if (int r = analyse(e, hint))
@@ -630,42 +685,15 @@ int eg_translate(long maxSol, long hint, const char* source, long* length, char*
         *length = 0;
         return r;
     }
-    // Further solutions vary the first word that has more than one equivalent.
-    Sentence& s = e.cur;
-    s.solutions = {s.translation};
-    auto it = std::find_if(s.words.begin(), s.words.end(), [](const Word& w) { return w.cands.size() > 1; });
-    if (it != s.words.end())
-        for (int k = 1; k < int(it->cands.size()) && long(s.solutions.size()) < maxSol; ++k) {
-            it->chosen = k;
-            generate(e);
-            s.solutions.push_back(s.translation);
-        }
-    if (it != s.words.end()) {
-        it->chosen = 0;
-        generate(e);
-    }
-    long used = 0;
-    int n = 0;
-    for (const std::string& sol : s.solutions) {
-        if (used + long(sol.size()) + 1 > *length)
-            break;
-        std::memcpy(out + used, sol.c_str(), sol.size() + 1);
-        used += long(sol.size()) + 1;
-        ++n;
-    }
-    *length = used;
-    return n;
+    ejeg::collectSolutions(e.cur, maxSol, [&] { generate(e); });
+    return ejeg::writeSolutions(e.cur.solutions, length, out);
 }
 
 int eg_settran(long solNo)
 {
     Engine& e = engine();
-    Sentence& s = e.cur;
-    if (!s.valid || solNo < 0 || solNo >= long(std::max<size_t>(s.solutions.size(), 1)))
+    if (!ejeg::chooseSolution(e.cur, solNo))
         return EG_ERR_RANGE;
-    auto it = std::find_if(s.words.begin(), s.words.end(), [](const Word& w) { return w.cands.size() > 1; });
-    if (it != s.words.end())
-        it->chosen = int(solNo);
     generate(e);
     return 0;
 }
@@ -709,9 +737,11 @@ int eg_getinfo(char* info, long capacity, char* phrOrg, char* phrTrs)
     }
     for (int p = 0; p < nPhr; ++p) {
         ejeg::InfoElement el;
-        el.src = {{uint16_t(s.phrOrg[size_t(3 * p)]), uint16_t(s.phrOrg[size_t(3 * p + 1)] - s.phrOrg[size_t(3 * p)])}};
-        if (s.phrTrs.size() >= size_t(3 * p + 2) && s.phrTrs[size_t(3 * p + 1)] > s.phrTrs[size_t(3 * p)])
-            el.trs = {{uint16_t(s.phrTrs[size_t(3 * p)]), uint16_t(s.phrTrs[size_t(3 * p + 1)] - s.phrTrs[size_t(3 * p)])}};
+        const int first = s.phrOrg[size_t(3 * p + 1)], last = s.phrOrg[size_t(3 * p + 2)];
+        el.src = {{uint16_t(std::max(first, 0)), uint16_t(std::max(last - first + 1, 0))}};
+        if (s.phrTrs.size() >= size_t(3 * p + 3) && s.phrTrs[size_t(3 * p + 2)] >= s.phrTrs[size_t(3 * p + 1)])
+            el.trs = {{uint16_t(s.phrTrs[size_t(3 * p + 1)]),
+                       uint16_t(s.phrTrs[size_t(3 * p + 2)] - s.phrTrs[size_t(3 * p + 1)] + 1)}};
         el.pos = EG_POS_PHRASE;
         el.children = int16_t(std::count_if(s.words.begin(), s.words.end(), [&](const Word& w) { return w.phrase == p; }));
         el.attr = ejeg::ATTR_PHRASE;
@@ -771,16 +801,9 @@ int eg_getequiv(long which, long start, char* buf)
         const Word& w = s.words[i];
         if (w.punct || w.function == FW_ARTICLE || w.trsLen <= 0)
             continue;
-        const bool hit = which == 0 ? (start >= w.srcStart && start < w.srcStart + w.srcLen)
-                                    : (start >= w.trsStart && start < w.trsStart + w.trsLen);
-        if (!hit)
+        if (!ejeg::equivHit(which, start, w.srcStart, w.srcLen, w.trsStart, w.trsLen))
             continue;
-        EG_TRAN_EQUIV_T rec{};
-        rec.nSrc = 1;
-        rec.nTrs = 1;
-        rec.range[0] = {uint16_t(w.srcStart), uint16_t(w.srcLen)};
-        rec.range[1] = {uint16_t(w.trsStart), uint16_t(w.trsLen)};
-        std::memcpy(buf, &rec, sizeof rec);
+        ejeg::writeEquiv(buf, w.srcStart, w.srcLen, w.trsStart, w.trsLen);
         return int(i);
     }
     return EG_ERR_NO_EQUIV;
@@ -791,14 +814,8 @@ int eg_getword(long wordNo, long* length, char* buf, long mode)
     Engine& e = engine();
     if (!wordOk(e, wordNo))
         return EG_ERR_RANGE;
-    std::vector<std::string> items;
-    std::vector<int> dicts;
-    for (const Candidate& c : e.cur.words[size_t(wordNo)].cands) {
-        items.push_back(c.text);
-        dicts.push_back(c.dict);
-    }
     (void)mode;
-    return writeList(items, length, buf, dicts);
+    return ejeg::writeCandidates(e.cur.words[size_t(wordNo)].cands, length, buf);
 }
 
 int eg_setword(long wordNo, long yakuNo)
@@ -806,13 +823,8 @@ int eg_setword(long wordNo, long yakuNo)
     Engine& e = engine();
     if (!wordOk(e, wordNo))
         return EG_ERR_RANGE;
-    Word& w = e.cur.words[size_t(wordNo)];
-    if (yakuNo < 0 || yakuNo >= long(w.cands.size()))
+    if (!ejeg::chooseCandidate(e.dicts, e.cur.words[size_t(wordNo)], yakuNo, e.learn && e.useLearnt))
         return EG_ERR_RANGE;
-    w.chosen = int(yakuNo);
-    // A choice that cannot be learnt (no writable learning dictionary) still applies here.
-    if (e.learn && e.useLearnt)
-        e.dicts.learn(w.key, w.cands[size_t(yakuNo)]);
     generate(e);
     return 0;
 }
@@ -822,16 +834,8 @@ int eg_gethinshi(long wordNo, long* length, char* buf)
     Engine& e = engine();
     if (!wordOk(e, wordNo))
         return EG_ERR_RANGE;
-    std::vector<int> seen;
-    std::vector<std::string> items;
-    std::vector<int> dicts;
-    for (const Candidate& c : e.cur.words[size_t(wordNo)].cands)
-        if (std::find(seen.begin(), seen.end(), c.pos) == seen.end()) {
-            seen.push_back(c.pos);
-            items.push_back(ejeg::posName(c.pos));
-            dicts.push_back(c.dict);
-        }
-    return writeList(items, length, buf, dicts);
+    return ejeg::writePosList(
+        e.cur.words[size_t(wordNo)].cands, [](int pos) { return pos; }, ejeg::posName, length, buf);
 }
 
 int eg_sethinshi(long wordNo, long hinshiNo)
@@ -840,18 +844,12 @@ int eg_sethinshi(long wordNo, long hinshiNo)
     if (!wordOk(e, wordNo))
         return EG_ERR_RANGE;
     Word& w = e.cur.words[size_t(wordNo)];
-    std::vector<int> seen;
-    for (size_t i = 0; i < w.cands.size(); ++i) {
-        if (std::find(seen.begin(), seen.end(), w.cands[i].pos) != seen.end())
-            continue;
-        if (long(seen.size()) == hinshiNo) {
-            w.chosen = int(i);
-            generate(e);
-            return 0;
-        }
-        seen.push_back(w.cands[i].pos);
-    }
-    return EG_ERR_RANGE;
+    const int choice = ejeg::posChoice(w.cands, hinshiNo, [](int pos) { return pos; });
+    if (choice < 0)
+        return EG_ERR_RANGE;
+    w.chosen = choice;
+    generate(e);
+    return 0;
 }
 
 int eg_canlearn(void) { return engine().initialised ? 1 : 0; }
@@ -934,15 +932,7 @@ int eg_setyakumode(const char* word, const char* pos, const char* note, const ch
 int eg_setdictname(int count, const EG_DICT_T* records)
 {
     Engine& e = engine();
-    if (count < 0 || (count > 0 && !records))
-        return EG_ERR_ARG;
-    // No list at all: the dictionaries the engine has before any list (a server
-    // sends this for a client that never sent one of its own).
-    if (count == 0) {
-        e.dicts.reset(e.home.empty() ? std::string() : platform::toOsPath(e.home) + "/ejlearn.ldc");
-        return 0;
-    }
-    return e.dicts.open(count, records);
+    return ejeg::openDictList(e.dicts, e.home, kLearnFile, count, records);
 }
 int eg_clear_cache(void)
 {
@@ -972,9 +962,7 @@ int eg_search_unreg(const char* text, long* start, long* length, char* buf)
             continue;
         *start = t.start;
         *length = t.len;
-        const size_t n = std::min<size_t>(size_t(t.len), EG_WORD_MAX - 1);
-        std::memcpy(buf, s.data() + t.start, n);
-        buf[n] = 0;
+        ejeg::copyWord(s.data() + t.start, t.len, buf);
         return 1;
     }
     *length = 0;
@@ -994,17 +982,9 @@ int eg_referdict(const char* word, long* length, char* buf, long dictSys)
     Engine& e = engine();
     if (!word)
         return EG_ERR_ARG;
-    std::vector<std::string> items;
     const std::string key = ejeg::lowerAscii(word);
-    if (dictSys == 0 || dictSys == 2)
-        for (const Candidate& c : e.dicts.lookup(key))
-            items.push_back(c.text);
-    if (dictSys == 0 || dictSys == 1)
-        for (auto& c : e.dict.lookupEnglish(key))
-            items.push_back(c.text);
-    if (items.empty())
-        return EG_ERR_NO_EQUIV;
-    return writeList(items, length, buf);
+    return ejeg::referList(
+        e.dicts, key, [&] { return e.dict.lookupEnglish(key); }, dictSys, length, buf);
 }
 
 int eg_getdict(const char* text, long* length, char* buf) { return ejeg::getEntry(engine().dicts, text, length, buf); }
@@ -1014,11 +994,7 @@ int eg_dispsrc(const char* text, long* length, char* buf) { return eg_getdict(te
 int eg_getdicinfo(long* systemCount, long* userCount)
 {
     Engine& e = engine();
-    if (!systemCount || !userCount)
-        return EG_ERR_ARG;
-    *systemCount = long(e.dict.entryCount());
-    *userCount = long(e.dicts.entryCount());
-    return 0;
+    return ejeg::dictInfo(e.dict, e.dicts, systemCount, userCount);
 }
 
 int eg_setdictdesc(const char* file, const char* desc) { return ejeg::setDescription(engine().dicts, file, desc); }

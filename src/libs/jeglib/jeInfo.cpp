@@ -123,8 +123,9 @@ bool Info::unpack(const char* data, size_t size)
     p = reinterpret_cast<const unsigned char*>(trsEnd + 1);
     // The header must describe the tables the block holds and the texts it carries.
     const int nEl = w[0], nRanges = w[1];
-    if (nEl < 0 || nRanges < 0 || w[2] != 2 * INFO_HEADER_WORDS || w[3] != w[2] + 14 * nEl
-        || w[3] / 2 + 2 * nRanges != count || w[4] != int(srcEnd - src))
+    // Counted in 64 bits: the words come from outside and may be anything.
+    if (nEl < 0 || nRanges < 0 || w[2] != 2 * INFO_HEADER_WORDS || w[3] != w[2] + 14LL * nEl
+        || w[3] / 2 + 2LL * nRanges != count || w[4] != int(srcEnd - src))
         return false;
     Info out;
     out.source.assign(src, srcEnd);
@@ -134,7 +135,7 @@ bool Info::unpack(const char* data, size_t size)
     for (int i = 0; i < nEl; ++i) {
         const int* e = &w[size_t(INFO_HEADER_WORDS + 7 * i)];
         const int first = e[0], nSrc = e[1], nTrs = e[2];
-        if (first < 0 || nSrc < 0 || nTrs < 0 || first + nSrc + nTrs > nRanges)
+        if (first < 0 || nSrc < 0 || nTrs < 0 || 0LL + first + nSrc + nTrs > nRanges)
             return false;
         InfoElement el;
         for (int r = 0; r < nSrc + nTrs; ++r) {

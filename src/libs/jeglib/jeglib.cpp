@@ -19,13 +19,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -101,6 +99,9 @@ struct Engine {
     jeeg::NumberStyle numbers = jeeg::NumberStyle::Auto;
 };
 
+// The learning dictionary the engine keeps in its home folder.
+constexpr const char* kLearnFile = "jelearn.ldc";
+
 Engine& engine()
 {
     static Engine e;
@@ -148,24 +149,7 @@ const char* prepositionOf(const std::string& particle)
     return it == m.end() ? nullptr : it->second;
 }
 
-int pollAbort(Engine& e)
-{
-    int waited = 0;
-    do {
-        if (e.callback) {
-            const int a = e.callback();
-            if (a == 1)
-                return EG_ERR_TIMEOUT;
-            if (a == 2)
-                return EG_ERR_STOPPED;
-        }
-        if (waited >= e.tokenDelayMs)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(10, e.tokenDelayMs - waited)));
-        waited += 10;
-    } while (true);
-    return 0;
-}
+int pollAbort(Engine& e) { return ejeg::pollAbort(e.callback, e.tokenDelayMs); }
 
 std::vector<std::string> splitCommas(const std::string& s)
 {
@@ -211,27 +195,9 @@ bool isContent(Kind k) { return k != K_PARTICLE && k != K_AUX && k != K_PUNCT &&
 // order, then EDICT; a choice the learning dictionary holds comes first.
 std::vector<Candidate> lookupWord(Engine& e, const std::string& key)
 {
-    std::vector<Candidate> c;
-    if (auto y = e.yakuMode.find(key); y != e.yakuMode.end())
-        c.push_back(y->second);
-    auto add = [&](const Candidate& d) {
-        if (std::none_of(c.begin(), c.end(), [&](const Candidate& x) { return x.text == d.text; }))
-            c.push_back(d);
-    };
-    for (const Candidate& u : e.dicts.lookup(key))
-        add(u);
-    for (Candidate d : e.dict.lookupJapaneseSenses(key)) {
-        d.dict = e.dicts.basicCode();
-        add(d);
-    }
-    if (const std::string l = e.useLearnt ? e.dicts.learnt(key) : std::string(); !l.empty()) {
-        auto it = std::find_if(c.begin(), c.end(), [&](const Candidate& x) { return x.text == l; });
-        if (it != c.end()) {
-            it->dict = e.dicts.learningCode();
-            std::rotate(c.begin(), it, it + 1);
-        }
-    }
-    return c;
+    const auto y = e.yakuMode.find(key);
+    return ejeg::orderCandidates(y == e.yakuMode.end() ? nullptr : &y->second, e.dicts, key,
+                                 e.dict.lookupJapaneseSenses(key), e.useLearnt);
 }
 
 bool known(Engine& e, const std::string& key)
@@ -1070,11 +1036,9 @@ int eg_init2(const char* home, EG_ABORT_CALLBACK callback)
     Engine& e = engine();
     e.callback = callback;
     e.home = home ? home : "";
-    const char* delay = std::getenv("QUILLON_EJEG_TOKEN_DELAY_MS");
-    e.tokenDelayMs = delay ? std::max(0, std::atoi(delay)) : 0;
+    e.tokenDelayMs = ejeg::tokenDelayFromEnv();
     if (!e.dictLoaded) {
-        const char* path = std::getenv("QUILLON_EDICT");
-        e.dictLoaded = e.dict.load(path && *path ? path : "/usr/share/edict/edict");
+        e.dictLoaded = ejeg::loadEdict(e.dict);
         if (!e.dictLoaded)
             return EG_ERR_DICT;
     }
@@ -1084,7 +1048,7 @@ int eg_init2(const char* home, EG_ABORT_CALLBACK callback)
         if (!e.mecab)
             return EG_ERR_DICT;
     }
-    e.dicts.reset(e.home.empty() ? std::string() : platform::toOsPath(e.home) + "/jelearn.ldc");
+    ejeg::resetDicts(e.dicts, e.home, kLearnFile);
     e.cur = Sentence();
     e.initialised = true;
     return 0;
@@ -1138,41 +1102,15 @@ int eg_translate(long maxSol, long hint, const char* source, long* length, char*
         *length = 0;
         return r;
     }
-    // Further solutions take the other senses of the first word that has several.
-    Sentence& s = e.cur;
-    s.solutions = {s.translation};
-    auto it = std::find_if(s.words.begin(), s.words.end(), [](const Word& w) { return w.cands.size() > 1; });
-    if (it != s.words.end()) {
-        for (int k = 1; k < int(it->cands.size()) && long(s.solutions.size()) < maxSol; ++k) {
-            it->chosen = k;
-            generate(e, hint);
-            s.solutions.push_back(s.translation);
-        }
-        it->chosen = 0;
-        generate(e, hint);
-    }
-    long used = 0;
-    int n = 0;
-    for (const std::string& sol : s.solutions) {
-        if (used + long(sol.size()) + 1 > *length)
-            break;
-        std::memcpy(out + used, sol.c_str(), sol.size() + 1);
-        used += long(sol.size()) + 1;
-        ++n;
-    }
-    *length = used;
-    return n;
+    ejeg::collectSolutions(e.cur, maxSol, [&] { generate(e, hint); });
+    return ejeg::writeSolutions(e.cur.solutions, length, out);
 }
 
 int eg_settran(long solNo)
 {
     Engine& e = engine();
-    Sentence& s = e.cur;
-    if (!s.valid || solNo < 0 || solNo >= long(std::max<size_t>(s.solutions.size(), 1)))
+    if (!ejeg::chooseSolution(e.cur, solNo))
         return EG_ERR_RANGE;
-    auto it = std::find_if(s.words.begin(), s.words.end(), [](const Word& w) { return w.cands.size() > 1; });
-    if (it != s.words.end())
-        it->chosen = int(solNo);
     generate(e, g_lastHint);
     return 0;
 }
@@ -1273,16 +1211,9 @@ int eg_getequiv(long which, long start, char* buf)
         const Word& w = s.words[i];
         if (w.trsLen <= 0 || !isContent(w.kind))
             continue;
-        const bool hit = which == 0 ? (start >= w.srcStart && start < w.srcStart + w.srcLen)
-                                    : (start >= w.trsStart && start < w.trsStart + w.trsLen);
-        if (!hit)
+        if (!ejeg::equivHit(which, start, w.srcStart, w.srcLen, w.trsStart, w.trsLen))
             continue;
-        EG_TRAN_EQUIV_T rec{};
-        rec.nSrc = 1;
-        rec.nTrs = 1;
-        rec.range[0] = {uint16_t(w.srcStart), uint16_t(w.srcLen)};
-        rec.range[1] = {uint16_t(w.trsStart), uint16_t(w.trsLen)};
-        std::memcpy(buf, &rec, sizeof rec);
+        ejeg::writeEquiv(buf, w.srcStart, w.srcLen, w.trsStart, w.trsLen);
         return int(i);
     }
     return EG_ERR_NO_EQUIV;
@@ -1294,13 +1225,7 @@ int eg_getword(long wordNo, long* length, char* buf, long mode)
     if (!wordOk(e, wordNo))
         return EG_ERR_RANGE;
     (void)mode;
-    std::vector<std::string> items;
-    std::vector<int> dicts;
-    for (const Candidate& c : e.cur.words[size_t(wordNo)].cands) {
-        items.push_back(c.text);
-        dicts.push_back(c.dict);
-    }
-    return writeList(items, length, buf, dicts);
+    return ejeg::writeCandidates(e.cur.words[size_t(wordNo)].cands, length, buf);
 }
 
 int eg_setword(long wordNo, long yakuNo)
@@ -1308,12 +1233,8 @@ int eg_setword(long wordNo, long yakuNo)
     Engine& e = engine();
     if (!wordOk(e, wordNo))
         return EG_ERR_RANGE;
-    Word& w = e.cur.words[size_t(wordNo)];
-    if (yakuNo < 0 || yakuNo >= long(w.cands.size()))
+    if (!ejeg::chooseCandidate(e.dicts, e.cur.words[size_t(wordNo)], yakuNo, e.learn && e.useLearnt))
         return EG_ERR_RANGE;
-    w.chosen = int(yakuNo);
-    if (e.learn && e.useLearnt)
-        e.dicts.learn(w.key, w.cands[size_t(yakuNo)]);
     generate(e, g_lastHint);
     return 0;
 }
@@ -1323,18 +1244,8 @@ int eg_gethinshi(long wordNo, long* length, char* buf)
     Engine& e = engine();
     if (!wordOk(e, wordNo))
         return EG_ERR_RANGE;
-    std::vector<int> seen;
-    std::vector<std::string> items;
-    std::vector<int> dicts;
-    for (const Candidate& c : e.cur.words[size_t(wordNo)].cands) {
-        const int pos = jePosOfCandidate(c.pos);
-        if (std::find(seen.begin(), seen.end(), pos) != seen.end())
-            continue;
-        seen.push_back(pos);
-        items.push_back(J(jePosName(pos)));
-        dicts.push_back(c.dict);
-    }
-    return writeList(items, length, buf, dicts);
+    return ejeg::writePosList(
+        e.cur.words[size_t(wordNo)].cands, jePosOfCandidate, [](int pos) { return J(jePosName(pos)); }, length, buf);
 }
 
 int eg_sethinshi(long wordNo, long hinshiNo)
@@ -1343,19 +1254,12 @@ int eg_sethinshi(long wordNo, long hinshiNo)
     if (!wordOk(e, wordNo))
         return EG_ERR_RANGE;
     Word& w = e.cur.words[size_t(wordNo)];
-    std::vector<int> seen;
-    for (size_t i = 0; i < w.cands.size(); ++i) {
-        const int pos = jePosOfCandidate(w.cands[i].pos);
-        if (std::find(seen.begin(), seen.end(), pos) != seen.end())
-            continue;
-        if (long(seen.size()) == hinshiNo) {
-            w.chosen = int(i);
-            generate(e, g_lastHint);
-            return 0;
-        }
-        seen.push_back(pos);
-    }
-    return EG_ERR_RANGE;
+    const int choice = ejeg::posChoice(w.cands, hinshiNo, jePosOfCandidate);
+    if (choice < 0)
+        return EG_ERR_RANGE;
+    w.chosen = choice;
+    generate(e, g_lastHint);
+    return 0;
 }
 
 int eg_canlearn(void) { return engine().initialised ? 1 : 0; }
@@ -1437,16 +1341,8 @@ int eg_setyakumode(const char* word, const char* pos, const char* note, const ch
 
 int eg_setdictname(int count, const EG_DICT_T* records)
 {
-    if (count < 0 || (count > 0 && !records))
-        return EG_ERR_ARG;
-    // No list at all: the dictionaries the engine has before any list (a server
-    // sends this for a client that never sent one of its own).
-    if (count == 0) {
-        Engine& e = engine();
-        e.dicts.reset(e.home.empty() ? std::string() : platform::toOsPath(e.home) + "/jelearn.ldc");
-        return 0;
-    }
-    return engine().dicts.open(count, records);
+    Engine& e = engine();
+    return ejeg::openDictList(e.dicts, e.home, kLearnFile, count, records);
 }
 
 int eg_clear_cache(void)
@@ -1477,9 +1373,7 @@ int eg_search_unreg(const char* text, long* start, long* length, char* buf)
             continue;
         *start = w.srcStart;
         *length = w.srcLen;
-        const size_t n = std::min<size_t>(size_t(w.srcLen), EG_WORD_MAX - 1);
-        std::memcpy(buf, w.surface.data(), n);
-        buf[n] = 0;
+        ejeg::copyWord(w.surface.data(), w.srcLen, buf);
         found = 1;
         break;
     }
@@ -1502,26 +1396,14 @@ int eg_referdict(const char* word, long* length, char* buf, long dictSys)
     Engine& e = engine();
     if (!word)
         return EG_ERR_ARG;
-    std::vector<std::string> items;
-    if (dictSys == 0 || dictSys == 2)
-        for (const Candidate& c : e.dicts.lookup(word))
-            items.push_back(c.text);
-    if (dictSys == 0 || dictSys == 1)
-        for (const Candidate& c : e.dict.lookupJapaneseSenses(word))
-            items.push_back(c.text);
-    if (items.empty())
-        return EG_ERR_NO_EQUIV;
-    return writeList(items, length, buf);
+    return ejeg::referList(
+        e.dicts, word, [&] { return e.dict.lookupJapaneseSenses(word); }, dictSys, length, buf);
 }
 
 int eg_getdicinfo(long* systemCount, long* userCount)
 {
     Engine& e = engine();
-    if (!systemCount || !userCount)
-        return EG_ERR_ARG;
-    *systemCount = long(e.dict.entryCount());
-    *userCount = long(e.dicts.entryCount());
-    return 0;
+    return ejeg::dictInfo(e.dict, e.dicts, systemCount, userCount);
 }
 
 int eg_setdictdesc(const char* file, const char* desc) { return ejeg::setDescription(engine().dicts, file, desc); }

@@ -284,6 +284,51 @@ TEST_F(Documents, AFailedLoadKeepsTheDocumentAndSaysWhy)
     }
 }
 
+// The question about bytes that are not Shift-JIS names the file as the user
+// can use it on Linux, and names the user's file when the path opened is the
+// open command's copy of it.
+TEST_F(Documents, TheBadBytesQuestionNamesTheUsersFileAsAPosixPath)
+{
+    std::string folder = m_folder;
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    // A stray control byte makes the text no valid Shift-JIS, yet leaves it ASCII
+    // to the detection, so the file is read as it is.
+    const std::string bytes = "The shop opens at nine.\x01 It closes at ten.\n";
+    struct Case {
+        const char* what;
+        const char* name;  // written in the test's folder, opened as the file dialog hands it on
+        std::string user;  // the open command's note of the user's file
+        std::string named;
+    };
+    const Case cases[] = {
+        {"the file opened", "notes.txt", "", m_folder + "notes.txt"},
+        {"a copy of the user's file", "quillon-copy.tmp", folder + "\x95\x5c\\guide.txt",
+         m_folder + "\x95\x5c/guide.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(c.name, bytes);
+        auto* doc = dynamic_cast<CveltoDoc*>(m_app.CreateDocument(0, nullptr, TRUE));
+        ASSERT_NE(doc, nullptr);
+        param()->m_nCurFileKind = FILEKIND_TEXT;
+        param()->m_nEightBitConv = 0;
+        param()->m_strCurSourcePath = c.user.c_str();
+        CmsgApi::ClearRecorded();
+        CmsgApi::QueueAnswer(MSGRESULT_NO);
+        doc->OnOpenDocument((folder + c.name).c_str());
+        const auto& boxes = CmsgApi::Recorded();
+        const auto asked =
+            std::find_if(boxes.begin(), boxes.end(), [](const DmsgRecord& r) { return r.number == 40086; });
+        ASSERT_NE(asked, boxes.end()) << ::testing::PrintToString(shown());
+        const std::string text = asked->text.GetString();
+        EXPECT_EQ(text.substr(0, c.named.size() + 1), c.named + "\n") << text;
+        // The note holds for one open only.
+        EXPECT_TRUE(param()->m_strCurSourcePath.IsEmpty());
+        doc->SetModifiedFlag(FALSE);
+        doc->OnCloseDocument();
+    }
+}
+
 // An inserted file goes in after the sentence of the pane's caret.
 TEST_F(Documents, InsertedTextGoesInAtTheCaretSentenceOfThePane)
 {

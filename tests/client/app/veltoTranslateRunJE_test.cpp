@@ -2,7 +2,7 @@
 // translate-all goes through the staged JE servers on a private bus, every
 // sentence gets English and its status, and the pair file saved from it comes
 // back the same. A direction whose servers are not installed says which.
-#include "veltoApp.h"
+#include "workbenchRun.h"
 
 #include "client/modules/cmd/cmdTrsState.h"
 #include "dataAppParam.h"
@@ -53,48 +53,13 @@ bool english(const std::string& s)
            && std::any_of(s.begin(), s.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
 }
 
-class WorkbenchTranslateRunJE : public ::testing::Test {
+class WorkbenchTranslateRunJE : public WorkbenchRun {
 protected:
-    void SetUp() override
-    {
-        platform::setInteractive(false);
-        CmsgApi::SetInteractive(false);
-        ASSERT_TRUE(m_bus.ok());
-        work = m_dir.path().toStdString();
-        writeJeEdictFixture(work + "/edict");
-        setenv("QUILLON_EDICT", (work + "/edict").c_str(), 1);
-    }
+    WorkbenchTranslateRunJE() : WorkbenchRun(writeJeEdictFixture, "QuillonRunJE") {}
     CveltoMainFrame* start(const std::string& programFolder, BOOL multiServer = FALSE)
     {
-        app.m_EngineAccess.SetMultiServer(multiServer);
-        SetResourceString(IDS_INSTANCE_NAME, ("QuillonRunJE" + std::to_string(getpid())).c_str());
-        std::string folder = programFolder;
-        std::replace(folder.begin(), folder.end(), '/', '\\');
-        app.SetProgramFolder(folder.c_str());
-        if (!app.InitInstance())
-            return nullptr;
-        auto* main = app.GetMainFrame();
-        if (main)
-            main->mainWindow()->show();
-        return main;
+        return startIn(programFolder, multiServer);
     }
-    void closeWithoutSaving(CveltoMainFrame* main)
-    {
-        for (CveltoMultiDocTemplate* tmpl : app.m_pDocTemplate) {
-            if (!tmpl)
-                continue;
-            POSITION pos = tmpl->GetFirstDocPosition();
-            while (pos)
-                tmpl->GetNextDoc(pos)->SetModifiedFlag(FALSE);
-        }
-        main->SendMessage(WM_CLOSE);
-        app.ExitInstance();
-    }
-
-    PrivateBus m_bus;
-    QTemporaryDir m_dir;
-    std::string work;
-    CveltoApp app;
 };
 
 TEST_F(WorkbenchTranslateRunJE, ThirtySentencesGetEnglishAndComeBackFromTheirPairFile)
@@ -124,7 +89,7 @@ TEST_F(WorkbenchTranslateRunJE, ThirtySentencesGetEnglishAndComeBackFromTheirPai
 
     view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
     EXPECT_NE(view->m_runInfo.nKind, 0);
-    ASSERT_TRUE(pumpUntil([&] { return view->m_runInfo.nKind == 0 && !pane->IsTranslating(); }, 120000));
+    ASSERT_TRUE(runEnds(view, 120000));
     std::vector<std::string> translations;
     for (int s = 1; s <= count; ++s) {
         SCOPED_TRACE(kSentences[s - 1]);
@@ -180,10 +145,7 @@ TEST_F(WorkbenchTranslateRunJE, TheWindowsJESettingsChangeTheEnglish)
     model->DeleteSentence(1, 1);
     ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), 2);
     pane->Redraw(1, 1, -1, 6);
-    auto runAll = [&] {
-        view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
-        return pumpUntil([&] { return view->m_runInfo.nKind == 0 && !pane->IsTranslating(); }, 60000);
-    };
+    auto runAll = [&] { return runToEnd(view, 60000); };
     ASSERT_TRUE(runAll());
     EXPECT_EQ(std::string(model->GetText(1, 1, 1)), "This is not a pen.");
     EXPECT_EQ(std::string(model->GetText(2, 1, 1)), "The dog runs.");
@@ -221,8 +183,7 @@ TEST_F(WorkbenchTranslateRunJE, AJEWindowTranslatesThroughItsOwnMultiServer)
     model->DeleteSentence(1, 1);
     ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), 2);
     pane->Redraw(1, 1, -1, 6);
-    view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
-    ASSERT_TRUE(pumpUntil([&] { return view->m_runInfo.nKind == 0 && !pane->IsTranslating(); }, 60000));
+    ASSERT_TRUE(runToEnd(view, 60000));
     EXPECT_EQ(std::string(model->GetText(1, 1, 1)), "This is a pen.");
     EXPECT_EQ(std::string(model->GetText(2, 1, 1)), "Does the cat eat a fish?");
     EXPECT_EQ(model->GetFlags(2, 1) & 0x0F01, 0x0101);
@@ -273,8 +234,7 @@ TEST_F(WorkbenchTranslateRunJE, WithoutJEServersAJEWindowNamesThemAndEJStillTran
     model->DeleteSentence(1, 1);
     ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), 1);
     pane->Redraw(1, 1, -1, 6);
-    view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
-    ASSERT_TRUE(pumpUntil([&] { return view->m_runInfo.nKind == 0 && !pane->IsTranslating(); }, 60000));
+    ASSERT_TRUE(runToEnd(view, 60000));
     const std::string japanese = model->GetText(1, 1, 1);
     EXPECT_NE(japanese.find(J("犬")), std::string::npos) << japanese;
     EXPECT_EQ(model->GetFlags(1, 1) & 0x0F01, 0x0101);

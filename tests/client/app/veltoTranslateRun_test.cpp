@@ -2,7 +2,7 @@
 // command, sent to its view as the menu sends it, goes through the staged
 // engine server on a private bus and fills every sentence's translation, or
 // takes it from the workbench's translation memory.
-#include "veltoApp.h"
+#include "workbenchRun.h"
 
 #include "client/modules/cmd/cmdTrsState.h"
 #include "dataAppParam.h"
@@ -48,34 +48,11 @@ bool hasJapanese(const std::string& s)
     return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x81; });
 }
 
-// The workbench started offscreen on a private bus with the staged servers and
-// a small dictionary.
-class WorkbenchTranslateRun : public ::testing::Test {
+class WorkbenchTranslateRun : public WorkbenchRun {
 protected:
-    void SetUp() override
-    {
-        platform::setInteractive(false);
-        CmsgApi::SetInteractive(false);
-        ASSERT_TRUE(m_bus.ok());
-        work = m_dir.path().toStdString();
-        writeEdictFixture(work + "/edict");
-        setenv("QUILLON_EDICT", (work + "/edict").c_str(), 1);
-    }
+    WorkbenchTranslateRun() : WorkbenchRun(writeEdictFixture, "QuillonRun") {}
     // Starts the application, in multi-server mode when asked.
-    CveltoMainFrame* start(BOOL multiServer)
-    {
-        app.m_EngineAccess.SetMultiServer(multiServer);
-        SetResourceString(IDS_INSTANCE_NAME, ("QuillonRun" + std::to_string(getpid())).c_str());
-        std::string folder = QUILLON_STAGE_DIR "/bin/";
-        std::replace(folder.begin(), folder.end(), '/', '\\');
-        app.SetProgramFolder(folder.c_str());
-        if (!app.InitInstance())
-            return nullptr;
-        auto* main = app.GetMainFrame();
-        if (main)
-            main->mainWindow()->show();
-        return main;
-    }
+    CveltoMainFrame* start(BOOL multiServer) { return startIn(QUILLON_STAGE_DIR "/bin/", multiServer); }
 
     // The lines as the window's sentences, translated all through the window's
     // view as the menu command does it; the model once the run has ended.
@@ -94,23 +71,8 @@ protected:
         pane->Redraw(1, 1, -1, 6);
         view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
         EXPECT_NE(view->m_runInfo.nKind, 0);
-        EXPECT_TRUE(pumpUntil([&] { return view->m_runInfo.nKind == 0 && !pane->IsTranslating(); }, 60000));
+        EXPECT_TRUE(runEnds(view, 60000));
         return model;
-    }
-
-    // Closes the workbench as the user does after answering "no" to every
-    // save question: the tests' documents are scratch ones.
-    void closeWithoutSaving(CveltoMainFrame* main)
-    {
-        for (CveltoMultiDocTemplate* tmpl : app.m_pDocTemplate) {
-            if (!tmpl)
-                continue;
-            POSITION pos = tmpl->GetFirstDocPosition();
-            while (pos)
-                tmpl->GetNextDoc(pos)->SetModifiedFlag(FALSE);
-        }
-        main->SendMessage(WM_CLOSE);
-        app.ExitInstance();
     }
 
     // A new EJ window holding the lines, its exact and near memory search on;
@@ -146,17 +108,10 @@ protected:
     // The view's translate-all run to its end; its model, null when it does not end.
     CdataNBase* runAll(CveltoView* view)
     {
-        CveltoEdit* pane = view->GetEdit();
-        view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
-        if (!pumpUntil([&] { return view->m_runInfo.nKind == 0 && !pane->IsTranslating(); }, 60000))
+        if (!runToEnd(view, 60000))
             return nullptr;
-        return pane->GetModel();
+        return view->GetEdit()->GetModel();
     }
-
-    PrivateBus m_bus;
-    QTemporaryDir m_dir;
-    std::string work;
-    CveltoApp app;
 };
 
 TEST_F(WorkbenchTranslateRun, TranslateAllInAnEJWindowGivesEverySentenceItsJapanese)
@@ -178,10 +133,7 @@ TEST_F(WorkbenchTranslateRun, TranslateAllInAnEJWindowGivesEverySentenceItsJapan
     // The window kept its connection through the run: a second run in it
     // translates again (it once reached a connection the first run had given back).
     ASSERT_NE(frame->GetEngineAccess(), nullptr);
-    CveltoView* view = frame->GetPairView();
-    CveltoEdit* pane = view->GetEdit();
-    view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
-    ASSERT_TRUE(pumpUntil([&] { return view->m_runInfo.nKind == 0 && !pane->IsTranslating(); }, 60000));
+    ASSERT_TRUE(runToEnd(frame->GetPairView(), 60000));
     EXPECT_TRUE(hasJapanese(model->GetText(2, 1, 1)));
 
     closeWithoutSaving(main);
@@ -388,7 +340,7 @@ TEST_F(WorkbenchTranslateRun, CtrlTTypedInThePaneTranslatesTheCaretSentenceThrou
         QKeyEvent press(QEvent::KeyPress, key, modifiers);
         QCoreApplication::sendEvent(pane->widget(), &press);
     };
-    auto runEnds = [&] { return pumpUntil([&] { return view->m_runInfo.nKind == 0 && !pane->IsTranslating(); }, 60000); };
+    auto runEnds = [&] { return WorkbenchRun::runEnds(view, 60000); };
     // The keys are typed into the pane while it holds the focus, as a user
     // types them: the translate command waits for that focus, and the
     // window's activation, which may move it, comes through the event loop.
@@ -494,8 +446,7 @@ TEST_F(WorkbenchTranslateRun, OpenedTextTranslatedCorrectedAndSavedComesBackFrom
     for (int s = 1; s <= 3; ++s)
         EXPECT_EQ(std::string(model->GetText(s, 0, 1)), sentences[s - 1]) << s;
 
-    view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
-    ASSERT_TRUE(pumpUntil([&] { return view->m_runInfo.nKind == 0 && !pane->IsTranslating(); }, 60000));
+    ASSERT_TRUE(runToEnd(view, 60000));
     for (int s = 1; s <= 3; ++s)
         ASSERT_TRUE(hasJapanese(model->GetText(s, 1, 1))) << s;
 

@@ -90,14 +90,15 @@ TEST_F(EngineTest, KeepsDoNotTranslatePhraseAndUnknownWords)
     // "cat food" kept as written; "zorbles" is not in the dictionary.
     const std::string src = "The cat food is zorbles.";
     char trs[EG_PHRASE_BYTES] = {};
-    std::string out = translate(src, phrases({{4, 12, EG_PHRASE_NOTRANS}}), trs);
+    std::string out = translate(src, phrases({{EG_PHRASE_NOTRANS, 4, 11}}), trs);
     EXPECT_EQ(out, "cat food" + J("は") + "zorbles" + J("です。"));
     int16_t count, v[3];
     std::memcpy(&count, trs, 2);
     std::memcpy(v, trs + 2, 6);
     ASSERT_EQ(count, 1);
-    EXPECT_EQ(v[0], 0);
-    EXPECT_EQ(v[1], 8);  // the kept phrase at the start of the translation
+    EXPECT_EQ(v[0], EG_PHRASE_NOTRANS);
+    EXPECT_EQ(v[1], 0);  // the kept phrase at the start of the translation
+    EXPECT_EQ(v[2], 7);
 
     long start = 0, len = 0;
     char word[EG_WORD_MAX];
@@ -108,6 +109,81 @@ TEST_F(EngineTest, KeepsDoNotTranslatePhraseAndUnknownWords)
     EXPECT_EQ(std::string(word), "zorbles");
     start += len;
     EXPECT_EQ(eg_search_unreg(src.c_str(), &start, &len, word), 0);
+}
+
+// Phrases (class, first byte, last byte; a last byte before the first is a
+// point) come back at the translation of the words they held, in the source's
+// order and nesting, whatever the word order did; a phrase of words that have
+// no translation becomes empty where they stood.
+TEST_F(EngineTest, PhrasesComeBackAtTheirWordsInSourceOrder)
+{
+    struct Case {
+        const char* en;
+        std::vector<std::array<int16_t, 3>> org;
+        const char* marked;  // the translation with "[" and "]" at each phrase's edges, "|" at a point
+    } cases[] = {
+        // "Dogs eat books.": books moves before the verb; the phrase on "books" goes with it.
+        {"Dogs eat books.", {{5, 9, 13}}, "犬は[本]を食べる。"},
+        // A phrase on the verb stays on the verb at the end.
+        {"Dogs eat books.", {{5, 5, 7}}, "犬は本を[食べる]。"},
+        // Nested phrases: the inner one inside the outer one.
+        {"Dogs eat red books.", {{5, 9, 17}, {5, 13, 17}}, "犬は[赤い[本]]を食べる。"},
+        // A point before a word goes before its translation; one at the end after the full stop.
+        {"A pen.", {{4, 2, 1}, {4, 6, 5}}, "|ペン。|"},
+        // Only "the" inside: nothing of it is translated, so the phrase is empty where it stood.
+        {"The pen is red.", {{5, 0, 2}}, "[]ペンは赤いです。"},
+        // Two siblings that the word order would cross: the second is moved up to
+        // the first's end, so neither crosses the other.
+        {"Dogs eat books.", {{5, 5, 7}, {5, 9, 13}}, "犬は本を[食べる][]。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.en);
+        std::vector<char> org(2 + 6 * c.org.size());
+        const int16_t n = int16_t(c.org.size());
+        std::memcpy(org.data(), &n, 2);
+        for (size_t i = 0; i < c.org.size(); ++i)
+            std::memcpy(org.data() + 2 + 6 * i, c.org[i].data(), 6);
+        char trs[EG_PHRASE_BYTES] = {};
+        const std::string out = translate(c.en, org, trs);
+        int16_t count = 0;
+        std::memcpy(&count, trs, 2);
+        ASSERT_EQ(count, int16_t(c.org.size()));
+        // Edge marks by translation byte: opens and points before, closes after.
+        std::vector<std::string> before(out.size() + 1), after(out.size() + 1);
+        for (int p = 0; p < count; ++p) {
+            int16_t v[3];
+            std::memcpy(v, trs + 2 + 6 * p, 6);
+            EXPECT_EQ(v[0], c.org[size_t(p)][0]);
+            ASSERT_GE(v[1], 0);
+            ASSERT_LE(v[1], int(out.size()));
+            if (c.org[size_t(p)][2] < c.org[size_t(p)][1]) {
+                EXPECT_EQ(v[2], v[1] - 1);
+                before[size_t(v[1])] += "|";
+            } else if (v[2] == v[1] - 1) {
+                before[size_t(v[1])] += "[]";
+            } else {
+                ASSERT_GE(v[2], v[1]);
+                before[size_t(v[1])] += "[";
+                after[size_t(v[2] + 1)] = "]" + after[size_t(v[2] + 1)];
+            }
+        }
+        std::string marked;
+        for (size_t i = 0; i <= out.size(); ++i) {
+            marked += after[i] + before[i];
+            if (i < out.size())
+                marked += out[i];
+        }
+        EXPECT_EQ(platform::cp932ToUtf8(marked), c.marked);
+    }
+}
+
+// Character and entity references of a page are kept whole, never translated
+// or cut at their semicolon.
+TEST_F(EngineTest, ReferencesOfAPageStayAsWritten)
+{
+    EXPECT_EQ(translate("Dogs &amp; cats eat books&#8230;"), J("犬&amp;猫は本&#8230;を食べる"));
+    // The second byte of "’" is a letter's code; the word after it is not set apart.
+    EXPECT_EQ(platform::cp932ToUtf8(translate(J("My pen’s red."))), "私のペン’s赤い。");
 }
 
 TEST_F(EngineTest, WordCandidatesCanBeChosenAndLearned)

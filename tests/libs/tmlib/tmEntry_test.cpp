@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
+#include "platform/window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -395,4 +396,37 @@ TEST_F(TmLibrary, TmxWrittenByPo2tmxImportsEveryUnit)
               static_cast<int>(pairs.size()));
     for (const auto& [source, translation] : pairs)
         EXPECT_EQ(lookUp(J(source.c_str()), TM_SRCH_EXACT).first, J(translation.c_str())) << source;
+}
+
+namespace {
+
+// A main window that keeps the memory's search notices it receives.
+class NoticeWindow : public CWnd {
+public:
+    std::vector<std::pair<WPARAM, BOOL>> notices;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == RegisterWindowMessageA("WM_TMEM_SEARCH_NOTIFY"))
+            notices.emplace_back(wParam, IsWindow(reinterpret_cast<HWND>(lParam)));
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+}  // namespace
+
+// The main window hears of each interactive search before it starts and after
+// it ends, with the memory's window as the one searching.
+TEST_F(TmLibrary, InteractiveSearchIsAnnouncedToTheMainWindowBeforeAndAfter)
+{
+    NoticeWindow main;
+    ASSERT_TRUE(main.Create(new QWidget, nullptr, 0, WS_VISIBLE));
+    CWnd pane;
+    ASSERT_TRUE(pane.Create(new QWidget(main.widget()), &main, 1, WS_CHILD | WS_VISIBLE));
+    ASSERT_TRUE(entry<PFN_TMCreate>("TMCreate")(pane.widget(), main.widget()));
+    ASSERT_EQ(m_tm.TMAddSentencePairDirect("The cat sat on the mat.", J("猫が座った。").c_str(), 0), 0);
+    m_tm.TMSetSentencePair("The dog sat on the mat.", "", 0);
+    EXPECT_EQ(entry<PFN_TMSearch>("TMSearchFuzzy")(), 1);
+    platform::pumpMessages();
+    const std::vector<std::pair<WPARAM, BOOL>> expected = {{1, TRUE}, {2, TRUE}};
+    EXPECT_EQ(main.notices, expected);
 }

@@ -106,8 +106,8 @@ TEST_F(ServerTest, TwoWindowsShareTheEngineAndGetTheirOwnCompletions)
     EXPECT_NE(pid, 0u);
     EXPECT_EQ(b->GetEngineType(), ENGINE_TYPE_SINGLE);
 
-    // One source phrase over "a pen" (bytes 8 to 13).
-    const int16_t phrases[4] = {1, 8, 13, 0};
+    // One source phrase (class 5, an automatic phrase) over "a pen" (bytes 8 to 12).
+    const int16_t phrases[4] = {1, 5, 8, 12};
     CengineAccessParam t;
     t.SetTranslateOriginalText(0, "This is a pen.");
     t.SetTranslatePhraseOrg(phrases, sizeof phrases);
@@ -130,8 +130,9 @@ TEST_F(ServerTest, TwoWindowsShareTheEngineAndGetTheirOwnCompletions)
     int16_t trs[4];
     std::memcpy(trs, r.GetTranslatePhraseTrs(nullptr), sizeof trs);
     EXPECT_EQ(trs[0], 1);
-    EXPECT_EQ(trs[1], 6);   // "ペン" in the translation, after "これは"
-    EXPECT_EQ(trs[2], 10);
+    EXPECT_EQ(trs[1], 5);
+    EXPECT_EQ(trs[2], 6);   // "ペン" in the translation, after "これは"
+    EXPECT_EQ(trs[3], 9);
 
     // The decoder reads the information back.
     ASSERT_EQ(td_init_ej(""), 0);

@@ -41,25 +41,11 @@ int CcmdFactory::Query(int nArg)
 
 BOOL CcmdTrsFactory::Runs(UINT nID) { return CcmdTrs::HasCommand(nID); }
 
-namespace {
-CMDIChildWnd* frameOfPane(CcmdPane* edit) { return dynamic_cast<CMDIChildWnd*>(edit->GetCommandFrame()); }
-}  // namespace
-
-void CcmdTrsFactory::Execute(UINT nID, void* pArg)
-{
-    std::unique_ptr<CcmdBase> command(CreateCommand());
-    if (!command)
-        return;
-    if (nID == TRS_CMD_CLEAR_STATE && m_pOwner)
-        command->m_pFrame = frameOfPane(m_pOwner);
-    command->Execute(nID, pArg);
-}
-
 CcmdBase* CcmdTrsFactory::CreateCommand()
 {
     auto* command = new CcmdTrs;
     if (m_pEdit)
-        command->m_pFrame = frameOfPane(m_pEdit);
+        command->m_pFrame = dynamic_cast<CMDIChildWnd*>(m_pEdit->GetCommandFrame());
     return command;
 }
 

@@ -145,18 +145,16 @@ private:
     void showMessage(int style, int number, const char* argument = nullptr);
 };
 
-// The translation factory; in multi-server mode it remembers its pane, so that
-// completions and stops reach the window that runs, not the active one.
+// The translation factory. A pane's factory remembers its pane, so that the
+// steps, completions and stops of a run reach the window that runs, not the
+// one the user has activated since (with one server as with several), and a
+// document that closes while another window is active clears its own state.
+// Without a pane (the main frame's commands) it addresses the active window.
 class CcmdTrsFactory : public CcmdFactory {
 public:
-    // owner: the pane the factory belongs to. Clearing the run state (36110)
-    // always concerns the owner's window: a document that closes while
-    // another window is active clears its own state, never the active one's.
-    explicit CcmdTrsFactory(CcmdPane* edit = nullptr, CcmdPane* owner = nullptr) : m_pEdit(edit), m_pOwner(owner) {}
-    void Execute(UINT nID, void* pArg) override;
+    explicit CcmdTrsFactory(CcmdPane* edit = nullptr) : m_pEdit(edit) {}
     BOOL Runs(UINT nID) override;
     CcmdPane* m_pEdit;
-    CcmdPane* m_pOwner;
 
 protected:
     CcmdBase* CreateCommand() override;

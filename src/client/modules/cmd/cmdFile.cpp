@@ -359,6 +359,8 @@ BOOL CcmdFile::execOpenProcess(int nTranKind, int nFileKind, CString& strPath, c
             path = given;
         host->SetDocTitle(doc, path.GetString());
     };
+    // The document's messages name the user's file, not the copy it reads.
+    app->m_strCurSourcePath = changed ? given : CString();
     CcmdPane* edit = GetActiveEdit();
     CdataNBase* model = edit ? edit->GetModel() : nullptr;
     const BOOL reuse = result && model && GetTranKind() == nTranKind && model->IsEmptyDocument();
@@ -438,6 +440,7 @@ BOOL CcmdFile::execInsertProcess(int nTranKind, int nFileKind, CString& strPath,
         return TRUE;
     }
     app->m_nCurFileKind = nFileKind;
+    app->m_strCurSourcePath = path == given ? CString() : given;
     CDocument* doc = GetDocument();
     return doc && host->InsertDocument(doc, path.GetString());
 }
@@ -523,7 +526,7 @@ BOOL CcmdFile::execSaveProcess(int nTranKind, CString& strPath, const CString& s
     if (result && kind != FILEKIND_TRF && !reencodeOutput(path, given, nCodePage))
         result = FALSE;
     if (!result)
-        showMessage(MSGSTYLE_SAVE_FAILED, MSG_SAVE_FAILED, path.GetString());
+        showMessage(MSGSTYLE_SAVE_FAILED, MSG_SAVE_FAILED, platform::userPath(path.GetString()).c_str());
     else if (kind == FILEKIND_TRF)
         showMessage(MSGSTYLE_STATUS, MSG_PAIR_SAVED);
     else

@@ -5,7 +5,9 @@
 
 #include "platform/wintypes.h"
 
+class CDocument;
 class CdataNBase;
+class CdataNPane;
 class CWnd;
 
 // The command argument block: twelve 32-bit words, each command reads its own.
@@ -18,6 +20,10 @@ public:
     virtual ~CcmdPane() = default;
 
     virtual CdataNBase* GetModel() = 0;
+    // The pane as its model sees it.
+    virtual CdataNPane* GetModelPane() = 0;
+    // The document of the pane's view; null before the view gives it one.
+    virtual CDocument* GetDocument() = 0;
     // The document window the pane's commands work on; null before the view
     // gives the pane its frame.
     virtual CWnd* GetCommandFrame() = 0;
@@ -27,6 +33,9 @@ public:
     // 1 sentence numbers, else row indexes.
     virtual int GetAddressMode() const = 0;
     virtual int GetSentenceCount() = 0;
+    virtual int GetLastSentence() = 0;
+    // The characters of one side of a sentence, counted as type says.
+    virtual int GetCharCount(int sentence, int side, int type) = 0;
 
     // DATAN_SEL_* bits.
     virtual WORD GetSelectionType() = 0;

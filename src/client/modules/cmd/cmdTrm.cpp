@@ -7,11 +7,13 @@
 #include "findCancelDlg.h"
 #include "msgApi.h"
 #include "trmCollectEntryDlg.h"
-#include "client/modules/edit/veltoEdit.h"
+#include "cmdPane.h"
 #include "trmAccessManage.h"
 #include "trmSharedFiles.h"
 
 #include "platform/docview.h"
+#include "platform/files.h"
+#include "platform/frame.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
 
@@ -256,7 +258,7 @@ BOOL CcmdTrm::prepareWritableDb()
         CString text;
         text.Format(J("以下の共有翻訳メモリが見つからないため処理が中断されました。\n\n【名称】 %s\n【場所】 %s\n\n共有情報を破棄しますか？")
                         .c_str(),
-                    element->GetName().GetString(), element->GetNetPath().GetString());
+                    element->GetName().GetString(), platform::userPath(element->GetNetPath().GetString()).c_str());
         CmsgApi* msg = m_pHost->GetMsgApi();
         if (msg && msg->Display(MSGSTYLE_QUESTION, "%s", text.GetString()) == kIdYes)
             element->RemoveFromDB();
@@ -267,7 +269,8 @@ BOOL CcmdTrm::prepareWritableDb()
     }
     if (!element && !mgr->IsExist(SHARED_ITEM_TMDB, path)) {
         CString text;
-        text.Format(J("以下の翻訳メモリが見つからないため処理が中断されました。\n%s").c_str(), path.GetString());
+        text.Format(J("以下の翻訳メモリが見つからないため処理が中断されました。\n%s").c_str(),
+                    platform::userPath(path.GetString()).c_str());
         box(MSGSTYLE_BOX_ERROR, text);
         log(355, -1, path);
         return FALSE;
@@ -367,7 +370,7 @@ BOOL CcmdTrm::registerSentences(const DtrmCollectChoice& choice)
             // shared memory did not get them, before the counts are shown.
             CString text;
             text.Format(J("登録した対訳を共有翻訳メモリへ反映できませんでした。\n\n【名称】 %s\n【場所】 %s\n\n%s").c_str(),
-                        element->GetName().GetString(), element->GetNetPath().GetString(),
+                        element->GetName().GetString(), platform::userPath(element->GetNetPath().GetString()).c_str(),
                         CsharedFileMgr::GetInstance()->GetErrorMessage(code, -1).GetString());
             box(MSGSTYLE_BOX_ERROR, text);
         }
@@ -378,7 +381,7 @@ BOOL CcmdTrm::registerSentences(const DtrmCollectChoice& choice)
 // ------------------------------------------------------------ the pane's host
 
 CdataNBase* CcmdTrmPaneHost::GetModel() { return m_pPane->GetModel(); }
-CdataNPane* CcmdTrmPaneHost::GetPane() { return m_pPane; }
+CdataNPane* CcmdTrmPaneHost::GetPane() { return m_pPane->GetModelPane(); }
 int CcmdTrmPaneHost::GetAddressMode() { return m_pPane->GetAddressMode(); }
 int CcmdTrmPaneHost::GetCaretSentence() { return m_pPane->GetCaretSentence(); }
 
@@ -392,16 +395,20 @@ int CcmdTrmPaneHost::GetSelectedSentences(int* first, int* last)
     return type;
 }
 
-int CcmdTrmPaneHost::GetLastSentence() { return m_pPane->GetLastSentence(); }
+int CcmdTrmPaneHost::GetLastSentence() { return m_pPane->GetSentenceCount(); }
+
+// As the pane counts a side for its caret.
 int CcmdTrmPaneHost::GetCharCount(int sentence, int side)
 {
-    return m_pPane->GetCharCount(sentence, side, m_pPane->GetAddressMode());
+    CdataNBase* model = m_pPane->GetModel();
+    return model ? model->GetLength(sentence, side, m_pPane->GetAddressMode(), 0) : 0;
 }
+
 void CcmdTrmPaneHost::SetDirtySentence(int sentence) { m_pPane->SetDirtySentence(sentence); }
 
 CString CcmdTrmPaneHost::GetDocTitle()
 {
-    CDocument* doc = m_pPane->m_pOwnerView ? m_pPane->m_pOwnerView->GetDocument() : nullptr;
+    CDocument* doc = m_pPane->GetDocument();
     return doc ? doc->GetTitle() : CString();
 }
 
@@ -456,5 +463,5 @@ void CcmdTrmPaneHost::EndProgress()
 
 void CcmdTrmPaneHost::DispatchPendingMessages() { CcmdHost::Get()->DispatchPendingMessages(); }
 
-CcmdTrmPaneHost::CcmdTrmPaneHost(CveltoEdit* pane) : m_pPane(pane) {}
+CcmdTrmPaneHost::CcmdTrmPaneHost(CcmdPane* pane) : m_pPane(pane) {}
 CcmdTrmPaneHost::~CcmdTrmPaneHost() = default;

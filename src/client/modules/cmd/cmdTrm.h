@@ -14,7 +14,7 @@ class CdataNBase;
 class CdataNPane;
 class CmsgApi;
 class CtrmAccessManage;
-class CveltoEdit;
+class CcmdPane;
 
 enum : UINT {
     ID_CMD_TRM_SELECT_CURRENT = 36033,
@@ -98,7 +98,7 @@ private:
 // selection, and the main frame through the application's CcmdHost.
 class CcmdTrmPaneHost : public CcmdTrmHost {
 public:
-    explicit CcmdTrmPaneHost(CveltoEdit* pane);
+    explicit CcmdTrmPaneHost(CcmdPane* pane);
     ~CcmdTrmPaneHost() override;
     CdataNBase* GetModel() override;
     CdataNPane* GetPane() override;
@@ -125,7 +125,7 @@ public:
     void DispatchPendingMessages() override;
 
 private:
-    CveltoEdit* m_pPane;
+    CcmdPane* m_pPane;
     std::unique_ptr<class CfindCancelDlg> m_pProgressDlg;
 };
 

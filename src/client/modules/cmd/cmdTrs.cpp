@@ -129,9 +129,10 @@ void CcmdTrs::clearState()
         return;
     s_trsStateMap.erase(it);
     CcmdTrsState::releaseBuffers(GetTargetFrame());
-    CcmdTrsState*& slot = CcmdTrsState::SlotOf(target->m_nCompletionCmdId);
-    delete slot;
-    slot = nullptr;
+    if (CcmdTrsState** slot = CcmdTrsState::SlotOf(target->m_nCompletionCmdId)) {
+        delete *slot;
+        *slot = nullptr;
+    }
 }
 
 void CcmdTrs::SetState(CcmdTrsState* state)

@@ -205,13 +205,11 @@ void DcmdTrsRunInfo::Clear(int atStop)
 
 // ------------------------------------------------------------ the table
 
-CcmdTrsState*& CcmdTrsState::SlotOf(UINT id)
+CcmdTrsState** CcmdTrsState::SlotOf(UINT id)
 {
-    static CcmdTrsState* none = nullptr;
-    none = nullptr;
     if (id < TRS_CMD_DONE_FIRST || id > TRS_CMD_DONE_LAST)
-        return none;
-    return s_trsStateSlots[id - TRS_CMD_DONE_FIRST].pState;
+        return nullptr;
+    return &s_trsStateSlots[id - TRS_CMD_DONE_FIRST].pState;
 }
 
 UINT CcmdTrsState::FindFreeCommandId(int direction)
@@ -239,7 +237,7 @@ CcmdTrsState* CcmdTrsState::CreateState(CcmdTrs* cmd, const char* className)
     const UINT id = target ? target->m_nCompletionCmdId : 0;
     if (id < TRS_CMD_DONE_FIRST || id > TRS_CMD_DONE_LAST)
         return nullptr;  // a window without an entry has no state
-    CcmdTrsState*& entry = SlotOf(id);
+    CcmdTrsState*& entry = *SlotOf(id);
     if (entry && std::strcmp(entry->GetRuntimeClassName(), className) == 0)
         return entry;
     if (entry) {

@@ -106,8 +106,9 @@ public:
     static UINT FindFreeCommandId(int direction);
     // Application exit: every run state goes.
     static void DeleteAllStates();
-    // Single-server table: the entry of a completion id and its state.
-    static CcmdTrsState*& SlotOf(UINT id);
+    // Single-server table: the state entry of a completion id; null for an
+    // id outside the table.
+    static CcmdTrsState** SlotOf(UINT id);
 
     static void pumpMessage(CcmdTrs* cmd);
     static int doTranslateOne(CcmdTrs* cmd);

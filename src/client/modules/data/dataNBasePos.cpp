@@ -387,6 +387,12 @@ int CdataNBase::GetPhraseTable(int key, int side, int mode, short* engineTable)
         int end = datan::byteToVisible(v.attrs, v.length, p[PH_END]);
         if ((p[PH_TYPE] & 0xF0) == DATAN_FAMILY_ENCLOSING && end > 0)
             --end;
+        // Standalone markup holds no visible byte: it goes to the engine as a
+        // point before its next visible byte (an end just before its start),
+        // not as a range over that byte, which the engine would keep
+        // untranslated or cut from its word.
+        if ((p[PH_TYPE] & 0xF0) == DATAN_FAMILY_STANDALONE)
+            end = q[1] - 1;
         q[2] = static_cast<short>(end);
     }
     return count;

@@ -10,6 +10,7 @@
 #include "utilFileIO.h"
 #include "utilSjis.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -72,6 +73,55 @@ std::string EscapeHtml(const std::string& text)
     return out;
 }
 
+namespace {
+
+bool startsNoCase(const std::string& text, size_t at, const char* word)
+{
+    for (size_t i = 0; word[i]; ++i)
+        if (at + i >= text.size() || std::tolower(static_cast<unsigned char>(text[at + i])) != word[i])
+            return false;
+    return true;
+}
+
+// Replaces the value that follows `key` inside text[from, to) (a quoted value
+// or a bare name); false when the key is not there.
+bool replaceValue(std::string* text, size_t from, size_t to, const char* key, const std::string& value)
+{
+    for (size_t i = from; i < to; ++i) {
+        if (!startsNoCase(*text, i, key))
+            continue;
+        size_t start = i + std::strlen(key);
+        if (start < to && ((*text)[start] == '"' || (*text)[start] == '\''))
+            ++start;
+        size_t end = start;
+        while (end < to && !std::strchr("\"'; \t\r\n/>?", (*text)[end]))
+            ++end;
+        text->replace(start, end - start, value);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void DeclareCharset(std::string* page, const std::string& charset)
+{
+    size_t at = page->find_first_not_of(" \t\r\n");
+    if (at != std::string::npos && startsNoCase(*page, at, "<?xml")) {
+        const size_t end = page->find("?>", at);
+        if (end != std::string::npos)
+            replaceValue(page, at, end, "encoding=", charset);
+    }
+    for (at = 0; (at = page->find('<', at)) != std::string::npos; ++at) {
+        if (!startsNoCase(*page, at, "<meta"))
+            continue;
+        const size_t end = page->find('>', at);
+        if (end == std::string::npos)
+            break;
+        replaceValue(page, at, end, "charset=", charset);
+    }
+}
+
 int ExportText(CdataNBase* model, int direction, const char* path, int mode, int firstRow, int lastRow, int wrap,
                const char* title, const char* charset)
 {
@@ -89,7 +139,13 @@ int ExportText(CdataNBase* model, int direction, const char* path, int mode, int
         lastRow = rows;
     SetWaitCursor(1);
     const WORD importMode = model->GetIo() ? model->GetIo()->GetImportMode() : 0;
-    const bool escape = wrap && importMode != DATAN_IMPORT_SGML && importMode != DATAN_IMPORT_TAGGED;
+    const bool tagged = importMode == DATAN_IMPORT_SGML || importMode == DATAN_IMPORT_TAGGED;
+    const bool escape = wrap && !tagged;
+    // A page that shows its translation must not lose the text of the
+    // sentences that have none yet: those keep their source, and the user is
+    // told how many there were.
+    const bool page = wrap || tagged;
+    int untranslated = 0;
     std::string out;
     auto put = [&](const std::string& text) { out += escape ? EscapeHtml(text) : text; };
     if (wrap) {
@@ -120,6 +176,10 @@ int ExportText(CdataNBase* model, int direction, const char* path, int mode, int
             continue;
         }
         const char* written = trn ? trn : "";
+        if (page && mode == DATAN_EXPORT_TRANSLATION && !*written && *src && !(flags & DATAN_ST_UNNUMBERED)) {
+            written = src;
+            ++untranslated;
+        }
         if (mode == DATAN_EXPORT_MARK_UNTRANSLATED && !*written) {
             if (*src) {
                 out += "<font color=\"red\"><sup><small>*</small></sup></font>";
@@ -151,17 +211,25 @@ int ExportText(CdataNBase* model, int direction, const char* path, int mode, int
     }
     if (wrap)
         out += "\n</body>\n</html>\n";
+    // A page of its own keeps its markup, and with it the charset it was
+    // read in; what is written is Shift-JIS, or the charset the save asks for.
+    if (!wrap && tagged)
+        DeclareCharset(&out, charset && *charset ? charset : "Shift_JIS");
     bool ok = std::fwrite(out.data(), 1, out.size(), fp) == out.size();
     ok = std::fflush(fp) == 0 && !std::ferror(fp) && ok;
     ok = std::fclose(fp) == 0 && ok;
     SetWaitCursor(-1);
     if (!ok) {
         if (m)
-            m->Display(8706, DATAN_MSG_WRITE_FAILED, path);
+            m->Display(8706, DATAN_MSG_WRITE_FAILED, platform::userPath(path).c_str());
         return -2004;
     }
-    if (m)
-        m->Display(256, DATAN_MSG_TEXT_EXPORTED);
+    if (m) {
+        if (untranslated > 0)
+            m->Display(257, DATAN_MSG_UNTRANSLATED_AS_SOURCE, untranslated);
+        else
+            m->Display(256, DATAN_MSG_TEXT_EXPORTED);
+    }
     return 0;
 }
 

@@ -17,7 +17,11 @@ enum : int {
 enum : int {
     DATAN_MSG_TEXT_EXPORTED = 40009,
     DATAN_MSG_TEXT_CREATE_FAILED = 40220,
+    DATAN_MSG_UNTRANSLATED_AS_SOURCE = 40231,
 };
+
+// Sets the charset that a page's XML declaration and meta tags declare.
+void DeclareCharset(std::string* page, const std::string& charset);
 
 // Writes rows first..last of the model (direction 0 EJ, 1 JE) by mode; with
 // wrap an HTML page with the title and charset. 0, -2000 when the file

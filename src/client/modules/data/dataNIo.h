@@ -51,6 +51,9 @@ enum : int {
     DATAN_MSG_PARSE_WARNINGS = 40085,
     DATAN_MSG_TEMP_FAILED = 40089,
     DATAN_MSG_ASK_PARSE_ERRORS = 40098,
+    DATAN_MSG_WORK_PATH_TOO_LONG = 40094,
+    DATAN_MSG_TEMP_WRITE_FAILED = 40095,
+    DATAN_MSG_TEMP_RENAME_FAILED = 40096,
 };
 
 class CdataNIo {
@@ -76,10 +79,16 @@ public:
     // bytes; remove may be null) and rebuilds the tag tables: 1 read, 0 not a
     // ".cat" file, -1 a missing argument, -2000 an empty path or no such file.
     short ReadCatalog(const char* path, char* translate, char* ignore, char* remove);
+    // The first DTD that the catalog names and that cannot be opened; empty
+    // when every one can (or the catalog cannot be read).
+    static std::string FirstMissingDtd(const char* catalog);
     const class CSpTagTables* GetTagTables() const { return m_pTagTables.get(); }
     const char* GetTempFilePath() const { return m_szTempFile; }
     // The application's FILE EightBitConv switch, handed on by the document.
     void SetEightBitConv(int on) { m_nEightBitConv = on; }
+    // The user's file that the file being read stands for (a converted copy
+    // in the work folder): messages about the text name it. Empty: the path read.
+    void SetSourceName(const char* name) { m_strSourceName = name ? name : ""; }
 
     // Imports; a bufferLength above 0 makes source a text of that many bytes,
     // else source is a file path.
@@ -140,6 +149,7 @@ private:
     char m_szCatalogPath[DATAN_IO_PATH_MAX] = {};
     int m_nNumber = 0;
     int m_nEightBitConv = 1;
+    std::string m_strSourceName;
     std::unique_ptr<class CSpTagTables> m_pTagTables;
 };
 

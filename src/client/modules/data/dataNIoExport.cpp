@@ -21,7 +21,8 @@ int closeExport(FILE* fp, bool ok, CmsgApi* m, const char* path, int failCode)
     ok = std::fclose(fp) == 0 && ok;
     SetWaitCursor(-1);
     if (m)
-        ok ? m->Display(256, DATAN_MSG_EXPORTED) : m->Display(514, DATAN_MSG_WRITE_FAILED, path);
+        ok ? m->Display(256, DATAN_MSG_EXPORTED)
+           : m->Display(514, DATAN_MSG_WRITE_FAILED, platform::userPath(path).c_str());
     return ok ? 0 : failCode;
 }
 

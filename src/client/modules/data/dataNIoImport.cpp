@@ -147,6 +147,14 @@ void stripMarkupEscapes(std::string* text)
     out.reserve(text->size());
     const std::string& s = *text;
     for (size_t i = 0; i < s.size();) {
+        // A double-byte character goes whole: its second byte may be a
+        // backslash (0x5C), which opens no escape.
+        if (IsSjisLeadByte(BYTE(s[i])) && i + 1 < s.size()) {
+            out += s[i];
+            out += s[i + 1];
+            i += 2;
+            continue;
+        }
         if (s[i] == '\\' && i + 1 < s.size()) {
             const char next = s[i + 1];
             if (next == '|' || next == '_') {
@@ -628,6 +636,7 @@ int CdataNIo::readNormalized(const char* source, bool english, std::string* text
     FILE* fp = platform::openFile(source, "rb");
     if (!fp)
         return DATAN_ERR_WIO_OPEN;
+    const std::string shown = platform::userPath(m_strSourceName.empty() ? source : m_strSourceName);
     const bool eightBit = english && m_nEightBitConv;
     std::string held;
     // A chunk's normalised bytes, up to eight for one, in one buffer for every chunk.
@@ -645,7 +654,7 @@ int CdataNIo::readNormalized(const char* source, bool english, std::string* text
         const bool last = got < size_t(DATAN_IO_LINE_MAX);
         if (!eightBit && !IsValidSjisText(chunk.data(), int(chunk.size()))) {
             if (bad++ == 0 && m) {
-                m->Display(1024, DATAN_MSG_ASK_BAD_CHUNK, source);
+                m->Display(1024, DATAN_MSG_ASK_BAD_CHUNK, shown.c_str());
                 if (m->GetResultCode() == MSGRESULT_NO) {
                     std::fclose(fp);
                     return 1;
@@ -677,7 +686,7 @@ int CdataNIo::readNormalized(const char* source, bool english, std::string* text
     std::fclose(fp);
     if (bad > 10) {
         if (m)
-            m->Display(514, DATAN_MSG_TOO_MANY_BAD, source);
+            m->Display(514, DATAN_MSG_TOO_MANY_BAD, shown.c_str());
         return 2;
     }
     return 0;

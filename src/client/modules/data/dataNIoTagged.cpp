@@ -7,6 +7,7 @@
 #include "dataNRowQueue.h"
 #include "dataNSent.h"
 #include "libs/mrmsg/msgApi.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/mbctype.h"
 #include "segMgr.h"
@@ -17,6 +18,7 @@
 #include "utilSjis.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -77,6 +79,9 @@ bool readCatalogLine(FILE* f, std::string* line)
         line->resize(kCatalogLineMax);
     if (!line->empty() && line->back() == '\n')
         line->pop_back();
+    // A catalog written with CRLF line ends names the same files.
+    if (!line->empty() && line->back() == '\r')
+        line->pop_back();
     return any;
 }
 
@@ -120,6 +125,25 @@ short CdataNIo::ReadCatalog(const char* path, char* translate, char* ignore, cha
     m_pTagTables = std::make_unique<CSpTagTables>(translate[0] ? translate : nullptr, ignore[0] ? ignore : nullptr);
     std::fclose(f);
     return 1;
+}
+
+std::string CdataNIo::FirstMissingDtd(const char* catalog)
+{
+    FILE* cat = catalog ? SegOpenFile(catalog, "r") : nullptr;
+    if (!cat)
+        return {};
+    const std::string folder = folderOf(catalog);
+    std::string line, missing;
+    while (missing.empty() && readCatalogLine(cat, &line)) {
+        if (line.compare(0, 3, "DTD") != 0)
+            continue;
+        const std::string rest = line.size() > 4 ? line.substr(4) : std::string();
+        const std::string path = isAbsolute(rest) ? rest : folder + rest;
+        if (!canOpen(path.c_str()))
+            missing = path;
+    }
+    std::fclose(cat);
+    return missing;
 }
 
 namespace {
@@ -177,6 +201,7 @@ void tagMarks(const char* text, const CSpTagTables* tables, CdataNBase::Marks* m
     }
 }
 
+// A path of the program as the user finds it in the file system.
 bool hasWordBytes(const std::string& text)
 {
     for (unsigned char c : text)
@@ -203,8 +228,11 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
     std::snprintf(errorList, sizeof errorList, "%s%s_%05d_err.txt", m_szTempFolder, errorListStem(document).c_str(),
                   m_nNumber);
     std::snprintf(filtered, sizeof filtered, "%s%s%05d.tmp", m_szTempFolder, "#sgml", m_nNumber);
-    if (std::strlen(errorList) >= size_t(SGML_PATH_MAX) || std::strlen(filtered) >= size_t(SGML_PATH_MAX))
+    if (std::strlen(errorList) >= size_t(SGML_PATH_MAX) || std::strlen(filtered) >= size_t(SGML_PATH_MAX)) {
+        if (m)
+            m->Display(514, DATAN_MSG_WORK_PATH_TOO_LONG, errorList);
         return DATAN_ERR_WIO_OPEN;
+    }
     const bool english = m_pModel->IsEJ();
     if (CdataNPane* p = pane())
         p->ClearSelection(0);
@@ -233,8 +261,11 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
         return DATAN_ERR_WIO_OPEN;
     }
     const bool written = std::fwrite(text.data(), 1, text.size(), temp) == text.size();
-    if (std::fclose(temp) != 0 || !written)
+    if (std::fclose(temp) != 0 || !written) {
+        if (m)
+            m->Display(514, DATAN_MSG_TEMP_WRITE_FAILED, platform::userPath(m_szTempFile).c_str());
         return DATAN_ERR_WIO_OPEN;
+    }
     if (m)
         m->Display(256, "");
 
@@ -249,8 +280,11 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
             copy = std::move(text);
     } else {
         DeleteFileA(filtered);
-        if (!MoveFileA(m_szTempFile, filtered))
+        if (!MoveFileA(m_szTempFile, filtered)) {
+            if (m)
+                m->Display(514, DATAN_MSG_TEMP_RENAME_FAILED, platform::userPath(m_szTempFile).c_str());
             return DATAN_ERR_WIO_OPEN;
+        }
         copy = std::move(text);
     }
     text = std::string();
@@ -266,12 +300,13 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
     auto addDtd = [&](const std::string& path) {
         if (path.size() >= size_t(SGML_PATH_MAX) || !canOpen(path.c_str())) {
             if (m)
-                m->Display(514, DATAN_MSG_NO_CATALOG_FILE, path.substr(0, DATAN_IO_PATH_MAX).c_str());
+                m->Display(514, DATAN_MSG_NO_CATALOG_FILE,
+                           platform::userPath(path.substr(0, DATAN_IO_PATH_MAX)).c_str());
             return true;
         }
         if (dtds == SGML_DTD_USED) {
             if (m)
-                m->Display(513, DATAN_MSG_TOO_MANY_DTDS, path.c_str());
+                m->Display(513, DATAN_MSG_TOO_MANY_DTDS, platform::userPath(path).c_str());
             return false;
         }
         std::memcpy(request.dtd[dtds++], path.c_str(), path.size() + 1);
@@ -283,7 +318,7 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
         if (!cat) {
             if (m) {
                 m->Display(256, "");
-                m->Display(514, DATAN_MSG_NO_CATALOG_FILE, catalog);
+                m->Display(514, DATAN_MSG_NO_CATALOG_FILE, platform::userPath(catalog).c_str());
             }
             DeleteFileA(filtered);
             return DATAN_ERR_WIO_OPEN;
@@ -310,14 +345,35 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
         notify = [&counter, m](int kind) { return TaggedImportNotify(kind, &counter, m); };
     else
         notify = [](int) { return 0; };
-    const int parsed = parser.Parse(&request, notify, 0, copy);
+    // A document too large for the parser's records ends the import with the
+    // parser's own report, not the program.
+    int parsed = 0;
+    bool exhausted = false;
+    try {
+        parsed = parser.Parse(&request, notify, 0, copy);
+    } catch (const std::bad_alloc&) {
+        exhausted = true;
+    }
     SetWaitCursor(0);
+    if (exhausted) {
+        SgmlErrorBox(platform::utf8ToCp932("メモリー不足").c_str());
+        DeleteFileA(filtered);
+        if (m)
+            m->Display(8706, DATAN_MSG_IMPORT_ERROR, DATAN_ERR_MEMORY);
+        return DATAN_ERR_MEMORY;
+    }
 
     int rc = parsed < 0 ? DATAN_ERR_WIO_OPEN : 0;
     int sentences = 0;
     bool stopped = false;
+    if (rc == 0 && counter < 0) {
+        // A load without a window (a script's) learns it from the trace log.
+        CtraceApi::TraceInfo(__FILE__, __LINE__, 2);
+        CtraceApi::TraceFile("CdataNIo::ImportTagged() %s: %d tag errors, see %s", document, -counter,
+                             platform::userPath(errorList).c_str());
+    }
     if (rc == 0 && counter < 0 && m) {
-        m->Display(1024, DATAN_MSG_ASK_PARSE_ERRORS, errorList);
+        m->Display(1024, DATAN_MSG_ASK_PARSE_ERRORS, platform::userPath(errorList).c_str());
         stopped = m->GetResultCode() == MSGRESULT_NO;
     }
     CdataNPane* p = pane();

@@ -1435,7 +1435,7 @@ short CdataNPairFile::WritePairFile(const char* path, int quiet)
     if (rc) {
         if (CmsgApi* m = msg()) {
             m->Display(256, DATAN_MSG_SAVE_FAILED_STATUS);
-            m->Display(m_pOwner->GetFrameWnd(), 8706, DATAN_MSG_PAIR_SAVE_FAILED, path);
+            m->Display(m_pOwner->GetFrameWnd(), 8706, DATAN_MSG_PAIR_SAVE_FAILED, platform::userPath(path).c_str());
         }
         return error ? short(error) : short(DATAN_ERR_WIO_WRITE);
     }

@@ -7,6 +7,8 @@
 #include "libs/mrmsg/msgApi.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 #include <cstring>
 
 namespace {
@@ -315,49 +317,97 @@ int CdataNSent::MapPhrasesToTranslation(const short* engineTable)
     short* src = m_phrases[0];
     if (!engineTable || engineTable[0] != src[0])
         return -1;
-    auto bad = [](int v) { return v < 0 || v == 0x7FFF; };
+    short* trn = m_phrases[1];
+    trn[0] = 0;
+    // Each piece of the source's markup goes into the gap of the translation
+    // that the engine gave it: an opening tag before the phrase's first
+    // visible byte, a closing tag after its last, a standalone piece at its
+    // point. Pieces that share a gap go in the order they stand in the
+    // source, so that the markup keeps its order and nesting.
+    struct Piece {
+        int offset;  // in the translation before the insertion
+        int from;    // first byte in the source
+        int length;
+        int final = -1;
+    };
+    std::vector<Piece> pieces;
+    std::vector<std::array<int, 2>> ofEntry(size_t(src[0]), {-1, -1});  // pieces of each entry
+    const int visible = datan::visibleCount(GetAttrs(1), GetTextLength(1));
+    // A gap as a byte offset: before the visible byte with that number, at a
+    // character's first byte (never between the two bytes of one).
+    auto offsetOf = [&](int gap) {
+        if (gap >= visible)
+            return GetTextLength(1);
+        int at = datan::visibleToByte(GetText(1), GetAttrs(1), GetTextLength(1), gap, 3, nullptr);
+        while (at > 0 && (GetAttrs(1)[at] & DATAN_AT_CLASS) == 0x2000)
+            --at;
+        return at;
+    };
+    auto add = [&](int e, int slot, int gap, int from, int length) {
+        ofEntry[size_t(e)][size_t(slot)] = int(pieces.size());
+        pieces.push_back({offsetOf(gap), from, length});
+    };
+    for (int e = 0; e < src[0]; ++e) {
+        const short* p = entry(src, e);
+        const short* q = engineTable + 1 + e * 3;
+        const int first = q[1], last = q[2];
+        // Out-of-range positions (negative, 0x7FFF, an end before the point
+        // just before the start) bring no markup across.
+        if (first < 0 || first == 0x7FFF || last == 0x7FFF || last < first - 1)
+            continue;
+        const int family = p[PH_TYPE] & 0xF0;
+        if (family == DATAN_FAMILY_ENCLOSING) {
+            if (p[PH_START] < p[PH_START2])
+                add(e, 0, first, p[PH_START], p[PH_START2] - p[PH_START] + 1);
+            if (p[PH_END2] < p[PH_END])
+                add(e, 1, last + 1, p[PH_END2], p[PH_END] - p[PH_END2] + 1);
+        } else if (family == DATAN_FAMILY_STANDALONE && p[PH_START2] <= p[PH_END2]) {
+            add(e, 0, first, p[PH_START2], p[PH_END2] - p[PH_START2] + 1);
+        }
+    }
+    std::vector<int> order(pieces.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+        const Piece& a = pieces[size_t(x)];
+        const Piece& b = pieces[size_t(y)];
+        return a.offset != b.offset ? a.offset < b.offset : a.from < b.from;
+    });
+    int shift = 0;
+    for (int i : order) {
+        pieces[size_t(i)].final = pieces[size_t(i)].offset + shift;
+        shift += pieces[size_t(i)].length;
+    }
+    // From the last piece back, so that every offset still holds when it is used.
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const Piece& piece = pieces[size_t(*it)];
+        InsertTextWithAttrs(piece.offset, 1, GetText(0) + piece.from, GetAttrs(0) + piece.from, piece.length, 0, 0);
+    }
     auto byteOf = [&](int pos, int align) {
         return datan::visibleToByte(GetText(1), GetAttrs(1), GetTextLength(1), pos, align, nullptr);
     };
-    // First the markup goes into the translation, hidden, so that the
-    // translation's visible positions stay as the engine gave them.
     for (int e = 0; e < src[0]; ++e) {
         const short* p = entry(src, e);
         const short* q = engineTable + 1 + e * 3;
-        int family = p[PH_TYPE] & 0xF0;
-        if (family == DATAN_FAMILY_ENCLOSING && !bad(q[1]) && !bad(q[2])) {
-            int g = byteOf(q[1], 3);
-            int h = byteOf(q[2], 3);
-            if (p[PH_END2] < p[PH_END])
-                InsertTextWithAttrs(std::min(h + 1, GetTextLength(1)), 1, GetText(0) + p[PH_END2],
-                                    GetAttrs(0) + p[PH_END2], p[PH_END] - p[PH_END2] + 1, 0, 0);
-            if (p[PH_START] < p[PH_START2])
-                InsertTextWithAttrs(g, 1, GetText(0) + p[PH_START], GetAttrs(0) + p[PH_START],
-                                    p[PH_START2] - p[PH_START] + 1, 0, 0);
-        } else if (family == DATAN_FAMILY_STANDALONE && !bad(q[2]) && p[PH_START2] <= p[PH_END2]) {
-            int at = byteOf(q[2], 3);
-            InsertTextWithAttrs(at, 1, GetText(0) + p[PH_START2], GetAttrs(0) + p[PH_START2],
-                                p[PH_END2] - p[PH_START2] + 1, 0, 0);
-        }
-    }
-    short* trn = m_phrases[1];
-    trn[0] = 0;
-    for (int e = 0; e < src[0]; ++e) {
-        const short* p = entry(src, e);
-        const short* q = engineTable + 1 + e * 3;
-        int family = p[PH_TYPE] & 0xF0;
+        const int family = p[PH_TYPE] & 0xF0;
         short* r = entry(trn, trn[0]);
         r[PH_TYPE] = p[PH_TYPE];
-        r[PH_START] = static_cast<short>(bad(q[1]) ? 0 : byteOf(q[1], 1));
-        r[PH_END] = static_cast<short>(bad(q[2]) ? -1 : byteOf(q[2], 0));
-        if (family == DATAN_FAMILY_ENCLOSING) {
-            r[PH_START2] = static_cast<short>(p[PH_START2] + (r[PH_START] - p[PH_START]));
-            r[PH_END2] = static_cast<short>(p[PH_END2] + (r[PH_END] - p[PH_END]));
-        } else if (family == DATAN_FAMILY_STANDALONE) {
-            r[PH_START2] = static_cast<short>(p[PH_START2] + (r[PH_START] - p[PH_START]));
-            r[PH_END2] = static_cast<short>(r[PH_END] - 1);
-        } else {
-            r[PH_START2] = r[PH_END2] = -1;
+        r[PH_START] = 0;
+        r[PH_END] = r[PH_START2] = r[PH_END2] = -1;
+        const Piece* open = ofEntry[size_t(e)][0] >= 0 ? &pieces[size_t(ofEntry[size_t(e)][0])] : nullptr;
+        const Piece* close = ofEntry[size_t(e)][1] >= 0 ? &pieces[size_t(ofEntry[size_t(e)][1])] : nullptr;
+        if (family == DATAN_FAMILY_ENCLOSING && open && close) {
+            r[PH_START] = static_cast<short>(open->final);
+            r[PH_START2] = static_cast<short>(open->final + open->length - 1);
+            r[PH_END2] = static_cast<short>(close->final);
+            r[PH_END] = static_cast<short>(close->final + close->length - 1);
+        } else if (family == DATAN_FAMILY_STANDALONE && open) {
+            r[PH_START] = r[PH_START2] = static_cast<short>(open->final);
+            r[PH_END2] = static_cast<short>(open->final + open->length - 1);
+            r[PH_END] = static_cast<short>(r[PH_END2] + 1);
+        } else if (family == DATAN_FAMILY_MARKED && q[1] >= 0 && q[1] != 0x7FFF && q[2] >= 0 && q[2] != 0x7FFF) {
+            r[PH_START] = static_cast<short>(byteOf(q[1], 1));
+            r[PH_END] = static_cast<short>(byteOf(q[2], 0));
         }
         ++trn[0];
     }

@@ -6,6 +6,7 @@
 #include "libs/mrmsg/msgApi.h"
 #include "platform/codepage.h"
 #include "platform/docview.h"
+#include "platform/files.h"
 #include "platform/gdi.h"
 #include "platform/ime.h"
 #include "platform/msgmap.h"
@@ -958,7 +959,7 @@ short CeditNEdit::WriteSourceTextFile(const char* path)
     platform::setWaitCursor(-1);
     if (failed) {
         if (msg)
-            msg->Display(owner, 8706, 40230, path);
+            msg->Display(owner, 8706, 40230, platform::userPath(path).c_str());
         return kWriteFailed;
     }
     if (msg)

@@ -111,7 +111,7 @@ CveltoEdit::CveltoEdit(int direction, CView* view, CdataAppParam* appParam)
     // this program: their factories stay null and the views keep their
     // commands disabled.
     : m_pEditFactory(std::make_unique<CcmdEditFactory>()),
-      m_pTrsFactory(std::make_unique<CcmdTrsFactory>(CcmdHost::Get()->IsMultiServer() ? this : nullptr, this)),
+      m_pTrsFactory(std::make_unique<CcmdTrsFactory>(this)),
       m_pTrmFactory(std::make_unique<CcmdTrmFactory>(std::make_unique<CcmdTrmPaneHost>(this)))
 {
     m_nDirection = direction;
@@ -151,6 +151,8 @@ CWnd* CveltoEdit::GetCommandFrame()
         return m_pFrame;
     return m_pOwnerView ? m_pOwnerView->GetParentFrame() : nullptr;
 }
+
+CDocument* CveltoEdit::GetDocument() { return m_pOwnerView ? m_pOwnerView->GetDocument() : nullptr; }
 
 void CveltoEdit::SetTranslatingMark(int sentence)
 {

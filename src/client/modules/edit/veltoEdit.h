@@ -104,6 +104,13 @@ public:
 
     // CcmdPane, on the editor's own members
     CWnd* GetCommandFrame() override;
+    CdataNPane* GetModelPane() override { return this; }
+    CDocument* GetDocument() override;
+    int GetLastSentence() override { return CeditNEdit::GetLastSentence(); }
+    int GetCharCount(int sentence, int side, int type) override
+    {
+        return CeditNEdit::GetCharCount(sentence, side, type);
+    }
     int GetLastTrsCmd() override { return m_nLastTrsCmd; }
     bool IsEJ() const override { return CeditNEdit::IsEJ(); }
     int GetAddressMode() const override { return CeditNEdit::GetAddressMode(); }

@@ -167,7 +167,8 @@ BOOL CdataAppParam::initHomePath()
 
     if (reSetup) {
         CString text;
-        text.Format(J("ホームディレクトリが変更されました。\n%s").c_str(), path.GetString());
+        text.Format(J("ホームディレクトリが変更されました。\n%s").c_str(),
+                    platform::userPath(path.GetString()).c_str());
         AfxMessageBox(text.GetString(), MB_OK);
         companyKey.WriteString("HomeDir", path.str());
         // Dictionary lists and remembered dialog folders point into the old home.
@@ -265,7 +266,7 @@ BOOL CdataAppParam::copyUserSetupData(const BOOL created[2])
             CopyFileA(source.GetString(), target.GetString(), TRUE);
         } else if (!exists(target) && !CopyFileA(source.GetString(), target.GetString(), TRUE)) {
             CString text;
-            text.Format(J("%s作成エラー").c_str(), target.GetString());
+            text.Format(J("%s作成エラー").c_str(), platform::userPath(target.GetString()).c_str());
             AfxMessageBox(text.GetString(), MB_OK);
             m_strErrMsg.Empty();
             return FALSE;

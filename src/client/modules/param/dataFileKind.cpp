@@ -92,7 +92,7 @@ int kindOfExtension(const std::string& ext, int* direction)
         kind = 1;
     if (sameNoCase(ext, ".csv"))
         kind = 13;
-    if (startsNoCase(ext, ".ht"))
+    if (startsNoCase(ext, ".ht") || startsNoCase(ext, ".xht"))
         kind = 3;
     if (startsNoCase(ext, ".do"))
         kind = 10;

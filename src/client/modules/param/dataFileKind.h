@@ -126,6 +126,9 @@ public:
     CString MakeShiftJisSample(LPCTSTR path, int* codePage);
 
     int m_nCurFileKind = FILEKIND_UNKNOWN;
+    // With the kind, for one open: the user's file when the path opened is a
+    // copy made of it (converted or filtered); empty when it is the user's own.
+    CString m_strCurSourcePath;
     CString m_strLastConvError;
     // Of the last conversion that lost characters (ConvertEncoding -2): how
     // many were replaced and, into Shift-JIS, the line of the first one.

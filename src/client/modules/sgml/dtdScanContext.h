@@ -55,6 +55,8 @@ constexpr int kDtdReferenceMax = 1024;
 
 [[noreturn]] void dtdFatal(const char* message);
 void dtdAdvance(DtdScanContext* ctx, const char* text, int length);
+// Takes back the count of bytes a rule gives back to the input.
+void dtdRetract(DtdScanContext* ctx, const char* text, int length);
 int dtdDeclOpener(DtdScanContext* ctx, const char* text, yyscan_t scanner);
 int dtdReference(DtdScanContext* ctx, const char* text, DtdValue* value, yyscan_t scanner);
 int dtdReserved(const char* text, DtdValue* value);

@@ -107,6 +107,14 @@ void dtdAdvance(DtdScanContext* ctx, const char* text, int length)
     }
 }
 
+void dtdRetract(DtdScanContext* ctx, const char* text, int length)
+{
+    if (ctx->includeDepth == 0) {
+        ctx->offset -= length;
+        SgmlAddLineNo(-long(CountLineEnds(text, length)));
+    }
+}
+
 int dtdDeclOpener(DtdScanContext* ctx, const char* text, yyscan_t scanner)
 {
     std::string word(text + 2);

@@ -39,7 +39,7 @@ int classOf(int kind)
 bool equalNames(std::string_view a, std::string_view b) { return FoldEqual()(a, b); }
 
 // A whole tag's name ends at the first blank or its ">".
-bool isTagNameEnd(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '>'; }
+bool isTagNameEnd(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '>' || c == '/'; }
 
 // Names a token collects for the expected set: a name, a group's members,
 // and on past tokens joined by "|".

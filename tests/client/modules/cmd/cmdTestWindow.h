@@ -211,7 +211,7 @@ protected:
         }
         pumpFor(5);
     }
-    const char* state() { return CcmdTrsState::SlotOf(frame.m_nCompletionCmdId)->GetRuntimeClassName(); }
+    const char* state() { return (*CcmdTrsState::SlotOf(frame.m_nCompletionCmdId))->GetRuntimeClassName(); }
     // The pane fixture's shown() lists the numbers; this asks for one.
     bool shown(int number) const { return shownMessage(number); }
 

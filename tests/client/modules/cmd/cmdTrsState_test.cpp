@@ -51,7 +51,7 @@ TEST_F(TrsStateTest, DoneAskedForAsDoneKeepsTheObjectConductIsReplaced)
     CcmdTrsState* again = CcmdTrsState::CreateState(&cmd, "CcmdTrsStateConduct");
     cmd.SetState(again);
     EXPECT_NE(dynamic_cast<CcmdTrsStateConduct*>(again), nullptr);
-    EXPECT_EQ(CcmdTrsState::SlotOf(36023), again);
+    EXPECT_EQ(*CcmdTrsState::SlotOf(36023), again);
     EXPECT_EQ(cmd.GetState(0), again);
     EXPECT_EQ(cmd.Query(0), 1);  // not Done: the window is busy
     cmd.SetState(CcmdTrsState::CreateState(&cmd, "CcmdTrsStateDone"));
@@ -234,7 +234,7 @@ TEST_F(TrsStateTest, StopBetweenSentencesShows40208AtOnceAndPosts36022)
     host.mainWnd = nullptr;  // hold the posted commands
     real.Execute(frame.m_nCompletionCmdId, nullptr);
     ASSERT_STREQ(state(), "CcmdTrsState");
-    ASSERT_NE(dynamic_cast<CcmdTrsStateSkip*>(CcmdTrsState::SlotOf(36023)), nullptr);
+    ASSERT_NE(dynamic_cast<CcmdTrsStateSkip*>(*CcmdTrsState::SlotOf(36023)), nullptr);
     host.posted.clear();
     real.Execute(TRS_CMD_STOP, nullptr);
     EXPECT_EQ(host.posted, std::vector<UINT>{TRS_CMD_STOP});

@@ -80,24 +80,29 @@ TEST_F(TrsCommandTest, PrintPreviewLeavesNoPaneSoTheRunDoesNothing)
     frame.preview = false;
 }
 
-TEST_F(TrsCommandTest, MultiServerPaneFactoryKeepsAddressingItsOwnWindow)
+// A run's later steps reach the window that runs, with one server as with
+// several, even after another window became active.
+TEST_F(TrsCommandTest, PaneFactoryKeepsAddressingItsOwnWindow)
 {
-    host.multi = TRUE;
-    pane->m_pFrame = &frame;
-    CcmdTrsFactory paneFactory(pane.get());
-    paneFactory.Execute(TRS_CMD_INIT_STATE, nullptr);
-    sentences(2);
-    pane->m_nLastTrsCmd = TRS_CMD_RUN_ALL;
-    paneFactory.Execute(TRS_CMD_RUN_ALL, nullptr);
-    TestFrame other;
-    host.active = &other;  // another window became active
-    EXPECT_EQ(paneFactory.Query(0), 1);
-    CcmdTrsFactory activeFactory;  // single-server style: the active window
-    EXPECT_EQ(activeFactory.Query(0), 0);
-    frame.DeleteTrsState();
-    pane->m_pFrame = nullptr;
-    host.multi = FALSE;
-    host.active = &frame;
+    for (BOOL multi : {FALSE, TRUE}) {
+        SCOPED_TRACE(multi ? "several servers" : "one server");
+        host.multi = multi;
+        pane->m_pFrame = &frame;
+        CcmdTrsFactory paneFactory(pane.get());
+        paneFactory.Execute(TRS_CMD_INIT_STATE, nullptr);
+        sentences(2);
+        pane->m_nLastTrsCmd = TRS_CMD_RUN_ALL;
+        paneFactory.Execute(TRS_CMD_RUN_ALL, nullptr);
+        TestFrame other;
+        host.active = &other;  // another window became active
+        EXPECT_EQ(paneFactory.Query(0), 1);
+        CcmdTrsFactory activeFactory;  // no pane: the active window
+        EXPECT_EQ(activeFactory.Query(0), 0);
+        frame.DeleteTrsState();
+        pane->m_pFrame = nullptr;
+        host.multi = FALSE;
+        host.active = &frame;
+    }
 }
 
 // A memory that answers every sentence with one kind of hit.
@@ -361,7 +366,8 @@ TEST_F(MemoryRunTest, CaretAndLinesFollowEverySentenceWhileItsRequestIsOut)
     sink.route = [&](UINT id) {
         const DcmdTrsRunInfo& ri = frame.runInfo;
         if (ri.nKind != 0 && !(ri.nFlags & TRSRUN_FLAG_FINISHED)) {
-            const bool skipped = dynamic_cast<CcmdTrsStateSkip*>(CcmdTrsState::SlotOf(id)) != nullptr;
+            CcmdTrsState** slot = CcmdTrsState::SlotOf(id);
+            const bool skipped = slot && dynamic_cast<CcmdTrsStateSkip*>(*slot) != nullptr;
             const int m = skipped ? ri.nCurrent - 1 : ri.nCurrent;
             posted.push_back(m);
             EXPECT_EQ(pane->GetCaretSentence(), m) << "posted after sentence " << m;

@@ -59,6 +59,22 @@ TEST_F(TaggedIoTest, FirstOpenableLineOfEachKeywordWins)
     EXPECT_FALSE(io()->GetTagTables()->m_pTranslate->FindName("C", nullptr));
 }
 
+// A catalog saved with CRLF line ends names the same tables and DTDs, and the
+// first DTD that cannot be opened is named (the message about the missing
+// SGML data names it).
+TEST_F(TaggedIoTest, CatalogWithCrlfLineEndsNamesItsTablesAndDtds)
+{
+    write("b.tbl", "<B></B>\r\n");
+    write("d.dtd", "<!ELEMENT B - - (#PCDATA)>\r\n");
+    const std::string cat = write("crlf.cat", "TRANSLATE b.tbl\r\nDTD d.dtd\r\nDTD gone.dtd\r\n");
+    EXPECT_EQ(read(cat), 1);
+    EXPECT_EQ(std::string(translate), path("b.tbl"));
+    ASSERT_TRUE(io()->GetTagTables() && io()->GetTagTables()->m_pTranslate);
+    EXPECT_TRUE(io()->GetTagTables()->m_pTranslate->FindName("B", nullptr));
+    EXPECT_EQ(CdataNIo::FirstMissingDtd(cat.c_str()), path("gone.dtd"));
+    EXPECT_EQ(CdataNIo::FirstMissingDtd(write("whole.cat", "DTD d.dtd\r\n").c_str()), "");
+}
+
 TEST_F(TaggedIoTest, ResultCodesOfTheCatalogReader)
 {
     write("x.CAT", "IGNORE x.CAT\n");
@@ -286,6 +302,13 @@ TEST_F(TaggedImportTest, ErrorListIsKeptOnlyWithReportsOn)
     const std::string doc = write("broken.sgm", "<P>Some text.");
     EXPECT_EQ(io()->ImportTagged(doc.c_str(), dtd.c_str(), 1, 0), 1);
     EXPECT_TRUE(std::ifstream(errorList("broken")).good());
+    // The question and the trace log name the list by the path the file system knows.
+    bool asked = false;
+    for (const auto& r : CmsgApi::Recorded())
+        asked = asked || (r.number == DATAN_MSG_ASK_PARSE_ERRORS && std::string(r.text.GetString()).find(errorList("broken")) != std::string::npos);
+    EXPECT_TRUE(asked);
+    const std::string log = rawBytes(CtraceApi::GetLogFile().GetString());
+    EXPECT_NE(log.find("tag errors, see " + errorList("broken")), std::string::npos) << log;
     std::remove(errorList("broken").c_str());
     make();
     io()->SetImportMode(DATAN_IMPORT_TAGGED);

@@ -149,6 +149,52 @@ TEST_F(TextIoTest, ANulByteIsDroppedAndTheRestOfTheChunkIsRead)
                                                    "Close it when done."}));
 }
 
+// The questions about bytes that are not Shift-JIS name the file as the user
+// can type it on Linux, and the user's own file when the file read is a
+// converted copy of it in the work folder.
+TEST_F(TextIoTest, BadByteMessagesNameTheUsersFileAsAPosixPath)
+{
+    // A Western ellipsis byte (0x85) before a blank is no Shift-JIS
+    // character: every chunk of the file is bad.
+    const std::string line = "Wait\x85 it opens at nine.\n";
+    std::string manyBad;
+    while (manyBad.size() < size_t(11 * DATAN_IO_LINE_MAX + 1))
+        manyBad += line;
+    const std::string copy = out("quillon-copy.tmp");
+    const std::string copyShown = m_dir.path().toStdString() + "/quillon-copy.tmp";
+    struct Case {
+        const char* what;
+        const char* sourceName;  // as the document hands it on, or none
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"the file read", nullptr, copyShown},
+        {"the user's file of a copy", "\\home\\u\\Manuals\\\x95\x5c.txt", "/home/u/Manuals/\x95\x5c.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FILE* fp = platform::openFile(copy, "wb");
+        ASSERT_NE(fp, nullptr);
+        std::fwrite(manyBad.data(), 1, manyBad.size(), fp);
+        std::fclose(fp);
+        io()->SetSourceName(c.sourceName);
+        io()->SetEightBitConv(0);  // as for a copy: its bytes are checked as Shift-JIS
+        CmsgApi::ClearRecorded();
+        CmsgApi::QueueAnswer(MSGRESULT_YES);
+        io()->ImportAnalyzedText(0, copy.c_str(), 0, 1, 0, 0);
+        std::vector<int> asked;
+        for (const auto& r : CmsgApi::Recorded()) {
+            if (r.number != DATAN_MSG_ASK_BAD_CHUNK && r.number != DATAN_MSG_TOO_MANY_BAD)
+                continue;
+            asked.push_back(r.number);
+            const std::string text = r.text.GetString();
+            EXPECT_EQ(text.substr(0, c.expected.size() + 1), c.expected + "\n") << text;
+        }
+        EXPECT_EQ(asked, (std::vector<int>{DATAN_MSG_ASK_BAD_CHUNK, DATAN_MSG_TOO_MANY_BAD}));
+    }
+    io()->SetSourceName(nullptr);
+}
+
 // The segmenter's box for JIS text comes once, after the segmenting, while
 // the document's stores are readied beside it; what came before stays.
 TEST_F(TextIoTest, JisTextInANewDocumentShowsItsBoxOnceAndKeepsTheSentencesBefore)
@@ -441,6 +487,10 @@ TEST(TextIoHelpers, LineSplittingCsvQuotesAndEscapes)
     s = "x\\|y\\_z\n\\}w\\b{v";
     stripMarkupEscapes(&s);
     EXPECT_EQ(s, "xyz\nwv");
+    // The second byte of a double-byte character may be 0x5C: no escape.
+    s = "\x95\\|\x83\\_\\|";
+    stripMarkupEscapes(&s);
+    EXPECT_EQ(s, "\x95\\|\x83\\_");
 }
 
 }  // namespace

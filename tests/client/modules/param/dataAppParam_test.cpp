@@ -4,6 +4,7 @@
 
 #include "dataDocParamEJ.h"
 #include "libs/mrmsg/msgApi.h"
+#include "platform/files.h"
 #include "platform/msgbox.h"
 
 #include <cstring>
@@ -117,7 +118,7 @@ TEST_F(AppParamFixture, HomeFolderChoice)
         const auto boxes = platform::recordedBoxes();
         if (c.moved) {
             ASSERT_EQ(boxes.size(), 1u) << c.what;
-            EXPECT_EQ(boxes[0].text, J("ホームディレクトリが変更されました。\n") + old) << c.what;
+            EXPECT_EQ(boxes[0].text, J("ホームディレクトリが変更されました。\n") + platform::userPath(old)) << c.what;
             EXPECT_EQ(dict.GetString("x", "gone"), "gone") << c.what;
         } else {
             EXPECT_TRUE(boxes.empty()) << c.what;
@@ -172,7 +173,7 @@ TEST_F(AppParamFixture, MissingStopWordsThatCannotBeCopiedEndStartWithBoxOnly)
     EXPECT_TRUE(param->GetErrorMessage().IsEmpty());
     const auto boxes = platform::recordedBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, inner(target) + J("作成エラー"));
+    EXPECT_EQ(boxes[0].text, platform::userPath(inner(target)) + J("作成エラー"));
 }
 
 TEST_F(AppParamFixture, LearningDataCopiedWithoutOverwriting)

@@ -214,7 +214,9 @@ TEST_F(DtdTest, PrologEndsAtTheFirstByteOfTheInstance)
         {"<!DOCTYPE html>\n<html><p>x", 16, "html"},
         {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://x/strict.dtd\">\n<!-- c -->\n<HTML>", 84,
          "HTML"},
-        {"<?xml version=\"1.0\"?><!DOCTYPE x>", 0, ""},
+        // A page's XML declaration is passed over, and its document type read.
+        {"<?xml version=\"1.0\"?><!DOCTYPE x>", -1, "x"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n<html>", 55, "html"},
         {"<!DOCTYPE d [ <!ELEMENT d - - ANY> ]>text", 37, "d"},
         {"  \n", -1, ""},
     };

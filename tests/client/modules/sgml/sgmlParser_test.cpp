@@ -276,8 +276,8 @@ TEST_F(ParserTest, TagsOfEveryFormGiveTheirRecordsAndErrorLines)
         {"<DOC><P title=\"a>b\" x = 'y' z id=p1.x\n\tclass\n=\nc>t</P\n></DOC>",
          "S DOC 0 5,S P 5 44,E P 50 5,E DOC 55 6", ""},
         {"<DOC><P>a<B />b</B ></DOC>", "S DOC 0 5,S P 5 3,S B 9 5,E B 15 5,E DOC 20 6", ""},
-        // A name run into "/" is read as a value, which no tag begins with.
-        {"<DOC><P>a<B/>b</DOC>", "S DOC 0 5,S P 5 3,E DOC 14 6", "1: parse error"},
+        // An empty-element tag as XHTML writes it, without a blank before the slash.
+        {"<DOC><P>a<B/>b</DOC>", "S DOC 0 5,S P 5 3,S B 9 4,E DOC 14 6", ""},
         {"<DOC><P x=\"" + value1024 + "\">t</DOC>", "S DOC 0 5,S P 5 1032,E DOC 1038 6", ""},
         {"<DOC>\n<P x=\"" + value1025 + "\">t</DOC>", "S DOC 0 5,E DOC 1040 6", "2: parse error"},
         // A carriage return and a line feed apart count as two line ends.
@@ -511,6 +511,73 @@ TEST_F(ParserTest, HtmlStructureMatchesOnsgmls)
             expected += line + " ";
         EXPECT_EQ(tree(), expected) << body;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Pages as they are written today, against the HTML 4.01 DTD: none of them is
+// a syntax error, and the text of each comes out whole in its chunks.
+TEST_F(ParserTest, PagesOfTodayParseWithoutSyntaxErrorsAndKeepTheirText)
+{
+    if (!std::filesystem::exists(kLoose))
+        GTEST_SKIP() << "sgml-data is not installed";
+    std::vector<std::string> dtds(std::begin(kEntities), std::end(kEntities));
+    dtds.push_back(kLoose);
+    setDtds(dtds);
+    m_translate = write("t.tbl", "<A></A>\n<B></B>\n<BR>\n<IMG>\n<SPAN></SPAN>\n");
+    const struct {
+        const char* what;
+        std::string page;
+        std::vector<std::string> chunks;
+    } cases[] = {
+        {"XHTML with an XML declaration and empty tags",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+         "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n"
+         "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>T</title></head>"
+         "<body><p>One<br/>two <a href=\"x\"><img src=\"i.png\" alt=\"\"/></a></p><hr/><p>Three</p></body></html>\n",
+         {"T", "One<br/>two <a href=\"x\"><img src=\"i.png\" alt=\"\"/></a>", "Three"}},
+        {"HTML5 doctype",
+         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>T</title></head>"
+         "<body><p>Caf\xC3\xA9 au lait.</p></body></html>\n",
+         {"T", "Caf\xC3\xA9 au lait."}},
+        {"a word processor's conditional section",
+         "<html><body><p><![if !supportLists]><span>1.</span><![endif]><span>First.</span></p>"
+         "<p>Second.</p></body></html>\n",
+         {"<span>1.</span>", "<span>First.</span>", "Second."}},
+        {"a blank line inside a quoted attribute value",
+         "<html><body><p><a title=\"one\n\nthree\" href=\"x\">Dog</a> runs.</p><p>Cat.</p></body></html>\n",
+         {"<a title=\"one\n\nthree\" href=\"x\">Dog</a> runs.", "Cat."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(parse(c.page), 0);
+        EXPECT_EQ(errorLines(), "");
+        EXPECT_EQ(std::count(reports.begin(), reports.end(), SGML_REPORT_ERRORS), 0);
+        std::vector<std::string> text;
+        for (const std::string& chunk : chunks(c.page))
+            if (chunk.find_first_not_of(" \r\n") != std::string::npos)
+                text.push_back(chunk);
+        EXPECT_EQ(text, c.chunks);
+    }
+}
+
+// An element named O in the document's own DTD is read as a name, and the
+// offsets after it stay those of the file.
+TEST_F(ParserTest, AnElementNamedOKeepsTheOffsetsOfTheText)
+{
+    const std::string doc = "<!DOCTYPE DOC [\n<!ELEMENT DOC - - (O)*>\n<!ELEMENT O - - (#PCDATA)>\n]>\n"
+                            "<DOC><O>First text</O><O>Second</O></DOC>\n";
+    EXPECT_EQ(parse(doc), 0);
+    EXPECT_EQ(errorLines(), "");
+    EXPECT_EQ(tree(), "(DOC (O )O (O )O )DOC ");
+    std::vector<std::string> text;
+    for (const std::string& chunk : chunks(doc))
+        if (chunk.find_first_not_of(" \r\n") != std::string::npos)
+            text.push_back(chunk);
+    EXPECT_EQ(text, (std::vector<std::string>{"First text", "Second"}));
 }
 
 }  // namespace
