@@ -325,6 +325,7 @@ BOOL CFrameWnd::SetWindowPlacement(const WINDOWPLACEMENT* p)
     const RECT& r = p->rcNormalPosition;
     if (r.right > r.left && r.bottom > r.top)
         w->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    platform::ShowGuard showing;
     switch (p->showCmd) {
     case SW_HIDE:
         w->hide();

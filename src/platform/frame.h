@@ -193,6 +193,7 @@ private:
 
     HWND m_hActiveChild = nullptr;
     std::vector<HWND> m_activation;  // least recently active first
+    unsigned m_nActivationSerial = 0;  // counts the activations the program asked for
     bool m_bDestroying = false;
 
     DECLARE_MESSAGE_MAP()

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTabBar>
 
 #include <QMenuBar>
@@ -81,12 +82,31 @@ QWidget* CMDIFrameWnd::createClient()
     auto* area = new QMdiArea;
     area->setViewMode(QMdiArea::TabbedView);
     const HWND h = m_hWnd;
-    // A user's click on a tab or a sub-window activates it.
-    QObject::connect(area, &QMdiArea::subWindowActivated, area, [h](QMdiSubWindow* sub) {
+    // A user's click on a tab or a sub-window activates it. The area also
+    // activates sub-windows from inside Qt's show of the widget tree; the
+    // window's activation (which may start a server and wait for it) then runs
+    // from the event loop once the show is over, unless the program has
+    // activated a window meanwhile.
+    QObject::connect(area, &QMdiArea::subWindowActivated, area, [h, area](QMdiSubWindow* activated) {
         auto* frame = dynamic_cast<CMDIFrameWnd*>(CWnd::FromHandle(h));
-        CMDIChildWnd* child = childOf(sub);
-        if (frame && child && !frame->m_bDestroying)
+        CMDIChildWnd* child = childOf(activated);
+        if (!frame || !child || frame->m_bDestroying)
+            return;
+        if (!platform::ShowGuard::Showing()) {
             frame->setActiveChild(child);
+            return;
+        }
+        QPointer<QMdiSubWindow> sub(activated);
+        const unsigned serial = frame->m_nActivationSerial;
+        QMetaObject::invokeMethod(
+            area,
+            [h, sub, serial] {
+                auto* frame = dynamic_cast<CMDIFrameWnd*>(CWnd::FromHandle(h));
+                CMDIChildWnd* child = sub ? childOf(sub) : nullptr;
+                if (frame && child && !frame->m_bDestroying && frame->m_nActivationSerial == serial)
+                    frame->setActiveChild(child);
+            },
+            Qt::QueuedConnection);
     });
     return area;
 }
@@ -165,6 +185,7 @@ void CMDIFrameWnd::activateNext(bool previous)
 
 void CMDIFrameWnd::setActiveChild(CMDIChildWnd* child)
 {
+    ++m_nActivationSerial;
     const HWND h = child ? child->m_hWnd : nullptr;
     if (h == m_hActiveChild)
         return;

@@ -160,6 +160,21 @@ BOOL platformPostRegisteredMessage(HWND hWnd, const char* name, WPARAM wParam, L
 
 namespace platform {
 
+// Marks the time Qt shows a widget tree. Handlers that Qt calls from inside
+// the show (an MDI area activating its sub-window) must not run work that
+// waits in a nested event loop there: they ask Showing() and queue it.
+class ShowGuard {
+public:
+    ShowGuard() { ++s_depth; }
+    ~ShowGuard() { --s_depth; }
+    ShowGuard(const ShowGuard&) = delete;
+    ShowGuard& operator=(const ShowGuard&) = delete;
+    static bool Showing() { return s_depth > 0; }
+
+private:
+    static inline int s_depth = 0;
+};
+
 // Calls f on the user-interface thread whenever its event loop, a modal one's
 // too, is about to wait for events. False before the application exists.
 bool callWhenIdle(std::function<void()> f);

@@ -151,6 +151,7 @@ BOOL CWnd::ShowWindow(int nCmdShow)
         w->hide();
     } else {
         m_dwStyle |= WS_VISIBLE;
+        platform::ShowGuard showing;
         w->show();
     }
     return was ? TRUE : FALSE;
