@@ -94,6 +94,28 @@ void clearFileDialogs()
     state().answers.clear();
 }
 
+bool browseForFolder(CWnd* owner, const CString& title, const CString& start, CString& chosen)
+{
+    record(FileDialogRecord{true, title.GetString(), start.GetString(), "", "", 0});
+    if (!isInteractive()) {
+        const std::optional<FileAnswer> a = takeAnswer();
+        if (!a || a->path.empty())
+            return false;
+        chosen = a->path.c_str();
+        return true;
+    }
+    QFileDialog dlg(owner ? platformWidgetOf(owner->GetSafeHwnd()) : nullptr);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setWindowTitle(fromCp932(title.GetString()));
+    if (!start.IsEmpty())
+        dlg.setDirectory(QString::fromStdString(toOsPath(start.GetString())));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return false;
+    chosen = fromOsPath(dlg.selectedFiles().front().toStdString()).c_str();
+    return true;
+}
+
 }  // namespace platform
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFileName, DWORD dwFlags,

@@ -47,6 +47,10 @@ std::vector<FileDialogRecord> recordedFileDialogs();
 // Clears the record and any answers left in the queue.
 void clearFileDialogs();
 
+// The folder browser (the shell's, with files shown): false when cancelled.
+// Without a user the answer comes from the file-answer queue.
+bool browseForFolder(CWnd* owner, const CString& title, const CString& start, CString& chosen);
+
 }  // namespace platform
 
 class CFileDialog {
