@@ -1,7 +1,8 @@
 // The print job of a 10,000-sentence pair document on a 300-dpi A4 page: the
 // layout pass with the first page drawn (what a preview shows first), one
-// further page drawn (turning a page), and every page recorded as Qt's
-// preview window records them before it shows anything. Run offscreen.
+// further page drawn (turning a page), every page recorded as Qt's preview
+// window records them before it shows anything, and that window itself.
+// Run offscreen.
 #include "client/app/veltoPrint.h"
 #include "../benchSentences.h"
 #include "platform/literal.h"
@@ -12,6 +13,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 
 #include <cstdlib>
 #include <string>
@@ -114,8 +118,35 @@ void BM_RecordEveryPage(benchmark::State& state)
     }
 }
 
+// Qt's preview window as the workbench opens it: every page painted before
+// the first shows.
+void BM_QtPreviewWindow(benchmark::State& state)
+{
+    Document text;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(300);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    for (auto _ : state) {
+        QPrintPreviewDialog dialog(&printer);
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&](QPrinter* target) {
+            QPainter painter(target);
+            CDC dc(&painter);
+            CveltoPrintJob job(settings(), kJapanese, kEuropean);
+            job.Layout(&dc, &text, 96, 96, "document.trf", "");
+            for (int p = 1; p <= job.GetPageCount(); ++p) {
+                if (p > 1)
+                    target->newPage();
+                job.PrintPage(&dc, p);
+            }
+        });
+        dialog.findChild<QPrintPreviewWidget*>()->updatePreview();
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_QtPreviewWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PreviewFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TurnPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordEveryPage)->Unit(benchmark::kMillisecond)->Iterations(1);

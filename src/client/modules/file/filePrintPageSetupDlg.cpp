@@ -133,9 +133,9 @@ void CfilePrintPageSetupDlg::CreateControls()
     AddControl<CStatic>(0xffff, WS_VISIBLE, J("フッター上：(&C)").c_str(), rect(256, 294, 110, 24));
     AddControl<CEdit>(IDC_PSET_FOOTER_SPACE, tab, nullptr, rect(370, 292, 60, 26));
     AddControl<CStatic>(0xffff, WS_VISIBLE, J("フォント：(&A)").c_str(), rect(10, 344, 100, 24));
-    AddControl<CComboBox>(IDC_PSET_FONT, tab | CBS_DROPDOWN, nullptr, rect(112, 342, 190, 26));
-    AddControl<CStatic>(0xffff, WS_VISIBLE, J("フォントサイズ：(&S)").c_str(), rect(310, 344, 110, 24));
-    AddControl<CComboBox>(IDC_PSET_FONT_SIZE, tab | CBS_DROPDOWN, nullptr, rect(424, 342, 62, 26));
+    AddControl<CComboBox>(IDC_PSET_FONT, tab | CBS_DROPDOWN, nullptr, rect(112, 342, 166, 26));
+    AddControl<CStatic>(0xffff, WS_VISIBLE, J("フォントサイズ：(&S)").c_str(), rect(286, 344, 128, 24));
+    AddControl<CComboBox>(IDC_PSET_FONT_SIZE, tab | CBS_DROPDOWN, nullptr, rect(418, 342, 68, 26));
     AddControl<CButton>(IDC_PSET_PRINTER, tab, J("プリンタの設定(&P)...").c_str(), rect(10, 388, 150, 28));
     AddControl<CButton>(IDC_PSET_RESET, tab, J("リセット(&X)").c_str(), rect(166, 388, 100, 28));
     AddControl<CButton>(IDOK, tab | BS_DEFPUSHBUTTON, "OK", rect(310, 388, 84, 28));
