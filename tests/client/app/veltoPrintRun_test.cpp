@@ -336,3 +336,36 @@ TEST_F(WorkbenchPrint, PreviewOpensAtTheTopSentencesPageAndFollowsThePageSetup)
     // The next preview opens where this one was left.
     EXPECT_EQ(view->m_nPreviewPage, last);
 }
+
+TEST_F(WorkbenchPrint, AFileThatCannotBeWrittenIsSaidAndTheNextJobPrints)
+{
+    platform::queuePrintAnswer({true, work + "/no/such/folder/out.pdf", "", 0, 0});
+    view->SendMessage(WM_COMMAND, 57607, 0);
+    ASSERT_FALSE(CmsgApi::Recorded().empty());
+    EXPECT_EQ(CmsgApi::Recorded().back().style, MSGSTYLE_BOX_ERROR);
+    EXPECT_FALSE(view->m_bPrinting);
+    const std::string pdf = work + "/after.pdf";
+    platform::queuePrintAnswer({true, pdf, "", 0, 0});
+    view->SendMessage(WM_COMMAND, 57607, 0);
+    EXPECT_GE(pdfPageCount(pdf), 1);
+}
+
+TEST_F(WorkbenchPrint, PropertiesOfTheOpenedTextShowItsFileKindAndSentences)
+{
+    std::string name, type, details;
+    platform::setModalHandler([&](CDialog& d) {
+        char text[512] = {};
+        GetWindowTextA(GetDlgItem(d.m_hWnd, 6014), text, sizeof text);
+        name = text;
+        GetWindowTextA(GetDlgItem(d.m_hWnd, 6013), text, sizeof text);
+        type = text;
+        GetWindowTextA(GetDlgItem(d.m_hWnd, 6373), text, sizeof text);
+        details = text;
+        d.EndDialog(IDOK);
+    });
+    main->SendMessage(WM_COMMAND, 36001, 0);
+    platform::setModalHandler({});
+    EXPECT_NE(name.find("lines.txt"), std::string::npos) << name;
+    EXPECT_EQ(type, J("テキストファイル"));
+    EXPECT_NE(details.find(std::to_string(kSentences)), std::string::npos) << details;
+}
