@@ -3,7 +3,9 @@
 #include "filePrintPageSetupDlg.h"
 
 #include "libs/mrmsg/msgApi.h"
+#include "platform/app.h"
 #include "platform/desktop.h"
+#include "platform/stdids.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
 #include "platform/print.h"
@@ -268,9 +270,9 @@ BOOL CfilePrintPageSetupDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         break;
     case IDC_PSET_PRINTER:
         if (code == BN_CLICKED) {
-            CPrintDialog setup(TRUE, PD_PRINTSETUP, this);
-            if (setup.DoModal() == IDOK)
-                m_bPrinterChanged = TRUE;
+            if (CWinApp* app = AfxGetApp())
+                app->OnCmdMsg(ID_FILE_PRINT_SETUP, CN_COMMAND, nullptr, nullptr);
+            m_bPrinterChanged = TRUE;
         }
         return TRUE;
     case IDC_PSET_RESET:

@@ -187,3 +187,19 @@ TEST(PrintDialog, HidesSelectionAndPrintToFileAndCancelsWithoutAnAnswer)
     EXPECT_TRUE(shown[0] & PD_NOSELECTION);
     EXPECT_TRUE(shown[0] & PD_HIDEPRINTTOFILE);
 }
+
+TEST_F(PageSetup, APrinterSetUpAloneIsAChangeAndResetShowsTheDefaults)
+{
+    EXPECT_EQ(run([](CDialog& d) { click(d, IDC_PSET_PRINTER); }), IDOK);
+    std::string header;
+    run([&](CDialog& d) {
+        setText(d, IDC_PSET_HEADER, J("“見出し”").c_str());
+        click(d, IDC_PSET_RESET);
+        char text[64] = {};
+        GetWindowTextA(GetDlgItem(d.m_hWnd, IDC_PSET_HEADER), text, sizeof text);
+        header = text;
+    });
+    DdataAppParamPrint defaults;
+    app.ReadPrintDefault(&defaults);
+    EXPECT_EQ(header, defaults.m_strHeader.GetString());
+}
