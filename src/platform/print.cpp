@@ -178,6 +178,10 @@ int PrintPreview::Run()
     QPrintPreviewWidget* w = m_impl->widget;
     if (w) {
         w->updatePreview();
+        if (pages == 2)
+            w->setFacingPagesViewMode();
+        if (zoom > 0)
+            w->setZoomFactor(zoom / 100.0);
         const int start = firstPage ? firstPage() : 1;
         w->setCurrentPage(start < 1 ? 1 : start);
     }
@@ -190,7 +194,11 @@ int PrintPreview::Run()
         dlg.exec();
     else if (handler)
         handler(dlg);
-    return w ? w->currentPage() : 1;
+    if (!w)
+        return 1;
+    pages = w->viewMode() == QPrintPreviewWidget::FacingPagesView ? 2 : 1;
+    zoom = w->zoomMode() == QPrintPreviewWidget::CustomZoom ? qRound(w->zoomFactor() * 100) : 0;
+    return w->currentPage();
 }
 
 }  // namespace platform

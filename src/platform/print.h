@@ -85,6 +85,10 @@ public:
     std::function<void()> pageSetup;
     // The page the preview opens at (from 1), asked once the pages are painted.
     std::function<int()> firstPage;
+    // Pages side by side (1 or 2) and the zoom in percent (0: the whole page
+    // fits): given to the window before it shows, and what it showed last.
+    int pages = 1;
+    int zoom = 0;
     // Shows the preview until it is closed; the page shown last afterwards.
     int Run();
     // Paints the pages again (after a page set-up).

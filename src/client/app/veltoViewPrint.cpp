@@ -148,8 +148,10 @@ void CveltoView::OnFilePrintPreview()
         if (!m_pPrintJob->Layout(&dc, &text, screen, screen, doc ? doc->GetTitle() : CString(),
                                  doc ? doc->GetPathName() : CString()))
             return;
+        // Two pages side by side at a zoom: the start page shows on the right.
         if (!laidOut && m_pPrintJob->GetStartPage() > 0)
-            m_nPreviewPage = m_pPrintJob->GetStartPage();
+            m_nPreviewPage = std::max(1, m_pPrintJob->GetStartPage() -
+                                             (m_nPreviewPages == 2 && m_nPreviewZoom ? 1 : 0));
         laidOut = true;
         for (int page = 1; page <= m_pPrintJob->GetPageCount(); ++page) {
             if (page > 1)
@@ -159,8 +161,11 @@ void CveltoView::OnFilePrintPreview()
     };
     preview.pageSetup = [this] { OnPreviewPageSetup(); };
     preview.firstPage = [this] { return m_nPreviewPage > 0 ? m_nPreviewPage : 1; };
+    preview.pages = m_nPreviewPages == 2 ? 2 : 1;
+    preview.zoom = m_nPreviewZoom;
     m_nPreviewPage = preview.Run();
-    m_nPreviewPages = 1;
+    m_nPreviewPages = preview.pages;
+    m_nPreviewZoom = preview.zoom;
     m_pPreviewView = nullptr;
     m_pPrintJob.reset();
     m_bPreview = FALSE;

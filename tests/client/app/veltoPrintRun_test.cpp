@@ -369,3 +369,26 @@ TEST_F(WorkbenchPrint, PropertiesOfTheOpenedTextShowItsFileKindAndSentences)
     EXPECT_EQ(type, J("テキストファイル"));
     EXPECT_NE(details.find(std::to_string(kSentences)), std::string::npos) << details;
 }
+
+TEST_F(WorkbenchPrint, TheNextPreviewOpensWithThePagesSideBySideAndTheZoomLeft)
+{
+    bool facing = false;
+    double zoom = 0;
+    platform::setPreviewHandler([&](QPrintPreviewDialog& dlg) {
+        auto* preview = dlg.findChild<QPrintPreviewWidget*>();
+        preview->setFacingPagesViewMode();
+        preview->setZoomFactor(1.5);
+        preview->setCurrentPage(2);
+    });
+    view->SendMessage(WM_COMMAND, 57609, 0);
+    EXPECT_EQ(view->m_nPreviewPages, 2);
+    EXPECT_EQ(view->m_nPreviewZoom, 150);
+    platform::setPreviewHandler([&](QPrintPreviewDialog& dlg) {
+        auto* preview = dlg.findChild<QPrintPreviewWidget*>();
+        facing = preview->viewMode() == QPrintPreviewWidget::FacingPagesView;
+        zoom = preview->zoomFactor();
+    });
+    view->SendMessage(WM_COMMAND, 57609, 0);
+    EXPECT_TRUE(facing);
+    EXPECT_DOUBLE_EQ(zoom, 1.5);
+}
