@@ -18,6 +18,8 @@ packages=(
   xdg-utils
   fonts-noto-cjk
   xvfb
+  # Qt's own dialog texts in the user's language; the printing tests read their PDFs back.
+  qt6-translations-l10n poppler-utils
   # The translation-memory benchmark's peer, and TMX files of another tool in the tests.
   translate-toolkit
   "$@"

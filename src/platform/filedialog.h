@@ -47,6 +47,10 @@ std::vector<FileDialogRecord> recordedFileDialogs();
 // Clears the record and any answers left in the queue.
 void clearFileDialogs();
 
+// The folder browser (the shell's, with files shown): false when cancelled.
+// Without a user the answer comes from the file-answer queue.
+bool browseForFolder(CWnd* owner, const CString& title, const CString& start, CString& chosen);
+
 }  // namespace platform
 
 class CFileDialog {
@@ -81,6 +85,8 @@ public:
 
     // The caller's controls below the file list.
     void AddChoice(UINT id, LPCSTR label, BOOL checkBox);
+    // A group of radio buttons in one row (its items are the buttons' texts).
+    void AddRadioChoice(UINT id, LPCSTR label);
     // Entries of a combo box (CP932); the selection is kept when it still fits.
     void SetChoiceItems(UINT id, const std::vector<CString>& items);
     void SelectChoice(UINT id, int index);  // entry, or 1/0 for a check box
@@ -102,6 +108,8 @@ protected:
     virtual void OnFileNameChange(const CString& path) { (void)path; }
     // Before the dialog shows.
     virtual void OnInitDone() {}
+    // The user chose another button of a radio group.
+    virtual void OnChoiceChange(UINT id) { (void)id; }
     // What OnFileNameOK settles on (an extension added, say).
     void SetPathName(const CString& path) { m_strPath = path; }
 
@@ -113,6 +121,7 @@ private:
         CString label;
         bool check;
         std::vector<CString> items;
+        bool radio = false;
         int selected = 0;
         bool enabled = true;
         bool visible = true;

@@ -2,6 +2,7 @@
 // commands and the message-box hook. Japanese texts are UTF-8 literals here,
 // converted to CP932 with J() where they are used.
 #include "veltoApp.h"
+#include "platform/print.h"
 #include "veltoDocRegistration.h"
 
 #include "dataAppParam.h"
@@ -59,6 +60,7 @@ ON_COMMAND(ID_HELP_FINDER, &CveltoApp::OnHelpContents)
 ON_COMMAND(ID_HELP_SEARCH, &CveltoApp::OnHelpSearch)
 ON_COMMAND(ID_HELP_KEYWORD, &CveltoApp::OnHelpKeyword)
 ON_COMMAND(ID_APP_ABOUT, &CveltoApp::OnAppAbout)
+ON_COMMAND(ID_FILE_PRINT_SETUP, &CveltoApp::OnFilePrintSetup)
 ON_COMMAND(ID_APP_EXIT, &CveltoApp::OnAppExit)
 ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, &CveltoApp::OnOpenRecentFile)
 ON_UPDATE_COMMAND_UI(ID_FILE_OPEN, &CveltoApp::OnUpdateEngineCommand)
@@ -1265,6 +1267,14 @@ void CveltoApp::OnUpdateOptions(CCmdUI* pCmdUI)
         return;
     }
     pCmdUI->Enable(IsEngineUsable() && !child->IsTranslating());
+}
+
+void CveltoApp::OnFilePrintSetup()
+{
+    // The framework's printer set-up: the chosen printer and paper become the
+    // application's for every later job.
+    CPrintDialog dlg(TRUE);
+    dlg.DoModal();
 }
 
 void CveltoApp::OnAppAbout()

@@ -14,6 +14,8 @@
 #include <vector>
 
 class CveltoMainFrame;
+class CveltoPrintJob;
+namespace platform { class PrintPreview; }
 
 // The enable conditions of the pair view's commands, one bit each.
 enum : DWORD {
@@ -80,6 +82,18 @@ public:
     int m_nEquivCmdEnd = 0;
     BOOL m_bPrinting = FALSE;
     BOOL m_bPreview = FALSE;
+    // Printing (57607) and its preview (57609): the job's page table lives
+    // from the layout to the job's end; the preview opens where it was left.
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    // The preview's page set-up: the settings are taken again and the pages
+    // laid out anew.
+    void OnPreviewPageSetup();
+    std::unique_ptr<CveltoPrintJob> m_pPrintJob;
+    platform::PrintPreview* m_pPreviewView = nullptr;
+    int m_nPreviewPage = 0;
+    int m_nPreviewPages = 0;
+    int m_nPreviewZoom = 0;
     HCURSOR m_hcurSplit = nullptr;
 
     // Splitter and window messages, by their Windows names.

@@ -32,6 +32,7 @@ enum : UINT {
     ID_CMD_FILE_NEW = ID_FILE_NEW,
     ID_CMD_FILE_OPEN = ID_FILE_OPEN,
     ID_CMD_FILE_SAVE_AS = ID_FILE_SAVE_AS,
+    ID_CMD_FILE_PAGE_SETUP = 57605,
 };
 
 // The general parameter block of a command.
@@ -124,6 +125,10 @@ public:
     void execFileOpen(int nFilterIndex);
     void execFileInsert(int nFilterIndex);
     void execFileSaveAs(int nFilterIndex);
+    // The document properties (36001) and the page set-up (57605); the page
+    // set-up's result (1: stored) goes to the argument block when there is one.
+    void execFileProperty();
+    void execPageSetup(DcmdFileParam* arg);
 
 private:
     void execScripted(UINT nID, DcmdFileParam* arg);

@@ -11,6 +11,9 @@
 #include "client/modules/data/dataNExport.h"
 #include "cmdPane.h"
 #include "client/modules/file/fileCustomDlg.h"
+#include "client/modules/file/filePrintPageSetupDlg.h"
+#include "client/modules/file/filePropertyDlg.h"
+#include "dataDocParam.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/docview.h"
 #include "platform/files.h"
@@ -118,6 +121,8 @@ void CcmdFile::Execute(UINT nID, void* pArg)
     case ID_CMD_FILE_OPEN: execFileOpen(firstWord); break;
     case ID_CMD_FILE_INSERT: execFileInsert(firstWord); break;
     case ID_CMD_FILE_SAVE_AS: execFileSaveAs(firstWord); break;
+    case ID_CMD_FILE_PROPERTIES: execFileProperty(); break;
+    case ID_CMD_FILE_PAGE_SETUP: execPageSetup(arg); break;
     case ID_CMD_FILE_OPEN_PARAM:
     case ID_CMD_FILE_SAVE_PARAM:
     case ID_CMD_FILE_INSERT_PARAM:
@@ -126,6 +131,31 @@ void CcmdFile::Execute(UINT nID, void* pArg)
         break;
     default: break;
     }
+}
+
+void CcmdFile::execFileProperty()
+{
+    CdataAppParam* app = appParam();
+    CdataDocParam* param = app ? app->GetDocParam(nullptr) : nullptr;
+    FILE_TRACE(4, "CcmdFile::execFileProperty() GetFileDetail=%p\n", param ? &param->m_fileDetail : nullptr);
+    if (!param)
+        return;
+    CfilePropertyDlg dlg(param->m_fileDetail, nullptr);
+    dlg.DoModal();
+}
+
+void CcmdFile::execPageSetup(DcmdFileParam* arg)
+{
+    CdataAppParam* app = appParam();
+    if (!app)
+        return;
+    CfilePrintPageSetupDlg dlg(app, nullptr);
+    const BOOL stored = dlg.DoModal() == IDOK;
+    if (arg)
+        arg->m_nResult = stored ? 1 : 0;
+    if (stored)
+        if (CDocument* doc = GetDocument())
+            doc->UpdateAllViews(nullptr);
 }
 
 void CcmdFile::execFileOpen(int nFilterIndex)
