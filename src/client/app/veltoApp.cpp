@@ -111,6 +111,31 @@ public:
             m_pMemory = std::make_unique<CcmdTrsMemoryOfTrm>(trm);
         return trm ? m_pMemory.get() : nullptr;
     }
+    void StartAssignTran() override
+    {
+        if (CassignTranMgr* mgr = assignTranMgr())
+            mgr->Start();
+    }
+    void AssignTranDone() override
+    {
+        if (CassignTranMgr* mgr = assignTranMgr())
+            mgr->OnTranslateDone();
+    }
+    void StopAssignTran() override
+    {
+        if (CassignTranMgr* mgr = assignTranMgr())
+            mgr->Stop();
+    }
+    CMDIChildWnd* GetAssignTranFrame() override
+    {
+        CassignTranMgr* mgr = assignTranMgr();
+        return mgr && mgr->IsRunning() ? static_cast<CMDIChildWnd*>(mgr->GetFrame()) : nullptr;
+    }
+    CassignTranMgr* assignTranMgr()
+    {
+        CveltoMainFrame* frame = m_app.GetMainFrame();
+        return frame ? frame->m_pAssignTranMgr.get() : nullptr;
+    }
     BOOL IsTmSearching() override
     {
         CveltoMainFrame* frame = m_app.GetMainFrame();

@@ -251,7 +251,7 @@ CveltoView* activePairView(CMDIFrameWnd* frame)
 
 }  // namespace
 
-CveltoMainFrame::CveltoMainFrame() = default;
+CveltoMainFrame::CveltoMainFrame() : m_pAssignTranMgr(std::make_unique<CassignTranMgr>(this, &m_wndAssignBar)) {}
 
 CveltoMainFrame::~CveltoMainFrame()
 {
@@ -277,7 +277,7 @@ CexpToolBar* CveltoMainFrame::GetToolBar(UINT id)
 CDockPane* CveltoMainFrame::GetPane(UINT id)
 {
     for (CDockPane* pane : {&m_wndTdicBar, &m_wndEquivBar, static_cast<CDockPane*>(&m_wndTrmBar), &m_wndBookmarkBar,
-                            &m_wndAssignBar})
+                            static_cast<CDockPane*>(&m_wndAssignBar)})
         if (pane->GetSafeHwnd() && static_cast<UINT>(pane->GetDlgCtrlID()) == id)
             return pane;
     return nullptr;
@@ -1268,6 +1268,8 @@ void CveltoMainFrame::OnDestroy()
     KillTimer(TIMER_BOOT_SHARED_FILES);
     KillTimer(MAIN_TIMER_UPDATE);
     m_broadcasts.leave();
+    m_pAssignTranMgr.reset();
+    CveltoHtmlDlg::DeleteTempFolder();
     if (CveltoApp* app = veltoApp(); app && app->m_pAppParam) {
         WINDOWPLACEMENT placement;
         GetWindowPlacement(&placement);

@@ -3,6 +3,8 @@
 
 #include "platform/codepage.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -55,6 +57,18 @@ QVariant runPageScript(QWebEngineView* view, const QString& script, int timeoutM
         state->loop.exec();
     }
     return state->value;
+}
+
+bool waitUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
 }
 
 std::string pageText(QWebEngineView* view)

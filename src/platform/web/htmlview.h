@@ -11,6 +11,8 @@
 
 #include <QVariant>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 class QWebEngineView;
@@ -25,6 +27,8 @@ QUrl webAddress(LPCSTR address);
 QVariant runPageScript(QWebEngineView* view, const QString& script, int timeoutMs = 10000);
 // The text of the page's body as the user sees it (CP932).
 std::string pageText(QWebEngineView* view);
+// Runs the event loop until done() or ms have passed; whether done() held.
+bool waitUntil(const std::function<bool()>& done, int ms);
 
 }  // namespace platform
 

@@ -103,6 +103,12 @@ public:
     virtual CcmdTrsMemory* InitTrm() { return nullptr; }
     // The translation-memory window runs a search of its own.
     virtual BOOL IsTmSearching() { return FALSE; }
+    // The main frame's bilingual assignment: start it, advance it when its
+    // sentence is translated, stop it; the window it runs on (null when none).
+    virtual void StartAssignTran() {}
+    virtual void AssignTranDone() {}
+    virtual void StopAssignTran() {}
+    virtual CMDIChildWnd* GetAssignTranFrame() { return nullptr; }
     // The main frame as the memory commands use it: its memory pane, the
     // memory's start and wrapper (with bNoCheck FALSE only once ready) and
     // its modal state.
