@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -43,8 +44,11 @@ CString CveltoHtmlDlg::GetTempFolder()
 
 CString CveltoHtmlDlg::GetPageFolder()
 {
+    // One folder per process: two workbenches (two users, or tests side by
+    // side) would otherwise write the same page file and delete each other's.
     CString folder = GetTempFolder();
     folder += resourceText(IDS_TEMP_FOLDER_PRODUCT, "Quillon");
+    folder.AppendFormat(".%ld", static_cast<long>(getpid()));
     folder += "\\";
     return folder;
 }
@@ -107,10 +111,13 @@ void CveltoHtmlDlg::OnDocumentComplete(LPCSTR url)
 
 void CveltoHtmlDlg::DeleteTempFolder()
 {
-    const std::string folder = platform::toOsPath(GetTempFolder().GetString());
+    // This process's folder with its pages, then the common level when no
+    // other process keeps a folder in it.
     std::error_code ec;
-    if (std::filesystem::exists(folder, ec))
-        std::filesystem::remove_all(folder, ec);
+    const std::string own = platform::toOsPath(GetPageFolder().GetString());
+    if (std::filesystem::exists(own, ec))
+        std::filesystem::remove_all(own, ec);
+    std::filesystem::remove(platform::toOsPath(GetTempFolder().GetString()), ec);
 }
 
 BOOL CassignTranHtmlDlg::Create(CWnd* parent)

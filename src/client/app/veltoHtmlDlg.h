@@ -30,7 +30,8 @@ public:
     virtual BOOL PreparePageFile();
     virtual void ClearDocument();
 
-    // The whole private folder (temporary folder + string 621) with its files.
+    // This process's page folder with its files, and the folder above it
+    // (temporary folder + string 621) when that is empty then.
     static void DeleteTempFolder();
     // That folder and the page folder below it, with a trailing separator.
     static CString GetTempFolder();
