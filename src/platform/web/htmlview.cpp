@@ -59,6 +59,13 @@ QVariant runPageScript(QWebEngineView* view, const QString& script, int timeoutM
     return state->value;
 }
 
+BrowserRef& BrowserRef::operator=(QWebEngineView* view)
+{
+    m_guard = view;
+    m_view = view;
+    return *this;
+}
+
 bool waitUntil(const std::function<bool()>& done, int ms)
 {
     QElapsedTimer t;
@@ -156,17 +163,19 @@ const char* const kFindScript = R"JS(
 class HtmlViewPage : public QWebEnginePage {
 public:
     HtmlViewPage(CHtmlView* view, QObject* parent) : QWebEnginePage(parent), m_view(view) {}
+    // The view object may go before its widget: it then hears of nothing.
+    void forgetView() { m_view = nullptr; }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
     {
-        if (isMainFrame)
+        if (isMainFrame && m_view)
             m_view->OnBeforeNavigate2(platform::toCp932(url.toString()).c_str());
         return true;
     }
     QWebEnginePage* createWindow(WebWindowType) override
     {
-        CHtmlView* other = m_view->OnNewWindow2();
+        CHtmlView* other = m_view ? m_view->OnNewWindow2() : nullptr;
         return other && other->m_pBrowser ? other->m_pBrowser->page() : nullptr;
     }
 
@@ -174,31 +183,39 @@ private:
     CHtmlView* m_view;
 };
 
-CHtmlView::CHtmlView() = default;
-CHtmlView::~CHtmlView() = default;
+CHtmlView::CHtmlView() : m_pEvents(std::make_unique<QObject>()) {}
+
+CHtmlView::~CHtmlView()
+{
+    // The connections of the events go with their context object.
+    m_pEvents.reset();
+    if (m_pPage)
+        m_pPage->forgetView();
+}
 
 QWidget* CHtmlView::createWidget(QWidget* parent)
 {
     auto* browser = new QWebEngineView(parent);
     auto* page = new HtmlViewPage(this, browser);
+    m_pPage = page;
     browser->setPage(page);
     // The view offers its own menus.
     browser->setContextMenuPolicy(Qt::NoContextMenu);
     m_pBrowser = browser;
     auto failed = std::make_shared<int>(0);
-    QObject::connect(page, &QWebEnginePage::loadStarted, browser, [this, failed] {
+    QObject::connect(page, &QWebEnginePage::loadStarted, m_pEvents.get(), [this, failed] {
         *failed = 0;
         m_bBusy = TRUE;
         OnDownloadBegin();
     });
-    QObject::connect(page, &QWebEnginePage::loadingChanged, browser, [failed](const QWebEngineLoadingInfo& info) {
+    QObject::connect(page, &QWebEnginePage::loadingChanged, m_pEvents.get(), [failed](const QWebEngineLoadingInfo& info) {
         if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
             *failed = info.errorCode() ? info.errorCode() : -1;
     });
-    QObject::connect(page, &QWebEnginePage::loadProgress, browser, [this](int progress) {
+    QObject::connect(page, &QWebEnginePage::loadProgress, m_pEvents.get(), [this](int progress) {
         OnProgressChange(progress, 100);
     });
-    QObject::connect(page, &QWebEnginePage::loadFinished, browser, [this, page, failed](bool ok) {
+    QObject::connect(page, &QWebEnginePage::loadFinished, m_pEvents.get(), [this, page, failed](bool ok) {
         m_bBusy = FALSE;
         OnDownloadComplete();
         const std::string url = platform::toCp932(page->url().toString());
@@ -209,10 +226,10 @@ QWidget* CHtmlView::createWidget(QWidget* parent)
         OnNavigateComplete2(url.c_str());
         OnDocumentComplete(url.c_str());
     });
-    QObject::connect(page, &QWebEnginePage::titleChanged, browser, [this](const QString& title) {
+    QObject::connect(page, &QWebEnginePage::titleChanged, m_pEvents.get(), [this](const QString& title) {
         OnTitleChange(platform::toCp932(title).c_str());
     });
-    QObject::connect(page, &QWebEnginePage::linkHovered, browser, [this](const QString& link) {
+    QObject::connect(page, &QWebEnginePage::linkHovered, m_pEvents.get(), [this](const QString& link) {
         OnStatusTextChange(platform::toCp932(link).c_str());
     });
     return browser;
@@ -301,7 +318,7 @@ BOOL CHtmlView::FindInPage(const std::vector<CString>& strings, BOOL forward, BO
 
 // ------------------------------------------------------------- CDHtmlDialog
 
-CDHtmlDialog::CDHtmlDialog() = default;
+CDHtmlDialog::CDHtmlDialog() : m_pEvents(std::make_unique<QObject>()) {}
 CDHtmlDialog::~CDHtmlDialog() = default;
 
 void CDHtmlDialog::CreateControls()
@@ -316,7 +333,7 @@ void CDHtmlDialog::CreateControls()
     layout->addWidget(m_pBrowser);
     m_pBrowser->setContextMenuPolicy(Qt::NoContextMenu);
     m_pBrowser->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    QObject::connect(m_pBrowser, &QWebEngineView::loadFinished, m_pBrowser, [this](bool) {
+    QObject::connect(m_pBrowser, &QWebEngineView::loadFinished, m_pEvents.get(), [this](bool) {
         m_bLoaded = TRUE;
         OnDocumentComplete(platform::toCp932(m_pBrowser->url().toString()).c_str());
     });

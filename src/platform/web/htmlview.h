@@ -9,13 +9,17 @@
 #include "platform/dialog.h"
 #include "platform/docview.h"
 
+#include <QPointer>
 #include <QVariant>
+
+#include <memory>
 
 #include <functional>
 #include <string>
 #include <vector>
 
 class QWebEngineView;
+class HtmlViewPage;
 class QUrl;
 
 namespace platform {
@@ -30,6 +34,19 @@ std::string pageText(QWebEngineView* view);
 // Runs the event loop until done() or ms have passed; whether done() held.
 bool waitUntil(const std::function<bool()>& done, int ms);
 
+// A browser widget that may go before the object holding it: null then.
+class BrowserRef {
+public:
+    BrowserRef& operator=(QWebEngineView* view);
+    QWebEngineView* data() const { return m_guard ? m_view : nullptr; }
+    QWebEngineView* operator->() const { return data(); }
+    operator QWebEngineView*() const { return data(); }
+
+private:
+    QPointer<QObject> m_guard;
+    QWebEngineView* m_view = nullptr;
+};
+
 }  // namespace platform
 
 class CHtmlView : public CView {
@@ -37,7 +54,7 @@ public:
     CHtmlView();
     ~CHtmlView() override;
 
-    QWebEngineView* GetBrowser() const { return m_pBrowser; }
+    QWebEngineView* GetBrowser() const { return m_pBrowser.data(); }
 
     // navNoHistory and friends are accepted and have no effect of their own.
     void Navigate2(LPCSTR url, DWORD dwFlags = 0);
@@ -97,7 +114,9 @@ protected:
 
 private:
     friend class HtmlViewPage;
-    QWebEngineView* m_pBrowser = nullptr;
+    platform::BrowserRef m_pBrowser;
+    QPointer<HtmlViewPage> m_pPage;
+    std::unique_ptr<QObject> m_pEvents;
     BOOL m_bBusy = FALSE;
 };
 
@@ -106,7 +125,7 @@ public:
     CDHtmlDialog();
     ~CDHtmlDialog() override;
 
-    QWebEngineView* GetBrowser() const { return m_pBrowser; }
+    QWebEngineView* GetBrowser() const { return m_pBrowser.data(); }
     void Navigate(LPCSTR url, DWORD dwFlags = 0);
     // The page's body scroll position; -1 when it cannot be read.
     int GetBodyScrollTop();
@@ -124,6 +143,7 @@ protected:
     virtual void OnDocumentComplete(LPCSTR url) { (void)url; }
 
 private:
-    QWebEngineView* m_pBrowser = nullptr;
+    platform::BrowserRef m_pBrowser;
+    std::unique_ptr<QObject> m_pEvents;
     BOOL m_bLoaded = FALSE;
 };

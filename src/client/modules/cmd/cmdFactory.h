@@ -124,6 +124,9 @@ public:
     void execFileOpen(int nFilterIndex);
     void execFileInsert(int nFilterIndex);
     void execFileSaveAs(int nFilterIndex);
+    // 36203: a browser window on the current search site, a keyword searched
+    // there, or the support page (pszText equal to it).
+    void execNewDocument(int nIndex, const char* pszText);
 
 private:
     void execScripted(UINT nID, DcmdFileParam* arg);

@@ -118,6 +118,7 @@ void CcmdFile::Execute(UINT nID, void* pArg)
     case ID_CMD_FILE_OPEN: execFileOpen(firstWord); break;
     case ID_CMD_FILE_INSERT: execFileInsert(firstWord); break;
     case ID_CMD_FILE_SAVE_AS: execFileSaveAs(firstWord); break;
+    case ID_CMD_WEB_SEARCH_SITE: execNewDocument(2, arg ? arg->m_pszPage : nullptr); break;
     case ID_CMD_FILE_OPEN_PARAM:
     case ID_CMD_FILE_SAVE_PARAM:
     case ID_CMD_FILE_INSERT_PARAM:
@@ -126,6 +127,32 @@ void CcmdFile::Execute(UINT nID, void* pArg)
         break;
     default: break;
     }
+}
+
+void CcmdFile::execNewDocument(int nIndex, const char* pszText)
+{
+    // Browser windows are not counted against the pair windows' limit.
+    CcmdHost* host = CcmdHost::Get();
+    CdataAppParam* app = host->GetAppParam();
+    if (nIndex != 2 || !app || !host->ShowWebWindow(pszText != nullptr))
+        return;
+    const int engine = app->m_webSearch.m_nEngineIndex;
+    CString url;
+    CString keyword;
+    UINT codePage = 65001;
+    if (!pszText) {
+        url = app->GetSearchEngineItem(1, engine);
+    } else if (app->GetSupportPage() == CString(pszText)) {
+        url = pszText;
+    } else {
+        url = app->GetSearchEngineItem(2, engine);
+        keyword = pszText;
+        const auto& encodings = app->m_webSearch.m_engineKeywordEncode;
+        const int encoding = engine >= 0 && size_t(engine) < encodings.size() ? encodings[size_t(engine)] : 0;
+        codePage = encoding == 1 ? 932 : encoding == 2 ? 51932 : encoding == 3 ? 50220 : 65001;
+    }
+    if (!url.IsEmpty())
+        host->NavigateWeb(url.GetString(), keyword.IsEmpty() ? nullptr : keyword.GetString(), codePage);
 }
 
 void CcmdFile::execFileOpen(int nFilterIndex)

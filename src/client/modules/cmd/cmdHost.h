@@ -109,6 +109,15 @@ public:
     virtual void AssignTranDone() {}
     virtual void StopAssignTran() {}
     virtual CMDIChildWnd* GetAssignTranFrame() { return nullptr; }
+    // The browser window of a web command, chosen by the single-window option
+    // and the active view (withText: a keyword is to be searched); FALSE when
+    // none stands afterwards. The active browser view then navigates, the
+    // keyword appended percent-encoded in the code page.
+    virtual BOOL ShowWebWindow(BOOL withText) { (void)withText; return FALSE; }
+    virtual void NavigateWeb(const char* url, const char* keyword, UINT codePage)
+    {
+        (void)url, (void)keyword, (void)codePage;
+    }
     // The main frame as the memory commands use it: its memory pane, the
     // memory's start and wrapper (with bNoCheck FALSE only once ready) and
     // its modal state.
