@@ -131,7 +131,7 @@ public:
         CassignTranMgr* mgr = assignTranMgr();
         return mgr && mgr->IsRunning() ? static_cast<CMDIChildWnd*>(mgr->GetFrame()) : nullptr;
     }
-    BOOL ShowWebWindow(BOOL withText) override { return m_app.ShowWebWindow(withText); }
+    BOOL ShowWebWindow(int mode) override { return m_app.ShowWebWindow(mode); }
     void NavigateWeb(const char* url, const char* keyword, UINT codePage) override
     {
         if (auto* web = dynamic_cast<CveltoViewHtml*>(m_app.GetActiveView()))
@@ -1257,8 +1257,9 @@ void CveltoApp::OnFileNewJE()
     newWindowOfDirection(ID_FILE_NEW_JE);
 }
 
-BOOL CveltoApp::ShowWebWindow(BOOL withText)
+BOOL CveltoApp::ShowWebWindow(int mode)
 {
+    const BOOL withText = mode == CcmdHost::WEBWND_TEXT;
     // The most recently opened browser window.
     CMDIChildWnd* last = nullptr;
     if (CveltoMultiDocTemplate* tmpl = m_pDocTemplate[2]) {
@@ -1272,7 +1273,7 @@ BOOL CveltoApp::ShowWebWindow(BOOL withText)
                     last = frame;
         }
     }
-    const BOOL single = m_pAppParam && m_pAppParam->m_webSearch.m_nFixedWindow;
+    const BOOL single = (m_pAppParam && m_pAppParam->m_webSearch.m_nFixedWindow) || mode == CcmdHost::WEBWND_RECENT;
     CView* active = GetActiveView();
     if (!single && withText && dynamic_cast<CveltoViewHtml*>(active))
         return TRUE;

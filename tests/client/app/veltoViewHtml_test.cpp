@@ -6,6 +6,8 @@
 #include "workbenchRun.h"
 
 #include "dataAppParam.h"
+#include "dataNBase.h"
+#include "dataNIo.h"
 #include "veltoChildFrm.h"
 #include "platform/codepage.h"
 #include "platform/literal.h"
@@ -138,6 +140,34 @@ TEST_F(WorkbenchWeb, APageThatCannotBeLoadedShowsTheErrorPageAndSaysSoInTheStatu
     EXPECT_TRUE(web->m_bCanGoBack);
     web->SendMessage(WM_COMMAND, 36207, 0);
     ASSERT_TRUE(loaded("site.html"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorkbenchWeb, WebPreviewWritesTheDocumentAsAPageAndShowsItInABrowserWindow)
+{
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+    ASSERT_NE(frame, nullptr);
+    CveltoView* view = frame->GetPairView();
+    CdataNBase* model = view->GetEdit()->GetModel();
+    const std::string text = work + "/preview.txt";
+    std::ofstream(text, std::ios::binary) << platform::utf8ToCp932("The “quick” fox.\r\nA dog & a cat.\r\n");
+    model->DeleteSentence(1, 1);
+    ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), 2);
+    CDocument* doc = view->GetDocument();
+    doc->SetModifiedFlag(FALSE);
+    view->SendMessage(WM_COMMAND, 38029, 0);
+    ASSERT_TRUE(loaded(".html"));
+    CveltoViewHtml* web = activeWeb();
+    const std::string url = web->GetLocationURL().GetString();
+    EXPECT_NE(url.find("WEB-EJ-"), std::string::npos) << url;
+    EXPECT_NE(platform::cp932ToUtf8(platform::pageText(web->GetBrowser())).find("A dog & a cat."), std::string::npos)
+        << platform::pageText(web->GetBrowser());
+    // The document's modified state is as it was.
+    EXPECT_FALSE(doc->IsModified());
 }
 
 }  // namespace

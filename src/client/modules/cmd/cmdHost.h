@@ -110,10 +110,12 @@ public:
     virtual void StopAssignTran() {}
     virtual CMDIChildWnd* GetAssignTranFrame() { return nullptr; }
     // The browser window of a web command, chosen by the single-window option
-    // and the active view (withText: a keyword is to be searched); FALSE when
-    // none stands afterwards. The active browser view then navigates, the
-    // keyword appended percent-encoded in the code page.
-    virtual BOOL ShowWebWindow(BOOL withText) { (void)withText; return FALSE; }
+    // and the active view (WEBWND_TEXT: a keyword is to be searched;
+    // WEBWND_RECENT: the most recent browser window, else a new one); FALSE
+    // when none stands afterwards. The active browser view then navigates,
+    // the keyword appended percent-encoded in the code page.
+    enum { WEBWND_NO_TEXT = 0, WEBWND_TEXT = 1, WEBWND_RECENT = 2 };
+    virtual BOOL ShowWebWindow(int mode) { (void)mode; return FALSE; }
     virtual void NavigateWeb(const char* url, const char* keyword, UINT codePage)
     {
         (void)url, (void)keyword, (void)codePage;
