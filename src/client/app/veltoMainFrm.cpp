@@ -689,7 +689,10 @@ BOOL CveltoMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLER
         return TRUE;
     if (nCode == CN_COMMAND && !pHandlerInfo) {
         if (const UINT bar = switchedBar(nID)) {
-            if (CWnd* w = switchedWindow(bar))
+            // The assignment pane shows its hint (or an empty page) as it comes and goes.
+            if (bar == MAIN_PANE_ASSIGN && m_wndAssignBar.GetSafeHwnd())
+                m_wndAssignBar.DelayShow(!m_wndAssignBar.IsWindowVisible());
+            else if (CWnd* w = switchedWindow(bar))
                 w->ShowWindow(w->IsWindowVisible() ? SW_HIDE : SW_SHOW);
             return TRUE;
         }

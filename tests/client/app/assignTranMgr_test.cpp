@@ -319,4 +319,15 @@ TEST_F(WorkbenchAssign, AWaitWithoutAnswerIsStoppedOrEndsAfterTheResponseTime)
     EXPECT_EQ(engine->requests.back(), eRequestTypeUnLock);
 }
 
+TEST_F(WorkbenchAssign, ThePaneShowsItsHintWhenTheUserShowsIt)
+{
+    main->m_wndAssignBar.ShowPane(FALSE);
+    main->SendMessage(WM_COMMAND, 36186, 0);
+    EXPECT_TRUE(main->m_wndAssignBar.IsPaneVisible());
+    EXPECT_EQ(pageText(), "訳振りする文にカーソルを置き、訳振りボタンを押してください。");
+    main->SendMessage(WM_COMMAND, 36186, 0);
+    EXPECT_FALSE(main->m_wndAssignBar.IsPaneVisible());
+    EXPECT_EQ(pageText(), "");
+}
+
 }  // namespace
