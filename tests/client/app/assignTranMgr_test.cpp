@@ -330,4 +330,22 @@ TEST_F(WorkbenchAssign, ThePaneShowsItsHintWhenTheUserShowsIt)
     EXPECT_EQ(pageText(), "");
 }
 
+TEST_F(WorkbenchAssign, TheSavePromptStopsARunningAssignmentAndKeepsTheDocument)
+{
+    load("The dog is here.\r\n", 1);
+    ScriptedEngine* engine = scripted();
+    engine->info = infoOf("The dog is here.", J("犬"), {{4, 3, 0, 2}});
+    engine->complete = false;
+    maxSentNum() = 5;
+    pane->SelectSentences(1, 1, TRUE);
+    view->SendMessage(WM_COMMAND, ID_ASSIGN_TRAN, 0);
+    ASSERT_TRUE(pumpUntil([&] { return mgr->m_nStep == ASSIGN_STEP_WAIT; }, 10000));
+    CmsgApi::QueueAnswer(IDYES);
+    EXPECT_FALSE(view->GetDocument()->SaveModified());
+    ASSERT_TRUE(pumpUntil([&] { return !mgr->IsRunning(); }, 10000));
+    EXPECT_EQ(mgr->m_results.front(), ASSIGN_ERR_STOPPED);
+    EXPECT_NE(std::find(engine->requests.begin(), engine->requests.end(), int(eRequestTypeBreakTranslate)),
+              engine->requests.end());
+}
+
 }  // namespace
