@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # The browser view and the HTML panes.
+  qt6-webengine-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   flex bison
   libuchardet-dev libpoppler-cpp-dev libhunspell-dev hunspell-en-us

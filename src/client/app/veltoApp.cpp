@@ -113,6 +113,37 @@ public:
             m_pMemory = std::make_unique<CcmdTrsMemoryOfTrm>(trm);
         return trm ? m_pMemory.get() : nullptr;
     }
+    void StartAssignTran() override
+    {
+        if (CassignTranMgr* mgr = assignTranMgr())
+            mgr->Start();
+    }
+    void AssignTranDone() override
+    {
+        if (CassignTranMgr* mgr = assignTranMgr())
+            mgr->OnTranslateDone();
+    }
+    void StopAssignTran() override
+    {
+        if (CassignTranMgr* mgr = assignTranMgr())
+            mgr->Stop();
+    }
+    CMDIChildWnd* GetAssignTranFrame() override
+    {
+        CassignTranMgr* mgr = assignTranMgr();
+        return mgr && mgr->IsRunning() ? static_cast<CMDIChildWnd*>(mgr->GetFrame()) : nullptr;
+    }
+    BOOL ShowWebWindow(int mode) override { return m_app.ShowWebWindow(mode); }
+    void NavigateWeb(const char* url, const char* keyword, UINT codePage) override
+    {
+        if (auto* web = dynamic_cast<CveltoViewHtml*>(m_app.GetActiveView()))
+            web->NavigateWithKeyword(url, keyword, codePage);
+    }
+    CassignTranMgr* assignTranMgr()
+    {
+        CveltoMainFrame* frame = m_app.GetMainFrame();
+        return frame ? frame->m_pAssignTranMgr.get() : nullptr;
+    }
     BOOL IsTmSearching() override
     {
         CveltoMainFrame* frame = m_app.GetMainFrame();
@@ -1226,6 +1257,39 @@ void CveltoApp::OnFileNewEJ()
 void CveltoApp::OnFileNewJE()
 {
     newWindowOfDirection(ID_FILE_NEW_JE);
+}
+
+BOOL CveltoApp::ShowWebWindow(int mode)
+{
+    const BOOL withText = mode == CcmdHost::WEBWND_TEXT;
+    // The most recently opened browser window.
+    CMDIChildWnd* last = nullptr;
+    if (CveltoMultiDocTemplate* tmpl = m_pDocTemplate[2]) {
+        POSITION pos = tmpl->GetFirstDocPosition();
+        while (pos) {
+            CDocument* doc = tmpl->GetNextDoc(pos);
+            POSITION v = doc->GetFirstViewPosition();
+            CView* view = v ? doc->GetNextView(v) : nullptr;
+            if (auto* web = dynamic_cast<CveltoViewHtml*>(view))
+                if (auto* frame = dynamic_cast<CMDIChildWnd*>(web->GetParentFrame()))
+                    last = frame;
+        }
+    }
+    const BOOL single = (m_pAppParam && m_pAppParam->m_webSearch.m_nFixedWindow) || mode == CcmdHost::WEBWND_RECENT;
+    CView* active = GetActiveView();
+    if (!single && withText && dynamic_cast<CveltoViewHtml*>(active))
+        return TRUE;
+    if ((single || (withText && active)) && last) {
+        last->MDIActivate();
+        return dynamic_cast<CveltoViewHtml*>(GetActiveView()) != nullptr;
+    }
+    CDocument* doc = m_pDocTemplate[2] ? m_pDocTemplate[2]->OpenDocumentFile(nullptr, FALSE, TRUE, FALSE,
+                                                                             J("読み込み中...").c_str())
+                                       : nullptr;
+    if (!doc)
+        return FALSE;
+    CveltoViewHtml::createWebDocuments();
+    return dynamic_cast<CveltoViewHtml*>(GetActiveView()) != nullptr;
 }
 
 void CveltoApp::OnWebSearchSite()

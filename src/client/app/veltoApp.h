@@ -105,6 +105,8 @@ public:
     CString GetHelpFilePath();
     void PostCommand(UINT nID);
     CveltoMainFrame* GetMainFrame() const;
+    // The browser window a web command shows its page in (see CcmdHost::ShowWebWindow).
+    BOOL ShowWebWindow(int mode);
     // The direction of the active child frame; -1 without one.
     int GetActiveDirection();
     // The program folder whose DefaultSettings.ini and installed tree the start

@@ -251,7 +251,7 @@ CveltoView* activePairView(CMDIFrameWnd* frame)
 
 }  // namespace
 
-CveltoMainFrame::CveltoMainFrame() = default;
+CveltoMainFrame::CveltoMainFrame() : m_pAssignTranMgr(std::make_unique<CassignTranMgr>(this, &m_wndAssignBar)) {}
 
 CveltoMainFrame::~CveltoMainFrame()
 {
@@ -277,7 +277,7 @@ CexpToolBar* CveltoMainFrame::GetToolBar(UINT id)
 CDockPane* CveltoMainFrame::GetPane(UINT id)
 {
     for (CDockPane* pane : {&m_wndTdicBar, &m_wndEquivBar, static_cast<CDockPane*>(&m_wndTrmBar), &m_wndBookmarkBar,
-                            &m_wndAssignBar})
+                            static_cast<CDockPane*>(&m_wndAssignBar)})
         if (pane->GetSafeHwnd() && static_cast<UINT>(pane->GetDlgCtrlID()) == id)
             return pane;
     return nullptr;
@@ -689,7 +689,10 @@ BOOL CveltoMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLER
         return TRUE;
     if (nCode == CN_COMMAND && !pHandlerInfo) {
         if (const UINT bar = switchedBar(nID)) {
-            if (CWnd* w = switchedWindow(bar))
+            // The assignment pane shows its hint (or an empty page) as it comes and goes.
+            if (bar == MAIN_PANE_ASSIGN && m_wndAssignBar.GetSafeHwnd())
+                m_wndAssignBar.DelayShow(!m_wndAssignBar.IsWindowVisible());
+            else if (CWnd* w = switchedWindow(bar))
                 w->ShowWindow(w->IsWindowVisible() ? SW_HIDE : SW_SHOW);
             return TRUE;
         }
@@ -1268,6 +1271,8 @@ void CveltoMainFrame::OnDestroy()
     KillTimer(TIMER_BOOT_SHARED_FILES);
     KillTimer(MAIN_TIMER_UPDATE);
     m_broadcasts.leave();
+    m_pAssignTranMgr.reset();
+    CveltoHtmlDlg::DeleteTempFolder();
     if (CveltoApp* app = veltoApp(); app && app->m_pAppParam) {
         WINDOWPLACEMENT placement;
         GetWindowPlacement(&placement);

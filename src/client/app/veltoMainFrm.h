@@ -6,6 +6,7 @@
 
 #include "expWorkbook.h"
 #include "msgApi.h"
+#include "assignTranMgr.h"
 #include "trmMainCtrlBar.h"
 #include "platform/bars.h"
 #include "platform/broadcast.h"
@@ -159,8 +160,11 @@ public:
     std::unique_ptr<CmsgApi> m_pMsgApi;
     CStatusBar m_wndStatusBar;
     CexpToolBar m_wndToolBars[5];
-    CDockPane m_wndTdicBar, m_wndEquivBar, m_wndBookmarkBar, m_wndAssignBar;
+    CDockPane m_wndTdicBar, m_wndEquivBar, m_wndBookmarkBar;
+    CassignTranMainCtrlBar m_wndAssignBar;
     CtrmMainCtrlBar m_wndTrmBar;
+    // After its bar, so that it goes first.
+    std::unique_ptr<CassignTranMgr> m_pAssignTranMgr;
     CTrayIcon m_trayIcon;
     CComboBox m_wndStyleCombo, m_wndKeywordCombo;
     // The boxes as their bars announced them.

@@ -420,12 +420,3 @@ int CveltoViewEJ::OnCreate(LPCREATESTRUCT lpcs) { return CreateDirectionPanes(lp
 CveltoViewJE::CveltoViewJE() : CveltoView(1) {}
 CveltoViewJE::~CveltoViewJE() { DeletePanes(); }
 int CveltoViewJE::OnCreate(LPCREATESTRUCT lpcs) { return CreateDirectionPanes(lpcs, kUpperJE, kLowerJE); }
-
-// ------------------------------------------------------------------ web view
-
-void CveltoViewHtml::NavigateWithKeyword(LPCSTR address, LPCSTR keyword, UINT codePage)
-{
-    m_strAddress = address ? address : "";
-    if (keyword && *keyword)
-        m_strAddress += EncodeUrlKeyword(keyword, codePage);
-}

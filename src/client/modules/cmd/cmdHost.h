@@ -103,6 +103,23 @@ public:
     virtual CcmdTrsMemory* InitTrm() { return nullptr; }
     // The translation-memory window runs a search of its own.
     virtual BOOL IsTmSearching() { return FALSE; }
+    // The main frame's bilingual assignment: start it, advance it when its
+    // sentence is translated, stop it; the window it runs on (null when none).
+    virtual void StartAssignTran() {}
+    virtual void AssignTranDone() {}
+    virtual void StopAssignTran() {}
+    virtual CMDIChildWnd* GetAssignTranFrame() { return nullptr; }
+    // The browser window of a web command, chosen by the single-window option
+    // and the active view (WEBWND_TEXT: a keyword is to be searched;
+    // WEBWND_RECENT: the most recent browser window, else a new one); FALSE
+    // when none stands afterwards. The active browser view then navigates,
+    // the keyword appended percent-encoded in the code page.
+    enum { WEBWND_NO_TEXT = 0, WEBWND_TEXT = 1, WEBWND_RECENT = 2 };
+    virtual BOOL ShowWebWindow(int mode) { (void)mode; return FALSE; }
+    virtual void NavigateWeb(const char* url, const char* keyword, UINT codePage)
+    {
+        (void)url, (void)keyword, (void)codePage;
+    }
     // The main frame as the memory commands use it: its memory pane, the
     // memory's start and wrapper (with bNoCheck FALSE only once ready) and
     // its modal state.

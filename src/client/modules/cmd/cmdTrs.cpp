@@ -48,6 +48,8 @@ void CcmdTrs::Execute(UINT nID, void* pArg)
         execTrsRun();
         break;
     case TRS_CMD_STOP: execTrsStop(); break;
+    case TRS_CMD_ASSIGN: execAssignTran(); break;
+    case TRS_CMD_ASSIGN_DONE: execAssignTranDone(); break;
     case TRS_CMD_DONE_MULTI: execTrsDone(0); break;
     case TRS_CMD_INIT_STATE: initState(); break;
     case TRS_CMD_CLEAR_STATE: clearState(); break;
@@ -73,8 +75,26 @@ void CcmdTrs::Execute(UINT nID, void* pArg)
     }
 }
 
+BOOL CcmdTrs::isAssignRunning()
+{
+    CMDIChildWnd* frame = CcmdHost::Get()->GetAssignTranFrame();
+    return frame && (!isMulti() || frame == GetTargetFrame());
+}
+
+void CcmdTrs::execAssignTran()
+{
+    CcmdHost::Get()->StartAssignTran();
+}
+
+void CcmdTrs::execAssignTranDone()
+{
+    CcmdHost::Get()->AssignTranDone();
+}
+
 int CcmdTrs::IsRunning()
 {
+    if (isAssignRunning())
+        return 1;
     CcmdTrsState* state = GetState(0);
     return state && std::strcmp(state->GetRuntimeClassName(), "CcmdTrsStateDone") != 0 ? 1 : 0;
 }
@@ -176,6 +196,10 @@ void CcmdTrs::execTrsRun()
 
 void CcmdTrs::execTrsStop()
 {
+    if (isAssignRunning()) {
+        CcmdHost::Get()->StopAssignTran();
+        return;
+    }
     CcmdTrsState* state = GetState(0);
     if (state && !state->DoStop(this))
         traceError("CcmdTrs::execTrsStop DoStop Error this=%p", this);

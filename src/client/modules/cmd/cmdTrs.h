@@ -28,6 +28,11 @@ public:
 
     void execTrsRun();
     void execTrsStop();
+    // 36189 and 36190: the main frame's bilingual assignment.
+    void execAssignTran();
+    void execAssignTranDone();
+    // An assignment runs that concerns this command's window (any in single-server mode).
+    BOOL isAssignRunning();
     void execTrsDone(UINT id);
     void execTrsLock(int action);
     void execEngineRequest(CengineAccessParam* param);
