@@ -18,6 +18,8 @@ packages=(
   xdg-utils
   fonts-noto-cjk
   xvfb
+  # The script host's engine, the script editor, and D-Bus for Python scripts.
+  qt6-declarative-dev libqscintilla2-qt6-dev python3-dbus
   # The translation-memory benchmark's peer, and TMX files of another tool in the tests.
   translate-toolkit
   "$@"

@@ -174,26 +174,12 @@ public:
         CveltoMultiDocTemplate* t = direction >= 0 && direction <= 1 ? m_app.m_pDocTemplate[direction] : nullptr;
         return t ? t->OpenDocumentFile(path, FALSE, TRUE, TRUE, nullptr) : nullptr;
     }
-    // The script host takes the main frame's switches, then the record's;
-    // every part is one argument, never a shell's word.
+    // The main frame starts it, so that a script the file commands run is
+    // given its token and waited for with the workbench's messages served.
     BOOL RunScript(int direction, const CtoolScriptData& data, BOOL wait) override
     {
-        if (data.m_strPath.IsEmpty())
-            return FALSE;
-        std::vector<std::string> argv = {platform::toOsPath(data.m_strPath.GetString()), "/ST:1", "/PID:Quillon.App.2",
-                                         std::string("/TK:") + (direction == 1 ? "JE" : "EJ")};
-        if (!data.m_strDataType.IsEmpty())
-            argv.push_back("/DT:" + data.m_strDataType.str());
-        const char* keys[2] = {"/IF:", "/OF:"};
-        for (int i = 0; i < 2; ++i)
-            if (!data.m_strFormat[i].IsEmpty())
-                argv.push_back(keys[i] + data.m_strFormat[i].str());
-        for (const CString& a : data.m_arguments)
-            argv.push_back(a.str());
-        const long pid = platform::startProcess(argv);
-        if (!pid)
-            return FALSE;
-        return wait ? platform::waitProcess(pid) == 0 : TRUE;
+        CveltoMainFrame* frame = m_app.GetMainFrame();
+        return frame && frame->RunScript(direction, data, wait);
     }
     BOOL InsertDocument(CDocument* doc, const char* path) override
     {

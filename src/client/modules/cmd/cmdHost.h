@@ -3,6 +3,7 @@
 // translation-memory look-up of the translation run (CcmdTrsMemory).
 #pragma once
 
+#include "toolScript.h"
 #include "platform/cstring.h"
 #include "platform/wintypes.h"
 
@@ -58,27 +59,6 @@ public:
 
 private:
     CtrmAccessManage* m_pTrm;
-};
-
-// One script run of the file commands: the script, its data-type word, its
-// input and output format tags and its arguments, which the script host gets
-// as "/DT:", "/IF:", "/OF:" switches and quoted arguments.
-class CtoolScriptData {
-public:
-    void SetPath(const CString& path) { m_strPath = path; }
-    void SetDataType(const CString& type) { m_strDataType = type; }
-    // Index 0 the input format, 1 the output format.
-    void SetFormat(int index, const CString& tag)
-    {
-        if (index == 0 || index == 1)
-            m_strFormat[index] = tag;
-    }
-    void AddArgument(const CString& argument) { m_arguments.push_back(argument); }
-
-    CString m_strPath;
-    CString m_strDataType;
-    CString m_strFormat[2];
-    std::vector<CString> m_arguments;
 };
 
 // The application as the commands see it; the workbench installs its own at

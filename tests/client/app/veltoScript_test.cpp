@@ -1,0 +1,206 @@
+// Scripts in the running workbench: a JavaScript file run by our script host
+// and a Python script, each started by the main frame with its switches,
+// drive the workbench over the private bus while it waits for them; the
+// tools menu's script command runs a listed script on the active window and
+// reports a failed one where it failed.
+#include "workbenchRun.h"
+
+#include "dataAppParam.h"
+#include "dataNBase.h"
+#include "platform/codepage.h"
+#include "platform/dialog.h"
+#include "platform/files.h"
+#include "platform/literal.h"
+#include "toolScript.h"
+#include "toolScriptSelectDlg.h"
+#include "veltoChildFrm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fstream>
+
+namespace {
+
+const std::string kScripts = QUILLON_SOURCE_DIR "/tests/data/scripts/";
+
+std::string readFile(const std::string& path)
+{
+    std::string bytes;
+    platform::readAll(path, bytes);
+    return bytes;
+}
+
+bool hasJapanese(const std::string& s)
+{
+    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+class WorkbenchScript : public WorkbenchRun {
+protected:
+    WorkbenchScript() : WorkbenchRun(writeEdictFixture, "QuillonScript") {}
+    void TearDown() override { platform::setModalHandler({}); }
+
+    CveltoMainFrame* start()
+    {
+        CveltoMainFrame* main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+        // A folder with blanks and Japanese: each path stays one argument.
+        folder = work + "/my スクリプト dir/";
+        QDir().mkpath(QString::fromStdString(folder));
+        return main;
+    }
+    // The list of the user's script folder, one line a record.
+    void writeList(const std::string& lines)
+    {
+        const std::string dir = platform::toOsPath(app.m_pAppParam->GetUserPath().GetString()) + "/script";
+        QDir().mkpath(QString::fromStdString(dir));
+        std::ofstream(dir + "/mvtr_script_list.csv", std::ios::binary) << lines;
+    }
+    std::string copyScript(const char* name, const std::string& text = {})
+    {
+        const std::string to = folder + name;
+        if (text.empty())
+            QFile::copy(QString::fromStdString(kScripts + name), QString::fromStdString(to));
+        else
+            std::ofstream(to, std::ios::binary) << text;
+        QFile::setPermissions(QString::fromStdString(to), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return to;
+    }
+    static CtoolScriptData entry(const std::string& path, std::initializer_list<std::string> arguments)
+    {
+        CtoolScriptData data;
+        data.SetPath(platform::fromOsPath(path).c_str());
+        for (const std::string& a : arguments)
+            data.AddArgument(platform::fromOsPath(a).c_str());
+        return data;
+    }
+
+    std::string folder;
+};
+
+// The host creates the application object, opens the fixture as a new EJ
+// document, translates it, saves the translation and deletes a file through
+// the tool object with the token the workbench gave it; the main frame's wait
+// serves the workbench meanwhile, so nothing deadlocks.
+TEST_F(WorkbenchScript, JavaScriptRunByTheHostTranslatesAndSavesADocument)
+{
+    CveltoMainFrame* main = start();
+    ASSERT_NE(main, nullptr);
+    const std::string script = copyScript("translate_document.js");
+    const std::string source = folder + "story “one”.txt";
+    const std::string target = folder + "story “one”_j.txt";
+    const std::string doomed = folder + "scratch file.txt";
+    std::ofstream(source, std::ios::binary) << "The sun rose.\nThe birds sang.\n";
+    std::ofstream(doomed, std::ios::binary) << "x";
+    ASSERT_TRUE(main->RunScript(0, entry(script, {source, target, doomed}), TRUE)) << main->GetScriptExitCode();
+    EXPECT_EQ(main->GetScriptExitCode(), 0u);
+    const std::string translated = readFile(target);
+    EXPECT_TRUE(hasJapanese(translated)) << translated;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(doomed)));
+    EXPECT_EQ(readFile(source), "The sun rose.\nThe birds sang.\n");
+    pumpUntil([&] { return !main->IsScriptRunning(); }, 5000);
+    closeWithoutSaving(main);
+}
+
+TEST_F(WorkbenchScript, PythonScriptOverDBusTranslatesAndSavesADocument)
+{
+    if (!QFileInfo::exists("/usr/bin/python3"))
+        GTEST_SKIP() << "no python3 for the Python script";
+    CveltoMainFrame* main = start();
+    ASSERT_NE(main, nullptr);
+    const std::string script = copyScript("translate_document.py");
+    const std::string source = folder + "garden.txt";
+    const std::string target = folder + "garden_j.txt";
+    std::ofstream(source, std::ios::binary) << "The garden is green.\n";
+    ASSERT_TRUE(main->RunScript(0, entry(script, {source, target}), TRUE)) << main->GetScriptExitCode();
+    EXPECT_TRUE(hasJapanese(readFile(target))) << readFile(target);
+    pumpUntil([&] { return !main->IsScriptRunning(); }, 5000);
+    closeWithoutSaving(main);
+}
+
+// The tools menu's command: the selection dialog lists the Operation script
+// (not the System one, and the VBScript one marked), the chosen script runs
+// on the active window, which it reads as the "Opened" document.
+TEST_F(WorkbenchScript, ToolsMenuRunsTheChosenScriptOnTheActiveWindow)
+{
+    CveltoMainFrame* main = start();
+    ASSERT_NE(main, nullptr);
+    const std::string out = folder + "saved from menu.txt";
+    const std::string script = copyScript("save_active.js", "var app = WScript.CreateObject(WScript.Arguments.Named(\"PID\"));\n"
+                                                            "app.trpKind = WScript.Arguments.Named(\"TK\");\n"
+                                                            "app.trpDocType = \"Opened\";\n"
+                                                            "if (WScript.Arguments.Named(\"DT\") != \"New\") WScript.Quit(9);\n"
+                                                            "WScript.Quit(app.trpDoc.trmSave(\"" + out + "\", \"org\") == 1 ? 0 : 8);\n");
+    const std::string vbs = copyScript("old.vbs", "WScript.Echo 1\n");
+    writeList("# name,kind,path\nhidden,System," + platform::fromOsPath(script) + "\nSave it,Operation," +
+              platform::fromOsPath(script) + "\nOld one,operation," + platform::fromOsPath(vbs) + "\ntwo,fields\n");
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+    ASSERT_NE(frame, nullptr);
+    CdataNBase* model = frame->GetPairView()->GetEdit()->GetModel();
+    const std::string text = folder + "lines.txt";
+    std::ofstream(text, std::ios::binary) << "Green leaves fall.\n";
+    model->DeleteSentence(1, 1);
+    ASSERT_EQ(model->GetIo()->ImportText(0, platform::fromOsPath(text).c_str(), 0, 0, 1), 1);
+
+    std::vector<std::string> shown;
+    platform::setModalHandler([&](CDialog& d) {
+        HWND combo = GetDlgItem(d.m_hWnd, IDC_TOOL_SCRIPT_COMBO);
+        const int n = int(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char buffer[256] = {};
+            SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(buffer));
+            shown.emplace_back(buffer);
+        }
+        SendMessageA(combo, CB_SETCURSEL, 0, 0);
+        SendMessageA(GetDlgItem(d.m_hWnd, IDOK), BM_CLICK, 0, 0);
+    });
+    main->SendMessage(WM_COMMAND, MAIN_CMD_TOOL_SCRIPT, 0);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], "Save it");
+    EXPECT_NE(shown[1].find("VBScript"), std::string::npos) << shown[1];
+    EXPECT_TRUE(pumpUntil([&] { return !main->IsScriptRunning(); }, 30000));
+    pumpUntil([] { return false; }, 200);
+    EXPECT_NE(readFile(out).find("Green leaves fall."), std::string::npos) << readFile(out);
+    int index = -5;
+    app.m_pAppParam->GetDialogInt("ScriptSelect", "Idx", &index, -5);
+    EXPECT_EQ(index, 0);
+    closeWithoutSaving(main);
+}
+
+// A script that throws, one that never ends and one that exits non-zero: the
+// error is shown with its line, the workbench goes on, and the document keeps
+// its text.
+TEST_F(WorkbenchScript, FailedScriptsAreReportedAndTheDocumentIsUnchanged)
+{
+    CveltoMainFrame* main = start();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+    CdataNBase* model = frame->GetPairView()->GetEdit()->GetModel();
+    const int before = model->GetSentenceCount();
+
+    const std::string thrower = copyScript("throws.js", "var a = 1;\nvar b = 2;\nthrow new Error(\"no “luck”\");\n");
+    CtoolScriptData data = entry(thrower, {});
+    CmsgApi::ClearRecorded();
+    ASSERT_TRUE(main->RunScript(0, data, FALSE));
+    EXPECT_TRUE(pumpUntil([&] { return !main->IsScriptRunning(); }, 30000));
+    ASSERT_FALSE(CmsgApi::Recorded().empty());
+    const std::string shown = CmsgApi::Recorded().back().text.str();
+    EXPECT_NE(shown.find(J("行: 3")), std::string::npos) << shown;
+    EXPECT_NE(shown.find(platform::toCp932(QString::fromUtf8("no “luck”"))), std::string::npos) << shown;
+
+    const std::string exits = copyScript("exits.sh", "#!/bin/sh\nexit 4\n");
+    EXPECT_FALSE(main->RunScript(0, entry(exits, {}), TRUE));
+    EXPECT_EQ(main->GetScriptExitCode(), 4u);
+
+    const std::string loops = copyScript("loops.js", "for (;;) {}\n");
+    ASSERT_TRUE(main->RunScript(0, entry(loops, {}), FALSE));
+    main->SendMessage(WM_COMMAND, MAIN_CMD_SCRIPT_STOP, 0);
+    EXPECT_FALSE(main->IsScriptRunning());
+    EXPECT_EQ(model->GetSentenceCount(), before);
+    closeWithoutSaving(main);
+}
+
+}  // namespace
