@@ -204,3 +204,14 @@ TEST_F(WorkbenchScript, FailedScriptsAreReportedAndTheDocumentIsUnchanged)
 }
 
 }  // namespace
+
+// The host counts from 0; the message counts from 1.
+TEST(ScriptFailure, HostPositionIsShownCountedFromOne)
+{
+    const std::string text =
+        CveltoMainFrame::ScriptFailureText("/s/a.js", 1, "3\t5\t0\tSyntaxError\tExpected token `;'\n").str();
+    EXPECT_NE(text.find(J("行: 4")), std::string::npos) << text;
+    EXPECT_NE(text.find(J("文字位置: 6")), std::string::npos) << text;
+    EXPECT_NE(text.find("Expected token `;'"), std::string::npos) << text;
+    EXPECT_EQ(CveltoMainFrame::ScriptFailureText("/s/a.sh", 4, "").str().find(J("行:")), std::string::npos);
+}
