@@ -105,7 +105,10 @@ void CveltoEngineCalls::Release(CWnd* frame)
 
 // ------------------------------------------------------------------ frame
 
-CveltoChildFrame::CveltoChildFrame(int direction) : CexpWorksheet(direction) {}
+CveltoChildFrame::CveltoChildFrame(int direction)
+    : CexpWorksheet(direction), m_pFileRunState(std::make_unique<CtoolTrsFileRunState>(direction))
+{
+}
 
 CveltoChildFrame::~CveltoChildFrame() { m_pEngine = nullptr; }
 

@@ -13,6 +13,9 @@
 #include "platform/literal.h"
 #include "toolScript.h"
 #include "toolScriptSelectDlg.h"
+#include "toolTrsFileRunDlg.h"
+#include "platform/filedialog.h"
+#include "platform/docview.h"
 #include "veltoChildFrm.h"
 
 #include <QDir>
@@ -200,6 +203,86 @@ TEST_F(WorkbenchScript, FailedScriptsAreReportedAndTheDocumentIsUnchanged)
     main->SendMessage(WM_COMMAND, MAIN_CMD_SCRIPT_STOP, 0);
     EXPECT_FALSE(main->IsScriptRunning());
     EXPECT_EQ(model->GetSentenceCount(), before);
+    closeWithoutSaving(main);
+}
+
+// The batch file translation from the window's menu command: three files,
+// two of the same name, translated into one folder as translation-only text;
+// the later same-named input gets its own output, the originals stay as they
+// were, and the window shows its own document again.
+TEST_F(WorkbenchScript, BatchTranslationWritesEveryOutputAndLeavesTheOriginals)
+{
+    CveltoMainFrame* main = start();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+    CveltoView* view = frame->GetPairView();
+    const std::string out = folder + "out put";
+    QDir().mkpath(QString::fromStdString(folder + "a"));
+    QDir().mkpath(QString::fromStdString(folder + "b"));
+    const std::string inputs[] = {folder + "a/notes.txt", folder + "b/notes.txt", folder + "garden “x”.txt"};
+    const char* texts[] = {"The sun rose.\n", "The birds sang.\n", "The garden is green.\n"};
+    for (int i = 0; i < 3; ++i)
+        std::ofstream(inputs[i], std::ios::binary) << texts[i];
+    platform::FileAnswer chosen;
+    chosen.path = platform::fromOsPath(inputs[0]);
+    chosen.more = {platform::fromOsPath(inputs[1]), platform::fromOsPath(inputs[2]), platform::fromOsPath(inputs[0])};
+    platform::queueFileAnswer(chosen);
+    int listed = -1;
+    platform::setModalHandler([&](CDialog& d) {
+        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_ADD), BM_CLICK, 0, 0);
+        listed = static_cast<CtoolTrsFileRunDlg&>(d).AddFiles({});
+        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_TO_FOLDER), BM_CLICK, 0, 0);
+        SetWindowTextA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_FOLDER), platform::fromOsPath(out).c_str());
+        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_TYPE), CB_SETCURSEL, 3, 0);
+        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_START), BM_CLICK, 0, 0);
+    });
+    CmsgApi::ClearRecorded();
+    view->SendMessage(WM_COMMAND, TRS_CMD_FILE_RUN, 0);
+    EXPECT_EQ(listed, 0);
+    const std::string outputs[] = {out + "/notes_j.txt", out + "/notes_j(2).txt", out + "/garden “x”_j.txt"};
+    for (const std::string& o : outputs)
+        EXPECT_TRUE(hasJapanese(readFile(o))) << o << ": " << readFile(o);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(readFile(inputs[i]), texts[i]);
+    ASSERT_FALSE(CmsgApi::Recorded().empty());
+    EXPECT_EQ(CmsgApi::Recorded().back().number, MSG_TRS_FILE_END);
+    EXPECT_FALSE(frame->m_pFileRunState->m_bRunning);
+    EXPECT_TRUE(view->GetEdit()->GetModel()->IsEmptyDocument());
+    closeWithoutSaving(main);
+}
+
+// A stop during the first file ends the batch with 40442: nothing more is
+// written and the window is named as before the run.
+TEST_F(WorkbenchScript, StoppedBatchSaysSoAndRestoresTheWindowsDocument)
+{
+    CveltoMainFrame* main = start();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+    CveltoView* view = frame->GetPairView();
+    const std::string original = platform::fromOsPath(folder + "before.edh");
+    view->GetDocument()->SetPathName(original.c_str(), FALSE);
+    const std::string inputs[] = {folder + "one.txt", folder + "two.txt"};
+    for (const std::string& in : inputs)
+        std::ofstream(in, std::ios::binary) << "The sun rose.\n";
+    platform::setModalHandler([&](CDialog& d) {
+        static_cast<CtoolTrsFileRunDlg&>(d).AddFiles({platform::fromOsPath(inputs[0]).c_str(),
+                                                       platform::fromOsPath(inputs[1]).c_str()});
+        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_BESIDE), BM_CLICK, 0, 0);
+        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_TYPE), CB_SETCURSEL, 1, 0);
+        // The user's stop arrives while the first file is under way.
+        view->PostMessage(WM_COMMAND, TRS_CMD_STOP, 0);
+        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_START), BM_CLICK, 0, 0);
+    });
+    CmsgApi::ClearRecorded();
+    view->SendMessage(WM_COMMAND, TRS_CMD_FILE_RUN, 0);
+    ASSERT_FALSE(CmsgApi::Recorded().empty());
+    EXPECT_EQ(CmsgApi::Recorded().back().number, MSG_TRS_FILE_STOPPED);
+    EXPECT_EQ(CmsgApi::Recorded().back().style, 513);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(folder + "two_ej.txt")));
+    EXPECT_EQ(std::string(view->GetDocument()->GetPathName()), original);
+    EXPECT_FALSE(frame->m_pFileRunState->m_bRunning);
     closeWithoutSaving(main);
 }
 

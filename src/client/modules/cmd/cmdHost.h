@@ -4,6 +4,7 @@
 #pragma once
 
 #include "toolScript.h"
+#include "toolTrsFileRunState.h"
 #include "platform/cstring.h"
 #include "platform/wintypes.h"
 
@@ -119,6 +120,15 @@ public:
     }
     // The window's batch file translation has files still to do.
     virtual BOOL IsFileRunInProgress(CMDIChildWnd* frame) { (void)frame; return FALSE; }
+    // The window's batch run state; null for a window that has none.
+    virtual CtoolTrsFileRunState* GetFileRunState(CMDIChildWnd* frame) { (void)frame; return nullptr; }
+    // Translates every sentence of the window as its translate-all command
+    // does and returns when the run has ended, the workbench's messages
+    // served meanwhile; FALSE when the run could not start.
+    virtual BOOL TranslateAllAndWait(CMDIChildWnd* frame) { (void)frame; return FALSE; }
+    // Empties the window's document and names it path (empty: untitled),
+    // outside the recent-file list.
+    virtual void EmptyDocument(CMDIChildWnd* frame, const char* path) { (void)frame, (void)path; }
     // Runs the script, with `wait` until it ends; TRUE when it ran and succeeded.
     virtual BOOL RunScript(int direction, const CtoolScriptData& data, BOOL wait)
     {
