@@ -36,6 +36,10 @@ public:
     // The batch file translation of the window: the set-up dialog, then each
     // file opened, translated and saved in turn.
     void execTrsFileRun(int direction);
+    // The window's defined words (36179) and the registration of the
+    // selection as one (36180).
+    void execDefwordSetup();
+    void execDefwordRegister();
 
     // Application exit: the window map of the single-server states empties.
     static void forgetAllWindows();
