@@ -25,6 +25,7 @@
 #include "platform/stdids.h"
 #include "toolScript.h"
 #include "toolScriptSelectDlg.h"
+#include "toolScriptEdit.h"
 #include "dataNBase.h"
 #include "veltoEdit.h"
 #include <QUuid>
@@ -1149,6 +1150,51 @@ CString CveltoMainFrame::ScriptFailureText(const CString& script, int exitCode, 
     return text;
 }
 
+void CveltoMainFrame::OpenScriptEditor()
+{
+    if (m_pScriptDlg) {
+        m_pScriptDlg->ShowWindow(SW_SHOW);
+        return;
+    }
+    CveltoApp* app = veltoApp();
+    auto* child = dynamic_cast<CveltoChildFrame*>(app ? app->GetActiveChildFrame() : nullptr);
+    auto* dlg = new CtoolScriptDlg(app ? app->m_pAppParam : nullptr, this, child ? child->GetDirection() : -1, this);
+    m_trayIcon.Show(TRUE);
+    if (dlg->Open())
+        m_pScriptDlg = dlg;
+    else
+        delete dlg;
+}
+
+long CveltoMainFrame::StartEditorScript(const std::vector<std::string>& argv, const CString& errorFile)
+{
+    const CString token = QUuid::createUuid().toString(QUuid::Id128).toStdString().c_str();
+    std::vector<std::string> env = {std::string(kScriptTokenVariable) + "=" + token.str()};
+    if (!errorFile.IsEmpty())
+        env.push_back("QUILLON_SCRIPT_ERRORS=" + platform::toOsPath(errorFile.GetString()));
+    const long pid = platform::startProcess(argv, env);
+    if (!pid) {
+        AfxMessageBox(strerror(errno), MB_OK);
+        return 0;
+    }
+    m_scriptTokens.push_back(token);
+    m_editorTokens[pid] = token;
+    m_trayIcon.Show(TRUE);
+    m_trayIcon.Animate(TRUE);
+    return pid;
+}
+
+void CveltoMainFrame::EditorScriptEnded(long pid)
+{
+    auto it = m_editorTokens.find(pid);
+    if (it != m_editorTokens.end()) {
+        m_scriptTokens.erase(std::remove(m_scriptTokens.begin(), m_scriptTokens.end(), it->second),
+                             m_scriptTokens.end());
+        m_editorTokens.erase(it);
+    }
+    m_trayIcon.Animate(FALSE);
+}
+
 // A pair view whose pane does not translate, no view printing and no
 // script running already.
 BOOL CveltoMainFrame::CanRunToolScript()
@@ -1169,6 +1215,10 @@ void CveltoMainFrame::OnToolScript()
     const int direction = child->GetDirection();
     CdataNBase* model = view->GetEdit()->GetModel();
     const char* dataText = model && model->IsEmptyDocument() ? "Opened" : "New";
+    if (GetKeyState(VK_SHIFT) < 0) {
+        OpenScriptEditor();
+        return;
+    }
     CtoolScriptSelectDlg dlg(app->m_pAppParam, m_pMsgApi.get(), this);
     if (dlg.DoModal() != IDOK || dlg.m_strScriptPath.IsEmpty())
         return;
@@ -1396,6 +1446,11 @@ void CveltoMainFrame::OnDestroy()
 {
     CtraceApi::TraceInfo("veltoMainFrm", __LINE__, 4);
     CtraceApi::TraceFile("CveltoMainFrame::OnDestroy()\n");
+    // The editor goes before its owner; its script is ended with it.
+    if (CtoolScriptDlg* editor = m_pScriptDlg) {
+        editor->Editor()->SetModified(FALSE);
+        editor->Close();
+    }
     KillTimer(TIMER_BOOT_SHARED_FILES);
     KillTimer(MAIN_TIMER_UPDATE);
     m_broadcasts.leave();

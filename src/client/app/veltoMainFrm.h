@@ -5,6 +5,7 @@
 #pragma once
 
 #include "expWorkbook.h"
+#include "toolScriptDlg.h"
 #include "msgApi.h"
 #include "trmMainCtrlBar.h"
 #include "platform/bars.h"
@@ -84,7 +85,7 @@ enum : UINT {
     MAIN_SEARCH_ENGINES_SHOWN = 30,
 };
 
-class CveltoMainFrame : public CexpWorkbook {
+class CveltoMainFrame : public CexpWorkbook, public CtoolScriptStarter {
 public:
     CveltoMainFrame();
     ~CveltoMainFrame() override;
@@ -149,6 +150,14 @@ public:
     // The message of a script that ended with a non-zero code; report is the
     // host's line about where it failed (empty for other programs).
     static CString ScriptFailureText(const CString& script, int exitCode, const char* report);
+    // The modeless script editor; one at a time.
+    void OpenScriptEditor();
+    CtoolScriptDlg* m_pScriptDlg = nullptr;
+    long StartEditorScript(const std::vector<std::string>& argv, const CString& errorFile) override;
+    void EditorScriptEnded(long pid) override;
+    void EditorClosed() override { m_pScriptDlg = nullptr; }
+    std::map<long, CString> m_editorTokens;
+
     BOOL IsScriptRunning() const { return m_nScriptPid.load() != 0; }
     DWORD GetScriptExitCode() const { return m_dwScriptExitCode.load(); }
     // The engine request blocks the translation-memory library may name in

@@ -14,6 +14,10 @@
 #include "toolScript.h"
 #include "toolScriptSelectDlg.h"
 #include "toolTrsFileRunDlg.h"
+#include "toolScriptDlg.h"
+#include "toolScriptEdit.h"
+#include "platform/listbox.h"
+#include "platform/msgbox.h"
 #include "platform/filedialog.h"
 #include "platform/docview.h"
 #include "veltoChildFrm.h"
@@ -286,6 +290,72 @@ TEST_F(WorkbenchScript, StoppedBatchSaysSoAndRestoresTheWindowsDocument)
     closeWithoutSaving(main);
 }
 
+// The script editor: switching files after an edit asks, and Cancel keeps
+// the edits on their file; a run that throws is shown at its line with the
+// caret there; closing asks to save, and a script still running is ended.
+TEST_F(WorkbenchScript, EditorKeepsEditsOnCancelReportsErrorsAndEndsItsScript)
+{
+    CveltoMainFrame* main = start();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    const std::string a = "var a = 1;\nvar b = 2;\nthrow new Error(\"broken “here”\");\n";
+    const std::string b = "WScript.Quit(0);\n";
+    copyScript("a.js", a);
+    copyScript("b.js", b);
+    copyScript("c.js", "for (;;) {}\n");
+    main->OpenScriptEditor();
+    CtoolScriptDlg* dlg = main->m_pScriptDlg;
+    ASSERT_NE(dlg, nullptr);
+    SetWindowTextA(GetDlgItem(dlg->m_hWnd, IDC_TOOL_SCRIPT_FOLDER), platform::fromOsPath(folder).c_str());
+    CListBox* files = dlg->Files();
+    ASSERT_EQ(files->GetCount(), 3);
+    auto pick = [&](int index) {
+        files->SetCurSel(index);
+        SendMessageA(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TOOL_SCRIPT_FILES, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(files->m_hWnd));
+    };
+    pick(0);
+    EXPECT_EQ(std::string(dlg->m_strFileName), "a.js");
+    EXPECT_EQ(platform::fromCp932(dlg->Editor()->GetText().GetString()).toStdString(), a);
+    dlg->Editor()->SetText("// mine\n");
+    EXPECT_TRUE(dlg->Editor()->IsModified());
+    platform::clearRecordedBoxes();
+    platform::queueAnswer(IDCANCEL);
+    pick(1);
+    EXPECT_EQ(std::string(dlg->m_strFileName), "a.js");
+    EXPECT_EQ(std::string(dlg->Editor()->GetText()), "// mine\n");
+    EXPECT_EQ(files->GetCurSel(), 0);
+    platform::queueAnswer(IDNO);
+    pick(1);
+    EXPECT_EQ(std::string(dlg->m_strFileName), "b.js");
+    EXPECT_EQ(readFile(folder + "a.js"), a);
+
+    pick(0);
+    SendMessageA(GetDlgItem(dlg->m_hWnd, IDC_TOOL_SCRIPT_RUN), BM_CLICK, 0, 0);
+    EXPECT_TRUE(dlg->IsRunning());
+    EXPECT_TRUE(pumpUntil([&] { return !dlg->IsRunning(); }, 30000));
+    const auto boxes = platform::recordedBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().text.find(J("行: 3")), std::string::npos) << boxes.back().text;
+    EXPECT_NE(boxes.back().text.find(platform::toCp932(QString::fromUtf8("broken “here”"))), std::string::npos);
+    EXPECT_EQ(dlg->Editor()->GetCaretLine(), 2);
+
+    // A script that never ends is ended with the window; the edit made
+    // meanwhile is saved on Yes, after a Cancel kept the window open.
+    pick(2);
+    SendMessageA(GetDlgItem(dlg->m_hWnd, IDC_TOOL_SCRIPT_RUN), BM_CLICK, 0, 0);
+    ASSERT_TRUE(dlg->IsRunning());
+    dlg->Editor()->SetText("for (;;) { /* again */ }\n");
+    platform::queueAnswer(IDCANCEL);
+    EXPECT_FALSE(dlg->Close());
+    EXPECT_EQ(main->m_pScriptDlg, dlg);
+    platform::queueAnswer(IDYES);
+    EXPECT_TRUE(dlg->Close());
+    EXPECT_EQ(main->m_pScriptDlg, nullptr);
+    EXPECT_EQ(readFile(folder + "c.js"), "for (;;) { /* again */ }\n");
+    closeWithoutSaving(main);
+}
+
 }  // namespace
 
 // The host counts from 0; the message counts from 1.
@@ -297,4 +367,13 @@ TEST(ScriptFailure, HostPositionIsShownCountedFromOne)
     EXPECT_NE(text.find(J("文字位置: 6")), std::string::npos) << text;
     EXPECT_NE(text.find("Expected token `;'"), std::string::npos) << text;
     EXPECT_EQ(CveltoMainFrame::ScriptFailureText("/s/a.sh", 4, "").str().find(J("行:")), std::string::npos);
+}
+
+TEST(ScriptEditorError, PositionFromTheHostIsShownCountedFromOne)
+{
+    const std::string text = CtoolScriptDlg::FormatError("/s/a.js", 3, 5, "Expected `;'", 0x800a03ec, "SyntaxError").str();
+    EXPECT_NE(text.find(J("行: 4")), std::string::npos) << text;
+    EXPECT_NE(text.find(J("文字位置: 6")), std::string::npos) << text;
+    EXPECT_NE(text.find(J("エラーコード: 800a03ec")), std::string::npos) << text;
+    EXPECT_NE(text.find("'SyntaxError'"), std::string::npos) << text;
 }
