@@ -24,6 +24,7 @@
 #include "platform/codepage.h"
 #include "platform/stdids.h"
 #include "toolScript.h"
+#include "defwordMgr.h"
 #include "toolScriptSelectDlg.h"
 #include "toolScriptEdit.h"
 #include "dataNBase.h"
@@ -1234,6 +1235,9 @@ LRESULT CveltoMainFrame::OnScriptEnd()
     m_scriptTokens.erase(std::remove(m_scriptTokens.begin(), m_scriptTokens.end(), m_strScriptToken),
                          m_scriptTokens.end());
     m_strScriptToken.Empty();
+    // A script's open dialog may have raised the defined-word processing.
+    if (CdefwordMgr::IsProcessing())
+        CdefwordMgr::EndProcess();
     if (!m_strScriptErrors.IsEmpty()) {
         // The waiter has stored the code before it posted the end.
         const DWORD code = m_dwScriptExitCode.load();

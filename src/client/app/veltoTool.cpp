@@ -9,6 +9,9 @@
 #include "veltoMainFrm.h"
 #include "veltoAppDoc.h"
 #include "veltoChildFrm.h"
+#include "veltoDoc.h"
+#include "defwordExtract.h"
+#include "defwordMgr.h"
 #include "toolScript.h"
 #include "dataMLang.h"
 #include "platform/literal.h"
@@ -75,6 +78,30 @@ std::shared_ptr<const platform::DispatchTable> CveltoTool::GetDispatchTable()
         m_strErrMsg = J("ワークベンチが起動したスクリプトだけがこの操作を行えます").c_str();
         return false;
     };
+    // The script's file dialogs: the kind and charset texts take what the
+    // user chose; an EJ file read as US-ASCII is taken as plain ASCII.
+    auto fileDialog = [this, manager](DispatchCall& c, BOOL open) {
+        g_pScriptDocument = nullptr;
+        m_strCharSet = open ? "US-ASCII" : "Shift_JIS";
+        const int expected = m_strKind.CompareNoCase("ej") == 0 ? 0 : m_strKind.CompareNoCase("je") == 0 ? 1 : -1;
+        const BOOL extract = CdefwordExtractor::IsAvailable();
+        const CString path = manager->ScriptFileDialog(expected, open, c.args[0].s.c_str(), c.args[1].s.c_str(),
+                                                       c.args[2].s.c_str(), extract, mainWindow());
+        if (path.IsEmpty())
+            return Variant::fromText("");
+        const int direction = manager->m_nDialogDirection;
+        m_strKind = direction == 0 ? "ej" : direction == 1 ? "je" : "";
+        m_strCharSet = GetCharsetName(manager->m_nDialogCodePage);
+        if (open) {
+            m_pOwner->m_nEightBitConv = direction == 0 && manager->m_nDialogCodePage == 20127 ? 1 : 0;
+            CdataAppParam* app = veltoApp() ? veltoApp()->m_pAppParam : nullptr;
+            if (extract && app && app->m_nExtractDefword)
+                CdefwordMgr::BeginProcess();
+        }
+        return Variant::fromText(path.str());
+    };
+    t->add({1, "trmOpenFileDialog", "sss", [fileDialog](DispatchCall& c) { return fileDialog(c, TRUE); }});
+    t->add({2, "trmSaveFileDialog", "sss", [fileDialog](DispatchCall& c) { return fileDialog(c, FALSE); }});
     t->add({5, "trmConvertDocument", "ss", [this, manager](DispatchCall& c) {
                 const int r = manager->ConvertScriptDocument(c.args[0].s.c_str(), c.args[1].s.c_str());
                 m_strErrMsg = manager->GetErrorText();

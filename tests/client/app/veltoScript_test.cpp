@@ -16,6 +16,7 @@
 #include "toolTrsFileRunDlg.h"
 #include "toolScriptDlg.h"
 #include "toolScriptEdit.h"
+#include "toolScriptFileCustomDlg.h"
 #include "platform/listbox.h"
 #include "platform/msgbox.h"
 #include "platform/filedialog.h"
@@ -353,6 +354,45 @@ TEST_F(WorkbenchScript, EditorKeepsEditsOnCancelReportsErrorsAndEndsItsScript)
     EXPECT_TRUE(dlg->Close());
     EXPECT_EQ(main->m_pScriptDlg, nullptr);
     EXPECT_EQ(readFile(folder + "c.js"), "for (;;) { /* again */ }\n");
+    closeWithoutSaving(main);
+}
+
+// A script's save and open dialogs through the tool object: the path the
+// user chose, the charset of the chosen encoding, a cancel as an empty text.
+TEST_F(WorkbenchScript, ScriptFileDialogsGiveThePathAndTheChosenEncoding)
+{
+    CveltoMainFrame* main = start();
+    ASSERT_NE(main, nullptr);
+    const std::string saved = platform::fromOsPath(folder + "draft “1”.txt");
+    const std::string source = folder + "plain.txt";
+    std::ofstream(source, std::ios::binary) << "Plain ASCII words.\n";
+    const std::string script = copyScript("dialogs.js",
+        "var app = WScript.CreateObject(WScript.Arguments.Named(\"PID\"));\n"
+        "var tool = app.trpTool;\n"
+        "tool.trpKind = \"ej\";\n"
+        "var saved = tool.trmSaveFileDialog(\"draft.txt\", \"\", \"\");\n"
+        "if (saved == \"\") WScript.Quit(2);\n"
+        "if (tool.trpCharSet != \"Shift_JIS\") WScript.Quit(3);\n"
+        "if (tool.trmOpenFileDialog(\"\", \"\", \"\") != \"\") WScript.Quit(4);\n"
+        "if (tool.trpCharSet != \"US-ASCII\") WScript.Quit(5);\n"
+        "tool.trpKind = \"\";\n"
+        "var opened = tool.trmOpenFileDialog(\"\", \"Pick\", \"\");\n"
+        "if (opened == \"\") WScript.Quit(6);\n"
+        "WScript.Quit(tool.trpCharSet == \"UTF-8\" ? 0 : 7);\n");
+    platform::clearFileDialogs();
+    platform::queueFileAnswer(saved);
+    platform::queueFileAnswer(std::string());
+    platform::FileAnswer open;
+    open.path = platform::fromOsPath(source);
+    open.choices = {{IDC_SCRIPT_FILE_ENCODING, 4}};  // UTF-8
+    platform::queueFileAnswer(open);
+    EXPECT_TRUE(main->RunScript(0, entry(script, {}), TRUE)) << main->GetScriptExitCode();
+    const auto shown = platform::recordedFileDialogs();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_FALSE(shown[0].open);
+    EXPECT_EQ(shown[0].fileName, "draft.txt");
+    EXPECT_TRUE(shown[2].open);
+    EXPECT_EQ(shown[2].title, "Pick");
     closeWithoutSaving(main);
 }
 

@@ -5,6 +5,7 @@
 #include "dataCsvLine.h"
 #include "dataMLang.h"
 #include "msgApi.h"
+#include "toolScriptFileCustomDlg.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/literal.h"
@@ -215,4 +216,37 @@ int CtoolScriptManager::CheckFile(LPCSTR path, int* direction, int* kind, int* c
         return -1;
     }
     return 0;
+}
+
+CString CtoolScriptManager::ScriptFileDialog(int direction, BOOL bOpen, LPCSTR path, LPCSTR title, LPCSTR filter,
+                                             BOOL extractAvailable, CWnd* parent)
+{
+    // The folder of the path is not used: the dialog starts where the last
+    // script dialog of its kind was left.
+    const std::string p = path ? path : "";
+    const size_t slash = p.find_last_of("\\/");
+    const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    CString useFilter = filter ? filter : "";
+    if (useFilter.IsEmpty())
+        useFilter = CdataAppParam::GetFileFilter(bOpen ? 57601 : 57604, bOpen ? -1 : direction);
+    CtoolScriptFileCustomDlg dlg(m_pApp, direction, bOpen, ext.c_str(), name.c_str(),
+                                 OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, useFilter.GetString(),
+                                 extractAvailable, parent);
+    if (title && *title)
+        dlg.m_ofn.strTitle = title;
+    const char* section = bOpen ? "FileOpenOnScript" : "FileSaveAsOnScript";
+    CString folder;
+    if (m_pApp) {
+        m_pApp->GetDialogString(section, "Dir", &folder, m_pApp->GetUserPath().GetString());
+        dlg.m_ofn.strInitialDir = folder;
+    }
+    if (dlg.DoModal() != IDOK)
+        return CString();
+    m_nDialogDirection = dlg.m_nReported;
+    m_nDialogCodePage = GetCodePageAt(dlg.m_nEncodingIndex);
+    if (m_pApp)
+        m_pApp->WriteDialogString(section, "Dir", dlg.GetFolderPath().GetString());
+    return dlg.GetPathName();
 }

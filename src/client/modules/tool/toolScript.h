@@ -11,6 +11,7 @@
 
 class CdataAppParam;
 class CmsgApi;
+class CWnd;
 
 enum : int {
     SCRIPT_KIND_UNKNOWN = -1,
@@ -89,6 +90,10 @@ public:
     int EncodeDocument(LPCSTR source, LPCSTR destination, LPCSTR charset, BOOL toShiftJis);
     int CheckFile(LPCSTR path, int* direction, int* kind, int* codePage);
     CString GetErrorText() const { return m_strError; }
+    // The script's open (bOpen) or save dialog; the chosen path or empty.
+    // Keeps the direction and code page the user chose.
+    CString ScriptFileDialog(int direction, BOOL bOpen, LPCSTR path, LPCSTR title, LPCSTR filter,
+                             BOOL extractAvailable, CWnd* parent);
 
     CString m_strCommonFolder;
     CString m_strUserFolder;
