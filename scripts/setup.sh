@@ -22,6 +22,8 @@ packages=(
   xvfb
   # Qt's own dialog texts in the user's language; the printing tests read their PDFs back.
   qt6-translations-l10n poppler-utils
+  # The script host's engine, the script editor, and D-Bus for Python scripts.
+  qt6-declarative-dev libqscintilla2-qt6-dev python3-dbus
   # The translation-memory benchmark's peer, and TMX files of another tool in the tests.
   translate-toolkit
   "$@"

@@ -261,6 +261,10 @@ INT_PTR CFileDialog::answerFromQueue()
             OnTypeChange();
         }
         m_strPath = a->path.c_str();
+        m_arrPaths = {m_strPath};
+        if (m_ofn.Flags & OFN_ALLOWMULTISELECT)
+            for (const std::string& more : a->more)
+                m_arrPaths.emplace_back(more.c_str());
         OnFileNameChange(m_strPath);
         for (const auto& [id, value] : a->choices) {
             const Choice* c = find(id);
@@ -287,7 +291,9 @@ INT_PTR CFileDialog::showQt()
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setOption(QFileDialog::DontConfirmOverwrite, !(m_ofn.Flags & OFN_OVERWRITEPROMPT));
     dlg.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dlg.setFileMode(m_bOpenFileDialog ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dlg.setFileMode(!m_bOpenFileDialog                     ? QFileDialog::AnyFile
+                    : (m_ofn.Flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles
+                                                           : QFileDialog::ExistingFile);
     if (!m_ofn.strTitle.IsEmpty())
         dlg.setWindowTitle(fromCp932(m_ofn.strTitle.GetString()));
     if (!m_ofn.strInitialDir.IsEmpty())
@@ -411,6 +417,9 @@ INT_PTR CFileDialog::showQt()
         if (chosen.isEmpty())
             return IDCANCEL;
         m_strPath = platform::fromOsPath(chosen.front().toStdString()).c_str();
+        m_arrPaths.clear();
+        for (const QString& c : chosen)
+            m_arrPaths.emplace_back(platform::fromOsPath(c.toStdString()).c_str());
         m_ofn.nFilterIndex = static_cast<DWORD>(filters.indexOf(dlg.selectedNameFilter()) + 1);
         if (!OnFileNameOK())
             return IDOK;

@@ -31,6 +31,8 @@ struct FileAnswer {
     std::string path;  // CP932
     int filterIndex = 0;
     std::vector<std::pair<UINT, int>> choices;
+    // With OFN_ALLOWMULTISELECT: the files chosen besides path.
+    std::vector<std::string> more = {};
 };
 
 struct FileDialogRecord {
@@ -67,6 +69,8 @@ public:
     virtual INT_PTR DoModal();
 
     CString GetPathName() const { return m_strPath; }
+    // Every chosen file, in the order chosen (one unless OFN_ALLOWMULTISELECT).
+    const std::vector<CString>& GetPathNames() const { return m_arrPaths; }
     CString GetFileName() const;   // name and extension
     CString GetFileExt() const;    // without the dot
     CString GetFolderPath() const; // ends in a separator
@@ -134,5 +138,6 @@ private:
     BOOL m_bOpenFileDialog;
     CString m_strFilter;
     CString m_strPath;
+    std::vector<CString> m_arrPaths;
     std::vector<Choice> m_choices;
 };

@@ -36,6 +36,9 @@
 #include "veltoDoc.h"
 #include "veltoMultiDocTemplate.h"
 #include "veltoView.h"
+#include "veltoEdit.h"
+#include <chrono>
+#include <thread>
 
 #include <cstdio>
 #include <QCoreApplication>
@@ -207,26 +210,50 @@ public:
         CveltoMultiDocTemplate* t = direction >= 0 && direction <= 1 ? m_app.m_pDocTemplate[direction] : nullptr;
         return t ? t->OpenDocumentFile(path, FALSE, TRUE, TRUE, nullptr) : nullptr;
     }
-    // The script host takes the main frame's switches, then the record's;
-    // every part is one argument, never a shell's word.
+    BOOL IsFileRunInProgress(CMDIChildWnd* frame) override
+    {
+        CtoolTrsFileRunState* state = GetFileRunState(frame);
+        return state && state->m_bRunning;
+    }
+    CtoolTrsFileRunState* GetFileRunState(CMDIChildWnd* frame) override
+    {
+        auto* child = dynamic_cast<CveltoChildFrame*>(frame);
+        return child ? child->m_pFileRunState.get() : nullptr;
+    }
+    // The view's translate-all command as the menu sends it; the wait ends
+    // with the run, whether it finished or was stopped.
+    BOOL TranslateAllAndWait(CMDIChildWnd* frame) override
+    {
+        auto* child = dynamic_cast<CveltoChildFrame*>(frame);
+        CveltoView* view = child ? child->GetPairView() : nullptr;
+        if (!view || !view->GetEdit())
+            return FALSE;
+        view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
+        CveltoEdit* pane = view->GetEdit();
+        while (view->m_runInfo.nKind != 0 || pane->IsTranslating()) {
+            m_app.DispatchPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return TRUE;
+    }
+    void EmptyDocument(CMDIChildWnd* frame, const char* path) override
+    {
+        auto* child = dynamic_cast<CveltoChildFrame*>(frame);
+        CveltoView* view = child ? child->GetPairView() : nullptr;
+        if (!view)
+            return;
+        view->ClearDocument();
+        if (auto* doc = dynamic_cast<CveltoDoc*>(view->GetDocument())) {
+            doc->SetPathName(path ? path : "", FALSE);
+            doc->SetModifiedFlag(FALSE);
+        }
+    }
+    // The main frame starts it, so that a script the file commands run is
+    // given its token and waited for with the workbench's messages served.
     BOOL RunScript(int direction, const CtoolScriptData& data, BOOL wait) override
     {
-        if (data.m_strPath.IsEmpty())
-            return FALSE;
-        std::vector<std::string> argv = {platform::toOsPath(data.m_strPath.GetString()), "/ST:1", "/PID:Quillon.App.2",
-                                         std::string("/TK:") + (direction == 1 ? "JE" : "EJ")};
-        if (!data.m_strDataType.IsEmpty())
-            argv.push_back("/DT:" + data.m_strDataType.str());
-        const char* keys[2] = {"/IF:", "/OF:"};
-        for (int i = 0; i < 2; ++i)
-            if (!data.m_strFormat[i].IsEmpty())
-                argv.push_back(keys[i] + data.m_strFormat[i].str());
-        for (const CString& a : data.m_arguments)
-            argv.push_back(a.str());
-        const long pid = platform::startProcess(argv);
-        if (!pid)
-            return FALSE;
-        return wait ? platform::waitProcess(pid) == 0 : TRUE;
+        CveltoMainFrame* frame = m_app.GetMainFrame();
+        return frame && frame->RunScript(direction, data, wait);
     }
     BOOL InsertDocument(CDocument* doc, const char* path) override
     {

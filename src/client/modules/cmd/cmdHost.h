@@ -3,6 +3,8 @@
 // translation-memory look-up of the translation run (CcmdTrsMemory).
 #pragma once
 
+#include "toolScript.h"
+#include "toolTrsFileRunState.h"
 #include "platform/cstring.h"
 #include "platform/wintypes.h"
 
@@ -58,27 +60,6 @@ public:
 
 private:
     CtrmAccessManage* m_pTrm;
-};
-
-// One script run of the file commands: the script, its data-type word, its
-// input and output format tags and its arguments, which the script host gets
-// as "/DT:", "/IF:", "/OF:" switches and quoted arguments.
-class CtoolScriptData {
-public:
-    void SetPath(const CString& path) { m_strPath = path; }
-    void SetDataType(const CString& type) { m_strDataType = type; }
-    // Index 0 the input format, 1 the output format.
-    void SetFormat(int index, const CString& tag)
-    {
-        if (index == 0 || index == 1)
-            m_strFormat[index] = tag;
-    }
-    void AddArgument(const CString& argument) { m_arguments.push_back(argument); }
-
-    CString m_strPath;
-    CString m_strDataType;
-    CString m_strFormat[2];
-    std::vector<CString> m_arguments;
 };
 
 // The application as the commands see it; the workbench installs its own at
@@ -156,6 +137,15 @@ public:
     }
     // The window's batch file translation has files still to do.
     virtual BOOL IsFileRunInProgress(CMDIChildWnd* frame) { (void)frame; return FALSE; }
+    // The window's batch run state; null for a window that has none.
+    virtual CtoolTrsFileRunState* GetFileRunState(CMDIChildWnd* frame) { (void)frame; return nullptr; }
+    // Translates every sentence of the window as its translate-all command
+    // does and returns when the run has ended, the workbench's messages
+    // served meanwhile; FALSE when the run could not start.
+    virtual BOOL TranslateAllAndWait(CMDIChildWnd* frame) { (void)frame; return FALSE; }
+    // Empties the window's document and names it path (empty: untitled),
+    // outside the recent-file list.
+    virtual void EmptyDocument(CMDIChildWnd* frame, const char* path) { (void)frame, (void)path; }
     // Runs the script, with `wait` until it ends; TRUE when it ran and succeeded.
     virtual BOOL RunScript(int direction, const CtoolScriptData& data, BOOL wait)
     {

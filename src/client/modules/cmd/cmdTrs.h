@@ -38,6 +38,9 @@ public:
     void execEngineRequest(CengineAccessParam* param);
     // The translation-settings sheet of the current document's style.
     void execTrsSetting(int direction);
+    // The batch file translation of the window: the set-up dialog, then each
+    // file opened, translated and saved in turn.
+    void execTrsFileRun(int direction);
     // The window's defined words (36179) and the registration of the
     // selection as one (36180).
     void execDefwordSetup();
