@@ -289,7 +289,8 @@ BOOL CveltoView::CanRun(UINT id)
     case kFind: return runs(m_pFindFactory);
     case kFile: return CcmdFile::HasCommand(cmd->code);
     case kOneSide:
-    case kSplit: return TRUE;
+    case kSplit:
+    case kPrint: return TRUE;
     // The main frame runs them when the translation-memory library claims their code.
     case kNoHandler:
         return cmd->rule == kTmSearching || (m_pMainFrame && cmd->code && m_pMainFrame->TMEnableUpdateCmdUI(cmd->code));

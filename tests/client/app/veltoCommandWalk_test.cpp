@@ -393,16 +393,16 @@ const std::vector<Row>& rows()
         // The new and open commands want the engine of the active window's direction.
         {ID_FILE_NEW_EJ, kBoth, newWindow(0)},
         {ID_FILE_NEW_JE, kBoth, newWindow(1)},
-        {ID_WEB_SEARCH_SITE, kBoth, kOff},
+        {ID_WEB_SEARCH_SITE, kBoth, reaches()},
         {ID_FILE_OPEN, kBoth, fileDialog()},
         {57602, kBoth, [](Walk& w) { return expect(w.countWindows(0) + w.countWindows(1) == 1, "not closed"); }},
         {57603, kBoth, kOff},  // nothing to save in the fixture
         {ID_FILE_SAVE_AS, kBoth, fileDialog()},
-        {38029, kBoth, kOff},
-        {57605, kBoth, kOff},
-        {57607, kBoth, kOff},
-        {57609, kBoth, kOff},
-        {ID_FILE_PRINT_SETUP, kBoth, kOff},
+        {38029, kBoth, reaches()},
+        {57605, kBoth, anyDialog()},
+        {57607, kBoth, reaches()},
+        {57609, kBoth, reaches()},
+        {ID_FILE_PRINT_SETUP, kBoth, reaches()},
         {ID_FILE_MRU_FILE1, kBoth, kOff},  // no recent file yet
         {ID_APP_EXIT, kBoth, nullptr},
         // Edit.
@@ -471,8 +471,8 @@ const std::vector<Row>& rows()
         {36146, kJE, translates(36146)}, {36147, kJE, translates(36147)}, {36148, kJE, translates(36148)},
         {36149, kJE, translates(36149)}, {36150, kJE, translates(36150)}, {36151, kJE, translates(36151)},
         {36152, kJE, translates(36152)},
-        {36139, kBoth, kOff},
-        {36189, kBoth, kOff},
+        {36139, kBoth, reaches()},
+        {36189, kEJ, reaches()},
         {36061, kBoth, kOff}, {36062, kBoth, kOff}, {36063, kBoth, kOff}, {36064, kBoth, kOff},
         {36065, kBoth, kOff}, {36066, kBoth, kOff}, {36067, kBoth, kOff}, {36068, kBoth, kOff},
         {36069, kBoth, kOff}, {36071, kBoth, kOff}, {36072, kBoth, kOff}, {36073, kBoth, kOff},
@@ -502,21 +502,21 @@ const std::vector<Row>& rows()
         {36250, kBoth, kOff}, {36241, kBoth, kOff},
         // Tools.
         {36052, kBoth, kOff}, {36097, kBoth, kOff}, {36098, kBoth, kOff}, {36095, kBoth, kOff},
-        {36096, kBoth, kOff}, {36227, kBoth, kOff}, {36211, kBoth, kOff}, {36037, kBoth, kOff},
+        {36096, kBoth, kOff}, {36227, kBoth, kOff}, {36211, kBoth, kOff}, {36037, kBoth, reaches()},
         {36137, kBoth, kOff},
         {ID_OPTIONS, kBoth, kOff},  // the options sheet has no pages yet
         // Window.
         {57650, kBoth, kOff}, {57651, kBoth, kOff}, {57652, kBoth, kOff},
         {38023, kBoth, [](Walk& w) { return expect(w.frame->GetActiveSheetIndex() == 0, "not moved"); },
          [](Walk& w) { w.frame->MoveSheet(w.frame->GetActiveSheetIndex(), w.frame->GetLastMovableSheetIndex()); }},
-        {38025, kBoth, [](Walk& w) { return expect(w.frame->GetActiveSheetIndex() == 1, "not moved"); },
+        {38025, kBoth, [](Walk& w) { return expect(w.frame->GetActiveSheetIndex() == w.frame->GetLastMovableSheetIndex(), "not moved"); },
          [](Walk& w) { w.frame->MoveSheet(w.frame->GetActiveSheetIndex(), 0); }},
         {38027, kBoth, [](Walk& w) { return expect(w.frame->GetSheets().empty(), "not closed"); }},
         // Help.
         {ID_HELP_FINDER, kBoth, saysHelpIsMissing()},
         {ID_HELP_SEARCH, kBoth, saysHelpIsMissing()},
         {ID_HELP_KEYWORD, kBoth, saysHelpIsMissing()},
-        {ID_PRODUCT_SUPPORT, kBoth, kOff},
+        {ID_PRODUCT_SUPPORT, kBoth, reaches()},
         {ID_APP_ABOUT, kBoth, dialog("About")},
         // The web bar: its browser window cannot be made yet.
         {36205, kBoth, kOff}, {36206, kBoth, kOff}, {36207, kBoth, kOff}, {36208, kBoth, kOff},
