@@ -8,6 +8,7 @@
 #include "client/modules/cmd/cmdEdit.h"
 #include "client/modules/cmd/editSetOriginalDlg.h"
 #include "dataNBase.h"
+#include "filePreOpenTypeDlg.h"
 #include "platform/codepage.h"
 #include "platform/dialog.h"
 #include "platform/literal.h"
@@ -179,6 +180,34 @@ TEST_F(WorkbenchEdit, ClipboardCarriesUtf8TextToAndFromOtherPrograms)
     CcmdEditFactory().Execute(57634, nullptr);
     EXPECT_TRUE(saw(40066)) << CmsgApi::Recorded().size();
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "“ペン”");
+}
+
+TEST_F(WorkbenchEdit, PasteThroughTheOpenOptionsMakesEachLineASentence)
+{
+    ASSERT_NE(open(0, {{"A pen is on the desk.", ""}}), nullptr);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("The “cat” eats.\nA\u00a0dog is here.\n"));
+    bool asked = false;
+    platform::setModalHandler([&](CDialog& d) {
+        if (dynamic_cast<CfilePreOpenTypeDlg*>(&d)) {
+            asked = true;
+            d.SendMessage(WM_COMMAND, IDOK, 0);
+        }
+    });
+    key(36166);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(saw(40063));
+    ASSERT_EQ(model->GetSentenceCount(), 3);
+    EXPECT_EQ(text(1, 0), J("A pen is on the desk."));
+    std::string all;
+    for (int s = 2; s <= 3; ++s)
+        all += text(s, 0) + "|";
+    // Read as an English text is: its quotes made plain, not split into bytes.
+    EXPECT_NE(all.find("The \"cat\" eats.|"), std::string::npos) << platform::cp932ToUtf8(all);
+
+    // Cancelled, nothing goes in.
+    platform::setModalHandler([](CDialog& d) { d.EndDialog(IDCANCEL); });
+    key(36166);
+    EXPECT_EQ(model->GetSentenceCount(), 3);
 }
 
 }  // namespace

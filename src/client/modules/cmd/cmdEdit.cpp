@@ -4,7 +4,11 @@
 
 #include "dataNBase.h"
 #include "dataNClip.h"
+#include "dataNIo.h"
+#include "cmdHost.h"
 #include "cmdPane.h"
+#include "dataAppParam.h"
+#include "filePreOpenTypeDlg.h"
 #include "editSetOriginalDlg.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/docview.h"
@@ -23,7 +27,8 @@ BOOL CcmdEdit::HasCommand(UINT nID)
     case ID_CMD_EDIT_PASTE:
     case ID_CMD_EDIT_PASTE_LINES:
     case ID_CMD_EDIT_SELECT_ALL:
-    case ID_CMD_EDIT_RESTORE_SOURCE: return TRUE;
+    case ID_CMD_EDIT_RESTORE_SOURCE:
+    case ID_CMD_EDIT_PASTE_FILE: return TRUE;
     default: return FALSE;
     }
 }
@@ -43,6 +48,7 @@ void CcmdEdit::Execute(UINT nID, void*)
     case ID_CMD_EDIT_PASTE_LINES: execPaste(pane, 0); break;
     case ID_CMD_EDIT_SELECT_ALL: execSelectAll(pane); break;
     case ID_CMD_EDIT_RESTORE_SOURCE: execRestoreSource(pane); break;
+    case ID_CMD_EDIT_PASTE_FILE: execPasteThroughFile(); break;
     default: break;
     }
     if (GetTargetFrame())
@@ -137,4 +143,43 @@ void CcmdEdit::execRestoreSource(CcmdPane* pane)
     pane->FlushDirtySentence(0);
     if (msg)
         msg->Display(256, 40283);
+}
+
+void CcmdEdit::execPasteThroughFile()
+{
+    CcmdTargetFrame* target = GetTarget();
+    CdataAppParam* app = CcmdHost::Get()->GetAppParam();
+    const int kind = GetTranKind();
+    if (!target || !app || kind < 0 || kind > 1)
+        return;
+    const CString path = app->MakeTempFileName(nullptr, "CLIP", ".txt");
+    if (!target->CopyClipToFile(kind, path.GetString())) {
+        CdataAppParam::DeleteFileIfExists(path.GetString());
+        return;
+    }
+    // The file holds the clipboard's text as the program keeps it, in CP932.
+    CfilePreOpenTypeDlg dialog(FALSE, kind, 932, GetActiveView());
+    if (dialog.DoModal() != IDOK) {
+        CdataAppParam::DeleteFileIfExists(path.GetString());
+        return;
+    }
+    DcmdParam param;
+    param.m_wordArray = {static_cast<WORD>(kind), 2};
+    param.m_strArray = {path, dialog.GetFilterPath(), dialog.GetFilterLabel(), dialog.GetScriptPath()};
+    // As the open command sets it: on when the text is read as 7-bit ASCII.
+    // The window's reader keeps the flag it was opened with: the paste's
+    // choice reaches it too, or a Shift-JIS clipboard text would be read
+    // through the Western 8-bit table.
+    if (kind == 0) {
+        app->m_nEightBitConv = dialog.m_bEightBitConv ? 1 : 0;
+        CcmdPane* pane = GetActiveEdit();
+        if (CdataNIo* io = pane && pane->GetModel() ? pane->GetModel()->GetIo() : nullptr)
+            io->SetEightBitConv(app->m_nEightBitConv);
+    }
+    DcmdFileParam arg;
+    arg.m_pParam = &param;
+    CcmdFileFactory files;
+    files.Execute(ID_CMD_FILE_INSERT_PARAM, &arg);
+    CdataAppParam::DeleteFileIfExists(path.GetString());
+    report(arg.m_nResult == 0, 40067, 40063);
 }

@@ -12,6 +12,7 @@ enum : UINT {
     ID_CMD_EDIT_PASTE_LINES = 36050,
     ID_CMD_EDIT_SELECT_ALL = 57642,
     ID_CMD_EDIT_RESTORE_SOURCE = 36051,
+    ID_CMD_EDIT_PASTE_FILE = 36166,
 };
 
 class CcmdEdit : public CcmdBase {
@@ -31,6 +32,7 @@ private:
     void execPaste(CcmdPane* pane, int sideFlag);
     void execSelectAll(CcmdPane* pane);
     void execRestoreSource(CcmdPane* pane);
+    void execPasteThroughFile();
     void report(BOOL failed, int failure, int success);
 };
 
