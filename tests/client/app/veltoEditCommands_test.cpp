@@ -182,6 +182,37 @@ TEST_F(WorkbenchEdit, ClipboardCarriesUtf8TextToAndFromOtherPrograms)
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "“ペン”");
 }
 
+TEST_F(WorkbenchEdit, BadClipboardTextIsRefusedAndTheDocumentKept)
+{
+    ASSERT_NE(open(0, {{"A pen is on the desk.", ""}}), nullptr);
+    const std::string before = text(1, 0);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.append(char((i * 37) & 0xFF));
+    const Case cases[] = {
+        {"binary", binary},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* data = new QMimeData;
+        data->setData("text/plain;charset=utf-8", c.bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+        CmsgApi::ClearRecorded();
+        key(57637);
+        std::string got;
+        for (const auto& m : CmsgApi::Recorded())
+            got += " " + std::to_string(m.number);
+        EXPECT_EQ(model->GetSentenceCount(), 1) << got;
+        EXPECT_EQ(text(1, 0), before) << got;
+        model->Undo();
+        pumpFor(10);
+    }
+}
+
 TEST_F(WorkbenchEdit, PasteThroughTheOpenOptionsMakesEachLineASentence)
 {
     ASSERT_NE(open(0, {{"A pen is on the desk.", ""}}), nullptr);
