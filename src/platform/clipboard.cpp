@@ -163,6 +163,15 @@ HANDLE SetClipboardData(UINT format, HANDLE data)
     return data;
 }
 
+namespace {
+// Other programs often offer their text as UTF-8 only, which QMimeData's
+// hasText does not count, though text() reads it.
+bool hasPlainText(const QMimeData* data)
+{
+    return data->hasText() || data->hasFormat(QStringLiteral("text/plain;charset=utf-8"));
+}
+}  // namespace
+
 HANDLE GetClipboardData(UINT format)
 {
     State& s = state();
@@ -174,7 +183,7 @@ HANDLE GetClipboardData(UINT format)
         return nullptr;
     HGLOBAL h;
     if (format == CF_TEXT) {
-        if (!data->hasText())
+        if (!hasPlainText(data))
             return nullptr;
         const std::string text = platform::toCp932(data->text());
         h = newBlock(text.c_str(), text.size() + 1);
@@ -197,7 +206,7 @@ BOOL IsClipboardFormatAvailable(UINT format)
     const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
     if (!mime || !data)
         return FALSE;
-    return format == CF_TEXT ? data->hasText() : data->hasFormat(QString::fromLatin1(mime));
+    return format == CF_TEXT ? hasPlainText(data) : data->hasFormat(QString::fromLatin1(mime));
 }
 
 BOOL CloseClipboard()

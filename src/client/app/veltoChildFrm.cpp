@@ -2,6 +2,7 @@
 // progress and status texts of their status bar, the busy icon of their tab,
 // the engine response timer and destruction.
 #include "veltoChildFrm.h"
+#include "veltoDoc.h"
 
 #include "trmAccessManage.h"
 
@@ -135,6 +136,12 @@ BOOL CveltoChildFrame::LoadDefwordBlock(const BYTE* block, int length)
     m_pDefwordMgr->m_nUse = 0;
     m_pDefwordMgr->LoadData(block, length);
     return TRUE;
+}
+
+BOOL CveltoChildFrame::CopyClipToFile(int kind, const char* path)
+{
+    auto* doc = dynamic_cast<CveltoDoc*>(GetActiveDocument());
+    return doc ? doc->copyClipToFile(kind, path) : FALSE;
 }
 
 BOOL CveltoChildFrame::ShowDefwordSetup()

@@ -81,6 +81,7 @@ public:
     BOOL SaveDefwordBlock(std::vector<BYTE>* block) override;
     BOOL LoadDefwordBlock(const BYTE* block, int length) override;
     BOOL ShowDefwordSetup() override;
+    BOOL CopyClipToFile(int kind, const char* path) override;
     BOOL RegisterDefword(const char* headword, const char* translation) override;
     std::unique_ptr<CdefwordMgr> m_pDefwordMgr;
     void ForgetEngineAccess() override { m_pEngine = nullptr; }

@@ -12,6 +12,7 @@
 
 #include "client/modules/data/dataNBase.h"
 #include "client/modules/edit/veltoEdit.h"
+#include "client/modules/util/utilSjis.h"
 #include "dataAppParam.h"
 #include "msgApi.h"
 #include "platform/accel.h"
@@ -272,6 +273,13 @@ public:
         return model()->GetSentenceCount() == (lastStays ? 2 : 1) && text(1, 0) == fixture(1, 0) + fixture(2, 0) &&
                (!lastStays || text(2, 0).empty());
     }
+    // The type of the first phrase on the first sentence's source; -1 none.
+    int phraseType()
+    {
+        short table[1 + 3 * 16] = {};
+        return model() && model()->GetPhraseTable(1, 0, 1, table) >= 0 && table[0] > 0 ? table[1] : -1;
+    }
+    void pump(int ms = 30) { ::pump(ms); }
     std::string messages() const
     {
         std::string out;
@@ -385,6 +393,43 @@ Check anyDialog()
 }
 Row barSwitch(UINT id, UINT bar) { return {id, kBoth, switches(id, bar), noteShown(bar)}; }
 
+// The engine's phrase type of each phrase command in an EJ and a JE window.
+int typeOf(UINT id, int direction)
+{
+    static const std::map<UINT, std::pair<int, int>> types = {
+        {36061, {5, 5}},   {36062, {4, 12}},  {36063, {6, 8}},  {36064, {7, 10}}, {36065, {8, 0}},
+        {36066, {9, 11}},  {36067, {10, 0}},  {36068, {11, 9}}, {36069, {12, 0}}, {36071, {4, 12}},
+        {36072, {5, 5}},   {36073, {6, 8}},   {36074, {7, 10}}, {36075, {8, 0}},  {36076, {9, 11}},
+        {36077, {10, 0}},  {36078, {11, 9}},  {36079, {12, 0}},
+    };
+    const auto& t = types.at(id);
+    return direction == 0 ? t.first : t.second;
+}
+Check phraseOf(UINT id)
+{
+    return [id](Walk& w) {
+        // The model keeps a JE automatic phrase as its unmarked class, which
+        // goes to the engine as 0.
+        const BOOL ej = w.direction() == 0;
+        const int kept = PosClassToIndex(PosIndexToClass(typeOf(id, w.direction()), ej), ej);
+        return expect(w.phraseType() == kept, "phrase type " + std::to_string(w.phraseType()));
+    };
+}
+// The first word selected and marked with the command's phrase, the caret
+// left inside it.
+Setup withPhrase(UINT add)
+{
+    return [add](Walk& w) {
+        selectFirstWord(w);
+        w.send(add);
+        w.pane()->MoveCaret(1, 1, 0);
+        w.pump();
+    };
+}
+Row marks(UINT id, Where where) { return {id, where, phraseOf(id), selectFirstWord}; }
+// A phrase of another type first, so that the change shows.
+Row retypes(UINT id, Where where) { return {id, where, phraseOf(id), withPhrase(id == 36072 ? 36062 : 36061)}; }
+
 const std::vector<Row>& rows()
 {
     static const std::vector<Row> table = {
@@ -426,7 +471,9 @@ const std::vector<Row>& rows()
          [](Walk&) { QGuiApplication::clipboard()->setText("xyz"); }},
         {36050, kBoth, [](Walk& w) { return expect(w.model()->GetSentenceCount() == 4, "lines pasted"); },
          [](Walk&) { QGuiApplication::clipboard()->setText("One.\nTwo."); }},
-        {36166, kBoth, kOff},
+        {36166, kBoth,
+         [](Walk& w) { return expect(w.sawDialog("PreOpenType") && w.model()->GetSentenceCount() == 2, "no dialog"); },
+         [](Walk&) { QGuiApplication::clipboard()->setText("One.\nTwo."); }},
         {57642, kBoth, [](Walk& w) { return expect(w.pane()->GetSelectionKind() != 0, "nothing selected"); }},
         {36004, kBoth, kOff},
         {36005, kBoth, kOff},
@@ -440,7 +487,14 @@ const std::vector<Row>& rows()
         {36002, kBoth, kOff},
         {36003, kBoth, kOff},
         {36225, kBoth, kOff},
-        {36051, kBoth, kOff},
+        {36051, kBoth,
+         [](Walk& w) { return expect(w.sawDialog("SetOriginal") && w.text(3, 0) == w.fixture(1, 0), "no dialog"); },
+         [](Walk& w) {
+             // A sentence read from a file keeps the text it was read as.
+             CdataNBase* m = w.model();
+             m->InsertSentence(m->GetRowCount(), w.fixture(1, 0).c_str(), "", 0, 0, 0, (" " + w.fixture(1, 0)).c_str(), 1, 0, 0);
+             w.pane()->MoveCaret(3, 0, 0);
+         }},
         {36041, kBoth, kOff},
         {36107, kBoth, kOff},
         {36049, kBoth, kOff},
@@ -473,11 +527,15 @@ const std::vector<Row>& rows()
         {36152, kJE, translates(36152)},
         {36139, kBoth, reaches()},
         {36189, kEJ, reaches()},
-        {36061, kBoth, kOff}, {36062, kBoth, kOff}, {36063, kBoth, kOff}, {36064, kBoth, kOff},
-        {36065, kBoth, kOff}, {36066, kBoth, kOff}, {36067, kBoth, kOff}, {36068, kBoth, kOff},
-        {36069, kBoth, kOff}, {36071, kBoth, kOff}, {36072, kBoth, kOff}, {36073, kBoth, kOff},
-        {36074, kBoth, kOff}, {36075, kBoth, kOff}, {36076, kBoth, kOff}, {36077, kBoth, kOff},
-        {36078, kBoth, kOff}, {36079, kBoth, kOff}, {36080, kBoth, kOff}, {36199, kBoth, kOff},
+        // Phrases: the JE engine has no postpositive adjective, prepositional
+        // phrase or clause.
+        marks(36061, kBoth), marks(36062, kBoth), marks(36063, kBoth), marks(36064, kBoth),
+        marks(36065, kEJ), marks(36066, kBoth), marks(36067, kEJ), marks(36068, kBoth),
+        marks(36069, kEJ), retypes(36071, kBoth), retypes(36072, kBoth), retypes(36073, kBoth),
+        retypes(36074, kBoth), retypes(36075, kEJ), retypes(36076, kBoth), retypes(36077, kEJ),
+        retypes(36078, kBoth), retypes(36079, kEJ),
+        {36080, kBoth, [](Walk& w) { return expect(w.phraseType() == -1, "phrase kept"); }, withPhrase(36062)},
+        {36199, kBoth, kOff},
         {36111, kBoth, status(0x0002, true)},
         {36112, kBoth, status(0x0010, true)},
         {36113, kBoth, status(0x0012, false), [](Walk& w) { w.send(36111); }},

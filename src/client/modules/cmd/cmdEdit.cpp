@@ -4,9 +4,19 @@
 
 #include "dataNBase.h"
 #include "dataNClip.h"
+#include "dataNIo.h"
+#include "cmdHost.h"
 #include "cmdPane.h"
+#include "dataAppParam.h"
+#include "filePreOpenTypeDlg.h"
+#include "editSetOriginalDlg.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/docview.h"
+#include "platform/mbctype.h"
+#include "platform/msgbox.h"
+
+#include <cctype>
+#include <string>
 
 BOOL CcmdEdit::HasCommand(UINT nID)
 {
@@ -16,7 +26,9 @@ BOOL CcmdEdit::HasCommand(UINT nID)
     case ID_CMD_EDIT_CUT:
     case ID_CMD_EDIT_PASTE:
     case ID_CMD_EDIT_PASTE_LINES:
-    case ID_CMD_EDIT_SELECT_ALL: return TRUE;
+    case ID_CMD_EDIT_SELECT_ALL:
+    case ID_CMD_EDIT_RESTORE_SOURCE:
+    case ID_CMD_EDIT_PASTE_FILE: return TRUE;
     default: return FALSE;
     }
 }
@@ -35,6 +47,8 @@ void CcmdEdit::Execute(UINT nID, void*)
     case ID_CMD_EDIT_PASTE: execPaste(pane, -1); break;
     case ID_CMD_EDIT_PASTE_LINES: execPaste(pane, 0); break;
     case ID_CMD_EDIT_SELECT_ALL: execSelectAll(pane); break;
+    case ID_CMD_EDIT_RESTORE_SOURCE: execRestoreSource(pane); break;
+    case ID_CMD_EDIT_PASTE_FILE: execPasteThroughFile(); break;
     default: break;
     }
     if (GetTargetFrame())
@@ -77,4 +91,95 @@ void CcmdEdit::execSelectAll(CcmdPane* pane)
         side = 2;
     if (pane->GetSentenceCount() > 0)
         pane->SelectAll(side);
+}
+
+CString CcmdEdit::MakeReadTextCopy(const char* text)
+{
+    std::string copy;
+    bool lastBlank = true;  // so that leading white space goes
+    for (const char* p = text; *p;) {
+        const BYTE c = static_cast<BYTE>(*p);
+        if (_ismbblead(c) && p[1]) {
+            copy.append(p, 2);
+            p += 2;
+            lastBlank = false;
+            continue;
+        }
+        ++p;
+        if (c >= 0x80)
+            continue;
+        const bool blank = std::isspace(c) != 0;
+        if (blank && lastBlank)
+            continue;
+        copy += static_cast<char>(c);
+        lastBlank = blank;
+    }
+    return CString(copy.c_str());
+}
+
+void CcmdEdit::execRestoreSource(CcmdPane* pane)
+{
+    CdataNBase* model = pane->GetModel();
+    const int mode = pane->GetAddressMode();
+    pane->ClearMarks(1);
+    const int sentence = pane->GetCaretSentence();
+    const char* note = model->GetNote(sentence, mode);
+    if (!note || !*note)
+        return;
+    // The stored text goes back, not the copy shown.
+    const std::string read = note;
+    CeditSetOriginalDlg dialog(GetActiveView());
+    dialog.m_strText = MakeReadTextCopy(read.c_str());
+    if (dialog.DoModal() != IDOK)
+        return;
+    CmsgApi* msg = GetMsgApi();
+    auto declined = [msg](int number) { return msg && msg->Display(1025, number) == IDNO; };
+    if (model->GetPhraseKind(sentence, 0, mode) > 0 && declined(40282))
+        return;
+    if (model->GetInfoOffset(sentence, mode) >= 0 && declined(40284))
+        return;
+    model->ReplaceText(sentence, 0, read.c_str(), mode, 1, 1);
+    pane->Redraw(1, 1, -1, 6);
+    pane->FlushDirtySentence(0);
+    if (msg)
+        msg->Display(256, 40283);
+}
+
+void CcmdEdit::execPasteThroughFile()
+{
+    CcmdTargetFrame* target = GetTarget();
+    CdataAppParam* app = CcmdHost::Get()->GetAppParam();
+    const int kind = GetTranKind();
+    if (!target || !app || kind < 0 || kind > 1)
+        return;
+    const CString path = app->MakeTempFileName(nullptr, "CLIP", ".txt");
+    if (!target->CopyClipToFile(kind, path.GetString())) {
+        CdataAppParam::DeleteFileIfExists(path.GetString());
+        return;
+    }
+    // The file holds the clipboard's text as the program keeps it, in CP932.
+    CfilePreOpenTypeDlg dialog(FALSE, kind, 932, GetActiveView());
+    if (dialog.DoModal() != IDOK) {
+        CdataAppParam::DeleteFileIfExists(path.GetString());
+        return;
+    }
+    DcmdParam param;
+    param.m_wordArray = {static_cast<WORD>(kind), 2};
+    param.m_strArray = {path, dialog.GetFilterPath(), dialog.GetFilterLabel(), dialog.GetScriptPath()};
+    // As the open command sets it: on when the text is read as 7-bit ASCII.
+    // The window's reader keeps the flag it was opened with: the paste's
+    // choice reaches it too, or a Shift-JIS clipboard text would be read
+    // through the Western 8-bit table.
+    if (kind == 0) {
+        app->m_nEightBitConv = dialog.m_bEightBitConv ? 1 : 0;
+        CcmdPane* pane = GetActiveEdit();
+        if (CdataNIo* io = pane && pane->GetModel() ? pane->GetModel()->GetIo() : nullptr)
+            io->SetEightBitConv(app->m_nEightBitConv);
+    }
+    DcmdFileParam arg;
+    arg.m_pParam = &param;
+    CcmdFileFactory files;
+    files.Execute(ID_CMD_FILE_INSERT_PARAM, &arg);
+    CdataAppParam::DeleteFileIfExists(path.GetString());
+    report(arg.m_nResult == 0, 40067, 40063);
 }

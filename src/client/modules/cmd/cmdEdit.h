@@ -11,6 +11,8 @@ enum : UINT {
     ID_CMD_EDIT_PASTE = 57637,
     ID_CMD_EDIT_PASTE_LINES = 36050,
     ID_CMD_EDIT_SELECT_ALL = 57642,
+    ID_CMD_EDIT_RESTORE_SOURCE = 36051,
+    ID_CMD_EDIT_PASTE_FILE = 36166,
 };
 
 class CcmdEdit : public CcmdBase {
@@ -20,12 +22,17 @@ public:
     void Execute(UINT nID, void* pArg) override;
     // Whether Execute runs a command for the id.
     static BOOL HasCommand(UINT nID);
+    // The read text as the restore dialog shows it: white-space runs made one
+    // blank, leading white space and single bytes of 0x80 and above dropped.
+    static CString MakeReadTextCopy(const char* text);
 
 private:
     void execCopy(CcmdPane* pane);
     void execCut(CcmdPane* pane);
     void execPaste(CcmdPane* pane, int sideFlag);
     void execSelectAll(CcmdPane* pane);
+    void execRestoreSource(CcmdPane* pane);
+    void execPasteThroughFile();
     void report(BOOL failed, int failure, int success);
 };
 

@@ -192,6 +192,13 @@ public:
     // The window's defined words: the list dialog, and the registration of
     // one word; FALSE when the window has no defined-word manager.
     virtual BOOL ShowDefwordSetup() { return FALSE; }
+    // Writes the clipboard's text to a file for a paste through the file
+    // path (kind 0 EJ, 1 JE); FALSE when there is no text or it cannot be written.
+    virtual BOOL CopyClipToFile(int kind, const char* path)
+    {
+        (void)kind, (void)path;
+        return FALSE;
+    }
     virtual BOOL RegisterDefword(const char* headword, const char* translation)
     {
         (void)headword, (void)translation;

@@ -61,4 +61,11 @@ public:
     virtual void ClearTermSearch() = 0;
     virtual void UpdateTermDisplay() = 0;
     virtual void PostSentenceChanged() = 0;
+
+    // The user phrase operations on the source side: a new phrase over the
+    // selection (or the caret's word), the type of the phrase at the caret,
+    // its removal. Their errors are reported by the pane.
+    virtual short AddPhrase(int type) = 0;
+    virtual void SetPhraseType(int type) = 0;
+    virtual void DeletePhrase() = 0;
 };

@@ -2,6 +2,7 @@
 // translating, phrase clicks, double clicks and input-method composition.
 #include "veltoEdit.h"
 
+#include "client/modules/cmd/cmdAttr.h"
 #include "client/modules/cmd/cmdEdit.h"
 #include "client/modules/cmd/cmdHost.h"
 #include "client/modules/cmd/cmdTrm.h"
@@ -107,11 +108,12 @@ constexpr int kPhraseBoxLevels = 10;
 }  // namespace
 
 CveltoEdit::CveltoEdit(int direction, CView* view, CdataAppParam* appParam)
-    // The find, phrase and dictionary families have no command objects in
-    // this program: their factories stay null and the views keep their
-    // commands disabled.
+    // The find and dictionary families have no command objects in this
+    // program: their factories stay null and the views keep their commands
+    // disabled.
     : m_pEditFactory(std::make_unique<CcmdEditFactory>()),
       m_pTrsFactory(std::make_unique<CcmdTrsFactory>(this)),
+      m_pAttrFactory(std::make_unique<CcmdAttrFactory>()),
       m_pTrmFactory(std::make_unique<CcmdTrmFactory>(std::make_unique<CcmdTrmPaneHost>(this)))
 {
     m_nDirection = direction;
@@ -442,8 +444,7 @@ void CveltoEdit::OnLButtonUp(UINT flags, POINT pt)
 void CveltoEdit::SelectWordAt(int sentence, int position, int side)
 {
     const char* text = m_pModel->GetText(sentence, side, 1);
-    const WORD* attrs = m_pModel->GetAttrs(sentence, side, 1);
-    if (!text || !attrs)
+    if (!text || !*text)
         return;
     const int len = static_cast<int>(std::strlen(text));
     int b = m_pModel->GetByteOffset(sentence, side, position, 1, 0);
@@ -451,25 +452,8 @@ void CveltoEdit::SelectWordAt(int sentence, int position, int side)
         b = len - 1;
     if (b < 0)
         return;
-    // The span of characters of the hit character's class.
-    auto classAt = [&](int i) {
-        WORD c = attrs[i] & 0xF000;
-        if (c == SJIS_CLASS_TRAIL && i > 0)
-            c = SJIS_CLASS_LEAD;
-        if (c == SJIS_CLASS_SINGLE && IsWordBreakChar(static_cast<BYTE>(text[i]), 0))
-            return 0xFFFF;
-        if (c == SJIS_CLASS_LEAD || c == SJIS_CLASS_TRAIL)
-            return GetSjisCharKind(static_cast<BYTE>(text[i > 0 && (attrs[i] & 0xF000) == SJIS_CLASS_TRAIL ? i - 1 : i]),
-                                   static_cast<BYTE>(text[(attrs[i] & 0xF000) == SJIS_CLASS_TRAIL ? i : i + 1])) +
-                   0x100;
-        return static_cast<int>(c);
-    };
-    const int cls = classAt(b);
     int from = b, to = b + 1;
-    while (from > 0 && classAt(from - 1) == cls)
-        --from;
-    while (to < len && classAt(to) == cls)
-        ++to;
+    getWordSpan(text, b, &from, &to);
     int p1 = m_pModel->GetCharIndex(sentence, side, from, 1);
     int p2 = m_pModel->GetCharIndex(sentence, side, to, 1);
     SetSelection(sentence, p1, side, sentence, p2, side, 0);

@@ -86,9 +86,9 @@ public:
     // A phrase of `type` over the selection, or the caret's position (EJ) or
     // word (JE); Shift held links it as a second range. -1 when the range is
     // not on the source side of one sentence.
-    short AddPhrase(int type);
-    void SetPhraseType(int type);
-    void DeletePhrase();
+    short AddPhrase(int type) override;
+    void SetPhraseType(int type) override;
+    void DeletePhrase() override;
     // The edit menu (text columns) or the option-translation menu (number
     // column) at the client point.
     void ShowContextMenu(int x, int y, int sentence, int position, int area);

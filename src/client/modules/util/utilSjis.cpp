@@ -8,6 +8,7 @@
 #include "platform/stdids.h"
 #include "platform/waitcursor.h"
 
+#include <cctype>
 #include <cstring>
 
 
@@ -564,4 +565,70 @@ void SetStatusText(const char* text)
     if (!pMainWnd || !pMainWnd->GetSafeHwnd())
         return;
     pMainWnd->SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(text ? text : ""));
+}
+
+int GetWordSpanClass(const char* text, int* length)
+{
+    const BYTE c = static_cast<BYTE>(text[0]);
+    *length = 1;
+    if (c < 0x80)
+        return std::isalnum(c) ? 0 : 1;
+    if (c >= 0xA0 && c <= 0xDF)
+        return 2;
+    if (text[1] == 0)
+        return 7;
+    *length = 2;
+    const WORD w = static_cast<WORD>((c << 8) | static_cast<BYTE>(text[1]));
+    if (w >= 0x829F && w <= 0x82F1)
+        return 3;
+    if (w >= 0x8340 && w <= 0x8396)
+        return 4;
+    if (w == 0x814A || w == 0x814B || w == 0x815B)
+        return 5;
+    return w >= 0x889F ? 6 : 7;
+}
+
+void getWordSpan(const char* text, int position, int* start, int* end)
+{
+    int at = 0;
+    int runClass = GetWordSpanClass(text + position, &at);
+    const bool kanaRun = runClass == 3 || runClass == 4;
+    bool inRun = false;
+    int runStart = 0, kana = -1, offset = 0, length = 0;
+    for (; offset <= position && text[offset]; offset += length) {
+        const int cls = GetWordSpanClass(text + offset, &length);
+        if (runClass == 5) {
+            // A kana of the other kind ends the run and starts its own.
+            if (inRun && cls != kana && cls != 5)
+                inRun = false;
+            if (!inRun && (cls == 3 || cls == 4)) {
+                inRun = true;
+                runStart = offset;
+                kana = cls;
+            }
+        } else if (cls == runClass) {
+            if (!inRun) {
+                inRun = true;
+                runStart = offset;
+            }
+        } else if (!(cls == 5 && kanaRun)) {
+            inRun = false;
+        }
+    }
+    if (!inRun) {
+        *start = position;
+        *end = position + at;
+        return;
+    }
+    if (runClass == 5)
+        runClass = kana;
+    const bool kanaMarks = runClass == 3 || runClass == 4;
+    while (text[offset]) {
+        const int cls = GetWordSpanClass(text + offset, &length);
+        if (cls != runClass && !(cls == 5 && kanaMarks))
+            break;
+        offset += length;
+    }
+    *start = runStart;
+    *end = offset;
 }

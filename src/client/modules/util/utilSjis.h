@@ -62,6 +62,17 @@ int NormalizeText(char* dest, const char* src, int length, BOOL bQuote, BOOL bEi
 // Normalises in place (quotes mapped, no 8-bit conversion); TRUE when changed.
 BOOL NormalizeString(CString& text);
 
+// The word-span class of the character at text (0 letters and digits, 1
+// other ASCII, 2 half-width katakana, 3 hiragana, 4 katakana, 5 the voiced
+// sound and long-vowel marks, 6 kanji, 7 other double-byte characters);
+// *length receives its byte count. A lead byte before the text's end 0 counts
+// as one single character.
+int GetWordSpanClass(const char* text, int* length);
+// The span [*start, *end) of same-class characters around the character at
+// byte offset position of a 0-ended text; a voiced or long-vowel mark joins
+// the kana before it. Outside a run the span is that character alone.
+void getWordSpan(const char* text, int position, int* start, int* end);
+
 // 2: a "<$" tag, 1: other tags, 0: no "<" or no ">" after one.
 int GetTagMarkType(const char* text);
 

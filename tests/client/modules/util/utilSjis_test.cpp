@@ -518,3 +518,49 @@ TEST(UtilSjisTest, StatusTextGoesToTheMainWindowWhenThereIsOne)
     EXPECT_EQ(main.texts, (std::vector<std::string>{japanese, ""}));
     app.m_pMainWnd = nullptr;
 }
+
+// The word span around a character: the text, the text before the character,
+// the text before the span and the span (UTF-8, compared in CP932).
+struct SpanCase {
+    const char* text;
+    const char* before;
+    const char* spanBefore;
+    const char* span;
+};
+
+TEST(UtilSjis, WordSpanIsTheRunOfTheCharactersClass)
+{
+    const SpanCase cases[] = {
+        {"コーヒーを飲む", "コーヒ", "", "コーヒー"},           // at the long-vowel mark
+        {"コーヒーを飲む", "", "", "コーヒー"},                 // at the word's first kana
+        {"漢字かなの", "漢字", "漢字", "かなの"},               // hiragana after kanji
+        {"漢字かな", "漢字か", "漢字", "かな"},
+        {"漢字かな", "漢", "", "漢字"},
+        {"pen,desk", "pen", "pen", ","},                         // lone punctuation
+        {"A “desk” 2026", "A “desk” 20", "A “desk” ", "2026"},
+        {"ﾃﾞｽｸの上", "ﾃﾞ", "", "ﾃﾞｽｸ"},                         // half-width katakana
+        {"ひらがなカタカナー", "ひらがなカタカナ", "ひらがな", "カタカナー"},
+        {"ー", "", "", "ー"},                                     // a mark with no kana
+        {"ＡＢＣ。", "Ａ", "", "ＡＢＣ。"},                      // full-width letters and symbols share a class
+        {"がー", "が", "", "がー"},
+    };
+    for (const SpanCase& c : cases) {
+        const std::string text = platform::utf8ToCp932(c.text);
+        const int position = static_cast<int>(platform::utf8ToCp932(c.before).size());
+        const int start = static_cast<int>(platform::utf8ToCp932(c.spanBefore).size());
+        const int end = start + static_cast<int>(platform::utf8ToCp932(c.span).size());
+        int s = -1, e = -1;
+        getWordSpan(text.c_str(), position, &s, &e);
+        EXPECT_EQ(s, start) << c.text << " at " << c.before;
+        EXPECT_EQ(e, end) << c.text << " at " << c.before;
+    }
+}
+
+TEST(UtilSjis, WordSpanStopsAtACutDoubleByteCharacter)
+{
+    const char text[] = {'a', 'b', '\x82', 0};
+    int s = -1, e = -1;
+    getWordSpan(text, 2, &s, &e);
+    EXPECT_EQ(s, 2);
+    EXPECT_EQ(e, 3);
+}

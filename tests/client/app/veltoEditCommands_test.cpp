@@ -1,0 +1,244 @@
+// The edit and phrase commands in the running workbench with the staged
+// engine server: a phrase marked "do not translate" from its key is coloured
+// and kept as written by the next translation, a sentence's source goes back
+// to the text it was read as, and the clipboard carries text to and from
+// other programs in UTF-8.
+#include "workbenchRun.h"
+
+#include "client/modules/cmd/cmdEdit.h"
+#include "client/modules/cmd/editSetOriginalDlg.h"
+#include "dataNBase.h"
+#include "filePreOpenTypeDlg.h"
+#include "platform/codepage.h"
+#include "platform/dialog.h"
+#include "platform/literal.h"
+#include "veltoChildFrm.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <vector>
+
+namespace {
+
+class WorkbenchEdit : public WorkbenchRun {
+protected:
+    WorkbenchEdit() : WorkbenchRun(writeEdictFixture, "QuillonEditCmds") {}
+    void TearDown() override
+    {
+        platform::setModalHandler(nullptr);
+        if (m_main)
+            closeWithoutSaving(m_main);
+    }
+    // One window of the direction holding the sentences (UTF-8), the caret on
+    // the first and the focus on its pane.
+    CveltoView* open(int direction, std::initializer_list<std::pair<const char*, const char*>> sentences,
+                     const char* note = nullptr)
+    {
+        m_main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+        if (!m_main || !app.CreateDocument(direction, nullptr, TRUE))
+            return nullptr;
+        auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+        CveltoView* view = frame ? frame->GetPairView() : nullptr;
+        if (!view)
+            return nullptr;
+        model = view->GetEdit()->GetModel();
+        model->DeleteSentence(1, 1);
+        for (auto [source, translation] : sentences)
+            model->InsertSentence(model->GetRowCount(), J(source).c_str(), J(translation).c_str(), 0, 0, 0,
+                                  note ? J(note).c_str() : nullptr, 1, 0, 0);
+        if (model->GetSentenceCount() > int(sentences.size()))
+            model->DeleteSentence(1, 1);
+        model->ClearUndo();
+        pane = view->GetEdit();
+        pane->Redraw(1, 1, -1, 6);
+        pane->Activate();
+        pane->MoveCaret(1, 0, 0);
+        pumpFor(30);
+        CmsgApi::ClearRecorded();
+        return view;
+    }
+    // As the key sends it.
+    void key(UINT id) { m_main->SendMessage(WM_COMMAND, MAKEWPARAM(id, 1), 0); pumpFor(30); }
+    void menu(UINT id) { m_main->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0); pumpFor(30); }
+    std::string text(int sentence, int side) { return model->GetText(sentence, side, 1); }
+    // The engine's type of each phrase on the sentence's source.
+    std::vector<int> phraseTypes(int sentence)
+    {
+        short table[1 + 3 * 64] = {};
+        std::vector<int> types;
+        if (model->GetPhraseTable(sentence, 0, 1, table) >= 0)
+            for (int e = 0; e < table[0] && e < 64; ++e)
+                types.push_back(table[1 + 3 * e]);
+        return types;
+    }
+    bool saw(int number)
+    {
+        for (const auto& m : CmsgApi::Recorded())
+            if (m.number == number)
+                return true;
+        return false;
+    }
+
+    CveltoMainFrame* m_main = nullptr;
+    CdataNBase* model = nullptr;
+    CveltoEdit* pane = nullptr;
+};
+
+TEST_F(WorkbenchEdit, DoNotTranslatePhraseFromItsKeyIsKeptByTheNextTranslation)
+{
+    CveltoView* view = open(0, {{"A pen is on the desk.", ""}, {"A pen is here.", ""}});
+    ASSERT_NE(view, nullptr);
+    pane->SetSelection(1, 2, 0, 1, 5, 0, 1);  // "pen"
+    key(36062);
+    EXPECT_EQ(phraseTypes(1), std::vector<int>{4});
+    EXPECT_GT(model->GetPhraseKind(1, 0, 1), 0);
+
+    ASSERT_TRUE(runToEnd(view, 60000));
+    EXPECT_NE(text(1, 1).find("pen"), std::string::npos) << platform::cp932ToUtf8(text(1, 1));
+    EXPECT_EQ(text(1, 1).find(J("ペン")), std::string::npos);
+    EXPECT_NE(text(2, 1).find(J("ペン")), std::string::npos) << "an unmarked sentence is translated";
+
+    // Removed again from the menu, the phrase no longer holds the word.
+    pane->MoveCaret(1, 3, 0);
+    menu(36080);
+    EXPECT_TRUE(phraseTypes(1).empty());
+}
+
+TEST_F(WorkbenchEdit, JEPhrasesTakeTheJEEnginesTypes)
+{
+    ASSERT_NE(open(1, {{"猫が本を食べる。", ""}}), nullptr);
+    pane->SetSelection(1, 0, 0, 1, 1, 0, 1);
+    key(36062);
+    EXPECT_EQ(phraseTypes(1), std::vector<int>{12});
+    pane->MoveCaret(1, 0, 0);
+    menu(36073);  // change to a noun phrase
+    EXPECT_EQ(phraseTypes(1), std::vector<int>{8});
+}
+
+TEST_F(WorkbenchEdit, RestoreAsReadShowsTheBlanksShrunkAndPutsTheTextBackAsRead)
+{
+    const char* read = "\u3000 A  pen\tis “on”  the desk.";
+    ASSERT_NE(open(0, {{"A pen is on the desk.", "机の上にペンがある。"}}, read), nullptr);
+    std::string shown;
+    int answer = IDCANCEL;
+    platform::setModalHandler([&](CDialog& d) {
+        if (!dynamic_cast<CeditSetOriginalDlg*>(&d))
+            return;
+        char buffer[512] = {};
+        d.GetDlgItem(EDIT_IDC_ORIGINAL_TEXT)->GetWindowText(buffer, sizeof buffer);
+        shown = buffer;
+        d.EndDialog(answer);
+    });
+    // Cancel changes nothing.
+    menu(36051);
+    EXPECT_EQ(platform::cp932ToUtf8(shown), "\u3000 A pen\tis “on” the desk.");
+    EXPECT_EQ(text(1, 0), J("A pen is on the desk."));
+
+    // With a phrase on the source the user is asked first; No keeps it.
+    pane->SetSelection(1, 2, 0, 1, 5, 0, 1);
+    key(36063);
+    answer = IDOK;
+    CmsgApi::QueueAnswer(IDNO);
+    menu(36051);
+    EXPECT_TRUE(saw(40282));
+    EXPECT_EQ(text(1, 0), J("A pen is on the desk."));
+
+    CmsgApi::ClearRecorded();
+    CmsgApi::QueueAnswer(IDYES);
+    menu(36051);
+    EXPECT_EQ(text(1, 0), J(read));
+    EXPECT_TRUE(saw(40283));
+    EXPECT_EQ(text(1, 1), J("机の上にペンがある。"));
+}
+
+TEST_F(WorkbenchEdit, ClipboardCarriesUtf8TextToAndFromOtherPrograms)
+{
+    ASSERT_NE(open(1, {{"机の上にペンがある。", ""}}), nullptr);
+    // Another program offers only UTF-8 plain text.
+    auto* offered = new QMimeData;
+    offered->setData("text/plain;charset=utf-8", QByteArray("“ペン”\u00a0pen"));
+    QGuiApplication::clipboard()->setMimeData(offered);
+    key(57637);
+    EXPECT_EQ(text(1, 0), J("“ペン”\u00a0pen机の上にペンがある。"));
+    EXPECT_TRUE(saw(40063));
+
+    pane->SetSelection(1, 0, 0, 1, 8, 0, 1);  // the JE pane counts bytes
+    key(57634);
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->text().toStdString(), "“ペン”");
+    EXPECT_TRUE(copied->hasFormat("text/plain"));
+
+    // Nothing selected: the menu item is grey, and the command itself says
+    // there is nothing to copy; the clipboard keeps its text.
+    pane->ClearSelection(1);
+    pane->MoveCaret(1, 2, 0);
+    pumpFor(30);
+    CmsgApi::ClearRecorded();
+    CcmdEditFactory().Execute(57634, nullptr);
+    EXPECT_TRUE(saw(40066)) << CmsgApi::Recorded().size();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "“ペン”");
+}
+
+TEST_F(WorkbenchEdit, BadClipboardTextIsRefusedAndTheDocumentKept)
+{
+    ASSERT_NE(open(0, {{"A pen is on the desk.", ""}}), nullptr);
+    const std::string before = text(1, 0);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.append(char((i * 37) & 0xFF));
+    const Case cases[] = {
+        {"binary", binary},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* data = new QMimeData;
+        data->setData("text/plain;charset=utf-8", c.bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+        CmsgApi::ClearRecorded();
+        key(57637);
+        std::string got;
+        for (const auto& m : CmsgApi::Recorded())
+            got += " " + std::to_string(m.number);
+        EXPECT_EQ(model->GetSentenceCount(), 1) << got;
+        EXPECT_EQ(text(1, 0), before) << got;
+        model->Undo();
+        pumpFor(10);
+    }
+}
+
+TEST_F(WorkbenchEdit, PasteThroughTheOpenOptionsMakesEachLineASentence)
+{
+    ASSERT_NE(open(0, {{"A pen is on the desk.", ""}}), nullptr);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("The “cat” eats.\nA\u00a0dog is here.\n"));
+    bool asked = false;
+    platform::setModalHandler([&](CDialog& d) {
+        if (dynamic_cast<CfilePreOpenTypeDlg*>(&d)) {
+            asked = true;
+            d.SendMessage(WM_COMMAND, IDOK, 0);
+        }
+    });
+    key(36166);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(saw(40063));
+    ASSERT_EQ(model->GetSentenceCount(), 3);
+    EXPECT_EQ(text(1, 0), J("A pen is on the desk."));
+    std::string all;
+    for (int s = 2; s <= 3; ++s)
+        all += text(s, 0) + "|";
+    // Read as an English text is: its quotes made plain, not split into bytes.
+    EXPECT_NE(all.find("The \"cat\" eats.|"), std::string::npos) << platform::cp932ToUtf8(all);
+
+    // Cancelled, nothing goes in.
+    platform::setModalHandler([](CDialog& d) { d.EndDialog(IDCANCEL); });
+    key(36166);
+    EXPECT_EQ(model->GetSentenceCount(), 3);
+}
+
+}  // namespace
