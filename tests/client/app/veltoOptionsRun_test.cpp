@@ -1,0 +1,203 @@
+// The options sheet ("環境設定") and the translation-settings sheet
+// ("翻訳設定") in the running workbench: each opens from its command with the
+// pages of the active window, a value changed on a page takes effect when OK
+// is pressed (the pane's fonts and colours, the next translation's switches),
+// and Cancel leaves every setting as it was.
+#include "workbenchRun.h"
+
+#include "dataAppParam.h"
+#include "dataDocParamEJ.h"
+#include "dataNBase.h"
+#include "dataNIo.h"
+#include "editNCanvas.h"
+#include "editNPalette.h"
+#include "optOptionPropertySheet.h"
+#include "platform/colordlg.h"
+#include "platform/dialog.h"
+#include "platform/literal.h"
+#include "veltoChildFrm.h"
+
+#include <fstream>
+
+namespace {
+
+class WorkbenchOptions : public WorkbenchRun {
+protected:
+    WorkbenchOptions() : WorkbenchRun(writeEdictFixture, "QuillonOpt") {}
+    void TearDown() override
+    {
+        platform::setModalHandler({});
+        platform::setColorChooser({});
+    }
+
+    // A new EJ window holding one sentence; its frame.
+    CveltoChildFrame* openEJ(const std::string& line)
+    {
+        if (!app.CreateDocument(0, nullptr, TRUE))
+            return nullptr;
+        auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+        if (!frame || !frame->GetPairView())
+            return nullptr;
+        CdataNBase* model = frame->GetPairView()->GetEdit()->GetModel();
+        const std::string text = work + "/one.txt";
+        std::ofstream(text, std::ios::binary) << line << "\r\n";
+        model->DeleteSentence(1, 1);
+        model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1);
+        return frame;
+    }
+    std::string translation(CveltoChildFrame* frame)
+    {
+        CveltoView* view = frame->GetPairView();
+        EXPECT_TRUE(runToEnd(view, 60000));
+        return view->GetEdit()->GetModel()->GetText(1, 1, 1);
+    }
+    // The running sheet's page of type Page; null when the sheet lacks it.
+    template <class Page>
+    static Page* page(CoptOptionPropertySheet& sheet)
+    {
+        for (int i = 0; i < sheet.GetPageCount(); ++i)
+            if (auto* p = dynamic_cast<Page*>(sheet.GetPage(i))) {
+                sheet.SetActivePage(i);
+                return p;
+            }
+        return nullptr;
+    }
+    static std::vector<std::string> captions(CoptOptionPropertySheet& sheet)
+    {
+        std::vector<std::string> list;
+        for (int i = 0; i < sheet.GetPageCount(); ++i)
+            list.push_back(sheet.GetPage(i)->GetCaption().GetString());
+        return list;
+    }
+};
+
+TEST_F(WorkbenchOptions, OptionsSheetChangesTheFontAndAColourOfThePaneAtOnce)
+{
+    auto* main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+    ASSERT_NE(main, nullptr);
+    CveltoChildFrame* frame = openEJ("The dog is here.");
+    ASSERT_NE(frame, nullptr);
+    CveltoEdit* pane = frame->GetPairView()->GetEdit();
+    const int lineBefore = pane->GetCanvas()->GetLineHeight();
+    const int sizeBefore = app.m_pAppParam->m_font.m_nPointSize;
+    const int newSize = sizeBefore >= 20 ? 12 : 24;
+    std::vector<std::string> pages;
+    std::string title;
+    platform::setColorChooser([](COLORREF& color) {
+        color = RGB(12, 34, 56);
+        return TRUE;
+    });
+    platform::setModalHandler([&](CDialog& dlg) {
+        auto* sheet = dynamic_cast<CoptOptionPropertySheet*>(&dlg);
+        ASSERT_NE(sheet, nullptr);
+        CString text;
+        sheet->GetWindowText(text);
+        title = text.GetString();
+        pages = captions(*sheet);
+        auto* font = page<CoptFontPage>(*sheet);
+        ASSERT_NE(font, nullptr);
+        CString size;
+        size.Format("%d", newSize);
+        font->GetDlgItem(6635)->SetWindowText(size);
+        ASSERT_NE(dynamic_cast<CoptColorButton*>(font->GetDlgItem(6415)), nullptr);
+        EXPECT_TRUE(dynamic_cast<CoptColorButton*>(font->GetDlgItem(6415))->Pick());
+        auto* editor = page<CoptEditorPage>(*sheet);
+        ASSERT_NE(editor, nullptr);
+        editor->SetCheck(6401, !editor->GetCheck(6401));
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    const int ruledBefore = app.m_pAppParam->m_editor.m_nRuledLine;
+    main->SendMessage(WM_COMMAND, ID_OPTIONS, 0);
+    EXPECT_EQ(title, J("環境設定(EJ)"));
+    EXPECT_EQ(pages, (std::vector<std::string>{J("フォントと配色"), J("書式"), J("システム共通"), J("一括設定")}));
+    EXPECT_EQ(app.m_pAppParam->m_font.m_nPointSize, newSize);
+    EXPECT_EQ(app.m_pAppParam->m_font.m_color[APPCOLOR_EDBK1], RGB(12, 34, 56));
+    EXPECT_EQ(app.m_pAppParam->m_editor.m_nRuledLine, !ruledBefore);
+    // The pane took them without a new window: the line height of the new
+    // size and the background in its palette.
+    EXPECT_NE(pane->GetCanvas()->GetLineHeight(), lineBefore);
+    EXPECT_EQ(pane->GetPalette()->GetEntry(152), RGB(12, 34, 56));
+    closeWithoutSaving(main);
+}
+
+TEST_F(WorkbenchOptions, CancelLeavesEverySettingAsItWas)
+{
+    auto* main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(openEJ("The dog is here."), nullptr);
+    const DdataAppParamFont fontBefore = app.m_pAppParam->m_font;
+    const int intervalBefore = app.m_pAppParam->GetStoredBackupInterval();
+    platform::setModalHandler([&](CDialog& dlg) {
+        auto* sheet = dynamic_cast<CoptOptionPropertySheet*>(&dlg);
+        ASSERT_NE(sheet, nullptr);
+        page<CoptFontPage>(*sheet)->GetDlgItem(6635)->SetWindowText("30");
+        page<CoptSystemPage>(*sheet)->GetDlgItem(6346)->SetWindowText("33");
+        dlg.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    main->SendMessage(WM_COMMAND, ID_OPTIONS, 0);
+    EXPECT_EQ(app.m_pAppParam->m_font.m_nPointSize, fontBefore.m_nPointSize);
+    EXPECT_EQ(app.m_pAppParam->GetStoredBackupInterval(), intervalBefore);
+    closeWithoutSaving(main);
+}
+
+TEST_F(WorkbenchOptions, WithoutAPairWindowTheOptionsSheetHasTheSystemAndSettingsFilePages)
+{
+    auto* main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+    ASSERT_NE(main, nullptr);
+    std::vector<std::string> pages;
+    std::string title;
+    platform::setModalHandler([&](CDialog& dlg) {
+        auto* sheet = dynamic_cast<CoptOptionPropertySheet*>(&dlg);
+        ASSERT_NE(sheet, nullptr);
+        CString text;
+        sheet->GetWindowText(text);
+        title = text.GetString();
+        pages = captions(*sheet);
+        page<CoptSystemPage>(*sheet)->GetDlgItem(6346)->SetWindowText("25");
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    while (app.GetActiveChildFrame())
+        app.GetActiveChildFrame()->SendMessage(WM_CLOSE);
+    main->SendMessage(WM_COMMAND, ID_OPTIONS, 0);
+    EXPECT_EQ(title, J("環境設定"));
+    EXPECT_EQ(pages, (std::vector<std::string>{J("システム共通"), J("一括設定")}));
+    EXPECT_EQ(app.m_pAppParam->GetStoredBackupInterval(), 25);
+    closeWithoutSaving(main);
+}
+
+TEST_F(WorkbenchOptions, TranslationSettingsSwitchReachesTheEngineOnTheNextTranslation)
+{
+    auto* main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+    ASSERT_NE(main, nullptr);
+    CveltoChildFrame* frame = openEJ("The dog is here.");
+    ASSERT_NE(frame, nullptr);
+    auto* doc = dynamic_cast<CdataDocParamEJ*>(app.m_pAppParam->GetDocParam(frame));
+    ASSERT_NE(doc, nullptr);
+    const int politeBefore = doc->m_mode.m_nDesumasu;
+    const std::string before = translation(frame);
+    std::vector<std::string> pages;
+    std::string title;
+    platform::setModalHandler([&](CDialog& dlg) {
+        auto* sheet = dynamic_cast<CoptOptionPropertySheet*>(&dlg);
+        ASSERT_NE(sheet, nullptr);
+        CString text;
+        sheet->GetWindowText(text);
+        title = text.GetString();
+        pages = captions(*sheet);
+        auto* mode = page<CoptModePage>(*sheet);
+        ASSERT_NE(mode, nullptr);
+        mode->SetCheck(6103, !politeBefore);
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    frame->GetPairView()->SendMessage(WM_COMMAND, 36170, 0);
+    EXPECT_EQ(title, J("翻訳設定(EJ)"));
+    EXPECT_EQ(pages, (std::vector<std::string>{J("翻訳"), J("英文チェック")}));
+    EXPECT_EQ(doc->m_mode.m_nDesumasu, !politeBefore);
+    const std::string after = translation(frame);
+    EXPECT_NE(after, before);
+    const bool polite = after.find(J("です")) != std::string::npos || after.find(J("ます")) != std::string::npos;
+    EXPECT_EQ(polite, !politeBefore) << after;
+    closeWithoutSaving(main);
+}
+
+}  // namespace
