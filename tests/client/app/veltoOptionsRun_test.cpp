@@ -11,9 +11,12 @@
 #include "dataNIo.h"
 #include "editNCanvas.h"
 #include "editNPalette.h"
+#include "optAccelDlg.h"
 #include "optOptionPropertySheet.h"
+#include "platform/menu.h"
 #include "platform/colordlg.h"
 #include "platform/dialog.h"
+#include "platform/files.h"
 #include "platform/literal.h"
 #include "veltoChildFrm.h"
 
@@ -197,6 +200,136 @@ TEST_F(WorkbenchOptions, TranslationSettingsSwitchReachesTheEngineOnTheNextTrans
     EXPECT_NE(after, before);
     const bool polite = after.find(J("です")) != std::string::npos || after.find(J("ます")) != std::string::npos;
     EXPECT_EQ(polite, !politeBefore) << after;
+    closeWithoutSaving(main);
+}
+
+// The text of the menu item of cmd in menu resource 610 as the menus show it.
+std::string menuItemText(CoptAccelDataMgr* keys, UINT cmd)
+{
+    CMenu menu;
+    if (!menu.LoadMenu(610))
+        return "";
+    keys->UpdateMenuText(&menu, TRUE);
+    for (UINT top = 0; top < menu.GetMenuItemCount(); ++top)
+        if (CMenu* popup = menu.GetSubMenu(static_cast<int>(top)))
+            for (UINT pos = 0; pos < popup->GetMenuItemCount(); ++pos)
+                if (popup->GetMenuItemID(static_cast<int>(pos)) == cmd) {
+                    CString text;
+                    popup->GetMenuString(pos, text, MF_BYPOSITION);
+                    return text.GetString();
+                }
+    return "";
+}
+
+std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(WorkbenchOptions, KeyboardDialogBindsAKeyThatTheMenusShowAndTheUserFileKeepsAcrossARestart)
+{
+    auto* main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+    ASSERT_NE(main, nullptr);
+    CoptAccelDataMgr* keys = app.GetAccelDataMgr();
+    ASSERT_NE(keys, nullptr);
+    const DWORD ctrlM = OptPackKey(FVIRTKEY | FNOINVERT | FCONTROL, 'M');
+    const DWORD ctrlShiftK = OptPackKey(FVIRTKEY | FNOINVERT | FCONTROL | FSHIFT, 'K');
+    ASSERT_NE(keys->GetUserData().FindCmd(ID_OPTIONS), nullptr);
+    EXPECT_TRUE(keys->GetUserData().FindCmd(ID_OPTIONS)->FindKey(ctrlM));
+    std::string title, question;
+    DWORD refused = 1;
+    int keyRows = -1;
+    platform::setModalHandler([&](CDialog& dlg) {
+        auto* accel = dynamic_cast<CoptAccelDlg*>(&dlg);
+        ASSERT_NE(accel, nullptr);
+        CString text;
+        accel->GetWindowText(text);
+        title = text.GetString();
+        CListBox* categories = accel->Categories();
+        for (int i = 0; i < categories->GetCount(); ++i) {
+            categories->GetText(i, text);
+            if (text == J("ツール").c_str())
+                categories->SetCurSel(i);
+        }
+        accel->OnCategoryChanged();
+        CListBox* commands = accel->Commands();
+        for (int i = 0; i < commands->GetCount(); ++i)
+            if (static_cast<CoptAccelMenuElement*>(commands->GetItemDataPtr(i))->GetCmd() == ID_OPT_ACCEL_KEYS)
+                commands->SetCurSel(i);
+        accel->OnCommandChanged();
+        ASSERT_EQ(accel->Keys()->GetCount(), 0);
+        // Shift with a letter is no key of its own: nothing is captured.
+        accel->KeyField()->KeyPressed('A', FSHIFT);
+        refused = accel->KeyField()->GetKey();
+        accel->KeyField()->KeyPressed('K', FCONTROL | FSHIFT);
+        accel->Assign();
+        // Ctrl+M belongs to the options command: taken over after the question.
+        accel->KeyField()->KeyPressed('M', FCONTROL);
+        platform::queueAnswer(IDYES);
+        platform::clearRecordedBoxes();
+        accel->Assign();
+        if (!platform::recordedBoxes().empty())
+            question = platform::recordedBoxes().front().text;
+        accel->Keys()->SetCurSel(1);
+        accel->MoveToFront();
+        keyRows = accel->Keys()->GetCount();
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    main->SendMessage(WM_COMMAND, ID_OPT_ACCEL_KEYS, 0);
+    EXPECT_EQ(title, J("アクセラレータキーの設定"));
+    EXPECT_EQ(refused, 0u);
+    EXPECT_EQ(keyRows, 2);
+    EXPECT_NE(question.find(J("[ツール] 環境設定")), std::string::npos) << question;
+    const CoptAccelParam* bound = keys->GetUserData().FindCmd(ID_OPT_ACCEL_KEYS);
+    ASSERT_NE(bound, nullptr);
+    ASSERT_EQ(bound->GetCount(), 2);
+    EXPECT_EQ(bound->GetAt(0), ctrlM);
+    EXPECT_EQ(bound->GetAt(1), ctrlShiftK);
+    EXPECT_FALSE(keys->GetUserData().FindCmd(ID_OPTIONS) && keys->GetUserData().FindCmd(ID_OPTIONS)->FindKey(ctrlM));
+    // The menus show the new first key, and the options item none.
+    EXPECT_EQ(menuItemText(keys, ID_OPT_ACCEL_KEYS), J("キーボードのカスタマイズ(&K)...") + "\tCtrl+M");
+    EXPECT_EQ(menuItemText(keys, ID_OPTIONS), J("環境設定(&O)..."));
+    // The user file: the magic, the count, then the pairs entry by entry.
+    const std::string bytes = readBytes(platform::toOsPath(keys->GetUserAccelPath().GetString()));
+    ASSERT_GE(bytes.size(), 8u);
+    auto u32 = [&](size_t at) {
+        return DWORD(static_cast<unsigned char>(bytes[at])) | DWORD(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+               DWORD(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+               DWORD(static_cast<unsigned char>(bytes[at + 3])) << 24;
+    };
+    EXPECT_EQ(u32(0), 0xF80AA08Fu);
+    int pairs = 0;
+    for (int i = 0; i < keys->GetUserData().GetCount(); ++i)
+        pairs += keys->GetUserData().GetAt(i)->GetCount();
+    EXPECT_EQ(u32(4), DWORD(pairs));
+    EXPECT_EQ(bytes.size(), 8u + 8u * DWORD(pairs));
+    bool found = false;
+    for (size_t at = 8; at + 16 <= bytes.size(); at += 8)
+        if (u32(at) == ID_OPT_ACCEL_KEYS && u32(at + 4) == ctrlM && u32(at + 8) == ID_OPT_ACCEL_KEYS &&
+            u32(at + 12) == ctrlShiftK)
+            found = true;
+    EXPECT_TRUE(found);
+    // The next start reads the same keys back, in the same order.
+    CoptAccelDataMgr restarted(app.m_pAppParam);
+    ASSERT_TRUE(restarted.Initialize());
+    ASSERT_TRUE(restarted.LoadUserAccel());
+    const CoptAccelParam* kept = restarted.GetUserData().FindCmd(ID_OPT_ACCEL_KEYS);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->GetCount(), 2);
+    EXPECT_EQ(kept->GetAt(0), ctrlM);
+    EXPECT_EQ(kept->GetAt(1), ctrlShiftK);
+    EXPECT_EQ(menuItemText(&restarted, ID_OPT_ACCEL_KEYS), J("キーボードのカスタマイズ(&K)...") + "\tCtrl+M");
+
+    // A damaged user file (cut inside its pairs) gives the built-in keys back.
+    std::ofstream(platform::toOsPath(keys->GetUserAccelPath().GetString()), std::ios::binary)
+        << bytes.substr(0, bytes.size() - 3);
+    CoptAccelDataMgr damaged(app.m_pAppParam);
+    ASSERT_TRUE(damaged.Initialize());
+    ASSERT_TRUE(damaged.LoadUserAccel());
+    ASSERT_NE(damaged.GetUserData().FindCmd(ID_OPTIONS), nullptr);
+    EXPECT_TRUE(damaged.GetUserData().FindCmd(ID_OPTIONS)->FindKey(ctrlM));
+    EXPECT_EQ(menuItemText(&damaged, ID_OPTIONS), J("環境設定(&O)...") + "\tCtrl+M");
     closeWithoutSaving(main);
 }
 

@@ -3,6 +3,8 @@
 
 #include "platform/literal.h"
 
+#include <QLabel>
+
 CoptOptionPage::CoptOptionPage(UINT nIDTemplate, const char* captionUtf8)
     : CPropertyPage(nIDTemplate, J(captionUtf8).c_str())
 {
@@ -110,7 +112,11 @@ CButton* CoptOptionPage::AddGroup(const char* utf8, int x, int y, int width, int
 
 CStatic* CoptOptionPage::AddLabel(const char* utf8, int x, int y, int width, int height, int id)
 {
-    return AddControl<CStatic>(id, WS_VISIBLE, J(utf8).c_str(), RECT{x, y, x + width, y + height});
+    CStatic* label = AddControl<CStatic>(id, WS_VISIBLE, J(utf8).c_str(), RECT{x, y, x + width, y + height});
+    // A text given room for more than one line wraps within it.
+    if (auto* widget = label ? qobject_cast<QLabel*>(label->widget()) : nullptr; widget && height > 24)
+        widget->setWordWrap(true);
+    return label;
 }
 
 CEdit* CoptOptionPage::AddEdit(int id, int x, int y, int width, DWORD style)
