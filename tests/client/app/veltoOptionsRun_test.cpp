@@ -192,6 +192,11 @@ TEST_F(WorkbenchOptions, TranslationSettingsSwitchReachesTheEngineOnTheNextTrans
         mode->SetCheck(6103, !politeBefore);
         dlg.SendMessage(WM_COMMAND, IDOK, 0);
     });
+    // The menu item is there for the window that has translated and is idle.
+    CCmdUI ui;
+    ui.m_nID = 36170;
+    ui.DoUpdate(main, TRUE);
+    EXPECT_TRUE(ui.enabled());
     frame->GetPairView()->SendMessage(WM_COMMAND, 36170, 0);
     EXPECT_EQ(title, J("翻訳設定(EJ)"));
     EXPECT_EQ(pages, (std::vector<std::string>{J("翻訳"), J("英文チェック")}));

@@ -541,9 +541,9 @@ void CoptFontPage::CreateControls()
                 x = g.x + 10 + (i / 4) * 180;
                 y = g.y + 24 + (i % 4) * 27;
             }
-            AddLabel(item.label, x, y + 3, 100, 20, item.id - 1000);
+            AddLabel(item.label, x, y + 3, 112, 20, item.id - 1000);
             m_pColor[item.color] =
-                AddControl<CoptColorButton>(item.id, WS_VISIBLE | WS_TABSTOP, nullptr, RECT{x + 102, y, x + 156, y + 24});
+                AddControl<CoptColorButton>(item.id, WS_VISIBLE | WS_TABSTOP, nullptr, RECT{x + 112, y, x + 160, y + 24});
         }
     }
 }
