@@ -189,7 +189,7 @@ BOOL CoptOptionPropertySheet::OnInitDialog()
                             RECT{10, okRect.top() + 3, 90, okRect.top() + 23});
         CEdit* box = AddControl<CEdit>(IDC_OPT_STYLE_NAME,
                                        WS_VISIBLE | WS_TABSTOP | (m_bStyleNameReadOnly ? ES_READONLY : 0), nullptr,
-                                       RECT{92, okRect.top(), 292, okRect.top() + 24});
+                                       RECT{92, okRect.top(), std::min(292, okRect.left() - step - 10), okRect.top() + 24});
         if (box)
             box->SetWindowText(m_strStyleName);
         if (!m_bStyleNameReadOnly)
