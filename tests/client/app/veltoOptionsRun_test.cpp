@@ -90,13 +90,26 @@ TEST_F(WorkbenchOptions, OptionsSheetChangesTheFontAndAColourOfThePaneAtOnce)
         color = RGB(12, 34, 56);
         return TRUE;
     });
+    std::string engineTitle;
     platform::setModalHandler([&](CDialog& dlg) {
+        // The search-engine dialog the web page opens: a new site for the engine.
+        if (auto* engine = dynamic_cast<CoptWebSearchEngineDlg*>(&dlg)) {
+            CString text;
+            engine->GetWindowText(text);
+            engineTitle = text.GetString();
+            engine->GetDlgItem(6599)->SetWindowText(J("　https://検索.example/　").c_str());
+            dlg.SendMessage(WM_COMMAND, IDOK, 0);
+            return;
+        }
         auto* sheet = dynamic_cast<CoptOptionPropertySheet*>(&dlg);
         ASSERT_NE(sheet, nullptr);
         CString text;
         sheet->GetWindowText(text);
         title = text.GetString();
         pages = captions(*sheet);
+        auto* web = page<CoptWebPage>(*sheet);
+        ASSERT_NE(web, nullptr);
+        web->ModifyEngine();
         auto* font = page<CoptFontPage>(*sheet);
         ASSERT_NE(font, nullptr);
         CString size;
@@ -112,10 +125,15 @@ TEST_F(WorkbenchOptions, OptionsSheetChangesTheFontAndAColourOfThePaneAtOnce)
     const int ruledBefore = app.m_pAppParam->m_editor.m_nRuledLine;
     main->SendMessage(WM_COMMAND, ID_OPTIONS, 0);
     EXPECT_EQ(title, J("環境設定(EJ)"));
-    EXPECT_EQ(pages, (std::vector<std::string>{J("フォントと配色"), J("書式"), J("システム共通"), J("一括設定")}));
+    EXPECT_EQ(pages, (std::vector<std::string>{J("フォントと配色"), J("書式"), J("Web検索"), J("システム共通"), J("一括設定")}));
     EXPECT_EQ(app.m_pAppParam->m_font.m_nPointSize, newSize);
     EXPECT_EQ(app.m_pAppParam->m_font.m_color[APPCOLOR_EDBK1], RGB(12, 34, 56));
     EXPECT_EQ(app.m_pAppParam->m_editor.m_nRuledLine, !ruledBefore);
+    EXPECT_EQ(engineTitle, J("検索エンジン変更"));
+    const int engine = app.m_pAppParam->m_webSearch.m_nEngineIndex;
+    ASSERT_GE(engine, 0);
+    EXPECT_EQ(std::string(app.m_pAppParam->m_webSearch.m_engineUrl1.at(static_cast<size_t>(engine)).GetString()),
+              J("https://検索.example/"));
     // The pane took them without a new window: the line height of the new
     // size and the background in its palette.
     EXPECT_NE(pane->GetCanvas()->GetLineHeight(), lineBefore);
@@ -163,7 +181,7 @@ TEST_F(WorkbenchOptions, WithoutAPairWindowTheOptionsSheetHasTheSystemAndSetting
         app.GetActiveChildFrame()->SendMessage(WM_CLOSE);
     main->SendMessage(WM_COMMAND, ID_OPTIONS, 0);
     EXPECT_EQ(title, J("環境設定"));
-    EXPECT_EQ(pages, (std::vector<std::string>{J("システム共通"), J("一括設定")}));
+    EXPECT_EQ(pages, (std::vector<std::string>{J("Web検索"), J("システム共通"), J("一括設定")}));
     EXPECT_EQ(app.m_pAppParam->GetStoredBackupInterval(), 25);
     closeWithoutSaving(main);
 }

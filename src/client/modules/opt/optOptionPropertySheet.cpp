@@ -126,6 +126,7 @@ BOOL CoptOptionPropertySheet::SetupPages()
     m_pageEditor.SetData(info, &m.m_editor[OPT_DEFAULT], &m.m_editor[OPT_CURRENT]);
     m_pageSystem.SetData(info, &m.m_system[OPT_DEFAULT], &m.m_system[OPT_CURRENT]);
     m_pageOther.SetData(info, &m.m_other[OPT_DEFAULT], &m.m_other[OPT_CURRENT]);
+    m_pageWeb.SetData(info, &m.m_web[OPT_DEFAULT], &m.m_web[OPT_CURRENT]);
     if (kind == 0 && sheetMode == 1) {
         add(m_pageMode);
         add(m_pageSpell);
@@ -135,9 +136,11 @@ BOOL CoptOptionPropertySheet::SetupPages()
     } else if ((kind == 0 || kind == 1) && sheetMode == 0) {
         add(m_pageFont);
         add(m_pageEditor);
+        add(m_pageWeb);
         add(m_pageSystem);
         add(m_pageOther);
     } else if (kind != 0 && kind != 1) {
+        add(m_pageWeb);
         add(m_pageSystem);
         add(m_pageOther);
     }
@@ -252,8 +255,8 @@ LRESULT CoptOptionPropertySheet::Request(WPARAM request, LPARAM argument)
 std::vector<CoptOptionPage*> CoptOptionPropertySheet::applicationPages()
 {
     std::vector<CoptOptionPage*> pages;
-    for (CoptOptionPage* page : std::initializer_list<CoptOptionPage*>{&m_pageFont, &m_pageEditor, &m_pageSystem,
-                                                                      &m_pageOther})
+    for (CoptOptionPage* page : std::initializer_list<CoptOptionPage*>{&m_pageFont, &m_pageEditor, &m_pageWeb,
+                                                                      &m_pageSystem, &m_pageOther})
         if (GetPageIndex(page) >= 0)
             pages.push_back(page);
     return pages;
@@ -299,6 +302,8 @@ void CoptOptionPropertySheet::ResetActivePage()
         m.LoadDefaultOther();
     } else if (page == &m_pageSystem) {
         m.LoadDefaultSystem();
+    } else if (page == &m_pageWeb) {
+        m.LoadDefaultWeb();
     } else {
         return;
     }

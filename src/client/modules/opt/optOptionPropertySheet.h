@@ -6,6 +6,7 @@
 #pragma once
 
 #include "optPages.h"
+#include "optWebPage.h"
 #include "platform/controls.h"
 #include "platform/cstring.h"
 #include "platform/propsheet.h"
@@ -56,6 +57,7 @@ public:
     CoptEditorPage m_pageEditor;
     CoptOtherPage m_pageOther;
     CoptSystemPage m_pageSystem;
+    CoptWebPage m_pageWeb;
 
 protected:
     BOOL OnInitDialog() override;

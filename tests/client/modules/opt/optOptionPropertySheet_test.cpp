@@ -87,10 +87,10 @@ TEST_P(OptSheetPages, ThePagesFollowTheModeAndTheWindow)
 
 INSTANTIATE_TEST_SUITE_P(Table, OptSheetPages,
                          ::testing::Values(PageSet{0, 1, {"翻訳", "英文チェック"}}, PageSet{1, 1, {"翻訳", "英文チェック"}},
-                                           PageSet{0, 0, {"フォントと配色", "書式", "システム共通", "一括設定"}},
-                                           PageSet{1, 0, {"フォントと配色", "書式", "システム共通", "一括設定"}},
-                                           PageSet{2, 0, {"システム共通", "一括設定"}},
-                                           PageSet{2, 1, {"システム共通", "一括設定"}}));
+                                           PageSet{0, 0, {"フォントと配色", "書式", "Web検索", "システム共通", "一括設定"}},
+                                           PageSet{1, 0, {"フォントと配色", "書式", "Web検索", "システム共通", "一括設定"}},
+                                           PageSet{2, 0, {"Web検索", "システム共通", "一括設定"}},
+                                           PageSet{2, 1, {"Web検索", "システム共通", "一括設定"}}));
 
 TEST_F(OptSheet, TheCaptionNamesTheDirection)
 {
@@ -337,6 +337,56 @@ TEST_F(OptSheet, TheFontPageRefusesASizeOutsideTwoToSeventyTwo)
     // An empty box passes; the dialog ended there.
     EXPECT_TRUE(messages[3].empty());
     EXPECT_EQ(manager.m_font[OPT_CURRENT].m_nPointSize, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The engine dialog's refusals, in the order it checks them.
+TEST_F(OptSheet, TheEngineDialogProposesAFreeTitleAndRefusesEmptyAndTakenOnes)
+{
+    CoptWebData web;
+    web.m_nEngineMax = 30;
+    web.AddEngine(0, J("新規1").c_str(), "s", "k", 0);
+    web.AddEngine(1, J("新規2").c_str(), "s", "k", 0);
+    web.AddEngine(2, "Other", "s", "k", 0);
+    std::string proposed;
+    std::vector<std::string> refusals;
+    platform::setModalHandler([&](CDialog& dlg) {
+        CString text;
+        dlg.GetDlgItem(6598)->GetWindowText(text);
+        proposed = text.GetString();
+        const char* steps[][3] = {{"", "s", "k"}, {"Other", "s", "k"}, {" New ", "", "k"}, {" New ", "s", "　"}};
+        for (const auto& step : steps) {
+            dlg.GetDlgItem(6598)->SetWindowText(step[0]);
+            dlg.GetDlgItem(6599)->SetWindowText(step[1]);
+            dlg.GetDlgItem(6600)->SetWindowText(J(step[2]).c_str());
+            platform::clearRecordedBoxes();
+            dlg.SendMessage(WM_COMMAND, IDOK, 0);
+            refusals.push_back(lastBox());
+        }
+        dlg.GetDlgItem(6600)->SetWindowText("https://k/?q=");
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    CoptWebSearchEngineDlg dialog(&web, TRUE, nullptr);
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(proposed, J("新規3"));
+    EXPECT_EQ(refusals, (std::vector<std::string>{J("タイトルを入力してください。"), J("同じタイトルがあるので、変更してください。"),
+                                                  J("サイト(URL)を入力してください。"),
+                                                  J("キーワード指定(URL)を入力してください。")}));
+    EXPECT_EQ(std::string(dialog.m_strTitle.GetString()), "New");
+    EXPECT_EQ(dialog.m_nEncode, 0);
+
+    // Changing an engine may keep its own title.
+    CoptWebSearchEngineDlg modify(&web, FALSE, nullptr);
+    modify.m_strTitle = "Other";
+    modify.m_strSite = "s";
+    modify.m_strKeyword = "k";
+    modify.m_strEncodeName = "EUC";
+    platform::setModalHandler([&](CDialog& dlg) { dlg.SendMessage(WM_COMMAND, IDOK, 0); });
+    ASSERT_EQ(modify.DoModal(), IDOK);
+    EXPECT_EQ(modify.m_nEncode, 2);
 }
 
 }  // namespace
