@@ -1,5 +1,5 @@
-// CListBox: a single-selection list of CP932 texts, each with a pointer of
-// item data, on a QListWidget.
+// CListBox: a list of CP932 lines with single or extended (LBS_EXTENDEDSEL)
+// selection, the calls the dialogs make of it.
 #pragma once
 
 #include "platform/controls.h"
@@ -7,36 +7,42 @@
 #include <string>
 #include <vector>
 
-#define LB_ERR (-1)
-#define LBN_SELCHANGE 1
-#define LBN_DBLCLK 2
-
 class QListWidget;
+
+#define LBS_NOTIFY 0x0001L
+#define LBS_EXTENDEDSEL 0x0800L
+#define LBN_SELCHANGE 1
+#define LB_ERR (-1)
 
 class CListBox : public CControl {
 public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     BOOL CreateControl(DWORD dwStyle, LPCSTR lpszText, const RECT& rect, CWnd* pParentWnd, UINT nID) override;
 
-    int AddString(LPCSTR text);
-    // index -1 appends.
-    int InsertString(int index, LPCSTR text);
-    int DeleteString(int index);
+    int AddString(LPCSTR lpszItem);
+    int InsertString(int nIndex, LPCSTR lpszItem);
+    int DeleteString(UINT nIndex);
     void ResetContent();
-    int GetCount() const { return static_cast<int>(m_items.size()); }
-    // -1 (LB_ERR) without a selection.
+    int GetCount() const;
+    int GetText(int nIndex, CString& rString) const;
+    // The first line from nStartAfter + 1 on that begins with the text,
+    // ignoring case; LB_ERR when none.
+    int FindString(int nStartAfter, LPCSTR lpszItem) const;
+    // Extended selection.
+    int SetSel(int nIndex, BOOL bSelect = TRUE);  // -1: every line
+    int GetSel(int nIndex) const;
+    int GetSelCount() const;
+    int SetCaretIndex(int nIndex, BOOL bScroll = TRUE);
+    // Single selection.
+    int SetCurSel(int nSelect);
     int GetCurSel() const;
-    // -1 removes the selection; LB_ERR for an index outside the list.
-    int SetCurSel(int index);
-    void GetText(int index, CString& text) const;
-    void* GetItemDataPtr(int index) const;
-    int SetItemDataPtr(int index, void* data);
+    // A pointer the caller keeps with a line; it moves with the line.
+    void* GetItemDataPtr(int nIndex) const;
+    int SetItemDataPtr(int nIndex, void* pData);
 
 private:
     QListWidget* list() const;
-    struct Item {
-        std::string text;
-        void* data = nullptr;
-    };
-    std::vector<Item> m_items;
+    std::vector<std::string> m_items;  // CP932, in list order
+    std::vector<void*> m_data;          // item data, parallel to m_items
+    bool m_setting = false;
 };
