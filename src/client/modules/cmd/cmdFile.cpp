@@ -158,6 +158,8 @@ void CcmdFile::execPageSetup(DcmdFileParam* arg)
     if (stored)
         if (CDocument* doc = GetDocument())
             doc->UpdateAllViews(nullptr);
+}
+
 void CcmdFile::execNewDocument(int nIndex, const char* pszText)
 {
     // Browser windows are not counted against the pair windows' limit.
