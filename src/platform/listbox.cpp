@@ -36,6 +36,7 @@ int CListBox::InsertString(int nIndex, LPCSTR lpszItem)
         return LB_ERR;
     const int at = nIndex < 0 || nIndex > int(m_items.size()) ? int(m_items.size()) : nIndex;
     m_items.insert(m_items.begin() + at, lpszItem ? lpszItem : "");
+    m_data.insert(m_data.begin() + at, nullptr);
     m_setting = true;
     w->insertItem(at, platform::fromCp932(m_items[size_t(at)]));
     m_setting = false;
@@ -50,6 +51,7 @@ int CListBox::DeleteString(UINT nIndex)
     if (!w || nIndex >= m_items.size())
         return LB_ERR;
     m_items.erase(m_items.begin() + nIndex);
+    m_data.erase(m_data.begin() + nIndex);
     m_setting = true;
     delete w->takeItem(int(nIndex));
     m_setting = false;
@@ -59,6 +61,7 @@ int CListBox::DeleteString(UINT nIndex)
 void CListBox::ResetContent()
 {
     m_items.clear();
+    m_data.clear();
     m_setting = true;
     if (QListWidget* w = list())
         w->clear();
@@ -148,4 +151,17 @@ int CListBox::GetCurSel() const
 {
     QListWidget* w = list();
     return w && w->currentItem() && w->currentItem()->isSelected() ? w->currentRow() : LB_ERR;
+}
+
+void* CListBox::GetItemDataPtr(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < int(m_data.size()) ? m_data[size_t(nIndex)] : nullptr;
+}
+
+int CListBox::SetItemDataPtr(int nIndex, void* pData)
+{
+    if (nIndex < 0 || nIndex >= int(m_data.size()))
+        return LB_ERR;
+    m_data[size_t(nIndex)] = pData;
+    return 0;
 }

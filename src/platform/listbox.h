@@ -36,9 +36,13 @@ public:
     // Single selection.
     int SetCurSel(int nSelect);
     int GetCurSel() const;
+    // A pointer the caller keeps with a line; it moves with the line.
+    void* GetItemDataPtr(int nIndex) const;
+    int SetItemDataPtr(int nIndex, void* pData);
 
 private:
     QListWidget* list() const;
     std::vector<std::string> m_items;  // CP932, in list order
+    std::vector<void*> m_data;          // item data, parallel to m_items
     bool m_setting = false;
 };

@@ -295,19 +295,21 @@ private:
     std::unique_ptr<CcmdTrsMemoryOfTrm> m_pMemory;
 };
 
-// The translation-settings sheet as the document parameters run it after a
-// file opened, its option data bound to the current window's parameters.
+// The translation-settings sheet as the document parameters and the
+// translation-settings command run it, its option data bound to the current
+// window's parameters.
 class CveltoSettingsSheet : public CdataSettingsSheet {
 public:
-    CveltoSettingsSheet(CdataAppParam* app, CdataDocParam* param, int startPage, int pageValue, int styleMissing,
+    CveltoSettingsSheet(CdataAppParam* app, CdataDocParam* param, int openDictPage, int dictSelect, int styleReadOnly,
                         const char* styleName)
-        : m_manager(app), m_sheet(J("翻訳設定").c_str(), param->GetKind(), nullptr, startPage)
+        : m_manager(app), m_sheet(J("翻訳設定").c_str(), param->GetKind(), nullptr, 0)
     {
         m_manager.Load(1);
         m_sheet.m_pAppParam = app;
         m_sheet.m_pDocParam = param;
-        m_sheet.m_nPageValue = pageValue;
-        m_sheet.m_bStyleMissing = styleMissing;
+        m_sheet.SetOpenDictPage(openDictPage);
+        m_sheet.SetDictSelect(dictSelect);
+        m_sheet.m_bStyleNameReadOnly = styleReadOnly;
         m_sheet.m_strStyleName = styleName ? styleName : "";
         m_sheet.SetDataMgr(&m_manager);
     }
@@ -346,6 +348,12 @@ public:
             trm->TMSetTranKind(tranKind);
         }
     }
+    CdataNPane* GetActivePane() override
+    {
+        auto* view = dynamic_cast<CveltoView*>(m_app.GetActiveView());
+        return view && !view->IsPreview() ? view->GetEdit() : nullptr;
+    }
+    void RestartBackups() override { m_app.ResetBackupTimers(); }
     void ShowStyle(int direction, const char* name) override
     {
         if (CveltoMainFrame* frame = m_app.GetMainFrame()) {
@@ -1349,11 +1357,21 @@ void CveltoApp::OnProductSupport()
     activateNewChild(FALSE, FALSE);
 }
 
-INT_PTR CveltoApp::DoOptionSheet(int, int, int)
+INT_PTR CveltoApp::DoOptionSheet(int mode, int, int)
 {
-    // The options sheet and its pages come with the options; until then there
-    // is no page to show and the sheet answers as cancelled.
-    return IDCANCEL;
+    if (!m_pAppParam)
+        return IDCANCEL;
+    CoptDataMgr manager(m_pAppParam);
+    manager.Load(mode);
+    CoptOptionPropertySheet sheet(mode == 0 ? J("環境設定").c_str() : J("翻訳設定").c_str(), manager.GetKind(),
+                                  m_pMainWnd, 0);
+    sheet.SetDataMgr(&manager);
+    if (!sheet.SetupPages())
+        return IDCANCEL;
+    const INT_PTR result = sheet.DoModal();
+    if (result == IDOK)
+        manager.Save(nullptr);
+    return result;
 }
 
 void CveltoApp::OnOptions()

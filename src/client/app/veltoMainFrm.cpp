@@ -14,6 +14,7 @@
 #include "client/modules/util/utilRegMessages.h"
 #include "engineAccess.h"
 #include "optAccelDataMgr.h"
+#include "optAccelDlg.h"
 #include "trmAccessManage.h"
 #include "platform/literal.h"
 #include "platform/dialog.h"
@@ -40,6 +41,7 @@ BEGIN_MESSAGE_MAP(CveltoMainFrame, CexpWorkbook)
 ON_WM_CLOSE()
 ON_WM_DESTROY()
 ON_WM_TIMER()
+ON_COMMAND(ID_OPT_ACCEL_KEYS, &CveltoMainFrame::OnAccelKeys)
 END_MESSAGE_MAP()
 
 namespace {
@@ -1483,4 +1485,18 @@ void CveltoMainFrame::OnTimer(UINT_PTR nIDEvent)
         UpdateStatusPanes();
         UpdateToolBarsCmdUI(0, TRUE);
     }
+}
+
+void CveltoMainFrame::OnAccelKeys()
+{
+    CveltoApp* app = veltoApp();
+    CoptAccelDataMgr* manager = app ? app->GetAccelDataMgr() : nullptr;
+    if (!manager)
+        return;
+    CoptAccelDlg dialog(this);
+    dialog.SetAccelDataMgr(manager);
+    if (dialog.DoModal() != IDOK)
+        return;
+    manager->SetUserAccelData(dialog.GetAccelData());
+    manager->ApplyAndSave();
 }

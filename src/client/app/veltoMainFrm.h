@@ -199,6 +199,8 @@ protected:
     afx_msg void OnClose();
     afx_msg void OnDestroy();
     afx_msg void OnTimer(UINT_PTR nIDEvent);
+    // ツール > キーボードのカスタマイズ: the keyboard dialog on the current keys.
+    afx_msg void OnAccelKeys();
     LRESULT OnBroadcastClose(UINT message, LPARAM lParam);
     // Reopens what a broadcast closed.
     void OnActivate(UINT nState);

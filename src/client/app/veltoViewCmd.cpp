@@ -431,11 +431,11 @@ BOOL CveltoView::UpdateCommand(UINT id, CCmdUI* pCmdUI)
         case kTranslateFocus: return pane->GetDisplay() != nullptr;
         case kSettings: {
             CveltoApp* app = veltoApp();
-            int count = 0;
+            // Disabled while a translation of the kind holds the engine; an
+            // idle connection of a window is no running action.
             const int kind = app ? app->GetActiveDirection() : -1;
-            if (app && kind >= 0)
-                app->m_EngineAccess.IsUse(kind, &count);
-            return pane->GetDisplay() != nullptr && count == 0;
+            const int running = app && kind >= 0 ? app->m_EngineAccess.CountActions(kind) : 0;
+            return pane->GetDisplay() != nullptr && running == 0;
         }
         case kStopRule: return pane->IsTranslating() != 0;
         case kPhraseNew: return pane->CanSetPhrase(1) != 0;

@@ -855,6 +855,15 @@ BOOL CengineAccessManage::IsAction(int direction, HWND hwnd)
     return it != m_connections.end() && it->second->direction == direction && it->second->action;
 }
 
+int CengineAccessManage::CountActions(int direction) const
+{
+    int n = 0;
+    for (const auto& [hwnd, c] : m_connections)
+        if (c->direction == direction && c->action)
+            ++n;
+    return n;
+}
+
 BOOL CengineAccessManage::IsActivate(int direction, HWND hwnd)
 {
     auto it = m_connections.find(hwnd);

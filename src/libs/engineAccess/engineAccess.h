@@ -257,6 +257,8 @@ public:
     void SetAction(int direction, HWND hwnd, BOOL on);
     void SetActivate(int direction, HWND hwnd, BOOL on);
     BOOL IsAction(int direction, HWND hwnd);
+    // The windows of the direction whose translation holds the engine now.
+    int CountActions(int direction) const;
     BOOL IsActivate(int direction, HWND hwnd);
     CString GetEngineVersion(int direction, HWND hwnd);
     int GetResultCode() const { return m_resultCode; }

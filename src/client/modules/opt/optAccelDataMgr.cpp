@@ -496,9 +496,110 @@ BOOL CoptAccelDataMgr::ApplyAndSave()
     return SaveUserAccel();
 }
 
+CoptAccelMenuElement* CoptAccelMenuParam::Find(UINT cmd, const char* name) const
+{
+    for (const auto& element : m_elements)
+        if (element->GetCmd() == cmd && element->GetName().CompareNoCase(name ? name : "") == 0)
+            return element.get();
+    return nullptr;
+}
+
+CoptAccelMenuElement* CoptAccelMenuParam::Add(UINT cmd, const char* name)
+{
+    m_elements.push_back(std::make_unique<CoptAccelMenuElement>(cmd, name));
+    return m_elements.back().get();
+}
+
+CoptAccelMenuParam* CoptAccelMenuData::Find(const char* name) const
+{
+    for (const auto& category : m_categories)
+        if (category->GetName().CompareNoCase(name ? name : "") == 0)
+            return category.get();
+    return nullptr;
+}
+
+CoptAccelMenuParam* CoptAccelMenuData::Add(const char* name)
+{
+    m_categories.push_back(std::make_unique<CoptAccelMenuParam>(name));
+    return m_categories.back().get();
+}
+
+std::vector<CString> CoptAccelMenuData::GetDisplayNames(UINT cmd) const
+{
+    std::vector<CString> names;
+    for (const auto& category : m_categories)
+        for (int i = 0; i < category->GetCount(); ++i)
+            if (category->GetAt(i)->GetCmd() == cmd)
+                names.push_back("[" + category->GetName() + "] " + category->GetAt(i)->GetName());
+    return names;
+}
+
+void CoptAccelDataMgr::TrimMenuText(CString& text, int mode)
+{
+    if (mode == 0) {
+        text = cutAtTab(text);
+    } else if (mode == 1) {
+        const int at = text.Find("(&");
+        if (at >= 0)
+            text = text.Left(at);
+    } else if (mode == 99) {
+        text = " / ";
+    }
+}
+
+BOOL CoptAccelDataMgr::ScanPopupMenu(CMenu* popup, const char* prefix, CoptAccelMenuParam* category)
+{
+    if (!popup || !category)
+        return FALSE;
+    const CString head = prefix ? prefix : "";
+    for (UINT pos = 0; pos < popup->GetMenuItemCount(); ++pos) {
+        CString text = menuText(*popup, pos);
+        TrimMenuText(text, 1);
+        TrimMenuText(text, 0);
+        const CString name = head.IsEmpty() ? text : head + " / " + text;
+        if (CMenu* sub = popup->GetSubMenu(static_cast<int>(pos))) {
+            ScanPopupMenu(sub, name, category);
+            continue;
+        }
+        const UINT id = popup->GetMenuItemID(static_cast<int>(pos));
+        if (id == 0 || id == 0xFFFFFFFFu || IsExcludedCommand(id))
+            continue;
+        if (!category->Find(id, name))
+            category->Add(id, name);
+    }
+    return TRUE;
+}
+
+BOOL CoptAccelDataMgr::ScanMenuResource(int menuResourceId, CoptAccelMenuData* data)
+{
+    CMenu menu;
+    if (!data || !menu.LoadMenu(static_cast<UINT>(menuResourceId)))
+        return FALSE;
+    for (UINT pos = 0; pos < menu.GetMenuItemCount(); ++pos) {
+        CString text = menuText(menu, pos);
+        TrimMenuText(text, 1);
+        CoptAccelMenuParam* category = data->Find(text);
+        if (!category)
+            category = data->Add(text);
+        ScanPopupMenu(menu.GetSubMenu(static_cast<int>(pos)), "", category);
+    }
+    return TRUE;
+}
+
+BOOL CoptAccelDataMgr::ScanMenuResources(CoptAccelMenuData* data)
+{
+    BOOL ok = TRUE;
+    for (int resource : kMenuResources)
+        if (!ScanMenuResource(resource, data))
+            ok = FALSE;
+    return ok;
+}
+
 BOOL CoptAccelDataMgr::Initialize()
 {
     m_defaultData.RemoveAll();
+    m_menuData.RemoveAll();
+    ScanMenuResources(&m_menuData);
     // The command lists come first: they are what the menus hold.
     LoadAllMenuCommands();
     LoadAccelResources(&m_defaultData);

@@ -8,6 +8,7 @@
 #include "platform/wintypes.h"
 
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 class CdataAppParam;
@@ -49,10 +50,19 @@ public:
     int GetCount() const { return static_cast<int>(m_keys.size()); }
     DWORD GetAt(int index) const { return m_keys.at(static_cast<size_t>(index)); }
     void Add(DWORD key) { m_keys.push_back(key); }
+    // Both throw std::out_of_range for an index outside the keys.
+    void RemoveAt(int index) { m_keys.erase(m_keys.begin() + checked(index, 0)); }
+    void InsertAt(int index, DWORD key) { m_keys.insert(m_keys.begin() + checked(index, 1), key); }
     BOOL FindKey(DWORD key, int* index = nullptr) const;
     void Swap(int a, int b);
 
 private:
+    long checked(int index, int extra) const
+    {
+        if (index < 0 || index >= GetCount() + extra)
+            throw std::out_of_range("key index");
+        return index;
+    }
     UINT m_nCmd;
     std::vector<DWORD> m_keys;
 };
@@ -74,6 +84,53 @@ public:
 
 private:
     std::vector<std::unique_ptr<CoptAccelParam>> m_entries;
+};
+
+// One menu command as the user sees it.
+class CoptAccelMenuElement {
+public:
+    CoptAccelMenuElement(UINT cmd, const char* name) : m_strName(name ? name : ""), m_nCmd(cmd) {}
+    virtual ~CoptAccelMenuElement() = default;
+    CString GetName() const { return m_strName; }
+    UINT GetCmd() const { return m_nCmd; }
+
+private:
+    CString m_strName;
+    UINT m_nCmd;
+};
+
+// One category: a top-level menu and its commands, sub-menus flattened as
+// "sub / item".
+class CoptAccelMenuParam {
+public:
+    explicit CoptAccelMenuParam(const char* name) : m_strName(name ? name : "") {}
+    virtual ~CoptAccelMenuParam() = default;
+    CString GetName() const { return m_strName; }
+    int GetCount() const { return static_cast<int>(m_elements.size()); }
+    CoptAccelMenuElement* GetAt(int index) const { return m_elements.at(static_cast<size_t>(index)).get(); }
+    // The element of the command with that name (ignoring case).
+    CoptAccelMenuElement* Find(UINT cmd, const char* name) const;
+    CoptAccelMenuElement* Add(UINT cmd, const char* name);
+
+private:
+    CString m_strName;
+    std::vector<std::unique_ptr<CoptAccelMenuElement>> m_elements;
+};
+
+// The catalogue of every menu command, by category in menu order.
+class CoptAccelMenuData {
+public:
+    virtual ~CoptAccelMenuData() = default;
+    int GetCount() const { return static_cast<int>(m_categories.size()); }
+    CoptAccelMenuParam* GetAt(int index) const { return m_categories.at(static_cast<size_t>(index)).get(); }
+    CoptAccelMenuParam* Find(const char* name) const;
+    CoptAccelMenuParam* Add(const char* name);
+    // "[category] name" of every element of the command.
+    std::vector<CString> GetDisplayNames(UINT cmd) const;
+    void RemoveAll() { m_categories.clear(); }
+
+private:
+    std::vector<std::unique_ptr<CoptAccelMenuParam>> m_categories;
 };
 
 class CoptAccelDataMgr {
@@ -116,7 +173,14 @@ public:
     virtual void ReconcileWithMenus(CoptAccelData* table);
     virtual CString GetUserAccelPath();
 
+    // mode 0: cut at the first tab; 1: at the first "(&"; 99: " / ".
+    virtual void TrimMenuText(CString& text, int mode);
+    virtual BOOL ScanPopupMenu(CMenu* popup, const char* prefix, CoptAccelMenuParam* category);
+    virtual BOOL ScanMenuResource(int menuResourceId, CoptAccelMenuData* data);
+    virtual BOOL ScanMenuResources(CoptAccelMenuData* data);
+
     const CoptAccelData& GetDefaultData() const { return m_defaultData; }
+    const CoptAccelMenuData& GetMenuData() const { return m_menuData; }
     const CoptAccelData& GetUserData() const { return m_userData; }
 
 private:
@@ -126,6 +190,7 @@ private:
     CdataAppParam* m_pAppParam;
     HACCEL m_hAccel[3] = {nullptr, nullptr, nullptr};
     std::vector<UINT> m_commands[3];
+    CoptAccelMenuData m_menuData;
     CoptAccelData m_defaultData;
     CoptAccelData m_userData;
     BOOL m_bInitialized = FALSE;

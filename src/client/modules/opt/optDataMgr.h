@@ -1,30 +1,105 @@
 // CoptDataMgr: the option data between the parameters and the pages of the
-// options and translation-settings sheets.
+// options and translation-settings sheets. It binds to the application's
+// parameters and the active window's, keeps a defaults and a current copy of
+// every option group, and after a sheet writes the current copies back,
+// stores them and applies them to the active window and its engine.
 #pragma once
 
+#include "optRecords.h"
 #include "platform/wintypes.h"
 
 class CdataAppParam;
 class CdataDocParam;
+class CdataDocParamEJ;
+class CdataDocParamJE;
 
 class CoptDataMgr {
 public:
     // The application's parameters: there is no application object below it.
     explicit CoptDataMgr(CdataAppParam* appParam);
-    ~CoptDataMgr();
+    virtual ~CoptDataMgr();
+    CoptDataMgr(const CoptDataMgr&) = delete;
+    CoptDataMgr& operator=(const CoptDataMgr&) = delete;
 
-    // Mode 1 binds the manager to the translation settings of the current
-    // document window's parameters; mode 0 to the application options.
-    void Load(int mode);
-    // Stores the settings (the registry, or the style file given) and applies
-    // them to the bound window and its engine.
-    void Save(const char* styleFile);
+    virtual BOOL IsJE() { return m_info.m_nKind == 1; }
+    virtual BOOL IsEJ() { return m_info.m_nKind == 0; }
+    virtual void Reload();
+    // APPENV of a settings file: VERSION (empty) and SETUPMODE (-1) when absent.
+    virtual void ReadSettingsHeader(const char* file, CString* version, int* mode);
+    virtual void WriteSettingsHeader(const char* file);
+    virtual void ImportSettings(const char* file);
+    virtual void WriteSettings(const char* file);
+    virtual void Save(const char* styleFile);
+    virtual void Load(int mode);
 
-    int GetMode() const { return m_nMode; }
+    virtual void LoadDefaultSystem();
+    virtual void LoadDefaultWeb();
+    virtual void LoadDefaultOther();
+    virtual void LoadDefaultEditor();
+    virtual void LoadDefaultAssignTranSetup();
+    virtual void LoadDefaultFont();
+    virtual void LoadDefaultSpell(const char* styleFile);
+    virtual void LoadDefaultPartJE(const char* styleFile);
+    virtual void LoadDefaultModeJE(const char* styleFile);
+    virtual void LoadDefaultMode(const char* styleFile);
+    virtual void LoadDefaultBookmark();
+
+    virtual void Apply();
+    virtual void SaveSystem();
+    virtual void SaveWeb();
+    virtual void SaveOther() {}
+    virtual void SaveEditor();
+    virtual void SaveAssignTranSetup();
+    virtual void SaveFont();
+    virtual void SaveSpell();
+    virtual void SavePartJE();
+    virtual void SaveModeJE();
+    virtual void SaveMode();
+    virtual void SaveBookmark();
+
+    virtual void LoadSystem();
+    virtual void LoadWeb();
+    virtual void LoadOther();
+    virtual void LoadEditor();
+    virtual void LoadAssignTranSetup();
+    virtual void LoadFont();
+    virtual void LoadSpell();
+    virtual void LoadPartJE();
+    virtual void LoadModeJE();
+    virtual void LoadMode();
+    virtual void LoadBookmark();
+    virtual void InitInfo(int mode);
+
+    int GetMode() const { return m_info.m_nMode; }
+    int GetKind() const { return m_info.m_nKind; }
+    CdataAppParam* GetAppParam() const { return m_pAppParam; }
     CdataDocParam* GetDocParam() const { return m_pDocParam; }
 
+    // Defaults (first) and current copies, by group.
+    CoptSystemData m_system[2];
+    CoptWebData m_web[2];
+    CoptOtherData m_other[2];
+    CoptEditorData m_editor[2];
+    CoptFontData m_font[2];
+    CoptSpellData m_spell[2];
+    CoptPartJEData m_partJE[2];
+    CoptModeJEData m_modeJE[2];
+    CoptModeData m_mode[2];
+    CoptInfoData m_info;
+    CoptAssignTranSetupData m_assign[2];
+    CoptBookmarkData m_bookmark[2];
+
 private:
+    void rebuildStyleNames(CoptWebData& web);
+    void fillMode(CoptModeData& target, const CdataDocParamEJ& source);
+    void fillModeJE(CoptModeJEData& target, const CdataDocParamJE& source);
+
     CdataAppParam* m_pAppParam;
+    CdataDocParamEJ* m_pDocParamEJ = nullptr;
+    CdataDocParamJE* m_pDocParamJE = nullptr;
     CdataDocParam* m_pDocParam = nullptr;
-    int m_nMode = -1;
+    // The backup interval when the manager was loaded.
+    int m_nLoadedBackupInterval = 0;
 };
+
+enum { OPT_DEFAULT = 0, OPT_CURRENT = 1 };

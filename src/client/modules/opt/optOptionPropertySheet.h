@@ -1,47 +1,84 @@
-// CoptOptionPropertySheet: the options and translation-settings sheet. Of its
-// pages only the style name is built; the option groups have no page yet.
+// CoptOptionPropertySheet: one property sheet that serves as the options
+// sheet ("環境設定", mode 0) and the translation-settings sheet ("翻訳設定",
+// mode 1). It chooses its pages from the mode and the active window's
+// direction, hands them the option data manager's records, and serves their
+// requests (reset, import, export, the style-name check, the reset button).
 #pragma once
 
+#include "optPages.h"
+#include "optWebPage.h"
 #include "platform/controls.h"
 #include "platform/cstring.h"
-#include "platform/dialog.h"
+#include "platform/propsheet.h"
 
 class CdataAppParam;
 class CdataDocParam;
 class CoptDataMgr;
 
-#define IDD_OPT_OPTION_SHEET 1700
-#define IDC_OPT_STYLE_LABEL 1701
-#define IDC_OPT_STYLE_NAME 1702
+#define IDC_OPT_STYLE_NAME 7997
+#define IDC_OPT_STYLE_LABEL 7998
+#define IDC_OPT_RESET 7999
 
-class CoptOptionPropertySheet : public CDialog {
+class CoptOptionPropertySheet : public CPropertySheet {
 public:
-    // kind: 0 EJ, 1 JE translation settings; 2 the application options.
-    CoptOptionPropertySheet(LPCSTR caption, int kind, CWnd* parent, int startPage);
+    // direction: 0 EJ, 1 JE, anything else none.
+    CoptOptionPropertySheet(LPCSTR caption, int direction, CWnd* parent, int startPage);
     ~CoptOptionPropertySheet() override;
 
-    void SetDataMgr(CoptDataMgr* manager) { m_pDataMgr = manager; }
-    // FALSE when no page fits the kind: the application options have none.
-    BOOL SetupPages();
+    virtual void SetDictSelect(int row) { m_nDictSelect = row; }
+    virtual void SetOpenDictPage(BOOL open) { m_bOpenDictPage = open; }
+    virtual void SetDataMgr(CoptDataMgr* manager) { m_pDataMgr = manager; }
+    // FALSE without a manager: the owner does not run the sheet.
+    virtual BOOL SetupPages();
+    INT_PTR DoModal() override;
     void GetStyleName(CString* name) const;
+    // The request of message 0x54AF.
+    LRESULT Request(WPARAM request, LPARAM argument);
+    // The reset button: the active page takes its group's defaults.
+    void ResetActivePage();
 
-    // Handed over before the sheet runs.
+    // The remembered start pages of EJ and JE windows, shared by both sheets.
+    static int s_nStartPage[2];
+
+    CString m_strTitle;
+    int m_nDirection;
     CdataAppParam* m_pAppParam = nullptr;
     CdataDocParam* m_pDocParam = nullptr;
-    // Open on the dictionary page (when it exists), with this page value.
-    int m_nStartPage = 0;
-    int m_nPageValue = 0;
-    // The style is not in the style list: its name cannot be edited.
-    int m_bStyleMissing = 0;
+    int m_nDictSelect = 0;
+    BOOL m_bOpenDictPage = FALSE;
     CString m_strStyleName;
+    BOOL m_bStyleNameReadOnly = FALSE;
+    BOOL m_bResetEnabled = FALSE;
+
+    CoptModePage m_pageMode;
+    CoptModeJEPage m_pageModeJE;
+    CoptSpellPage m_pageSpell;
+    CoptFontPage m_pageFont;
+    CoptEditorPage m_pageEditor;
+    CoptOtherPage m_pageOther;
+    CoptSystemPage m_pageSystem;
+    CoptWebPage m_pageWeb;
 
 protected:
-    void CreateControls() override;
     BOOL OnInitDialog() override;
     void OnOK() override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
-    CString m_strCaption;
-    int m_nKind;
+    int mode() const;
+    LRESULT importFile(const char* path);
+    LRESULT exportFile(const char* path);
+    LRESULT checkStyleName();
+    LRESULT resetAll();
+    // The pages an import reloads and an export flushes, in that order.
+    std::vector<CoptOptionPage*> applicationPages();
+    BOOL m_bRunning = FALSE;
     CoptDataMgr* m_pDataMgr = nullptr;
 };
+
+// Whether a settings file holds only sections and keys the application
+// writes, with numbers where it writes numbers, and every section it writes:
+// anything else is a damaged or foreign file. `reference` is a file the
+// application has just written.
+BOOL OptSettingsFileMatches(const char* file, const char* reference);

@@ -259,6 +259,7 @@ public:
     void ReadTextRendering(const char* file);
     void WriteTextRendering(const char* file);
     void ReadTransRubiDefault();
+    const DdataAppParamRubi& GetTransRubiDefault() const { return m_defRubi; }
     void ReadTransRubi(const char* file);
     void WriteTransRubi(const char* file);
     BOOL ReadBookmarkDefault(std::vector<DdataBookmarkCategory>& list);

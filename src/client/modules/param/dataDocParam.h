@@ -86,6 +86,10 @@ public:
     virtual ~CdataDocParamServices() = default;
     virtual CmsgApi* GetMsgApi();
     virtual HWND GetActiveDocWnd() { return nullptr; }
+    // The active view's pane that shows the document (none in a print preview).
+    virtual CdataNPane* GetActivePane() { return nullptr; }
+    // Every open document restarts its automatic backup with the interval now set.
+    virtual void RestartBackups() {}
     // The dictionary pane shows the repaired settings (after a repair only).
     virtual void SetupTdicPane(CengineAccessBase*, const DdataAppParamPath*, DdataDocParamDictInfo*) {}
     // The rename dialog: asks for the name of a dictionary file; FALSE when cancelled.
