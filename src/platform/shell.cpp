@@ -5,7 +5,9 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QUrl>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -291,4 +293,12 @@ HWND HtmlHelpA(HWND hwndCaller, LPCSTR pszFile, UINT uCommand, DWORD_PTR)
     }
     ShellExecuteA(hwndCaller, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     return nullptr;
+}
+
+BOOL platform::openWebAddress(const std::string& address)
+{
+    const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+    if (address.empty() || !url.isValid() || url.scheme().isEmpty())
+        return FALSE;
+    return QDesktopServices::openUrl(url) ? TRUE : FALSE;
 }

@@ -8,6 +8,7 @@
 #include "veltoMainFrm.h"
 
 #include "dataAppParam.h"
+#include "client/modules/edit/findDlg.h"
 #include "client/modules/util/utilRegMessages.h"
 #include "platform/gdi.h"
 #include "platform/literal.h"
@@ -39,13 +40,18 @@ CveltoView::CveltoView(int direction)
     : m_nDirection(direction),
       m_pTdicFactory(std::make_unique<CveltoIdleFactory>()),
       m_pToolFactory(std::make_unique<CveltoIdleFactory>()),
-      m_pFindFactory(std::make_unique<CveltoIdleFactory>())
+      m_pFindFactory(std::make_unique<CcmdFindFactory>())
 {
     if (CveltoApp* app = veltoApp())
         m_pMainFrame = dynamic_cast<CveltoMainFrame*>(app->m_pMainWnd);
 }
 
-CveltoView::~CveltoView() { DetachSurfaces(); }
+CveltoView::~CveltoView()
+{
+    m_pFindDlg.reset();
+    m_pJumpDlg.reset();
+    DetachSurfaces();
+}
 
 QWidget* CveltoView::createWidget(QWidget* parent)
 {

@@ -124,6 +124,10 @@ public:
     void execFileOpen(int nFilterIndex);
     void execFileInsert(int nFilterIndex);
     void execFileSaveAs(int nFilterIndex);
+    // 36203: the current search engine's site without a text, the support
+    // page when the text is that page, else the engine's keyword search.
+    // Until the browser view stands the page opens in the desktop's browser.
+    void execWebSearchPage(const char* pszText);
 
 private:
     void execScripted(UINT nID, DcmdFileParam* arg);

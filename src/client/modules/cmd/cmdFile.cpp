@@ -124,6 +124,7 @@ void CcmdFile::Execute(UINT nID, void* pArg)
         if (arg && arg->m_pParam)
             execScripted(nID, arg);
         break;
+    case ID_CMD_WEB_SEARCH_SITE: execWebSearchPage(arg ? arg->m_pszPage : nullptr); break;
     default: break;
     }
 }

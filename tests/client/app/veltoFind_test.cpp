@@ -1,0 +1,311 @@
+// Find, replace and jump in the running workbench, driven by the keys and
+// dialogs a user uses; the unknown-word search through the staged engine
+// server; the web search handed to a stand-in for the desktop's browser.
+#include "workbenchRun.h"
+
+#include "client/modules/edit/findDlg.h"
+#include "dataAppParam.h"
+#include "dataNBase.h"
+#include "dataNIo.h"
+#include "platform/controls.h"
+#include "platform/dialog.h"
+#include "platform/literal.h"
+#include "veltoChildFrm.h"
+
+#include <QDesktopServices>
+#include <QObject>
+#include <QTest>
+#include <QUrl>
+#include <QWindow>
+
+#include <fstream>
+
+namespace {
+
+// Stands for the desktop's browser: records each address handed to it.
+class BrowserStandIn : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.push_back(url); }
+};
+
+class WorkbenchFind : public WorkbenchRun {
+protected:
+    WorkbenchFind() : WorkbenchRun(writeEdictFixture, "QuillonFind") {}
+
+    void SetUp() override
+    {
+        WorkbenchRun::SetUp();
+        QDesktopServices::setUrlHandler("http", &browser, "open");
+        QDesktopServices::setUrlHandler("https", &browser, "open");
+    }
+    void TearDown() override
+    {
+        QDesktopServices::unsetUrlHandler("http");
+        QDesktopServices::unsetUrlHandler("https");
+        platform::setModalHandler({});
+    }
+
+    // An EJ window holding the lines, its pane focused; null when it cannot be made.
+    CveltoView* openWith(const std::string& lines, int count)
+    {
+        main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+        if (!main || !app.CreateDocument(0, nullptr, TRUE))
+            return nullptr;
+        auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+        CveltoView* view = frame ? frame->GetPairView() : nullptr;
+        if (!view)
+            return nullptr;
+        CveltoEdit* pane = view->GetEdit();
+        CdataNBase* model = pane->GetModel();
+        const std::string text = work + "/find.txt";
+        std::ofstream(text, std::ios::binary) << lines;
+        model->DeleteSentence(1, 1);
+        if (model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1) != count)
+            return nullptr;
+        pane->Redraw(1, 1, -1, 6);
+        pane->SetFocus();
+        pumpUntil([] { return false; }, 50);
+        return view;
+    }
+
+    // The user clicks back into the window: it is active again, the pane has the keys.
+    void focus(CveltoEdit* pane)
+    {
+        main->mainWindow()->activateWindow();
+        pane->SetFocus();
+        pumpUntil([&] { return CWnd::GetFocus() == pane; }, 500);
+    }
+
+    void key(int k, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(main->mainWindow()->windowHandle(), static_cast<Qt::Key>(k), modifiers);
+        pumpUntil([] { return false; }, 20);
+    }
+
+    static std::string selected(CveltoEdit* pane)
+    {
+        int s1 = 0, p1 = 0, side1 = 0, s2 = 0, p2 = 0, side2 = 0;
+        if (!pane->GetSelection(&s1, &p1, &side1, &s2, &p2, &side2))
+            return "";
+        return std::to_string(s1) + ":" + std::to_string(p1) + "-" + std::to_string(p2) + "/" + std::to_string(side1);
+    }
+
+    static void click(CWnd* dialog, UINT id) { dialog->GetDlgItem(static_cast<int>(id))->SendMessage(BM_CLICK, 0, 0); }
+    static void setText(CWnd* dialog, UINT id, const std::string& text)
+    {
+        // As typed: the dialog hears of the change.
+        dialog->GetDlgItem(static_cast<int>(id))->SetWindowText(text.c_str());
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), 0);
+    }
+
+    BrowserStandIn browser;
+    CveltoMainFrame* main = nullptr;
+};
+
+const std::string kLines = J("The cat sees a dog.\r\nA dog’s bite hurts the cat.\r\nCats and dogs eat.\r\n");
+
+TEST_F(WorkbenchFind, CtrlFFindsForwardAndBackWithWrapAndTheDialogStaysWhileTheUserEdits)
+{
+    CveltoView* view = openWith(kLines, 3);
+    ASSERT_NE(view, nullptr);
+    CveltoEdit* pane = view->GetEdit();
+    pane->MoveCaret(1, 0, 0);
+
+    key(Qt::Key_F, Qt::ControlModifier);
+    CfindTextDlg* dialog = view->GetFindDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    // "cat" and "dog" on two lines, the middle one empty: whichever comes first.
+    setText(dialog, FIND_IDC_TEXT, "cat\r\n\r\ndog");
+    click(dialog, FIND_IDC_FIND_NEXT);
+    EXPECT_EQ(selected(pane), "1:4-7/0");
+    click(dialog, FIND_IDC_FIND_NEXT);
+    EXPECT_EQ(selected(pane), "1:15-18/0");
+
+    // F3 goes on from the selection, and past the end it wraps to the top.
+    focus(pane);
+    key(Qt::Key_F3);
+    EXPECT_EQ(selected(pane), "2:2-5/0");
+    key(Qt::Key_F3);
+    EXPECT_EQ(selected(pane), "2:24-27/0");
+    key(Qt::Key_F3);  // "Cats" and "dogs": case is not matched
+    EXPECT_EQ(selected(pane), "3:0-3/0");
+    key(Qt::Key_F3);
+    EXPECT_EQ(selected(pane), "3:9-12/0");
+    key(Qt::Key_F3);
+    EXPECT_EQ(selected(pane), "1:4-7/0");
+    key(Qt::Key_F3, Qt::ShiftModifier);  // back past the top: from the end
+    EXPECT_EQ(selected(pane), "3:9-12/0");
+
+    // The user types in the window; the dialog stays open beside it.
+    pane->ClearMarks(1);
+    pane->MoveCaret(1, 0, 0);
+    focus(pane);
+    QTest::keyClick(main->mainWindow()->windowHandle(), 'X');
+    EXPECT_EQ(std::string(pane->GetModel()->GetText(1, 0, 1)), "XThe cat sees a dog.");
+    ASSERT_EQ(view->GetFindDialog(), dialog);
+    EXPECT_TRUE(dialog->IsWindowVisible());
+
+    // Case on: "Cats" is passed over.
+    dialog->GetDlgItem(FIND_IDC_CASE)->SendMessage(BM_CLICK, 0, 0);
+    setText(dialog, FIND_IDC_TEXT, "Cat");
+    click(dialog, FIND_IDC_FIND_NEXT);
+    EXPECT_EQ(selected(pane), "3:0-3/0");
+
+    // A regular expression: the direction is down and cannot be changed.
+    click(dialog, FIND_IDC_REGEXP);
+    EXPECT_FALSE(dialog->GetDlgItem(FIND_IDC_UP)->IsWindowEnabled());
+    setText(dialog, FIND_IDC_TEXT, "h[a-z]+s");
+    pane->ClearMarks(1);
+    pane->MoveCaret(1, 0, 0);
+    click(dialog, FIND_IDC_FIND_NEXT);
+    EXPECT_EQ(selected(pane), "2:14-19/0");
+
+    // A broken pattern is named and searches nothing.
+    CmsgApi::ClearRecorded();
+    setText(dialog, FIND_IDC_TEXT, "(cat");
+    click(dialog, FIND_IDC_FIND_NEXT);
+    ASSERT_FALSE(CmsgApi::Recorded().empty());
+    EXPECT_NE(std::string(CmsgApi::Recorded().back().text.GetString()).find(J("検索パターン文字列の指定に誤りがあります。")), std::string::npos);
+    EXPECT_NE(std::string(CmsgApi::Recorded().back().text.GetString()).find(J("位置: 5")), std::string::npos);
+    EXPECT_EQ(selected(pane), "2:14-19/0");
+
+    click(dialog, IDCANCEL);
+    EXPECT_EQ(view->GetFindDialog(), nullptr);
+    closeWithoutSaving(main);
+}
+
+TEST_F(WorkbenchFind, FindsOnTheTranslationSideToo)
+{
+    CveltoView* view = openWith(kLines, 3);
+    ASSERT_NE(view, nullptr);
+    CveltoEdit* pane = view->GetEdit();
+    pane->SetSentenceText(2, J("犬が猫をかむ。").c_str(), 1, 0);
+    pane->SetSentenceText(3, J("猫と犬が食べる。").c_str(), 1, 0);
+    pane->MoveCaret(1, 0, 1);
+    key(Qt::Key_F, Qt::ControlModifier);
+    CfindTextDlg* dialog = view->GetFindDialog();
+    ASSERT_NE(dialog, nullptr);
+    setText(dialog, FIND_IDC_TEXT, J("猫"));
+    click(dialog, FIND_IDC_FIND_NEXT);
+    EXPECT_EQ(selected(pane), "2:4-6/1");
+    click(dialog, FIND_IDC_FIND_NEXT);
+    EXPECT_EQ(selected(pane), "3:0-2/1");
+    closeWithoutSaving(main);
+}
+
+TEST_F(WorkbenchFind, CtrlHReplacesOneThenAllAndOneUndoTakesTheWholeRunBack)
+{
+    CveltoView* view = openWith(kLines, 3);
+    ASSERT_NE(view, nullptr);
+    CveltoEdit* pane = view->GetEdit();
+    CdataNBase* model = pane->GetModel();
+    pane->MoveCaret(1, 0, 0);
+    int replaced = -1;
+    platform::setModalHandler([&](CDialog& d) {
+        auto* dialog = dynamic_cast<CfindReplaceDlg*>(&d);
+        ASSERT_NE(dialog, nullptr);
+        setText(dialog, FIND_IDC_TEXT, "dog");
+        setText(dialog, FIND_IDC_REPLACE_WITH, "wolf");
+        // The case box is the dialog's own: on, "dog" in "dogs" still matches.
+        click(dialog, FIND_IDC_CASE);
+        click(dialog, FIND_IDC_REPLACE_ALL);
+        replaced = dialog->m_nReplaced;
+        click(dialog, IDCANCEL);
+    });
+    key(Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(replaced, 3);
+    EXPECT_EQ(std::string(model->GetText(1, 0, 1)), "The cat sees a wolf.");
+    EXPECT_EQ(std::string(model->GetText(2, 0, 1)), J("A wolf’s bite hurts the cat."));
+    EXPECT_EQ(std::string(model->GetText(3, 0, 1)), "Cats and wolfs eat.");
+    // The replacement history keeps the newest first.
+    int count = 0;
+    CString first;
+    app.m_pAppParam->GetDialogInt("Replace", "rcnt", &count, 0);
+    app.m_pAppParam->GetDialogString("Replace", "rstr00", &first, "");
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(std::string(first.GetString()), "wolf");
+
+    // The undo command's own handler is the edit commands'; it calls this.
+    EXPECT_GE(model->Undo(), 0);
+    EXPECT_EQ(std::string(model->GetText(1, 0, 1)), "The cat sees a dog.");
+    EXPECT_EQ(std::string(model->GetText(2, 0, 1)), J("A dog’s bite hurts the cat."));
+    EXPECT_EQ(std::string(model->GetText(3, 0, 1)), "Cats and dogs eat.");
+
+    // One replacement: the selection that matches is replaced, the next found.
+    pane->SetSelection(1, 4, 0, 1, 7, 0, 2);
+    platform::setModalHandler([&](CDialog& d) {
+        auto* dialog = dynamic_cast<CfindReplaceDlg*>(&d);
+        ASSERT_NE(dialog, nullptr);
+        setText(dialog, FIND_IDC_REPLACE_WITH, "lynx");
+        click(dialog, FIND_IDC_REPLACE);
+        click(dialog, IDCANCEL);
+    });
+    key(Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(std::string(model->GetText(1, 0, 1)), "The lynx sees a dog.");
+    EXPECT_EQ(selected(pane), "2:24-27/0");
+    closeWithoutSaving(main);
+}
+
+TEST_F(WorkbenchFind, CtrlJJumpsToTheNumberClampedToTheDocument)
+{
+    CveltoView* view = openWith(kLines, 3);
+    ASSERT_NE(view, nullptr);
+    CveltoEdit* pane = view->GetEdit();
+    key(Qt::Key_J, Qt::ControlModifier);
+    CfindJumpSentenceDlg* dialog = view->GetJumpDialog();
+    ASSERT_NE(dialog, nullptr);
+    const struct {
+        const char* typed;
+        int sentence;
+    } cases[] = {{"2", 2}, {"0", 1}, {"-4", 1}, {"99", 3}, {"1", 1}};
+    for (const auto& c : cases) {
+        setText(dialog, FIND_IDC_SENTENCE, c.typed);
+        click(dialog, FIND_IDC_JUMP);
+        pumpUntil([&] { return pane->GetCaretSentence() == c.sentence; }, 500);
+        EXPECT_EQ(pane->GetCaretSentence(), c.sentence) << c.typed;
+        CString shown;
+        dialog->GetDlgItem(FIND_IDC_SENTENCE)->GetWindowText(shown);
+        EXPECT_EQ(std::string(shown.GetString()), std::to_string(c.sentence)) << c.typed;
+    }
+    click(dialog, FIND_IDC_BOTTOM);
+    pumpUntil([&] { return pane->GetCaretSentence() == 3; }, 500);
+    EXPECT_EQ(pane->GetCaretSentence(), 3);
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    closeWithoutSaving(main);
+}
+
+TEST_F(WorkbenchFind, WebSearchHandsTheSelectedKeywordToTheBrowser)
+{
+    CveltoView* view = openWith(kLines, 3);
+    ASSERT_NE(view, nullptr);
+    CveltoEdit* pane = view->GetEdit();
+    auto& web = app.m_pAppParam->m_webSearch;
+    web.m_nEngineIndex = 0;
+    web.m_engineName = {"test"};
+    web.m_engineUrl1 = {"https://search.invalid/"};
+    web.m_engineUrl2 = {"https://search.invalid/?q="};
+    web.m_engineKeywordEncode = {0};
+    pane->SetSelection(2, 9, 0, 2, 13, 0, 2);
+    view->SendMessage(WM_COMMAND, FIND_CMD_WEB_SEARCH, 0);
+    ASSERT_EQ(browser.opened.size(), 1);
+    EXPECT_EQ(browser.opened[0].toString(QUrl::FullyEncoded).toStdString(), "https://search.invalid/?q=bite");
+    EXPECT_EQ(std::string(main->GetWebKeyword().GetString()), "bite");
+
+    // Without a selection the keyword box's text is searched, in the engine's code page.
+    pane->ClearMarks(1);
+    main->SetWebKeyword(J("猫 & 犬").c_str());
+    web.m_engineKeywordEncode = {1};
+    view->SendMessage(WM_COMMAND, FIND_CMD_WEB_SEARCH, 0);
+    ASSERT_EQ(browser.opened.size(), 2);
+    EXPECT_EQ(browser.opened[1].toString(QUrl::FullyEncoded).toStdString(),
+              "https://search.invalid/?q=%94L%20%26%20%8C%A2");
+    closeWithoutSaving(main);
+}
+
+}  // namespace
+
+#include "veltoFind_test.moc"
