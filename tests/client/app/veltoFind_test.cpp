@@ -306,6 +306,42 @@ TEST_F(WorkbenchFind, WebSearchHandsTheSelectedKeywordToTheBrowser)
     closeWithoutSaving(main);
 }
 
+// Ctrl+U: the engine's first unknown word from the word at the caret is
+// selected and shown; the same word again is passed over while the box is on;
+// past the last one the search ends at the document's end.
+TEST_F(WorkbenchFind, CtrlUShowsEachUnknownWordOnceAndEndsAtTheDocumentsEnd)
+{
+    CveltoView* view = openWith(J("The cat sees a zorblax.\r\nA zorblax eats the quintar.\r\n"), 2);
+    ASSERT_NE(view, nullptr);
+    CveltoEdit* pane = view->GetEdit();
+    pane->ClearMarks(1);
+    pane->MoveCaret(1, 17, 0);  // inside "zorblax"
+    std::vector<std::string> shown;
+    platform::setModalHandler([&](CDialog& d) {
+        auto* dialog = dynamic_cast<CfindUnknownWordDlg*>(&d);
+        ASSERT_NE(dialog, nullptr);
+        // The search closes the dialog past the last word: the word shown stays.
+        for (int i = 0; i < 5; ++i) {
+            CString word;
+            dialog->GetDlgItem(FIND_IDC_UNKNOWN_WORD)->GetWindowText(word);
+            if (!shown.empty() && shown.back() == word.GetString())
+                break;
+            shown.emplace_back(word.GetString());
+            click(dialog, FIND_IDC_NEXT);
+        }
+    });
+    CmsgApi::ClearRecorded();
+    focus(pane);
+    key(Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(shown, (std::vector<std::string>{"zorblax", "quintar"}));
+    bool ended = false;
+    for (const auto& r : CmsgApi::Recorded())
+        ended = ended || r.number == FIND_MSG_UNKNOWN_END;
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(pane->GetCaretSentence(), 2);
+    closeWithoutSaving(main);
+}
+
 }  // namespace
 
 #include "veltoFind_test.moc"
