@@ -221,6 +221,7 @@ public:
         CveltoMainFrame* frame = m_app.GetMainFrame();
         return frame ? frame->GetWebKeyword() : CString();
     }
+    void OpenEditor(const char* path) override { m_app.OpenEditor(path); }
     void SetWebKeyword(const char* keyword) override
     {
         if (CveltoMainFrame* frame = m_app.GetMainFrame())

@@ -9,6 +9,7 @@
 
 #include "dataAppParam.h"
 #include "client/modules/edit/findDlg.h"
+#include "client/modules/cmd/cmdTool.h"
 #include "client/modules/util/utilRegMessages.h"
 #include "platform/gdi.h"
 #include "platform/literal.h"
@@ -39,7 +40,7 @@ protected:
 CveltoView::CveltoView(int direction)
     : m_nDirection(direction),
       m_pTdicFactory(std::make_unique<CveltoIdleFactory>()),
-      m_pToolFactory(std::make_unique<CveltoIdleFactory>()),
+      m_pToolFactory(std::make_unique<CcmdToolFactory>()),
       m_pFindFactory(std::make_unique<CcmdFindFactory>())
 {
     if (CveltoApp* app = veltoApp())

@@ -3,7 +3,9 @@
 // server; the web search handed to a stand-in for the desktop's browser.
 #include "workbenchRun.h"
 
+#include "client/modules/cmd/cmdTool.h"
 #include "client/modules/edit/findDlg.h"
+#include "platform/filedialog.h"
 #include "dataAppParam.h"
 #include "dataNBase.h"
 #include "dataNIo.h"
@@ -19,6 +21,7 @@
 #include <QWindow>
 
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -339,6 +342,54 @@ TEST_F(WorkbenchFind, CtrlUShowsEachUnknownWordOnceAndEndsAtTheDocumentsEnd)
         ended = ended || r.number == FIND_MSG_UNKNOWN_END;
     EXPECT_TRUE(ended);
     EXPECT_EQ(pane->GetCaretSentence(), 2);
+    closeWithoutSaving(main);
+}
+
+// The unknown-word list: a word met five times is written once, in the EJ
+// line form, in the order first found; the count goes only to the trace.
+TEST_F(WorkbenchFind, UnknownWordListWritesEachWordOnceInTheDirectionsForm)
+{
+    CveltoView* view = openWith(J("A zorblax eats a zorblax.\r\nThe cat eats.\r\nZorblax, zorblax and a quintar; zorblax.\r\n"), 3);
+    ASSERT_NE(view, nullptr);
+    CveltoEdit* pane = view->GetEdit();
+    pane->ClearMarks(1);
+    pane->MoveCaret(2, 3, 0);
+    const std::string list = work + "/words.opt";
+    platform::clearFileDialogs();
+    platform::queueFileAnswer(list);
+    CmsgApi::ClearRecorded();
+    view->SendMessage(WM_COMMAND, TOOL_CMD_UNKNOWN_LIST, 0);
+    std::ifstream in(list, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, "zorblax:\r\nZorblax:\r\nquintar:\r\n");
+    ASSERT_EQ(platform::recordedFileDialogs().size(), 1u);
+    EXPECT_EQ(platform::recordedFileDialogs()[0].fileName, "default.opt");
+    bool counted = false;
+    for (const auto& r : CmsgApi::Recorded())
+        counted = counted || std::string(r.text.GetString()) ==
+                                 J("最後まで未知語検索を行いました。未知語は 3 個ありました。");
+    EXPECT_TRUE(counted);
+    // The caret is back where it was.
+    EXPECT_EQ(pane->GetCaretSentence(), 2);
+    closeWithoutSaving(main);
+}
+
+TEST_F(WorkbenchFind, UnknownWordListWithoutUnknownWordsSaysSoAndWritesNoFile)
+{
+    CveltoView* view = openWith(J("The cat eats.\r\nA dog eats a book.\r\n"), 2);
+    ASSERT_NE(view, nullptr);
+    view->GetEdit()->MoveCaret(1, 0, 0);
+    platform::clearFileDialogs();
+    CmsgApi::ClearRecorded();
+    view->SendMessage(WM_COMMAND, TOOL_CMD_UNKNOWN_LIST, 0);
+    EXPECT_TRUE(platform::recordedFileDialogs().empty());
+    bool none = false, ended = false;
+    for (const auto& r : CmsgApi::Recorded()) {
+        none = none || std::string(r.text.GetString()) == J("未知語はありません。");
+        ended = ended || r.number == FIND_MSG_UNKNOWN_END;
+    }
+    EXPECT_TRUE(none);
+    EXPECT_TRUE(ended);
     closeWithoutSaving(main);
 }
 
