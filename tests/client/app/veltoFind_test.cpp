@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -207,6 +208,14 @@ TEST_F(WorkbenchFind, CtrlHReplacesOneThenAllAndOneUndoTakesTheWholeRunBack)
     CveltoEdit* pane = view->GetEdit();
     CdataNBase* model = pane->GetModel();
     pane->MoveCaret(1, 0, 0);
+    // A full history that already holds the coming replacement.
+    app.m_pAppParam->WriteDialogInt("Replace", "rcnt", FIND_REPLACE_HISTORY);
+    for (int i = 0; i < FIND_REPLACE_HISTORY; ++i) {
+        CString name, item;
+        name.Format("rstr%02d", i);
+        item.Format("w%02d", i);
+        app.m_pAppParam->WriteDialogString("Replace", name.GetString(), i == 7 ? "wolf" : item.GetString());
+    }
     int replaced = -1;
     platform::setModalHandler([&](CDialog& d) {
         auto* dialog = dynamic_cast<CfindReplaceDlg*>(&d);
@@ -224,13 +233,21 @@ TEST_F(WorkbenchFind, CtrlHReplacesOneThenAllAndOneUndoTakesTheWholeRunBack)
     EXPECT_EQ(std::string(model->GetText(1, 0, 1)), "The cat sees a wolf.");
     EXPECT_EQ(std::string(model->GetText(2, 0, 1)), J("A wolf’s bite hurts the cat."));
     EXPECT_EQ(std::string(model->GetText(3, 0, 1)), "Cats and wolfs eat.");
-    // The replacement history keeps the newest first.
+    // The replacement history: at most 20, the newest first, no duplicates.
     int count = 0;
-    CString first;
+    std::vector<std::string> history;
     app.m_pAppParam->GetDialogInt("Replace", "rcnt", &count, 0);
-    app.m_pAppParam->GetDialogString("Replace", "rstr00", &first, "");
-    EXPECT_EQ(count, 1);
-    EXPECT_EQ(std::string(first.GetString()), "wolf");
+    for (int i = 0; i < count; ++i) {
+        CString name, item;
+        name.Format("rstr%02d", i);
+        app.m_pAppParam->GetDialogString("Replace", name.GetString(), &item, "");
+        history.emplace_back(item.GetString());
+    }
+    ASSERT_EQ(count, FIND_REPLACE_HISTORY);
+    EXPECT_EQ(history.front(), "wolf");
+    EXPECT_EQ(std::count(history.begin(), history.end(), "wolf"), 1);
+    EXPECT_EQ(history[7], "w06");
+    EXPECT_EQ(history.back(), "w19");
 
     // The undo command's own handler is the edit commands'; it calls this.
     EXPECT_GE(model->Undo(), 0);
