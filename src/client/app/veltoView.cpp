@@ -109,6 +109,7 @@ int CveltoView::OnCreate(LPCREATESTRUCT lpcs)
     if (!frame)
         return -1;
     frame->SetActiveView(this, FALSE);
+    LoadFindState();
     if (m_pUpperEdit && m_pLowerEdit) {
         if (m_nPreferredPane == 1 || m_nPreferredPane == 3) {
             m_pActiveEdit = m_nPreferredPane == 1 ? m_pUpperEdit : m_pLowerEdit;

@@ -62,6 +62,9 @@ public:
     void JumpDialogClosed() override { m_bJumpDlgOpen = false; }
     CfindTextDlg* GetFindDialog() const { return m_bFindDlgOpen ? m_pFindDlg.get() : nullptr; }
     CfindJumpSentenceDlg* GetJumpDialog() const { return m_bJumpDlgOpen ? m_pJumpDlg.get() : nullptr; }
+    // The first view of a direction reads the direction's options word and
+    // search strings from the settings; each change is written back at once.
+    void LoadFindState();
 
     // The active pane; null in a print preview.
     CveltoEdit* GetEdit();

@@ -177,6 +177,14 @@ TEST_F(WorkbenchFind, CtrlFFindsForwardAndBackWithWrapAndTheDialogStaysWhileTheU
     EXPECT_NE(std::string(CmsgApi::Recorded().back().text.GetString()).find(J("位置: 5")), std::string::npos);
     EXPECT_EQ(selected(pane), "2:14-19/0");
 
+    // The direction's search strings and options are in the settings for the next start.
+    std::vector<CString> stored;
+    int mode = 0;
+    app.m_pAppParam->ReadFindHistory(0, stored, &mode, nullptr);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(std::string(stored[0].GetString()), "(cat");
+    EXPECT_EQ(mode, 0x001E);
+
     click(dialog, IDCANCEL);
     EXPECT_EQ(view->GetFindDialog(), nullptr);
     closeWithoutSaving(main);
