@@ -297,7 +297,7 @@ HWND HtmlHelpA(HWND hwndCaller, LPCSTR pszFile, UINT uCommand, DWORD_PTR)
 
 BOOL platform::openWebAddress(const std::string& address)
 {
-    const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+    const QUrl url(QString::fromStdString(address), QUrl::TolerantMode);
     if (address.empty() || !url.isValid() || url.scheme().isEmpty())
         return FALSE;
     return QDesktopServices::openUrl(url) ? TRUE : FALSE;

@@ -68,7 +68,7 @@ HWND HtmlHelpA(HWND hwndCaller, LPCSTR pszFile, UINT uCommand, DWORD_PTR dwData)
 
 namespace platform {
 
-// Hands a web address (ASCII, already percent-encoded) to the desktop's
+// Hands a web address (ASCII; what is not encoded yet is encoded) to the desktop's
 // browser through QDesktopServices, where a test may stand in for it with
 // QDesktopServices::setUrlHandler. FALSE when the address is not valid or
 // nothing took it.

@@ -2,6 +2,8 @@
 // commands and the message-box hook. Japanese texts are UTF-8 literals here,
 // converted to CP932 with J() where they are used.
 #include "veltoApp.h"
+
+#include "platform/shell.h"
 #include "veltoDocRegistration.h"
 
 #include "dataAppParam.h"
@@ -222,6 +224,14 @@ public:
         return frame ? frame->GetWebKeyword() : CString();
     }
     void OpenEditor(const char* path) override { m_app.OpenEditor(path); }
+    // Until the browser view stands, the page opens in the desktop's browser.
+    void OpenWebPage(const char* address, const char* keyword, int codePage) override
+    {
+        CString url(address ? address : "");
+        if (keyword && *keyword)
+            url += EncodeUrlKeyword(keyword, static_cast<UINT>(codePage));
+        platform::openWebAddress(url.GetString());
+    }
     void SetWebKeyword(const char* keyword) override
     {
         if (CveltoMainFrame* frame = m_app.GetMainFrame())

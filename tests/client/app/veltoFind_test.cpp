@@ -370,6 +370,39 @@ TEST_F(WorkbenchFind, CtrlUShowsEachUnknownWordOnceAndEndsAtTheDocumentsEnd)
     closeWithoutSaving(main);
 }
 
+// Replacing an unknown word changes the sentence; met again later, the word
+// comes with the replacement chosen for it.
+TEST_F(WorkbenchFind, CtrlUReplacesAWordAndOffersTheSameReplacementWhenItComesBack)
+{
+    CveltoView* view = openWith(J("A zorblax eats.\r\nThe zorblax eats a book.\r\n"), 2);
+    ASSERT_NE(view, nullptr);
+    CveltoEdit* pane = view->GetEdit();
+    pane->ClearMarks(1);
+    pane->MoveCaret(1, 0, 0);
+    std::string word, offered;
+    platform::setModalHandler([&](CDialog& d) {
+        auto* dialog = dynamic_cast<CfindUnknownWordDlg*>(&d);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(dialog->GetDlgItem(FIND_IDC_REPLACE)->IsWindowEnabled());  // the word itself
+        setText(dialog, FIND_IDC_UNKNOWN_REPLACE, "zorb");
+        EXPECT_TRUE(dialog->GetDlgItem(FIND_IDC_REPLACE)->IsWindowEnabled());
+        click(dialog, FIND_IDC_REPLACE);
+        CString w, r;
+        dialog->GetDlgItem(FIND_IDC_UNKNOWN_WORD)->GetWindowText(w);
+        dialog->GetDlgItem(FIND_IDC_UNKNOWN_REPLACE)->GetWindowText(r);
+        word = w.GetString();
+        offered = r.GetString();
+        click(dialog, IDCANCEL);
+    });
+    focus(pane);
+    key(Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(std::string(pane->GetModel()->GetText(1, 0, 1)), "A zorb eats.");
+    EXPECT_EQ(word, "zorblax");
+    EXPECT_EQ(offered, "zorb");
+    EXPECT_EQ(pane->GetCaretSentence(), 2);
+    closeWithoutSaving(main);
+}
+
 // The unknown-word list: a word met five times is written once, in the EJ
 // line form, in the order first found; the count goes only to the trace.
 TEST_F(WorkbenchFind, UnknownWordListWritesEachWordOnceInTheDirectionsForm)

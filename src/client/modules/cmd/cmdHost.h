@@ -158,6 +158,12 @@ public:
     virtual void SetWebKeyword(const char* keyword) { (void)keyword; }
     // The user's text editor on the file.
     virtual void OpenEditor(const char* path) { (void)path; }
+    // A web page: the address with the keyword (CP932, may be null) appended
+    // in the code page, as the browser view navigates.
+    virtual void OpenWebPage(const char* address, const char* keyword, int codePage)
+    {
+        (void)address, (void)keyword, (void)codePage;
+    }
 };
 
 // A document window as the commands use it; the child frame implements it.
