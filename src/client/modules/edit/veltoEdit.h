@@ -154,6 +154,9 @@ public:
     CengineAccessManageDictID* GetDictIDManager() override { return nullptr; }
     WORD* GetPaletteCodes() override;
     HWND GetFrameWnd() override { return m_pFrame ? m_pFrame->GetSafeHwnd() : nullptr; }
+    // The defined words live in the window's manager when it has one.
+    BOOL SaveDefwords(std::vector<BYTE>* block) override;
+    BOOL LoadDefwords(const BYTE* block, int length) override;
 
     // CcmdPane: the find core and the unknown-word search.
     short FindText(int flags, const char* text, const char* replaceText, int showMessages) override
