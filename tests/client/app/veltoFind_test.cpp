@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QTest>
 #include <QUrl>
+#include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
@@ -128,6 +129,14 @@ TEST_F(WorkbenchFind, CtrlFFindsForwardAndBackWithWrapAndTheDialogStaysWhileTheU
     EXPECT_EQ(selected(pane), "1:4-7/0");
     click(dialog, FIND_IDC_FIND_NEXT);
     EXPECT_EQ(selected(pane), "1:15-18/0");
+    // Ctrl+P in the find text brings the last search strings back.
+    setText(dialog, FIND_IDC_TEXT, "");
+    QWidget* edit = dialog->GetDlgItem(FIND_IDC_TEXT)->widget();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_P, Qt::ControlModifier);
+    CString pasted;
+    dialog->GetDlgItem(FIND_IDC_TEXT)->GetWindowText(pasted);
+    EXPECT_EQ(std::string(pasted.GetString()), "cat\r\n\r\ndog");
 
     // F3 goes on from the selection, and past the end it wraps to the top.
     focus(pane);

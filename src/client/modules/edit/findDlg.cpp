@@ -9,6 +9,7 @@
 #include "dataAppParam.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/docview.h"
+#include "platform/gdi.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
 #include "platform/msgmap.h"
@@ -38,6 +39,20 @@ void enable(CWnd* dialog, UINT id, bool on)
 {
     if (CWnd* c = dialog->GetDlgItem(static_cast<int>(id)))
         c->EnableWindow(on);
+}
+
+// Ctrl+P in the find text: the last search strings, one a line, typed in
+// place of the selection (so undoable).
+bool pasteHistory(CWnd* dialog, const MSG* msg, const std::vector<CString>& history)
+{
+    CWnd* edit = dialog->GetDlgItem(FIND_IDC_TEXT);
+    if (!edit || msg->message != WM_KEYDOWN || msg->wParam != 'P' || GetKeyState(VK_CONTROL) >= 0
+        || msg->hwnd != edit->GetSafeHwnd())
+        return false;
+    CString text;
+    joinTextLines(history, text);
+    edit->SendMessage(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.GetString()));
+    return true;
 }
 
 }  // namespace
@@ -125,6 +140,11 @@ BOOL CfindTextDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         }
     }
     return CDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CfindTextDlg::PreTranslateMessage(MSG* pMsg)
+{
+    return pasteHistory(this, pMsg, m_astrHistory) ? TRUE : CDialog::PreTranslateMessage(pMsg);
 }
 
 void CfindTextDlg::findNext()
@@ -222,6 +242,11 @@ BOOL CfindReplaceDlg::OnInitDialog()
         combo->SetWindowText(m_strReplace.GetString());
     enableButtons();
     return TRUE;
+}
+
+BOOL CfindReplaceDlg::PreTranslateMessage(MSG* pMsg)
+{
+    return pasteHistory(this, pMsg, m_astrHistory) ? TRUE : CDialog::PreTranslateMessage(pMsg);
 }
 
 void CfindReplaceDlg::enableButtons()

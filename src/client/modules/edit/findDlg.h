@@ -54,6 +54,8 @@ public:
     WORD m_wOptions = 0;
     std::vector<CString> m_astrHistory;
 
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
 protected:
     void CreateControls() override;
     BOOL OnInitDialog() override;
@@ -80,6 +82,8 @@ public:
     int m_nPlaceSide = -1;
     int m_nReplaced = 0;
     std::vector<CString> m_astrHistory;
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     void CreateControls() override;
