@@ -5,9 +5,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 
-#include <QDesktopServices>
 #include <QDir>
-#include <QUrl>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -293,12 +291,4 @@ HWND HtmlHelpA(HWND hwndCaller, LPCSTR pszFile, UINT uCommand, DWORD_PTR)
     }
     ShellExecuteA(hwndCaller, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     return nullptr;
-}
-
-BOOL platform::openWebAddress(const std::string& address)
-{
-    const QUrl url(QString::fromStdString(address), QUrl::TolerantMode);
-    if (address.empty() || !url.isValid() || url.scheme().isEmpty())
-        return FALSE;
-    return QDesktopServices::openUrl(url) ? TRUE : FALSE;
 }

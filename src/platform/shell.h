@@ -68,12 +68,6 @@ HWND HtmlHelpA(HWND hwndCaller, LPCSTR pszFile, UINT uCommand, DWORD_PTR dwData)
 
 namespace platform {
 
-// Hands a web address (ASCII; what is not encoded yet is encoded) to the desktop's
-// browser through QDesktopServices, where a test may stand in for it with
-// QDesktopServices::setUrlHandler. FALSE when the address is not valid or
-// nothing took it.
-BOOL openWebAddress(const std::string& address);
-
 // Starts program with args (CP932) and does not wait. A program name without
 // "/" is looked up on PATH. "notepad" (or "notepad.exe") is the user's text
 // editor: the program named by $QUILLON_EDITOR_PROGRAM, else the opener of

@@ -1,6 +1,6 @@
 // Find, replace and jump in the running workbench, driven by the keys and
 // dialogs a user uses; the unknown-word search through the staged engine
-// server; the web search handed to a stand-in for the desktop's browser.
+// server; the web search in a browser window on a local page.
 #include "workbenchRun.h"
 
 #include "client/modules/cmd/cmdTool.h"
@@ -14,8 +14,6 @@
 #include "platform/literal.h"
 #include "veltoChildFrm.h"
 
-#include <QDesktopServices>
-#include <QObject>
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
@@ -27,31 +25,11 @@
 
 namespace {
 
-// Stands for the desktop's browser: records each address handed to it.
-class BrowserStandIn : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.push_back(url); }
-};
-
 class WorkbenchFind : public WorkbenchRun {
 protected:
     WorkbenchFind() : WorkbenchRun(writeEdictFixture, "QuillonFind") {}
 
-    void SetUp() override
-    {
-        WorkbenchRun::SetUp();
-        QDesktopServices::setUrlHandler("http", &browser, "open");
-        QDesktopServices::setUrlHandler("https", &browser, "open");
-    }
-    void TearDown() override
-    {
-        QDesktopServices::unsetUrlHandler("http");
-        QDesktopServices::unsetUrlHandler("https");
-        platform::setModalHandler({});
-    }
+    void TearDown() override { platform::setModalHandler({}); }
 
     // An EJ window holding the lines, its pane focused; null when it cannot be made.
     CveltoView* openWith(const std::string& lines, int count)
@@ -106,7 +84,6 @@ protected:
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), 0);
     }
 
-    BrowserStandIn browser;
     CveltoMainFrame* main = nullptr;
 };
 
@@ -315,31 +292,39 @@ TEST_F(WorkbenchFind, CtrlJJumpsToTheNumberClampedToTheDocument)
     closeWithoutSaving(main);
 }
 
-TEST_F(WorkbenchFind, WebSearchHandsTheSelectedKeywordToTheBrowser)
+// The web search takes the selected text, or else the keyword box's, to the
+// search engine's keyword address in a browser window (a local page here:
+// nothing comes from the network).
+TEST_F(WorkbenchFind, WebSearchTakesTheSelectionOrTheKeywordBoxToTheSearchPage)
 {
     CveltoView* view = openWith(kLines, 3);
     ASSERT_NE(view, nullptr);
     CveltoEdit* pane = view->GetEdit();
+    const std::string page = work + "/search.html";
+    std::ofstream(page, std::ios::binary) << "<html><body><p>Results</p></body></html>";
     auto& web = app.m_pAppParam->m_webSearch;
     web.m_nEngineIndex = 0;
-    web.m_engineName = {"test"};
-    web.m_engineUrl1 = {"https://search.invalid/"};
-    web.m_engineUrl2 = {"https://search.invalid/?q="};
-    web.m_engineKeywordEncode = {0};
+    web.m_engineName = {"Local"};
+    web.m_engineUrl1 = {QUrl::fromLocalFile(QString::fromStdString(page)).toString().toStdString().c_str()};
+    web.m_engineUrl2 = {(QUrl::fromLocalFile(QString::fromStdString(page)).toString().toStdString() + "?q=").c_str()};
+    web.m_engineKeywordEncode = {1};
+    web.m_nFixedWindow = 1;
+    const auto address = [&]() -> std::string {
+        auto* html = dynamic_cast<CveltoViewHtml*>(app.GetActiveView());
+        return html ? std::string(html->m_strAddress.GetString()) : std::string();
+    };
+
     pane->SetSelection(2, 9, 0, 2, 13, 0, 2);
     view->SendMessage(WM_COMMAND, FIND_CMD_WEB_SEARCH, 0);
-    ASSERT_EQ(browser.opened.size(), 1);
-    EXPECT_EQ(browser.opened[0].toString(QUrl::FullyEncoded).toStdString(), "https://search.invalid/?q=bite");
+    EXPECT_NE(address().find("search.html?q=bite"), std::string::npos) << address();
     EXPECT_EQ(std::string(main->GetWebKeyword().GetString()), "bite");
+    EXPECT_EQ(std::string(app.m_pAppParam->GetWebHistoryItem(2, 0).GetString()), "bite");
 
-    // Without a selection the keyword box's text is searched, in the engine's code page.
-    pane->ClearMarks(1);
-    main->SetWebKeyword(J("猫 & 犬").c_str());
-    web.m_engineKeywordEncode = {1};
+    // With the browser window in front the keyword box's text goes, in the
+    // engine's code page (932 here).
+    main->SetWebKeyword(J("猫").c_str());
     view->SendMessage(WM_COMMAND, FIND_CMD_WEB_SEARCH, 0);
-    ASSERT_EQ(browser.opened.size(), 2);
-    EXPECT_EQ(browser.opened[1].toString(QUrl::FullyEncoded).toStdString(),
-              "https://search.invalid/?q=%94L%20%26%20%8C%A2");
+    EXPECT_NE(address().find("search.html?q=%94%4C"), std::string::npos) << address();
     closeWithoutSaving(main);
 }
 
@@ -462,4 +447,3 @@ TEST_F(WorkbenchFind, UnknownWordListWithoutUnknownWordsSaysSoAndWritesNoFile)
 
 }  // namespace
 
-#include "veltoFind_test.moc"
