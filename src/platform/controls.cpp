@@ -319,6 +319,15 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case EM_LIMITTEXT:
         m_limit = wParam ? static_cast<UINT>(wParam) : 0x7FFFFFFE;
         return 0;
+    case EM_REPLACESEL: {
+        // Typed in place of the selection, so the user's undo takes it back.
+        const QString with = platform::fromCp932(textArg(lParam));
+        if (auto* l = line())
+            l->insert(with);
+        else if (auto* m = multi())
+            m->insertPlainText(with);
+        return 0;
+    }
     default:
         return CWnd::DefWindowProc(message, wParam, lParam);
     }

@@ -19,6 +19,8 @@ struct RegExp::Impl {
 
 namespace {
 
+const QString kStepLimit = QStringLiteral("(*LIMIT_MATCH=2000000)");
+
 // The text as UTF-16 and, for each unit and one past the end, its byte offset.
 // Every CP932 character is one unit of the Basic Multilingual Plane; a byte
 // that decodes to nothing stands as U+FFFD for itself.
@@ -81,7 +83,26 @@ void RegExp::compile()
         options |= QRegularExpression::CaseInsensitiveOption;
     if (m_bMultiline)
         options |= QRegularExpression::MultilineOption;
-    m_impl->expression = QRegularExpression(fromCp932(m_strPattern.GetString()), options);
+    // A pattern that backtracks without end (nested repeats on a long
+    // sentence) is cut off: past this many steps the match counts as failed.
+    // The verb may only lower the engine's own limit, so a pattern's own
+    // (*LIMIT_MATCH=...) still takes the smaller of the two.
+    m_impl->expression = QRegularExpression(kStepLimit + fromCp932(m_strPattern.GetString()), options);
+}
+
+CString RegExp::ErrorText() const
+{
+    if (m_impl->expression.isValid())
+        return CString();
+    return CString(toCp932(m_impl->expression.errorString()).c_str());
+}
+
+int RegExp::ErrorOffset() const
+{
+    if (m_impl->expression.isValid())
+        return -1;
+    const int offset = static_cast<int>(m_impl->expression.patternErrorOffset()) - static_cast<int>(kStepLimit.size());
+    return offset < 0 ? 0 : offset;
 }
 
 int RegExp::Test(const char* text) const

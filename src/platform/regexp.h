@@ -43,6 +43,11 @@ public:
     // The first match, or every match with Global; returns their number.
     int Execute(const char* text, std::vector<RegExpMatch>* matches) const;
 
+    // Why the pattern was rejected (empty while it is valid) and where: the
+    // character of the pattern, counted from 0, at which the error was seen.
+    CString ErrorText() const;
+    int ErrorOffset() const;
+
 private:
     void compile();
 

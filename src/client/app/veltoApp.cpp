@@ -289,6 +289,17 @@ public:
             pair->ActivateFrame();
     }
     BOOL ShellOpen(const char* path) override { return m_app.ShellOpen(path); }
+    CString GetWebKeyword() override
+    {
+        CveltoMainFrame* frame = m_app.GetMainFrame();
+        return frame ? frame->GetWebKeyword() : CString();
+    }
+    void OpenEditor(const char* path) override { m_app.OpenEditor(path); }
+    void SetWebKeyword(const char* keyword) override
+    {
+        if (CveltoMainFrame* frame = m_app.GetMainFrame())
+            frame->SetWebKeyword(keyword);
+    }
 
 private:
     CveltoApp& m_app;

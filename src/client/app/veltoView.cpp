@@ -9,6 +9,8 @@
 #include "veltoMainFrm.h"
 
 #include "dataAppParam.h"
+#include "client/modules/edit/findDlg.h"
+#include "client/modules/cmd/cmdTool.h"
 #include "client/modules/util/utilRegMessages.h"
 #include "platform/gdi.h"
 #include "platform/literal.h"
@@ -26,13 +28,20 @@ CveltoApp* veltoApp() { return dynamic_cast<CveltoApp*>(AfxGetApp()); }
 }  // namespace
 
 CveltoView::CveltoView(int direction)
-    : m_nDirection(direction)
+    : m_nDirection(direction),
+      m_pToolFactory(std::make_unique<CcmdToolFactory>()),
+      m_pFindFactory(std::make_unique<CcmdFindFactory>())
 {
     if (CveltoApp* app = veltoApp())
         m_pMainFrame = dynamic_cast<CveltoMainFrame*>(app->m_pMainWnd);
 }
 
-CveltoView::~CveltoView() { DetachSurfaces(); }
+CveltoView::~CveltoView()
+{
+    m_pFindDlg.reset();
+    m_pJumpDlg.reset();
+    DetachSurfaces();
+}
 
 QWidget* CveltoView::createWidget(QWidget* parent)
 {
@@ -89,6 +98,7 @@ int CveltoView::OnCreate(LPCREATESTRUCT lpcs)
     if (!frame)
         return -1;
     frame->SetActiveView(this, FALSE);
+    LoadFindState();
     if (m_pUpperEdit && m_pLowerEdit) {
         if (m_nPreferredPane == 1 || m_nPreferredPane == 3) {
             m_pActiveEdit = m_nPreferredPane == 1 ? m_pUpperEdit : m_pLowerEdit;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "client/modules/cmd/cmdFactory.h"
+#include "client/modules/cmd/cmdFind.h"
 #include "client/modules/cmd/cmdTrsState.h"
 #include "client/modules/edit/veltoEdit.h"
 #include "platform/docview.h"
@@ -15,6 +16,8 @@
 #include <vector>
 
 class CveltoMainFrame;
+class CfindTextDlg;
+class CfindJumpSentenceDlg;
 class CveltoPrintJob;
 namespace platform { class PrintPreview; }
 
@@ -45,10 +48,26 @@ constexpr UINT VIEW_POS_FIRST = 37100;
 constexpr int VIEW_SPLIT_COLLAPSED = 10000;
 
 
-class CveltoView : public CView, protected platform::SurfaceInput {
+class CveltoView : public CView, public CcmdFindView, protected platform::SurfaceInput {
 public:
     explicit CveltoView(int direction = 2);
     ~CveltoView() override;
+
+    // CcmdFindView: the direction's find state and the view's find and jump
+    // dialogs, one of each.
+    WORD GetFindOptions() override;
+    void SetFindFlags(WORD options) override;
+    std::vector<CString> GetFindHistory() override;
+    void SetFindHistory(const std::vector<CString>& strings) override;
+    void ShowFindDialog() override;
+    void ShowJumpDialog() override;
+    void FindDialogClosed() override { m_bFindDlgOpen = false; }
+    void JumpDialogClosed() override { m_bJumpDlgOpen = false; }
+    CfindTextDlg* GetFindDialog() const { return m_bFindDlgOpen ? m_pFindDlg.get() : nullptr; }
+    CfindJumpSentenceDlg* GetJumpDialog() const { return m_bJumpDlgOpen ? m_pJumpDlg.get() : nullptr; }
+    // The first view of a direction reads the direction's options word and
+    // search strings from the settings; each change is written back at once.
+    void LoadFindState();
 
     // The active pane; null in a print preview.
     CveltoEdit* GetEdit();
@@ -171,6 +190,10 @@ protected:
 
     BOOL m_bCapture = FALSE;
     QPointer<platform::Surface> m_pSurface;
+    // A closed dialog is deleted when the next one opens or the view goes.
+    std::unique_ptr<CfindTextDlg> m_pFindDlg;
+    std::unique_ptr<CfindJumpSentenceDlg> m_pJumpDlg;
+    bool m_bFindDlgOpen = false, m_bJumpDlgOpen = false;
 };
 
 // The English-to-Japanese view: sentence kinds, other readings, phrase kinds

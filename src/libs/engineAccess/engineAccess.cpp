@@ -511,6 +511,8 @@ BOOL CengineAccessSingle::Request(int type, CengineAccessParam* p)
         p->m_findStart = r > 0 ? a[2].toInt() : p->m_findStart;
         p->m_findLength = r > 0 ? a[3].toInt() : 0;
         p->m_findWord = r > 0 ? a[4].s.c_str() : "";
+        // The caller reads whether a word was found from the result code.
+        m_resultCode = int(r);
         return TRUE;
     }
     case eRequestTypeGuessAllEquiv:

@@ -165,6 +165,11 @@ public:
     // Brings the document's window to the front.
     virtual void ActivateDocument(CDocument* doc) { (void)doc; }
     virtual BOOL ShellOpen(const char* path) { (void)path; return FALSE; }
+    // The main frame's web-keyword box.
+    virtual CString GetWebKeyword() { return CString(); }
+    virtual void SetWebKeyword(const char* keyword) { (void)keyword; }
+    // The user's text editor on the file.
+    virtual void OpenEditor(const char* path) { (void)path; }
 };
 
 // A document window as the commands use it; the child frame implements it.

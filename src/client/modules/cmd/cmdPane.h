@@ -3,7 +3,10 @@
 // it, so that the commands need nothing of the editor's classes.
 #pragma once
 
+#include "platform/cstring.h"
 #include "platform/wintypes.h"
+
+#include <vector>
 
 class CDocument;
 class CdataNBase;
@@ -68,4 +71,18 @@ public:
     virtual short AddPhrase(int type) = 0;
     virtual void SetPhraseType(int type) = 0;
     virtual void DeletePhrase() = 0;
+    // The find core (flags: the find options word) and the unknown-word search.
+    virtual short FindText(int flags, const char* text, const char* replaceText, int showMessages) = 0;
+    // The pane's copy of its direction's search strings.
+    virtual void SetSearchStrings(const std::vector<CString>& strings) = 0;
+    virtual void ShowReplaceDialog() = 0;
+    virtual void SetJumpSentence(int sentence) = 0;
+    virtual void JumpToSentence() = 0;
+    virtual void StartUnknownWordSearch() = 0;
+    virtual short FindUnknownWord(int* sentence, int* pos, CString* word, int continueToEnd) = 0;
+    virtual void EndUnknownWordSearch() = 0;
+    // The text of a selection within one line (at most size - 1 bytes); empty without one.
+    virtual CString GetSelectedText(int size) = 0;
+    virtual void ScrollToSentence(int sentence) = 0;
+    virtual void SetFocusToView() = 0;
 };

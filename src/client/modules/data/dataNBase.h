@@ -220,6 +220,9 @@ public:
     int GetUndoType() const { return m_pPane ? m_nUndoType : 0; }
     int ClearUndo();
     int CopyRowsToUndo(int first, int last, CdataNSentList* list);
+    // Rows first..last are kept as the undo record, so that one undo puts
+    // them back however many edits follow inside them (replace-all).
+    int RecordRowsForUndo(int firstRow, int lastRow);
     int RestoreRowsFromUndo(int row, CdataNSentList* list);
     int Undo();
 

@@ -266,6 +266,28 @@ int CdataNBase::CopyRowsToUndo(int first, int last, CdataNSentList* list)
     return rc;
 }
 
+int CdataNBase::RecordRowsForUndo(int firstRow, int lastRow)
+{
+    if (!m_pPane || !m_pList || firstRow < 1 || lastRow < firstRow || lastRow > GetRowCount())
+        return DATAN_ERR_ARG;
+    int rc = store();
+    if (rc != DATAN_OK)
+        return rc;
+    ClearUndo();
+    rc = CopyRowsToUndo(firstRow, lastRow, m_pUndo1.get());
+    if (rc != DATAN_OK)
+        return rc;
+    int sentence = 0, offset = 0;
+    short length = 0, side = 0;
+    GetPane()->GetCaretPos(&sentence, &offset, &length, &side);
+    recordCaret(sentence, offset, side, GetPane()->GetAddressMode() == 1 ? 1 : 0);
+    m_nUndo1First = firstRow;
+    m_nUndo1Last = lastRow;
+    m_nDeleteKind = 0;
+    m_nUndoType = DATAN_UNDO_DELETE;
+    return DATAN_OK;
+}
+
 int CdataNBase::RestoreRowsFromUndo(int row, CdataNSentList* list)
 {
     if (!list)

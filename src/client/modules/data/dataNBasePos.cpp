@@ -313,8 +313,35 @@ int CdataNBase::FindText(int* key, int* pos, int side, int mode, const char* sea
             case SJIS_CLASS_SINGLE: if (!matchCase) c = upper(c); break;
             default: break;
             }
-            bytes.push_back(c), kinds.push_back(kind), offsets.push_back(i);
+            bytes.push_back(c), kinds.push_back(kind);
+            // Visible positions are the indexes themselves: only rows need the offsets.
+            if (mode != 1)
+                offsets.push_back(i);
         }
+    };
+    // A sentence whose bytes do not hold the search text's bytes in order
+    // cannot hold the text once its hidden bytes are left out, so it is passed
+    // over unprepared. Blanks of the text are not asked for: every white-space
+    // byte compares as one.
+    auto mayHold = [&](int k) {
+        SideView v = viewOf(*this, k, side, mode);
+        if (!v)
+            return false;
+        int j = 0;
+        for (int i = 0; i < v.length; ++i) {
+            while (j < m && pat[j] == ' ')
+                ++j;
+            if (j >= m)
+                break;
+            unsigned char c = static_cast<unsigned char>(v.text[i]);
+            if (!matchCase && patKind[j] == 0)
+                c = upper(c);
+            if (c == pat[j])
+                ++j;
+        }
+        while (j < m && pat[j] == ' ')
+            ++j;
+        return j >= m;
     };
     auto matchAt = [&](int i) {
         if (i < 0 || i + m > static_cast<int>(bytes.size()))
@@ -338,6 +365,8 @@ int CdataNBase::FindText(int* key, int* pos, int side, int mode, const char* sea
     int k = std::max(*key, 1);
     if (forward) {
         for (bool first = true; k <= last; ++k, first = false) {
+            if (!mayHold(k))
+                continue;
             prepare(k);
             int n = static_cast<int>(bytes.size());
             for (int i = first ? indexOf(k, *pos) : 0; i + m <= n; ++i) {
@@ -350,6 +379,8 @@ int CdataNBase::FindText(int* key, int* pos, int side, int mode, const char* sea
         }
     } else {
         for (bool first = true; k >= 1; --k, first = false) {
+            if (!mayHold(k))
+                continue;
             prepare(k);
             int n = static_cast<int>(bytes.size());
             int from = first ? indexOf(k, *pos) - m : n - m;

@@ -659,7 +659,9 @@ int CeditNEditBase::MatchSearchStrings(int flags, const CStringArray& strings, C
         bool match;
         if (flags & 0x0010)
             match = m_pModel && m_pModel->MatchPattern(candidate.GetString(), text, flags) != 0;
-        else if (m_wFindOptions & 0x0004)
+        // The case rule is the caller's flags: with the stored options the
+        // replace dialog's own case box was ignored.
+        else if (flags & 0x0004)
             match = selected.Compare(candidate.GetString()) == 0;
         else
             match = selected.CompareNoCase(candidate.GetString()) == 0;

@@ -19,6 +19,9 @@
 
 class CView;
 class CmsgApi;
+class CengineAccessBase;
+class CfindReplaceDlg;
+class CfindUnknownWordDlg;
 
 // Flags word of a pane.
 enum : WORD {
@@ -137,6 +140,29 @@ public:
     // that string in `found`.
     CString GetFindText(int autoSelect);
     int MatchSearchStrings(int flags, const CStringArray& strings, CString* found);
+    // The find core. flags: the find options word (FIND_OPT_*), the sign bit
+    // takes m_wFindOptions; text null: m_astrSearch. FindText: -1 nothing
+    // found or done, else the model's find result (the match length for a
+    // regular expression), 2 after a replacement (or the model's negative
+    // code when it refused it).
+    short FindText(int flags, const char* text, const char* replaceText, int showMessages);
+    short ReplaceText(int flags, const char* text, const char* replaceText, int showMessages);
+    // The number of replacements; the whole run is one undo step.
+    int ReplaceAll(int flags, const char* replaceText);
+    void JumpToSentence();
+    // The modal replace dialog on this pane.
+    void ShowReplaceDialog();
+    // The unknown-word search through the engine (request 31): 1 found and
+    // selected (pos behind it, word its text), 0 none, -1 engine failure.
+    short FindUnknownWord(int* sentence, int* pos, CString* word, int continueToEnd);
+    void EndUnknownWordSearch();
+    void StartUnknownWordSearch();
+    // The engine connection of the pane's window; null without one.
+    virtual CengineAccessBase* GetFindEngine() { return nullptr; }
+    // The word registration of the dictionary commands (36035), and whether
+    // it can run here.
+    virtual BOOL CanRegisterWord() { return FALSE; }
+    virtual void RegisterWord(const char* word) { (void)word; }
 
     // What the display reads of its pane.
     bool IsEJ() const { return (m_wFlags & EDITN_FLAG_EJ) != 0; }
@@ -170,6 +196,13 @@ public:
     WORD m_wFindOptions = 2;
     CString m_strFindText;
     CStringArray m_astrSearch;
+    int m_nJumpSentence = 0;
+    CString m_strUnknownWord;
+    CfindReplaceDlg* m_pReplaceDlg = nullptr;
+    CfindUnknownWordDlg* m_pUnknownWordDlg = nullptr;
+    // A replace-all runs: replacements start no undo record and the panes
+    // repaint once at its end.
+    bool m_bReplacingAll = false;
     int m_nLockCount = 0;
 
 protected:

@@ -4,6 +4,7 @@
 
 #include "client/modules/cmd/cmdAttr.h"
 #include "client/modules/cmd/cmdEdit.h"
+#include "client/modules/cmd/cmdFind.h"
 #include "client/modules/cmd/cmdHost.h"
 #include "client/modules/cmd/cmdTrm.h"
 #include "dataAppParam.h"
@@ -108,10 +109,10 @@ constexpr int kPhraseBoxLevels = 10;
 }  // namespace
 
 CveltoEdit::CveltoEdit(int direction, CView* view, CdataAppParam* appParam)
-    // The find and dictionary families have no command objects in this
-    // program: their factories stay null and the views keep their commands
-    // disabled.
+    // The dictionary family has no command objects in this program: its
+    // factory stays null and the views keep its commands disabled.
     : m_pEditFactory(std::make_unique<CcmdEditFactory>()),
+      m_pFindFactory(std::make_unique<CcmdFindFactory>()),
       m_pTrsFactory(std::make_unique<CcmdTrsFactory>(this)),
       m_pAttrFactory(std::make_unique<CcmdAttrFactory>()),
       m_pTrmFactory(std::make_unique<CcmdTrmFactory>(std::make_unique<CcmdTrmPaneHost>(this)))
@@ -750,3 +751,46 @@ void CveltoEdit::OnVScroll(UINT code, UINT pos)
 }
 
 void CveltoEdit::OnImeComposition(bool started) { m_bComposing = started ? 1 : 0; }
+
+// ------------------------------------------------------------ find
+
+void CveltoEdit::SetSearchStrings(const std::vector<CString>& strings)
+{
+    m_astrSearch.RemoveAll();
+    for (const CString& s : strings)
+        m_astrSearch.Add(s);
+}
+
+CString CveltoEdit::GetSelectedText(int size)
+{
+    const int kind = GetSelectionKind();
+    if ((kind != 1 && kind != 3) || !m_pDisplay || size < 1)
+        return CString();
+    std::string buffer(4096, '\0');
+    m_pDisplay->GetSelectedText(buffer.data(), -1);
+    buffer.resize(std::strlen(buffer.c_str()));
+    if (static_cast<int>(buffer.size()) > size - 1)
+        buffer.resize(static_cast<size_t>(size - 1));
+    return CString(buffer.c_str());
+}
+
+void CveltoEdit::SetFocusToView()
+{
+    if (m_pOwnerView)
+        m_pOwnerView->SetFocus();
+}
+
+CengineAccessBase* CveltoEdit::GetFindEngine()
+{
+    auto* target = dynamic_cast<CcmdTargetFrame*>(GetCommandFrame());
+    return target ? target->GetEngineAccess() : nullptr;
+}
+
+BOOL CveltoEdit::CanRegisterWord() { return m_pTdicFactory && m_pTdicFactory->Query(0) != 0; }
+
+void CveltoEdit::RegisterWord(const char* word)
+{
+    DcmdTdicArg arg;
+    arg.m_pszWord = word;
+    m_pTdicFactory->Execute(36035, &arg);
+}

@@ -162,6 +162,28 @@ public:
     BOOL SaveDefwords(std::vector<BYTE>* block) override;
     BOOL LoadDefwords(const BYTE* block, int length) override;
 
+    // CcmdPane: the find core and the unknown-word search.
+    short FindText(int flags, const char* text, const char* replaceText, int showMessages) override
+    {
+        return CeditNEdit::FindText(flags, text, replaceText, showMessages);
+    }
+    void SetSearchStrings(const std::vector<CString>& strings) override;
+    void ShowReplaceDialog() override { CeditNEdit::ShowReplaceDialog(); }
+    void SetJumpSentence(int sentence) override { m_nJumpSentence = sentence; }
+    void JumpToSentence() override { CeditNEdit::JumpToSentence(); }
+    void StartUnknownWordSearch() override { CeditNEdit::StartUnknownWordSearch(); }
+    short FindUnknownWord(int* sentence, int* pos, CString* word, int continueToEnd) override
+    {
+        return CeditNEdit::FindUnknownWord(sentence, pos, word, continueToEnd);
+    }
+    void EndUnknownWordSearch() override { CeditNEdit::EndUnknownWordSearch(); }
+    CString GetSelectedText(int size) override;
+    void ScrollToSentence(int sentence) override { CeditNEdit::ScrollToSentence(sentence); }
+    void SetFocusToView() override;
+    CengineAccessBase* GetFindEngine() override;
+    BOOL CanRegisterWord() override;
+    void RegisterWord(const char* word) override;
+
     int m_nLastTrsCmd = -1;
     int m_nEquivMenuIndex = -1;
     int m_nPosMenuIndex = -1;

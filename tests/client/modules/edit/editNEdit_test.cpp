@@ -205,8 +205,11 @@ TEST_F(FindTextTest, SelectionMatchesASearchStringByCaseOrPattern)
     pane->SetSelection(1, 6, 0, 1, 11, 0, 0);
     EXPECT_EQ(pane->MatchSearchStrings(0, strings, &found), 1);
     EXPECT_EQ(std::string(found.GetString()), "WORLD");
-    pane->m_wFindOptions |= 0x0004;  // match case
-    EXPECT_EQ(pane->MatchSearchStrings(0, strings, &found), 0);
+    // Case comes from the flags given, not from the pane's stored options.
+    pane->m_wFindOptions |= 0x0004;
+    EXPECT_EQ(pane->MatchSearchStrings(0, strings, &found), 1);
+    EXPECT_EQ(pane->MatchSearchStrings(0x0004, strings, &found), 0);
+    pane->m_wFindOptions &= ~0x0004;
     CStringArray patterns;
     patterns.Add("w.r");
     patterns.Add("w.rld");

@@ -1,0 +1,32 @@
+// The tool commands of a pair window; of them the unknown-word list: every
+// distinct word the engine does not know, collected under a progress dialog
+// and written to a list file in the window direction's form.
+#pragma once
+
+#include "cmdFactory.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+enum : UINT { TOOL_CMD_UNKNOWN_LIST = 36097 };
+
+class CcmdTool : public CcmdBase {
+public:
+    void Execute(UINT nID, void* pArg) override;
+
+    void execUnknownWordList();
+    // 1 done, 0 failed or cancelled.
+    int getUnknownWordList();
+    // 1 written, 0 failed (and said so).
+    int writeUnknownWordList(int direction, const char* path);
+
+    // Word -> occurrences, and the words in the order they were first found.
+    std::map<std::string, int> m_mapWordCount;
+    std::vector<std::string> m_mapWordOrder;
+};
+
+class CcmdToolFactory : public CcmdFactory {
+protected:
+    CcmdBase* CreateCommand() override { return new CcmdTool; }
+};
