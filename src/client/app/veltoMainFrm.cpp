@@ -2,6 +2,8 @@
 // processes, broadcasts, translation-memory notices, close and destruction.
 #include "veltoMainFrm.h"
 
+#include "client/modules/cmd/cmdEditBookmark.h"
+
 #include "dataAppParam.h"
 #include "dataDocParam.h"
 #include "veltoApp.h"
@@ -251,7 +253,7 @@ CveltoView* activePairView(CMDIFrameWnd* frame)
 
 }  // namespace
 
-CveltoMainFrame::CveltoMainFrame() = default;
+CveltoMainFrame::CveltoMainFrame() : m_pBookmarkMgr(std::make_unique<CbookmarkMgr>(&m_wndBookmarkBar)) {}
 
 CveltoMainFrame::~CveltoMainFrame()
 {
@@ -276,8 +278,8 @@ CexpToolBar* CveltoMainFrame::GetToolBar(UINT id)
 
 CDockPane* CveltoMainFrame::GetPane(UINT id)
 {
-    for (CDockPane* pane : {&m_wndTdicBar, &m_wndEquivBar, static_cast<CDockPane*>(&m_wndTrmBar), &m_wndBookmarkBar,
-                            &m_wndAssignBar})
+    for (CDockPane* pane : {&m_wndTdicBar, &m_wndEquivBar, static_cast<CDockPane*>(&m_wndTrmBar),
+                            static_cast<CDockPane*>(&m_wndBookmarkBar), &m_wndAssignBar})
         if (pane->GetSafeHwnd() && static_cast<UINT>(pane->GetDlgCtrlID()) == id)
             return pane;
     return nullptr;
@@ -418,6 +420,7 @@ void CveltoMainFrame::CreatePanes()
         m.bar->EnableDocking(d.allowed);
         m.bar->DockAt(d.side, d.row, d.fraction, d.size);
     }
+    m_wndBookmarkBar.CreatePane();
 }
 
 BOOL CveltoMainFrame::TMEnableUpdateCmdUI(UINT code)
@@ -463,6 +466,12 @@ void CveltoMainFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT, BOOL bSysMenu)
     if (accel && accel->IsInitialized())
         accel->UpdateMenuText(pPopupMenu, FALSE);
     FillHistoryMenu(GetMenu());
+    // The category popup lists the categories of the active window.
+    const UINT first = pPopupMenu && pPopupMenu->GetMenuItemCount() > 0 ? pPopupMenu->GetMenuItemID(0) : 0;
+    if (first >= ID_CMD_BOOKMARK_CATEGORY_FIRST && first <= ID_CMD_BOOKMARK_CATEGORY_LAST)
+        if (CveltoView* view = activePairView(this))
+            if (CveltoEdit* pane = view->GetEdit())
+                pane->FillCategoryMenu(pPopupMenu);
 }
 
 void CveltoMainFrame::FillHistoryMenu(CMenu* menu)
@@ -1255,6 +1264,7 @@ void CveltoMainFrame::OnClose()
     CveltoApp* app = veltoApp();
     if (!app || !app->m_pAppParam || !app->m_pAppParam->m_nRestore)
         SaveBarState(this, kWorkspace);
+    m_pBookmarkMgr->StopRefresh();
     SetActiveView(nullptr, FALSE);
     // Document windows close with their save prompts once they exist; then
     // the frame goes, which ends the message loop.

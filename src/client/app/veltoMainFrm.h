@@ -4,6 +4,7 @@
 // instances, and the order of work at close and destruction.
 #pragma once
 
+#include "bookmarkMgr.h"
 #include "expWorkbook.h"
 #include "msgApi.h"
 #include "trmMainCtrlBar.h"
@@ -159,7 +160,10 @@ public:
     std::unique_ptr<CmsgApi> m_pMsgApi;
     CStatusBar m_wndStatusBar;
     CexpToolBar m_wndToolBars[5];
-    CDockPane m_wndTdicBar, m_wndEquivBar, m_wndBookmarkBar, m_wndAssignBar;
+    CDockPane m_wndTdicBar, m_wndEquivBar, m_wndAssignBar;
+    CbookmarkMainCtrlBar m_wndBookmarkBar;
+    // The bookmark manager, over the bar above.
+    std::unique_ptr<CbookmarkMgr> m_pBookmarkMgr;
     CtrmMainCtrlBar m_wndTrmBar;
     CTrayIcon m_trayIcon;
     CComboBox m_wndStyleCombo, m_wndKeywordCombo;

@@ -81,6 +81,20 @@ public:
     std::vector<CString> m_arguments;
 };
 
+// The main frame's bookmark manager as the panes, commands and dialogs ask it.
+class CcmdBookmarkMgr {
+public:
+    virtual ~CcmdBookmarkMgr() = default;
+    virtual int RefreshPane() = 0;
+    virtual int RefreshSentence(int nSentence) = 0;
+    virtual int RefreshCategories() = 0;
+    virtual int GetCount() = 0;
+    virtual int GetFirstBookmark() = 0;
+    virtual int GetLastBookmark() = 0;
+    virtual int GetNextBookmark(int nSentence, BOOL bForward) = 0;
+    virtual BOOL IsOverLimit(int nFirst, int nLast) = 0;
+};
+
 // The application as the commands see it; the workbench installs its own at
 // start, tests install theirs. Without one every service answers "nothing".
 class CcmdHost {
@@ -153,6 +167,8 @@ public:
     // Brings the document's window to the front.
     virtual void ActivateDocument(CDocument* doc) { (void)doc; }
     virtual BOOL ShellOpen(const char* path) { (void)path; return FALSE; }
+    // The main frame's bookmark manager; null without a main frame.
+    virtual CcmdBookmarkMgr* GetBookmarkMgr() { return nullptr; }
 };
 
 // A document window as the commands use it; the child frame implements it.
