@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
@@ -79,6 +80,19 @@ private:
     HWND m_owner;
 };
 
+// An owner-drawn list draws its own focus rectangle: the view's would cover
+// the row the owner drew.
+class OwnerDrawStyle : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element == PE_FrameFocusRect)
+            return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
 // Keyboard focus reaches the parent as NM_SETFOCUS.
 class ListTree : public QTreeWidget {
 public:
@@ -87,6 +101,10 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override
     {
+        // A Windows list that takes the focus selects nothing; the view would
+        // select its first row as it makes that row current.
+        if (!currentIndex().isValid() && topLevelItemCount() > 0)
+            setCurrentItem(topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
         QTreeWidget::focusInEvent(event);
         if (CListCtrl* list = controlOf<CListCtrl>(owner))
             ::SendMessageA(::GetParent(list->GetSafeHwnd()), WM_COMMAND,
@@ -117,8 +135,12 @@ BOOL CListCtrl::CreateControl(DWORD dwStyle, LPCSTR, const RECT& rect, CWnd* pPa
     if (!place(t, dwStyle, rect, pParentWnd, nID))
         return FALSE;
     t->owner = m_hWnd;
-    if (dwStyle & LVS_OWNERDRAWFIXED)
+    if (dwStyle & LVS_OWNERDRAWFIXED) {
         t->setItemDelegate(new OwnerDrawDelegate(t, m_hWnd));
+        auto* style = new OwnerDrawStyle;
+        style->setParent(t);
+        t->setStyle(style);
+    }
     QObject::connect(t, &QTreeWidget::itemSelectionChanged, t, [h = m_hWnd] {
         if (CListCtrl* self = controlOf<CListCtrl>(h))
             if (self->m_notifying)
@@ -149,7 +171,9 @@ DWORD CListCtrl::SetExtendedStyle(DWORD dwNewStyle)
         t->setSelectionBehavior((dwNewStyle & LVS_EX_FULLROWSELECT) ? QAbstractItemView::SelectRows
                                                                    : QAbstractItemView::SelectItems);
         // Grid lines: a thin line under each row and between the columns.
-        t->setStyleSheet((dwNewStyle & LVS_EX_GRIDLINES)
+        // An owner-drawn list draws its rows whole, grid lines and all.
+        const bool ownerDrawn = (m_dwStyle & LVS_OWNERDRAWFIXED) != 0;
+        t->setStyleSheet((dwNewStyle & LVS_EX_GRIDLINES) && !ownerDrawn
                              ? "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
                              : QString());
     }
@@ -292,8 +316,13 @@ BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask)
     QTreeWidgetItem* item = t ? t->topLevelItem(nItem) : nullptr;
     if (!item)
         return FALSE;
-    if (nMask & LVIS_SELECTED)
-        item->setSelected((nState & LVIS_SELECTED) != 0);
+    if (nMask & LVIS_SELECTED) {
+        const bool on = (nState & LVIS_SELECTED) != 0;
+        // A single-selection list keeps one row selected at most.
+        if (on && t->selectionMode() == QAbstractItemView::SingleSelection)
+            t->clearSelection();
+        item->setSelected(on);
+    }
     if ((nMask & LVIS_FOCUSED) && (nState & LVIS_FOCUSED))
         t->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
     return TRUE;
@@ -361,8 +390,9 @@ BOOL CListCtrl::GetSubItemRect(int nItem, int nSubItem, int, RECT& rect) const
 
 void CListCtrl::GetClientRect(LPRECT lpRect) const
 {
+    // The inside of the frame: the viewport has its size only once laid out.
     QTreeWidget* t = tree();
-    const QRect r = t ? t->viewport()->rect() : QRect();
+    const QRect r = t ? t->contentsRect() : QRect();
     *lpRect = RECT{0, 0, r.width(), r.height()};
 }
 

@@ -376,6 +376,12 @@ BOOL CveltoDoc::OnOpenDocument(LPCSTR lpszPathName)
     CdataDocParam* param = m_pAppParam ? m_pAppParam->GetDocParam(nullptr) : nullptr;
     if (pane && child && param && child->GetEngineAccess())
         param->ApplyToEngine(child->GetEngineAccess(), pane);
+    // The window was activated before its file was read: the bookmark pane
+    // shows the file's categories and bookmarks now.
+    if (auto* frame = dynamic_cast<CveltoMainFrame*>(main); frame && pane && BookmarkActivePane() == pane) {
+        frame->m_pBookmarkMgr->RefreshPane();
+        frame->m_pBookmarkMgr->RefreshCategories();
+    }
     return TRUE;
 }
 

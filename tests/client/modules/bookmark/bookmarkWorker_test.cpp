@@ -65,6 +65,23 @@ TEST_F(BookmarkWorkerTest, StoppedPassLeavesThePublishedListAsItWas)
     EXPECT_EQ(worker.m_bPassDone.load() != FALSE, published == (std::vector<int>{4}));
 }
 
+TEST_F(BookmarkWorkerTest, PassStoppedBeforeItReadsTheListPublishesNothingAndIsNotDone)
+{
+    fill(10);
+    model->SetBookmarks(4, 4, 1);
+    CbookmarkWorker::Publish({1, 2});
+    CbookmarkWorker worker;
+    {
+        // The pass waits for the list this test holds, and is stopped meanwhile.
+        std::lock_guard<std::mutex> hold(CbookmarkWorker::s_csBookmarkList);
+        worker.Start(model.get(), -1, -1);
+        worker.m_bRunning = FALSE;
+    }
+    EXPECT_EQ(worker.Collect().outcome, DbookmarkPass::kAborted);
+    EXPECT_FALSE(worker.m_bPassDone.load());
+    EXPECT_EQ(CbookmarkWorker::Published(), (std::vector<int>{1, 2}));
+}
+
 // The user edits (bookmarks, inserts, deletes, category switches) while
 // passes run: every pass gives a list the model held at its start, and no
 // read of the worker meets a write of this thread (the ThreadSanitizer run
