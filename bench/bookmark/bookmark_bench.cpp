@@ -6,7 +6,7 @@
 
 #include "client/modules/data/dataNBase.h"
 #include "dataNQuietPane.h"
-#include "platform/listctrl.h"
+#include "platform/commonctrls.h"
 
 #include <benchmark/benchmark.h>
 

@@ -206,6 +206,18 @@ int RestoreClientState(int id)
 void StoreYakuMode(int id, const char* word, const char* pos, const char* note, const char* trn)
 {
     DsrvClient& c = g_clients.slot[id - 1];
+    const std::string keyword = pos ? pos : "";
+    if ((!word || !*word) && keyword == "-DEFINE") {
+        // Only the defined words go; the translation-rule rows stay.
+        for (size_t i = c.yakuWord.size(); i-- > 0;)
+            if (c.yakuPos[i] == "DEFINE") {
+                c.yakuWord.erase(c.yakuWord.begin() + long(i));
+                c.yakuPos.erase(c.yakuPos.begin() + long(i));
+                c.yakuNote.erase(c.yakuNote.begin() + long(i));
+                c.yakuTrn.erase(c.yakuTrn.begin() + long(i));
+            }
+        return;
+    }
     if (word && *word) {
         // Every mode apply sends every row again: a row of the same headword and
         // class takes the place of the earlier one, so that the entries replayed at
@@ -222,10 +234,14 @@ void StoreYakuMode(int id, const char* word, const char* pos, const char* note, 
         c.yakuNote.push_back(note ? note : "");
         c.yakuTrn.push_back(trn ? trn : "");
     } else {
-        c.yakuWord.clear();
-        c.yakuPos.clear();
-        c.yakuNote.clear();
-        c.yakuTrn.clear();
+        // The rows' clearing keeps the defined words, as the engine does.
+        for (size_t i = c.yakuWord.size(); i-- > 0;)
+            if (c.yakuPos[i] != "DEFINE") {
+                c.yakuWord.erase(c.yakuWord.begin() + long(i));
+                c.yakuPos.erase(c.yakuPos.begin() + long(i));
+                c.yakuNote.erase(c.yakuNote.begin() + long(i));
+                c.yakuTrn.erase(c.yakuTrn.begin() + long(i));
+            }
     }
 }
 
@@ -234,6 +250,7 @@ int ReplayYakuMode(int id)
     DsrvClient& c = g_clients.slot[id - 1];
     // The engine holds one set of entries: the previous client's go first.
     TS_setyakumode("", "", "", "");
+    TS_setyakumode("", "-DEFINE", "", "");
     for (size_t i = 0; i < c.yakuWord.size(); ++i)
         TS_setyakumode(c.yakuWord[i].c_str(), c.yakuPos[i].c_str(), c.yakuNote[i].c_str(), c.yakuTrn[i].c_str());
     return 0;

@@ -7,7 +7,7 @@
 #include "bookmarkWorker.h"
 
 #include "platform/dialog.h"
-#include "platform/listctrl.h"
+#include "platform/commonctrls.h"
 
 #include <atomic>
 #include <memory>

@@ -105,9 +105,52 @@ void CveltoEngineCalls::Release(CWnd* frame)
 
 // ------------------------------------------------------------------ frame
 
-CveltoChildFrame::CveltoChildFrame(int direction) : CexpWorksheet(direction) {}
+CveltoChildFrame::CveltoChildFrame(int direction) : CexpWorksheet(direction)
+{
+    if (direction == 0 || direction == 1)
+        m_pDefwordMgr = std::make_unique<CdefwordMgr>(this);
+}
 
-CveltoChildFrame::~CveltoChildFrame() { m_pEngine = nullptr; }
+CveltoChildFrame::~CveltoChildFrame()
+{
+    m_pEngine = nullptr;
+    m_pDefwordMgr.reset();
+}
+
+BOOL CveltoChildFrame::SaveDefwordBlock(std::vector<BYTE>* block)
+{
+    if (!m_pDefwordMgr)
+        return FALSE;
+    *block = m_pDefwordMgr->SaveData();
+    return TRUE;
+}
+
+BOOL CveltoChildFrame::LoadDefwordBlock(const BYTE* block, int length)
+{
+    if (!m_pDefwordMgr)
+        return FALSE;
+    // A document read again into the same window starts from no defined words.
+    m_pDefwordMgr->m_list.DeleteAll();
+    m_pDefwordMgr->m_nUse = 0;
+    m_pDefwordMgr->LoadData(block, length);
+    return TRUE;
+}
+
+BOOL CveltoChildFrame::ShowDefwordSetup()
+{
+    if (!m_pDefwordMgr)
+        return FALSE;
+    m_pDefwordMgr->ShowSetupDlg();
+    return TRUE;
+}
+
+BOOL CveltoChildFrame::RegisterDefword(const char* headword, const char* translation)
+{
+    if (!m_pDefwordMgr)
+        return FALSE;
+    m_pDefwordMgr->RegisterWord(headword ? headword : "", translation ? translation : "");
+    return TRUE;
+}
 
 CveltoEngineCalls& CveltoChildFrame::EngineCalls() { return m_defaultCalls; }
 

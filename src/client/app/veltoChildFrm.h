@@ -11,6 +11,7 @@
 #include "client/modules/edit/veltoEdit.h"
 #include "dataDocParam.h"
 #include "platform/statusprogress.h"
+#include "defwordMgr.h"
 
 #include <memory>
 
@@ -69,10 +70,15 @@ public:
     CengineAccessBase* GetEngineAccess() override { return m_pEngine; }
     CWnd* GetFrameWnd() override { return this; }
     CengineAccessManageDictID* GetDictIDManager() override { return &m_dictIds; }
-    // The defined-word manager comes with the defined-word extraction.
-    BOOL HasDefwordMgr() override { return FALSE; }
-    BOOL IsDefwordEnabled() override { return FALSE; }
-    BOOL SetDefwordsToEngine() override { return FALSE; }
+    // The window's defined words; the browser window has none.
+    BOOL HasDefwordMgr() override { return m_pDefwordMgr != nullptr; }
+    BOOL IsDefwordEnabled() override { return m_pDefwordMgr && m_pDefwordMgr->m_nUse; }
+    BOOL SetDefwordsToEngine() override { return m_pDefwordMgr && m_pDefwordMgr->SetToEngine(); }
+    BOOL SaveDefwordBlock(std::vector<BYTE>* block) override;
+    BOOL LoadDefwordBlock(const BYTE* block, int length) override;
+    BOOL ShowDefwordSetup() override;
+    BOOL RegisterDefword(const char* headword, const char* translation) override;
+    std::unique_ptr<CdefwordMgr> m_pDefwordMgr;
     void ForgetEngineAccess() override { m_pEngine = nullptr; }
     int GetTranKind() override { return m_nKind; }
     CveltoEdit* GetActiveEdit() override;

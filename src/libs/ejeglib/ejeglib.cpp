@@ -69,6 +69,9 @@ struct Engine {
     Sentence cur;
     std::map<std::string, Candidate> yakuMode;   // SetYakuMode entries
     std::map<char, std::string> punctuation;     // SetYakuMode's choice for '.' and ','
+    // The document's defined words (keyword "DEFINE"): headword as written,
+    // split into its tokens, and the translation given for it.
+    std::vector<std::pair<std::vector<std::string>, std::string>> defined;
     ejeg::ActiveDicts dicts;
     // Switches of eg_setmode the engine honours.
     bool useLearnt = true;
@@ -262,6 +265,15 @@ bool keptAsWritten(const Engine& e, const std::string& surface, bool first)
     return e.keepProperNouns && !first && upper(surface[0]);
 }
 
+// Whether a defined word begins at token t (a headword may begin with a digit).
+bool startsDefined(const Engine& e, const std::string& source, const std::vector<Token>& toks, size_t t)
+{
+    for (const auto& d : e.defined)
+        if (!d.first.empty() && source.compare(size_t(toks[t].start), size_t(toks[t].len), d.first[0]) == 0)
+            return true;
+    return false;
+}
+
 // Builds the words of e.cur from its source and source phrases.
 int analyse(Engine& e, long hint)
 {
@@ -314,10 +326,35 @@ int analyse(Engine& e, long hint)
             ++t;
             continue;
         }
-        if (!tk.alpha) {
+        if (!tk.alpha && !startsDefined(e, s.source, toks, t)) {
             w.noTrans = true;
             s.words.push_back(std::move(w));
             ++t;
+            continue;
+        }
+        // A defined word, longest first, is translated as given.
+        size_t definedLength = 0;
+        const std::string* definedText = nullptr;
+        for (const auto& [words, text] : e.defined) {
+            if (words.size() <= definedLength || t + words.size() > toks.size())
+                continue;
+            bool same = true;
+            for (size_t k = 0; k < words.size() && same; ++k)
+                same = s.source.compare(size_t(toks[t + k].start), size_t(toks[t + k].len), words[k]) == 0;
+            if (same) {
+                definedLength = words.size();
+                definedText = &text;
+            }
+        }
+        if (definedText) {
+            const Token& last = toks[t + definedLength - 1];
+            w.srcLen = last.start + last.len - tk.start;
+            w.surface = s.source.substr(size_t(tk.start), size_t(w.srcLen));
+            w.key = w.surface;
+            w.noTrans = false;
+            w.cands.push_back({*definedText, EG_POS_NOUN, 0});
+            s.words.push_back(std::move(w));
+            t += definedLength;
             continue;
         }
         // Longest phrase of up to four words first.
@@ -631,6 +668,7 @@ int eg_end(void)
     e.initialised = false;
     e.cur = Sentence();
     e.yakuMode.clear();
+    e.defined.clear();
     e.callback = nullptr;
     return 0;
 }
@@ -900,6 +938,26 @@ int eg_setmode(const char* mode)
 int eg_setyakumode(const char* word, const char* pos, const char* note, const char* trn)
 {
     Engine& e = engine();
+    const std::string keyword = pos ? pos : "";
+    // Defined words come and go by their own keyword; the translation-rule
+    // rows' clearing leaves them.
+    if (keyword == "-DEFINE" && (!word || !*word)) {
+        e.defined.clear();
+        return 0;
+    }
+    if (keyword == "DEFINE") {
+        if (!word || !*word || !trn || !*trn)
+            return EG_ERR_ARG;
+        std::vector<std::string> words;
+        const std::string head = word;
+        for (const Token& tk : tokenize(head))
+            words.push_back(head.substr(size_t(tk.start), size_t(tk.len)));
+        if (words.empty())
+            return EG_ERR_ARG;
+        std::erase_if(e.defined, [&](const auto& d) { return d.first == words; });
+        e.defined.emplace_back(std::move(words), trn);
+        return 0;
+    }
     if (!word || !*word) {
         e.yakuMode.clear();
         e.punctuation.clear();

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/controls.h"
-#include "platform/listctrl.h"
+#include "platform/commonctrls.h"
 
 class CbookmarkCategoryList : public CListCtrl {
 public:

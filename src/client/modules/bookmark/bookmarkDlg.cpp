@@ -185,7 +185,7 @@ BOOL CbookmarkCategoryDlg::OnInitDialog()
     }
     m_list->m_nColorColumn = 1;
     // The font again, so that the rows are measured with it.
-    m_list->remeasure();
+    m_list->Remeasure();
     updateButtons();
     return TRUE;
 }

@@ -193,6 +193,14 @@ public:
     // The response timer: its expiry counts as the completion `id`.
     virtual void SetResponseTimer(UINT id, UINT elapse) = 0;
     virtual void KillResponseTimer(UINT id) = 0;
+    // The window's defined words: the list dialog, and the registration of
+    // one word; FALSE when the window has no defined-word manager.
+    virtual BOOL ShowDefwordSetup() { return FALSE; }
+    virtual BOOL RegisterDefword(const char* headword, const char* translation)
+    {
+        (void)headword, (void)translation;
+        return FALSE;
+    }
 
     // Multi-server mode: the window keeps its own run state.
     CcmdTrsState* GetTrsState() const { return m_pTrsState.get(); }

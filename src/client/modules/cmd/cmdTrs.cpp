@@ -14,6 +14,7 @@
 #include "platform/literal.h"
 #include "platform/msgbox.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -57,6 +58,8 @@ void CcmdTrs::Execute(UINT nID, void* pArg)
         if (pArg)
             execEngineRequest(reinterpret_cast<CengineAccessParam*>(static_cast<DcmdTrsEngineArgs*>(pArg)->word[2]));
         break;
+    case TRS_CMD_DEFWORD_SETUP: execDefwordSetup(); break;
+    case TRS_CMD_DEFWORD_REGISTER: execDefwordRegister(); break;
     case TRS_CMD_SETTING:
         if (pArg)
             execTrsSetting(int(static_cast<DeditNCmdArgs*>(pArg)->word[2]));
@@ -266,4 +269,31 @@ void CcmdTrs::execTrsSetting(int direction)
         host->FillStyleCombo(style, direction);
     }
     host->SelectStyle(style, 0);
+}
+
+void CcmdTrs::execDefwordSetup()
+{
+    if (CcmdTargetFrame* target = GetTarget())
+        target->ShowDefwordSetup();
+}
+
+void CcmdTrs::execDefwordRegister()
+{
+    CcmdTargetFrame* target = GetTarget();
+    if (!target)
+        return;
+    CString headword;
+    // The selection, when it lies in one side of one sentence, is the headword.
+    if (CcmdPane* pane = target->GetActiveEdit()) {
+        CdataNBase* model = pane->GetModel();
+        int s1 = 0, p1 = 0, side1 = 0, s2 = 0, p2 = 0, side2 = 0;
+        if (model && pane->GetSelection(&s1, &p1, &side1, &s2, &p2, &side2) && s1 == s2 && side1 == side2 &&
+            (side1 == 0 || side1 == 1)) {
+            const char* text = model->GetText(s1, side1, 1);
+            const int from = std::min(p1, p2), to = std::max(p1, p2);
+            if (text && from >= 0 && to <= int(std::strlen(text)))
+                headword = CString(text + from, to - from);
+        }
+    }
+    target->RegisterDefword(headword, "");
 }

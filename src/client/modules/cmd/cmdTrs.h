@@ -33,6 +33,10 @@ public:
     void execEngineRequest(CengineAccessParam* param);
     // The translation-settings sheet of the current document's style.
     void execTrsSetting(int direction);
+    // The window's defined words (36179) and the registration of the
+    // selection as one (36180).
+    void execDefwordSetup();
+    void execDefwordRegister();
 
     // Application exit: the window map of the single-server states empties.
     static void forgetAllWindows();

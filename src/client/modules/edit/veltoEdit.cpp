@@ -162,6 +162,22 @@ void CveltoEdit::TakeEditorSettings(const CdataAppParam& param)
     ApplyEditorSwitches(settings);
 }
 
+BOOL CveltoEdit::SaveDefwords(std::vector<BYTE>* block)
+{
+    if (auto* frame = dynamic_cast<CdataDocFrame*>(m_pFrame))
+        if (frame->SaveDefwordBlock(block))
+            return !block->empty();
+    return CdataNPairFileOwner::SaveDefwords(block);
+}
+
+BOOL CveltoEdit::LoadDefwords(const BYTE* block, int length)
+{
+    if (auto* frame = dynamic_cast<CdataDocFrame*>(m_pFrame))
+        if (frame->LoadDefwordBlock(block, length))
+            return TRUE;
+    return CdataNPairFileOwner::LoadDefwords(block, length);
+}
+
 CdataDocParam* CveltoEdit::GetDocParam() { return m_pAppParam && m_pFrame ? m_pAppParam->GetDocParam(m_pFrame) : nullptr; }
 
 CWnd* CveltoEdit::GetCommandFrame()

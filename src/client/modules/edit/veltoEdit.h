@@ -169,6 +169,9 @@ public:
     CengineAccessManageDictID* GetDictIDManager() override { return nullptr; }
     WORD* GetPaletteCodes() override;
     HWND GetFrameWnd() override { return m_pFrame ? m_pFrame->GetSafeHwnd() : nullptr; }
+    // The defined words live in the window's manager when it has one.
+    BOOL SaveDefwords(std::vector<BYTE>* block) override;
+    BOOL LoadDefwords(const BYTE* block, int length) override;
 
     int m_nLastTrsCmd = -1;
     int m_nEquivMenuIndex = -1;

@@ -48,6 +48,18 @@ public:
     virtual BOOL HasDefwordMgr() = 0;
     virtual BOOL IsDefwordEnabled() = 0;
     virtual BOOL SetDefwordsToEngine() = 0;
+    // The manager's block for the pair file, and the block read from it;
+    // FALSE when the window has no manager.
+    virtual BOOL SaveDefwordBlock(std::vector<BYTE>* block)
+    {
+        (void)block;
+        return FALSE;
+    }
+    virtual BOOL LoadDefwordBlock(const BYTE* block, int length)
+    {
+        (void)block, (void)length;
+        return FALSE;
+    }
 };
 
 // The translation-settings sheet as the check of a loaded file runs it: set up
