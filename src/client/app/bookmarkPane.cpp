@@ -480,4 +480,6 @@ void CbookmarkPane::OnEditCategory()
     }
     RefreshCategories();
     pane->Redraw(0, 1, -1, 6);
+    // The categories are saved with the document.
+    pane->SetModified();
 }

@@ -366,6 +366,41 @@ TEST_F(BookmarkWorkbench, BookmarksComeBackFromThePairFile)
     EXPECT_EQ(model->GetBookmarkMask(4, 1), 2u);
 }
 
+// The pane's "..." edits the current category; the numbered items only
+// rebuild the list and mark the document changed.
+TEST_F(BookmarkWorkbench, PaneEditsTheCurrentCategoryAndNumberedItemsMarkTheDocument)
+{
+    model->SetBookmarkCategoryString("Red\n255,0,0\nBlue\n0,0,255\n");
+    main->m_pBookmarkMgr->RefreshCategories();
+    Steps steps({[&](CDialog& editor) {
+        CString name;
+        editor.GetDlgItem(IDC_BOOKMARK_CATEGORY_NAME)->GetWindowText(name);
+        EXPECT_EQ(std::string(name.GetString()), "Red");
+        editor.GetDlgItem(IDC_BOOKMARK_CATEGORY_NAME)->SetWindowText("Blue");  // another's name: refused
+        EXPECT_FALSE(pressOk(editor));
+    },
+                 [&](CDialog& editor) {
+                     editor.GetDlgItem(IDC_BOOKMARK_CATEGORY_NAME)->SetWindowText(J("朱色").c_str());
+                     EXPECT_TRUE(pressOk(editor));
+                 }});
+    click(*bp, IDC_BOOKMARK_EDIT_CATEGORY);
+    EXPECT_EQ(comboItems(), (std::vector<std::string>{"Red", "Blue"}));
+    click(*bp, IDC_BOOKMARK_EDIT_CATEGORY);
+    EXPECT_EQ(steps.done(), 2u);
+    EXPECT_EQ(comboItems(), (std::vector<std::string>{J("朱色"), "Blue"}));
+    std::vector<DdataBookmarkCategory> list;
+    model->GetBookmarkCategories(list);
+    EXPECT_EQ(std::string(list[0].m_strName.GetString()), J("朱色"));
+    EXPECT_EQ(list[0].m_crColor, RGB(255, 0, 0));
+    EXPECT_TRUE(doc->IsModified());
+
+    doc->SetModifiedFlag(FALSE);
+    pane->MoveCaret(3, 0, 0);
+    command(36235);  // "ブックマーク 7"
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(model->GetBookmarkMask(3, 1), 0u);
+}
+
 // A refresh asked for while a pass runs stops that pass; the next ticks make
 // a whole pass, not the one of the range asked for.
 TEST_F(BookmarkWorkbench, RefreshDuringAPassIsFollowedByAWholePass)
