@@ -3,7 +3,8 @@
 # thread and the dispatch thread), the platform's window and automation tests
 # (posting from threads, the bus thread) and the document's (the pair file's
 # parallel read, the imports' threads and row queue, the worker threads and
-# the hand-off pieces, the stores' parallel appends). Builds them into
+# the hand-off pieces, the stores' parallel appends) and the bookmark pane's
+# worker (its passes while the model is edited, in the running workbench too). Builds them into
 # build-tsan, runs them on a private session bus and fails on any report, from
 # the test programs and from the server processes they start alike. Not part
 # of CI: the instrumented build and run take several minutes.
@@ -16,7 +17,8 @@ tests=(test_servers_single_srvEngine test_servers_single_ploversrvDoc test_serve
        test_client_modules_data_dataNPairFile test_client_modules_data_dataNPairFileRanges
        test_client_modules_data_dataNRowQueue test_client_modules_data_dataNIo test_client_modules_data_dataNIoTagged
        test_client_modules_store_dataNWorkers test_client_modules_store_dataNHandOff
-       test_client_modules_store_dataNSentList)
+       test_client_modules_store_dataNSentList
+       test_client_modules_bookmark_bookmarkWorker test_client_app_bookmarkPane)
 helpers=(qlnej2A automation_factory_server)
 
 launcher=()

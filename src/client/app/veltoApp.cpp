@@ -156,6 +156,11 @@ public:
         return frame && frame->m_bTmSearching;
     }
     BOOL HasMainFrame() override { return m_app.GetMainFrame() != nullptr; }
+    CcmdBookmarkMgr* GetBookmarkMgr() override
+    {
+        CveltoMainFrame* frame = m_app.GetMainFrame();
+        return frame ? frame->m_pBookmarkMgr.get() : nullptr;
+    }
     BOOL IsTmBarVisible() override
     {
         CveltoMainFrame* frame = m_app.GetMainFrame();

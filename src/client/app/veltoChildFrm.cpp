@@ -474,6 +474,8 @@ void CveltoChildFrame::onMDIActivate(int kind, BOOL bActivate, CWnd* pActivateWn
     CveltoChildFrame::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
     if (!bActivate)
         return;
+    if (CveltoMainFrame* main = dynamic_cast<CveltoMainFrame*>(GetMDIFrame()))
+        main->m_pBookmarkMgr->EnablePane(TRUE);
     pane->BeginUpdate();
     if (usable && pane->IsTranslating()) {
         pane->EndUpdate();
@@ -524,6 +526,8 @@ void CveltoChildFrameHtml::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWn
     CveltoApp* app = veltoApp();
     if (bActivate && app && app->m_pAppParam)
         app->m_pAppParam->SetCurrentChildFrame(pActivateWnd);
-    if (CveltoMainFrame* mainFrame = bActivate && app ? app->GetMainFrame() : nullptr)
+    if (CveltoMainFrame* mainFrame = bActivate && app ? app->GetMainFrame() : nullptr) {
         mainFrame->FillStyleCombo(nullptr, 2);
+        mainFrame->m_pBookmarkMgr->EnablePane(FALSE);
+    }
 }

@@ -2,6 +2,8 @@
 // title derived from the original file, the backup copy and its timer.
 #include "veltoDoc.h"
 
+#include "bookmarkDlg.h"
+
 #include "client/modules/cmd/cmdFactory.h"
 #include "client/modules/cmd/cmdTrsState.h"
 #include "dataAppParam.h"
@@ -25,6 +27,7 @@
 #include "veltoAppDoc.h"
 #include "veltoChildFrm.h"
 #include "veltoDocStore.h"
+#include "veltoMainFrm.h"
 #include "veltoView.h"
 
 #include <cerrno>
@@ -365,6 +368,12 @@ BOOL CveltoDoc::OnOpenDocument(LPCSTR lpszPathName)
     CdataDocParam* param = m_pAppParam ? m_pAppParam->GetDocParam(nullptr) : nullptr;
     if (pane && child && param && child->GetEngineAccess())
         param->ApplyToEngine(child->GetEngineAccess(), pane);
+    // The window was activated before its file was read: the bookmark pane
+    // shows the file's categories and bookmarks now.
+    if (auto* frame = dynamic_cast<CveltoMainFrame*>(main); frame && pane && BookmarkActivePane() == pane) {
+        frame->m_pBookmarkMgr->RefreshPane();
+        frame->m_pBookmarkMgr->RefreshCategories();
+    }
     return TRUE;
 }
 
@@ -704,6 +713,10 @@ void CveltoDoc::OnCloseDocument()
     // the find history come with them.
     if (CveltoEdit* pane = GetEdit())
         pane->OnTrsClearState();
+    // The bookmark pane lets go of the window that shows it.
+    if (CveltoEdit* pane = GetEdit(); pane && BookmarkActivePane() == pane)
+        if (CveltoApp* app = dynamic_cast<CveltoApp*>(AfxGetApp()); app && app->GetMainFrame())
+            app->GetMainFrame()->m_pBookmarkMgr->EnablePane(FALSE);
     if (CView* view = GetFirstView())
         view->KillTimer(reinterpret_cast<UINT_PTR>(view->GetSafeHwnd()));
     CDocument::OnCloseDocument();

@@ -2,6 +2,8 @@
 // processes, broadcasts, translation-memory notices, close and destruction.
 #include "veltoMainFrm.h"
 
+#include "client/modules/cmd/cmdEditBookmark.h"
+
 #include "dataAppParam.h"
 #include "dataDocParam.h"
 #include "veltoApp.h"
@@ -260,7 +262,11 @@ CveltoView* activePairView(CMDIFrameWnd* frame)
 
 }  // namespace
 
-CveltoMainFrame::CveltoMainFrame() : m_pAssignTranMgr(std::make_unique<CassignTranMgr>(this, &m_wndAssignBar)) {}
+CveltoMainFrame::CveltoMainFrame()
+    : m_pBookmarkMgr(std::make_unique<CbookmarkMgr>(&m_wndBookmarkBar)),
+      m_pAssignTranMgr(std::make_unique<CassignTranMgr>(this, &m_wndAssignBar))
+{
+}
 
 CveltoMainFrame::~CveltoMainFrame()
 {
@@ -285,8 +291,8 @@ CexpToolBar* CveltoMainFrame::GetToolBar(UINT id)
 
 CDockPane* CveltoMainFrame::GetPane(UINT id)
 {
-    for (CDockPane* pane : {&m_wndTdicBar, &m_wndEquivBar, static_cast<CDockPane*>(&m_wndTrmBar), &m_wndBookmarkBar,
-                            static_cast<CDockPane*>(&m_wndAssignBar)})
+    for (CDockPane* pane : {&m_wndTdicBar, &m_wndEquivBar, static_cast<CDockPane*>(&m_wndTrmBar),
+                            static_cast<CDockPane*>(&m_wndBookmarkBar), static_cast<CDockPane*>(&m_wndAssignBar)})
         if (pane->GetSafeHwnd() && static_cast<UINT>(pane->GetDlgCtrlID()) == id)
             return pane;
     return nullptr;
@@ -427,6 +433,7 @@ void CveltoMainFrame::CreatePanes()
         m.bar->EnableDocking(d.allowed);
         m.bar->DockAt(d.side, d.row, d.fraction, d.size);
     }
+    m_wndBookmarkBar.CreatePane();
 }
 
 BOOL CveltoMainFrame::TMEnableUpdateCmdUI(UINT code)
@@ -472,6 +479,12 @@ void CveltoMainFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT, BOOL bSysMenu)
     if (accel && accel->IsInitialized())
         accel->UpdateMenuText(pPopupMenu, FALSE);
     FillHistoryMenu(GetMenu());
+    // The category popup lists the categories of the active window.
+    const UINT first = pPopupMenu && pPopupMenu->GetMenuItemCount() > 0 ? pPopupMenu->GetMenuItemID(0) : 0;
+    if (first >= ID_CMD_BOOKMARK_CATEGORY_FIRST && first <= ID_CMD_BOOKMARK_CATEGORY_LAST)
+        if (CveltoView* view = activePairView(this))
+            if (CveltoEdit* pane = view->GetEdit())
+                pane->FillCategoryMenu(pPopupMenu);
 }
 
 void CveltoMainFrame::FillHistoryMenu(CMenu* menu)
@@ -1445,6 +1458,7 @@ void CveltoMainFrame::OnClose()
     CveltoApp* app = veltoApp();
     if (!app || !app->m_pAppParam || !app->m_pAppParam->m_nRestore)
         SaveBarState(this, kWorkspace);
+    m_pBookmarkMgr->StopRefresh();
     SetActiveView(nullptr, FALSE);
     // The frame's own close asks each modified document to be saved (Cancel
     // keeps every window open), closes the documents, then the frame.

@@ -4,6 +4,7 @@
 // instances, and the order of work at close and destruction.
 #pragma once
 
+#include "bookmarkMgr.h"
 #include "expWorkbook.h"
 #include "toolScriptDlg.h"
 #include "msgApi.h"
@@ -180,8 +181,11 @@ public:
     std::unique_ptr<CmsgApi> m_pMsgApi;
     CStatusBar m_wndStatusBar;
     CexpToolBar m_wndToolBars[5];
-    CDockPane m_wndTdicBar, m_wndEquivBar, m_wndBookmarkBar;
+    CDockPane m_wndTdicBar, m_wndEquivBar;
     CassignTranMainCtrlBar m_wndAssignBar;
+    CbookmarkMainCtrlBar m_wndBookmarkBar;
+    // The bookmark manager, over the bar above.
+    std::unique_ptr<CbookmarkMgr> m_pBookmarkMgr;
     CtrmMainCtrlBar m_wndTrmBar;
     // After its bar, so that it goes first.
     std::unique_ptr<CassignTranMgr> m_pAssignTranMgr;

@@ -2,6 +2,8 @@
 // gives the keyboard focus back to the window's view.
 #include "cmdEdit.h"
 
+#include "cmdEditBookmark.h"
+
 #include "dataNBase.h"
 #include "dataNClip.h"
 #include "dataNIo.h"
@@ -29,14 +31,16 @@ BOOL CcmdEdit::HasCommand(UINT nID)
     case ID_CMD_EDIT_SELECT_ALL:
     case ID_CMD_EDIT_RESTORE_SOURCE:
     case ID_CMD_EDIT_PASTE_FILE: return TRUE;
-    default: return FALSE;
+    default: return CmdEditIsBookmarkCommand(nID);
     }
 }
 
-void CcmdEdit::Execute(UINT nID, void*)
+void CcmdEdit::Execute(UINT nID, void* pArg)
 {
     CcmdPane* pane = GetActiveEdit();
     if (!pane || !pane->GetModel() || !HasCommand(nID))
+        return;
+    if (CmdEditRunBookmark(pane, nID, static_cast<const DeditNCmdArgs*>(pArg)))
         return;
     switch (nID) {
     case ID_CMD_EDIT_UNDO: pane->GetModel()->Undo(); break;

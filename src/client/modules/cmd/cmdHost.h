@@ -62,6 +62,20 @@ private:
     CtrmAccessManage* m_pTrm;
 };
 
+// The main frame's bookmark manager as the panes, commands and dialogs ask it.
+class CcmdBookmarkMgr {
+public:
+    virtual ~CcmdBookmarkMgr() = default;
+    virtual int RefreshPane() = 0;
+    virtual int RefreshSentence(int nSentence) = 0;
+    virtual int RefreshCategories() = 0;
+    virtual int GetCount() = 0;
+    virtual int GetFirstBookmark() = 0;
+    virtual int GetLastBookmark() = 0;
+    virtual int GetNextBookmark(int nSentence, BOOL bForward) = 0;
+    virtual BOOL IsOverLimit(int nFirst, int nLast) = 0;
+};
+
 // The application as the commands see it; the workbench installs its own at
 // start, tests install theirs. Without one every service answers "nothing".
 class CcmdHost {
@@ -170,6 +184,8 @@ public:
     virtual void SetWebKeyword(const char* keyword) { (void)keyword; }
     // The user's text editor on the file.
     virtual void OpenEditor(const char* path) { (void)path; }
+    // The main frame's bookmark manager; null without a main frame.
+    virtual CcmdBookmarkMgr* GetBookmarkMgr() { return nullptr; }
 };
 
 // A document window as the commands use it; the child frame implements it.

@@ -85,4 +85,13 @@ public:
     virtual CString GetSelectedText(int size) = 0;
     virtual void ScrollToSentence(int sentence) = 0;
     virtual void SetFocusToView() = 0;
+    // Bookmarks: set (nonzero) or clear those of the selected sentences, or
+    // of the caret's; go to the next (forward) or previous one; the index of
+    // a bookmark-number command, -1 for another id; that command on the
+    // caret's sentence; the category dialog on the pane's model.
+    virtual void AddBookmarkAtSelection(int set) { (void)set; }
+    virtual void GotoBookmark(BOOL forward) { (void)forward; }
+    virtual int GetBookmarkIndex(UINT id) { (void)id; return -1; }
+    virtual void SetBookmarkCategory(int index) { (void)index; }
+    virtual void EditBookmarkCategories() {}
 };

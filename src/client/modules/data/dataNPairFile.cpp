@@ -380,6 +380,8 @@ struct CdataNPairFile::Image {
     std::string categories;
     bool masksValid = false;
     bool masksComplete = false;
+    // The count of the masks was impossible: none was read.
+    bool masksRefused = false;
     std::vector<std::pair<int32_t, uint64_t>> masks;
 };
 
@@ -579,8 +581,12 @@ int CdataNPairFile::readImage(Stream& in, Image* image)
     image->categories.assign(categories.begin(), categories.end());
     image->trailerParts = 6;
     int32_t masks = 0;
-    if (in.i32(&masks) || masks < 0 || masks > image->rowCount)
+    if (in.i32(&masks))
         return 0;
+    if (masks < 0 || masks > image->rowCount) {
+        image->masksRefused = true;
+        return 0;
+    }
     image->masksValid = true;
     image->trailerParts = 7;
     for (int32_t i = 0; i < masks; ++i) {
@@ -1372,12 +1378,38 @@ void CdataNPairFile::applyTrailer(Image& image)
     if (image.trailerParts < 6)
         return;
     model->SetBookmarkCategoryString(image.categories.c_str());
-    if (!image.masksValid)
+    if (!image.masksValid) {
+        if (image.masksRefused)
+            reportBookmarks(0);
         return;
+    }
+    // A mask for a row the file does not hold, or for a row named before,
+    // is dropped; the sound ones stand, and the user hears of the rest.
+    const int rows = model->GetRowCount();
+    std::vector<std::pair<int32_t, uint64_t>> sound;
+    std::vector<bool> named(size_t(std::max(rows, 0)) + 1, false);
+    for (const auto& entry : image.masks) {
+        if (entry.first < 1 || entry.first > rows || named[size_t(entry.first)])
+            continue;
+        named[size_t(entry.first)] = true;
+        sound.push_back(entry);
+    }
     model->ClearAllBookmarks();
-    model->SetBookmarkMasks(image.masks);
+    model->SetBookmarkMasks(sound);
     if (image.masksComplete)
         model->SetBookmarkCategory(unsigned(image.category));
+    if (sound.size() != image.masks.size() || !image.masksComplete)
+        reportBookmarks(int(sound.size()));
+}
+
+void CdataNPairFile::reportBookmarks(int kept)
+{
+    CmsgApi* m = msg();
+    if (!m)
+        return;
+    CString text;
+    text.Format(J("ブックマークの情報が一部壊れていたため、正しいブックマーク%d件だけを読み込みました。").c_str(), kept);
+    m->Display(m_pOwner->GetFrameWnd(), 514, "%s", text.GetString());
 }
 
 void CdataNPairFile::reportRead(int code, int sentences)

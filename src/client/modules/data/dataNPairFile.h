@@ -106,6 +106,8 @@ private:
     // The image's waiting row of that number, put in its place in the model.
     int storeRow(const Image& image, size_t waiting, RowParts& parts);
     int editRow(const Image& image, size_t waiting, RowParts& parts);
+    // The bookmarks of a damaged trailer: how many were kept.
+    void reportBookmarks(int kept);
     void applyTrailer(Image& image);
     int writeImage(Writer& out, int quiet);
     void reportRead(int code, int sentences);

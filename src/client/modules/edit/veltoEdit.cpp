@@ -5,6 +5,8 @@
 #include "client/modules/cmd/cmdAttr.h"
 #include "client/modules/cmd/cmdEdit.h"
 #include "client/modules/cmd/cmdFind.h"
+#include "bookmarkDlg.h"
+#include "client/modules/cmd/cmdEditBookmark.h"
 #include "client/modules/cmd/cmdHost.h"
 #include "client/modules/cmd/cmdTrm.h"
 #include "dataAppParam.h"
@@ -17,6 +19,8 @@
 #include "platform/gdi.h"
 #include "platform/menu.h"
 #include "platform/msgmap.h"
+#include "platform/msgbox.h"
+#include "bookmarkList.h"
 
 #include <QWidget>
 #include <algorithm>
@@ -793,4 +797,131 @@ void CveltoEdit::RegisterWord(const char* word)
     DcmdTdicArg arg;
     arg.m_pszWord = word;
     m_pTdicFactory->Execute(36035, &arg);
+// -------------------------------------------------------------- bookmarks
+
+namespace {
+
+CcmdBookmarkMgr* bookmarkMgr() { return CcmdHost::Get()->GetBookmarkMgr(); }
+
+}  // namespace
+
+void CveltoEdit::AddBookmark(int first, int last, int set)
+{
+    if (!m_pModel)
+        return;
+    if (set) {
+        CcmdBookmarkMgr* mgr = bookmarkMgr();
+        if (mgr && mgr->IsOverLimit(first, last)) {
+            CString text;
+            text.Format(platform::utf8ToCp932("これ以上ブックマークをつけることはできません。\nブックマークは%d件までです。")
+                            .c_str(),
+                        BOOKMARK_LIMIT);
+            const std::string caption = platform::utf8ToCp932("ブックマーク追加");
+            if (CWnd* frame = GetCommandFrame())
+                MessageBoxA(frame->GetSafeHwnd(), text.GetString(), caption.c_str(), MB_OK | MB_ICONWARNING);
+            else
+                AfxMessageBox(text.GetString(), MB_OK | MB_ICONWARNING);
+            return;
+        }
+    }
+    m_pModel->SetBookmarks(first, last, set != 0);
+    RefreshBookmarkPane();
+    SetModified();
+}
+
+void CveltoEdit::AddBookmarkAtSelection(int set)
+{
+    int first = 0, last = 0;
+    const WORD type = GetSelectionType();
+    int s1 = 0, p1 = 0, side1 = 0, s2 = 0, p2 = 0, side2 = 0;
+    if (type != 0 && !(type & 0x20) && GetSelection(&s1, &p1, &side1, &s2, &p2, &side2)) {
+        first = std::min(s1, s2);
+        last = std::max(s1, s2);
+    } else {
+        first = last = GetCaretSentence();
+    }
+    if (first < 1)
+        return;
+    AddBookmark(first, last, set);
+}
+
+void CveltoEdit::GotoBookmark(BOOL forward)
+{
+    CcmdBookmarkMgr* mgr = bookmarkMgr();
+    if (!mgr)
+        return;
+    int from = GetCaretSentence();
+    const WORD type = GetSelectionType();
+    int s1 = 0, p1 = 0, side1 = 0, s2 = 0, p2 = 0, side2 = 0;
+    if (type != 0 && !(type & 0x20) && GetSelection(&s1, &p1, &side1, &s2, &p2, &side2))
+        from = std::min(s1, s2);
+    const int sentence = mgr->GetNextBookmark(from, forward);
+    if (sentence == -1)
+        return;
+    ScrollToSentence(sentence);
+    MoveCaret(sentence, 0, 0);
+}
+
+int CveltoEdit::GetBookmarkIndex(UINT id)
+{
+    return id >= ID_CMD_BOOKMARK_NUMBER_FIRST && id <= ID_CMD_BOOKMARK_NUMBER_LAST
+               ? static_cast<int>(id - ID_CMD_BOOKMARK_NUMBER_FIRST)
+               : -1;
+}
+
+void CveltoEdit::SetBookmarkCategory(int)
+{
+    // The numbered bookmarks give a sentence nothing of their own: the list
+    // is rebuilt and the document counts as changed.
+    if (GetCaretSentence() <= 0)
+        return;
+    RefreshBookmarkPane();
+    SetModified();
+}
+
+void CveltoEdit::EditBookmarkCategories()
+{
+    if (!m_pModel)
+        return;
+    CbookmarkCategoryDlg dlg(m_pModel, GetCommandFrame());
+    if (dlg.DoModal() != IDOK)
+        return;
+    Redraw(0, 1, -1, 6);
+    RefreshBookmarkPane();
+    if (CcmdBookmarkMgr* mgr = bookmarkMgr())
+        mgr->RefreshCategories();
+    // The categories are saved with the document.
+    SetModified();
+}
+
+void CveltoEdit::FillCategoryMenu(CMenu* menu)
+{
+    if (!menu || !m_pModel)
+        return;
+    while (menu->GetMenuItemCount() > 0)
+        menu->DeleteMenu(0, MF_BYPOSITION);
+    std::vector<DdataBookmarkCategory> list;
+    m_pModel->GetBookmarkCategories(list);
+    for (size_t i = 0; i < list.size(); ++i)
+        menu->AppendMenu(MF_STRING, ID_CMD_BOOKMARK_CATEGORY_FIRST + i, list[i].m_strName.GetString());
+}
+
+void CveltoEdit::RefreshBookmarkSentence(int sentence)
+{
+    if (CcmdBookmarkMgr* mgr = bookmarkMgr())
+        mgr->RefreshSentence(sentence);
+}
+
+void CveltoEdit::RefreshBookmarkPane()
+{
+    if (CcmdBookmarkMgr* mgr = bookmarkMgr())
+        mgr->RefreshPane();
+}
+
+int CveltoEdit::GetLastBookmark()
+{
+    CcmdBookmarkMgr* mgr = bookmarkMgr();
+    if (!mgr)
+        return CeditNEdit::GetLastBookmark();
+    return std::max(mgr->GetLastBookmark(), 0);
 }

@@ -8,6 +8,8 @@
 #include "client/modules/cmd/cmdPane.h"
 #include "client/modules/data/dataNPairFile.h"
 
+class CMenu;
+
 #include <memory>
 #include <vector>
 
@@ -92,6 +94,19 @@ public:
     // The edit menu (text columns) or the option-translation menu (number
     // column) at the client point.
     void ShowContextMenu(int x, int y, int sentence, int position, int area);
+
+    // Bookmarks, through the main frame's bookmark manager.
+    void AddBookmark(int first, int last, int set);
+    void AddBookmarkAtSelection(int set) override;
+    void GotoBookmark(BOOL forward) override;
+    int GetBookmarkIndex(UINT id) override;
+    void SetBookmarkCategory(int index) override;
+    void EditBookmarkCategories() override;
+    // The category popup: one item per category of the model (36250 + index).
+    void FillCategoryMenu(CMenu* menu);
+    void RefreshBookmarkSentence(int sentence) override;
+    void RefreshBookmarkPane() override;
+    int GetLastBookmark() override;
 
     // The application's settings, read from the parameters the pane was
     // given (the dictionaries of the pane's own document window).

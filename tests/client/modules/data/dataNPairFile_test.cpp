@@ -450,3 +450,41 @@ TEST_F(PairFileTest, HalfWidthKanaInARowIsNormalisedAsTheEditorWouldStoreIt)
 }
 
 }  // namespace
+
+// A trailer that names rows the file does not hold, names a row twice, is cut
+// short or claims more masks than rows opens with the sound masks and says so.
+TEST_F(PairFileTest, DamagedBookmarkTrailerKeepsTheSoundMasksAndSaysSo)
+{
+    struct Case {
+        const char* name;
+        std::string masks;  // the trailer's mask count and entries
+        uint64_t row2;      // row 2's mask after the read
+        unsigned category;  // the current category after it
+        bool reported;
+    };
+    const Case cases[] = {
+        {"sound", Bytes().i32(1).i32(2).i32(5).i32(0).s, 5, 1, false},
+        {"a row beyond the file", Bytes().i32(2).i32(2).i32(5).i32(0).i32(9).i32(3).i32(0).s, 5, 1, true},
+        {"row 0", Bytes().i32(2).i32(0).i32(3).i32(0).i32(2).i32(5).i32(0).s, 5, 1, true},
+        {"a row named twice", Bytes().i32(2).i32(2).i32(5).i32(0).i32(2).i32(2).i32(0).s, 5, 1, true},
+        {"cut short", Bytes().i32(2).i32(2).i32(5).i32(0).i32(1).s, 5, 0, true},
+        {"more masks than rows", Bytes().i32(7).i32(2).i32(5).i32(0).s, 1, 0, true},
+    };
+    fillTwoRows();
+    const std::string golden = twoRowGolden();
+    const std::string head = golden.substr(0, golden.size() - 16);  // up to the mask count
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeRaw(path("marks.edh"), head + c.masks);
+        make(0);
+        ASSERT_EQ(CdataNPairFile(owner.get()).ReadPairFile(path("marks.edh").c_str()), 2);
+        EXPECT_EQ(model->GetRowCount(), 2);
+        EXPECT_EQ(model->GetBookmarkMask(2, 0), c.row2);
+        EXPECT_EQ(model->GetBookmarkMask(1, 0), 0u);
+        EXPECT_EQ(model->GetBookmarkCategory(), c.category);
+        bool reported = false;
+        for (const auto& r : CmsgApi::Recorded())
+            reported = reported || std::string(r.text).find(platform::utf8ToCp932("ブックマークの情報が一部壊れて")) == 0;
+        EXPECT_EQ(reported, c.reported);
+    }
+}
