@@ -26,6 +26,7 @@
 #include "cmdFactory.h"
 #include "cmdHost.h"
 #include "cmdTrsState.h"
+#include "grammarGc.h"
 #include "filePreOpenTypeDlg.h"
 #include "optAccelDataMgr.h"
 #include "optDataMgr.h"
@@ -273,6 +274,7 @@ public:
             trm->TMSetTranKind(tranKind);
         }
     }
+    void SetGrammarLevel(int level) override { PloverSetLevelGc(level); }
     void ShowStyle(int direction, const char* name) override
     {
         if (CveltoMainFrame* frame = m_app.GetMainFrame()) {
@@ -422,17 +424,21 @@ CveltoMainFrame* CveltoApp::createMainFrame()
     return frame;
 }
 
-// The grammar checker answers with its spelling dictionaries (hunspell's
-// English dictionary); their absence is the checker's failure.
+// The checker opens its rule database and hunspell's English dictionary from
+// the common folder's "sys\"; their absence is the checker's failure.
 int CveltoApp::grammarInit()
 {
     if (IsStepFailureInjected("grammar"))
         return -1;
-    return 0;
+    const CString caption = resourceText(IDS_INSTANCE_NAME);
+    CWnd* main = m_pMainWnd;
+    return PloverInitGc(nullptr, main ? main->GetSafeHwnd() : nullptr, caption.GetString(),
+                        m_pAppParam->GetCommonPath().GetString(), 0, GC_IDD_CHECK);
 }
 
 void CveltoApp::grammarTerm()
 {
+    PloverTermGc();
 }
 
 CveltoEdit* CveltoApp::GetActiveEdit()
@@ -657,10 +663,7 @@ void CveltoApp::startGrammarChecker()
                       MB_OK);
         m_pAppParam->m_nSpellCheckAvailable = 0;
     } else {
-        // The English check itself is not part of this build: nothing would take
-        // the spelling level or check a sentence, so the checker is not offered
-        // (its command stays disabled) until it stands.
-        m_pAppParam->m_nSpellCheckAvailable = 0;
+        m_pAppParam->m_nSpellCheckAvailable = 1;
     }
 }
 

@@ -168,8 +168,8 @@ TEST_F(AppStart, MainWindowHasMenuAndClosingWritesFrameSettings)
     ASSERT_NE(frame->mainWindow(), nullptr);
     // ファイル, 表示, ツール, ウィンドウ, ヘルプ: the menu of the main window without a document.
     EXPECT_EQ(frame->mainWindow()->menuBar()->actions().size(), 5);
-    // No English check in this build: not offered, though its start went well.
-    EXPECT_FALSE(app.m_pAppParam->m_nSpellCheckAvailable);
+    // The English checker opened the staged rule database: the check is offered.
+    EXPECT_TRUE(app.m_pAppParam->m_nSpellCheckAvailable);
 
     // The close command goes the way of the window's close.
     app.PostCommand(ID_APP_EXIT);
