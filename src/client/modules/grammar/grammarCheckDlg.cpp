@@ -9,12 +9,35 @@
 #include "platform/msgbox.h"
 
 #include <QFontDatabase>
+#include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
+
+// The dialog's bottom edge: the marker's. The buttons below it act through
+// their access keys only.
+constexpr int kCutAt = 298;
+
+// Cuts the dialog at the marker and places it centred across the screen, four
+// caption heights below the top of the view it checks.
+void placeDialog(QWidget* dialog, HWND view)
+{
+    if (!dialog)
+        return;
+    dialog->adjustSize();
+    dialog->setFixedSize(dialog->width(), kCutAt);
+    const QRect screen = dialog->screen() ? dialog->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int left = ((screen.width() - dialog->width()) / 2 + 4) / 8 * 8;
+    int top = screen.top() + 40;
+    if (CWnd* owner = CWnd::FromHandle(view); owner && owner->widget())
+        top = owner->widget()->mapToGlobal(QPoint(0, 0)).y() +
+              4 * dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    dialog->move(screen.left() + left, top);
+}
 
 // The span the dialog marks: the sentence, the proposed deletion or the error.
 std::pair<int, int> errorSpan(const GcErrorRecord& e, int sentenceLength)
@@ -67,9 +90,12 @@ void CgrammarCheckDlg::CreateControls()
                                                    {GC_IDC_RULE_STATUS, "&Rule Status"},
                                                    {GC_IDC_PART_OF_SPEECH, "Part &of Speech"},
                                                    {GC_IDC_SKIP_SENTENCE, "S&kip Sentence"}};
-    for (auto [id, text] : hidden)
-        AddControl<CButton>(id, WS_VISIBLE, text, RECT{0, 298, 0, 298});
-    AddControl<CStatic>(GC_IDC_MARKER, WS_VISIBLE, nullptr, RECT{8, 298, 532, 298});
+    int x = 8;
+    for (auto [id, text] : hidden) {
+        AddControl<CButton>(id, WS_VISIBLE, text, RECT{x, kCutAt + 2, x + 6, kCutAt + 8});
+        x += 8;
+    }
+    AddControl<CStatic>(GC_IDC_MARKER, 0, nullptr, RECT{8, kCutAt - 1, 532, kCutAt});
 }
 
 void CgrammarCheckDlg::enable(UINT id, BOOL on)
@@ -129,6 +155,7 @@ BOOL CgrammarCheckDlg::OnInitDialog()
     fillList();
     enable(GC_IDC_DELETE, e.proposeDelete != 0);
     enable(GC_IDC_PART_OF_SPEECH, m.lastGcs != 3 && !m_strPartOfSpeech.empty());
+    placeDialog(widget(), m.view);
     return FALSE;
 }
 
