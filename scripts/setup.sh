@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # The browser view and the HTML panes.
+  qt6-webengine-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   flex bison
   libuchardet-dev libpoppler-cpp-dev libhunspell-dev hunspell-en-us
@@ -18,6 +20,10 @@ packages=(
   xdg-utils
   fonts-noto-cjk
   xvfb
+  # Qt's own dialog texts in the user's language; the printing tests read their PDFs back.
+  qt6-translations-l10n poppler-utils
+  # The script host's engine, the script editor, and D-Bus for Python scripts.
+  qt6-declarative-dev libqscintilla2-qt6-dev python3-dbus
   # The translation-memory benchmark's peer, and TMX files of another tool in the tests.
   translate-toolkit
   "$@"

@@ -10,6 +10,10 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The web engine's sandbox cannot start for root (as in containers and CI);
+    // the tests load only pages they wrote themselves.
+    if (!std::getenv("QTWEBENGINE_DISABLE_SANDBOX"))
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     QTemporaryDir home;
     if (!std::getenv("QUILLON_KEEP_HOME")) {
         const QByteArray h = home.path().toUtf8();

@@ -5,6 +5,10 @@
 #include "platform/recentfiles.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <memory>
 
 namespace {
 CWinApp* theApplication = nullptr;
@@ -98,11 +102,33 @@ CWnd* AfxGetMainWnd()
     return theApplication ? theApplication->m_pMainWnd : nullptr;
 }
 
+bool platform::installQtTranslations(const char* localeName)
+{
+    // One translator per process, replaced when asked for another language.
+    static QTranslator* installed = nullptr;
+    const QLocale locale = localeName ? QLocale(QString::fromLatin1(localeName)) : QLocale::system();
+    auto translator = std::make_unique<QTranslator>();
+    const bool loaded = translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                                         QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    // A language Qt has no texts for gets Qt's own English again.
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    if (!loaded)
+        return false;
+    installed = translator.release();
+    QCoreApplication::installTranslator(installed);
+    return true;
+}
+
 int AfxWinMain()
 {
     CWinApp* app = AfxGetApp();
     if (!app)
         return -1;
+    platform::installQtTranslations();
     if (!app->InitInstance())
         return app->ExitInstance();
     return app->Run();

@@ -77,3 +77,10 @@ CWnd* AfxGetMainWnd();
 // InitInstance, then Run; ExitInstance at once when InitInstance fails. A
 // QApplication must exist.
 int AfxWinMain();
+
+namespace platform {
+// Qt's own dialog and button texts (file, print, colour and font dialogs) in
+// the language of the locale ("ja_JP"; null: the user's), from Qt's installed
+// translations. False when Qt has none for that language (Qt's English then).
+bool installQtTranslations(const char* localeName = nullptr);
+}  // namespace platform

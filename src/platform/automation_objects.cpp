@@ -49,6 +49,12 @@ public:
                                                      QStringLiteral("only the creating client may call the object")));
             return true;
         }
+        if (message.interface() == QLatin1String("org.freedesktop.DBus.Introspectable")
+            && message.member() == QLatin1String("Introspect")) {
+            connection.send(message.createReply(
+                QStringLiteral("<node>%1</node>").arg(introspect(message.path()))));
+            return true;
+        }
         if (message.member() == QLatin1String("Release") && message.arguments().isEmpty()) {
             connection.send(message.createReply());
             markReleased();

@@ -80,10 +80,15 @@ QString introspectTable(const DispatchTable& table, const QString& extra)
                                  "<method name=\"GetIDsOfNames\"><arg type=\"s\" direction=\"in\"/>"
                                  "<arg type=\"i\" direction=\"out\"/></method>")
                       .arg(kInterface);
+    // A script host reads a property on access and calls a method: the
+    // annotation tells it which a name is.
     for (const DispatchMethod& m : table.methods())
         xml += QStringLiteral("<method name=\"%1\"><arg type=\"av\" direction=\"in\"/>"
-                              "<arg type=\"v\" direction=\"out\"/><arg type=\"av\" direction=\"out\"/></method>")
-                   .arg(QString::fromLatin1(m.name));
+                              "<arg type=\"v\" direction=\"out\"/><arg type=\"av\" direction=\"out\"/>%2</method>")
+                   .arg(QString::fromLatin1(m.name),
+                        m.params[0] == '=' ? QStringLiteral("<annotation name=\"org.quillon.Automation.Property\" "
+                                                            "value=\"true\"/>")
+                                           : QString());
     return xml + extra + QStringLiteral("</interface>");
 }
 

@@ -2,6 +2,7 @@
 #include "platform/dc.h"
 
 #include "platform/codepage.h"
+#include "platform/desktop.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -170,6 +171,7 @@ BOOL CBitmap::DeleteObject()
 
 CDC::CDC() = default;
 CDC::CDC(QImage* target) : m_target(target) {}
+CDC::CDC(QPainter* painter) : m_external(painter) {}
 
 CDC::~CDC() { endPainting(); }
 
@@ -194,6 +196,10 @@ BOOL CDC::DeleteDC()
 
 QPainter* CDC::painter()
 {
+    if (m_external) {
+        m_drew = true;
+        return m_external;
+    }
     if (!m_target || m_target->isNull())
         return nullptr;
     if (!m_painter) {
@@ -333,7 +339,7 @@ BOOL CDC::TextOut(int x, int y, const char* text, int length)
     QString s = platform::fromCp932(std::string_view(text, length));
     const QFont& f = font();
     if (m_metricsFont != &f) {
-        m_ascent = QFontMetrics(f).ascent();
+        m_ascent = metrics(f).ascent();
         m_metricsFont = &f;
     }
     p->setFont(f);
@@ -342,7 +348,7 @@ BOOL CDC::TextOut(int x, int y, const char* text, int length)
         const QStaticText& laid = m_textCache->m_impl->get(f, s);
         // Opaque text fills its own cell, as ExtTextOut does.
         if (m_bkMode == OPAQUE)
-            p->fillRect(QRectF(x, y, laid.size().width(), QFontMetrics(f).height()), qcolor(m_back));
+            p->fillRect(QRectF(x, y, laid.size().width(), metrics(f).height()), qcolor(m_back));
         p->drawStaticText(x, y, laid);
         return TRUE;
     }
@@ -356,8 +362,8 @@ BOOL CDC::TextOut(int x, int y, const char* text, int length)
 CSize CDC::GetTextExtent(const char* text, int length) const
 {
     if (!text || length <= 0)
-        return CSize(0, QFontMetrics(font()).height());
-    QFontMetrics fm(font());
+        return CSize(0, metrics(font()).height());
+    QFontMetrics fm = metrics(font());
     return CSize(fm.horizontalAdvance(platform::fromCp932(std::string_view(text, length))), fm.height());
 }
 
@@ -366,7 +372,7 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* m) const
     if (!m)
         return FALSE;
     const QFont& f = font();
-    QFontMetrics fm(f);
+    QFontMetrics fm = metrics(f);
     m->tmAscent = fm.ascent();
     m->tmDescent = fm.descent();
     m->tmHeight = fm.ascent() + fm.descent();
@@ -375,6 +381,23 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* m) const
     m->tmAveCharWidth = fm.averageCharWidth();
     m->tmMaxCharWidth = fm.maxWidth();
     return TRUE;
+}
+
+QFontMetrics CDC::metrics(const QFont& f) const
+{
+    return m_external && m_external->device() ? QFontMetrics(f, m_external->device()) : QFontMetrics(f);
+}
+
+int CDC::GetDeviceCaps(int index) const
+{
+    const QPaintDevice* device = m_external ? m_external->device() : nullptr;
+    switch (index) {
+    case LOGPIXELSX: return device ? device->logicalDpiX() : platform::screenLogPixelsY();
+    case LOGPIXELSY: return device ? device->logicalDpiY() : platform::screenLogPixelsY();
+    case HORZRES: return device ? device->width() : m_target ? m_target->width() : 0;
+    case VERTRES: return device ? device->height() : m_target ? m_target->height() : 0;
+    default: return 0;
+    }
 }
 
 void CDC::MoveTo(int x, int y)

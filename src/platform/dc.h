@@ -10,6 +10,8 @@
 
 class QImage;
 class QFont;
+class QFontMetrics;
+class QPaintDevice;
 class QPainter;
 
 #define PS_SOLID 0
@@ -23,6 +25,12 @@ class QPainter;
 #define SHIFTJIS_CHARSET 128
 #define SYSTEM_FONT 13
 #define DEFAULT_GUI_FONT 17
+#define HORZRES 8
+#define VERTRES 10
+#define LOGPIXELSX 88
+#ifndef LOGPIXELSY
+#define LOGPIXELSY 90
+#endif
 
 struct TEXTMETRIC {
     LONG tmHeight = 0;
@@ -120,6 +128,9 @@ public:
     CDC();
     // Draws into `target`, which outlives the context.
     explicit CDC(QImage* target);
+    // Draws with a painter already begun on a device (a printer page), which
+    // outlives the context; text is measured for that device.
+    explicit CDC(QPainter* painter);
     virtual ~CDC();
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;
@@ -146,6 +157,8 @@ public:
     void SetTextCache(platform::TextCache* cache) { m_textCache = cache; }
     CSize GetTextExtent(const char* text, int length) const;
     BOOL GetTextMetrics(TEXTMETRIC* metrics) const;
+    // LOGPIXELSX/Y, HORZRES, VERTRES of the device (an image: the screen's dots per inch).
+    int GetDeviceCaps(int index) const;
 
     void MoveTo(int x, int y);
     BOOL LineTo(int x, int y);
@@ -173,8 +186,10 @@ private:
     QPainter* painter();
     void endPainting();
     const QFont& font() const;
+    QFontMetrics metrics(const QFont& f) const;
 
     QImage* m_target = nullptr;
+    QPainter* m_external = nullptr;  // a printer's painter, not owned
     std::unique_ptr<QPainter> m_painter;
     CPen* m_pen = nullptr;
     CBrush* m_brush = nullptr;

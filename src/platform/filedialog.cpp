@@ -11,7 +11,10 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QButtonGroup>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QRadioButton>
 #include <QLabel>
 #include <deque>
 #include <mutex>
@@ -94,6 +97,28 @@ void clearFileDialogs()
     state().answers.clear();
 }
 
+bool browseForFolder(CWnd* owner, const CString& title, const CString& start, CString& chosen)
+{
+    record(FileDialogRecord{true, title.GetString(), start.GetString(), "", "", 0});
+    if (!isInteractive()) {
+        const std::optional<FileAnswer> a = takeAnswer();
+        if (!a || a->path.empty())
+            return false;
+        chosen = a->path.c_str();
+        return true;
+    }
+    QFileDialog dlg(owner ? platformWidgetOf(owner->GetSafeHwnd()) : nullptr);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setWindowTitle(fromCp932(title.GetString()));
+    if (!start.IsEmpty())
+        dlg.setDirectory(QString::fromStdString(toOsPath(start.GetString())));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return false;
+    chosen = fromOsPath(dlg.selectedFiles().front().toStdString()).c_str();
+    return true;
+}
+
 }  // namespace platform
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFileName, DWORD dwFlags,
@@ -145,6 +170,13 @@ void CFileDialog::AddChoice(UINT id, LPCSTR label, BOOL checkBox)
 {
     if (!find(id))
         m_choices.push_back(Choice{id, label ? label : "", checkBox != FALSE, {}});
+}
+
+void CFileDialog::AddRadioChoice(UINT id, LPCSTR label)
+{
+    AddChoice(id, label, FALSE);
+    if (Choice* c = find(id))
+        c->radio = true;
 }
 
 void CFileDialog::SetChoiceItems(UINT id, const std::vector<CString>& items)
@@ -229,9 +261,18 @@ INT_PTR CFileDialog::answerFromQueue()
             OnTypeChange();
         }
         m_strPath = a->path.c_str();
+        m_arrPaths = {m_strPath};
+        if (m_ofn.Flags & OFN_ALLOWMULTISELECT)
+            for (const std::string& more : a->more)
+                m_arrPaths.emplace_back(more.c_str());
         OnFileNameChange(m_strPath);
-        for (const auto& [id, value] : a->choices)
+        for (const auto& [id, value] : a->choices) {
+            const Choice* c = find(id);
+            const bool radioChange = c && c->radio && c->selected != value;
             SelectChoice(id, value);
+            if (radioChange)
+                OnChoiceChange(id);
+        }
         // The dialog's own overwrite question, as the system dialog asks it.
         if (!m_bOpenFileDialog && (m_ofn.Flags & OFN_OVERWRITEPROMPT) &&
             GetFileAttributesA(m_strPath.GetString()) != INVALID_FILE_ATTRIBUTES &&
@@ -250,7 +291,9 @@ INT_PTR CFileDialog::showQt()
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setOption(QFileDialog::DontConfirmOverwrite, !(m_ofn.Flags & OFN_OVERWRITEPROMPT));
     dlg.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dlg.setFileMode(m_bOpenFileDialog ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dlg.setFileMode(!m_bOpenFileDialog                     ? QFileDialog::AnyFile
+                    : (m_ofn.Flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles
+                                                           : QFileDialog::ExistingFile);
     if (!m_ofn.strTitle.IsEmpty())
         dlg.setWindowTitle(fromCp932(m_ofn.strTitle.GetString()));
     if (!m_ofn.strInitialDir.IsEmpty())
@@ -265,15 +308,32 @@ INT_PTR CFileDialog::showQt()
         QLabel* label;
         QComboBox* combo;
         QCheckBox* box;
+        QWidget* radios = nullptr;
+        std::vector<QRadioButton*> buttons;
     };
     std::vector<Row> rows;
     if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout())) {
         int r = grid->rowCount();
         for (Choice& c : m_choices) {
-            Row row{&c, nullptr, nullptr, nullptr};
+            Row row{&c, nullptr, nullptr, nullptr, nullptr, {}};
             if (c.check) {
                 row.box = new QCheckBox(fromCp932(c.label.GetString()), &dlg);
                 grid->addWidget(row.box, r++, 1);
+            } else if (c.radio) {
+                row.label = new QLabel(fromCp932(c.label.GetString()), &dlg);
+                row.radios = new QWidget(&dlg);
+                auto* line = new QHBoxLayout(row.radios);
+                line->setContentsMargins(0, 0, 0, 0);
+                auto* group = new QButtonGroup(row.radios);
+                for (const CString& item : c.items) {
+                    auto* button = new QRadioButton(fromCp932(item.GetString()), row.radios);
+                    group->addButton(button);
+                    line->addWidget(button);
+                    row.buttons.push_back(button);
+                }
+                line->addStretch(1);
+                grid->addWidget(row.label, r, 0);
+                grid->addWidget(row.radios, r++, 1);
             } else {
                 row.label = new QLabel(fromCp932(c.label.GetString()), &dlg);
                 row.combo = new QComboBox(&dlg);
@@ -292,6 +352,16 @@ INT_PTR CFileDialog::showQt()
                 row.box->setVisible(c.visible);
                 continue;
             }
+            if (row.radios) {
+                for (size_t i = 0; i < row.buttons.size(); ++i) {
+                    QSignalBlocker block(row.buttons[i]);
+                    row.buttons[i]->setChecked(static_cast<int>(i) == c.selected);
+                }
+                row.radios->setEnabled(c.enabled);
+                row.radios->setVisible(c.visible);
+                row.label->setVisible(c.visible);
+                continue;
+            }
             QSignalBlocker block(row.combo);
             row.combo->clear();
             for (const CString& item : c.items)
@@ -308,9 +378,25 @@ INT_PTR CFileDialog::showQt()
         }
     };
     auto syncOut = [&] {
-        for (Row& row : rows)
+        for (Row& row : rows) {
+            if (row.radios) {
+                for (size_t i = 0; i < row.buttons.size(); ++i)
+                    if (row.buttons[i]->isChecked())
+                        row.choice->selected = static_cast<int>(i);
+                continue;
+            }
             row.choice->selected = row.box ? (row.box->isChecked() ? 1 : 0) : row.combo->currentIndex();
+        }
     };
+    for (Row& row : rows)
+        for (QRadioButton* button : row.buttons)
+            QObject::connect(button, &QRadioButton::toggled, &dlg, [&, id = row.choice->id](bool on) {
+                if (!on)
+                    return;
+                syncOut();
+                OnChoiceChange(id);
+                syncIn();
+            });
     QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&](const QString& f) {
         syncOut();
         m_ofn.nFilterIndex = static_cast<DWORD>(filters.indexOf(f) + 1);
@@ -331,6 +417,9 @@ INT_PTR CFileDialog::showQt()
         if (chosen.isEmpty())
             return IDCANCEL;
         m_strPath = platform::fromOsPath(chosen.front().toStdString()).c_str();
+        m_arrPaths.clear();
+        for (const QString& c : chosen)
+            m_arrPaths.emplace_back(platform::fromOsPath(c.toStdString()).c_str());
         m_ofn.nFilterIndex = static_cast<DWORD>(filters.indexOf(dlg.selectedNameFilter()) + 1);
         if (!OnFileNameOK())
             return IDOK;

@@ -31,6 +31,8 @@ struct FileAnswer {
     std::string path;  // CP932
     int filterIndex = 0;
     std::vector<std::pair<UINT, int>> choices;
+    // With OFN_ALLOWMULTISELECT: the files chosen besides path.
+    std::vector<std::string> more = {};
 };
 
 struct FileDialogRecord {
@@ -46,6 +48,10 @@ void queueFileAnswer(const FileAnswer& answer);
 std::vector<FileDialogRecord> recordedFileDialogs();
 // Clears the record and any answers left in the queue.
 void clearFileDialogs();
+
+// The folder browser (the shell's, with files shown): false when cancelled.
+// Without a user the answer comes from the file-answer queue.
+bool browseForFolder(CWnd* owner, const CString& title, const CString& start, CString& chosen);
 
 }  // namespace platform
 
@@ -63,6 +69,8 @@ public:
     virtual INT_PTR DoModal();
 
     CString GetPathName() const { return m_strPath; }
+    // Every chosen file, in the order chosen (one unless OFN_ALLOWMULTISELECT).
+    const std::vector<CString>& GetPathNames() const { return m_arrPaths; }
     CString GetFileName() const;   // name and extension
     CString GetFileExt() const;    // without the dot
     CString GetFolderPath() const; // ends in a separator
@@ -81,6 +89,8 @@ public:
 
     // The caller's controls below the file list.
     void AddChoice(UINT id, LPCSTR label, BOOL checkBox);
+    // A group of radio buttons in one row (its items are the buttons' texts).
+    void AddRadioChoice(UINT id, LPCSTR label);
     // Entries of a combo box (CP932); the selection is kept when it still fits.
     void SetChoiceItems(UINT id, const std::vector<CString>& items);
     void SelectChoice(UINT id, int index);  // entry, or 1/0 for a check box
@@ -102,6 +112,8 @@ protected:
     virtual void OnFileNameChange(const CString& path) { (void)path; }
     // Before the dialog shows.
     virtual void OnInitDone() {}
+    // The user chose another button of a radio group.
+    virtual void OnChoiceChange(UINT id) { (void)id; }
     // What OnFileNameOK settles on (an extension added, say).
     void SetPathName(const CString& path) { m_strPath = path; }
 
@@ -113,6 +125,7 @@ private:
         CString label;
         bool check;
         std::vector<CString> items;
+        bool radio = false;
         int selected = 0;
         bool enabled = true;
         bool visible = true;
@@ -125,5 +138,6 @@ private:
     BOOL m_bOpenFileDialog;
     CString m_strFilter;
     CString m_strPath;
+    std::vector<CString> m_arrPaths;
     std::vector<Choice> m_choices;
 };

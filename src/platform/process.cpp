@@ -10,10 +10,29 @@
 
 namespace platform {
 
-long startProcess(const std::vector<std::string>& argv)
+long startProcess(const std::vector<std::string>& argv) { return startProcess(argv, {}); }
+
+long startProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment)
 {
     if (argv.empty())
         return 0;
+    // The child's environment is built before the fork: after it only
+    // async-signal-safe calls may run.
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& extra : environment)
+            replaced = replaced || extra.compare(0, name.size(), name) == 0;
+        if (!replaced)
+            env.push_back(entry);
+    }
+    env.insert(env.end(), environment.begin(), environment.end());
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -25,7 +44,7 @@ long startProcess(const std::vector<std::string>& argv)
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        execv(args[0], args.data());
+        execve(args[0], args.data(), envp.data());
         const int err = errno;
         (void)!write(fds[1], &err, sizeof err);
         _exit(127);
@@ -53,6 +72,19 @@ int waitProcess(long pid)
         if (errno != EINTR)
             return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+bool processEnded(long pid, int* exitCode)
+{
+    int status = 0;
+    pid_t r;
+    while ((r = waitpid(static_cast<pid_t>(pid), &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (r == 0)
+        return false;
+    if (exitCode)
+        *exitCode = r < 0 ? -1 : (WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+    return true;
 }
 
 BOOL terminateProcess(long pid) { return pid > 0 && kill(static_cast<pid_t>(pid), SIGTERM) == 0; }

@@ -11,6 +11,12 @@ namespace platform {
 
 // The process id, or 0 when the program could not be started (errno kept).
 long startProcess(const std::vector<std::string>& argv);
+// The same with "NAME=value" entries set in the child's environment on top
+// of this process's own.
+long startProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment);
+// Whether the process has ended, without waiting; its exit code then (1 for a
+// killed process). A process already waited for counts as ended with -1.
+bool processEnded(long pid, int* exitCode);
 // Blocks until the process ends; its exit code (1 for a killed process, -1 on failure).
 int waitProcess(long pid);
 // Ends the process with SIGTERM.

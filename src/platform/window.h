@@ -227,6 +227,8 @@ public:
     void GetWindowText(CString& rString) const;
     int GetWindowTextLength() const;
     CWnd* SetFocus();
+    // The window's rectangle in screen coordinates.
+    void GetWindowRect(LPRECT lpRect) const;
     static CWnd* GetFocus();
 
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);

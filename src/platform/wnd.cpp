@@ -224,6 +224,17 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
 
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
+void CWnd::GetWindowRect(LPRECT lpRect) const
+{
+    if (!lpRect)
+        return;
+    *lpRect = RECT{};
+    if (QWidget* w = widget()) {
+        const QPoint at = w->mapToGlobal(QPoint(0, 0));
+        *lpRect = RECT{at.x(), at.y(), at.x() + w->width(), at.y() + w->height()};
+    }
+}
+
 BOOL platform::preTranslateMessage(MSG* msg)
 {
     for (HWND h = msg ? msg->hwnd : nullptr; h; h = GetParent(h)) {

@@ -2,6 +2,7 @@
 // commands and the message-box hook. Japanese texts are UTF-8 literals here,
 // converted to CP932 with J() where they are used.
 #include "veltoApp.h"
+#include "platform/print.h"
 #include "veltoDocRegistration.h"
 
 #include "dataAppParam.h"
@@ -36,6 +37,9 @@
 #include "veltoDoc.h"
 #include "veltoMultiDocTemplate.h"
 #include "veltoView.h"
+#include "veltoEdit.h"
+#include <chrono>
+#include <thread>
 
 #include <cstdio>
 #include <QCoreApplication>
@@ -60,6 +64,7 @@ ON_COMMAND(ID_HELP_FINDER, &CveltoApp::OnHelpContents)
 ON_COMMAND(ID_HELP_SEARCH, &CveltoApp::OnHelpSearch)
 ON_COMMAND(ID_HELP_KEYWORD, &CveltoApp::OnHelpKeyword)
 ON_COMMAND(ID_APP_ABOUT, &CveltoApp::OnAppAbout)
+ON_COMMAND(ID_FILE_PRINT_SETUP, &CveltoApp::OnFilePrintSetup)
 ON_COMMAND(ID_APP_EXIT, &CveltoApp::OnAppExit)
 ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, &CveltoApp::OnOpenRecentFile)
 ON_UPDATE_COMMAND_UI(ID_FILE_OPEN, &CveltoApp::OnUpdateEngineCommand)
@@ -111,6 +116,37 @@ public:
         if (trm && !m_pMemory)
             m_pMemory = std::make_unique<CcmdTrsMemoryOfTrm>(trm);
         return trm ? m_pMemory.get() : nullptr;
+    }
+    void StartAssignTran() override
+    {
+        if (CassignTranMgr* mgr = assignTranMgr())
+            mgr->Start();
+    }
+    void AssignTranDone() override
+    {
+        if (CassignTranMgr* mgr = assignTranMgr())
+            mgr->OnTranslateDone();
+    }
+    void StopAssignTran() override
+    {
+        if (CassignTranMgr* mgr = assignTranMgr())
+            mgr->Stop();
+    }
+    CMDIChildWnd* GetAssignTranFrame() override
+    {
+        CassignTranMgr* mgr = assignTranMgr();
+        return mgr && mgr->IsRunning() ? static_cast<CMDIChildWnd*>(mgr->GetFrame()) : nullptr;
+    }
+    BOOL ShowWebWindow(int mode) override { return m_app.ShowWebWindow(mode); }
+    void NavigateWeb(const char* url, const char* keyword, UINT codePage) override
+    {
+        if (auto* web = dynamic_cast<CveltoViewHtml*>(m_app.GetActiveView()))
+            web->NavigateWithKeyword(url, keyword, codePage);
+    }
+    CassignTranMgr* assignTranMgr()
+    {
+        CveltoMainFrame* frame = m_app.GetMainFrame();
+        return frame ? frame->m_pAssignTranMgr.get() : nullptr;
     }
     BOOL IsTmSearching() override
     {
@@ -175,26 +211,50 @@ public:
         CveltoMultiDocTemplate* t = direction >= 0 && direction <= 1 ? m_app.m_pDocTemplate[direction] : nullptr;
         return t ? t->OpenDocumentFile(path, FALSE, TRUE, TRUE, nullptr) : nullptr;
     }
-    // The script host takes the main frame's switches, then the record's;
-    // every part is one argument, never a shell's word.
+    BOOL IsFileRunInProgress(CMDIChildWnd* frame) override
+    {
+        CtoolTrsFileRunState* state = GetFileRunState(frame);
+        return state && state->m_bRunning;
+    }
+    CtoolTrsFileRunState* GetFileRunState(CMDIChildWnd* frame) override
+    {
+        auto* child = dynamic_cast<CveltoChildFrame*>(frame);
+        return child ? child->m_pFileRunState.get() : nullptr;
+    }
+    // The view's translate-all command as the menu sends it; the wait ends
+    // with the run, whether it finished or was stopped.
+    BOOL TranslateAllAndWait(CMDIChildWnd* frame) override
+    {
+        auto* child = dynamic_cast<CveltoChildFrame*>(frame);
+        CveltoView* view = child ? child->GetPairView() : nullptr;
+        if (!view || !view->GetEdit())
+            return FALSE;
+        view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
+        CveltoEdit* pane = view->GetEdit();
+        while (view->m_runInfo.nKind != 0 || pane->IsTranslating()) {
+            m_app.DispatchPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return TRUE;
+    }
+    void EmptyDocument(CMDIChildWnd* frame, const char* path) override
+    {
+        auto* child = dynamic_cast<CveltoChildFrame*>(frame);
+        CveltoView* view = child ? child->GetPairView() : nullptr;
+        if (!view)
+            return;
+        view->ClearDocument();
+        if (auto* doc = dynamic_cast<CveltoDoc*>(view->GetDocument())) {
+            doc->SetPathName(path ? path : "", FALSE);
+            doc->SetModifiedFlag(FALSE);
+        }
+    }
+    // The main frame starts it, so that a script the file commands run is
+    // given its token and waited for with the workbench's messages served.
     BOOL RunScript(int direction, const CtoolScriptData& data, BOOL wait) override
     {
-        if (data.m_strPath.IsEmpty())
-            return FALSE;
-        std::vector<std::string> argv = {platform::toOsPath(data.m_strPath.GetString()), "/ST:1", "/PID:Quillon.App.2",
-                                         std::string("/TK:") + (direction == 1 ? "JE" : "EJ")};
-        if (!data.m_strDataType.IsEmpty())
-            argv.push_back("/DT:" + data.m_strDataType.str());
-        const char* keys[2] = {"/IF:", "/OF:"};
-        for (int i = 0; i < 2; ++i)
-            if (!data.m_strFormat[i].IsEmpty())
-                argv.push_back(keys[i] + data.m_strFormat[i].str());
-        for (const CString& a : data.m_arguments)
-            argv.push_back(a.str());
-        const long pid = platform::startProcess(argv);
-        if (!pid)
-            return FALSE;
-        return wait ? platform::waitProcess(pid) == 0 : TRUE;
+        CveltoMainFrame* frame = m_app.GetMainFrame();
+        return frame && frame->RunScript(direction, data, wait);
     }
     BOOL InsertDocument(CDocument* doc, const char* path) override
     {
@@ -1229,6 +1289,39 @@ void CveltoApp::OnFileNewJE()
     newWindowOfDirection(ID_FILE_NEW_JE);
 }
 
+BOOL CveltoApp::ShowWebWindow(int mode)
+{
+    const BOOL withText = mode == CcmdHost::WEBWND_TEXT;
+    // The most recently opened browser window.
+    CMDIChildWnd* last = nullptr;
+    if (CveltoMultiDocTemplate* tmpl = m_pDocTemplate[2]) {
+        POSITION pos = tmpl->GetFirstDocPosition();
+        while (pos) {
+            CDocument* doc = tmpl->GetNextDoc(pos);
+            POSITION v = doc->GetFirstViewPosition();
+            CView* view = v ? doc->GetNextView(v) : nullptr;
+            if (auto* web = dynamic_cast<CveltoViewHtml*>(view))
+                if (auto* frame = dynamic_cast<CMDIChildWnd*>(web->GetParentFrame()))
+                    last = frame;
+        }
+    }
+    const BOOL single = (m_pAppParam && m_pAppParam->m_webSearch.m_nFixedWindow) || mode == CcmdHost::WEBWND_RECENT;
+    CView* active = GetActiveView();
+    if (!single && withText && dynamic_cast<CveltoViewHtml*>(active))
+        return TRUE;
+    if ((single || (withText && active)) && last) {
+        last->MDIActivate();
+        return dynamic_cast<CveltoViewHtml*>(GetActiveView()) != nullptr;
+    }
+    CDocument* doc = m_pDocTemplate[2] ? m_pDocTemplate[2]->OpenDocumentFile(nullptr, FALSE, TRUE, FALSE,
+                                                                             J("読み込み中...").c_str())
+                                       : nullptr;
+    if (!doc)
+        return FALSE;
+    CveltoViewHtml::createWebDocuments();
+    return dynamic_cast<CveltoViewHtml*>(GetActiveView()) != nullptr;
+}
+
 void CveltoApp::OnWebSearchSite()
 {
     DcmdFileParam param;
@@ -1268,6 +1361,14 @@ void CveltoApp::OnUpdateOptions(CCmdUI* pCmdUI)
         return;
     }
     pCmdUI->Enable(IsEngineUsable() && !child->IsTranslating());
+}
+
+void CveltoApp::OnFilePrintSetup()
+{
+    // The framework's printer set-up: the chosen printer and paper become the
+    // application's for every later job.
+    CPrintDialog dlg(TRUE);
+    dlg.DoModal();
 }
 
 void CveltoApp::OnAppAbout()

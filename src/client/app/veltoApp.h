@@ -105,6 +105,8 @@ public:
     CString GetHelpFilePath();
     void PostCommand(UINT nID);
     CveltoMainFrame* GetMainFrame() const;
+    // The browser window a web command shows its page in (see CcmdHost::ShowWebWindow).
+    BOOL ShowWebWindow(int mode);
     // The direction of the active child frame; -1 without one.
     int GetActiveDirection();
     // The program folder whose DefaultSettings.ini and installed tree the start
@@ -160,6 +162,7 @@ protected:
     afx_msg void OnOptions();
     afx_msg void OnUpdateOptions(CCmdUI* pCmdUI);
     afx_msg void OnAppAbout();
+    afx_msg void OnFilePrintSetup();
     afx_msg void OnAppExit();
     afx_msg void OnOpenRecentFile(UINT nID);
     afx_msg void OnUpdateEngineCommand(CCmdUI* pCmdUI);

@@ -105,7 +105,8 @@ void CveltoEngineCalls::Release(CWnd* frame)
 
 // ------------------------------------------------------------------ frame
 
-CveltoChildFrame::CveltoChildFrame(int direction) : CexpWorksheet(direction)
+CveltoChildFrame::CveltoChildFrame(int direction)
+    : CexpWorksheet(direction), m_pFileRunState(std::make_unique<CtoolTrsFileRunState>(direction))
 {
     if (direction == 0 || direction == 1)
         m_pDefwordMgr = std::make_unique<CdefwordMgr>(this);

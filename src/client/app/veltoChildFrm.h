@@ -4,6 +4,8 @@
 // its tab and the engine response timer.
 #pragma once
 
+#include "toolTrsFileRunState.h"
+
 #include "expWorkbook.h"
 #include "client/modules/cmd/cmdHost.h"
 #include "platform/frame.h"
@@ -55,6 +57,8 @@ public:
     explicit CveltoChildFrame(int direction);
     ~CveltoChildFrame() override;
     int GetDirection() const { return m_nKind; }
+    // The window's batch file translation; made with the window.
+    std::unique_ptr<CtoolTrsFileRunState> m_pFileRunState;
 
     // Progress of a run in the status bar; returns the elapsed milliseconds.
     virtual DWORD ShowProgress(int pos, int max, LPCSTR text, BOOL showTime, UINT clearDelay);

@@ -549,7 +549,8 @@ BOOL CveltoDoc::SaveModified()
             pane->OnCmdMsg(EDITN_CMD_STOP, CN_COMMAND, nullptr, nullptr);
         return FALSE;
     }
-    // 2. The bilingual assignment has no manager yet, so none runs here.
+    // 2. A running bilingual assignment of this window counts as its
+    // translation (the pane is translating), so step 1 asked and stopped it.
     if (!m_pAppParam)
         return saveModified();
     const int remembered = m_pAppParam->m_nCurFileKind;

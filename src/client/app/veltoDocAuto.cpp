@@ -178,6 +178,11 @@ short CveltoDoc::_Translate()
     // The pumped messages may close this document: only the token is read
     // once they have run.
     const std::weak_ptr<int> alive = m_alive;
+    // The posted command starts the run only once it is dispatched: before
+    // that the engine has no action and the wait would end at once.
+    app->DispatchPendingMessages();
+    if (alive.expired())
+        return 0;
     while (app->m_EngineAccess.IsAction(direction, child)) {
         app->DispatchPendingMessages();
         if (alive.expired()) {

@@ -23,6 +23,13 @@
 #include "platform/process.h"
 #include "platform/codepage.h"
 #include "platform/stdids.h"
+#include "toolScript.h"
+#include "defwordMgr.h"
+#include "toolScriptSelectDlg.h"
+#include "toolScriptEdit.h"
+#include "dataNBase.h"
+#include "veltoEdit.h"
+#include <QUuid>
 
 #include <QMainWindow>
 #include <chrono>
@@ -251,7 +258,7 @@ CveltoView* activePairView(CMDIFrameWnd* frame)
 
 }  // namespace
 
-CveltoMainFrame::CveltoMainFrame() = default;
+CveltoMainFrame::CveltoMainFrame() : m_pAssignTranMgr(std::make_unique<CassignTranMgr>(this, &m_wndAssignBar)) {}
 
 CveltoMainFrame::~CveltoMainFrame()
 {
@@ -277,7 +284,7 @@ CexpToolBar* CveltoMainFrame::GetToolBar(UINT id)
 CDockPane* CveltoMainFrame::GetPane(UINT id)
 {
     for (CDockPane* pane : {&m_wndTdicBar, &m_wndEquivBar, static_cast<CDockPane*>(&m_wndTrmBar), &m_wndBookmarkBar,
-                            &m_wndAssignBar})
+                            static_cast<CDockPane*>(&m_wndAssignBar)})
         if (pane->GetSafeHwnd() && static_cast<UINT>(pane->GetDlgCtrlID()) == id)
             return pane;
     return nullptr;
@@ -684,12 +691,16 @@ BOOL CveltoMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLER
     // enabled only then): the commands this frame runs itself.
     if (nCode == CN_COMMAND && pHandlerInfo &&
         (switchedBar(nID) || findTrmCommand(nID) || nID == 38023 || nID == 38025 || nID == 38027 || nID == MAIN_CMD_SCRIPT_STOP ||
+         nID == MAIN_CMD_TOOL_SCRIPT ||
          nID == MAIN_CMD_CUSTOMIZE_TOOLBARS || nID == MAIN_CMD_SEARCH_ENGINE ||
          (nID >= MAIN_ID_SEARCH_ENGINE_FIRST && nID <= MAIN_ID_SEARCH_ENGINE_LAST)))
         return TRUE;
     if (nCode == CN_COMMAND && !pHandlerInfo) {
         if (const UINT bar = switchedBar(nID)) {
-            if (CWnd* w = switchedWindow(bar))
+            // The assignment pane shows its hint (or an empty page) as it comes and goes.
+            if (bar == MAIN_PANE_ASSIGN && m_wndAssignBar.GetSafeHwnd())
+                m_wndAssignBar.DelayShow(!m_wndAssignBar.IsWindowVisible());
+            else if (CWnd* w = switchedWindow(bar))
                 w->ShowWindow(w->IsWindowVisible() ? SW_HIDE : SW_SHOW);
             return TRUE;
         }
@@ -702,6 +713,10 @@ BOOL CveltoMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLER
             return TRUE;
         case 38027: CloseAllSheets(); return TRUE;
         case MAIN_CMD_SCRIPT_STOP: OnToolScriptEnd(); return TRUE;
+        case MAIN_CMD_TOOL_SCRIPT:
+            if (CanRunToolScript())
+                OnToolScript();
+            return TRUE;
         case MAIN_CMD_CUSTOMIZE_TOOLBARS: OnCustomizeToolBars(); return TRUE;
         case MAIN_CMD_SEARCH_ENGINE: ShowWebPopupMenu(nID); return TRUE;
         default: break;
@@ -726,6 +741,10 @@ BOOL CveltoMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLER
         }
         if (nID == MAIN_CMD_SEARCH_ENGINE) {
             ui->Enable(TRUE);
+            return TRUE;
+        }
+        if (nID == MAIN_CMD_TOOL_SCRIPT) {
+            ui->Enable(CanRunToolScript());
             return TRUE;
         }
         if (const UINT bar = switchedBar(nID)) {
@@ -1013,28 +1032,91 @@ void CveltoMainFrame::OnCustomizeToolBars()
 
 BOOL CveltoMainFrame::RunScript(int direction, LPCSTR scriptPath, BOOL wait, BOOL showProgress)
 {
+    if (!scriptPath)
+        return FALSE;
+    CtoolScriptData data;
+    data.SetPath(scriptPath);
+    data.SetShowRunning(showProgress);
+    return RunScript(direction, data, wait);
+}
+
+BOOL CveltoMainFrame::IsScriptToken(const CString& token) const
+{
+    return !token.IsEmpty() && std::find(m_scriptTokens.begin(), m_scriptTokens.end(), token) != m_scriptTokens.end();
+}
+
+// The process of the entry with a fresh token in its environment; 0 when it
+// could not start (the reason shown).
+long CveltoMainFrame::startScript(int direction, const CtoolScriptData& data, CString& token, const CString* errorFile)
+{
+    if (!data.IsRunnable()) {
+        m_pMsgApi->Display(513, J("このスクリプトはこのシステムでは実行できません (VBScript には対応していません)。\r\n%s").c_str(),
+                           platform::userPath(data.GetPath().GetString()).c_str());
+        return 0;
+    }
+    CveltoApp* app = veltoApp();
+    const CString hostFolder = app && app->m_pAppParam ? app->m_pAppParam->GetSystemPath() + "bin\\" : CString();
+    const std::vector<std::string> argv = data.GetCommandLine(direction, hostFolder);
+    token = QUuid::createUuid().toString(QUuid::Id128).toStdString().c_str();
+    std::vector<std::string> env = {std::string(kScriptTokenVariable) + "=" + token.str()};
+    if (errorFile)
+        env.push_back("QUILLON_SCRIPT_ERRORS=" + platform::toOsPath(errorFile->GetString()));
+    const long pid = platform::startProcess(argv, env);
+    if (!pid) {
+        m_pMsgApi->Display(513, "%s\r\n%s", strerror(errno), platform::userPath(data.GetPath().GetString()).c_str());
+        token.Empty();
+        return 0;
+    }
+    m_scriptTokens.push_back(token);
+    return pid;
+}
+
+BOOL CveltoMainFrame::RunScript(int direction, const CtoolScriptData& data, BOOL wait)
+{
     CtraceApi::TraceInfo("veltoMainFrm", __LINE__, 4);
     CtraceApi::TraceFile("CveltoMainFrame::RunScript() nTranKind=%d,bWait=%d\n", direction, wait);
-    if (IsScriptRunning() || !scriptPath)
+    if (data.GetPath().IsEmpty())
         return FALSE;
     CWaitCursor cursor;
-    // The script host's switches: start mode, the application object's
-    // ProgID and the direction; the path goes as one argument, never through a shell.
-    const std::vector<std::string> argv = {platform::toOsPath(scriptPath), "/ST:1", "/PID:Quillon.App.2",
-                                           std::string("/TK:") + (direction == 1 ? "JE" : "EJ")};
+    auto pump = [] {
+        if (CveltoApp* app = veltoApp())
+            app->DispatchPendingMessages();
+        else
+            platform::pumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    if (IsScriptRunning()) {
+        // The running script waits for this one, which may call the
+        // workbench in its turn: the wait serves the workbench's messages.
+        CString token;
+        const long pid = startScript(direction, data, token);
+        if (!pid)
+            return FALSE;
+        int code = 0;
+        while (!platform::processEnded(pid, &code))
+            pump();
+        m_scriptTokens.erase(std::remove(m_scriptTokens.begin(), m_scriptTokens.end(), token), m_scriptTokens.end());
+        return code == 0;
+    }
     m_dwScriptExitCode = 0;
-    const long pid = platform::startProcess(argv);
+    CString token;
+    // A script nobody waits for reports its failure when it ends; the host
+    // writes where it failed into this file.
+    m_strScriptErrors.Empty();
+    if (!wait && veltoApp() && veltoApp()->m_pAppParam)
+        m_strScriptErrors = veltoApp()->m_pAppParam->MakeTempFileName(nullptr, "ERR", ".txt");
+    const long pid = startScript(direction, data, token, m_strScriptErrors.IsEmpty() ? nullptr : &m_strScriptErrors);
     if (!pid) {
         m_strScript.Empty();
-        AfxMessageBox(strerror(errno), MB_OK);
         return FALSE;
     }
-    m_strScript = scriptPath;
-    if (showProgress) {
+    m_strScript = data.GetPath();
+    m_strScriptToken = token;
+    if (data.m_bShowRunning) {
         m_trayIcon.Show(TRUE);
         m_trayIcon.Animate(TRUE);
         CString text;
-        text.Format(J("%s スクリプト実行中...").c_str(), scriptPath);
+        text.Format(J("%s スクリプト実行中...").c_str(), data.GetPath().GetString());
         SetStatusText(text);
     }
     m_nScriptPid = pid;
@@ -1049,20 +1131,126 @@ BOOL CveltoMainFrame::RunScript(int direction, LPCSTR scriptPath, BOOL wait, BOO
     });
     BOOL result = TRUE;
     if (wait) {
-        while (IsScriptRunning()) {
-            if (CveltoApp* app = veltoApp())
-                app->DispatchPendingMessages();
-            else
-                platform::pumpMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        while (IsScriptRunning())
+            pump();
         result = m_dwScriptExitCode.load() == 0;
     }
     return result;
 }
 
+CString CveltoMainFrame::ScriptFailureText(const CString& script, int exitCode, const char* report)
+{
+    CString text;
+    text.Format(J("スクリプトはエラーで終了しました (終了コード %d)。\r\n%s").c_str(), exitCode,
+                platform::userPath(script.GetString()).c_str());
+    // The host's report: line and column from 0, code, source, description.
+    const QStringList fields = QString::fromUtf8(report ? report : "").trimmed().split(QLatin1Char('\t'));
+    if (fields.size() >= 5) {
+        CString where;
+        where.Format(J("\r\n行: %d\r\n文字位置: %d\r\nエラー:%s").c_str(), fields[0].toInt() + 1,
+                     fields[1].toInt() + 1, platform::toCp932(fields.mid(4).join(QLatin1Char('\t'))).c_str());
+        text += where;
+    }
+    return text;
+}
+
+void CveltoMainFrame::OpenScriptEditor()
+{
+    if (m_pScriptDlg) {
+        m_pScriptDlg->ShowWindow(SW_SHOW);
+        return;
+    }
+    CveltoApp* app = veltoApp();
+    auto* child = dynamic_cast<CveltoChildFrame*>(app ? app->GetActiveChildFrame() : nullptr);
+    auto* dlg = new CtoolScriptDlg(app ? app->m_pAppParam : nullptr, this, child ? child->GetDirection() : -1, this);
+    m_trayIcon.Show(TRUE);
+    if (dlg->Open())
+        m_pScriptDlg = dlg;
+    else
+        delete dlg;
+}
+
+long CveltoMainFrame::StartEditorScript(const std::vector<std::string>& argv, const CString& errorFile)
+{
+    const CString token = QUuid::createUuid().toString(QUuid::Id128).toStdString().c_str();
+    std::vector<std::string> env = {std::string(kScriptTokenVariable) + "=" + token.str()};
+    if (!errorFile.IsEmpty())
+        env.push_back("QUILLON_SCRIPT_ERRORS=" + platform::toOsPath(errorFile.GetString()));
+    const long pid = platform::startProcess(argv, env);
+    if (!pid) {
+        AfxMessageBox(strerror(errno), MB_OK);
+        return 0;
+    }
+    m_scriptTokens.push_back(token);
+    m_editorTokens[pid] = token;
+    m_trayIcon.Show(TRUE);
+    m_trayIcon.Animate(TRUE);
+    return pid;
+}
+
+void CveltoMainFrame::EditorScriptEnded(long pid)
+{
+    auto it = m_editorTokens.find(pid);
+    if (it != m_editorTokens.end()) {
+        m_scriptTokens.erase(std::remove(m_scriptTokens.begin(), m_scriptTokens.end(), it->second),
+                             m_scriptTokens.end());
+        m_editorTokens.erase(it);
+    }
+    m_trayIcon.Animate(FALSE);
+}
+
+// A pair view whose pane does not translate, no view printing and no
+// script running already.
+BOOL CveltoMainFrame::CanRunToolScript()
+{
+    CveltoApp* app = veltoApp();
+    auto* child = dynamic_cast<CveltoChildFrame*>(app ? app->GetActiveChildFrame() : nullptr);
+    CveltoView* view = child ? child->GetPairView() : nullptr;
+    return view && view->GetEdit() && !view->m_bPrinting && !view->GetEdit()->IsTranslating() && !IsScriptRunning();
+}
+
+void CveltoMainFrame::OnToolScript()
+{
+    CveltoApp* app = veltoApp();
+    auto* child = dynamic_cast<CveltoChildFrame*>(app ? app->GetActiveChildFrame() : nullptr);
+    CveltoView* view = child ? child->GetPairView() : nullptr;
+    if (!view)
+        return;
+    const int direction = child->GetDirection();
+    CdataNBase* model = view->GetEdit()->GetModel();
+    const char* dataText = model && model->IsEmptyDocument() ? "Opened" : "New";
+    if (GetKeyState(VK_SHIFT) < 0) {
+        OpenScriptEditor();
+        return;
+    }
+    CtoolScriptSelectDlg dlg(app->m_pAppParam, m_pMsgApi.get(), this);
+    if (dlg.DoModal() != IDOK || dlg.m_strScriptPath.IsEmpty())
+        return;
+    CtoolScriptData data;
+    data.SetPath(dlg.m_strScriptPath);
+    data.SetDataType(dataText);
+    data.SetShowRunning(TRUE);
+    RunScript(direction, data, FALSE);
+}
+
 LRESULT CveltoMainFrame::OnScriptEnd()
 {
+    m_scriptTokens.erase(std::remove(m_scriptTokens.begin(), m_scriptTokens.end(), m_strScriptToken),
+                         m_scriptTokens.end());
+    m_strScriptToken.Empty();
+    // A script's open dialog may have raised the defined-word processing.
+    if (CdefwordMgr::IsProcessing())
+        CdefwordMgr::EndProcess();
+    if (!m_strScriptErrors.IsEmpty()) {
+        // The waiter has stored the code before it posted the end.
+        const DWORD code = m_dwScriptExitCode.load();
+        std::string report;
+        platform::readAll(platform::toOsPath(m_strScriptErrors.GetString()), report);
+        CdataAppParam::DeleteFileIfExists(m_strScriptErrors.GetString());
+        m_strScriptErrors.Empty();
+        if (code != 0)
+            m_pMsgApi->Display(513, "%s", ScriptFailureText(m_strScript, int(code), report.c_str()).GetString());
+    }
     m_trayIcon.Animate(FALSE);
     m_trayIcon.Show(FALSE);
     m_nScriptPid = 0;
@@ -1265,9 +1453,16 @@ void CveltoMainFrame::OnDestroy()
 {
     CtraceApi::TraceInfo("veltoMainFrm", __LINE__, 4);
     CtraceApi::TraceFile("CveltoMainFrame::OnDestroy()\n");
+    // The editor goes before its owner; its script is ended with it.
+    if (CtoolScriptDlg* editor = m_pScriptDlg) {
+        editor->Editor()->SetModified(FALSE);
+        editor->Close();
+    }
     KillTimer(TIMER_BOOT_SHARED_FILES);
     KillTimer(MAIN_TIMER_UPDATE);
     m_broadcasts.leave();
+    m_pAssignTranMgr.reset();
+    CveltoHtmlDlg::DeleteTempFolder();
     if (CveltoApp* app = veltoApp(); app && app->m_pAppParam) {
         WINDOWPLACEMENT placement;
         GetWindowPlacement(&placement);

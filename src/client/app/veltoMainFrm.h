@@ -5,7 +5,9 @@
 #pragma once
 
 #include "expWorkbook.h"
+#include "toolScriptDlg.h"
 #include "msgApi.h"
+#include "assignTranMgr.h"
 #include "trmMainCtrlBar.h"
 #include "platform/bars.h"
 #include "platform/broadcast.h"
@@ -19,6 +21,7 @@
 #include <vector>
 
 class CengineAccessParam;
+class CtoolScriptData;
 class CtrmAccessManage;
 
 // Ids of the main frame's bars, panes and status panes.
@@ -39,6 +42,7 @@ enum : UINT {
     MAIN_INDICATOR_IME = 59148,
     MAIN_INDICATOR_TM = 59149,
     MAIN_CMD_SCRIPT_STOP = 36162,
+    MAIN_CMD_TOOL_SCRIPT = 36037,
     // The translation-memory menu's commands the frame runs.
     MAIN_CMD_TM_SEARCH_EXACT = 36016,
     MAIN_CMD_TM_SEARCH_FUZZY = 36018,
@@ -82,7 +86,7 @@ enum : UINT {
     MAIN_SEARCH_ENGINES_SHOWN = 30,
 };
 
-class CveltoMainFrame : public CexpWorkbook {
+class CveltoMainFrame : public CexpWorkbook, public CtoolScriptStarter {
 public:
     CveltoMainFrame();
     ~CveltoMainFrame() override;
@@ -138,6 +142,23 @@ public:
     // Starts the script with the direction's switches; with wait, runs the
     // message loop until it ends and answers FALSE for a non-zero exit code.
     BOOL RunScript(int direction, LPCSTR scriptPath, BOOL wait, BOOL showProgress = TRUE);
+    // The same for a script entry: its data, files and arguments go with it.
+    // While another script runs (a filter script of a file a script opens)
+    // the entry runs beside it and is always waited for.
+    BOOL RunScript(int direction, const CtoolScriptData& data, BOOL wait);
+    // Whether the token was given to a script that is still running.
+    BOOL IsScriptToken(const CString& token) const;
+    // The message of a script that ended with a non-zero code; report is the
+    // host's line about where it failed (empty for other programs).
+    static CString ScriptFailureText(const CString& script, int exitCode, const char* report);
+    // The modeless script editor; one at a time.
+    void OpenScriptEditor();
+    CtoolScriptDlg* m_pScriptDlg = nullptr;
+    long StartEditorScript(const std::vector<std::string>& argv, const CString& errorFile) override;
+    void EditorScriptEnded(long pid) override;
+    void EditorClosed() override { m_pScriptDlg = nullptr; }
+    std::map<long, CString> m_editorTokens;
+
     BOOL IsScriptRunning() const { return m_nScriptPid.load() != 0; }
     DWORD GetScriptExitCode() const { return m_dwScriptExitCode.load(); }
     // The engine request blocks the translation-memory library may name in
@@ -159,8 +180,11 @@ public:
     std::unique_ptr<CmsgApi> m_pMsgApi;
     CStatusBar m_wndStatusBar;
     CexpToolBar m_wndToolBars[5];
-    CDockPane m_wndTdicBar, m_wndEquivBar, m_wndBookmarkBar, m_wndAssignBar;
+    CDockPane m_wndTdicBar, m_wndEquivBar, m_wndBookmarkBar;
+    CassignTranMainCtrlBar m_wndAssignBar;
     CtrmMainCtrlBar m_wndTrmBar;
+    // After its bar, so that it goes first.
+    std::unique_ptr<CassignTranMgr> m_pAssignTranMgr;
     CTrayIcon m_trayIcon;
     CComboBox m_wndStyleCombo, m_wndKeywordCombo;
     // The boxes as their bars announced them.
@@ -188,6 +212,10 @@ protected:
     // the return key in the style or keyword box (the text searched on the web).
     LRESULT OnToolBarWndNotify(WPARAM wParam, LPARAM lParam);
     void OnToolScriptEnd();
+    // The tools menu's script command: the selection dialog, then the chosen
+    // script on the active document window; with Shift the script editor.
+    void OnToolScript();
+    BOOL CanRunToolScript();
     void UpdateStatusPanes();
     void OnStyleComboSelect();
     // The pane of the id, else the tool bar.
@@ -202,6 +230,12 @@ protected:
     std::atomic<long> m_nScriptPid{0};
     std::atomic<DWORD> m_dwScriptExitCode{0};
     std::thread m_waitThread;
+    // The tokens of the running scripts, each given in its environment; a
+    // script proves by it that the workbench started it.
+    std::vector<CString> m_scriptTokens;
+    CString m_strScriptToken;
+    long startScript(int direction, const CtoolScriptData& data, CString& token, const CString* errorFile = nullptr);
+    CString m_strScriptErrors;
     std::map<LPARAM, CengineAccessParam*> m_tmRequests;
     // Other workbench processes of this user reach us through it; joined while the window stands.
     platform::BroadcastPeer m_broadcasts;

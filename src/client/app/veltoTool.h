@@ -12,6 +12,7 @@ class ExportedObject;
 }  // namespace platform
 
 class CveltoAppDoc;
+class CtoolScriptManager;
 
 // What both objects share: the application object that made them and their
 // exported object, made on first use and made again once the client let the
@@ -31,14 +32,18 @@ private:
     std::shared_ptr<platform::ExportedObject> m_pAutomation;
 };
 
-// The members whose services stand: the texts, the error text and the plain
-// file operations. The dialogs, filters, stream editing, conversion,
-// re-encoding and file check belong to the script manager, which is not there
-// yet; a script that calls them is told the member is not found.
+// The file tools of scripts. The pre- and post-processing filters and the
+// stream editor belong to outside libraries this system does not have: a
+// script that calls them is told the member is not found.
 class CveltoTool : public CveltoScriptObject {
 public:
-    using CveltoScriptObject::CveltoScriptObject;
+    explicit CveltoTool(CveltoAppDoc* owner);
+    ~CveltoTool() override;
 
+    // Deleting and renaming files are for scripts the workbench started:
+    // the caller must first hand over the token it was given.
+    BOOL m_bTrusted = FALSE;
+    std::unique_ptr<CtoolScriptManager> m_pManager;
     CString m_strErrMsg;
     CString m_strKind;
     CString m_strFileType;

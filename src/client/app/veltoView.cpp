@@ -1,6 +1,7 @@
 // The pair view: its two panes, the splitter bar and its tracker, the backup
 // timer; the direction views that create the panes; the web view's keyword search.
 #include "veltoView.h"
+#include "veltoPrint.h"
 
 #include "veltoApp.h"
 #include "veltoChildFrm.h"
@@ -419,12 +420,3 @@ int CveltoViewEJ::OnCreate(LPCREATESTRUCT lpcs) { return CreateDirectionPanes(lp
 CveltoViewJE::CveltoViewJE() : CveltoView(1) {}
 CveltoViewJE::~CveltoViewJE() { DeletePanes(); }
 int CveltoViewJE::OnCreate(LPCREATESTRUCT lpcs) { return CreateDirectionPanes(lpcs, kUpperJE, kLowerJE); }
-
-// ------------------------------------------------------------------ web view
-
-void CveltoViewHtml::NavigateWithKeyword(LPCSTR address, LPCSTR keyword, UINT codePage)
-{
-    m_strAddress = address ? address : "";
-    if (keyword && *keyword)
-        m_strAddress += EncodeUrlKeyword(keyword, codePage);
-}

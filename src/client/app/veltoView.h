@@ -7,6 +7,7 @@
 #include "client/modules/cmd/cmdTrsState.h"
 #include "client/modules/edit/veltoEdit.h"
 #include "platform/docview.h"
+#include "platform/web/htmlview.h"
 #include "platform/surface.h"
 
 #include <QPointer>
@@ -14,6 +15,8 @@
 #include <vector>
 
 class CveltoMainFrame;
+class CveltoPrintJob;
+namespace platform { class PrintPreview; }
 
 // The enable conditions of the pair view's commands, one bit each.
 enum : DWORD {
@@ -80,6 +83,18 @@ public:
     int m_nEquivCmdEnd = 0;
     BOOL m_bPrinting = FALSE;
     BOOL m_bPreview = FALSE;
+    // Printing (57607) and its preview (57609): the job's page table lives
+    // from the layout to the job's end; the preview opens where it was left.
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    // The preview's page set-up: the settings are taken again and the pages
+    // laid out anew.
+    void OnPreviewPageSetup();
+    std::unique_ptr<CveltoPrintJob> m_pPrintJob;
+    platform::PrintPreview* m_pPreviewView = nullptr;
+    int m_nPreviewPage = 0;
+    int m_nPreviewPages = 0;
+    int m_nPreviewZoom = 0;
     HCURSOR m_hcurSplit = nullptr;
 
     // Splitter and window messages, by their Windows names.
@@ -182,13 +197,53 @@ protected:
     int OnCreate(LPCREATESTRUCT lpcs) override;
 };
 
-class CveltoViewHtml : public CView {
+// The browser window's view: navigation, text sizes, the page history,
+// progress and address in the window's status bar, and finding several
+// strings at once in the page.
+class CveltoViewHtml : public CHtmlView {
 public:
+    CveltoViewHtml();
     // Shows the address; the keyword, when given, is appended percent-encoded
     // in that code page. The address shown last is kept.
     void NavigateWithKeyword(LPCSTR address, LPCSTR keyword, UINT codePage);
-    // The two hidden web-translation documents come with the web view.
+    // The two hidden web-translation documents come with the translation of
+    // page text, which is not offered yet (38019-38021 stay disabled).
     static void createWebDocuments() {}
+    // One search step over s_astrHtmlFindStrings with s_wHtmlFindOptions:
+    // from the selection, then once from the page's edge; TRUE when a match
+    // was selected.
+    BOOL FindText();
+    void SetTextSize(int size);
+
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     CString m_strAddress;
+    CWnd* m_pChildFrame = nullptr;
+    BOOL m_bCanGoBack = FALSE, m_bCanGoForward = FALSE;
+    BOOL m_bTopDocumentComplete = FALSE;
+    CString m_strStatusText;
+    int m_nTextSize = 2;
+    int m_nNavigateError = 0;
+    // The find options (0x0002 forward, 0x0004 match case, 0x0020 whole
+    // words) and strings of every browser view, which the find dialog fills.
+    static WORD s_wHtmlFindOptions;
+    static std::vector<CString> s_astrHtmlFindStrings;
+
+protected:
+    int OnCreate(LPCREATESTRUCT lpcs) override;
+    void OnBeforeNavigate2(LPCSTR url) override;
+    void OnDocumentComplete(LPCSTR url) override;
+    void OnNavigateError(LPCSTR url, int status) override;
+    void OnTitleChange(LPCSTR title) override;
+    void OnStatusTextChange(LPCSTR text) override;
+    void OnProgressChange(long progress, long progressMax) override;
+    void OnCommandStateChange(long command, BOOL enable) override;
+    void OnDownloadBegin() override;
+    void OnDownloadComplete() override;
+    CHtmlView* OnNewWindow2() override;
+
+private:
+    void showProgress(int pos, int max, const char* text, BOOL show);
+    void onHistory(int index);
+    static CveltoViewHtml* openNewWindow();
 };

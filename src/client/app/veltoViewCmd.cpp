@@ -39,6 +39,7 @@ enum Handling {
     kOneSide,         // one-side break and joins under the wait cursor
     kSplit,           // the splitter tracker
     kNoHandler,       // update only: the main frame handles the command
+    kPrint,           // the view's printing and print preview
 };
 
 // Update rules; each adds its own test to a mask of conditions.
@@ -125,6 +126,8 @@ const Command kCommands[] = {
     {36155, 36155, kFind, kNone, 0, 0},
     {38029, 38029, kFile, kPlain, V | P | T | N, 38030},
     {57605, 57605, kFile, kPlain, V | T, 57605},
+    {57607, 57607, kPrint, kPlain, V | P | T, 0},
+    {57609, 57609, kPrint, kPlain, V | P | T, 0},
     {57653, 57653, kSplit, kNone, 0, 0},
     // The translation-memory pane's commands: the main frame runs them.
     {36086, 36086, kNoHandler, kTmCode, S, 3002},
@@ -315,6 +318,12 @@ BOOL CveltoView::RunCommand(UINT id)
     case kOneSide: RunOneSide(id); break;
     case kSplit: OnSplit(); break;
     case kNoHandler: return FALSE;
+    case kPrint:
+        if (id == 57607)
+            OnFilePrint();
+        else
+            OnFilePrintPreview();
+        break;
     }
     return TRUE;
 }

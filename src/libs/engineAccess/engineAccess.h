@@ -178,6 +178,14 @@ public:
         *translation = m_specTrans;
     }
     const CengineAccessDataDictList* GetDictList() const { return m_dictList; }
+    // Request 14 as it was asked, and its answer.
+    int GetEquivWhich() const { return m_which; }
+    int GetEquivStart() const { return m_start; }
+    void SetEquivResult(const void* block44, int wordNo)
+    {
+        m_equiv.assign(static_cast<const char*>(block44), 44);
+        m_wordNo = wordNo;
+    }
     // ---- end of the additions ----
 
 private:

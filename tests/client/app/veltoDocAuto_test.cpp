@@ -240,12 +240,22 @@ TEST_F(Script, WindowAndToolObjectsAreHandedOutOnceAndAnswerTheirMembers)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("x");
     }
+    // A client the workbench did not start, even with a made-up token, can
+    // neither rename nor delete: the scripts it starts hold their tokens.
     const std::string second = folder + "/b.txt";
-    EXPECT_EQ(call(tool, "trmRenameFile", {text(first), text(second)}).toInt(), 1);
-    EXPECT_EQ(call(tool, "trmRenameFile", {text(first), text(second)}).toInt(), 0);  // gone
-    EXPECT_EQ(call(tool, "trmDeleteFile", {text(second)}).toInt(), 1);
+    EXPECT_EQ(call(tool, "trmSetScriptToken", {text("0123456789abcdef0123456789abcdef")}).toInt(), 0);
+    EXPECT_EQ(call(tool, "trmRenameFile", {text(first), text(second)}).toInt(), 0);
+    EXPECT_EQ(call(tool, "trmDeleteFile", {text(first)}).toInt(), 0);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(first)));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(second)));
-    EXPECT_EQ(call(tool, "trmDeleteFile", {text(second)}).toInt(), 1);  // nothing to delete
+    EXPECT_FALSE(call(tool, "trmGetErrMsg").s.empty());
+    // Converting a plain text is refused with its reason.
+    EXPECT_EQ(call(tool, "trmConvertDocument", {text(first), text(folder + "/a_conv.txt")}).toInt(), -1);
+    EXPECT_EQ(call(tool, "trmGetErrMsg").s, J("変換対象のファイル種別ではありません"));
+    // A free temporary name in the folder, "$$SCR" and the time.
+    const std::string temp = call(tool, "trmGetTempName", {text(folder + "/")}).s;
+    EXPECT_EQ(temp.rfind(folder + "/$$SCR", 0), 0u) << temp;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(temp)));
 }
 
 // Another connection on the bus, though it knows the paths, can neither load nor

@@ -29,9 +29,11 @@ enum : UINT {
     ID_CMD_FILE_SAVE_PARAM = 36164,
     ID_CMD_FILE_INSERT_PARAM = 36165,
     ID_CMD_WEB_SEARCH_SITE = 36203,
+    ID_CMD_WEB_PREVIEW = 38030,
     ID_CMD_FILE_NEW = ID_FILE_NEW,
     ID_CMD_FILE_OPEN = ID_FILE_OPEN,
     ID_CMD_FILE_SAVE_AS = ID_FILE_SAVE_AS,
+    ID_CMD_FILE_PAGE_SETUP = 57605,
 };
 
 // The general parameter block of a command.
@@ -124,6 +126,15 @@ public:
     void execFileOpen(int nFilterIndex);
     void execFileInsert(int nFilterIndex);
     void execFileSaveAs(int nFilterIndex);
+    // The document properties (36001) and the page set-up (57605); the page
+    // set-up's result (1: stored) goes to the argument block when there is one.
+    void execFileProperty();
+    void execPageSetup(DcmdFileParam* arg);
+    // 36203: a browser window on the current search site, a keyword searched
+    // there, or the support page (pszText equal to it).
+    void execNewDocument(int nIndex, const char* pszText);
+    // 38030: the document written as HTML into the work folder and shown in a browser window.
+    void execWebPreview();
 
 private:
     void execScripted(UINT nID, DcmdFileParam* arg);

@@ -11,6 +11,9 @@
 #include "client/modules/data/dataNExport.h"
 #include "cmdPane.h"
 #include "client/modules/file/fileCustomDlg.h"
+#include "client/modules/file/filePrintPageSetupDlg.h"
+#include "client/modules/file/filePropertyDlg.h"
+#include "dataDocParam.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/docview.h"
 #include "platform/files.h"
@@ -118,6 +121,10 @@ void CcmdFile::Execute(UINT nID, void* pArg)
     case ID_CMD_FILE_OPEN: execFileOpen(firstWord); break;
     case ID_CMD_FILE_INSERT: execFileInsert(firstWord); break;
     case ID_CMD_FILE_SAVE_AS: execFileSaveAs(firstWord); break;
+    case ID_CMD_FILE_PROPERTIES: execFileProperty(); break;
+    case ID_CMD_FILE_PAGE_SETUP: execPageSetup(arg); break;
+    case ID_CMD_WEB_SEARCH_SITE: execNewDocument(2, arg ? arg->m_pszPage : nullptr); break;
+    case ID_CMD_WEB_PREVIEW: execWebPreview(); break;
     case ID_CMD_FILE_OPEN_PARAM:
     case ID_CMD_FILE_SAVE_PARAM:
     case ID_CMD_FILE_INSERT_PARAM:
@@ -126,6 +133,82 @@ void CcmdFile::Execute(UINT nID, void* pArg)
         break;
     default: break;
     }
+}
+
+void CcmdFile::execFileProperty()
+{
+    CdataAppParam* app = appParam();
+    CdataDocParam* param = app ? app->GetDocParam(nullptr) : nullptr;
+    FILE_TRACE(4, "CcmdFile::execFileProperty() GetFileDetail=%p\n", param ? &param->m_fileDetail : nullptr);
+    if (!param)
+        return;
+    CfilePropertyDlg dlg(param->m_fileDetail, nullptr);
+    dlg.DoModal();
+}
+
+void CcmdFile::execPageSetup(DcmdFileParam* arg)
+{
+    CdataAppParam* app = appParam();
+    if (!app)
+        return;
+    CfilePrintPageSetupDlg dlg(app, nullptr);
+    const BOOL stored = dlg.DoModal() == IDOK;
+    if (arg)
+        arg->m_nResult = stored ? 1 : 0;
+    if (stored)
+        if (CDocument* doc = GetDocument())
+            doc->UpdateAllViews(nullptr);
+}
+
+void CcmdFile::execNewDocument(int nIndex, const char* pszText)
+{
+    // Browser windows are not counted against the pair windows' limit.
+    CcmdHost* host = CcmdHost::Get();
+    CdataAppParam* app = host->GetAppParam();
+    if (nIndex != 2 || !app || !host->ShowWebWindow(pszText ? CcmdHost::WEBWND_TEXT : CcmdHost::WEBWND_NO_TEXT))
+        return;
+    const int engine = app->m_webSearch.m_nEngineIndex;
+    CString url;
+    CString keyword;
+    UINT codePage = 65001;
+    if (!pszText) {
+        url = app->GetSearchEngineItem(1, engine);
+    } else if (app->GetSupportPage() == CString(pszText)) {
+        url = pszText;
+    } else {
+        url = app->GetSearchEngineItem(2, engine);
+        keyword = pszText;
+        const auto& encodings = app->m_webSearch.m_engineKeywordEncode;
+        const int encoding = engine >= 0 && size_t(engine) < encodings.size() ? encodings[size_t(engine)] : 0;
+        codePage = encoding == 1 ? 932 : encoding == 2 ? 51932 : encoding == 3 ? 50220 : 65001;
+    }
+    if (!url.IsEmpty())
+        host->NavigateWeb(url.GetString(), keyword.IsEmpty() ? nullptr : keyword.GetString(), codePage);
+}
+
+void CcmdFile::execWebPreview()
+{
+    CcmdHost* host = CcmdHost::Get();
+    CdataAppParam* app = host->GetAppParam();
+    CDocument* doc = GetDocument();
+    // A browser window has no pair document to preview.
+    if (!app || !doc || !GetActiveEdit())
+        return;
+    const int direction = GetTranKind() == 1 ? 1 : 0;
+    const BOOL modified = doc->IsModified();
+    char name[_MAX_FNAME] = {};
+    const CString source = doc->GetPathName().IsEmpty() ? doc->GetTitle() : doc->GetPathName();
+    _splitpath(source.GetString(), nullptr, nullptr, name, nullptr);
+    CString base;
+    base.Format("WEB-%s-%s", direction == 1 ? "JE" : "EJ", name);
+    CString path = CdataFileKind::MakeBackupFileName(app->GetWorkDir().GetString(), base.GetString(),
+                                                     CdataFileKind::GetKindExtension(6, -1, FALSE).GetString());
+    const CString tag = app->GetOutputTag(6);
+    app->m_nCurFileKind = FILEKIND_HTML;
+    const BOOL saved = execSaveProcess(direction, path, "", "", "", tag, nullptr, nullptr, 932);
+    doc->SetModifiedFlag(modified);
+    if (saved && host->ShowWebWindow(CcmdHost::WEBWND_RECENT))
+        host->NavigateWeb(path.GetString(), nullptr, 65001);
 }
 
 void CcmdFile::execFileOpen(int nFilterIndex)

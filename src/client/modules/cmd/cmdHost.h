@@ -3,6 +3,8 @@
 // translation-memory look-up of the translation run (CcmdTrsMemory).
 #pragma once
 
+#include "toolScript.h"
+#include "toolTrsFileRunState.h"
 #include "platform/cstring.h"
 #include "platform/wintypes.h"
 
@@ -60,27 +62,6 @@ private:
     CtrmAccessManage* m_pTrm;
 };
 
-// One script run of the file commands: the script, its data-type word, its
-// input and output format tags and its arguments, which the script host gets
-// as "/DT:", "/IF:", "/OF:" switches and quoted arguments.
-class CtoolScriptData {
-public:
-    void SetPath(const CString& path) { m_strPath = path; }
-    void SetDataType(const CString& type) { m_strDataType = type; }
-    // Index 0 the input format, 1 the output format.
-    void SetFormat(int index, const CString& tag)
-    {
-        if (index == 0 || index == 1)
-            m_strFormat[index] = tag;
-    }
-    void AddArgument(const CString& argument) { m_arguments.push_back(argument); }
-
-    CString m_strPath;
-    CString m_strDataType;
-    CString m_strFormat[2];
-    std::vector<CString> m_arguments;
-};
-
 // The application as the commands see it; the workbench installs its own at
 // start, tests install theirs. Without one every service answers "nothing".
 class CcmdHost {
@@ -103,6 +84,23 @@ public:
     virtual CcmdTrsMemory* InitTrm() { return nullptr; }
     // The translation-memory window runs a search of its own.
     virtual BOOL IsTmSearching() { return FALSE; }
+    // The main frame's bilingual assignment: start it, advance it when its
+    // sentence is translated, stop it; the window it runs on (null when none).
+    virtual void StartAssignTran() {}
+    virtual void AssignTranDone() {}
+    virtual void StopAssignTran() {}
+    virtual CMDIChildWnd* GetAssignTranFrame() { return nullptr; }
+    // The browser window of a web command, chosen by the single-window option
+    // and the active view (WEBWND_TEXT: a keyword is to be searched;
+    // WEBWND_RECENT: the most recent browser window, else a new one); FALSE
+    // when none stands afterwards. The active browser view then navigates,
+    // the keyword appended percent-encoded in the code page.
+    enum { WEBWND_NO_TEXT = 0, WEBWND_TEXT = 1, WEBWND_RECENT = 2 };
+    virtual BOOL ShowWebWindow(int mode) { (void)mode; return FALSE; }
+    virtual void NavigateWeb(const char* url, const char* keyword, UINT codePage)
+    {
+        (void)url, (void)keyword, (void)codePage;
+    }
     // The main frame as the memory commands use it: its memory pane, the
     // memory's start and wrapper (with bNoCheck FALSE only once ready) and
     // its modal state.
@@ -139,6 +137,15 @@ public:
     }
     // The window's batch file translation has files still to do.
     virtual BOOL IsFileRunInProgress(CMDIChildWnd* frame) { (void)frame; return FALSE; }
+    // The window's batch run state; null for a window that has none.
+    virtual CtoolTrsFileRunState* GetFileRunState(CMDIChildWnd* frame) { (void)frame; return nullptr; }
+    // Translates every sentence of the window as its translate-all command
+    // does and returns when the run has ended, the workbench's messages
+    // served meanwhile; FALSE when the run could not start.
+    virtual BOOL TranslateAllAndWait(CMDIChildWnd* frame) { (void)frame; return FALSE; }
+    // Empties the window's document and names it path (empty: untitled),
+    // outside the recent-file list.
+    virtual void EmptyDocument(CMDIChildWnd* frame, const char* path) { (void)frame, (void)path; }
     // Runs the script, with `wait` until it ends; TRUE when it ran and succeeded.
     virtual BOOL RunScript(int direction, const CtoolScriptData& data, BOOL wait)
     {

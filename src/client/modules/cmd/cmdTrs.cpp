@@ -11,8 +11,12 @@
 #include "engineAccess.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/frame.h"
+#include "platform/docview.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
+#include "platform/files.h"
+#include "toolTrsFileRunDlg.h"
+#include "toolTrsFileRunState.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,6 +52,8 @@ void CcmdTrs::Execute(UINT nID, void* pArg)
         execTrsRun();
         break;
     case TRS_CMD_STOP: execTrsStop(); break;
+    case TRS_CMD_ASSIGN: execAssignTran(); break;
+    case TRS_CMD_ASSIGN_DONE: execAssignTranDone(); break;
     case TRS_CMD_DONE_MULTI: execTrsDone(0); break;
     case TRS_CMD_INIT_STATE: initState(); break;
     case TRS_CMD_CLEAR_STATE: clearState(); break;
@@ -64,6 +70,10 @@ void CcmdTrs::Execute(UINT nID, void* pArg)
         if (pArg)
             execTrsSetting(int(static_cast<DeditNCmdArgs*>(pArg)->word[2]));
         break;
+    case TRS_CMD_FILE_RUN:
+        if (pArg)
+            execTrsFileRun(int(static_cast<DeditNCmdArgs*>(pArg)->word[2]));
+        break;
     default:
         if (nID >= TRS_CMD_MODE_JE_FIRST && nID <= TRS_CMD_MODE_JE_LAST)
             execTrsRun();
@@ -73,8 +83,26 @@ void CcmdTrs::Execute(UINT nID, void* pArg)
     }
 }
 
+BOOL CcmdTrs::isAssignRunning()
+{
+    CMDIChildWnd* frame = CcmdHost::Get()->GetAssignTranFrame();
+    return frame && (!isMulti() || frame == GetTargetFrame());
+}
+
+void CcmdTrs::execAssignTran()
+{
+    CcmdHost::Get()->StartAssignTran();
+}
+
+void CcmdTrs::execAssignTranDone()
+{
+    CcmdHost::Get()->AssignTranDone();
+}
+
 int CcmdTrs::IsRunning()
 {
+    if (isAssignRunning())
+        return 1;
     CcmdTrsState* state = GetState(0);
     return state && std::strcmp(state->GetRuntimeClassName(), "CcmdTrsStateDone") != 0 ? 1 : 0;
 }
@@ -176,6 +204,13 @@ void CcmdTrs::execTrsRun()
 
 void CcmdTrs::execTrsStop()
 {
+    // A stop during a batch run ends the batch once this file's run ends.
+    if (CtoolTrsFileRunState* run = CcmdHost::Get()->GetFileRunState(GetTargetFrame()); run && run->m_bRunning)
+        run->m_bStop = 1;
+    if (isAssignRunning()) {
+        CcmdHost::Get()->StopAssignTran();
+        return;
+    }
     CcmdTrsState* state = GetState(0);
     if (state && !state->DoStop(this))
         traceError("CcmdTrs::execTrsStop DoStop Error this=%p", this);
@@ -269,6 +304,103 @@ void CcmdTrs::execTrsSetting(int direction)
         host->FillStyleCombo(style, direction);
     }
     host->SelectStyle(style, 0);
+}
+
+void CcmdTrs::execTrsFileRun(int direction)
+{
+    CcmdHost* host = CcmdHost::Get();
+    CdataAppParam* app = host->GetAppParam();
+    CMDIChildWnd* frame = GetTargetFrame();
+    CtoolTrsFileRunState* state = host->GetFileRunState(frame);
+    CcmdPane* edit = GetActiveEdit();
+    CdataNBase* model = edit ? edit->GetModel() : nullptr;
+    CmsgApi* msg = GetMsgApi();
+    if (!app || !frame || !state || !model || (direction != 0 && direction != 1) || state->m_bRunning)
+        return;
+    CtoolTrsFileRunDlg dlg(direction, app, CWnd::FromHandle(frame->GetSafeHwnd()));
+    if (dlg.DoModal() != IDOK)
+        return;
+    std::vector<CString> files;
+    const int count = dlg.GetFileList(files);
+    if (count == 0)
+        return;
+    const std::vector<CString> filters = {dlg.GetFilterFile(0), dlg.GetFilterScript(0), dlg.GetScript(0),
+                                          dlg.GetFilterFile(1), dlg.GetFilterScript(1), dlg.GetScript(1)};
+    // The run uses this window; what it showed comes back at the end. A
+    // window that holds text keeps it: the originals are never touched.
+    CDocument* doc = frame->GetActiveDocument();
+    const CString previous = doc ? doc->GetPathName() : CString();
+    if (!model->IsEmptyDocument() && doc && doc->IsModified()) {
+        if (msg)
+            msg->Display(513, "%s", J("ファイル翻訳は空のウィンドウで実行してください。").c_str());
+        return;
+    }
+    host->EmptyDocument(frame, "");
+    state->Start(files, dlg.GetCodePage(), count, dlg.GetOutputType(), dlg.GetOutputFolder(), previous,
+                 !dlg.IsConfirm(), filters);
+    CtraceApi::TraceInfo(__FILE__, __LINE__, 4);
+    CtraceApi::TraceFile("**CcmdTrs::execTrsFileRun() frame=%p\n", static_cast<void*>(frame));
+    CcmdFileFactory fileFactory;
+    for (;;) {
+        const CString file = state->GetCurrentFile();
+        int fileDirection = -1, sub = 0;
+        int kind = app->GetFileKind(file.GetString(), &fileDirection, &sub);
+        if (kind == FILEKIND_CSV || kind == FILEKIND_OUT)
+            kind = FILEKIND_TEXT;
+        app->m_nCurFileKind = kind;
+        int codePage = state->m_nCodePage;
+        if (codePage == 0) {
+            int detected = 0, guessed = -1;
+            if (app->PrepareImportFile(file.GetString(), kind, &detected, &guessed))
+                codePage = detected;
+        }
+        DcmdParam open;
+        open.m_wordArray = {WORD(direction), WORD(kind), WORD(codePage)};
+        open.m_strArray = {file, state->m_arrFilters[0], state->m_arrFilters[1], state->m_arrFilters[2], CString()};
+        open.m_pPtr = frame;
+        DcmdFileParam openArg;
+        openArg.m_pParam = &open;
+        fileFactory.Execute(ID_CMD_FILE_OPEN_PARAM, &openArg);
+        const BOOL opened = openArg.m_nResult != 0;
+        ++state->m_nStarted;
+        state->m_bOpenFailed = !opened;
+        state->m_nCurOutputType =
+            kind == FILEKIND_HTML && state->m_nOutputType == 4 ? 6 : state->m_nOutputType;
+        if (opened && !host->TranslateAllAndWait(frame))
+            state->m_bStop = 1;
+        if (opened && !state->m_bStop) {
+            BOOL renamed = FALSE;
+            const CString output = state->TakeOutputPath(&renamed);
+            DcmdParam save;
+            save.m_wordArray = {WORD(direction)};
+            save.m_strArray = {output, state->m_arrFilters[3], state->m_arrFilters[4], state->m_arrFilters[5],
+                               app->GetOutputTag(state->m_nCurOutputType)};
+            save.m_pPtr = frame;
+            DcmdFileParam saveArg;
+            saveArg.m_pParam = &save;
+            fileFactory.Execute(ID_CMD_FILE_SAVE_PARAM, &saveArg);
+            // An earlier input of the same name has its output there already.
+            if (renamed && msg)
+                msg->Display(512, J("同じ名前の出力があるため、次の名前で保存しました。\r\n%s\r\n→ %s").c_str(),
+                             platform::userPath(file.GetString()).c_str(), platform::userPath(output.GetString()).c_str());
+        }
+        if (state->m_bStop || !state->NextFile())
+            break;
+        state->m_bOpenFailed = 0;
+        host->EmptyDocument(frame, "");
+        host->DispatchPendingMessages();
+    }
+    const BOOL stopped = state->m_bStop;
+    const CString original = state->GetOriginalDocument();
+    state->Reset();
+    host->EmptyDocument(frame, original.GetString());
+    app->m_nCurFileKind = 0;
+    if (msg) {
+        if (stopped)
+            msg->Display(513, MSG_TRS_FILE_STOPPED);
+        else
+            msg->Display(256, MSG_TRS_FILE_END);
+    }
 }
 
 void CcmdTrs::execDefwordSetup()

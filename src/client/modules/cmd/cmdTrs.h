@@ -28,11 +28,19 @@ public:
 
     void execTrsRun();
     void execTrsStop();
+    // 36189 and 36190: the main frame's bilingual assignment.
+    void execAssignTran();
+    void execAssignTranDone();
+    // An assignment runs that concerns this command's window (any in single-server mode).
+    BOOL isAssignRunning();
     void execTrsDone(UINT id);
     void execTrsLock(int action);
     void execEngineRequest(CengineAccessParam* param);
     // The translation-settings sheet of the current document's style.
     void execTrsSetting(int direction);
+    // The batch file translation of the window: the set-up dialog, then each
+    // file opened, translated and saved in turn.
+    void execTrsFileRun(int direction);
     // The window's defined words (36179) and the registration of the
     // selection as one (36180).
     void execDefwordSetup();

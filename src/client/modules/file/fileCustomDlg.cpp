@@ -141,7 +141,7 @@ CfileCustomOpenDlg::CfileCustomOpenDlg(int nCommand, int nDirection, BOOL bOpenF
         m_strFilterFolder = m_pAppParam->GetUserSubPath(nDirection) + (isSaveAs() ? "postfilter\\" : "prefilter\\");
     AddChoice(IDC_FILE_ENCODING, J("エンコード(&C):").c_str(), FALSE);
     if (m_nCommand == FILEDLG_OPEN)
-        AddChoice(IDC_FILE_DIRECTION, J("翻訳種別").c_str(), FALSE);
+        AddRadioChoice(IDC_FILE_DIRECTION, J("翻訳種別").c_str());
     AddChoice(IDC_FILE_FILTER, J("フィルタ(&F):").c_str(), FALSE);
     AddChoice(IDC_FILE_SCRIPT, J("スクリプト(&S):").c_str(), FALSE);
     if (m_nCommand == FILEDLG_OPEN)
@@ -195,6 +195,12 @@ void CfileCustomOpenDlg::selectDirection(int direction)
     if (m_pAppParam)
         m_strFilterFolder = m_pAppParam->GetUserSubPath(direction) + "prefilter\\";
     fillFilters();
+}
+
+void CfileCustomOpenDlg::OnChoiceChange(UINT id)
+{
+    if (id == IDC_FILE_DIRECTION)
+        selectDirection(GetChoice(IDC_FILE_DIRECTION));
 }
 
 void CfileCustomOpenDlg::OnInitDone()

@@ -16,7 +16,7 @@ class CdataAppParam;
 #define IDC_FILE_FILTER 6569
 #define IDC_FILE_SCRIPT 6570
 #define IDC_FILE_EXTRACT 6571
-// The direction, one combo box in place of the radio pair 6000/6001.
+// The direction group: the radio pair 6000/6001 in one row.
 #define IDC_FILE_DIRECTION 6419
 
 enum : int {
@@ -74,6 +74,7 @@ protected:
     void OnTypeChange() override;
     void OnFileNameChange(const CString& path) override;
     BOOL OnFileNameOK() override;
+    void OnChoiceChange(UINT id) override;
 
 private:
     BOOL isSaveAs() const { return m_nCommand == FILEDLG_SAVE_AS; }

@@ -1,6 +1,7 @@
 // The application parameters: construction, identity, Init and Term, the
 // frame map, string records and the small helpers.
 #include "dataAppParam.h"
+#include "platform/print.h"
 
 #include "dataAppParamLocal.h"
 #include "dataDocParam.h"
@@ -245,9 +246,23 @@ BOOL CdataAppParam::AddKeywordHistory(const char* keyword)
 
 int CdataAppParam::CheckPrintMargins()
 {
-    // The print layer offers no default printer to measure; margins are
-    // converted when printing asks for them.
-    return 3;
+    // The application's printer is the desktop's default one, or a PDF page
+    // where there is none; only a printer that cannot print is "none".
+    int dpiX = 0, dpiY = 0, widthMm = 0, heightMm = 0;
+    if (!platform::printerPage(dpiX, dpiY, widthMm, heightMm))
+        return 3;
+    DdataAppParamPrint& p = m_print;
+    if (p.m_nMarginLeft + p.m_nMarginRight >= widthMm * 7 / 10)
+        return 1;
+    if (p.m_nMarginTop + p.m_nMarginBottom >= heightMm * 7 / 10)
+        return 2;
+    p.m_nDevLeft = MulDiv(p.m_nMarginLeft, dpiX * 10, 254);
+    p.m_nDevRight = MulDiv(p.m_nMarginRight, dpiX * 10, 254);
+    p.m_nDevTop = MulDiv(p.m_nMarginTop, dpiY * 10, 254);
+    p.m_nDevBottom = MulDiv(p.m_nMarginBottom, dpiY * 10, 254);
+    p.m_nDevHeaderSpace = MulDiv(p.m_nHeaderSpace, dpiX * 10, 254);
+    p.m_nDevFooterSpace = MulDiv(p.m_nFooterSpace, dpiX * 10, 254);
+    return 0;
 }
 
 void CdataAppParam::SetDocParam(CWnd* frame, CdataDocParam* docParam) { m_frameMap[frame] = docParam; }

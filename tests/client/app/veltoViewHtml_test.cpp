@@ -1,0 +1,173 @@
+// The browser window in the running workbench: the web-search command opens it
+// on the search site of the options (local pages here: nothing comes from the
+// network), a keyword is searched in it, the view finds several strings at
+// once in its page, and a page it cannot load shows the engine's error page
+// and says so in the window's status bar.
+#include "workbenchRun.h"
+
+#include "dataAppParam.h"
+#include "dataNBase.h"
+#include "dataNIo.h"
+#include "veltoChildFrm.h"
+#include "platform/codepage.h"
+#include "platform/literal.h"
+#include "platform/web/htmlview.h"
+
+#include <QUrl>
+#include <QWebEngineView>
+
+#include <fstream>
+
+namespace {
+
+class WorkbenchWeb : public WorkbenchRun {
+protected:
+    WorkbenchWeb() : WorkbenchRun(writeEdictFixture, "QuillonWeb") {}
+
+    void SetUp() override
+    {
+        WorkbenchRun::SetUp();
+        main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+        ASSERT_NE(main, nullptr);
+        site = write("site.html", "<html><head><title>Site “one”</title></head><body>"
+                                  "<p>Welcome to the search site.</p></body></html>");
+        write("search.html", "<html><head><title>Results</title></head><body><p>Results for the fox: "
+                             "the quick brown fox; 日本語の狐; a fox\u00a0den; Foxes.</p></body></html>");
+        DdataAppParamWebSearch& web = app.m_pAppParam->m_webSearch;
+        web.m_nEngineIndex = 0;
+        web.m_engineName = {"Local"};
+        web.m_engineUrl1 = {fileUrl("site.html")};
+        web.m_engineUrl2 = {fileUrl("search.html") + "?q="};
+        web.m_engineKeywordEncode = {0};
+        web.m_nFixedWindow = 1;
+    }
+    void TearDown() override
+    {
+        if (main)
+            closeWithoutSaving(main);
+    }
+    std::string write(const char* name, const char* utf8)
+    {
+        const std::string path = work + "/" + name;
+        std::ofstream(path, std::ios::binary) << utf8;
+        return path;
+    }
+    CString fileUrl(const char* name)
+    {
+        return CString(QUrl::fromLocalFile(QString::fromStdString(work + "/" + name)).toString().toStdString());
+    }
+    CveltoViewHtml* activeWeb() { return dynamic_cast<CveltoViewHtml*>(app.GetActiveView()); }
+    // Until the active browser view has shown a page whose address holds `part`.
+    bool loaded(const char* part)
+    {
+        return pumpUntil(
+            [&] {
+                CveltoViewHtml* web = activeWeb();
+                return web && web->m_bTopDocumentComplete &&
+                       std::string(web->GetLocationURL().GetString()).find(part) != std::string::npos;
+            },
+            30000);
+    }
+    std::string status()
+    {
+        auto* frame = dynamic_cast<CveltoChildFrame*>(activeWeb()->GetParentFrame());
+        return frame ? platform::cp932ToUtf8(frame->m_wndStatusBar.GetPaneText(0).GetString()) : "";
+    }
+
+    CveltoMainFrame* main = nullptr;
+    std::string site;
+};
+
+TEST_F(WorkbenchWeb, WebSearchSiteOpensABrowserWindowOnTheSearchSiteAndSearchesAKeyword)
+{
+    main->SendMessage(WM_COMMAND, ID_WEB_SEARCH_SITE, 0);
+    ASSERT_TRUE(loaded("site.html"));
+    CveltoViewHtml* web = activeWeb();
+    EXPECT_EQ(platform::cp932ToUtf8(web->GetDocument()->GetTitle().GetString()), "Site “one”");
+    EXPECT_NE(status().find("site.html"), std::string::npos);
+
+    // A keyword goes to the same window (single-window option) on the keyword address.
+    DcmdFileParam param;
+    const std::string keyword = J("狐 fox");
+    param.m_pszPage = keyword.c_str();
+    CcmdFileFactory().Execute(ID_CMD_WEB_SEARCH_SITE, &param);
+    ASSERT_TRUE(loaded("search.html"));
+    EXPECT_EQ(activeWeb(), web);
+    // The keyword went percent-encoded in UTF-8 (the engine's encoding 0).
+    const QUrl shown(QString::fromStdString(platform::cp932ToUtf8(web->GetLocationURL().GetString())));
+    EXPECT_EQ(shown.query(QUrl::FullyEncoded).toStdString(), "q=%E7%8B%90%20fox");
+    // The visited pages are in the history, newest last.
+    const auto& urls = app.m_pAppParam->m_webSearch.m_webPageUrl;
+    ASSERT_GE(urls.size(), 2u);
+    EXPECT_NE(std::string(urls.back().GetString()).find("search.html"), std::string::npos);
+}
+
+TEST_F(WorkbenchWeb, TheViewFindsSeveralStringsAtOnceAndWrapsOnce)
+{
+    main->SendMessage(WM_COMMAND, ID_WEB_SEARCH_SITE, 0);
+    ASSERT_TRUE(loaded("site.html"));
+    CveltoViewHtml* web = activeWeb();
+    web->NavigateWithKeyword(fileUrl("search.html").GetString(), nullptr, 65001);
+    ASSERT_TRUE(loaded("search.html"));
+    CveltoViewHtml::s_astrHtmlFindStrings = {"fox", J("狐").c_str()};
+    CveltoViewHtml::s_wHtmlFindOptions = 0x0002 | 0x0020;
+    auto next = [&] {
+        web->SendMessage(WM_COMMAND, 36005, 0);
+        return platform::cp932ToUtf8(web->GetPageSelectionText().GetString());
+    };
+    // Whole words: "fox" three times with "狐" between, then the search wraps to the first.
+    const char* const expected[] = {"fox", "fox", "狐", "fox", "fox"};
+    for (const char* e : expected)
+        EXPECT_EQ(next(), e);
+    // Backward from there.
+    web->SendMessage(WM_COMMAND, 36006, 0);
+    EXPECT_EQ(platform::cp932ToUtf8(web->GetPageSelectionText().GetString()), "fox");
+    CveltoViewHtml::s_astrHtmlFindStrings = {"wolf"};
+    EXPECT_FALSE(web->FindText());
+    CveltoViewHtml::s_astrHtmlFindStrings.clear();
+}
+
+TEST_F(WorkbenchWeb, APageThatCannotBeLoadedShowsTheErrorPageAndSaysSoInTheStatusBar)
+{
+    main->SendMessage(WM_COMMAND, ID_WEB_SEARCH_SITE, 0);
+    ASSERT_TRUE(loaded("site.html"));
+    CveltoViewHtml* web = activeWeb();
+    web->NavigateWithKeyword((work + "/missing.html").c_str(), nullptr, 65001);
+    ASSERT_TRUE(loaded("missing.html"));
+    EXPECT_NE(status().find("のページは見つかりません。(SC="), std::string::npos) << status();
+    EXPECT_FALSE(platform::pageText(web->GetBrowser()).empty());
+    // Back to the site, which the view now offers.
+    EXPECT_TRUE(web->m_bCanGoBack);
+    web->SendMessage(WM_COMMAND, 36207, 0);
+    ASSERT_TRUE(loaded("site.html"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorkbenchWeb, WebPreviewWritesTheDocumentAsAPageAndShowsItInABrowserWindow)
+{
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+    ASSERT_NE(frame, nullptr);
+    CveltoView* view = frame->GetPairView();
+    CdataNBase* model = view->GetEdit()->GetModel();
+    const std::string text = work + "/preview.txt";
+    std::ofstream(text, std::ios::binary) << platform::utf8ToCp932("The “quick” fox.\r\nA dog & a cat.\r\n");
+    model->DeleteSentence(1, 1);
+    ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), 2);
+    CDocument* doc = view->GetDocument();
+    doc->SetModifiedFlag(FALSE);
+    view->SendMessage(WM_COMMAND, 38029, 0);
+    ASSERT_TRUE(loaded(".html"));
+    CveltoViewHtml* web = activeWeb();
+    const std::string url = web->GetLocationURL().GetString();
+    EXPECT_NE(url.find("WEB-EJ-"), std::string::npos) << url;
+    EXPECT_NE(platform::cp932ToUtf8(platform::pageText(web->GetBrowser())).find("A dog & a cat."), std::string::npos)
+        << platform::pageText(web->GetBrowser());
+    // The document's modified state is as it was.
+    EXPECT_FALSE(doc->IsModified());
+}
+
+}  // namespace
