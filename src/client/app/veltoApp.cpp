@@ -27,6 +27,7 @@
 #include "cmdFactory.h"
 #include "cmdHost.h"
 #include "cmdTrsState.h"
+#include "grammarGc.h"
 #include "filePreOpenTypeDlg.h"
 #include "optAccelDataMgr.h"
 #include "optDataMgr.h"
@@ -370,6 +371,7 @@ public:
         return view && !view->IsPreview() ? view->GetEdit() : nullptr;
     }
     void RestartBackups() override { m_app.ResetBackupTimers(); }
+    void SetGrammarLevel(int level) override { PloverSetLevelGc(level); }
     void ShowStyle(int direction, const char* name) override
     {
         if (CveltoMainFrame* frame = m_app.GetMainFrame()) {
@@ -519,17 +521,21 @@ CveltoMainFrame* CveltoApp::createMainFrame()
     return frame;
 }
 
-// The grammar checker answers with its spelling dictionaries (hunspell's
-// English dictionary); their absence is the checker's failure.
+// The checker opens its rule database and hunspell's English dictionary from
+// the common folder's "sys\"; their absence is the checker's failure.
 int CveltoApp::grammarInit()
 {
     if (IsStepFailureInjected("grammar"))
         return -1;
-    return 0;
+    const CString caption = resourceText(IDS_INSTANCE_NAME);
+    CWnd* main = m_pMainWnd;
+    return PloverInitGc(nullptr, main ? main->GetSafeHwnd() : nullptr, caption.GetString(),
+                        m_pAppParam->GetCommonPath().GetString(), 0, GC_IDD_CHECK);
 }
 
 void CveltoApp::grammarTerm()
 {
+    PloverTermGc();
 }
 
 CveltoEdit* CveltoApp::GetActiveEdit()
@@ -754,10 +760,7 @@ void CveltoApp::startGrammarChecker()
                       MB_OK);
         m_pAppParam->m_nSpellCheckAvailable = 0;
     } else {
-        // The English check itself is not part of this build: nothing would take
-        // the spelling level or check a sentence, so the checker is not offered
-        // (its command stays disabled) until it stands.
-        m_pAppParam->m_nSpellCheckAvailable = 0;
+        m_pAppParam->m_nSpellCheckAvailable = 1;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "dataAppParam.h"
 #include "dataDocParam.h"
 #include "client/modules/data/dataNClip.h"
+#include "cmdEnglishCheck.h"
 #include "client/modules/util/utilRegMessages.h"
 #include "platform/literal.h"
 #include "platform/waitcursor.h"
@@ -357,7 +358,14 @@ BOOL CveltoView::RunCommand(UINT id)
         if (!pane)
             break;
         [[fallthrough]];
-    case kTool: m_pToolFactory->Execute(id, nullptr); break;
+    case kTool:
+        if (CcmdEnglishCheck::Handles(id)) {
+            CcmdEnglishCheckFactory check;
+            check.Execute(id, nullptr);
+        } else {
+            m_pToolFactory->Execute(id, nullptr);
+        }
+        break;
     case kFind: m_pFindFactory->Execute(id, nullptr); break;
     case kFile: {
         CcmdFileFactory files;

@@ -171,8 +171,8 @@ TEST_F(AppStart, MainWindowHasMenuAndClosingWritesFrameSettings)
     // ブックマーク, ツール, ウィンドウ, ヘルプ.
     EXPECT_FALSE(frame->GetSheets().empty());
     EXPECT_EQ(frame->mainWindow()->menuBar()->actions().size(), 10);
-    // No English check in this build: not offered, though its start went well.
-    EXPECT_FALSE(app.m_pAppParam->m_nSpellCheckAvailable);
+    // The English checker opened the staged rule database: the check is offered.
+    EXPECT_TRUE(app.m_pAppParam->m_nSpellCheckAvailable);
 
     // The close command goes the way of the window's close.
     app.PostCommand(ID_APP_EXIT);

@@ -46,6 +46,9 @@ public:
     virtual int SelectSentences(int first, int last, BOOL redraw) = 0;
     // The whole document on side 0 or 1, or across both for any other side.
     virtual void SelectAll(int side) = 0;
+    // A character range from (s1, p1, side1) to (s2, p2, side2); then 1 or 2
+    // puts the caret at that end, 3 redraws all.
+    virtual void SetSelection(int s1, int p1, int side1, int s2, int p2, int side2, int then) = 0;
     virtual void GetCaretPos(int* sentence, int* offset, short* length, short* side) = 0;
     virtual int GetCaretSentence() = 0;
     virtual void SetCaretPos(int key, int offset, int sub, int side, int units, int keep) = 0;

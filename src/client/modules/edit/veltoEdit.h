@@ -140,6 +140,10 @@ public:
         return CeditNEdit::SelectSentences(first, last, redraw);
     }
     void SelectAll(int side) override { CeditNEdit::SelectAll(side); }
+    void SetSelection(int s1, int p1, int side1, int s2, int p2, int side2, int then) override
+    {
+        CeditNEdit::SetSelection(s1, p1, side1, s2, p2, side2, then);
+    }
     void GetCaretPos(int* sentence, int* offset, short* length, short* side) override
     {
         CeditNEdit::GetCaretPos(sentence, offset, length, side);
