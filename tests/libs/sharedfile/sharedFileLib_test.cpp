@@ -358,3 +358,16 @@ TEST(SharedFileRegister, LivesInTheUsersConfigFolder)
     else
         ::unsetenv("XDG_CONFIG_HOME");
 }
+
+TEST_F(TwoHomes, AMovedSharedItemKeepsItsRecordWithBothPathsRenamed)
+{
+    Registry a(regA());
+    const std::string net = shareFromA(a);
+    const std::string moved = (share / "移動後.qtm").string(), copy = (homeA / "移動後.qtm").string();
+    EXPECT_EQ(a.rename(TYPE_TMDB, net, moved, copy), OK);
+    Registry again(regA());
+    ASSERT_NE(again.byNetPath(TYPE_TMDB, moved), nullptr);
+    EXPECT_EQ(again.byNetPath(TYPE_TMDB, moved)->downloadPath, copy);
+    EXPECT_EQ(again.byNetPath(TYPE_TMDB, net), nullptr);
+    EXPECT_EQ(again.rename(TYPE_TMDB, net, moved, copy), ERR_NOT_REGISTERED);
+}
