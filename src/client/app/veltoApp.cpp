@@ -20,6 +20,7 @@
 #include "trmAccessManage.h"
 #include "utilDlg.h"
 #include "veltoAboutDlg.h"
+#include "toolAdminKeyDlg.h"
 #include "utilPath.h"
 #include "veltoCommandLineInfo.h"
 #include "veltoMainFrm.h"
@@ -64,6 +65,7 @@ ON_COMMAND(ID_HELP_FINDER, &CveltoApp::OnHelpContents)
 ON_COMMAND(ID_HELP_SEARCH, &CveltoApp::OnHelpSearch)
 ON_COMMAND(ID_HELP_KEYWORD, &CveltoApp::OnHelpKeyword)
 ON_COMMAND(ID_APP_ABOUT, &CveltoApp::OnAppAbout)
+ON_COMMAND(36223, &CveltoApp::OnToolAdminKey)
 ON_COMMAND(ID_FILE_PRINT_SETUP, &CveltoApp::OnFilePrintSetup)
 ON_COMMAND(ID_APP_EXIT, &CveltoApp::OnAppExit)
 ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, &CveltoApp::OnOpenRecentFile)
@@ -1421,6 +1423,12 @@ void CveltoApp::OnAppAbout()
     dlg.DoModal();
     if (CView* view = GetActiveView())
         view->SetFocus();
+}
+
+void CveltoApp::OnToolAdminKey()
+{
+    CtoolAdminKeyDlg dlg;
+    dlg.DoModal();
 }
 
 void CveltoApp::OnAppExit()

@@ -162,6 +162,7 @@ protected:
     afx_msg void OnOptions();
     afx_msg void OnUpdateOptions(CCmdUI* pCmdUI);
     afx_msg void OnAppAbout();
+    afx_msg void OnToolAdminKey();
     afx_msg void OnFilePrintSetup();
     afx_msg void OnAppExit();
     afx_msg void OnOpenRecentFile(UINT nID);

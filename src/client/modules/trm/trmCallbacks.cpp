@@ -1,5 +1,4 @@
-// Shared-database callbacks: each asks the shared-file manager, which answers
-// "not shared" until shared files are in use.
+// Shared-database callbacks: each asks the installed shared-file manager.
 #include "trmCallbacks.h"
 
 #include "trmSharedFiles.h"
@@ -62,7 +61,11 @@ int preRegDB(const char* path)
     if (!g_current)
         return 1;
     long permission = g_current->CheckWritePermission();
-    if (permission != 0 && permission != SHARED_NOT_WRITABLE) {
+    if (permission == SHARED_NOT_WRITABLE)
+        return 1;
+    // The lock taken here is the element's: dropping the element on any
+    // failure releases it, so no other client is kept out.
+    if (permission != 0 || g_current->DownSync(1) != 0) {
         g_current.reset();
         return 0;
     }
@@ -82,15 +85,28 @@ int postRegDB()
     return code == 0 ? 1 : 0;
 }
 
-int downSync(const char*) { return 0; }
-int upSync(const char*) { return 0; }
+// 0 for a database that is not shared or a transfer that went through, else
+// the shared-file code, so that a failed upload is never taken for success.
+int syncShared(const char* path, bool up)
+{
+    std::unique_ptr<CsharedFileElement> e(mgr()->CreateElmObjFromDownloadPath(SHARED_ITEM_TMDB, path));
+    if (!e)
+        return 0;
+    return static_cast<int>(up ? e->UpSync() : e->DownSync(0));
+}
+
+int downSync(const char* path) { return syncShared(path, false); }
+int upSync(const char* path) { return syncShared(path, true); }
 
 int checkWritePermission(const char* path, int byNetPath, int showMessage, int* writable)
 {
     std::unique_ptr<CsharedFileElement> e(byNetPath ? mgr()->CreateElmObjFromNetPath(SHARED_ITEM_TMDB, path)
                                                     : mgr()->CreateElmObjFromDownloadPath(SHARED_ITEM_TMDB, path));
-    if (!e)
+    if (!e) {
+        // Not shared: the user's own file, writable as far as sharing goes.
+        *writable = 1;
         return 1;
+    }
     long code = e->CheckWritePermission();
     if (code == 0 || code == SHARED_NOT_WRITABLE) {
         *writable = code == 0;

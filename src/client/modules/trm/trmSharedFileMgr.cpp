@@ -1,0 +1,134 @@
+// Elements of shared items and the manager that finds them in the register.
+#include "trmSharedFileMgr.h"
+
+#include "sharedFileLib.h"
+
+#include "platform/files.h"
+#include "platform/literal.h"
+
+namespace {
+
+std::string osPath(const char* path) { return platform::toOsPath(path ? path : ""); }
+
+class CsharedFileElementFolders : public CsharedFileElement {
+public:
+    CsharedFileElementFolders(sharedfile::Registry& registry, sharedfile::Record record)
+        : m_registry(registry), m_record(std::move(record))
+    {
+    }
+    CString GetName() const override { return CString(m_record.name.c_str()); }
+    CString GetNetPath() const override { return CString(platform::fromOsPath(m_record.netPath).c_str()); }
+    BOOL IsExistNetFile() override { return sharedfile::stampOf(m_record.netPath).size >= 0 ? TRUE : FALSE; }
+    void RemoveFromDB() override { m_registry.remove(m_record.type, m_record.netPath); }
+    void ClearModTime() override { m_registry.setStamp(m_record.type, m_record.netPath, sharedfile::Stamp()); }
+    BOOL IsChangedModTimeWithDB() override
+    {
+        m_registry.load();
+        return sharedfile::isModified(m_registry, m_record.type, m_record.netPath) ? TRUE : FALSE;
+    }
+    long CheckWritePermission() override { return sharedfile::checkWritePermission(m_record.netPath); }
+    // mode 0 downloads. Any other mode first takes the shared file's lock for
+    // the upload that follows (kept until the upload, a rescue or the
+    // element's end) and downloads only a changed shared file under it.
+    long DownSync(int mode) override
+    {
+        if (mode == 0)
+            return sharedfile::download(m_registry, m_record.type, m_record.netPath);
+        long code = m_lock.acquire(m_record.netPath, 6000);
+        if (code != sharedfile::OK)
+            return code;
+        m_registry.load();
+        if (sharedfile::isModified(m_registry, m_record.type, m_record.netPath))
+            code = sharedfile::download(m_registry, m_record.type, m_record.netPath, &m_lock);
+        if (code != sharedfile::OK)
+            m_lock.release();
+        return code;
+    }
+    long UpSync() override
+    {
+        return sharedfile::upload(m_registry, m_record.type, m_record.netPath, 6000, &m_lock);
+    }
+    void UpdateModTime() override
+    {
+        m_registry.setStamp(m_record.type, m_record.netPath, sharedfile::stampOf(m_record.netPath));
+    }
+    // A failed upload leaves the user's download copy as it is (it holds his
+    // work); the lock goes so that other clients are not kept out.
+    void RescueUpSync(long) override { m_lock.release(); }
+
+private:
+    sharedfile::Registry& m_registry;
+    sharedfile::Record m_record;
+    sharedfile::Lock m_lock;
+};
+
+}  // namespace
+
+CsharedFileMgrFolders::CsharedFileMgrFolders(const std::string& registryFile)
+    : m_registry(std::make_unique<sharedfile::Registry>(registryFile.empty() ? sharedfile::Registry::defaultFile()
+                                                                             : registryFile))
+{
+}
+
+CsharedFileMgrFolders::~CsharedFileMgrFolders() = default;
+
+BOOL CsharedFileMgrFolders::WaitForAccess(int type, const char* path, int, int timeoutMs)
+{
+    m_registry->load();
+    const std::string p = osPath(path);
+    const sharedfile::Record* r = m_registry->byDownloadPath(type, p);
+    if (!r)
+        r = m_registry->byNetPath(type, p);
+    if (!r)
+        return TRUE;
+    sharedfile::Lock lock;
+    long code = lock.acquire(r->netPath, timeoutMs);
+    return code == sharedfile::ERR_BUSY ? FALSE : TRUE;
+}
+
+CsharedFileElement* CsharedFileMgrFolders::CreateElmObjFromDownloadPath(int type, const char* path)
+{
+    m_registry->load();
+    const sharedfile::Record* r = m_registry->byDownloadPath(type, osPath(path));
+    return r ? new CsharedFileElementFolders(*m_registry, *r) : nullptr;
+}
+
+CsharedFileElement* CsharedFileMgrFolders::CreateElmObjFromNetPath(int type, const char* path)
+{
+    m_registry->load();
+    const sharedfile::Record* r = m_registry->byNetPath(type, osPath(path));
+    return r ? new CsharedFileElementFolders(*m_registry, *r) : nullptr;
+}
+
+BOOL CsharedFileMgrFolders::IsExist(int type, const char* path)
+{
+    m_registry->load();
+    const std::string p = osPath(path);
+    return m_registry->byDownloadPath(type, p) || m_registry->byNetPath(type, p) ? TRUE : FALSE;
+}
+
+long CsharedFileMgrFolders::CheckWritePermission(int type, const char* path)
+{
+    m_registry->load();
+    const std::string p = osPath(path);
+    const sharedfile::Record* r = m_registry->byNetPath(type, p);
+    if (!r)
+        r = m_registry->byDownloadPath(type, p);
+    return r ? sharedfile::checkWritePermission(r->netPath) : sharedfile::OK;
+}
+
+CString CsharedFileMgrFolders::GetWritePermissionErrorMessage(long code, int, const char* name, const char* text)
+{
+    // The library's texts are UTF-8; the program's strings are CP932.
+    std::string message = J(sharedfile::errorMessage(code, -1).c_str());
+    if (name && *name)
+        message += J("\n\n【名称】 ") + name;
+    if (text && *text)
+        message += std::string("\n") + text;
+    return CString(message.c_str());
+}
+
+CString CsharedFileMgrFolders::GetErrorMessage(long code, int kind)
+{
+    return CString(J(sharedfile::errorMessage(code, kind).c_str()).c_str());
+}

@@ -1,0 +1,33 @@
+// The shared-file manager on the shared-file library: shared items of the
+// user's register, their download copies and the shared folder's lock.
+#pragma once
+
+#include "trmSharedFiles.h"
+
+#include <memory>
+#include <string>
+
+namespace sharedfile {
+class Registry;
+}
+
+class CsharedFileMgrFolders : public CsharedFileMgr {
+public:
+    // registryFile: the user's register (empty: the default in his config folder).
+    explicit CsharedFileMgrFolders(const std::string& registryFile = std::string());
+    ~CsharedFileMgrFolders() override;
+
+    BOOL IsEnabled() const override { return TRUE; }
+    BOOL WaitForAccess(int type, const char* path, int mode, int timeoutMs) override;
+    CsharedFileElement* CreateElmObjFromDownloadPath(int type, const char* path) override;
+    CsharedFileElement* CreateElmObjFromNetPath(int type, const char* path) override;
+    BOOL IsExist(int type, const char* path) override;
+    long CheckWritePermission(int type, const char* path) override;
+    CString GetWritePermissionErrorMessage(long code, int type, const char* name, const char* text) override;
+    CString GetErrorMessage(long code, int kind) override;
+
+    sharedfile::Registry& registry() { return *m_registry; }
+
+private:
+    std::unique_ptr<sharedfile::Registry> m_registry;
+};
