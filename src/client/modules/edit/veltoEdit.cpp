@@ -797,6 +797,8 @@ void CveltoEdit::RegisterWord(const char* word)
     DcmdTdicArg arg;
     arg.m_pszWord = word;
     m_pTdicFactory->Execute(36035, &arg);
+}
+
 // -------------------------------------------------------------- bookmarks
 
 namespace {
