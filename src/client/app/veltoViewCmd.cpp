@@ -286,7 +286,7 @@ BOOL CveltoView::CanRun(UINT id)
     case kTdicRegister:
     case kTdicBrowser: return runs(m_pTdicFactory);
     case kTool:
-    case kToolV: return runs(m_pToolFactory);
+    case kToolV: return CcmdEnglishCheck::Handles(id) || runs(m_pToolFactory);
     case kFind: return runs(m_pFindFactory);
     case kFile: return CcmdFile::HasCommand(cmd->code);
     case kOneSide:

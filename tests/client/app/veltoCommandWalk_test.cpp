@@ -475,11 +475,11 @@ const std::vector<Row>& rows()
          [](Walk& w) { return expect(w.sawDialog("PreOpenType") && w.model()->GetSentenceCount() == 2, "no dialog"); },
          [](Walk&) { QGuiApplication::clipboard()->setText("One.\nTwo."); }},
         {57642, kBoth, [](Walk& w) { return expect(w.pane()->GetSelectionKind() != 0, "nothing selected"); }},
-        {36004, kBoth, kOff},
+        {36004, kBoth, reaches()},
         {36005, kBoth, kOff},
         {36006, kBoth, kOff},
-        {36007, kBoth, kOff},
-        {36129, kBoth, kOff},
+        {36007, kBoth, reaches()},
+        {36129, kBoth, reaches()},
         {36114, kBoth, [](Walk& w) { return expect(w.model()->GetSentenceCount() == 3, "no one-side break"); }},
         {36197, kBoth, [](Walk& w) { return expect(w.joined(false), "not joined"); },
          [](Walk& w) { w.pane()->MoveCaret(2, 0, 0); }},
@@ -526,7 +526,12 @@ const std::vector<Row>& rows()
         {36149, kJE, translates(36149)}, {36150, kJE, translates(36150)}, {36151, kJE, translates(36151)},
         {36152, kJE, translates(36152)},
         {36139, kBoth, reaches()},
-        {36189, kEJ, reaches()},
+        {36189, kBoth, [](Walk& w) {
+             w.waitIdle();
+             const bool ended = !w.pane()->IsTranslating();
+             w.pane()->SetFocus();  // the assignment pane took it
+             return expect(ended, "the assignment did not end");
+         }},
         // Phrases: the JE engine has no postpositive adjective, prepositional
         // phrase or clause.
         marks(36061, kBoth), marks(36062, kBoth), marks(36063, kBoth), marks(36064, kBoth),
@@ -539,9 +544,9 @@ const std::vector<Row>& rows()
         {36111, kBoth, status(0x0002, true)},
         {36112, kBoth, status(0x0010, true)},
         {36113, kBoth, status(0x0012, false), [](Walk& w) { w.send(36111); }},
-        {36170, kBoth, kOff},  // wants the engine count of the direction at 0
+        {36170, kBoth, anyDialog()},  // wants the engine count of the direction at 0
         {36171, kBoth, kOff},
-        {36179, kBoth, kOff},
+        {36179, kBoth, anyDialog()},
         {36180, kBoth, kOff},
         // Dictionary.
         {36034, kBoth, kOff}, {36035, kBoth, kOff}, {36091, kBoth, kOff}, {36092, kBoth, kOff},
@@ -554,14 +559,14 @@ const std::vector<Row>& rows()
         {36020, kBoth, reaches()}, {36115, kBoth, kOff}, {36047, kBoth, kOff}, {36048, kBoth, kOff},
         {36117, kBoth, kOff}, {36088, kBoth, reaches()}, {36089, kBoth, reaches()},
         // Bookmarks.
-        {36181, kBoth, kOff}, {36182, kBoth, kOff}, {36183, kBoth, kOff}, {36184, kBoth, kOff},
-        {36229, kBoth, kOff}, {36230, kBoth, kOff}, {36231, kBoth, kOff}, {36232, kBoth, kOff},
-        {36233, kBoth, kOff}, {36234, kBoth, kOff}, {36235, kBoth, kOff}, {36236, kBoth, kOff},
-        {36250, kBoth, kOff}, {36241, kBoth, kOff},
+        {36181, kBoth, reaches()}, {36182, kBoth, reaches()}, {36183, kBoth, reaches()}, {36184, kBoth, reaches()},
+        {36229, kBoth, reaches()}, {36230, kBoth, reaches()}, {36231, kBoth, reaches()}, {36232, kBoth, reaches()},
+        {36233, kBoth, reaches()}, {36234, kBoth, reaches()}, {36235, kBoth, reaches()}, {36236, kBoth, reaches()},
+        {36250, kBoth, reaches()}, {36241, kBoth, anyDialog()},
         // Tools.
-        {36052, kBoth, kOff}, {36097, kBoth, kOff}, {36098, kBoth, kOff}, {36095, kBoth, kOff},
+        {36052, kBoth, reaches()}, {36097, kBoth, reaches()}, {36098, kBoth, kOff}, {36095, kEJ, reaches()}, {36223, kBoth, anyDialog()},
         {36096, kBoth, kOff}, {36227, kBoth, kOff}, {36211, kBoth, kOff}, {36037, kBoth, reaches()},
-        {36137, kBoth, kOff},
+        {36137, kBoth, anyDialog()},
         {ID_OPTIONS, kBoth, kOff},  // the options sheet has no pages yet
         // Window.
         {57650, kBoth, kOff}, {57651, kBoth, kOff}, {57652, kBoth, kOff},

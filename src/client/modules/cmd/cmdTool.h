@@ -27,6 +27,9 @@ public:
 };
 
 class CcmdToolFactory : public CcmdFactory {
+public:
+    BOOL Runs(UINT nID) override { return nID == TOOL_CMD_UNKNOWN_LIST; }
+
 protected:
     CcmdBase* CreateCommand() override { return new CcmdTool; }
 };
