@@ -276,6 +276,7 @@ public:
             pair->ActivateFrame();
     }
     BOOL ShellOpen(const char* path) override { return m_app.ShellOpen(path); }
+    void OpenEditor(const char* path) override { m_app.OpenEditor(path); }
 
 private:
     CveltoApp& m_app;

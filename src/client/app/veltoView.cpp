@@ -1,6 +1,8 @@
 // The pair view: its two panes, the splitter bar and its tracker, the backup
 // timer; the direction views that create the panes; the web view's keyword search.
 #include "veltoView.h"
+
+#include "cmdTool.h"
 #include "veltoPrint.h"
 
 #include "veltoApp.h"
@@ -39,7 +41,7 @@ protected:
 CveltoView::CveltoView(int direction)
     : m_nDirection(direction),
       m_pTdicFactory(std::make_unique<CveltoIdleFactory>()),
-      m_pToolFactory(std::make_unique<CveltoIdleFactory>()),
+      m_pToolFactory(std::make_unique<CcmdToolFactory>()),
       m_pFindFactory(std::make_unique<CveltoIdleFactory>())
 {
     if (CveltoApp* app = veltoApp())

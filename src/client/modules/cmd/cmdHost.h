@@ -160,6 +160,8 @@ public:
     // Brings the document's window to the front.
     virtual void ActivateDocument(CDocument* doc) { (void)doc; }
     virtual BOOL ShellOpen(const char* path) { (void)path; return FALSE; }
+    // The text editor with a file the user may read (a written list).
+    virtual void OpenEditor(const char* path) { (void)path; }
 };
 
 // A document window as the commands use it; the child frame implements it.
