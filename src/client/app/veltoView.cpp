@@ -1,6 +1,8 @@
 // The pair view: its two panes, the splitter bar and its tracker, the backup
 // timer; the direction views that create the panes; the web view's keyword search.
 #include "veltoView.h"
+
+#include "cmdTool.h"
 #include "veltoPrint.h"
 
 #include "veltoApp.h"

@@ -466,7 +466,8 @@ BOOL CveltoView::UpdateCommand(UINT id, CCmdUI* pCmdUI)
             CveltoApp* app = veltoApp();
             return app && app->m_pAppParam && app->m_pAppParam->m_nSpellCheckAvailable && caretSide(pane) == dir;
         }
-        case kAnalysis: return model && model->GetInfoOffset(pane->GetCaretSentence(), 1) >= 0;
+        // The analysis window is not built yet: the command stays off rather than do nothing.
+        case kAnalysis: return false;
         default: return true;
         }
     };

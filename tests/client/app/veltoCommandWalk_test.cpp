@@ -564,7 +564,7 @@ const std::vector<Row>& rows()
         {36233, kBoth, reaches()}, {36234, kBoth, reaches()}, {36235, kBoth, reaches()}, {36236, kBoth, reaches()},
         {36250, kBoth, reaches()}, {36241, kBoth, anyDialog()},
         // Tools.
-        {36052, kBoth, reaches()}, {36097, kBoth, reaches()}, {36098, kBoth, kOff}, {36095, kEJ, reaches()}, {36223, kBoth, anyDialog()},
+        {36052, kBoth, reaches()}, {36097, kBoth, reaches()}, {36098, kBoth, fileDialog()}, {36095, kEJ, reaches()}, {36223, kBoth, anyDialog()},
         {36096, kBoth, kOff}, {36227, kBoth, kOff}, {36211, kBoth, kOff}, {36037, kBoth, reaches()},
         {36137, kBoth, anyDialog()},
         {ID_OPTIONS, kBoth, kOff},  // the options sheet has no pages yet

@@ -37,6 +37,8 @@ public:
     virtual int GetAddressMode() const = 0;
     virtual int GetSentenceCount() = 0;
     virtual int GetLastSentence() = 0;
+    // Every sentence's source text, one a line, to path (CP932); 0 or an error code.
+    virtual short WriteSourceTextFile(const char* path) = 0;
     // The characters of one side of a sentence, counted as type says.
     virtual int GetCharCount(int sentence, int side, int type) = 0;
 

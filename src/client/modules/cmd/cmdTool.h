@@ -1,6 +1,7 @@
-// The tool commands of a pair window; of them the unknown-word list: every
-// distinct word the engine does not know, collected under a progress dialog
-// and written to a list file in the window direction's form.
+// The tool commands of a pair window that this build carries: the
+// unknown-word list (every distinct word the engine does not know, collected
+// under a progress dialog and written to a list file in the window
+// direction's form) and the word-frequency list of the document.
 #pragma once
 
 #include "cmdFactory.h"
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-enum : UINT { TOOL_CMD_UNKNOWN_LIST = 36097 };
+enum : UINT { TOOL_CMD_UNKNOWN_LIST = 36097, TOOL_CMD_FREQ_LIST = 36098 };
 
 class CcmdTool : public CcmdBase {
 public:
@@ -21,6 +22,11 @@ public:
     // 1 written, 0 failed (and said so).
     int writeUnknownWordList(int direction, const char* path);
 
+    void execFreqList();
+    // The name the list is offered under: the document's path up to its last
+    // "." (the whole path without one) followed by "_freq.txt".
+    static CString FreqListName(const CString& documentPath);
+
     // Word -> occurrences, and the words in the order they were first found.
     std::map<std::string, int> m_mapWordCount;
     std::vector<std::string> m_mapWordOrder;
@@ -28,7 +34,7 @@ public:
 
 class CcmdToolFactory : public CcmdFactory {
 public:
-    BOOL Runs(UINT nID) override { return nID == TOOL_CMD_UNKNOWN_LIST; }
+    BOOL Runs(UINT nID) override { return nID == TOOL_CMD_UNKNOWN_LIST || nID == TOOL_CMD_FREQ_LIST; }
 
 protected:
     CcmdBase* CreateCommand() override { return new CcmdTool; }

@@ -122,6 +122,7 @@ public:
     CdataNPane* GetModelPane() override { return this; }
     CDocument* GetDocument() override;
     int GetLastSentence() override { return CeditNEdit::GetLastSentence(); }
+    short WriteSourceTextFile(const char* path) override { return CeditNEdit::WriteSourceTextFile(path); }
     int GetCharCount(int sentence, int side, int type) override
     {
         return CeditNEdit::GetCharCount(sentence, side, type);
