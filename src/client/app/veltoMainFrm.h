@@ -9,6 +9,8 @@
 #include "msgApi.h"
 #include "assignTranMgr.h"
 #include "trmMainCtrlBar.h"
+#include "equivPane.h"
+#include "tdicPane.h"
 #include "platform/bars.h"
 #include "platform/broadcast.h"
 #include "platform/controls.h"
@@ -180,7 +182,9 @@ public:
     std::unique_ptr<CmsgApi> m_pMsgApi;
     CStatusBar m_wndStatusBar;
     CexpToolBar m_wndToolBars[5];
-    CDockPane m_wndTdicBar, m_wndEquivBar, m_wndBookmarkBar;
+    CtdicPaneSubWnd m_wndTdicBar;
+    CDockPane m_wndBookmarkBar;
+    CequivPaneSubWnd m_wndEquivBar;
     CassignTranMainCtrlBar m_wndAssignBar;
     CtrmMainCtrlBar m_wndTrmBar;
     // After its bar, so that it goes first.

@@ -429,7 +429,7 @@ BOOL CveltoView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
         if (nCode == CN_COMMAND) {
             if (CveltoEdit* pane = GetEdit()) {
                 pane->m_nEquivMenuIndex = static_cast<int>(nID - VIEW_EQUIV_FIRST);
-                RunCommand(VIEW_EQUIV_FIRST);
+                RunEquivalent();
             }
             return TRUE;
         }

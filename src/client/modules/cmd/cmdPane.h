@@ -5,6 +5,8 @@
 
 #include "platform/wintypes.h"
 
+#include <string>
+
 class CDocument;
 class CdataNBase;
 class CdataNPane;
@@ -59,4 +61,6 @@ public:
     virtual void ClearTermSearch() = 0;
     virtual void UpdateTermDisplay() = 0;
     virtual void PostSentenceChanged() = 0;
+    // The word a look-up takes: the selected text, else the word at the caret (CP932).
+    virtual std::string GetLookupWord() { return std::string(); }
 };

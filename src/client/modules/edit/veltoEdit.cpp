@@ -3,6 +3,8 @@
 #include "veltoEdit.h"
 
 #include "client/modules/cmd/cmdHost.h"
+#include "client/modules/cmd/cmdEquiv.h"
+#include "client/modules/cmd/cmdTdic.h"
 #include "client/modules/cmd/cmdTrm.h"
 #include "dataAppParam.h"
 #include "dataDocParam.h"
@@ -53,8 +55,8 @@ enum Extra {
     kTrsMode,         // remembered as the last translate command
     kDirection,       // word 2 = the direction
     kStyle,           // word 2 = the direction, word 3 = 0
-    kDictLookup,      // word 0 = activate tab 1 and show pane 1, word 6 and word 10 null
-    kDictRegister,    // word 6 and word 10 null
+    kDictLookup,      // the tab activated and the pane shown; no word, no window
+    kDictRegister,    // no word, no window
     kLearn,           // engine check; m_nLearnFlag from the document's dictionary settings
     kShowTerms,       // through ShowTerms (1)
 };
@@ -119,12 +121,13 @@ constexpr int kPhraseBoxLevels = 10;
 }  // namespace
 
 CveltoEdit::CveltoEdit(int direction, CView* view, CdataAppParam* appParam)
-    : m_pEditFactory(std::make_unique<CeditNPendingFactory>()),
+    // The edit commands built so far are the equivalent commands; the rest do nothing yet.
+    : m_pEditFactory(std::make_unique<CcmdEquivFactory>()),
       m_pFindFactory(std::make_unique<CeditNPendingFactory>()),
       m_pTrsFactory(std::make_unique<CcmdTrsFactory>(CcmdHost::Get()->IsMultiServer() ? this : nullptr)),
       m_pAttrFactory(std::make_unique<CeditNPendingFactory>()),
       m_pTrmFactory(std::make_unique<CcmdTrmFactory>(std::make_unique<CcmdTrmPaneHost>(this))),
-      m_pTdicFactory(std::make_unique<CeditNPendingFactory>())
+      m_pTdicFactory(std::make_unique<CcmdTdicFactory>())
 {
     m_nDirection = direction;
     m_pOwnerView = view;
@@ -211,6 +214,7 @@ BOOL CveltoEdit::routeCommand(UINT id)
     if (!factory)
         return TRUE;
     DeditNCmdArgs args;
+    DcmdTdicArg tdic;
     void* arg = nullptr;
     int pasteSentence = 0;
     switch (route->extra) {
@@ -230,8 +234,12 @@ BOOL CveltoEdit::routeCommand(UINT id)
     case kCategory: args.word[2] = id - 36250; arg = &args; break;
     case kDirection: args.word[2] = static_cast<DWORD>(m_nDirection); arg = &args; break;
     case kStyle: args.word[2] = static_cast<DWORD>(m_nDirection); args.word[3] = 0; arg = &args; break;
-    case kDictLookup: args.word[0] = 1 | (1u << 16); arg = &args; break;
-    case kDictRegister: arg = &args; break;
+    case kDictLookup:
+        tdic.m_wActivateTab = 1;
+        tdic.m_wShowPane = 1;
+        arg = &tdic;
+        break;
+    case kDictRegister: arg = &tdic; break;
     case kLearn:
         if (!IsEngineUsable())
             return TRUE;
@@ -488,7 +496,7 @@ void CveltoEdit::OnLButtonDblClk(UINT flags, POINT pt)
         m_nEquivFlag = 0;
         SelectWordAt(sentence, position, side);
         OnEquivalents();
-        DeditNCmdArgs args;  // activate tab 0, show pane 0, no word, no window
+        DcmdTdicArg args;  // activate tab 0, show pane 0, no word, no window
         m_pTdicFactory->Execute(EDITN_CMD_DICT_LOOKUP, &args);
         Activate();
     } else if (area == EDITN_AREA_SOURCE || area == EDITN_AREA_TRANS) {
