@@ -126,6 +126,12 @@ TEST_F(WorkbenchEquiv, CtrlDLooksTheWordUpInTheDictionaryPane)
         rows.push_back(platform::cp932ToUtf8(r.GetString()));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].find("基本辞書"), std::string::npos);
+    // Both panes filled, held on screen when QUILLON_SHOW_MS asks (for a look under Xvfb).
+    caretAt(view, 14);
+    view->SendMessage(WM_COMMAND, 36002, 0);
+    view->SendMessage(WM_COMMAND, 36034, 0);
+    if (const char* hold = std::getenv("QUILLON_SHOW_MS"))
+        pumpUntil([] { return false; }, std::atoi(hold));
     closeWithoutSaving(main);
 }
 
