@@ -69,7 +69,8 @@ BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, LPCSTR lpszNewItem)
         return TRUE;
     }
     const UINT id = static_cast<UINT>(nIDNewItem);
-    if (!id)
+    // Id 0 with a text is an item that runs nothing (a popup's header).
+    if (!id && (!lpszNewItem || !*lpszNewItem))
         return FALSE;
     entries().push_back({id, lpszNewItem ? lpszNewItem : "", {}});
     EnableMenuItem(id, nFlags & MF_GRAYED);

@@ -22,7 +22,9 @@ class CWnd;
 #define MF_UNCHECKED 0x0000
 #define MF_CHECKED 0x0008
 #define MF_SEPARATOR 0x0800
+#define MF_MENUBARBREAK 0x0020  // a column break on Windows; one column here
 #define TPM_LEFTALIGN 0x0000
+#define TPM_LEFTBUTTON 0x0000
 #define TPM_RIGHTBUTTON 0x0002
 #define TPM_RETURNCMD 0x0100
 

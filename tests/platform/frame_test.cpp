@@ -184,9 +184,11 @@ TEST_F(Frames, BuiltPopupKeepsItsChecksAndSendsOnlyAnEnabledChoice)
     EXPECT_TRUE(popup.AppendMenu(MF_STRING | MF_CHECKED, kFrameCmd, "Frame"));
     EXPECT_TRUE(popup.AppendMenu(MF_SEPARATOR));
     EXPECT_TRUE(popup.AppendMenu(MF_STRING | MF_GRAYED, kDisabledCmd, "Disabled"));
-    EXPECT_FALSE(popup.AppendMenu(MF_STRING, 0, "no id"));
+    // An item of id 0 shows its text and runs nothing; without a text it is refused.
+    EXPECT_TRUE(popup.AppendMenu(MF_STRING, 0, "no id"));
+    EXPECT_FALSE(popup.AppendMenu(MF_STRING, 0, ""));
     EXPECT_EQ(popup.CommandIds(), (std::vector<UINT>{kFrameCmd, kDisabledCmd}));
-    EXPECT_EQ(popup.m_items.size(), 3u);
+    EXPECT_EQ(popup.m_items.size(), 4u);
     EXPECT_TRUE(popup.IsChecked(kFrameCmd));
     EXPECT_FALSE(popup.IsChecked(kDisabledCmd));
     UINT answer = kDisabledCmd;

@@ -291,8 +291,9 @@ CexpToolBar* CveltoMainFrame::GetToolBar(UINT id)
 
 CDockPane* CveltoMainFrame::GetPane(UINT id)
 {
-    for (CDockPane* pane : {&m_wndTdicBar, &m_wndEquivBar, static_cast<CDockPane*>(&m_wndTrmBar),
-                            static_cast<CDockPane*>(&m_wndBookmarkBar), static_cast<CDockPane*>(&m_wndAssignBar)})
+    for (CDockPane* pane : {static_cast<CDockPane*>(&m_wndTdicBar), static_cast<CDockPane*>(&m_wndEquivBar),
+                            static_cast<CDockPane*>(&m_wndTrmBar), static_cast<CDockPane*>(&m_wndBookmarkBar),
+                            static_cast<CDockPane*>(&m_wndAssignBar)})
         if (pane->GetSafeHwnd() && static_cast<UINT>(pane->GetDlgCtrlID()) == id)
             return pane;
     return nullptr;
@@ -432,6 +433,10 @@ void CveltoMainFrame::CreatePanes()
             continue;
         m.bar->EnableDocking(d.allowed);
         m.bar->DockAt(d.side, d.row, d.fraction, d.size);
+        if (d.pane == MAIN_PANE_EQUIV)
+            m_wndEquivBar.Attach();
+        if (d.pane == MAIN_PANE_TDIC)
+            m_wndTdicBar.Attach();
     }
     m_wndBookmarkBar.CreatePane();
 }

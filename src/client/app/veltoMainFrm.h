@@ -10,6 +10,8 @@
 #include "msgApi.h"
 #include "assignTranMgr.h"
 #include "trmMainCtrlBar.h"
+#include "equivPane.h"
+#include "tdicPane.h"
 #include "platform/bars.h"
 #include "platform/broadcast.h"
 #include "platform/controls.h"
@@ -181,7 +183,8 @@ public:
     std::unique_ptr<CmsgApi> m_pMsgApi;
     CStatusBar m_wndStatusBar;
     CexpToolBar m_wndToolBars[5];
-    CDockPane m_wndTdicBar, m_wndEquivBar;
+    CtdicPaneSubWnd m_wndTdicBar;
+    CequivPaneSubWnd m_wndEquivBar;
     CassignTranMainCtrlBar m_wndAssignBar;
     CbookmarkMainCtrlBar m_wndBookmarkBar;
     // The bookmark manager, over the bar above.

@@ -3,6 +3,7 @@
 #include "cmdEdit.h"
 
 #include "cmdEditBookmark.h"
+#include "cmdEquiv.h"
 
 #include "dataNBase.h"
 #include "dataNClip.h"
@@ -31,12 +32,18 @@ BOOL CcmdEdit::HasCommand(UINT nID)
     case ID_CMD_EDIT_SELECT_ALL:
     case ID_CMD_EDIT_RESTORE_SOURCE:
     case ID_CMD_EDIT_PASTE_FILE: return TRUE;
-    default: return CmdEditIsBookmarkCommand(nID);
+    default: return CmdEditIsBookmarkCommand(nID) || CcmdEquiv::Handles(nID);
     }
 }
 
 void CcmdEdit::Execute(UINT nID, void* pArg)
 {
+    if (CcmdEquiv::Handles(nID)) {
+        CcmdEquiv equiv;
+        equiv.m_pFrame = m_pFrame;
+        equiv.Execute(nID, pArg);
+        return;
+    }
     CcmdPane* pane = GetActiveEdit();
     if (!pane || !pane->GetModel() || !HasCommand(nID))
         return;

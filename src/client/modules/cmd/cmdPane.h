@@ -7,6 +7,7 @@
 #include "platform/wintypes.h"
 
 #include <vector>
+#include <string>
 
 class CDocument;
 class CdataNBase;
@@ -99,4 +100,6 @@ public:
     virtual int GetBookmarkIndex(UINT id) { (void)id; return -1; }
     virtual void SetBookmarkCategory(int index) { (void)index; }
     virtual void EditBookmarkCategories() {}
+    // The word a look-up takes: the selected text, else the word at the caret (CP932).
+    virtual std::string GetLookupWord() { return std::string(); }
 };

@@ -8,6 +8,8 @@
 #include "bookmarkDlg.h"
 #include "client/modules/cmd/cmdEditBookmark.h"
 #include "client/modules/cmd/cmdHost.h"
+#include "client/modules/cmd/cmdEquiv.h"
+#include "client/modules/cmd/cmdTdic.h"
 #include "client/modules/cmd/cmdTrm.h"
 #include "dataAppParam.h"
 #include "dataDocParam.h"
@@ -47,8 +49,8 @@ enum Extra {
     kTrsMode,         // remembered as the last translate command
     kDirection,       // word 2 = the direction
     kStyle,           // word 2 = the direction, word 3 = 0
-    kDictLookup,      // word 0 = activate tab 1 and show pane 1, word 6 and word 10 null
-    kDictRegister,    // word 6 and word 10 null
+    kDictLookup,      // the tab activated and the pane shown; no word, no window
+    kDictRegister,    // no word, no window
     kLearn,           // engine check; m_nLearnFlag from the document's dictionary settings
     kShowTerms,       // through ShowTerms (1)
 };
@@ -113,13 +115,13 @@ constexpr int kPhraseBoxLevels = 10;
 }  // namespace
 
 CveltoEdit::CveltoEdit(int direction, CView* view, CdataAppParam* appParam)
-    // The dictionary family has no command objects in this program: its
-    // factory stays null and the views keep its commands disabled.
+    // Every family but the attribute batch has its command objects here.
     : m_pEditFactory(std::make_unique<CcmdEditFactory>()),
       m_pFindFactory(std::make_unique<CcmdFindFactory>()),
       m_pTrsFactory(std::make_unique<CcmdTrsFactory>(this)),
       m_pAttrFactory(std::make_unique<CcmdAttrFactory>()),
-      m_pTrmFactory(std::make_unique<CcmdTrmFactory>(std::make_unique<CcmdTrmPaneHost>(this)))
+      m_pTrmFactory(std::make_unique<CcmdTrmFactory>(std::make_unique<CcmdTrmPaneHost>(this))),
+      m_pTdicFactory(std::make_unique<CcmdTdicFactory>())
 {
     m_nDirection = direction;
     m_pOwnerView = view;
@@ -225,6 +227,7 @@ BOOL CveltoEdit::routeCommand(UINT id)
     if (!factory || !factory->Runs(id))
         return TRUE;
     DeditNCmdArgs args;
+    DcmdTdicArg tdic;
     void* arg = nullptr;
     int pasteSentence = 0;
     switch (route->extra) {
@@ -244,8 +247,12 @@ BOOL CveltoEdit::routeCommand(UINT id)
     case kCategory: args.word[2] = id - 36250; arg = &args; break;
     case kDirection: args.word[2] = static_cast<DWORD>(m_nDirection); arg = &args; break;
     case kStyle: args.word[2] = static_cast<DWORD>(m_nDirection); args.word[3] = 0; arg = &args; break;
-    case kDictLookup: args.word[0] = 1 | (1u << 16); arg = &args; break;
-    case kDictRegister: arg = &args; break;
+    case kDictLookup:
+        tdic.m_wActivateTab = 1;
+        tdic.m_wShowPane = 1;
+        arg = &tdic;
+        break;
+    case kDictRegister: arg = &tdic; break;
     case kLearn:
         if (!IsEngineUsable())
             return TRUE;
@@ -484,9 +491,8 @@ void CveltoEdit::OnLButtonDblClk(UINT flags, POINT pt)
         m_nEquivFlag = 0;
         SelectWordAt(sentence, position, side);
         OnEquivalents();
-        DeditNCmdArgs args;  // activate tab 0, show pane 0, no word, no window
-        if (m_pTdicFactory)
-            m_pTdicFactory->Execute(EDITN_CMD_DICT_LOOKUP, &args);
+        DcmdTdicArg args;  // activate tab 0, show pane 0, no word, no window
+        m_pTdicFactory->Execute(EDITN_CMD_DICT_LOOKUP, &args);
         Activate();
     } else if (area == EDITN_AREA_SOURCE || area == EDITN_AREA_TRANS) {
         SetSelection(sentence, 0, side, sentence, count, side, 0);

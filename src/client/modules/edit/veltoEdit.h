@@ -169,6 +169,7 @@ public:
     void ClearTermSearch() override { CeditNEdit::ClearTermSearch(); }
     void UpdateTermDisplay() override { CeditNEdit::UpdateTermDisplay(); }
     void PostSentenceChanged() override { CeditNEdit::PostSentenceChanged(); }
+    std::string GetLookupWord() override { return GetFindText(0).GetString(); }
     int GetDirection() override { return m_nDirection; }
     CdataAppParam* GetAppParam() override { return m_pAppParam; }
     // The parameters of the pane's document window; null before the view

@@ -45,13 +45,18 @@ public:
     void Execute(UINT id, void* arg) override
     {
         Call c{id, {}};
-        if (arg) {
+        if (arg && tdicArgs) {
+            // The dictionary commands' block: its two flags as the low and high half of word 0.
+            auto* a = static_cast<DcmdTdicArg*>(arg);
+            c.words = {DWORD(a->m_wActivateTab) | DWORD(a->m_wShowPane) << 16};
+        } else if (arg) {
             auto* a = static_cast<DeditNCmdArgs*>(arg);
             c.words.assign(a->word, a->word + 12);
         }
         calls.push_back(c);
     }
     int Query(int) override { return busy; }
+    bool tdicArgs = false;
     bool ran(UINT id) const
     {
         for (const auto& c : calls)
@@ -78,6 +83,7 @@ public:
         m_pFindFactory.reset(new RecordingFactory);
         m_pAttrFactory.reset(new RecordingFactory);
         m_pTrmFactory.reset(new RecordingFactory);
+        tdic->tdicArgs = true;
     }
     RecordingFactory* edit;
     RecordingFactory* trs;

@@ -1,0 +1,99 @@
+// The equivalents pane of the main frame.
+#include "equivPane.h"
+
+#include "veltoApp.h"
+#include "veltoView.h"
+
+#include "client/modules/cmd/cmdPane.h"
+#include "client/modules/edit/veltoEdit.h"
+#include "platform/codepage.h"
+#include "platform/frame.h"
+#include "platform/literal.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+namespace {
+QString fromCp932(const CString& text) { return QString::fromStdString(platform::cp932ToUtf8(text.GetString())); }
+
+CveltoView* activeView()
+{
+    auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    CMDIChildWnd* child = main ? main->MDIGetActive() : nullptr;
+    return child ? dynamic_cast<CveltoView*>(child->GetActiveView()) : nullptr;
+}
+}  // namespace
+
+CequivPaneSubWnd::~CequivPaneSubWnd()
+{
+    if (CcmdEquivSink::Get() == this)
+        CcmdEquivSink::Set(nullptr);
+}
+
+void CequivPaneSubWnd::Attach()
+{
+    m_pList = new QTreeWidget;
+    m_pList->setColumnCount(2);
+    m_pList->setHeaderLabels({QString::fromUtf8("訳語"), QString::fromUtf8("辞書")});
+    m_pList->setRootIsDecorated(false);
+    m_pList->header()->setStretchLastSection(true);
+    QObject::connect(m_pList, &QTreeWidget::itemDoubleClicked, m_pList,
+                     [this](QTreeWidgetItem* item, int) { TakeRow(m_pList->indexOfTopLevelItem(item)); });
+    SetContents(m_pList);
+    CcmdEquivSink::Set(this);
+}
+
+void CequivPaneSubWnd::SetWordList(const CengineAccessDataWordList& list, BOOL, const char* word)
+{
+    if (!m_pList)
+        return;
+    m_pList->clear();
+    m_indexes.clear();
+    m_pList->setHeaderLabels({fromCp932(CString(word ? word : "")), QString::fromUtf8("辞書")});
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const CengineAccessDataWord* w = list.GetAt(i);
+        auto* item = new QTreeWidgetItem({fromCp932(w->GetWord()), fromCp932(w->GetDictName())});
+        m_pList->addTopLevelItem(item);
+        m_indexes.push_back(w->GetIndex());
+    }
+    if (m_pList->topLevelItemCount())
+        m_pList->setCurrentItem(m_pList->topLevelItem(0));
+    if (!IsPaneVisible())
+        ShowPane(TRUE);
+}
+
+void CequivPaneSubWnd::ClearList()
+{
+    if (m_pList)
+        m_pList->clear();
+    m_indexes.clear();
+}
+
+void CequivPaneSubWnd::SetEquivCmdEnd(CView* view, int end)
+{
+    if (auto* pair = dynamic_cast<CveltoView*>(view))
+        pair->m_nEquivCmdEnd = end;
+}
+
+std::vector<CString> CequivPaneSubWnd::Rows() const
+{
+    std::vector<CString> rows;
+    if (!m_pList)
+        return rows;
+    for (int i = 0; i < m_pList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = m_pList->topLevelItem(i);
+        rows.emplace_back(platform::utf8ToCp932((item->text(0) + '\t' + item->text(1)).toStdString()).c_str());
+    }
+    return rows;
+}
+
+void CequivPaneSubWnd::TakeRow(int row)
+{
+    if (row < 0 || size_t(row) >= m_indexes.size())
+        return;
+    CveltoView* view = activeView();
+    if (!view || !view->GetEdit())
+        return;
+    view->GetEdit()->m_nEquivMenuIndex = m_indexes[size_t(row)];
+    view->OnCmdMsg(VIEW_EQUIV_FIRST, CN_COMMAND, nullptr, nullptr);
+}

@@ -1,0 +1,398 @@
+// The equivalent commands: the engine answers about the word at the caret from
+// the sentence's stored translate information, which the commands hand back to
+// it first; a chosen candidate makes the engine re-render the translation.
+#include "cmdEquiv.h"
+
+#include "cmdHost.h"
+#include "cmdPane.h"
+#include "dataDocParam.h"
+#include "client/modules/data/dataNBase.h"
+#include "engineAccess.h"
+#include "msgApi.h"
+#include "platform/literal.h"
+#include "platform/menu.h"
+#include "platform/msgbox.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kTextBytes = 2049;
+constexpr int kInfoBytes = 64000;
+// A phrase table: a 16-bit count and three shorts a phrase.
+constexpr int kPhraseShorts = 1 + 3 * 1024;
+constexpr UINT kEquivFirst = 37000;
+constexpr int kPopupCandidates = 19;
+
+CcmdEquivSink g_noSink;
+CcmdEquivSink* g_sink = nullptr;
+
+struct SentenceData {
+    std::string source, translation;
+    std::vector<char> info;
+    int infoLength = 0;
+    std::vector<short> sourcePhrases, translationPhrases;
+};
+
+int phraseBytes(const std::vector<short>& table) { return (1 + 3 * std::max<int>(0, table[0])) * 2; }
+
+BOOL readSentence(CdataNBase* model, int sentence, int mode, SentenceData* d)
+{
+    char buffer[kTextBytes] = {};
+    model->GetPlainText(sentence, 0, buffer, sizeof buffer, mode);
+    d->source = buffer;
+    buffer[0] = '\0';
+    model->GetPlainText(sentence, 1, buffer, sizeof buffer, mode);
+    d->translation = buffer;
+    d->info.assign(kInfoBytes, 0);
+    d->sourcePhrases.assign(kPhraseShorts, 0);
+    d->translationPhrases.assign(kPhraseShorts, 0);
+    if (model->GetInfoOffset(sentence, mode) < 0)
+        return FALSE;
+    model->GetTranslateInfo(sentence, mode, &d->infoLength, d->info.data(), kInfoBytes, d->sourcePhrases.data(),
+                            d->translationPhrases.data());
+    return d->infoLength > 0;
+}
+
+CString doubledAmpersands(const CString& text)
+{
+    std::string s = text.GetString(), out;
+    for (char c : s) {
+        out += c;
+        if (c == '&')
+            out += '&';
+    }
+    return CString(out.c_str());
+}
+
+}  // namespace
+
+CcmdEquivSink* CcmdEquivSink::Get() { return g_sink ? g_sink : &g_noSink; }
+void CcmdEquivSink::Set(CcmdEquivSink* sink) { g_sink = sink; }
+
+DcmdEquivState& CcmdEquiv::State()
+{
+    static DcmdEquivState state;
+    return state;
+}
+
+void CcmdEquiv::Execute(UINT nID, void* pArg)
+{
+    switch (nID) {
+    case 36002: execEquiv(); break;
+    case 36003: execEquivChange(); break;
+    case kEquivFirst: execEquivSelect(pArg ? int(static_cast<DeditNCmdArgs*>(pArg)->word[2]) : 0); break;
+    case 36108: CcmdEquivSink::Get()->ClearList(); break;
+    default: break;
+    }
+}
+
+// Form 0 lets the engine write the learning dictionary for the request; form 1
+// is the document's normal read-only set-up.
+void CcmdEquiv::sendDicts(int form)
+{
+    if (CdataDocParam* doc = GetDocParam(GetTargetFrame()))
+        doc->ApplyDictToEngine(GetEngineAccess(), form, 0, 0);
+}
+
+BOOL CcmdEquiv::sendEquivInfo(int sentence, BOOL report)
+{
+    CcmdPane* pane = GetActiveEdit();
+    CengineAccessBase* engine = GetEngineAccess();
+    if (!pane || !engine)
+        return FALSE;
+    SentenceData d;
+    readSentence(pane->GetModel(), sentence, pane->GetAddressMode(), &d);
+    CengineAccessParam param;
+    param.SetEquivText(d.source.c_str(), d.translation.c_str());
+    param.SetEquivTranslateInfo(d.info.data(), d.infoLength);
+    param.SetEquivPhraseOrg(d.sourcePhrases.data(), phraseBytes(d.sourcePhrases));
+    param.SetEquivPhraseTrs(d.translationPhrases.data(), phraseBytes(d.translationPhrases));
+    if (engine->Request(eRequestTypeSetEquivInfo, &param))
+        return TRUE;
+    if (report && m_bShowErrors)
+        if (CmsgApi* msg = GetMsgApi())
+            msg->Display(MSGSTYLE_STATUS_WARN, engine->GetResultCode(), "");
+    return FALSE;
+}
+
+BOOL CcmdEquiv::getEquiv(int side, int position, int* word, BOOL report)
+{
+    CengineAccessBase* engine = GetEngineAccess();
+    if (!engine)
+        return FALSE;
+    CengineAccessParam param;
+    param.SetEquivWhichStart(side, position);
+    char block[44] = {};
+    if (engine->Request(eRequestTypeGetEquiv, &param) && param.GetEquiv(block, word))
+        return TRUE;
+    const int code = engine->GetResultCode();
+    if (report)
+        if (CmsgApi* msg = GetMsgApi()) {
+            if (code == -1012 || code == -1001)
+                msg->Display(MSGSTYLE_STATUS_WARN, 40219);
+            else if (m_bShowErrors)
+                msg->Display(MSGSTYLE_STATUS_WARN, code, "");
+        }
+    return FALSE;
+}
+
+BOOL CcmdEquiv::getWordList(int word, CengineAccessDataWordList* list, BOOL* canLearn)
+{
+    CengineAccessBase* engine = GetEngineAccess();
+    if (!engine)
+        return FALSE;
+    CengineAccessParam param;
+    param.SetWord(word, State().nWordListMode);
+    if (!engine->Request(eRequestTypeGetWordList, &param)) {
+        if (CmsgApi* msg = GetMsgApi())
+            msg->Display(MSGSTYLE_STATUS_WARN, 40244, engine->GetResultCode());
+        return FALSE;
+    }
+    *list = param.GetWordList();
+    *canLearn = param.IsCanLearn();
+    return TRUE;
+}
+
+BOOL CcmdEquiv::execEquiv()
+{
+    CcmdPane* pane = GetActiveEdit();
+    if (!pane || !GetEngineAccess())
+        return FALSE;
+    CdataNBase* model = pane->GetModel();
+    const int mode = pane->GetAddressMode();
+    int sentence = 0, offset = 0;
+    short length = 0, side = 0;
+    pane->GetCaretPos(&sentence, &offset, &length, &side);
+    if (side != 0 && side != 1)
+        return FALSE;
+    const int position = offset + length;
+    CmsgApi* msg = GetMsgApi();
+    const int generation = model->GetFlags(sentence, mode) & 0x0F00;
+    if (generation == 0x200 || generation == 0x300 || generation == 0x400) {
+        if (msg)
+            msg->Display(MSGSTYLE_STATUS, J("翻訳メモリにマッチしました。").c_str());
+        return FALSE;
+    }
+    SentenceData d;
+    if (!readSentence(model, sentence, mode, &d) || (generation != 0 && generation != 0x100)) {
+        if (msg)
+            msg->Display(MSGSTYLE_STATUS_INFO, 40210);
+        return FALSE;
+    }
+    if (d.source.empty() || d.translation.empty()) {
+        if (msg)
+            msg->Display(MSGSTYLE_STATUS_INFO, 40214);
+        return FALSE;
+    }
+    DcmdEquivState& state = State();
+    if (!sendEquivInfo(sentence, TRUE)) {
+        pane->FlushDirtySentence(0);
+        return FALSE;
+    }
+    int word = -1;
+    if (!getEquiv(side, position, &word, TRUE)) {
+        state.nEquivWord = -1;
+        return FALSE;
+    }
+    state.nEquivWord = word;
+    state.nSentence = sentence;
+    // The word's own text: the engine's first source range of the equivalent.
+    {
+        CengineAccessParam again;
+        again.SetEquivWhichStart(side, position);
+        struct Block {
+            short nSrc, nTrs;
+            struct { short start, length; } range[10];
+        } block{};
+        int w = 0;
+        if (GetEngineAccess()->Request(eRequestTypeGetEquiv, &again) && again.GetEquiv(&block, &w) &&
+            block.nSrc > 0 && block.range[0].start >= 0 &&
+            size_t(block.range[0].start) + size_t(block.range[0].length) <= d.source.size())
+            state.strWord = d.source.substr(size_t(block.range[0].start), size_t(block.range[0].length));
+        else
+            state.strWord.clear();
+    }
+    sendDicts(0);
+    CengineAccessDataWordList list;
+    BOOL canLearn = FALSE;
+    if (getWordList(word, &list, &canLearn)) {
+        sendDicts(1);
+        CcmdEquivSink::Get()->SetWordList(list, canLearn, state.strWord.c_str());
+        if (msg)
+            msg->Display(MSGSTYLE_STATUS, 40213);
+    }
+    return TRUE;
+}
+
+void CcmdEquiv::BuildPopup(CMenu* menu, const CengineAccessDataWordList& list, const char* word, BOOL learn,
+                           const CengineAccessDataDictList* dicts)
+{
+    menu->CreatePopupMenu();
+    CString header;
+    header.Format("%s\t%s", doubledAmpersands(CString(word ? word : "")).GetString(),
+                  J(learn ? "学習 ON" : "学習 OFF").c_str());
+    menu->AppendMenu(MF_STRING | MF_MENUBARBREAK, 0, header);
+    menu->AppendMenu(MF_SEPARATOR);
+    const int shown = std::min(list.GetCount(), kPopupCandidates);
+    for (int i = 0; i < shown; ++i) {
+        const CengineAccessDataWord* w = list.GetAt(i);
+        CString name;
+        if (w->GetDictID() != 1 && dicts)
+            for (int k = 0; k < dicts->GetCount(); ++k)
+                if (dicts->GetAt(k)->GetID() == w->GetDictID())
+                    name = dicts->GetAt(k)->GetDictName();
+        if (name.IsEmpty() && w->GetDictID() != 1)
+            name = w->GetDictName();
+        CString item;
+        item.Format("%s\t%s%s%s", doubledAmpersands(w->GetWord()).GetString(), name.IsEmpty() ? "" : J("←【").c_str(),
+                    name.GetString(), name.IsEmpty() ? "" : J("】").c_str());
+        menu->AppendMenu(MF_STRING, kEquivFirst + UINT(w->GetIndex()), item);
+    }
+    if (list.GetCount() > kPopupCandidates) {
+        menu->AppendMenu(MF_SEPARATOR);
+        menu->AppendMenu(MF_STRING, 0, J("他は訳語ペインを参照").c_str());
+    }
+}
+
+void CcmdEquiv::execEquivChange()
+{
+    CcmdPane* pane = GetActiveEdit();
+    if (!pane || !GetEngineAccess())
+        return;
+    DcmdEquivState& state = State();
+    CmsgApi* msg = GetMsgApi();
+    if (state.nEquivWord < 0 || state.nSentence != pane->GetCaretSentence()) {
+        state.nEquivWord = -1;
+        execEquiv();
+    }
+    if (state.nEquivWord < 0) {
+        if (msg)
+            msg->Display(MSGSTYLE_STATUS_LOST | 1, 40246);
+        return;
+    }
+    CdataDocParam* doc = GetDocParam(GetTargetFrame());
+    state.nLearnFlag = doc && doc->m_dictInfo.IsLearnDicUsed() && !doc->m_dictInfo.m_nLearnDicReadOnly &&
+                       state.nWordListMode == 0;
+    sendDicts(0);
+    CengineAccessDataWordList list;
+    BOOL canLearn = FALSE;
+    if (!getWordList(state.nEquivWord, &list, &canLearn))
+        return;
+    sendDicts(1);
+    if (list.GetCount() == 0) {
+        if (msg)
+            msg->Display(MSGSTYLE_STATUS_LOST | 1, 40246);
+        return;
+    }
+    if (list.GetCount() == 1 && list.GetAt(0)->GetDictID() == 0) {
+        CString question;
+        question.Format(J("%s は辞書に登録されていません。ユーザー辞書に登録しますか?").c_str(), state.strWord.c_str());
+        if (msg && msg->Display(MSGSTYLE_QUESTION, question.GetString()) == IDYES)
+            CcmdHost::Get()->PostCommand(36035);
+        return;
+    }
+    if (!canLearn)
+        state.nLearnFlag = 0;
+    CMenu menu;
+    BuildPopup(&menu, list, state.strWord.c_str(), state.nLearnFlag, doc ? &doc->m_dictInfo.m_dictList : nullptr);
+    const int shown = std::min(list.GetCount(), kPopupCandidates);
+    CcmdEquivSink::Get()->SetEquivCmdEnd(GetActiveView(), int(kEquivFirst) + (shown ? list.GetAt(shown - 1)->GetIndex() : 0) + 1);
+    CWnd* owner = GetTargetFrame() ? static_cast<CWnd*>(GetTargetFrame()) : nullptr;
+    menu.TrackPopupMenu(TPM_LEFTBUTTON, 0, 0, owner);
+}
+
+BOOL CcmdEquiv::changeWord(int side, int sentence, int position, int word, int index)
+{
+    CcmdPane* pane = GetActiveEdit();
+    CengineAccessBase* engine = GetEngineAccess();
+    CdataNBase* model = pane->GetModel();
+    const int mode = pane->GetAddressMode();
+    CmsgApi* msg = GetMsgApi();
+    SentenceData d;
+    if (!readSentence(model, sentence, mode, &d)) {
+        if (msg)
+            msg->Display(MSGSTYLE_STATUS_INFO, 40328);
+        return FALSE;
+    }
+    CengineAccessParam param;
+    param.SetEquivPhraseOrg(d.sourcePhrases.data(), phraseBytes(d.sourcePhrases));
+    param.SetEquivPhraseTrs(d.translationPhrases.data(), phraseBytes(d.translationPhrases));
+    param.SetEquivChangeData(word, index);
+    if (!engine->Request(eRequestTypeSetWord, &param)) {
+            if (msg)
+            msg->Display(MSGSTYLE_STATUS_WARN, engine->GetResultCode(), "");
+        return FALSE;
+    }
+    const std::string kept = model->GetText(sentence, 1, mode) ? model->GetText(sentence, 1, mode) : "";
+    model->SetText(sentence, 1, param.GetEquivTranslateText(), mode, 0);
+    int again = 0;
+    if (!getEquiv(side, position, &again, TRUE)) {
+            // Without the equivalent the engine's new phrases and information
+        // cannot be trusted for this text: the sentence goes back as it was,
+        // its text matching the information it keeps.
+        model->SetText(sentence, 1, kept.c_str(), mode, 0);
+        return FALSE;
+    }
+    int infoLength = 0, orgLength = 0, trsLength = 0;
+    const BYTE* info = param.GetEquivTranslateInfo(&infoLength);
+    const BYTE* org = param.GetEquivPhraseOrg(&orgLength);
+    const BYTE* trs = param.GetEquivPhraseTrs(&trsLength);
+    std::vector<short> src(kPhraseShorts, 0), trn(kPhraseShorts, 0);
+    if (org && orgLength > 0)
+        std::memcpy(src.data(), org, size_t(std::min(orgLength, kPhraseShorts * 2)));
+    else
+        src = d.sourcePhrases;
+    if (trs && trsLength > 0)
+        std::memcpy(trn.data(), trs, size_t(std::min(trsLength, kPhraseShorts * 2)));
+    if (info && infoLength > 0)
+        model->SetTranslateInfo(sentence, mode, infoLength, info, src.data(), trn.data(), 1);
+    return TRUE;
+}
+
+void CcmdEquiv::execEquivSelect(int index)
+{
+    CcmdPane* pane = GetActiveEdit();
+    CengineAccessBase* engine = GetEngineAccess();
+    if (!pane || !engine)
+        return;
+    DcmdEquivState& state = State();
+    const int word = state.nEquivWord, mode = state.nWordListMode;
+    if (word < 0)
+        return;
+    int sentence = 0, offset = 0;
+    short length = 0, side = 0;
+    pane->GetCaretPos(&sentence, &offset, &length, &side);
+    if (side != 0 && side != 1)
+        return;
+    const int position = offset + length;
+    CmsgApi* msg = GetMsgApi();
+    const int learnMode = mode || !state.nLearnFlag ? 1 : 0;
+    sendDicts(0);
+    CengineAccessParam learn;
+    learn.SetLearnWord(learnMode, "");
+    learn.SetWord(word, index);
+    if (!engine->Request(eRequestTypeLearn, &learn)) {
+            if (msg)
+            msg->Display(MSGSTYLE_STATUS_WARN, 40240, engine->GetResultCode());
+        return;
+    }
+    if (!changeWord(side, sentence, position, word, index))
+        return;
+    sendDicts(1);
+    CdataNBase* model = pane->GetModel();
+    const int amode = pane->GetAddressMode();
+    if (learnMode == 1)
+        model->SetFlags(sentence, model->GetFlags(sentence, amode) | 0x0002, amode, 0);
+    model->CommitCurrent();
+    pane->SetDirtySentence(sentence);
+    pane->ClearMarks(0);
+    pane->MoveCaret(sentence, position, side);
+    pane->RedrawSentence(sentence, 1, 0, 0);
+    execEquiv();
+    pane->UpdateTermDisplay();
+    if (msg)
+        msg->Display(MSGSTYLE_STATUS, 42001);
+}

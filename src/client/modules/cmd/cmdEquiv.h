@@ -1,0 +1,66 @@
+// The equivalent commands of the pair pane: the equivalent of the word at the
+// caret with its candidates, the popup of candidates, taking one of them (the
+// engine re-renders the sentence with it) and clearing the list.
+#pragma once
+
+#include "cmdFactory.h"
+#include "engineAccessData.h"
+
+#include <string>
+
+class CMenu;
+
+// Where the candidate lists are shown: the main frame's equivalents pane and
+// the view's popup ids. The workbench installs its own; without one the
+// commands still change the sentence, with nothing shown beside it.
+class CcmdEquivSink {
+public:
+    virtual ~CcmdEquivSink() = default;
+    static CcmdEquivSink* Get();
+    static void Set(CcmdEquivSink* sink);
+    virtual void SetWordList(const CengineAccessDataWordList& list, BOOL canLearn, const char* word)
+    {
+        (void)list, (void)canLearn, (void)word;
+    }
+    virtual void ClearList() {}
+    // One past the last id of the candidate popup.
+    virtual void SetEquivCmdEnd(CView* view, int end) { (void)view, (void)end; }
+};
+
+// What the commands remember of the word between them.
+struct DcmdEquivState {
+    int nEquivWord = -1;     // the engine's word number; -1 none
+    int nSentence = -1;      // the sentence it belongs to
+    int nWordListMode = 0;
+    int nLearnFlag = 0;
+    std::string strWord;     // the word's source text (CP932)
+};
+
+class CcmdEquiv : public CcmdBase {
+public:
+    void Execute(UINT nID, void* pArg) override;
+    // The equivalent commands: 36002, the popup 36003, a candidate (37000 +
+    // its index) and the pane's clearing 36108.
+    static BOOL Handles(UINT nID) { return nID == 36002 || nID == 36003 || nID == 36108 || nID == 37000; }
+    static DcmdEquivState& State();
+
+    // The popup's items for a candidate list: the header, then up to 19
+    // candidates, then the pointer to the pane when more came.
+    static void BuildPopup(CMenu* menu, const CengineAccessDataWordList& list, const char* word, BOOL learn,
+                           const CengineAccessDataDictList* dicts);
+
+private:
+    BOOL execEquiv();
+    void execEquivChange();
+    void execEquivSelect(int index);
+    BOOL sendEquivInfo(int sentence, BOOL report);
+    BOOL getEquiv(int side, int position, int* word, BOOL report);
+    BOOL getWordList(int word, CengineAccessDataWordList* list, BOOL* canLearn);
+    BOOL changeWord(int side, int sentence, int position, int word, int index);
+    void sendDicts(int form);
+};
+
+class CcmdEquivFactory : public CcmdFactory {
+protected:
+    CcmdBase* CreateCommand() override { return new CcmdEquiv; }
+};

@@ -1,0 +1,36 @@
+// The dictionary commands of the pair pane: the look-up of a word in the main
+// frame's dictionary pane.
+#pragma once
+
+#include "cmdFactory.h"
+
+struct DdataDocParamDictInfo;
+
+// The main frame's dictionary pane as the commands reach it; the workbench
+// installs its own.
+class CcmdTdicSink {
+public:
+    virtual ~CcmdTdicSink() = default;
+    static CcmdTdicSink* Get();
+    static void Set(CcmdTdicSink* sink);
+    virtual void ShowTdicPane() {}
+    virtual void SetupTdicPane(int direction, const DdataDocParamDictInfo* dicts) { (void)direction, (void)dicts; }
+    virtual void SetWordRef(const char* word) { (void)word; }
+};
+
+class CcmdTdic : public CcmdBase {
+public:
+    void Execute(UINT nID, void* pArg) override;
+
+private:
+    void execLookup(const DcmdTdicArg& arg);
+};
+
+class CcmdTdicFactory : public CcmdFactory {
+public:
+    // The look-up is the one dictionary command built; the others stay disabled.
+    BOOL Runs(UINT nID) override { return nID == 36034; }
+
+protected:
+    CcmdBase* CreateCommand() override { return new CcmdTdic; }
+};
