@@ -484,8 +484,8 @@ const std::vector<Row>& rows()
         {36197, kBoth, [](Walk& w) { return expect(w.joined(false), "not joined"); },
          [](Walk& w) { w.pane()->MoveCaret(2, 0, 0); }},
         {36198, kBoth, [](Walk& w) { return expect(w.joined(true), "not joined"); }},
-        {36002, kBoth, kOff},
-        {36003, kBoth, kOff},
+        {36002, kBoth, reaches()},
+        {36003, kBoth, reaches()},
         {36225, kBoth, kOff},
         {36051, kBoth,
          [](Walk& w) { return expect(w.sawDialog("SetOriginal") && w.text(3, 0) == w.fixture(1, 0), "no dialog"); },
@@ -549,7 +549,7 @@ const std::vector<Row>& rows()
         {36179, kBoth, anyDialog()},
         {36180, kBoth, kOff},
         // Dictionary.
-        {36034, kBoth, kOff}, {36035, kBoth, kOff}, {36091, kBoth, kOff}, {36092, kBoth, kOff},
+        {36034, kBoth, reaches()}, {36035, kBoth, kOff}, {36091, kBoth, kOff}, {36092, kBoth, kOff},
         {36093, kBoth, kOff}, {36159, kBoth, kOff}, {36168, kBoth, kOff},
         // Translation memory.
         // Built with the translation-memory commands; their rows check only that
