@@ -3,6 +3,7 @@
 // user gives one a translation in the edit dialog, and the translation run
 // through the staged engine server uses it.
 #include "workbenchRun.h"
+#include "documentText.h"
 
 #include "dataNBase.h"
 #include "dataNIo.h"
@@ -35,10 +36,10 @@ TEST_F(WorkbenchDefword, ExtractedTermTranslatesAsTheUserDefinedIt)
     ASSERT_NE(view, nullptr);
     CdataNBase* model = view->GetEdit()->GetModel();
     const std::string text = work + "/terms.txt";
-    std::ofstream(text, std::ios::binary) << "The \"Service Provider\" reads the book.\r\n"
-                                             "The Service Provider is here.\r\n";
-    model->DeleteSentence(1, 1);
-    ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), 2);
+    ASSERT_EQ(importLines(model, text,
+                          "The \"Service Provider\" reads the book.\r\n"
+                          "The Service Provider is here.\r\n"),
+              2);
 
     int rows = -1;
     platform::setModalHandler([&](CDialog& d) {

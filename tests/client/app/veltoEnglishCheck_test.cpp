@@ -3,6 +3,7 @@
 // hunspell's dictionary; each error comes up in the check dialog, marked in
 // the sentence, and the user's choice is written back to the document.
 #include "workbenchRun.h"
+#include "documentText.h"
 
 #include "dataAppParam.h"
 #include "dataDocParam.h"
@@ -40,9 +41,7 @@ protected:
             return nullptr;
         CdataNBase* model = view->GetEdit()->GetModel();
         const std::string path = work + "/english.txt";
-        std::ofstream(path, std::ios::binary) << lines;
-        model->DeleteSentence(1, 1);
-        model->GetIo()->ImportText(0, path.c_str(), 0, 0, 1);
+        importLines(model, path, lines);
         view->GetEdit()->MoveCaret(1, 0, 0);
         m_main = main;
         return view;

@@ -2,6 +2,7 @@
 // from the staged engine server into the equivalents pane, the popup offers
 // them, and a candidate taken re-translates the sentence with it.
 #include "workbenchRun.h"
+#include "documentText.h"
 
 #include "client/modules/cmd/cmdEquiv.h"
 #include "dataNBase.h"
@@ -33,9 +34,7 @@ protected:
         CveltoEdit* pane = view->GetEdit();
         CdataNBase* model = pane->GetModel();
         const std::string text = work + "/one.txt";
-        std::ofstream(text, std::ios::binary) << line << "\r\n";
-        model->DeleteSentence(1, 1);
-        EXPECT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), 1);
+        EXPECT_EQ(importLines(model, text, std::string(line) + "\r\n"), 1);
         pane->Redraw(1, 1, -1, 6);
         EXPECT_TRUE(runToEnd(view, 60000));
         return view;

@@ -2,6 +2,7 @@
 // dialogs a user uses; the unknown-word search through the staged engine
 // server; the web search in a browser window on a local page.
 #include "workbenchRun.h"
+#include "documentText.h"
 
 #include "client/modules/cmd/cmdTool.h"
 #include "client/modules/edit/findDlg.h"
@@ -44,9 +45,7 @@ protected:
         CveltoEdit* pane = view->GetEdit();
         CdataNBase* model = pane->GetModel();
         const std::string text = work + "/find.txt";
-        std::ofstream(text, std::ios::binary) << lines;
-        model->DeleteSentence(1, 1);
-        if (model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1) != count)
+        if (importLines(model, text, lines) != count)
             return nullptr;
         pane->Redraw(1, 1, -1, 6);
         pane->SetFocus();

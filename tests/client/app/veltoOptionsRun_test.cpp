@@ -4,6 +4,7 @@
 // is pressed (the pane's fonts and colours, the next translation's switches),
 // and Cancel leaves every setting as it was.
 #include "workbenchRun.h"
+#include "documentText.h"
 
 #include "dataAppParam.h"
 #include "dataDocParamEJ.h"
@@ -43,9 +44,7 @@ protected:
             return nullptr;
         CdataNBase* model = frame->GetPairView()->GetEdit()->GetModel();
         const std::string text = work + "/one.txt";
-        std::ofstream(text, std::ios::binary) << line << "\r\n";
-        model->DeleteSentence(1, 1);
-        model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1);
+        importLines(model, text, std::string(line) + "\r\n");
         return frame;
     }
     std::string translation(CveltoChildFrame* frame)

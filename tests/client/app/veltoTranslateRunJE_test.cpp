@@ -3,6 +3,7 @@
 // sentence gets English and its status, and the pair file saved from it comes
 // back the same. A direction whose servers are not installed says which.
 #include "workbenchRun.h"
+#include "documentText.h"
 
 #include "client/modules/cmd/cmdTrsState.h"
 #include "dataAppParam.h"
@@ -141,9 +142,7 @@ TEST_F(WorkbenchTranslateRunJE, TheWindowsJESettingsChangeTheEnglish)
     CveltoEdit* pane = view->GetEdit();
     CdataNBase* model = pane->GetModel();
     const std::string text = work + "/two.txt";
-    std::ofstream(text, std::ios::binary) << J("これはペンではありません。\r\n犬が走っている。\r\n");
-    model->DeleteSentence(1, 1);
-    ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), 2);
+    ASSERT_EQ(importLines(model, text, J("これはペンではありません。\r\n犬が走っている。\r\n")), 2);
     pane->Redraw(1, 1, -1, 6);
     auto runAll = [&] { return runToEnd(view, 60000); };
     ASSERT_TRUE(runAll());
@@ -179,9 +178,7 @@ TEST_F(WorkbenchTranslateRunJE, AJEWindowTranslatesThroughItsOwnMultiServer)
     CveltoEdit* pane = view->GetEdit();
     CdataNBase* model = pane->GetModel();
     const std::string text = work + "/multi.txt";
-    std::ofstream(text, std::ios::binary) << J("これはペンです。\r\n猫は魚を食べますか。\r\n");
-    model->DeleteSentence(1, 1);
-    ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), 2);
+    ASSERT_EQ(importLines(model, text, J("これはペンです。\r\n猫は魚を食べますか。\r\n")), 2);
     pane->Redraw(1, 1, -1, 6);
     ASSERT_TRUE(runToEnd(view, 60000));
     EXPECT_EQ(std::string(model->GetText(1, 1, 1)), "This is a pen.");
@@ -230,9 +227,7 @@ TEST_F(WorkbenchTranslateRunJE, WithoutJEServersAJEWindowNamesThemAndEJStillTran
     CveltoEdit* pane = view->GetEdit();
     CdataNBase* model = pane->GetModel();
     const std::string text = work + "/ej.txt";
-    std::ofstream(text, std::ios::binary) << "The dog eats a fish.\r\n";
-    model->DeleteSentence(1, 1);
-    ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), 1);
+    ASSERT_EQ(importLines(model, text, "The dog eats a fish.\r\n"), 1);
     pane->Redraw(1, 1, -1, 6);
     ASSERT_TRUE(runToEnd(view, 60000));
     const std::string japanese = model->GetText(1, 1, 1);

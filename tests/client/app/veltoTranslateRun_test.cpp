@@ -3,6 +3,7 @@
 // engine server on a private bus and fills every sentence's translation, or
 // takes it from the workbench's translation memory.
 #include "workbenchRun.h"
+#include "documentText.h"
 
 #include "client/modules/cmd/cmdTrsState.h"
 #include "dataAppParam.h"
@@ -65,9 +66,7 @@ protected:
         CveltoEdit* pane = view->GetEdit();
         CdataNBase* model = pane->GetModel();
         const std::string text = work + "/" + name;
-        std::ofstream(text, std::ios::binary) << lines;
-        model->DeleteSentence(1, 1);
-        EXPECT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), count);
+        EXPECT_EQ(importLines(model, text, lines), count);
         pane->Redraw(1, 1, -1, 6);
         view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
         EXPECT_NE(view->m_runInfo.nKind, 0);
@@ -98,9 +97,7 @@ protected:
         CveltoEdit* pane = view->GetEdit();
         CdataNBase* model = pane->GetModel();
         const std::string text = work + "/memory.txt";
-        std::ofstream(text, std::ios::binary) << lines;
-        model->DeleteSentence(1, 1);
-        if (model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1) != count)
+        if (importLines(model, text, lines) != count)
             return nullptr;
         pane->Redraw(1, 1, -1, 6);
         return view;
@@ -223,9 +220,7 @@ TEST_F(WorkbenchTranslateRun, TwoEJWindowsInMultiServerModeTranslateAtOnceEachWi
         CveltoEdit* pane = view->GetEdit();
         CdataNBase* model = pane->GetModel();
         const std::string text = work + "/w" + std::to_string(w) + ".txt";
-        std::ofstream(text, std::ios::binary) << texts[w];
-        model->DeleteSentence(1, 1);
-        ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), sentences);
+        ASSERT_EQ(importLines(model, text, texts[w]), sentences);
         pane->Redraw(1, 1, -1, 6);
         windows.push_back({frame, view, pane, model});
     }
@@ -331,9 +326,7 @@ TEST_F(WorkbenchTranslateRun, CtrlTTypedInThePaneTranslatesTheCaretSentenceThrou
     CveltoEdit* pane = view->GetEdit();
     CdataNBase* model = pane->GetModel();
     const std::string text = work + "/keys.txt";
-    std::ofstream(text, std::ios::binary) << "The dog is here.\r\nA cat eats a pen.\r\n";
-    model->DeleteSentence(1, 1);
-    ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), 2);
+    ASSERT_EQ(importLines(model, text, "The dog is here.\r\nA cat eats a pen.\r\n"), 2);
     pane->Redraw(1, 1, -1, 6);
 
     auto type = [&](int key, Qt::KeyboardModifiers modifiers) {

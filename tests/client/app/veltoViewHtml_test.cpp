@@ -4,6 +4,7 @@
 // once in its page, and a page it cannot load shows the engine's error page
 // and says so in the window's status bar.
 #include "workbenchRun.h"
+#include "documentText.h"
 
 #include "dataAppParam.h"
 #include "dataNBase.h"
@@ -154,9 +155,7 @@ TEST_F(WorkbenchWeb, WebPreviewWritesTheDocumentAsAPageAndShowsItInABrowserWindo
     CveltoView* view = frame->GetPairView();
     CdataNBase* model = view->GetEdit()->GetModel();
     const std::string text = work + "/preview.txt";
-    std::ofstream(text, std::ios::binary) << platform::utf8ToCp932("The “quick” fox.\r\nA dog & a cat.\r\n");
-    model->DeleteSentence(1, 1);
-    ASSERT_EQ(model->GetIo()->ImportText(0, text.c_str(), 0, 0, 1), 2);
+    ASSERT_EQ(importLines(model, text, platform::utf8ToCp932("The “quick” fox.\r\nA dog & a cat.\r\n")), 2);
     CDocument* doc = view->GetDocument();
     doc->SetModifiedFlag(FALSE);
     view->SendMessage(WM_COMMAND, 38029, 0);

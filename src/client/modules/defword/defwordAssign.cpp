@@ -138,7 +138,7 @@ const std::vector<DdefwordAssignMeaningData>& CdefwordAssignor::GetMeaningTable(
         readLines(DefwordSystemFile(d, kMeaningFiles[d]), &lines);
         for (const CString& line : lines) {
             DdefwordAssignMeaningData row;
-            if (DefwordSplitTableLine(line, &row.m_strCode, &row.m_strSpec, &row.m_strName))
+            if (DefwordSplitTableLine(line, &row.m_strCode, &row.m_strClasses, &row.m_strName))
                 table.push_back(row);
         }
     });
@@ -167,7 +167,7 @@ CString DefwordMeaningCodeToSpec(const CString& code, int direction)
 {
     for (const auto& row : CdefwordAssignor::GetMeaningTable(direction))
         if (row.m_strCode == code)
-            return row.m_strSpec;
+            return row.m_strClasses;
     return CString();
 }
 

@@ -15,7 +15,7 @@ struct DdefwordAssignElementData {
 };
 
 struct DdefwordAssignMeaningData {
-    CString m_strCode, m_strSpec, m_strName;
+    CString m_strCode, m_strClasses, m_strName;
 };
 
 // Where the table files are looked for: the system folders of the two

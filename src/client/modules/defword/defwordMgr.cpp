@@ -86,13 +86,14 @@ BOOL CdefwordMgr::SetToEngine()
         const CdataDefinedWordRecord* r = m_list.GetAt(i);
         if (r->m_strHeadword.IsEmpty() || r->m_strTranslation.IsEmpty())
             continue;
-        CString spec = DefwordMeaningCodeToSpec(r->m_strMeaningCode, direction);
-        if (!spec.IsEmpty()) {
-            spec.Replace(',', '\t');
-            spec.Trim(" ");
+        // The engine takes the meaning's classes separated by tabs.
+        CString classes = DefwordMeaningCodeToSpec(r->m_strMeaningCode, direction);
+        if (!classes.IsEmpty()) {
+            classes.Replace(',', '\t');
+            classes.Trim(" ");
         }
         param.Clear();
-        param.SetAttributeModeTranSpec(r->m_strHeadword, "DEFINE", spec, r->m_strTranslation);
+        param.SetAttributeModeTranSpec(r->m_strHeadword, "DEFINE", classes, r->m_strTranslation);
         if (!engine->Request(eRequestTypeSetTranSpec, &param))
             return FALSE;
     }
