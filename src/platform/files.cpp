@@ -11,6 +11,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -278,10 +280,66 @@ bool readAll(const std::string& osPath, std::string& bytes)
     return true;
 }
 
-bool replaceFile(const std::string& osPath, std::string_view bytes)
+namespace {
+std::mutex s_deferMutex;
+int s_deferDepth = 0;
+std::set<std::string> s_deferred;  // files replaced while syncs were deferred
+
+std::string folderOf(const std::string& osPath)
 {
     const size_t slash = osPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : osPath.substr(0, slash);
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : osPath.substr(0, slash);
+}
+
+void syncPath(const std::string& path, int flags)
+{
+    const int fd = open(path.c_str(), flags | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+// Whether the caller is to sync now; otherwise the file is synced when the
+// last DeferredSync ends.
+bool syncNow(const std::string& osPath)
+{
+    std::lock_guard<std::mutex> guard(s_deferMutex);
+    if (!s_deferDepth)
+        return true;
+    s_deferred.insert(osPath);
+    return false;
+}
+}  // namespace
+
+DeferredSync::DeferredSync()
+{
+    std::lock_guard<std::mutex> guard(s_deferMutex);
+    ++s_deferDepth;
+}
+
+DeferredSync::~DeferredSync()
+{
+    std::set<std::string> files;
+    {
+        std::lock_guard<std::mutex> guard(s_deferMutex);
+        if (--s_deferDepth)
+            return;
+        files.swap(s_deferred);
+    }
+    std::set<std::string> folders;
+    for (const std::string& f : files) {
+        syncPath(f, O_RDONLY);
+        folders.insert(folderOf(f));
+    }
+    for (const std::string& d : folders)
+        syncPath(d, O_RDONLY | O_DIRECTORY);
+}
+
+bool replaceFile(const std::string& osPath, std::string_view bytes)
+{
+    const std::string folder = folderOf(osPath);
+    const bool sync = syncNow(osPath);
     std::string temp = osPath + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0)
@@ -305,7 +363,7 @@ bool replaceFile(const std::string& osPath, std::string_view bytes)
         else
             done += static_cast<size_t>(n);
     }
-    ok = ok && fsync(fd) == 0;
+    ok = ok && (!sync || fsync(fd) == 0);
     int err = errno;
     ok = close(fd) == 0 && ok;
     if (ok && rename(temp.c_str(), osPath.c_str()) != 0) {
@@ -317,11 +375,8 @@ bool replaceFile(const std::string& osPath, std::string_view bytes)
         errno = err;
         return false;
     }
-    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
+    if (sync)
+        syncPath(folder, O_RDONLY | O_DIRECTORY);
     return true;
 }
 

@@ -34,6 +34,18 @@ bool readAll(const std::string& osPath, std::string& bytes);
 // file and never a part of one. New files get mode 0666 less the umask.
 bool replaceFile(const std::string& osPath, std::string_view bytes);
 
+// While one stands, replaceFile leaves the syncs to the end of the last one,
+// which syncs every file replaced meanwhile once (and its folder). For a burst
+// of small replacements (the settings written as the workbench ends): each is
+// still whole to every reader at once; only the wait for the disk is shared.
+class DeferredSync {
+public:
+    DeferredSync();
+    ~DeferredSync();
+    DeferredSync(const DeferredSync&) = delete;
+    DeferredSync& operator=(const DeferredSync&) = delete;
+};
+
 }  // namespace platform
 
 #define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)

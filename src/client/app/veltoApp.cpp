@@ -908,6 +908,8 @@ BOOL CveltoApp::startSharedFiles()
 void CveltoApp::onTerminate(int sig)
 {
     APP_TRACE(4, "CveltoApp::onTerminate() signal=%d\n", sig);
+    if (!m_pEndingSync)
+        m_pEndingSync = std::make_unique<platform::DeferredSync>();
     if (m_pMainWnd)
         m_pMainWnd->PostMessage(WM_CLOSE);
     else
@@ -965,6 +967,8 @@ int CveltoApp::ExitInstance()
     CveltoTemplateServer::RevokeAll();
 
     m_hMutex.reset();
+    // Everything written since the termination request reaches the disk now.
+    m_pEndingSync.reset();
     APP_TRACE(4, "CveltoApp::ExitInstance() End\n");
     return result;
 }

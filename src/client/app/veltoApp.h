@@ -5,6 +5,7 @@
 #include "engineAccess.h"
 #include "platform/app.h"
 #include "platform/cstring.h"
+#include "platform/files.h"
 #include "platform/instance.h"
 #include "platform/stdids.h"
 #include "veltoResources.h"
@@ -128,6 +129,9 @@ public:
     BOOL m_bCreatingAppObject = FALSE;
     // The single-instance name held while the workbench runs.
     std::unique_ptr<platform::SingleInstance> m_hMutex;
+    // From a termination request to the end: the settings written on the way
+    // out wait for the disk once, not once each.
+    std::unique_ptr<platform::DeferredSync> m_pEndingSync;
     CsplashWnd* m_pSplashWnd = nullptr;
     CdataAppParam* m_pAppParam = nullptr;
     CengineAccessManage m_EngineAccess;

@@ -206,12 +206,10 @@ TEST_F(Workbench, EndsWhenItsBusGoesAndStopsNoStartOnTheNextBus)
     m_bus.kill();
     QElapsedTimer t;
     t.start();
-    // It sets about ending within 2 s, as on SIGTERM; the end itself then takes
-    // what writing (and syncing) its settings takes: about 1.3 s on an idle
-    // machine, longer while the whole suite runs.
+    // It ends within 2 s, as on SIGTERM, settings written and synced.
     ASSERT_TRUE(waitForTrace("old", "CveltoApp::onTerminate() signal=0", first));
-    EXPECT_LT(t.elapsed(), 2000);
     ASSERT_TRUE(first->waitForFinished(kLimitMs));
+    EXPECT_LT(t.elapsed(), 2000);
     EXPECT_EQ(first->exitCode(), 0);
 
     std::vector<std::unique_ptr<QProcess>> buses;

@@ -574,7 +574,12 @@ const std::vector<Row>& rows()
          [](Walk& w) { w.frame->MoveSheet(w.frame->GetActiveSheetIndex(), w.frame->GetLastMovableSheetIndex()); }},
         {38025, kBoth, [](Walk& w) { return expect(w.frame->GetActiveSheetIndex() == w.frame->GetLastMovableSheetIndex(), "not moved"); },
          [](Walk& w) { w.frame->MoveSheet(w.frame->GetActiveSheetIndex(), 0); }},
-        {38027, kBoth, [](Walk& w) { return expect(w.frame->GetSheets().empty(), "not closed"); }},
+        {38027, kBoth, [](Walk& w) {
+             // Each sheet closes on a posted command: on a loaded machine that takes a while.
+             for (int i = 0; i < 100 && !w.frame->GetSheets().empty(); ++i)
+                 w.pump(50);
+             return expect(w.frame->GetSheets().empty(), "not closed");
+         }},
         // Help.
         {ID_HELP_FINDER, kBoth, saysHelpIsMissing()},
         {ID_HELP_SEARCH, kBoth, saysHelpIsMissing()},
