@@ -2,6 +2,7 @@
 // commands and the message-box hook. Japanese texts are UTF-8 literals here,
 // converted to CP932 with J() where they are used.
 #include "veltoApp.h"
+#include "optDictRenameDlg.h"
 #include "platform/print.h"
 #include "veltoDocRegistration.h"
 
@@ -78,6 +79,9 @@ ON_UPDATE_COMMAND_UI(ID_PRODUCT_SUPPORT, &CveltoApp::OnUpdateWebCommand)
 END_MESSAGE_MAP()
 
 namespace {
+
+// How long a workbench whose session bus went away may take to end.
+constexpr int kBusGoneEndMs = 1500;
 
 #define APP_TRACE(level, ...)                                  \
     do {                                                       \
@@ -373,6 +377,17 @@ public:
         return view && !view->IsPreview() ? view->GetEdit() : nullptr;
     }
     void RestartBackups() override { m_app.ResetBackupTimers(); }
+    // A user dictionary without a description is named in the name box, the
+    // file name offered.
+    BOOL AskDictName(const char* fileName, CString* name) override
+    {
+        CoptDictRenameDlg dlg;
+        dlg.SetDictName(fileName);
+        if (dlg.DoModal() != IDOK)
+            return FALSE;
+        dlg.GetDictName(name);
+        return TRUE;
+    }
     void SetGrammarLevel(int level) override { PloverSetLevelGc(level); }
     void ShowStyle(int direction, const char* name) override
     {
@@ -910,6 +925,17 @@ void CveltoApp::onTerminate(int sig)
     APP_TRACE(4, "CveltoApp::onTerminate() signal=%d\n", sig);
     if (!m_pEndingSync)
         m_pEndingSync = std::make_unique<platform::DeferredSync>();
+    // A session that went away (signal 0: the bus is gone) has nobody left to
+    // wait for the end: on a loaded machine the end is cut short, and settings
+    // not yet written by then are given up (each store is replaced whole or
+    // not at all, so none is left half-written).
+    if (sig == 0 && !m_bEndBounded) {
+        m_bEndBounded = TRUE;
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kBusGoneEndMs));
+            std::_Exit(0);
+        }).detach();
+    }
     if (m_pMainWnd)
         m_pMainWnd->PostMessage(WM_CLOSE);
     else

@@ -132,6 +132,8 @@ public:
     // From a termination request to the end: the settings written on the way
     // out wait for the disk once, not once each.
     std::unique_ptr<platform::DeferredSync> m_pEndingSync;
+    // Whether the end after the session's bus went away is already bounded.
+    BOOL m_bEndBounded = FALSE;
     CsplashWnd* m_pSplashWnd = nullptr;
     CdataAppParam* m_pAppParam = nullptr;
     CengineAccessManage m_EngineAccess;
