@@ -41,6 +41,7 @@
 #include "veltoEdit.h"
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include <cstdio>
 #include <QCoreApplication>
@@ -1109,6 +1110,9 @@ CDocument* CveltoApp::OpenDocumentFile(LPCSTR lpszFileName)
     CString scriptPath;
     BOOL extract = FALSE;
     const BOOL convertible = CdataAppParam::IsConvertible(1, kind);
+    // The dialog's eight-bit choice is for this file: the setting the later
+    // opens and scripted loads read stays as the user set it.
+    int eightBitConv = m_pAppParam->m_nEightBitConv;
     if (import || convertible) {
         CfilePreOpenTypeDlg dlg(TRUE, direction, codePage, nullptr);
         dlg.m_bFilterEnable = convertible;
@@ -1122,7 +1126,7 @@ CDocument* CveltoApp::OpenDocumentFile(LPCSTR lpszFileName)
         direction = dlg.m_nDirection;
         codePage = dlg.m_nCodePage;
         if (direction == 0)
-            m_pAppParam->m_nEightBitConv = dlg.m_bEightBitConv ? 1 : 0;
+            eightBitConv = dlg.m_bEightBitConv ? 1 : 0;
         // Defined-word extraction comes with the defined words; the dialog
         // does not offer it yet.
         extract = dlg.IsExtractDefword();
@@ -1132,7 +1136,9 @@ CDocument* CveltoApp::OpenDocumentFile(LPCSTR lpszFileName)
     param.m_strArray = {CString(path.c_str()), filterPath, filterLabel, scriptPath};
     DcmdFileParam fileParam;
     fileParam.m_pParam = &param;
+    const int setting = std::exchange(m_pAppParam->m_nEightBitConv, eightBitConv);
     runFileCommand(ID_FILE_OPEN_PARAM, &fileParam);
+    m_pAppParam->m_nEightBitConv = setting;
     if (fileParam.m_pResult && GetActiveDocument()) {
         if (auto* child = GetActiveChildFrame()) {
             m_pAppParam->MaximizeNewChild(child);

@@ -548,9 +548,14 @@ int CcmdTrsStateConduct::DoDone(CcmdTrs* cmd)
             if (tooLong && m == ri->nSplitRetry) {
                 model->ClearPhrases(m, 0, mode, 1);
             } else if (tooLong && splitLongSentence(cmd)) {
+                // The resend decides the run's next step itself: a refused
+                // one has already moved on to the next sentence or ended the
+                // run, so nothing more is sent from here.
                 ri->nSplitRetry = m;
                 if (doTranslateOne(cmd))
                     return showProgress(cmd);
+                ri->nSplitRetry = 0;
+                return 0;
             }
             ri->nSplitRetry = 0;
             clearStatusLine(cmd);
