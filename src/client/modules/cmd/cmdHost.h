@@ -226,13 +226,15 @@ public:
         return FALSE;
     }
 
-    // Multi-server mode: the window keeps its own run state.
-    CcmdTrsState* GetTrsState() const { return m_pTrsState.get(); }
-    void SetTrsState(CcmdTrsState* state);
-    void DeleteTrsState();
+    // Multi-server mode: the window keeps its own run state. The window does
+    // not own it (the run states are one instance of each kind, see
+    // CcmdTrsState::CreateState); clearing it ends the window's run.
+    CcmdTrsState* GetTrsState() const { return m_pTrsState; }
+    void SetTrsState(CcmdTrsState* state) { m_pTrsState = state; }
+    void ClearTrsState() { m_pTrsState = nullptr; }
 
     UINT m_nCompletionCmdId = 0;
 
 private:
-    std::unique_ptr<CcmdTrsState> m_pTrsState;
+    CcmdTrsState* m_pTrsState = nullptr;
 };

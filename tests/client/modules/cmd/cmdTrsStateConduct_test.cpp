@@ -288,7 +288,7 @@ TEST_F(TranslateOneTest, MultiServerStopInSkipGoesToTheRunningWindow)
     pumpUntil([&] { return !runningView.received.empty(); }, 500);
     EXPECT_EQ(runningView.received, std::vector<UINT>{TRS_CMD_STOP});
     EXPECT_TRUE(host.posted.empty());
-    frame.DeleteTrsState();
+    frame.ClearTrsState();
     host.multi = FALSE;
     host.active = &frame;
 }
