@@ -574,7 +574,13 @@ const std::vector<Row>& rows()
          [](Walk& w) { w.frame->MoveSheet(w.frame->GetActiveSheetIndex(), w.frame->GetLastMovableSheetIndex()); }},
         {38025, kBoth, [](Walk& w) { return expect(w.frame->GetActiveSheetIndex() == w.frame->GetLastMovableSheetIndex(), "not moved"); },
          [](Walk& w) { w.frame->MoveSheet(w.frame->GetActiveSheetIndex(), 0); }},
-        {38027, kBoth, [](Walk& w) { return expect(w.frame->GetSheets().empty(), "not closed"); }},
+        // Each sheet closes from a posted command, one after another.
+        {38027, kBoth,
+         [](Walk& w) {
+             for (int n = 0; n < 100 && !w.frame->GetSheets().empty(); ++n)
+                 w.pump(20);
+             return expect(w.frame->GetSheets().empty(), "not closed");
+         }},
         // Help.
         {ID_HELP_FINDER, kBoth, saysHelpIsMissing()},
         {ID_HELP_SEARCH, kBoth, saysHelpIsMissing()},
