@@ -153,6 +153,7 @@ public:
         CveltoMainFrame* frame = m_app.GetMainFrame();
         return frame && frame->m_bTmSearching;
     }
+    BOOL IsEngineUsable() override { return m_app.IsEngineUsable(); }
     BOOL HasMainFrame() override { return m_app.GetMainFrame() != nullptr; }
     CcmdBookmarkMgr* GetBookmarkMgr() override
     {

@@ -36,6 +36,7 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
@@ -462,6 +463,49 @@ TEST_F(WorkbenchTranslateRun, CtrlTTypedInThePaneTranslatesTheCaretSentenceThrou
     ASSERT_TRUE(runEnds());
     EXPECT_TRUE(hasJapanese(model->GetText(1, 1, 1)));
 
+    closeWithoutSaving(main);
+}
+
+// A release in the number column translates the sentences dragged over, but
+// not while the main frame runs a translation-memory search: the engine is
+// busy with it.
+TEST_F(WorkbenchTranslateRun, NumberColumnReleaseWaitsForTheMemorySearchToEnd)
+{
+    auto* main = start(FALSE);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+    ASSERT_NE(frame, nullptr);
+    CveltoView* view = frame->GetPairView();
+    ASSERT_NE(view, nullptr);
+    CveltoEdit* pane = view->GetEdit();
+    CdataNBase* model = pane->GetModel();
+    ASSERT_EQ(importLines(model, work + "/number.txt", "The dog is here.\r\nA cat eats a pen.\r\n"), 2);
+    pane->Redraw(1, 1, -1, 6);
+    CeditNDispPair* display = pane->GetDisplay();
+    QWidget* surface = pane->GetSurface();
+    const QPointF at((display->GetNumberLeft() + display->GetSourceLeft()) / 2,
+                     pane->m_nMargin + pane->GetCanvas()->GetLineHeight() / 2);
+    auto clickNumber = [&] {
+        QMouseEvent press(QEvent::MouseButtonPress, at, surface->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, surface->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(surface, &press);
+        QCoreApplication::sendEvent(surface, &release);
+    };
+
+    main->m_bTmSearching = TRUE;
+    clickNumber();
+    EXPECT_EQ(view->m_runInfo.nKind, 0) << "no translation while the memory is searched";
+    EXPECT_EQ(pane->m_nLastTrsCmd, -1);
+    main->m_bTmSearching = FALSE;
+    clickNumber();
+    EXPECT_NE(view->m_runInfo.nKind, 0);
+    EXPECT_EQ(pane->m_nLastTrsCmd, 36021);
+    ASSERT_TRUE(WorkbenchRun::runEnds(view, 60000));
+    EXPECT_TRUE(hasJapanese(model->GetText(1, 1, 1)));
+    EXPECT_TRUE(std::string(model->GetText(2, 1, 1)).empty());
     closeWithoutSaving(main);
 }
 

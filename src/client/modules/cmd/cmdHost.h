@@ -98,6 +98,8 @@ public:
     virtual CcmdTrsMemory* InitTrm() { return nullptr; }
     // The translation-memory window runs a search of its own.
     virtual BOOL IsTmSearching() { return FALSE; }
+    // Whether the engine of the active window's direction can take commands.
+    virtual BOOL IsEngineUsable() { return TRUE; }
     // The main frame's bilingual assignment: start it, advance it when its
     // sentence is translated, stop it; the window it runs on (null when none).
     virtual void StartAssignTran() {}

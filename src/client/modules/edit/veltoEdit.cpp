@@ -236,7 +236,7 @@ BOOL CveltoEdit::routeCommand(UINT id)
             return TRUE;
         break;
     case kTranslate:
-        if (!IsEngineUsable())
+        if (!IsEngineUsable() || IsTmSearching())
             return TRUE;
         m_nLastTrsCmd = static_cast<int>(id);
         break;
@@ -301,6 +301,9 @@ void CveltoEdit::Activate()
             m_pModel->SetLeadingPane(this);
     }
 }
+
+BOOL CveltoEdit::IsEngineUsable() { return CcmdHost::Get()->IsEngineUsable(); }
+BOOL CveltoEdit::IsTmSearching() { return CcmdHost::Get()->IsTmSearching(); }
 
 int CveltoEdit::HasTermDictionary()
 {
