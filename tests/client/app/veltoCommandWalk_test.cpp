@@ -544,7 +544,7 @@ const std::vector<Row>& rows()
         {36111, kBoth, status(0x0002, true)},
         {36112, kBoth, status(0x0010, true)},
         {36113, kBoth, status(0x0012, false), [](Walk& w) { w.send(36111); }},
-        {36170, kBoth, anyDialog()},  // wants the engine count of the direction at 0
+        {36170, kBoth, dialog("OptionPropertySheet")},  // wants the engine count of the direction at 0
         {36171, kBoth, kOff},
         {36179, kBoth, anyDialog()},
         {36180, kBoth, kOff},
@@ -567,14 +567,19 @@ const std::vector<Row>& rows()
         {36052, kBoth, reaches()}, {36097, kBoth, reaches()}, {36098, kBoth, fileDialog()}, {36095, kEJ, reaches()}, {36223, kBoth, anyDialog()},
         {36096, kBoth, kOff}, {36227, kBoth, kOff}, {36211, kBoth, kOff}, {36037, kBoth, reaches()},
         {36137, kBoth, anyDialog()},
-        {ID_OPTIONS, kBoth, kOff},  // the options sheet has no pages yet
+        {ID_OPTIONS, kBoth, dialog("OptionPropertySheet")},
         // Window.
         {57650, kBoth, kOff}, {57651, kBoth, kOff}, {57652, kBoth, kOff},
         {38023, kBoth, [](Walk& w) { return expect(w.frame->GetActiveSheetIndex() == 0, "not moved"); },
          [](Walk& w) { w.frame->MoveSheet(w.frame->GetActiveSheetIndex(), w.frame->GetLastMovableSheetIndex()); }},
         {38025, kBoth, [](Walk& w) { return expect(w.frame->GetActiveSheetIndex() == w.frame->GetLastMovableSheetIndex(), "not moved"); },
          [](Walk& w) { w.frame->MoveSheet(w.frame->GetActiveSheetIndex(), 0); }},
-        {38027, kBoth, [](Walk& w) { return expect(w.frame->GetSheets().empty(), "not closed"); }},
+        {38027, kBoth, [](Walk& w) {
+             // The sheets close on posted messages: give them time.
+             for (int i = 0; i < 100 && !w.frame->GetSheets().empty(); ++i)
+                 w.pump(50);
+             return expect(w.frame->GetSheets().empty(), "not closed");
+         }},
         // Help.
         {ID_HELP_FINDER, kBoth, saysHelpIsMissing()},
         {ID_HELP_SEARCH, kBoth, saysHelpIsMissing()},
