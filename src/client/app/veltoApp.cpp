@@ -1404,9 +1404,8 @@ void CveltoApp::OnOptions()
 
 void CveltoApp::OnUpdateOptions(CCmdUI* pCmdUI)
 {
-    // The options sheet has no pages in this program: the command stays off
-    // rather than open nothing.
-    pCmdUI->Enable(FALSE);
+    // The sheet always has its application pages, with or without a window.
+    pCmdUI->Enable(TRUE);
 }
 
 void CveltoApp::OnFilePrintSetup()

@@ -597,7 +597,7 @@ const std::vector<Row>& rows()
         {36111, kBoth, status(0x0002, true)},
         {36112, kBoth, status(0x0010, true)},
         {36113, kBoth, status(0x0012, false), [](Walk& w) { w.send(36111); }},
-        {36170, kBoth, anyDialog()},  // wants the engine count of the direction at 0
+        {36170, kBoth, dialog("OptionPropertySheet")},  // wants the engine count of the direction at 0
         {36171, kBoth, kOff},
         {36179, kBoth, anyDialog()},
         {36180, kBoth, kOff},
@@ -629,7 +629,7 @@ const std::vector<Row>& rows()
         {36052, kBoth, caretAt(2)}, {36097, kBoth, reaches()}, {36098, kBoth, fileDialog()}, {36095, kEJ, box()}, {36223, kBoth, anyDialog()},
         {36096, kBoth, kOff}, {36227, kBoth, kOff}, {36211, kBoth, kOff}, {36037, kBoth, box()},  // no script is listed
         {36137, kBoth, anyDialog()},
-        {ID_OPTIONS, kBoth, kOff},  // the options sheet has no pages yet
+        {ID_OPTIONS, kBoth, dialog("OptionPropertySheet")},
         // Window.
         {57650, kBoth, kOff}, {57651, kBoth, kOff}, {57652, kBoth, kOff},
         {38023, kBoth, [](Walk& w) { return expect(w.frame->GetActiveSheetIndex() == 0, "not moved"); },
