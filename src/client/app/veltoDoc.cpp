@@ -8,6 +8,7 @@
 #include "client/modules/cmd/cmdTrsState.h"
 #include "dataAppParam.h"
 #include "dataDocParam.h"
+#include "dataMLang.h"
 #include "dataNBase.h"
 #include "dataNExport.h"
 #include "dataNIo.h"
@@ -252,6 +253,59 @@ int CveltoDoc::importText(LPCSTR path, int option)
     return rows;
 }
 
+namespace {
+
+// Whether bytes hold UTF-8 sequences and nothing that is not UTF-8 (a
+// sequence cut by the end of the bytes counts as good).
+bool holdsUtf8(const std::string& bytes)
+{
+    bool multi = false;
+    for (size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        const int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+        if (more < 0 || (more == 1 && c < 0xC2))
+            return false;
+        size_t j = 1;
+        for (; j <= size_t(more) && i + j < bytes.size(); ++j)
+            if ((static_cast<unsigned char>(bytes[i + j]) & 0xC0) != 0x80)
+                return false;
+        multi = multi || more > 0;
+        i += j;
+    }
+    return multi;
+}
+
+}  // namespace
+
+// How the user's text file is written, kept with the document so that a
+// side saved as text comes out in the same form. The encoding guess reads
+// the first 4 KB: a UTF-8 text whose first characters are all ASCII is
+// known from the bytes after them.
+void CveltoDoc::noteSourceForm(LPCSTR path, CdataNIo* io)
+{
+    int codePage = 0;
+    {
+        CdataMLang ml;
+        if (ml.Create(path, 4096))
+            codePage = ml.m_nCodePage;
+        ml.CloseFiles();
+    }
+    std::string head;
+    if (FILE* fp = platform::openFile(path, "rb")) {
+        head.resize(1 << 20);
+        head.resize(std::fread(head.data(), 1, head.size(), fp));
+        std::fclose(fp);
+    }
+    if (codePage == 20127 && holdsUtf8(head))
+        codePage = 65001;
+    size_t crlf = 0, lf = 0;
+    for (size_t i = 0; i < head.size(); ++i)
+        if (head[i] == '\n')
+            ++(i > 0 && head[i - 1] == '\r' ? crlf : lf);
+    const bool mark = head.rfind("\xEF\xBB\xBF", 0) == 0 || head.rfind("\xFF\xFE", 0) == 0 || head.rfind("\xFE\xFF", 0) == 0;
+    io->SetSourceForm(codePage, crlf > lf, mark);
+}
+
 BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
 {
     CdataNPairFileOwner* owner = GetPairOwner();
@@ -296,6 +350,7 @@ BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
     DeleteContents();
     m_nOriginalFileType = kind;
     model->GetIo()->SetSourceName(shown.GetString());
+    model->GetIo()->SetSourceForm(0, false, false);
     int rows = -1;
     switch (kind) {
     case FILEKIND_OUT: rows = model->GetIo()->ImportPairText(0, lpszPathName, 0, 0, 1, 0); break;
@@ -316,6 +371,8 @@ BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
     resetKind();
     if (rows < 0)
         return FALSE;
+    if (kind == FILEKIND_TEXT || kind == FILEKIND_HTML)
+        noteSourceForm(shown.GetString(), model->GetIo());
     QUILLON_TRACE(4, J("読み込んだ文数 = %d\n").c_str(), rows);
     return TRUE;
 }

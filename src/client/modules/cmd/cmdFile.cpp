@@ -10,6 +10,7 @@
 #include "client/modules/data/dataNBase.h"
 #include "client/modules/data/dataNExport.h"
 #include "client/modules/data/dataNPairFile.h"
+#include "client/modules/data/dataNIo.h"
 #include "cmdPane.h"
 #include "client/modules/file/fileCustomDlg.h"
 #include "client/modules/file/filePrintPageSetupDlg.h"
@@ -304,6 +305,9 @@ void CcmdFile::execFileSaveAs(int nFilterIndex)
     }
     CfileCustomOpenDlg dlg(FILEDLG_SAVE_AS, direction, FALSE, pairExt, proposed, 6,
                            CdataAppParam::GetFileFilter(FILEDLG_SAVE_AS, direction), nFilterIndex, nullptr, app);
+    // A text is saved as it was read unless the user picks another encoding.
+    if (CcmdPane* pane = GetActiveEdit(); pane && pane->GetModel() && pane->GetModel()->GetIo())
+        dlg.SetSaveCodePage(pane->GetModel()->GetIo()->GetSourceCodePage());
     if (dlg.DoModal() != IDOK)
         return;
     CString path = dlg.GetPathName();
@@ -522,12 +526,12 @@ BOOL CcmdFile::execInsertProcess(int nTranKind, int nFileKind, CString& strPath,
     return doc && host->InsertDocument(doc, path.GetString());
 }
 
-BOOL CcmdFile::reencodeOutput(const CString& written, const CString& givenPath, int nCodePage)
+BOOL CcmdFile::reencodeOutput(const CString& written, const CString& givenPath, int nCodePage, BOOL writeMark)
 {
     CdataAppParam* app = appParam();
     TempFiles temps;
     const CString encoded = temps.Make(givenPath);
-    const int r = app->ConvertEncoding(written.GetString(), encoded.GetString(), nCodePage, FALSE);
+    const int r = app->ConvertEncoding(written.GetString(), encoded.GetString(), nCodePage, FALSE, writeMark);
     if (r == 0)
         return TRUE;
     if (r == -1) {
@@ -600,7 +604,11 @@ BOOL CcmdFile::execSaveProcess(int nTranKind, CString& strPath, const CString& s
         if (!reencodeOutput(pszHtmlPath, given, nCodePage))
             result = FALSE;
     }
-    if (result && kind != FILEKIND_TRF && !reencodeOutput(path, given, nCodePage))
+    // A text in the encoding it was read in keeps its byte-order mark or its lack of one.
+    CcmdPane* pane = GetActiveEdit();
+    const CdataNIo* io = pane && pane->GetModel() ? pane->GetModel()->GetIo() : nullptr;
+    const BOOL mark = !io || io->WritesMark(nCodePage);
+    if (result && kind != FILEKIND_TRF && !reencodeOutput(path, given, nCodePage, mark))
         result = FALSE;
     if (!result)
         showMessage(MSGSTYLE_FRAME_BOX_8706, DATAN_MSG_PAIR_SAVE_FAILED, platform::userPath(path.GetString()).c_str());

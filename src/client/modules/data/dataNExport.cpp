@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 const char* sourceGap(char last)
 {
@@ -21,6 +22,20 @@ const char* sourceGap(char last)
     if (last == ':' || last == ';')
         return " ";
     return "";
+}
+
+std::string WithLineEnds(std::string text, bool crlf)
+{
+    if (!crlf)
+        return text;
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            out += '\r';
+        out += text[i];
+    }
+    return out;
 }
 
 bool startsWithSpace(const char* text)
@@ -126,7 +141,8 @@ int ExportText(CdataNBase* model, int direction, const char* path, int mode, int
                const char* title, const char* charset)
 {
     CmsgApi* m = model && model->GetPane() ? model->GetPane()->GetMsgApi() : nullptr;
-    FILE* fp = model && path && *path ? platform::openFile(path, "w") : nullptr;
+    // Written as bytes: the line ends are those of the text read.
+    FILE* fp = model && path && *path ? platform::openFile(path, "wb") : nullptr;
     if (!fp) {
         if (m)
             m->Display(MSGSTYLE_FRAME_BOX_8962, DATAN_MSG_TEXT_CREATE_FAILED);
@@ -215,6 +231,7 @@ int ExportText(CdataNBase* model, int direction, const char* path, int mode, int
     // read in; what is written is Shift-JIS, or the charset the save asks for.
     if (!wrap && tagged)
         DeclareCharset(&out, charset && *charset ? charset : "Shift_JIS");
+    out = WithLineEnds(std::move(out), !model->GetIo() || model->GetIo()->WritesCrlf());
     bool ok = std::fwrite(out.data(), 1, out.size(), fp) == out.size();
     ok = std::fflush(fp) == 0 && !std::ferror(fp) && ok;
     ok = std::fclose(fp) == 0 && ok;

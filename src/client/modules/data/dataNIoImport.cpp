@@ -4,6 +4,7 @@
 
 #include "dataCsvLine.h"
 #include "dataNBase.h"
+#include "dataNExport.h"
 #include "dataNRowQueue.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/files.h"
@@ -24,8 +25,6 @@ namespace {
 
 constexpr WORD ST_PAIR_TRANSLATED = DATAN_ST_TRANSLATED | DATAN_ST_TRLOCK;
 constexpr WORD ST_GEN_MACHINE = 0x0100;
-
-bool endsSentence(char c) { return c == '.' || c == '!' || c == '?' || c == ':' || c == ';'; }
 
 // Reads one line of a stream whole, whatever its length; false at the end.
 bool readLine(FILE* fp, std::string* line)
@@ -486,9 +485,12 @@ bool CSentencePicker::take(const CSegPos& s)
 
 namespace {
 
-bool isSmallBlankGap(const std::string& gap)
+// The blanks after a sentence end that the export of the source side puts
+// back by itself: only those are left out, so that any other gap (one blank
+// after a full stop, three blanks) is written as the text had it.
+bool isRestoredBlankGap(const std::string& gap, char lastByte)
 {
-    return !gap.empty() && gap.size() <= 3 && gap.find_first_not_of(' ') == std::string::npos;
+    return !gap.empty() && gap == sourceGap(lastByte);
 }
 
 // How a sentence piece goes in, judged ahead of its row: whether it is
@@ -550,7 +552,7 @@ public:
         if (s.offset > m_end) {
             m_gap.assign(m_text + m_end, size_t(s.offset - m_end));
             stripMarkupEscapes(&m_gap);
-            if (!(m_english && m_endedSentence && isSmallBlankGap(m_gap))) {
+            if (!(m_english && isRestoredBlankGap(m_gap, m_lastByte))) {
                 m_queue->tag(tag(false));
                 if ((m_rc = m_queue->add(m_gap.c_str(), m_gap.c_str(), DATAN_ST_UNNUMBERED, 0, m_gap.c_str())) < 0)
                     return false;
@@ -565,7 +567,7 @@ public:
         if (ahead ? ahead->lies : liesAsItIs(m_text, s, &upToNul)) {
             m_rc = ahead ? m_queue->addTextWords(at, int(upToNul), kind, group->words.data() + ahead->words, ahead->count)
                          : m_queue->addText(at, int(upToNul), kind);
-            m_endedSentence = s.length > 0 && endsSentence(at[s.length - 1]);
+            m_lastByte = s.length > 0 ? at[s.length - 1] : 0;
         } else {
             std::string& piece = m_piece;
             piece.assign(at, size_t(s.length));
@@ -573,7 +575,7 @@ public:
             const bool copied = stripBracketEscapes(&piece, (s.flags & 0x8000) != 0) == 1;
             m_rc = copied ? m_queue->add(piece.c_str(), piece.c_str(), ST_PAIR_TRANSLATED, kind, piece.c_str())
                           : m_queue->add(piece.c_str(), nullptr, 0, kind, piece.c_str());
-            m_endedSentence = !piece.empty() && endsSentence(piece.back());
+            m_lastByte = piece.empty() ? 0 : piece.back();
         }
         if (m_rc < 0) {
             m_failedInPiece = true;
@@ -607,7 +609,8 @@ private:
     bool m_english;
     CdataNRowQueue* m_queue;
     int m_rc = 0, m_sentences = 0, m_end = 0;
-    bool m_endedSentence = false, m_failedInPiece = false;
+    char m_lastByte = 0;  // of the last piece, for the blanks after it
+    bool m_failedInPiece = false;
     // Reused by every piece.
     std::string m_gap, m_piece;
 };

@@ -799,10 +799,11 @@ CString CdataFileKind::LookupMessage(int code, const DdataMessage* table, int co
     return sjis("原因不明");
 }
 
-int CdataFileKind::ConvertEncoding(LPCTSTR source, LPCTSTR target, int codePage, BOOL toShiftJis)
+int CdataFileKind::ConvertEncoding(LPCTSTR source, LPCTSTR target, int codePage, BOOL toShiftJis, BOOL writeMark)
 {
     m_nLastReplaced = m_nLastReplacedLine = 0;
     CdataMLang ml;
+    ml.m_bWriteMark = writeMark != FALSE;
     if (!ml.Create(source, 8192)) {
         m_strLastConvError = sjis("エンコード処理エラー(変換モジュールの初期化に失敗しました)\n");
         return -1;
