@@ -3,6 +3,7 @@
 #include "optDictPage.h"
 
 #include "msgApi.h"
+#include "optDictRenameDlg.h"
 #include "platform/collections.h"
 #include "platform/codepage.h"
 #include "platform/filedialog.h"
@@ -289,8 +290,7 @@ void CoptDictPage::UpdateActiveButtons()
     const BOOL user = kind == OPTDICT_USER_WRITE || kind == OPTDICT_USER_READ;
     const BOOL readOnlyFile = p && fileReadOnly(*p);
     EnableItem(IDC_DICT_REMOVE, p && kind != OPTDICT_BASIC);
-    // Renaming and new dictionaries need their dialogs, which this build lacks.
-    EnableItem(IDC_DICT_RENAME_ACTIVE, FALSE);
+    EnableItem(IDC_DICT_RENAME_ACTIVE, user);
     EnableItem(IDC_DICT_COLOR_ACTIVE_LABEL, p != nullptr);
     EnableItem(IDC_DICT_COLOR_ACTIVE, p != nullptr);
     if (p)
@@ -315,7 +315,8 @@ void CoptDictPage::UpdateAvailableButtons()
     EnableItem(IDC_DICT_NEW, FALSE);
     EnableItem(IDC_DICT_FILE, m_pInfo && (m_pInfo->m_nKind == 0 || m_pInfo->m_nKind == 1));
     EnableItem(IDC_DICT_ADD, p && m_pActive->GetItemCount() <= 10);
-    EnableItem(IDC_DICT_RENAME_AVAIL, FALSE);
+    const BOOL user = p && (p->m_nKind == OPTDICT_USER_WRITE || p->m_nKind == OPTDICT_USER_READ);
+    EnableItem(IDC_DICT_RENAME_AVAIL, user && !fileReadOnly(*p));
     EnableItem(IDC_DICT_COLOR_AVAIL_LABEL, p != nullptr);
     EnableItem(IDC_DICT_COLOR_AVAIL, p != nullptr);
     if (p)
@@ -376,6 +377,34 @@ void CoptDictPage::RemoveSelected()
     m_bDirty = TRUE;
     UpdateActiveButtons();
     UpdateAvailableButtons();
+}
+
+void CoptDictPage::RenameSelected(BOOL active)
+{
+    CoptDictList* list = active ? m_pActive : m_pAvailable;
+    const int row = selected(list);
+    CoptDictParam* p = RowParam(list, row);
+    if (!p || (p->m_nKind != OPTDICT_USER_WRITE && p->m_nKind != OPTDICT_USER_READ))
+        return;
+    std::vector<CString> others;
+    for (const auto& other : m_dictData.m_params)
+        if (other && other.get() != p)
+            others.push_back(other->m_strName);
+    CoptDictRenameDlg dlg;
+    dlg.SetDictName(p->m_strName);
+    dlg.SetDictParam(p);
+    dlg.SetOwnerWnd(GetSheet());
+    dlg.SetCheckUnique(TRUE);
+    dlg.SetDictList(&others);
+    if (dlg.DoModal() != IDOK)
+        return;
+    CString name;
+    dlg.GetDictName(&name);
+    if (name.IsEmpty())
+        return;
+    p->m_strName = name;
+    refreshRow(list, row, active);
+    m_bDirty = TRUE;
 }
 
 void CoptDictPage::MoveSelected(BOOL up)
@@ -585,6 +614,8 @@ BOOL CoptDictPage::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_DICT_WRITE: ToggleWrite(); return TRUE;
     case IDC_DICT_YOUGO: ToggleYougo(); return TRUE;
     case IDC_DICT_FILE: chooseFile(); return TRUE;
+    case IDC_DICT_RENAME_ACTIVE: RenameSelected(TRUE); return TRUE;
+    case IDC_DICT_RENAME_AVAIL: RenameSelected(FALSE); return TRUE;
     case IDC_DICT_LEARN_BROWSE: browseLearning(); return TRUE;
     case IDC_DICT_LEARN: EnableLearning(GetCheck(IDC_DICT_LEARN)); return TRUE;
     case IDC_DICT_COLOR_ACTIVE:

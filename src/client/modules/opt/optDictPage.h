@@ -36,6 +36,9 @@ public:
     virtual void ToggleWrite();
     virtual void ToggleYougo();
     virtual void RegisterFile(const char* path);
+    // Renames the selected user dictionary of the active or the available
+    // list through the name box, the sheet carrying out the rename.
+    virtual void RenameSelected(BOOL active);
     // The learning path check of leaving the page: TRUE when it passes (the
     // box then holds the completed path).
     virtual BOOL CheckLearningPath();

@@ -1,5 +1,8 @@
 #include "optDictRenameDlg.h"
 
+#include "optOptionPage.h"
+#include "platform/collections.h"
+
 #include "platform/literal.h"
 #include "platform/msgbox.h"
 
@@ -89,6 +92,19 @@ void CoptDictRenameDlg::OnOK()
                 return;
             }
     GetDlgItem(IDC_OPT_DICT_RENAME_NAME)->SetWindowText(name);
+    if (m_pOwner) {
+        CString asked = name;
+        CPtrArray request;
+        request.Add(m_pParam);
+        request.Add(&asked);
+        // The owner has said why when it refuses; the box stays for another name.
+        if (m_pOwner->SendMessage(WM_OPT_SHEET_REQUEST, OPTREQ_RENAME_DICT, reinterpret_cast<LPARAM>(&request))) {
+            auto* edit = static_cast<CEdit*>(GetDlgItem(IDC_OPT_DICT_RENAME_NAME));
+            edit->SetFocus();
+            edit->SetSel(0, -1);
+            return;
+        }
+    }
     m_strName = name;
     CDialog::OnOK();
 }

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class CoptDictParam;
+
 #define IDD_OPT_DICT_RENAME 744
 #define IDC_OPT_DICT_RENAME_NAME 6253
 
@@ -20,6 +22,10 @@ public:
     virtual void SetDictList(const std::vector<CString>* names) { m_pNames = names; }
     virtual void GetDictName(CString* name) const { *name = m_strName; }
     virtual void SetDictName(const char* name) { m_strName = name ? name : ""; }
+    // The window that carries out the rename (the sheet's rename request) and
+    // the dictionary renamed; without an owner the box only asks a name.
+    virtual void SetOwnerWnd(CWnd* owner) { m_pOwner = owner; }
+    virtual void SetDictParam(CoptDictParam* param) { m_pParam = param; }
 
 protected:
     void CreateControls() override;
@@ -32,4 +38,6 @@ private:
     CString m_strName;
     BOOL m_bCheckUnique = FALSE;
     const std::vector<CString>* m_pNames = nullptr;
+    CWnd* m_pOwner = nullptr;
+    CoptDictParam* m_pParam = nullptr;
 };

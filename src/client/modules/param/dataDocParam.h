@@ -155,6 +155,9 @@ enum {
     DICTREPORT_DEFWORD = 0x80,
     DICTREPORT_ALL = 0xFF,
 };
+// ApplyDictToEngine's readOnly value that sends the list without the user
+// dictionaries (they are being closed) while the saved list keeps them.
+enum { DICTAPPLY_WITHOUT_USER = 2 };
 
 
 // What the properties dialog shows of the window's document; the document

@@ -67,9 +67,13 @@ int CdataDocParam::ApplyDictToEngine(CengineAccessBase* engine, int readOnly, in
     CengineAccessDataDictList work = info.m_dictList;
     if (readOnly) {
         learnReadOnly = TRUE;
-        for (int i = 0; i < work.GetCount(); ++i)
-            if (work.GetAt(i)->GetKind() == DICTKIND_USER)
+        for (int i = work.GetCount() - 1; i >= 0; --i) {
+            const int kind = work.GetAt(i)->GetKind();
+            if (readOnly == DICTAPPLY_WITHOUT_USER && (kind == DICTKIND_USER || kind == DICTKIND_USER_READONLY))
+                work.RemoveAt(i);
+            else if (kind == DICTKIND_USER)
                 work.GetAt(i)->SetKind(DICTKIND_USER_READONLY);
+        }
     }
     const CString learnName = J("学習辞書");
     if (learnUsed) {
@@ -185,16 +189,9 @@ int CdataDocParam::CloseUserDict()
     CengineAccessBase* engine = m_pFrame ? m_pFrame->GetEngineAccess() : nullptr;
     if (!engine || !m_pAppParam->FindChildFrame(this))
         return 0;
-    const CengineAccessDataDictList kept = m_dictInfo.m_dictList;
-    CengineAccessDataDictList& list = m_dictInfo.m_dictList;
-    for (int i = list.GetCount() - 1; i >= 0; --i) {
-        const int kind = list.GetAt(i)->GetKind();
-        if (kind == DICTKIND_USER || kind == DICTKIND_USER_READONLY)
-            list.RemoveAt(i);
-    }
-    const int result = ApplyDictToEngine(engine, 1, 0, DICTREPORT_ALL);
-    m_dictInfo.m_dictList = kept;
-    return result;
+    // Only the list sent leaves the user dictionaries out: a repair on the way
+    // saves the window's whole list, which still holds them.
+    return ApplyDictToEngine(engine, DICTAPPLY_WITHOUT_USER, 0, DICTREPORT_ALL);
 }
 
 int CdataDocParam::GetEngineDictKind(CengineAccessBase* engine, const char* path)

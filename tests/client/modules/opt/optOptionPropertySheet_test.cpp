@@ -4,10 +4,12 @@
 #include "optOptionPropertySheet.h"
 
 #include "client/modules/param/appParamFixture.h"
+#include "client/modules/param/recordingEngine.h"
 #include "dataDocParamEJ.h"
 #include "dataDocParamJE.h"
 #include "engineAccessData.h"
 #include "optDataMgr.h"
+#include "optDictRenameDlg.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
@@ -442,6 +444,7 @@ protected:
     std::string current(int row) const { return manager->m_part[OPT_CURRENT].m_astrPart[row].GetString(); }
     std::unique_ptr<CoptDataMgr> manager;
     std::unique_ptr<CoptOptionPropertySheet> sheet;
+    std::function<void(CDialog&)> nested;
 };
 
 TEST_F(OptChoicePage, TheListShowsEveryRowWithItsGroupOnceAndItsChoice)
@@ -633,6 +636,12 @@ protected:
         sheet->SetOpenDictPage(TRUE);
         sheet->SetupPages();
         platform::setModalHandler([&](CDialog& dlg) {
+            // A box the page opens is worked by `nested`.
+            if (&dlg != static_cast<CDialog*>(sheet.get())) {
+                if (nested)
+                    nested(dlg);
+                return;
+            }
             auto* page = dynamic_cast<CoptDictPage*>(sheet->GetActivePage());
             ASSERT_NE(page, nullptr);
             act(*page);
@@ -652,6 +661,7 @@ protected:
     CengineAccessDataDictList kept;
     std::unique_ptr<CoptDataMgr> manager;
     std::unique_ptr<CoptOptionPropertySheet> sheet;
+    std::function<void(CDialog&)> nested;
 };
 
 TEST_F(OptDictPage, TheBasicDictionaryCannotBeRemovedMarkedOrMadeWritable)
@@ -784,6 +794,81 @@ TEST_F(OptDictPage, AFileThatIsNoDictionaryOrIsAlreadyListedIsRefused)
         IDCANCEL);
     EXPECT_EQ(boxes, (std::vector<std::string>{J("指定されたファイルは、辞書ファイルではありません。"),
                                                J("この辞書は既に登録されています。")}));
+}
+
+// A window whose engine writes dictionary descriptions.
+class EngineWindow : public CdataDocFrame {
+public:
+    CWnd* GetFrameWnd() override { return nullptr; }
+    CengineAccessBase* GetEngineAccess() override { return &engine; }
+    CengineAccessManageDictID* GetDictIDManager() override { return &ids; }
+    BOOL HasDefwordMgr() override { return FALSE; }
+    BOOL IsDefwordEnabled() override { return FALSE; }
+    BOOL SetDefwordsToEngine() override { return TRUE; }
+    RecordingEngine engine;
+    CengineAccessManageDictID ids;
+};
+
+// Renaming a user dictionary of either list opens the name box on its name; a
+// name another dictionary of the page has is refused in the box, and the name
+// taken is written into the dictionary through the window's engine and shown
+// in its row. The basic dictionary cannot be renamed.
+TEST_F(OptDictPage, RenamingAUserDictionaryRefusesATakenNameAndWritesTheNewOne)
+{
+    EngineWindow window;
+    app->RemoveDocParam(&frame);
+    doc = new CdataDocParamEJ(app.get(), &window);
+    app->SetDocParam(&frame, doc);
+    avail->Clear();
+    doc->m_dictInfo.m_dictList.Clear();
+    dictionaries(1, 1);
+    const std::vector<std::string> typed = {J("基本語"), J("  社内\u00a0“用語”  "), J("旅行 ‘英語’")};
+    std::vector<std::string> offered, refusals;
+    nested = [&](CDialog& box) {
+        ASSERT_NE(dynamic_cast<CoptDictRenameDlg*>(&box), nullptr);
+        HWND edit = GetDlgItem(box.m_hWnd, IDC_OPT_DICT_RENAME_NAME);
+        char text[256] = {};
+        GetWindowTextA(edit, text, sizeof text);
+        offered.push_back(text);
+        // The first rename tries a taken name first.
+        for (size_t i = offered.size() == 1 ? 0 : 2; i < typed.size(); ++i) {
+            platform::clearRecordedBoxes();
+            SetWindowTextA(edit, typed[i].c_str());
+            SendMessageA(GetDlgItem(box.m_hWnd, IDOK), BM_CLICK, 0, 0);
+            if (platform::recordedBoxes().empty())
+                return;
+            refusals.push_back(platform::recordedBoxes().back().text);
+        }
+    };
+    std::vector<int> states;
+    run(
+        [&](CoptDictPage& page) {
+            select(page.ActiveList(), 0);
+            page.UpdateActiveButtons();
+            states.push_back(enabled(page, 6242));
+            page.SendMessage(WM_COMMAND, 6242, 0);
+            select(page.ActiveList(), 1);
+            page.UpdateActiveButtons();
+            states.push_back(enabled(page, 6242));
+            page.SendMessage(WM_COMMAND, 6242, 0);
+            EXPECT_EQ(std::string(page.ActiveList()->GetItemText(1, 0).GetString()), J("社内\u00a0“用語”"));
+            select(page.AvailableList(), 0);
+            page.UpdateAvailableButtons();
+            states.push_back(enabled(page, 6259));
+            page.SendMessage(WM_COMMAND, 6259, 0);
+            EXPECT_EQ(std::string(page.AvailableList()->GetItemText(0, 0).GetString()), J("旅行 ‘英語’"));
+        },
+        IDOK);
+    nested = {};
+    EXPECT_EQ(states, (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(offered, (std::vector<std::string>{J("辞書 “0”"), J("辞書 “1”")}));
+    EXPECT_EQ(refusals, std::vector<std::string>{J("すでに同じ名称の辞書があります。別の名称を入力してください。")});
+    EXPECT_EQ(window.engine.names[inner(os("d0"))], J("社内\u00a0“用語”"));
+    EXPECT_EQ(window.engine.names[inner(os("d1"))], J("旅行 ‘英語’"));
+    ASSERT_GE(doc->m_dictInfo.m_dictList.Find(inner(os("d0")).c_str()), 0);
+    EXPECT_EQ(doc->m_dictInfo.m_dictList.GetAt(doc->m_dictInfo.m_dictList.Find(inner(os("d0")).c_str()))->GetDictName().str(),
+              J("社内\u00a0“用語”"));
+    doc = nullptr;
 }
 
 }  // namespace

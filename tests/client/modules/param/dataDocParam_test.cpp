@@ -547,6 +547,58 @@ TEST_F(DocParamTest, RenamingADictionaryWritesItsDescriptionOrFails)
     EXPECT_EQ(engine.names[user], J("専門用語"));
 }
 
+// Closing the user dictionaries sends the list without them; a dictionary the
+// engine refuses on the way is repaired, and the list saved then (registry and
+// style file) still holds the user dictionaries the window goes on using.
+TEST_F(DocParamTest, ARepairWhileClosingUserDictionariesKeepsThemInTheSavedList)
+{
+    const std::string user = makeDict(0, J("用語集 “社内”").c_str());
+    const std::string field = makeDict(0, "field");
+    RecordingEngine engine;
+    EngineFrame frame(&engine);
+    CWnd* window = reinterpret_cast<CWnd*>(0x20);
+    auto* p = new CdataDocParamEJ(m_app.get(), &frame);
+    m_app->SetDocParam(window, p);
+    CengineAccessDataDictList& active = p->m_dictInfo.m_dictList;
+    active.Clear();
+    CengineAccessDataDict u;
+    u.SetPathName(user.c_str());
+    u.SetDictName(J("社内 “用語”").c_str());
+    u.SetKind(DICTKIND_USER);
+    CengineAccessDataDict f;
+    f.SetPathName(field.c_str());
+    f.SetDictName("Field");
+    f.SetKind(DICTKIND_FIELD);
+    CengineAccessDataDict basic;
+    basic.SetDictName("Basic");
+    basic.SetKind(DICTKIND_BASIC);
+    basic.SetID(1);
+    for (const CengineAccessDataDict& d : {u, f, basic})
+        active.Add(d);
+    p->m_dictInfo.m_nUseLearnDic = 0;
+    engine.failingPaths = {field};
+
+    EXPECT_EQ(p->CloseUserDict(), 1);
+    const auto sent = engine.of(eRequestTypeSetDictList);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().list.Find(user.c_str()), -1);
+    EXPECT_EQ(active.Find(field.c_str()), -1);
+    EXPECT_GE(active.Find(user.c_str()), 0);
+    const CString style = p->GetStylePath();
+    for (const char* source : {static_cast<const char*>(nullptr), style.GetString()}) {
+        if (source && !*source)
+            continue;
+        CdataDocParamEJ fresh(m_app.get(), nullptr);
+        fresh.m_dictInfo.m_dictList.Clear();
+        fresh.ReadDictSettings(source, nullptr, 0);
+        const std::string where = source ? source : "registry";
+        EXPECT_GE(fresh.m_dictInfo.m_dictList.Find(user.c_str()), 0) << where;
+        EXPECT_EQ(fresh.m_dictInfo.m_dictList.Find(field.c_str()), -1) << where;
+    }
+    p->m_dictInfo.m_pAvailList->Clear();
+    m_app->RemoveDocParam(window);
+}
+
 // The loaded-settings check with a recording sheet and style box.
 class LoadedSettingsTest : public DocParamTest {
 protected:
