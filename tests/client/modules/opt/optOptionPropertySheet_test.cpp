@@ -796,26 +796,14 @@ TEST_F(OptDictPage, AFileThatIsNoDictionaryOrIsAlreadyListedIsRefused)
                                                J("この辞書は既に登録されています。")}));
 }
 
-// A window whose engine writes dictionary descriptions.
-class EngineWindow : public CdataDocFrame {
-public:
-    CWnd* GetFrameWnd() override { return nullptr; }
-    CengineAccessBase* GetEngineAccess() override { return &engine; }
-    CengineAccessManageDictID* GetDictIDManager() override { return &ids; }
-    BOOL HasDefwordMgr() override { return FALSE; }
-    BOOL IsDefwordEnabled() override { return FALSE; }
-    BOOL SetDefwordsToEngine() override { return TRUE; }
-    RecordingEngine engine;
-    CengineAccessManageDictID ids;
-};
-
 // Renaming a user dictionary of either list opens the name box on its name; a
 // name another dictionary of the page has is refused in the box, and the name
 // taken is written into the dictionary through the window's engine and shown
 // in its row. The basic dictionary cannot be renamed.
 TEST_F(OptDictPage, RenamingAUserDictionaryRefusesATakenNameAndWritesTheNewOne)
 {
-    EngineWindow window;
+    RecordingEngine engine;
+    EngineFrame window(&engine);
     app->RemoveDocParam(&frame);
     doc = new CdataDocParamEJ(app.get(), &window);
     app->SetDocParam(&frame, doc);
@@ -863,8 +851,8 @@ TEST_F(OptDictPage, RenamingAUserDictionaryRefusesATakenNameAndWritesTheNewOne)
     EXPECT_EQ(states, (std::vector<int>{0, 1, 1}));
     EXPECT_EQ(offered, (std::vector<std::string>{J("辞書 “0”"), J("辞書 “1”")}));
     EXPECT_EQ(refusals, std::vector<std::string>{J("すでに同じ名称の辞書があります。別の名称を入力してください。")});
-    EXPECT_EQ(window.engine.names[inner(os("d0"))], J("社内\u00a0“用語”"));
-    EXPECT_EQ(window.engine.names[inner(os("d1"))], J("旅行 ‘英語’"));
+    EXPECT_EQ(engine.names[inner(os("d0"))], J("社内\u00a0“用語”"));
+    EXPECT_EQ(engine.names[inner(os("d1"))], J("旅行 ‘英語’"));
     ASSERT_GE(doc->m_dictInfo.m_dictList.Find(inner(os("d0")).c_str()), 0);
     EXPECT_EQ(doc->m_dictInfo.m_dictList.GetAt(doc->m_dictInfo.m_dictList.Find(inner(os("d0")).c_str()))->GetDictName().str(),
               J("社内\u00a0“用語”"));

@@ -499,22 +499,6 @@ TEST_F(DocParamTest, CheckDictAsksForTheNameOfADictionaryWithoutDescription)
 }
 
 
-// A window that holds an engine connection of its own.
-class EngineFrame : public CdataDocFrame {
-public:
-    explicit EngineFrame(CengineAccessBase* engine) : m_engine(engine) {}
-    CWnd* GetFrameWnd() override { return nullptr; }
-    CengineAccessBase* GetEngineAccess() override { return m_engine; }
-    CengineAccessManageDictID* GetDictIDManager() override { return &m_ids; }
-    BOOL HasDefwordMgr() override { return FALSE; }
-    BOOL IsDefwordEnabled() override { return FALSE; }
-    BOOL SetDefwordsToEngine() override { return TRUE; }
-
-private:
-    CengineAccessBase* m_engine;
-    CengineAccessManageDictID m_ids;
-};
-
 // Renaming writes the new description into the dictionary through the window's
 // engine before the lists change; with nothing to write it (no engine, or the
 // engine refuses) it says so and changes nothing, rather than reporting success.

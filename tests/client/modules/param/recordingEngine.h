@@ -1,8 +1,10 @@
 // An engine connection that records every request it is given and answers
 // them from a script: a dictionary list is refused while entries of chosen
-// paths are in it, dictionary kinds and descriptions come from tables.
+// paths are in it, dictionary kinds and descriptions come from tables; and a
+// window holding such a connection.
 #pragma once
 
+#include "dataDocParam.h"
 #include "libs/engineAccess/engineAccess.h"
 
 #include <map>
@@ -91,4 +93,20 @@ public:
     bool refuseDescriptions = false;     // request 29 fails
     std::map<std::string, int> kinds;    // request 28
     std::map<std::string, std::string> names;  // request 30
+};
+
+// A window that holds an engine connection of its own.
+class EngineFrame : public CdataDocFrame {
+public:
+    explicit EngineFrame(CengineAccessBase* engine) : m_engine(engine) {}
+    CWnd* GetFrameWnd() override { return nullptr; }
+    CengineAccessBase* GetEngineAccess() override { return m_engine; }
+    CengineAccessManageDictID* GetDictIDManager() override { return &m_ids; }
+    BOOL HasDefwordMgr() override { return FALSE; }
+    BOOL IsDefwordEnabled() override { return FALSE; }
+    BOOL SetDefwordsToEngine() override { return TRUE; }
+
+private:
+    CengineAccessBase* m_engine;
+    CengineAccessManageDictID m_ids;
 };
