@@ -210,6 +210,16 @@ struct FindState {
 
 }  // namespace
 
+std::string folderPart(std::string_view path) { return std::string(path.substr(0, afterLastSeparator(path))); }
+
+std::string osFolderOf(std::string_view osPath)
+{
+    const size_t slash = osPath.rfind('/');
+    if (slash == std::string_view::npos)
+        return ".";
+    return slash == 0 ? "/" : std::string(osPath.substr(0, slash));
+}
+
 FILE* openFile(std::string_view path, std::string_view mode)
 {
     char kind = 0;
