@@ -2,11 +2,31 @@
 #include "platform/listbox.h"
 
 #include "platform/codepage.h"
+#include "platform/dc.h"
 
 #include <QListWidget>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <cctype>
+
+namespace {
+
+// A wrapped item's height: its text's lines and 8 pixels, at most 255.
+class WrappedItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QWidget* view = option.widget;
+        const int width = view ? qobject_cast<const QListWidget*>(view)->viewport()->width() : option.rect.width();
+        const QRect text = option.fontMetrics.boundingRect(QRect(0, 0, std::max(1, width - 8), 100000),
+                                                            Qt::TextWordWrap, index.data().toString());
+        return QSize(width, std::min(text.height() + 8, 255));
+    }
+};
+
+}  // namespace
 
 BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
@@ -18,8 +38,20 @@ BOOL CListBox::CreateControl(DWORD dwStyle, LPCSTR, const RECT& rect, CWnd* pPar
     auto* w = new QListWidget;
     w->setSelectionMode((dwStyle & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
                                                     : QAbstractItemView::SingleSelection);
+    if (dwStyle & LBS_OWNERDRAWVARIABLE) {
+        w->setWordWrap(true);
+        w->setUniformItemSizes(false);
+        w->setResizeMode(QListView::Adjust);
+        w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        w->setItemDelegate(new WrappedItemDelegate(w));
+        w->setStyleSheet("QListWidget::item { border: 1px solid palette(shadow); padding: 4px; }");
+    }
     if (!place(w, dwStyle, rect, pParentWnd, nID))
         return FALSE;
+    QObject::connect(w, &QListWidget::itemDoubleClicked, w, [this, h = m_hWnd] {
+        if (dynamic_cast<CListBox*>(CWnd::FromHandle(h)) == this)
+            NotifyParent(LBN_DBLCLK);
+    });
     QObject::connect(w, &QListWidget::itemSelectionChanged, w, [this, h = m_hWnd] {
         if (!m_setting && dynamic_cast<CListBox*>(CWnd::FromHandle(h)) == this)
             NotifyParent(LBN_SELCHANGE);
@@ -164,4 +196,10 @@ int CListBox::SetItemDataPtr(int nIndex, void* pData)
         return LB_ERR;
     m_data[size_t(nIndex)] = pData;
     return 0;
+}
+
+void CListBox::SetFont(CFont* pFont)
+{
+    if (QListWidget* w = list(); w && pFont)
+        w->setFont(pFont->qfont());
 }
