@@ -5,6 +5,7 @@
 #include "platform/dc.h"
 
 #include <QListWidget>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -12,17 +13,32 @@
 
 namespace {
 
-// A wrapped item's height: its text's lines and 8 pixels, at most 255.
+// A wrapped item: its text wrapped 4 pixels inside, framed, the selected one
+// in the highlight colours; its height is its text's lines and 8 pixels, at
+// most 255.
 class WrappedItemDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const QWidget* view = option.widget;
-        const int width = view ? qobject_cast<const QListWidget*>(view)->viewport()->width() : option.rect.width();
+        const auto* view = qobject_cast<const QListWidget*>(option.widget);
+        const int width = view ? view->viewport()->width() : option.rect.width();
         const QRect text = option.fontMetrics.boundingRect(QRect(0, 0, std::max(1, width - 8), 100000),
                                                             Qt::TextWordWrap, index.data().toString());
         return QSize(width, std::min(text.height() + 8, 255));
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette& pal = option.palette;
+        painter->save();
+        painter->fillRect(option.rect, selected ? pal.highlight() : pal.base());
+        painter->setPen(selected ? pal.highlightedText().color() : pal.text().color());
+        painter->setFont(option.font);
+        painter->drawText(option.rect.adjusted(4, 4, -4, -4), Qt::TextWordWrap, index.data().toString());
+        painter->setPen(pal.windowText().color());
+        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        painter->restore();
     }
 };
 
@@ -44,7 +60,6 @@ BOOL CListBox::CreateControl(DWORD dwStyle, LPCSTR, const RECT& rect, CWnd* pPar
         w->setResizeMode(QListView::Adjust);
         w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         w->setItemDelegate(new WrappedItemDelegate(w));
-        w->setStyleSheet("QListWidget::item { border: 1px solid palette(shadow); padding: 4px; }");
     }
     if (!place(w, dwStyle, rect, pParentWnd, nID))
         return FALSE;
