@@ -2,11 +2,47 @@
 #include "platform/listbox.h"
 
 #include "platform/codepage.h"
+#include "platform/dc.h"
 
 #include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <cctype>
+
+namespace {
+
+// A wrapped item: its text wrapped 4 pixels inside, framed, the selected one
+// in the highlight colours; its height is its text's lines and 8 pixels, at
+// most 255.
+class WrappedItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const auto* view = qobject_cast<const QListWidget*>(option.widget);
+        const int width = view ? view->viewport()->width() : option.rect.width();
+        const QRect text = option.fontMetrics.boundingRect(QRect(0, 0, std::max(1, width - 8), 100000),
+                                                            Qt::TextWordWrap, index.data().toString());
+        return QSize(width, std::min(text.height() + 8, 255));
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette& pal = option.palette;
+        painter->save();
+        painter->fillRect(option.rect, selected ? pal.highlight() : pal.base());
+        painter->setPen(selected ? pal.highlightedText().color() : pal.text().color());
+        painter->setFont(option.font);
+        painter->drawText(option.rect.adjusted(4, 4, -4, -4), Qt::TextWordWrap, index.data().toString());
+        painter->setPen(pal.windowText().color());
+        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+};
+
+}  // namespace
 
 BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
@@ -18,8 +54,19 @@ BOOL CListBox::CreateControl(DWORD dwStyle, LPCSTR, const RECT& rect, CWnd* pPar
     auto* w = new QListWidget;
     w->setSelectionMode((dwStyle & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
                                                     : QAbstractItemView::SingleSelection);
+    if (dwStyle & LBS_OWNERDRAWVARIABLE) {
+        w->setWordWrap(true);
+        w->setUniformItemSizes(false);
+        w->setResizeMode(QListView::Adjust);
+        w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        w->setItemDelegate(new WrappedItemDelegate(w));
+    }
     if (!place(w, dwStyle, rect, pParentWnd, nID))
         return FALSE;
+    QObject::connect(w, &QListWidget::itemDoubleClicked, w, [this, h = m_hWnd] {
+        if (dynamic_cast<CListBox*>(CWnd::FromHandle(h)) == this)
+            NotifyParent(LBN_DBLCLK);
+    });
     QObject::connect(w, &QListWidget::itemSelectionChanged, w, [this, h = m_hWnd] {
         if (!m_setting && dynamic_cast<CListBox*>(CWnd::FromHandle(h)) == this)
             NotifyParent(LBN_SELCHANGE);
@@ -164,4 +211,10 @@ int CListBox::SetItemDataPtr(int nIndex, void* pData)
         return LB_ERR;
     m_data[size_t(nIndex)] = pData;
     return 0;
+}
+
+void CListBox::SetFont(CFont* pFont)
+{
+    if (QListWidget* w = list(); w && pFont)
+        w->setFont(pFont->qfont());
 }

@@ -7,11 +7,16 @@
 #include <string>
 #include <vector>
 
+class CFont;
 class QListWidget;
 
 #define LBS_NOTIFY 0x0001L
 #define LBS_EXTENDEDSEL 0x0800L
+// Items of several lines: each wrapped at the list's width, framed, at most
+// 255 pixels high (the owner-drawn lists of variable height).
+#define LBS_OWNERDRAWVARIABLE 0x0020L
 #define LBN_SELCHANGE 1
+#define LBN_DBLCLK 2
 #define LB_ERR (-1)
 
 class CListBox : public CControl {
@@ -37,6 +42,8 @@ public:
     int SetCurSel(int nSelect);
     int GetCurSel() const;
     // A pointer the caller keeps with a line; it moves with the line.
+    // The font the items are drawn and measured with.
+    void SetFont(CFont* pFont);
     void* GetItemDataPtr(int nIndex) const;
     int SetItemDataPtr(int nIndex, void* pData);
 

@@ -365,6 +365,16 @@ BOOL CengineAccessSingle::Request(int type, CengineAccessParam* p)
         if (!need())
             return FALSE;
         const long size = std::max(p->m_bufferSize, 2);
+        if (p->m_nSol > 0) {
+            // A reading chosen among the synchronous solutions: the engine
+            // re-renders its sentence with it before the result is read.
+            if (p->m_solNo < 0 || p->m_solNo >= p->m_nSol) {
+                m_resultCode = ENGINE_ERR_BAD_REQUEST;
+                return FALSE;
+            }
+            std::vector<Variant> choose{L(id), L(p->m_solNo)};
+            return ok(DISP_SET_TRAN, choose) && fetchText(p) && fetchInfo(p);
+        }
         if (!delivered.empty() && !m_c->error && m_c->server && m_c->server->alive)
             return takeDelivered(p, delivered, size);
         // The result and the information are asked for together: one round trip.

@@ -79,6 +79,9 @@ public:
     void SetTranslateCmdID(UINT id) { m_cmdId = id; }
     void SetTranslateMaxSol(int n) { m_maxSol = n; }
     void SetTranslateSolNo(int n) { m_solNo = n; }
+    // Before request 10: the solutions request 9 returned; above 0, the
+    // result is the solution SetTranslateSolNo names rather than the first.
+    void SetTranslateNSol(int n) { m_nSol = n; }
     void SetTranslateBufferSize(int n) { m_bufferSize = n; }
     int GetTranslateBufferSize() const { return m_bufferSize; }
     LPCSTR GetTranslateText() const { return m_text.c_str(); }

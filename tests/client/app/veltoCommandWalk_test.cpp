@@ -548,7 +548,7 @@ const std::vector<Row>& rows()
              m->InsertSentence(m->GetRowCount(), w.fixture(1, 0).c_str(), "", 0, 0, 0, (" " + w.fixture(1, 0)).c_str(), 1, 0, 0);
              w.pane()->MoveCaret(3, 0, 0);
          }},
-        {36041, kBoth, kOff},
+        {36041, kEJ, dialog("OtherUnderstand")},
         {36107, kBoth, kOff},
         {36049, kBoth, kOff},
         {57653, kBoth, [](Walk& w) {

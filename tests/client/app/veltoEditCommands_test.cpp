@@ -6,11 +6,13 @@
 #include "workbenchRun.h"
 
 #include "client/modules/cmd/cmdEdit.h"
+#include "client/modules/cmd/editOtherUnderstandDlg.h"
 #include "client/modules/cmd/editSetOriginalDlg.h"
 #include "dataNBase.h"
 #include "filePreOpenTypeDlg.h"
 #include "platform/codepage.h"
 #include "platform/dialog.h"
+#include "platform/listbox.h"
 #include "platform/literal.h"
 #include "veltoChildFrm.h"
 
@@ -239,6 +241,106 @@ TEST_F(WorkbenchEdit, PasteThroughTheOpenOptionsMakesEachLineASentence)
     platform::setModalHandler([](CDialog& d) { d.EndDialog(IDCANCEL); });
     key(36166);
     EXPECT_EQ(model->GetSentenceCount(), 3);
+}
+
+// What the readings dialog showed, and the answer it was given.
+struct ReadingsSeen {
+    std::vector<std::string> items;  // UTF-8
+    std::string title, titleAfter;
+    bool shown = false;
+};
+
+// Answers the readings dialog: choose < 0 cancels, else the item is chosen
+// (by double click when doubleClick).
+void answerReadings(ReadingsSeen* seen, int choose, bool doubleClick)
+{
+    platform::setModalHandler([=](CDialog& d) {
+        auto* dialog = dynamic_cast<CeditOtherUnderstandDlg*>(&d);
+        if (!dialog)
+            return;
+        seen->shown = true;
+        auto* list = static_cast<CListBox*>(d.GetDlgItem(EDIT_IDC_READINGS));
+        char title[256] = {};
+        d.GetWindowText(title, sizeof title);
+        seen->title = platform::cp932ToUtf8(title);
+        for (int i = 0; list && i < list->GetCount(); ++i) {
+            CString item;
+            list->GetText(i, item);
+            seen->items.push_back(platform::cp932ToUtf8(item.GetString()));
+        }
+        if (choose < 0) {
+            d.EndDialog(IDCANCEL);
+            return;
+        }
+        list->SetCurSel(choose);
+        // As the user's click tells the dialog.
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(EDIT_IDC_READINGS, LBN_SELCHANGE), 0);
+        d.GetWindowText(title, sizeof title);
+        seen->titleAfter = platform::cp932ToUtf8(title);
+        d.SendMessage(WM_COMMAND, doubleClick ? MAKEWPARAM(EDIT_IDC_READINGS, LBN_DBLCLK) : IDOK, 0);
+    });
+}
+
+TEST_F(WorkbenchEdit, AlternativeReadingChosenInTheDialogBecomesTheLockedTranslation)
+{
+    ASSERT_NE(open(0, {{"A pen is here.", "ペンはここにある。"}}), nullptr);
+    ReadingsSeen cancelled;
+    answerReadings(&cancelled, -1, false);
+    menu(36041);
+    ASSERT_TRUE(cancelled.shown);
+    // The fixture's "pen" has two translations: two readings.
+    ASSERT_EQ(cancelled.items.size(), 2u);
+    EXPECT_NE(cancelled.items[0].find("ペン"), std::string::npos) << cancelled.items[0];
+    EXPECT_NE(cancelled.items[1].find("筆"), std::string::npos) << cancelled.items[1];
+    EXPECT_EQ(cancelled.title, "別解釈 (1 / 2)");
+    EXPECT_EQ(text(1, 1), J("ペンはここにある。")) << "cancel changes nothing";
+
+    for (bool doubleClick : {false, true}) {
+        SCOPED_TRACE(doubleClick ? "double click" : "OK");
+        model->SetFlags(1, 0, 1, 0);
+        ReadingsSeen chosen;
+        answerReadings(&chosen, 1, doubleClick);
+        menu(36041);
+        EXPECT_EQ(chosen.titleAfter, "別解釈 (2 / 2)");
+        EXPECT_EQ(platform::cp932ToUtf8(text(1, 1)), chosen.items.at(1));
+        EXPECT_EQ(model->GetFlags(1, 1) & 0x0102, 0x0102) << "machine made and locked";
+        EXPECT_GE(model->GetInfoOffset(1, 1), 0) << "the reading's translate information is kept";
+    }
+}
+
+TEST_F(WorkbenchEdit, AlternativeReadingsOfALongSentenceAskFirstAndSendOnlyItsFirstPart)
+{
+    std::string longText;
+    while (longText.size() < 1025)
+        longText += "A pen is here. ";
+    longText.resize(1025);
+    ASSERT_NE(open(0, {{longText.c_str(), ""}}), nullptr);
+    ReadingsSeen seen;
+    answerReadings(&seen, -1, false);
+    CmsgApi::QueueAnswer(IDNO);
+    menu(36041);
+    EXPECT_TRUE(saw(40313));
+    EXPECT_FALSE(seen.shown);
+    EXPECT_EQ(model->GetSentenceCount(), 1);
+
+    CmsgApi::ClearRecorded();
+    CmsgApi::QueueAnswer(IDYES);
+    menu(36041);
+    EXPECT_TRUE(saw(40313));
+    EXPECT_EQ(model->GetSentenceCount(), 2) << "cut near 1,024 characters";
+    EXPECT_LE(text(1, 0).size(), 1024u);
+    EXPECT_EQ(text(1, 0) + text(2, 0), longText);
+    EXPECT_TRUE(seen.shown);
+}
+
+TEST_F(WorkbenchEdit, AlternativeReadingsOfABlankSentenceDoNothing)
+{
+    ASSERT_NE(open(0, {{" \t ", "訳"}}), nullptr);
+    ReadingsSeen seen;
+    answerReadings(&seen, 0, false);
+    menu(36041);
+    EXPECT_FALSE(seen.shown);
+    EXPECT_EQ(text(1, 1), J("訳"));
 }
 
 }  // namespace

@@ -12,13 +12,22 @@
 #include "cmdPane.h"
 #include "dataAppParam.h"
 #include "filePreOpenTypeDlg.h"
+#include "editOtherUnderstandDlg.h"
 #include "editSetOriginalDlg.h"
+#include "cmdTrs.h"
+#include "engineAccess.h"
+#include "platform/dc.h"
+#include "platform/waitcursor.h"
+#include "dataNPane.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/docview.h"
 #include "platform/mbctype.h"
 #include "platform/msgbox.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <vector>
 #include <string>
 
 BOOL CcmdEdit::HasCommand(UINT nID)
@@ -31,7 +40,8 @@ BOOL CcmdEdit::HasCommand(UINT nID)
     case ID_CMD_EDIT_PASTE_LINES:
     case ID_CMD_EDIT_SELECT_ALL:
     case ID_CMD_EDIT_RESTORE_SOURCE:
-    case ID_CMD_EDIT_PASTE_FILE: return TRUE;
+    case ID_CMD_EDIT_PASTE_FILE:
+    case ID_CMD_EDIT_OTHER_UNDERSTAND: return TRUE;
     default: return CmdEditIsBookmarkCommand(nID) || CcmdEquiv::Handles(nID);
     }
 }
@@ -60,6 +70,7 @@ void CcmdEdit::Execute(UINT nID, void* pArg)
     case ID_CMD_EDIT_SELECT_ALL: execSelectAll(pane); break;
     case ID_CMD_EDIT_RESTORE_SOURCE: execRestoreSource(pane); break;
     case ID_CMD_EDIT_PASTE_FILE: execPasteThroughFile(); break;
+    case ID_CMD_EDIT_OTHER_UNDERSTAND: execOtherUnderstand(pane); break;
     default: break;
     }
     if (GetTargetFrame())
@@ -193,4 +204,131 @@ void CcmdEdit::execPasteThroughFile()
     files.Execute(ID_CMD_FILE_INSERT_PARAM, &arg);
     CdataAppParam::DeleteFileIfExists(path.GetString());
     report(arg.m_nResult == 0, 40067, 40063);
+}
+
+namespace {
+
+constexpr int kReadingSourceBytes = 2049;
+constexpr int kReadingMaxChars = 1024;
+constexpr int kReadingsMax = 10;
+// A phrase table: a 16-bit count and three shorts a phrase.
+constexpr int kPhraseShorts = 1 + 3 * 1024;
+
+int phraseTableBytes(const std::vector<short>& table) { return (1 + 3 * std::max<int>(0, table[0])) * 2; }
+
+}  // namespace
+
+void CcmdEdit::execOtherUnderstand(CcmdPane* pane)
+{
+    CdataNBase* model = pane->GetModel();
+    CengineAccessBase* engine = GetEngineAccess();
+    CcmdTrs run;
+    run.m_pFrame = m_pFrame;
+    if (!engine || run.IsRunning() || (pane->GetSelectionType() & DATAN_SEL_LINES))
+        return;
+    const int mode = pane->GetAddressMode();
+    CmsgApi* msg = GetMsgApi();
+    int sentence = pane->GetCaretSentence();
+    std::vector<char> source(kReadingSourceBytes, 0);
+    auto readSource = [&] {
+        source.assign(kReadingSourceBytes, 0);
+        model->GetPlainText(sentence, 0, source.data(), kReadingSourceBytes, mode);
+        return pane->GetCharCount(sentence, 0, 0);
+    };
+    int length = readSource();
+    if (length > kReadingMaxChars) {
+        if (msg && msg->Display(MSGSTYLE_QUESTION_CANCEL, 40313) == IDNO)
+            return;
+        if (model->SplitAt(sentence, kReadingMaxChars, mode) < 0) {
+            if (msg)
+                msg->Display(MSGSTYLE_BOX_WARN, 40314);
+            return;
+        }
+        pane->RedrawSentence(sentence, 0, 6, 0);
+        length = readSource();
+    }
+    const char* text = source.data();
+    for (int skipped = 0; skipped < kReadingMaxChars && (*text == ' ' || *text == '\t'); ++skipped)
+        ++text;
+    if (!*text || length <= 0)
+        return;
+
+    const int hint = model->GetKind(sentence, mode);
+    CWaitCursor wait;
+    pane->EnsureCaretVisible();
+    pane->SetDirtySentence(sentence);
+    std::vector<short> sourcePhrases(kPhraseShorts, 0);
+    model->GetPhraseTable(sentence, 0, mode, sourcePhrases.data());
+
+    CengineAccessParam param;
+    param.SetTranslateMaxSol(kReadingsMax);
+    param.SetTranslateOriginalText(hint, text);
+    param.SetTranslatePhraseOrg(sourcePhrases.data(), phraseTableBytes(sourcePhrases));
+    auto failed = [&] {
+        const int code = engine->GetResultCode();
+        if (msg) {
+            if (msg->GetId(code, nullptr) == 41199)
+                msg->Display(MSGSTYLE_BOX_WARN, 40247, code);
+            else
+                msg->Display(MSGSTYLE_BOX_WARN, code, "");
+        }
+    };
+    auto finish = [&] {
+        pane->ClearMarks(0);
+        pane->Redraw(1, 1, -1, 6);
+    };
+    if (!engine->Request(eRequestTypeTranslate, &param)) {
+        failed();
+        finish();
+        return;
+    }
+    const int nSol = param.GetTranslateNSol();
+    const std::string readings(param.GetTranslateText(), size_t(std::max(0, param.GetTranslateBufferSize())));
+    if (nSol < 1 || nSol > kReadingsMax || readings.empty()) {
+        if (msg)
+            msg->Display(MSGSTYLE_BOX_ERROR, 40248);
+        finish();
+        return;
+    }
+    LOGFONT log{};
+    CFont font;
+    const BOOL haveFont = pane->GetDisplayFont(&log) && font.CreateFontIndirect(&log);
+    CeditOtherUnderstandDlg dialog(GetActiveView());
+    const std::string terminated = readings + std::string(size_t(nSol), '\0');
+    dialog.m_pszReadings = terminated.c_str();
+    dialog.m_nReadings = nSol;
+    dialog.m_pFont = haveFont ? &font : nullptr;
+    if (dialog.DoModal() != IDOK || dialog.m_nReadings < 0) {
+        pane->FlushDirtySentence(0);
+        finish();
+        return;
+    }
+    CengineAccessParam result;
+    result.SetTranslateNSol(nSol);
+    result.SetTranslateSolNo(dialog.m_nReadings);
+    result.SetTranslateBufferSize(kReadingSourceBytes * 2);
+    if (!engine->Request(eRequestTypeTranslateResult, &result)) {
+        failed();
+        finish();
+        return;
+    }
+    model->SetText(sentence, 1, result.GetTranslateText(), mode, 1);
+    int infoLength = 0, trsLength = 0;
+    const BYTE* info = result.GetTranslateInfo(&infoLength);
+    const BYTE* trs = result.GetTranslatePhraseTrs(&trsLength);
+    std::vector<short> translationPhrases(kPhraseShorts, 0);
+    if (trs && trsLength > 0)
+        std::memcpy(translationPhrases.data(), trs, size_t(std::min<int>(trsLength, kPhraseShorts * 2)));
+    if (info && infoLength > 0)
+        model->SetTranslateInfo(sentence, mode, infoLength, info, sourcePhrases.data(), translationPhrases.data(), 1);
+    // Machine generated, and locked so that the next run keeps the chosen reading.
+    const int status = model->GetFlags(sentence, mode);
+    model->SetFlags(sentence, static_cast<WORD>((status & 0xFF) | 0x0102), mode, 0);
+    model->CommitCurrent();
+    pane->SetDirtySentence(sentence);
+    if (mode == 1)
+        pane->MoveCaret(sentence, pane->GetCharCount(sentence, 0, 0), 0);
+    else
+        pane->MoveCaret(sentence, pane->GetCharCount(sentence, 1, 0), 1);
+    finish();
 }

@@ -13,6 +13,7 @@ enum : UINT {
     ID_CMD_EDIT_SELECT_ALL = 57642,
     ID_CMD_EDIT_RESTORE_SOURCE = 36051,
     ID_CMD_EDIT_PASTE_FILE = 36166,
+    ID_CMD_EDIT_OTHER_UNDERSTAND = 36041,
 };
 
 class CcmdEdit : public CcmdBase {
@@ -33,6 +34,7 @@ private:
     void execSelectAll(CcmdPane* pane);
     void execRestoreSource(CcmdPane* pane);
     void execPasteThroughFile();
+    void execOtherUnderstand(CcmdPane* pane);
     void report(BOOL failed, int failure, int success);
 };
 

@@ -100,6 +100,8 @@ public:
     virtual int GetBookmarkIndex(UINT id) { (void)id; return -1; }
     virtual void SetBookmarkCategory(int index) { (void)index; }
     virtual void EditBookmarkCategories() {}
+    // The font the pane draws its text with; FALSE without one.
+    virtual BOOL GetDisplayFont(LOGFONT* font) { (void)font; return FALSE; }
     // The word a look-up takes: the selected text, else the word at the caret (CP932).
     virtual std::string GetLookupWord() { return std::string(); }
 };

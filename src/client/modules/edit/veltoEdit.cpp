@@ -2,6 +2,8 @@
 // translating, phrase clicks, double clicks and input-method composition.
 #include "veltoEdit.h"
 
+#include "editNCanvas.h"
+
 #include "client/modules/cmd/cmdAttr.h"
 #include "client/modules/cmd/cmdEdit.h"
 #include "client/modules/cmd/cmdFind.h"
@@ -136,6 +138,15 @@ CveltoEdit::~CveltoEdit()
     m_pAttrFactory.reset();
     m_pTrmFactory.reset();
     m_pTdicFactory.reset();
+}
+
+BOOL CveltoEdit::GetDisplayFont(LOGFONT* font)
+{
+    CeditNCanvas* canvas = GetCanvas();
+    if (!canvas || !font)
+        return FALSE;
+    *font = canvas->GetLogFont(0);
+    return TRUE;
 }
 
 void CveltoEdit::TakeDisplaySettings(const CdataAppParam& param)

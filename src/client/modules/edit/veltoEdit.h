@@ -169,6 +169,7 @@ public:
     void ClearTermSearch() override { CeditNEdit::ClearTermSearch(); }
     void UpdateTermDisplay() override { CeditNEdit::UpdateTermDisplay(); }
     void PostSentenceChanged() override { CeditNEdit::PostSentenceChanged(); }
+    BOOL GetDisplayFont(LOGFONT* font) override;
     std::string GetLookupWord() override { return GetFindText(0).GetString(); }
     int GetDirection() override { return m_nDirection; }
     CdataAppParam* GetAppParam() override { return m_pAppParam; }
