@@ -22,6 +22,8 @@
 #include "utilDlg.h"
 #include "veltoAboutDlg.h"
 #include "toolAdminKeyDlg.h"
+#include "toolSharedFilesDlg.h"
+#include "trmSharedFileMgr.h"
 #include "utilPath.h"
 #include "veltoCommandLineInfo.h"
 #include "veltoMainFrm.h"
@@ -68,6 +70,7 @@ ON_COMMAND(ID_HELP_SEARCH, &CveltoApp::OnHelpSearch)
 ON_COMMAND(ID_HELP_KEYWORD, &CveltoApp::OnHelpKeyword)
 ON_COMMAND(ID_APP_ABOUT, &CveltoApp::OnAppAbout)
 ON_COMMAND(36223, &CveltoApp::OnToolAdminKey)
+ON_COMMAND(36202, &CveltoApp::OnToolSharedFiles)
 ON_COMMAND(ID_FILE_PRINT_SETUP, &CveltoApp::OnFilePrintSetup)
 ON_COMMAND(ID_APP_EXIT, &CveltoApp::OnAppExit)
 ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, &CveltoApp::OnOpenRecentFile)
@@ -420,6 +423,8 @@ CveltoApp::~CveltoApp()
         CcmdHost::Set(nullptr);
     if (m_pDocParamServices && CdataDocParam::Services() == m_pDocParamServices.get())
         CdataDocParam::SetServices(nullptr);
+    if (m_pSharedFileMgr && CsharedFileMgr::GetInstance() == m_pSharedFileMgr.get())
+        CsharedFileMgr::SetInstance(nullptr);
     freeEngineSet();
     m_pAccelDataMgr.reset();
     m_pSplashWnd.reset();
@@ -911,9 +916,16 @@ bool CveltoApp::handOverToFirst(CveltoCommandLineInfo& info)
     return platform::SingleInstance::handOver(name, files);
 }
 
-// The shared-file library is not part of this build: shared files are disabled.
+// Installs the shared-file manager on the user's register and registers the
+// memories the library lists as shared. The start-up check of shared files
+// is not run: the boot timer stays off.
 BOOL CveltoApp::startSharedFiles()
 {
+    if (!m_pSharedFileMgr) {
+        m_pSharedFileMgr = std::make_unique<CsharedFileMgrFolders>();
+        CsharedFileMgr::SetInstance(m_pSharedFileMgr.get());
+    }
+    CtrmAccessManage::RegisterSharedDB();
     return FALSE;
 }
 
@@ -946,6 +958,9 @@ int CveltoApp::ExitInstance()
     QUILLON_TRACE(4, "CveltoApp::ExitInstance() Start\n");
 
     int result = CWinApp::ExitInstance();
+    if (m_pSharedFileMgr && CsharedFileMgr::GetInstance() == m_pSharedFileMgr.get())
+        CsharedFileMgr::SetInstance(nullptr);
+    m_pSharedFileMgr.reset();
     QUILLON_TRACE(4, "CveltoApp::ExitInstance() CWinApp::ExitInstance() return=%d\n", result);
 
     if (!m_strInitErrMsg.IsEmpty()) {
@@ -1457,6 +1472,15 @@ void CveltoApp::OnAppAbout()
 void CveltoApp::OnToolAdminKey()
 {
     CtoolAdminKeyDlg dlg;
+    dlg.DoModal();
+}
+
+void CveltoApp::OnToolSharedFiles()
+{
+    CveltoMainFrame* frame = GetMainFrame();
+    CtrmAccessManage* trm = frame ? frame->GetTrmAccessManage(TRUE) : nullptr;
+    CtrmAccessManage::RegisterSharedDB();
+    CtoolSharedFilesDlg dlg(trm);
     dlg.DoModal();
 }
 

@@ -27,6 +27,7 @@ class CveltoMainFrame;
 class CveltoCommandLineInfo;
 class CsplashWnd;
 class CtrmAccessManage;
+class CsharedFileMgr;
 class CoptAccelDataMgr;
 struct WINDOWPLACEMENT;
 
@@ -177,6 +178,7 @@ protected:
     afx_msg void OnUpdateOptions(CCmdUI* pCmdUI);
     afx_msg void OnAppAbout();
     afx_msg void OnToolAdminKey();
+    afx_msg void OnToolSharedFiles();
     afx_msg void OnFilePrintSetup();
     afx_msg void OnAppExit();
     afx_msg void OnOpenRecentFile(UINT nID);
@@ -234,6 +236,7 @@ private:
     std::unique_ptr<CtrmAccessManage> m_pTrmAccess;
     std::unique_ptr<CoptAccelDataMgr> m_pAccelDataMgr;
     BOOL m_bSharedFilesChecked = FALSE;
+    std::unique_ptr<CsharedFileMgr> m_pSharedFileMgr;
     CString m_strProgramFolder;
 
     DECLARE_MESSAGE_MAP()

@@ -170,7 +170,8 @@ long codeOfErrno(int err)
     case EACCES:
     case EPERM: return ERR_FOLDER_READONLY;
     case ENOSPC:
-    case EDQUOT: return ERR_FOLDER_FULL;
+    case EDQUOT:
+    case EFBIG: return ERR_FOLDER_FULL;
     case EWOULDBLOCK: return ERR_BUSY;
     }
     return ERR_IO;

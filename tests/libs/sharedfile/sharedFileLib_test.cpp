@@ -9,6 +9,9 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <chrono>
@@ -370,4 +373,81 @@ TEST_F(TwoHomes, AMovedSharedItemKeepsItsRecordWithBothPathsRenamed)
     EXPECT_EQ(again.byNetPath(TYPE_TMDB, moved)->downloadPath, copy);
     EXPECT_EQ(again.byNetPath(TYPE_TMDB, net), nullptr);
     EXPECT_EQ(again.rename(TYPE_TMDB, net, moved, copy), ERR_NOT_REGISTERED);
+}
+
+namespace {
+
+// Runs body in a child process; its result is the child's exit status
+// (77: the child could not set up the case, which is skipped).
+int inChild(const std::function<int()>& body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(body());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+}  // namespace
+
+// A share mounted read-only (a bind mount in a mount namespace of the child's
+// own, so root is refused as anyone else): the user is told he may only read,
+// an upload fails with its code, both files stay as they were.
+TEST_F(TwoHomes, AReadOnlyMountedShareRefusesUploadsAndKeepsBothFiles)
+{
+    Registry a(regA());
+    const std::string net = shareFromA(a);
+    const std::string local = (homeA / "EJ" / "team.qtm").string();
+    writeFile(local, kPair + "local work\n");
+    const int result = inChild([&]() -> int {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(share.c_str(), share.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, share.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            return 77;
+        if (checkWritePermission(net) != READ_ONLY)
+            return 1;
+        if (upload(a, TYPE_TMDB, net, 100) != ERR_FOLDER_READONLY)
+            return 2;
+        if (readFile(net) != kPair + "v1\n" || readFile(local) != kPair + "local work\n")
+            return 3;
+        return 0;
+    });
+    if (result == 77)
+        GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(upload(a, TYPE_TMDB, net, 100), OK);
+    EXPECT_EQ(readFile(net), kPair + "local work\n");
+}
+
+// A share that is full (a file-size limit in the child stands in for the
+// full disk): the upload says so, the shared file and the user's copy are
+// whole, no temporary is left and the lock is free.
+TEST_F(TwoHomes, AFullShareRefusesUploadsAndKeepsBothFiles)
+{
+    Registry a(regA());
+    const std::string net = shareFromA(a);
+    const std::string local = (homeA / "EJ" / "team.qtm").string();
+    std::string big;
+    while (big.size() < 256 * 1024)
+        big += kPair + "大きな登録\n";
+    writeFile(local, big);
+    const int result = inChild([&]() -> int {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16 * 1024, 16 * 1024};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 77;
+        if (upload(a, TYPE_TMDB, net, 100) != ERR_FOLDER_FULL)
+            return 1;
+        return 0;
+    });
+    if (result == 77)
+        GTEST_SKIP() << "no file-size limit here";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readFile(net), kPair + "v1\n");
+    EXPECT_EQ(readFile(local), big);
+    for (const auto& entry : fs::directory_iterator(share))
+        EXPECT_EQ(entry.path().string().find(".part-"), std::string::npos) << entry.path();
+    Lock lock;
+    EXPECT_EQ(lock.acquire(net, 0), OK);
 }

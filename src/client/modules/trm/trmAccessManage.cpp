@@ -6,6 +6,7 @@
 #include "trmSharedFiles.h"
 
 #include "msgApi.h"
+#include "platform/app.h"
 #include "platform/literal.h"
 #include "platform/waitcursor.h"
 #include "platform/window.h"
@@ -393,6 +394,62 @@ int CtrmAccessManage::runDialog(TrmEntry e)
         return 0;
     setDocNameFromActiveDoc();
     return call(e, 0);
+}
+
+namespace {
+
+constexpr int kSharedDbAttr = 0x10;
+
+CString listKey(const char* stem, int n)
+{
+    CString key;
+    key.Format("%s%02d", stem, n);
+    return key;
+}
+
+}  // namespace
+
+void CtrmAccessManage::GetSharedDBList(std::vector<std::pair<CString, CString>>& list)
+{
+    list.clear();
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return;
+    for (int n = 1; n <= 32; ++n) {
+        CString path = app->GetProfileString("TRANSMEM", listKey("DBFILE", n), "");
+        if (path.IsEmpty())
+            continue;
+        CString name = app->GetProfileString("TRANSMEM", listKey("DBNAME", n), "");
+        if (app->GetProfileInt("TRANSMEM", listKey("DBATTR", n), 0) & kSharedDbAttr)
+            list.emplace_back(path, name);
+    }
+}
+
+void CtrmAccessManage::RegisterSharedDB()
+{
+    CsharedFileMgr* mgr = CsharedFileMgr::GetInstance();
+    std::vector<std::pair<CString, CString>> list;
+    GetSharedDBList(list);
+    for (const auto& [path, name] : list)
+        if (mgr->IsExistIniFile(SHARED_ITEM_TMDB, path) && !mgr->IsRegisteredFromDownloadPath(SHARED_ITEM_TMDB, path))
+            mgr->AddInfo(SHARED_ITEM_TMDB, path, path, name);
+}
+
+void CtrmAccessManage::ReloadSharedDBNames()
+{
+    CsharedFileMgr* mgr = CsharedFileMgr::GetInstance();
+    CWinApp* app = AfxGetApp();
+    for (const DsharedFileInfo& info : mgr->ExtractInfoByType(SHARED_ITEM_TMDB)) {
+        const char* name = nullptr;
+        if (call(TRM_TMReloadDBNameAtPath, -1, info.strDownloadPath.GetString(), &name) != 0 || !name)
+            continue;
+        const CString newName(name);
+        mgr->RemoveInfoFromNetPath(SHARED_ITEM_TMDB, info.strNetPath);
+        mgr->AddInfo(SHARED_ITEM_TMDB, info.strNetPath, info.strDownloadPath, newName);
+        for (int n = 1; app && n <= 32; ++n)
+            if (app->GetProfileString("TRANSMEM", listKey("DBFILE", n), "").CompareNoCase(info.strDownloadPath) == 0)
+                app->WriteProfileString("TRANSMEM", listKey("DBNAME", n), newName);
+    }
 }
 
 BOOL CtrmAccessManage::BeginOpenLock(const CString& strNetPath)

@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class CWnd;
 class CmsgApi;
@@ -84,6 +86,14 @@ public:
     int TMCloseDBAtPath(const char* path);
     int TMSetDBNameAtPath(const char* path, const char* name, const char* comment);
     int TMGetWritableUserDBPath(CString& path);
+
+    // The shared memories of the library's list (section TRANSMEM): (path, name).
+    static void GetSharedDBList(std::vector<std::pair<CString, CString>>& list);
+    // Registers the listed shared memories the shared-file manager does not know yet.
+    static void RegisterSharedDB();
+    // After a download: the names the library reads from the memories, into
+    // the register and the list.
+    void ReloadSharedDBNames();
 
     // The program-wide open lock on a shared database, around a bulk registration.
     BOOL BeginOpenLock(const CString& strNetPath);

@@ -3,6 +3,7 @@
 
 #include "trmSharedFiles.h"
 
+#include "platform/files.h"
 
 #include <memory>
 
@@ -49,11 +50,53 @@ int getNetPath(const char* path, const char** out) { return pathLookup(path, out
 int getDownloadPath(const char* path, const char** out) { return pathLookup(path, out, false); }
 int canWriteFiles(const char* path) { return mgr()->CanOpen(SHARED_ITEM_TMDB, path, 17, 1); }
 int canReadFiles(const char* path) { return mgr()->CanOpen(SHARED_ITEM_TMDB, path, 32, 1); }
-int download(const char*, const char**) { return 0; }
-int registerToSharedDB(const char*, const char*, const char*) { return 1; }
-int unregisterFromSharedDB(const char*) { return 1; }
-int slimSharedDB(int, const char**) { return 1; }
-int isModifiedNetDB(const char*) { return 0; }
+// Paths of the register and of the library name one file when their file
+// system forms are equal.
+bool samePath(const CString& a, const char* b) { return b && platform::toOsPath(a.GetString()) == platform::toOsPath(b); }
+
+int download(const char* netPath, const char** out)
+{
+    std::unique_ptr<CsharedFileElement> e(mgr()->CreateElmObjFromNetPath(SHARED_ITEM_TMDB, netPath));
+    if (!e || mgr()->DownSyncWithNetPath(SHARED_ITEM_TMDB, netPath, 1) != 0)
+        return 0;
+    for (const DsharedFileInfo& info : mgr()->ExtractInfoByType(SHARED_ITEM_TMDB))
+        if (samePath(info.strNetPath, netPath))
+            g_text = info.strDownloadPath;
+    *out = g_text.GetString();
+    return 1;
+}
+
+int registerToSharedDB(const char* netPath, const char* downloadPath, const char* name)
+{
+    mgr()->AddInfo(SHARED_ITEM_TMDB, netPath, downloadPath, name);
+    return 1;
+}
+
+int unregisterFromSharedDB(const char* netPath)
+{
+    mgr()->RemoveInfoFromNetPath(SHARED_ITEM_TMDB, netPath);
+    return 1;
+}
+
+// Forgets every shared memory whose net path is not among the given ones
+// (none given: every one), with its download copy.
+int slimSharedDB(int count, const char** netPaths)
+{
+    for (const DsharedFileInfo& info : mgr()->ExtractInfoByType(SHARED_ITEM_TMDB)) {
+        bool keep = false;
+        for (int i = 0; netPaths && i < count && !keep; ++i)
+            keep = samePath(info.strNetPath, netPaths[i]);
+        if (keep)
+            continue;
+        // A memory shared where it lies has no copy: its file is the only one.
+        if (info.IsNetwork())
+            mgr()->DeleteFiles(SHARED_ITEM_TMDB, info.strDownloadPath);
+        mgr()->RemoveInfoFromDownloadPath(SHARED_ITEM_TMDB, info.strDownloadPath);
+    }
+    return 1;
+}
+
+int isModifiedNetDB(const char* netPath) { return mgr()->CheckModifiedWithNetPath(SHARED_ITEM_TMDB, netPath); }
 
 int preRegDB(const char* path)
 {

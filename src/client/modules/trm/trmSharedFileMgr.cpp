@@ -6,9 +6,22 @@
 #include "platform/files.h"
 #include "platform/literal.h"
 
+#include <cerrno>
+#include <cstdio>
+
 namespace {
 
 std::string osPath(const char* path) { return platform::toOsPath(path ? path : ""); }
+
+DsharedFileInfo infoOf(const sharedfile::Record& r)
+{
+    DsharedFileInfo info;
+    info.nType = r.type;
+    info.strNetPath = platform::fromOsPath(r.netPath).c_str();
+    info.strDownloadPath = platform::fromOsPath(r.downloadPath).c_str();
+    info.strName = r.name.c_str();
+    return info;
+}
 
 class CsharedFileElementFolders : public CsharedFileElement {
 public:
@@ -104,7 +117,10 @@ BOOL CsharedFileMgrFolders::IsExist(int type, const char* path)
 {
     m_registry->load();
     const std::string p = osPath(path);
-    return m_registry->byDownloadPath(type, p) || m_registry->byNetPath(type, p) ? TRUE : FALSE;
+    if (m_registry->byDownloadPath(type, p) || m_registry->byNetPath(type, p))
+        return TRUE;
+    // A file of the user's own that is not shared exists as any file does.
+    return CsharedFileMgr::IsExist(type, path);
 }
 
 long CsharedFileMgrFolders::CheckWritePermission(int type, const char* path)
@@ -131,4 +147,75 @@ CString CsharedFileMgrFolders::GetWritePermissionErrorMessage(long code, int, co
 CString CsharedFileMgrFolders::GetErrorMessage(long code, int kind)
 {
     return CString(J(sharedfile::errorMessage(code, kind).c_str()).c_str());
+}
+
+BOOL CsharedFileMgrFolders::IsExistIniFile(int, const char* path)
+{
+    return sharedfile::hasAdminFile(osPath(path)) ? TRUE : FALSE;
+}
+
+std::vector<DsharedFileInfo> CsharedFileMgrFolders::GetAllInfo()
+{
+    m_registry->load();
+    std::vector<DsharedFileInfo> out;
+    for (const sharedfile::Record& r : m_registry->all())
+        out.push_back(infoOf(r));
+    return out;
+}
+
+std::vector<DsharedFileInfo> CsharedFileMgrFolders::ExtractInfoByType(int type)
+{
+    m_registry->load();
+    std::vector<DsharedFileInfo> out;
+    for (const sharedfile::Record& r : m_registry->ofType(type))
+        out.push_back(infoOf(r));
+    return out;
+}
+
+BOOL CsharedFileMgrFolders::IsRegisteredFromDownloadPath(int type, const char* path)
+{
+    m_registry->load();
+    return m_registry->byDownloadPath(type, osPath(path)) ? TRUE : FALSE;
+}
+
+BOOL CsharedFileMgrFolders::AddInfo(int type, const char* netPath, const char* downloadPath, const char* name)
+{
+    m_registry->load();
+    sharedfile::Record r;
+    r.type = type;
+    r.netPath = osPath(netPath);
+    r.downloadPath = osPath(downloadPath);
+    r.name = name ? name : "";
+    r.stamp = sharedfile::stampOf(r.netPath);
+    return m_registry->add(r) == sharedfile::OK ? TRUE : FALSE;
+}
+
+BOOL CsharedFileMgrFolders::RemoveInfoFromNetPath(int type, const char* netPath)
+{
+    m_registry->load();
+    return m_registry->remove(type, osPath(netPath)) == sharedfile::OK ? TRUE : FALSE;
+}
+
+BOOL CsharedFileMgrFolders::RemoveInfoFromDownloadPath(int type, const char* downloadPath)
+{
+    m_registry->load();
+    const sharedfile::Record* r = m_registry->byDownloadPath(type, osPath(downloadPath));
+    return r && m_registry->remove(type, std::string(r->netPath)) == sharedfile::OK ? TRUE : FALSE;
+}
+
+BOOL CsharedFileMgrFolders::DeleteFiles(int, const char* path)
+{
+    const std::string p = osPath(path);
+    return std::remove(p.c_str()) == 0 || errno == ENOENT ? TRUE : FALSE;
+}
+
+BOOL CsharedFileMgrFolders::CheckModifiedWithNetPath(int type, const char* netPath)
+{
+    m_registry->load();
+    return sharedfile::isModified(*m_registry, type, osPath(netPath)) ? TRUE : FALSE;
+}
+
+long CsharedFileMgrFolders::DownSyncWithNetPath(int type, const char* netPath, int)
+{
+    return sharedfile::download(*m_registry, type, osPath(netPath));
 }

@@ -25,6 +25,16 @@ public:
     long CheckWritePermission(int type, const char* path) override;
     CString GetWritePermissionErrorMessage(long code, int type, const char* name, const char* text) override;
     CString GetErrorMessage(long code, int kind) override;
+    BOOL IsExistIniFile(int type, const char* path) override;
+    std::vector<DsharedFileInfo> GetAllInfo() override;
+    std::vector<DsharedFileInfo> ExtractInfoByType(int type) override;
+    BOOL IsRegisteredFromDownloadPath(int type, const char* path) override;
+    BOOL AddInfo(int type, const char* netPath, const char* downloadPath, const char* name) override;
+    BOOL RemoveInfoFromNetPath(int type, const char* netPath) override;
+    BOOL RemoveInfoFromDownloadPath(int type, const char* downloadPath) override;
+    BOOL DeleteFiles(int type, const char* path) override;
+    BOOL CheckModifiedWithNetPath(int type, const char* netPath) override;
+    long DownSyncWithNetPath(int type, const char* netPath, int mode) override;
 
     sharedfile::Registry& registry() { return *m_registry; }
 

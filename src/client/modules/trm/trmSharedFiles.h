@@ -5,10 +5,23 @@
 #include "platform/cstring.h"
 #include "platform/wintypes.h"
 
+#include <vector>
+
 // Item type of translation-memory databases.
 enum { SHARED_ITEM_TMDB = 2 };
 // A write-permission answer meaning "not writable", without an error.
 enum { SHARED_NOT_WRITABLE = -7961 };
+
+// One shared item as the register knows it (texts CP932).
+struct DsharedFileInfo {
+    int nType = 0;
+    CString strNetPath;
+    CString strDownloadPath;
+    CString strName;
+    // A record whose net path is its own download copy names a file that is
+    // shared where it lies: nothing to download.
+    BOOL IsNetwork() const { return strNetPath != strDownloadPath; }
+};
 
 class CsharedFileElement {
 public:
@@ -53,5 +66,20 @@ public:
     // The open lock that keeps other clients from writing a shared file: 0 taken.
     virtual long CreateOpenLocker(int type, const char* path, int mode) { return 0; }
     virtual void DeleteOpenLocker() {}
+    // The register, in type order (0, 1, 2).
+    virtual std::vector<DsharedFileInfo> GetAllInfo() { return {}; }
+    virtual std::vector<DsharedFileInfo> ExtractInfoByType(int type) { return {}; }
+    virtual BOOL IsRegisteredFromDownloadPath(int type, const char* path) { return FALSE; }
+    virtual BOOL AddInfo(int type, const char* netPath, const char* downloadPath, const char* name) { return FALSE; }
+    virtual BOOL RemoveInfoFromNetPath(int type, const char* netPath) { return FALSE; }
+    virtual BOOL RemoveInfoFromDownloadPath(int type, const char* downloadPath) { return FALSE; }
+    // Removes the item's files at path (its extensions); false when one stays.
+    virtual BOOL DeleteFiles(int type, const char* path) { return TRUE; }
+    virtual BOOL CheckModifiedWithNetPath(int type, const char* netPath) { return FALSE; }
+    // Downloads the shared file over its copy: 0, or the code of the failure.
+    virtual long DownSyncWithNetPath(int type, const char* netPath, int mode) { return 0; }
+    // form 0 the long title of a type ("ユーザー辞書(英日)"), 1 the short one.
+    virtual CString GetInfoTitleByType(int type, int form);
+    virtual void BroadcastCloseAllUserDict() {}
     virtual void WriteErrorLog(const char* source, int entry, long code, const char* text, int extra) {}
 };

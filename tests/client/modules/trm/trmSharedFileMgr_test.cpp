@@ -6,6 +6,8 @@
 
 #include "sharedFileLib.h"
 
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -123,4 +125,45 @@ TEST_F(SharedMemory, WritePermissionOfAnUnsharedDatabaseIsSet)
     EXPECT_EQ(callback<CheckWrite>(15)(net.c_str(), 1, 0, &writable), 1);
     EXPECT_EQ(writable, 1);
     EXPECT_EQ(callback<UpSync>(14)((root / "b" / "private.qtm").string().c_str()), 0);
+}
+
+using Slim = int (*)(int, const char**);
+using Register = int (*)(const char*, const char*, const char*);
+using IsModified = int (*)(const char*);
+using Download = int (*)(const char*, const char**);
+
+// The library's registrations and downloads go through the register; a slim
+// without paths forgets every shared memory and removes the downloaded
+// copies, but never the file of a memory shared where it lies.
+TEST_F(SharedMemory, RegisterDownloadAndSlimEveryMemory)
+{
+    const fs::path second = share / "second.qtm";
+    const fs::path secondCopy = root / "b" / "second.qtm";
+    const fs::path inPlace = root / "b" / "in-place.qtm";
+    writeFile(second, "第二の“メモリ”\n");
+    writeFile(inPlace, "その場で共有\n");
+    EXPECT_EQ(callback<Register>(7)(second.string().c_str(), secondCopy.string().c_str(), "second"), 1);
+    EXPECT_EQ(callback<Register>(7)(inPlace.string().c_str(), inPlace.string().c_str(), "in place"), 1);
+    EXPECT_EQ(callback<IsModified>(10)(second.string().c_str()), 0);
+    writeFile(second, "第二の“メモリ”、更新\n");
+    EXPECT_EQ(callback<IsModified>(10)(second.string().c_str()), 1);
+    const char* local = nullptr;
+    ASSERT_EQ(callback<Download>(6)(second.string().c_str(), &local), 1);
+    EXPECT_EQ(std::string(local), platform::fromOsPath(secondCopy.string()));
+    EXPECT_EQ(readFile(secondCopy), "第二の“メモリ”、更新\n");
+    EXPECT_EQ(callback<IsModified>(10)(second.string().c_str()), 0);
+    EXPECT_EQ(userB->ExtractInfoByType(SHARED_ITEM_TMDB).size(), 3u);
+
+    const std::string keep = net;
+    const char* keepList[] = {keep.c_str()};
+    EXPECT_EQ(callback<Slim>(9)(1, keepList), 1);
+    ASSERT_EQ(userB->ExtractInfoByType(SHARED_ITEM_TMDB).size(), 1u);
+    EXPECT_FALSE(fs::exists(secondCopy));
+    EXPECT_TRUE(fs::exists(inPlace));
+    EXPECT_TRUE(fs::exists(second));
+
+    EXPECT_EQ(callback<Slim>(9)(0, nullptr), 1);
+    EXPECT_TRUE(userB->ExtractInfoByType(SHARED_ITEM_TMDB).empty());
+    EXPECT_FALSE(fs::exists(localB));
+    EXPECT_TRUE(fs::exists(net));
 }

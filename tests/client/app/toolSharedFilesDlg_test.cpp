@@ -1,0 +1,229 @@
+// The tools menu's shared-files command in the running workbench: the dialog
+// lists the user's shared items with their state and whether the shared copy
+// changed, downloads the changed ones, and reports an unreachable share with
+// the user's copy kept.
+#include "workbenchRun.h"
+
+#include "platform/dialog.h"
+#include "platform/files.h"
+#include "platform/literal.h"
+#include "platform/msgbox.h"
+#include "sharedFileLib.h"
+#include "toolSharedFilesDlg.h"
+#include "trmAccessManage.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+const std::string kOld = "“Shared” memory\xC2\xA0— 共有の訳メモリ\n";
+const std::string kNew = kOld + "B が登録した対訳\xC2\xA0— a pair B registered\n";
+
+class WorkbenchSharedFiles : public WorkbenchRun {
+protected:
+    WorkbenchSharedFiles() : WorkbenchRun(writeEdictFixture, "QuillonSharedFiles") {}
+    void SetUp() override
+    {
+        WorkbenchRun::SetUp();
+        // The user's register and profile live in the test's own folder.
+        setenv("XDG_CONFIG_HOME", (work + "/config").c_str(), 1);
+        share = fs::path(work) / "share";
+        mine = fs::path(work) / "mine";
+        fs::create_directories(share);
+        fs::create_directories(mine);
+    }
+    void TearDown() override
+    {
+        platform::setModalHandler({});
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    // A memory another user shares: registered with its download copy, then
+    // changed in the shared folder by that user.
+    std::string sharedByOther()
+    {
+        const fs::path net = share / "team.qtm";
+        writeFile(net, kOld);
+        writeFile(mine / "team.qtm", kOld);
+        sharedfile::Registry registry(sharedfile::Registry::defaultFile());
+        sharedfile::Record r;
+        r.type = sharedfile::TYPE_TMDB;
+        r.netPath = net.string();
+        r.downloadPath = (mine / "team.qtm").string();
+        r.name = "team";
+        r.stamp = sharedfile::stampOf(net.string());
+        EXPECT_EQ(registry.add(r), sharedfile::OK);
+        writeFile(net, kNew);
+        return net.string();
+    }
+    static std::string cell(CListCtrl& list, int row, int col) { return list.GetItemText(row, col).GetString(); }
+    // The user picks a download choice.
+    static void choose(CDialog& d, int index)
+    {
+        auto* choice = static_cast<CComboBox*>(d.GetDlgItem(IDC_SHARED_FILES_CHOICE));
+        choice->SetCurSel(index);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SHARED_FILES_CHOICE, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(choice->GetSafeHwnd()));
+    }
+    static bool boxSaid(const char* text)
+    {
+        for (const platform::BoxRecord& b : platform::recordedBoxes())
+            if (b.text.rfind(J(text), 0) == 0)
+                return true;
+        return false;
+    }
+
+    fs::path share, mine;
+};
+
+}  // namespace
+
+TEST_F(WorkbenchSharedFiles, TheDialogListsAndDownloadsTheChangedMemory)
+{
+    CveltoMainFrame* main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+    ASSERT_NE(main, nullptr);
+    const std::string net = sharedByOther();
+    // A memory shared where it lies: listed, never downloaded.
+    writeFile(mine / "local.qtm", "その場の“メモリ”\n");
+    {
+        sharedfile::Registry registry(sharedfile::Registry::defaultFile());
+        sharedfile::Record r;
+        r.type = sharedfile::TYPE_TMDB;
+        r.netPath = r.downloadPath = (mine / "local.qtm").string();
+        r.name = "local";
+        r.stamp = sharedfile::stampOf(r.netPath);
+        ASSERT_EQ(registry.add(r), sharedfile::OK);
+    }
+    platform::clearRecordedBoxes();
+    bool shown = false;
+    platform::setModalHandler([&](CDialog& d) {
+        auto* dlg = dynamic_cast<CtoolSharedFilesDlg*>(&d);
+        ASSERT_NE(dlg, nullptr);
+        shown = true;
+        CListCtrl& list = dlg->List();
+        ASSERT_EQ(list.GetItemCount(), 2);
+        EXPECT_EQ(cell(list, 0, 0), "team");
+        EXPECT_EQ(cell(list, 0, 1), J("翻訳メモリ"));
+        EXPECT_EQ(dlg->RowStates(), (std::vector<int>{1, 1}));
+        EXPECT_EQ(cell(list, 0, 3), J("○"));
+        EXPECT_EQ(cell(list, 1, 3), "--");
+        EXPECT_EQ(cell(list, 0, 4), platform::fromOsPath(net));
+
+        SendMessageA(GetDlgItem(d.m_hWnd, IDC_SHARED_FILES_TAB_ALL + 3), BM_CLICK, 0, 0);
+        EXPECT_EQ(dlg->GetTab(), 3);
+        ASSERT_EQ(list.GetItemCount(), 2);
+        EXPECT_EQ(cell(list, 0, 3), J("更新あり"));
+        EXPECT_EQ(cell(list, 1, 3), "---");
+
+        choose(d, 1);
+        ASSERT_EQ(dlg->ItemsToDownload().size(), 1u);
+        choose(d, 2);
+        EXPECT_TRUE(dlg->ItemsToDownload().empty());
+        EXPECT_FALSE(dlg->GetDlgItem(IDOK)->IsWindowEnabled());
+        list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+        ASSERT_EQ(dlg->ItemsToDownload().size(), 1u);
+        EXPECT_EQ(std::string(dlg->ItemsToDownload()[0].strName.GetString()), "local");
+        choose(d, 1);
+
+        SendMessageA(GetDlgItem(d.m_hWnd, IDOK), BM_CLICK, 0, 0);
+        EXPECT_TRUE(boxSaid("共有ファイルの読み込みが完了しました。"));
+        EXPECT_EQ(readFile(mine / "team.qtm"), kNew);
+        EXPECT_EQ(cell(list, 0, 3), "---");
+        // Nothing changed is left: the download button goes grey.
+        EXPECT_FALSE(dlg->GetDlgItem(IDOK)->IsWindowEnabled());
+
+        // The share is unmounted: the download says so and keeps the copy.
+        writeFile(share / "team.qtm", kNew + "more\n");
+        fs::rename(share, fs::path(work) / "unmounted");
+        choose(d, 0);
+        platform::clearRecordedBoxes();
+        SendMessageA(GetDlgItem(d.m_hWnd, IDOK), BM_CLICK, 0, 0);
+        EXPECT_TRUE(boxSaid("共有ファイルの読み込み中にエラーが発生しました。"));
+        EXPECT_EQ(readFile(mine / "team.qtm"), kNew);
+        fs::rename(fs::path(work) / "unmounted", share);
+        SendMessageA(GetDlgItem(d.m_hWnd, IDCANCEL), BM_CLICK, 0, 0);
+    });
+    main->SendMessage(WM_COMMAND, 36202, 0);
+    EXPECT_TRUE(shown);
+    closeWithoutSaving(main);
+}
+
+TEST_F(WorkbenchSharedFiles, WithNothingSharedTheDownloadIsGrey)
+{
+    CveltoMainFrame* main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+    ASSERT_NE(main, nullptr);
+    bool shown = false;
+    platform::setModalHandler([&](CDialog& d) {
+        auto* dlg = dynamic_cast<CtoolSharedFilesDlg*>(&d);
+        ASSERT_NE(dlg, nullptr);
+        shown = true;
+        EXPECT_EQ(dlg->List().GetItemCount(), 0);
+        EXPECT_FALSE(dlg->GetDlgItem(IDOK)->IsWindowEnabled());
+        SendMessageA(GetDlgItem(d.m_hWnd, IDCANCEL), BM_CLICK, 0, 0);
+    });
+    main->SendMessage(WM_COMMAND, 36202, 0);
+    EXPECT_TRUE(shown);
+    closeWithoutSaving(main);
+}
+
+// The library's list marks shared memories with bit 0x10 of their attribute:
+// 0x30 is shared, 0x20 is not; a shared one without an administrator file is
+// not registered.
+TEST_F(WorkbenchSharedFiles, TheMemoryListNamesTheSharedMemories)
+{
+    CveltoMainFrame* main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+    ASSERT_NE(main, nullptr);
+    struct Row {
+        const char* file;
+        int attr;
+        bool adminFile;
+    };
+    const Row rows[] = {{"both.qtm", 0x30, true}, {"not.qtm", 0x20, true}, {"noadmin.qtm", 0x10, false}};
+    int n = 1;
+    for (const Row& row : rows) {
+        const fs::path p = share / row.file;
+        writeFile(p, kOld);
+        if (row.adminFile) {
+            ASSERT_EQ(sharedfile::writeAdmins(p.string(), {sharedfile::ownAdminKey()}), sharedfile::OK);
+        }
+        char key[16];
+        std::snprintf(key, sizeof key, "DBFILE%02d", n);
+        app.WriteProfileString("TRANSMEM", key, p.string().c_str());
+        std::snprintf(key, sizeof key, "DBNAME%02d", n);
+        app.WriteProfileString("TRANSMEM", key, row.file);
+        std::snprintf(key, sizeof key, "DBATTR%02d", n);
+        app.WriteProfileInt("TRANSMEM", key, row.attr);
+        ++n;
+    }
+    std::vector<std::pair<CString, CString>> list;
+    CtrmAccessManage::GetSharedDBList(list);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(std::string(list[0].second.GetString()), "both.qtm");
+    EXPECT_EQ(std::string(list[1].second.GetString()), "noadmin.qtm");
+
+    bool shown = false;
+    platform::setModalHandler([&](CDialog& d) {
+        auto* dlg = dynamic_cast<CtoolSharedFilesDlg*>(&d);
+        ASSERT_NE(dlg, nullptr);
+        shown = true;
+        ASSERT_EQ(dlg->List().GetItemCount(), 1);
+        EXPECT_EQ(cell(dlg->List(), 0, 0), "both.qtm");
+        SendMessageA(GetDlgItem(d.m_hWnd, IDCANCEL), BM_CLICK, 0, 0);
+    });
+    main->SendMessage(WM_COMMAND, 36202, 0);
+    EXPECT_TRUE(shown);
+    closeWithoutSaving(main);
+}
