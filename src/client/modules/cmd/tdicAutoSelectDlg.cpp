@@ -135,8 +135,6 @@ void CtdicAutoSelectDlg::fillGrid()
         grid->SetItemText(at, 3, row.base.GetString());
         grid->SetItemText(at, 4, std::to_string(row.key).c_str());
         grid->SetCheck(at, row.checked);
-        if (row.key != 999)
-            grid->SetItemState(at, LVIS_SELECTED, LVIS_SELECTED);
     }
 }
 
