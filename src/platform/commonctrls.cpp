@@ -378,6 +378,23 @@ DWORD_PTR CListCtrl::GetItemData(int nItem) const
     return nItem >= 0 && size_t(nItem) < m_data.size() ? m_data[size_t(nItem)] : 0;
 }
 
+BOOL CListCtrl::SetCheck(int nItem, BOOL fCheck)
+{
+    QTreeWidget* t = tree();
+    QTreeWidgetItem* item = t ? t->topLevelItem(nItem) : nullptr;
+    if (!item || !(m_dwExStyle & LVS_EX_CHECKBOXES))
+        return FALSE;
+    item->setCheckState(0, fCheck ? Qt::Checked : Qt::Unchecked);
+    return TRUE;
+}
+
+BOOL CListCtrl::GetCheck(int nItem) const
+{
+    QTreeWidget* t = tree();
+    QTreeWidgetItem* item = t ? t->topLevelItem(nItem) : nullptr;
+    return item && item->checkState(0) == Qt::Checked;
+}
+
 BOOL CListCtrl::GetSubItemRect(int nItem, int nSubItem, int, RECT& rect) const
 {
     QTreeWidget* t = tree();

@@ -92,6 +92,9 @@ public:
     int GetNextItem(int nItem, int nFlags) const;
     BOOL SetItemData(int nItem, DWORD_PTR dwData);
     DWORD_PTR GetItemData(int nItem) const;
+    // The check box of a row (LVS_EX_CHECKBOXES).
+    BOOL SetCheck(int nItem, BOOL fCheck = TRUE);
+    BOOL GetCheck(int nItem) const;
     BOOL EnsureVisible(int nItem, BOOL bPartialOK);
     BOOL GetSubItemRect(int nItem, int nSubItem, int nArea, RECT& rect) const;
     // The inside of the list's frame.

@@ -111,6 +111,10 @@ public:
         return frame ? frame->m_pMsgApi.get() : nullptr;
     }
     CdataAppParam* GetAppParam() override { return m_app.m_pAppParam; }
+    INT_PTR DoOptionSheet(int mode, int startPage, int pageValue) override
+    {
+        return m_app.DoOptionSheet(mode, startPage, pageValue);
+    }
     CengineAccessManage* GetEngineManage() override { return &m_app.m_EngineAccess; }
     CoptAccelDataMgr* GetAccelDataMgr() override { return m_app.GetAccelDataMgr(); }
     CcmdTrsMemory* InitTrm() override

@@ -2,6 +2,7 @@
 // timer; the direction views that create the panes; the web view's keyword search.
 #include "veltoView.h"
 
+#include "cmdTdic.h"
 #include "cmdTool.h"
 #include "veltoPrint.h"
 
@@ -31,6 +32,7 @@ CveltoApp* veltoApp() { return dynamic_cast<CveltoApp*>(AfxGetApp()); }
 
 CveltoView::CveltoView(int direction)
     : m_nDirection(direction),
+      m_pTdicFactory(std::make_unique<CcmdTdicFactory>()),
       m_pToolFactory(std::make_unique<CcmdToolFactory>()),
       m_pFindFactory(std::make_unique<CcmdFindFactory>())
 {

@@ -162,7 +162,8 @@ int dictKind(const char* path)
     UserDictError error;
     switch (readUserDict(os, &d, &error)) {
     case UserDictRead::Ok:
-        return d.description.empty() ? DICT_KIND_NO_DESC
+        return d.field                 ? DICT_KIND_FIELD
+               : d.description.empty() ? DICT_KIND_NO_DESC
                : isReadOnlyFile(os)    ? DICT_KIND_USER_READONLY
                                        : DICT_KIND_USER;
     case UserDictRead::Missing: {

@@ -145,6 +145,12 @@ bool parseUserDict(std::string_view text, UserDict* out, UserDictError* error)
                 return fail(error, lineNo, "unknown format version");
             if (!rest.empty())
                 rest.remove_prefix(1);
+            if (const size_t tab = rest.find('\t'); tab != std::string_view::npos) {
+                if (rest.substr(tab + 1) != "field")
+                    return fail(error, lineNo, "unknown dictionary kind");
+                dict.field = true;
+                rest = rest.substr(0, tab);
+            }
             if (const char* f = fieldFault(rest))
                 return fail(error, lineNo, f);
             dict.description = rest;
@@ -172,8 +178,10 @@ bool parseUserDict(std::string_view text, UserDict* out, UserDictError* error)
 std::string formatUserDict(const UserDict& dict)
 {
     std::string s(kUserDictMark);
-    if (!dict.description.empty())
+    if (!dict.description.empty() || dict.field)
         s += '\t' + dict.description;
+    if (dict.field)
+        s += "\tfield";
     s += '\n';
     for (const UserDictEntry& e : dict.entries())
         s += e.headword + '\t' + std::to_string(e.pos) + '\t' + e.translation + '\n';

@@ -12,7 +12,7 @@
 namespace ejeg {
 
 // The first line is the mark, optionally followed by a TAB and the dictionary's
-// description. Every further line is one entry: headword TAB part-of-speech code
+// description, and by a further TAB and "field" for a field dictionary. Every further line is one entry: headword TAB part-of-speech code
 // (decimal EgPos) TAB translation. Texts are CP932; lines end with LF, a CR
 // before it is accepted. A file that breaks any rule is refused as a whole.
 inline constexpr std::string_view kUserDictMark = "QUILLON-USERDICT 1";
@@ -26,6 +26,7 @@ struct UserDictEntry {
 class UserDict {
 public:
     std::string description;
+    bool field = false;  // a field dictionary (offered to the automatic selection)
 
     const std::vector<UserDictEntry>& entries() const { return m_entries; }
     // Translations of a lower-case headword, in file order.

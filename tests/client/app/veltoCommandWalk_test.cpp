@@ -397,6 +397,18 @@ Check box()
 {
     return [](Walk&) { return expect(!platform::recordedBoxes().empty(), "no box"); };
 }
+Check autoSelects()
+{
+    return [](Walk& w) {
+        if (w.direction() == 0)
+            return expect(w.sawDialog("tdicAutoSelect"), "no selection dialog");
+        const std::string text = platform::utf8ToCp932("選択可能な専門語辞書がありません。");
+        for (const auto& m : CmsgApi::Recorded())
+            if (std::string(m.text.GetString()).find(text) != std::string::npos)
+                return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "no message";
+    };
+}
 // The caret's sentence after the command.
 Check caretAt(int sentence)
 {
@@ -603,7 +615,9 @@ const std::vector<Row>& rows()
         {36180, kBoth, kOff},
         // Dictionary.
         {36034, kBoth, lookedUp(), caretOnPen}, {36035, kBoth, kOff}, {36091, kBoth, kOff}, {36092, kBoth, kOff},
-        {36093, kBoth, kOff}, {36159, kBoth, kOff}, {36168, kBoth, kOff},
+        {36093, kBoth, kOff}, {36168, kBoth, kOff},
+        // The staged EJ tree has field dictionaries made from EDICT; the JE tree none.
+        {36159, kBoth, autoSelects()},
         // Translation memory.
         // Built with the translation-memory commands; their rows check only that
         // they are enabled and run: their effects are theirs to add.

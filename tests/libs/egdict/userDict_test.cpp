@@ -114,6 +114,22 @@ TEST_F(UserDictFileTest, SaveThatCannotWriteKeepsTheOldFile)
     EXPECT_EQ(readAll(file), before);
 }
 
+TEST_F(UserDictFileTest, AFieldDictionaryKeepsItsMarkWithOrWithoutADescription)
+{
+    for (const char* description : {"", "医学"}) {
+        UserDict d = sample();
+        d.description = J(description);
+        d.field = true;
+        ASSERT_EQ(writeUserDict(path("med.udc"), d), 0);
+        UserDict back;
+        UserDictError error;
+        ASSERT_EQ(readUserDict(path("med.udc"), &back, &error), UserDictRead::Ok) << error.reason;
+        EXPECT_TRUE(back.field);
+        EXPECT_EQ(back.description, J(description));
+        EXPECT_EQ(back.entries().size(), 3u);
+    }
+}
+
 TEST_F(UserDictFileTest, DamagedFilesAreRefusedWholeWithTheLineAndReason)
 {
     struct Case {
@@ -135,6 +151,7 @@ TEST_F(UserDictFileTest, DamagedFilesAreRefusedWholeWithTheLineAndReason)
         {"blank line", head + "\n", 2},
         {"cut double-byte character", head + "pen\t1\t" + J("ペン").substr(0, 3) + "\n", 2},
         {"control character", head + "pen\t1\tp\x01n\n", 2},
+        {"unknown dictionary kind", "QUILLON-USERDICT 1\tmine\tlegal\n", 1},
     };
     for (const Case& c : cases) {
         const std::string file = path("damaged.udc");

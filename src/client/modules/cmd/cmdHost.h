@@ -6,6 +6,7 @@
 #include "toolScript.h"
 #include "toolTrsFileRunState.h"
 #include "platform/cstring.h"
+#include "platform/msgbox.h"
 #include "platform/wintypes.h"
 
 #include <memory>
@@ -92,6 +93,12 @@ public:
     virtual void DispatchPendingMessages() {}
     virtual CmsgApi* GetMsgApi() { return nullptr; }
     virtual CdataAppParam* GetAppParam() { return nullptr; }
+    // The options sheet (mode 0) or the translation-settings sheet (1).
+    virtual INT_PTR DoOptionSheet(int mode, int startPage, int pageValue)
+    {
+        (void)mode, (void)startPage, (void)pageValue;
+        return IDCANCEL;
+    }
     virtual CengineAccessManage* GetEngineManage() { return nullptr; }
     virtual CoptAccelDataMgr* GetAccelDataMgr() { return nullptr; }
     // The memory after its lazy start; null when there is none.

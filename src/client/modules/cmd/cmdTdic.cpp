@@ -3,8 +3,14 @@
 // translation side is looked up in the other direction.
 #include "cmdTdic.h"
 
+#include "cmdHost.h"
 #include "cmdPane.h"
+#include "dataAppParam.h"
 #include "dataDocParam.h"
+#include "msgApi.h"
+#include "tdicAutoSelectDlg.h"
+#include "platform/literal.h"
+#include "platform/msgbox.h"
 #include "platform/docview.h"
 
 #include <string>
@@ -23,6 +29,8 @@ void CcmdTdic::Execute(UINT nID, void* pArg)
     const DcmdTdicArg& arg = pArg ? *static_cast<DcmdTdicArg*>(pArg) : none;
     if (nID == 36034)
         execLookup(arg);
+    else if (nID == 36159)
+        execAutoSelect();
     if (CView* view = GetActiveView())
         view->SetFocus();
 }
@@ -49,4 +57,27 @@ void CcmdTdic::execLookup(const DcmdTdicArg& arg)
         sink->ShowTdicPane();
     if (!word.empty())
         sink->SetWordRef(word.c_str());
+}
+
+void CcmdTdic::execAutoSelect()
+{
+    CdataDocParam* doc = GetDocParam(GetTargetFrame());
+    CdataAppParam* app = CcmdHost::Get()->GetAppParam();
+    if (!doc || !app)
+        return;
+    DdataDocParamDictInfo saved;
+    doc->ExchangeDictSettings(&saved, 0);
+    const int direction = GetTranKind() == 1 ? 1 : 0;
+    CString folder = app->GetSystemSubPath(direction);
+    CtdicAutoSelectDlg dialog(GetActiveEdit(), &doc->m_dictInfo, app->m_font.m_color[APPCOLOR_AUTO], folder);
+    if (!dialog.HasCandidates()) {
+        if (CmsgApi* msg = GetMsgApi())
+            msg->Display(514, J("選択可能な専門語辞書がありません。\r\n処理を中断します。").c_str());
+        return;
+    }
+    if (dialog.DoModal() != IDOK)
+        return;
+    // The list chosen stands only when the translation settings are taken.
+    if (CcmdHost::Get()->DoOptionSheet(1, 1, 0) != IDOK)
+        doc->ExchangeDictSettings(&saved, 1);
 }

@@ -1,5 +1,5 @@
 // The dictionary commands of the pair pane: the look-up of a word in the main
-// frame's dictionary pane.
+// frame's dictionary pane and the automatic selection of field dictionaries.
 #pragma once
 
 #include "cmdFactory.h"
@@ -24,12 +24,14 @@ public:
 
 private:
     void execLookup(const DcmdTdicArg& arg);
+    void execAutoSelect();
 };
 
 class CcmdTdicFactory : public CcmdFactory {
 public:
-    // The look-up is the one dictionary command built; the others stay disabled.
-    BOOL Runs(UINT nID) override { return nID == 36034; }
+    // The look-up and the automatic selection; the other dictionary commands
+    // stay disabled.
+    BOOL Runs(UINT nID) override { return nID == 36034 || nID == 36159; }
 
 protected:
     CcmdBase* CreateCommand() override { return new CcmdTdic; }
