@@ -880,6 +880,64 @@ TEST_F(Documents, SetStyleGivesTheWindowsParametersTheWebStyleOfItsDirection)
     param()->SetDocParam(frame, nullptr);
 }
 
+// Sentences as a user opening a UTF-8 manual sees them: in a JE window an
+// English passage quoted in the Japanese text, wrapped at its line ends, is
+// one sentence copied as it stands; in an EJ window a heading right after a
+// list item is a sentence of its own.
+TEST_F(Documents, OpenedManualsCutEnglishPassagesAndHeadingsAsWritten)
+{
+    struct Case {
+        const char* name;
+        int direction;
+        std::string text;
+        std::vector<std::string> sentences;  // UTF-8
+        std::vector<bool> copied;            // the translation is the source as it stands
+    };
+    const Case cases[] = {
+        {"ja-manual.txt", 1,
+         "インストール方法を説明します。原文は次のとおりです。\n"
+         "The installer copies the program files into the folder you\xC2\xA0" "choose\n"
+         "and adds a shortcut to the desktop, so that you can start\n"
+         "\xE2\x80\x9CQuillon\xE2\x80\x9D with one click.\n"
+         "再起動してください。\n",
+         {"インストール方法を説明します。", "原文は次のとおりです。",
+          "The installer copies the program files into the folder you choose\n"
+          "and adds a shortcut to the desktop, so that you can start\n"
+          "\xE2\x80\x9CQuillon\xE2\x80\x9D with one click.",
+          "再起動してください。"},
+         {false, false, true, false}},
+        {"en-manual.txt", 0,
+         "The workbench keeps each document as pairs of sentences, one for the source and\n"
+         "one for its translation, and the list below names the steps taken most often.\n"
+         "- Lock a translation you trust before you go on with the rest of them\n"
+         "Working with the pairs of a document\n"
+         "- Unlock it again with \xE2\x80\x9C" "Ctrl+L\xE2\x80\x9D when the source sentence changes\n",
+         {"The workbench keeps each document as pairs of sentences, one for the source and\n"
+          "one for its translation, and the list below names the steps taken most often.",
+          "-", "Lock a translation you trust before you go on with the rest of them",
+          "Working with the pairs of a document", "-",
+          "Unlock it again with \"Ctrl+L\" when the source sentence changes"},
+         {false, true, false, false, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CveltoDoc* doc = open(write(c.name, c.text), c.direction);
+        ASSERT_NE(doc, nullptr);
+        CdataNBase* model = doc->GetModel();
+        std::vector<std::string> sentences;
+        std::vector<bool> copied;
+        for (int n = 1; n <= model->GetSentenceCount(); ++n) {
+            const std::string source = model->GetText(n, 0, 1);
+            sentences.push_back(platform::cp932ToUtf8(source));
+            copied.push_back(source == model->GetText(n, 1, 1));
+        }
+        EXPECT_EQ(sentences, c.sentences);
+        EXPECT_EQ(copied, c.copied);
+        doc->SetModifiedFlag(FALSE);
+        doc->OnCloseDocument();
+    }
+}
+
 // A script's save writes what it writes in the encoding and line ends of the
 // text it read, as the window's Save As offers them: either side, the pair
 // blocks and the CSV pairs of a UTF-8 text come out UTF-8, with LF or CR LF as
