@@ -37,12 +37,6 @@
 #include <string>
 #include <unistd.h>
 
-#define DOC_TRACE(level, ...)                              \
-    do {                                                   \
-        CtraceApi::TraceInfo("veltoDoc", __LINE__, (level)); \
-        CtraceApi::TraceFile(__VA_ARGS__);                 \
-    } while (0)
-
 namespace {
 
 enum : int {
@@ -223,7 +217,7 @@ int CveltoDoc::shiftJisCopy(LPCSTR path, CString& copy)
     if (converted == -2) {
         // The text is read, changed where it had to be: the user and a
         // script's trace log learn how many characters and where.
-        DOC_TRACE(1, "%s", m_pAppParam->m_strLastConvError.GetString());
+        QUILLON_TRACE(1, "%s", m_pAppParam->m_strLastConvError.GetString());
         msg().Display(MSGSTYLE_BOX_WARN, "%s", m_pAppParam->m_strLastConvError.GetString());
     }
     io->SetEightBitConv(copy.IsEmpty() ? m_pAppParam->m_nEightBitConv : 0);
@@ -330,7 +324,7 @@ BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
         m_pAppParam->m_strCurSourcePath.IsEmpty() ? CString(lpszPathName) : m_pAppParam->m_strCurSourcePath;
     FILE* test = platform::openFile(lpszPathName, "rb");
     if (!test) {
-        DOC_TRACE(1, "Open Error = %s\n", std::strerror(errno));
+        QUILLON_TRACE(1, "Open Error = %s\n", std::strerror(errno));
         msg().Display(MSGSTYLE_BOX_WARN, MSG_DOC_OPEN_FAILED);
         resetKind();
         return FALSE;
@@ -347,7 +341,7 @@ BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
         resetKind();
         return FALSE;
     }
-    // 5. The pair-file reader judges the whole file before it empties the
+    // The pair-file reader judges the whole file before it empties the
     // model, so a damaged file leaves the document as it was.
     const int option = m_pAppParam->m_nImportOption ? 1 : 0;
     CdataNBase* model = owner->GetModel();
@@ -379,7 +373,7 @@ BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
         return FALSE;
     if (kind == FILEKIND_TEXT || kind == FILEKIND_HTML || kind == FILEKIND_OUT || kind == FILEKIND_CSV)
         noteSourceForm(shown.GetString(), model->GetIo());
-    DOC_TRACE(4, J("読み込んだ文数 = %d\n").c_str(), rows);
+    QUILLON_TRACE(4, J("読み込んだ文数 = %d\n").c_str(), rows);
     return TRUE;
 }
 
@@ -542,7 +536,7 @@ BOOL CveltoDoc::OnFileSave()
     m_pAppParam->m_nCurFileKind = remembered;
     if (!saved) {
         // The edits are not on disk: the document stays modified.
-        DOC_TRACE(1, "CveltoDoc::OnFileSave() %s: not saved\n", path.GetString());
+        QUILLON_TRACE(1, "CveltoDoc::OnFileSave() %s: not saved\n", path.GetString());
         return FALSE;
     }
     SetModifiedFlag(FALSE);
@@ -600,14 +594,14 @@ void CveltoDoc::RunFileCommand(UINT id, WORD param)
 
 BOOL CveltoDoc::SaveModified()
 {
-    // 1. Closing now would throw the run's results away: the user may stop
+    // Closing now would throw the run's results away: the user may stop
     // the run, and closes again once it has stopped.
     if (CveltoEdit* pane = GetEdit(); pane && pane->IsTranslating()) {
         if (msg().Display(MSGSTYLE_QUESTION, J("翻訳実行中です。処理を中断しますか？").c_str()) == IDYES)
             pane->OnCmdMsg(EDITN_CMD_STOP, CN_COMMAND, nullptr, nullptr);
         return FALSE;
     }
-    // 2. A running bilingual assignment of this window counts as its
+    // A running bilingual assignment of this window counts as its
     // translation (the pane is translating), so step 1 asked and stopped it.
     if (!m_pAppParam)
         return saveModified();

@@ -29,12 +29,6 @@
 #include <cstring>
 #include <string>
 
-#define AUTO_TRACE(level, ...)                                \
-    do {                                                      \
-        CtraceApi::TraceInfo("veltoDocAuto", __LINE__, (level)); \
-        CtraceApi::TraceFile(__VA_ARGS__);                    \
-    } while (0)
-
 using platform::DispatchCall;
 using platform::DispatchException;
 using platform::Variant;
@@ -145,7 +139,7 @@ short CveltoDoc::_Load(LPCSTR file, LPCSTR type, int flags)
             m_pAppParam->m_nImportOption = 1;
         return (flags & 1) ? (InsertDocument(file) ? 1 : 0) : (OnOpenDocument(file) ? 1 : 0);
     }
-    // 4. The open command shows its dialog with the type's filter preselected;
+    // The open command shows its dialog with the type's filter preselected;
     // the script is told 1 whatever the user chose there.
     RunFileCommand(ID_FILE_OPEN, WORD(GetOpenFilterIndex(type)));
     return 1;
@@ -154,7 +148,7 @@ short CveltoDoc::_Load(LPCSTR file, LPCSTR type, int flags)
 short CveltoDoc::_Save(LPCSTR file, LPCSTR type)
 {
     const int outputType = GetSaveType(type);
-    AUTO_TRACE(4, "CveltoDoc::_Save() FileName=%s,Type=%d\n", file ? file : "", outputType);
+    QUILLON_TRACE(4, "CveltoDoc::_Save() FileName=%s,Type=%d\n", file ? file : "", outputType);
     if (!file || !*file) {
         RunFileCommand(ID_FILE_SAVE_AS, WORD(outputType));
         return 1;
@@ -178,7 +172,7 @@ short CveltoDoc::_Save(LPCSTR file, LPCSTR type)
     if (saved && codePage != 932) {
         const int r = m_pAppParam->ReencodeFile(file, codePage, io->WritesMark(codePage));
         if (r == -1 || r == -2) {
-            AUTO_TRACE(1, "%s", m_pAppParam->m_strLastConvError.GetString());
+            QUILLON_TRACE(1, "%s", m_pAppParam->m_strLastConvError.GetString());
             msg().Display(r == -1 ? MSGSTYLE_BOX_WARN : MSGSTYLE_BOX_ERROR, "%s",
                           m_pAppParam->m_strLastConvError.GetString());
         } else if (r == -3) {
@@ -191,7 +185,7 @@ short CveltoDoc::_Save(LPCSTR file, LPCSTR type)
 
 short CveltoDoc::_Translate()
 {
-    AUTO_TRACE(4, "CveltoDoc::_Translate() Start\n");
+    QUILLON_TRACE(4, "CveltoDoc::_Translate() Start\n");
     CveltoApp* app = veltoApp();
     if (CView* view = GetFirstView())
         view->SetFocus();
@@ -209,11 +203,11 @@ short CveltoDoc::_Translate()
     do {
         app->DispatchPendingMessages();
         if (alive.expired()) {
-            AUTO_TRACE(2, "CveltoDoc::_Translate() the document was closed\n");
+            QUILLON_TRACE(2, "CveltoDoc::_Translate() the document was closed\n");
             return 0;
         }
     } while (app->m_EngineAccess.IsAction(direction, child) || (GetEdit() && GetEdit()->IsTranslating()));
-    AUTO_TRACE(4, "CveltoDoc::_Translate() End\n");
+    QUILLON_TRACE(4, "CveltoDoc::_Translate() End\n");
     return 1;
 }
 
@@ -230,8 +224,8 @@ short CveltoDoc::_LoadPair(LPCSTR sourceFile, LPCSTR translationFile)
         model->ResetDocument(1, 1);
         return 0;
     }
-    AUTO_TRACE(4, J("CveltoDoc::LoadPair() %s から読み込んだ文数 = %d\n").c_str(), sourceFile, sources);
-    AUTO_TRACE(4, J("CveltoDoc::LoadPair() %s から読み込んだ文数 = %d\n").c_str(), translationFile, translations);
+    QUILLON_TRACE(4, J("CveltoDoc::LoadPair() %s から読み込んだ文数 = %d\n").c_str(), sourceFile, sources);
+    QUILLON_TRACE(4, J("CveltoDoc::LoadPair() %s から読み込んだ文数 = %d\n").c_str(), translationFile, translations);
     SetDocTitle(sourceFile, FALSE, TRUE);
     SetModifiedFlag(TRUE);
     return 1;
@@ -258,7 +252,7 @@ short CveltoDoc::_LoadLine(LPCSTR file, int flags)
         model->ResetDocument(1, 1);
         return 0;
     }
-    AUTO_TRACE(4, J("CveltoDoc::LoadLine() %s から読み込んだ文数 = %d\n").c_str(), file, count);
+    QUILLON_TRACE(4, J("CveltoDoc::LoadLine() %s から読み込んだ文数 = %d\n").c_str(), file, count);
     if (m_pAppParam)
         m_pAppParam->m_nCurFileKind = 0;
     SetModifiedFlag(TRUE);
@@ -431,7 +425,7 @@ BOOL CveltoAppDoc::IsLimitDoc()
 
 CveltoDoc* CveltoAppDoc::_GetDoc()
 {
-    AUTO_TRACE(4, "CveltoAppDoc::_GetDoc() kind=%s,doctype=%s\n", m_strKind.GetString(), m_strDocType.GetString());
+    QUILLON_TRACE(4, "CveltoAppDoc::_GetDoc() kind=%s,doctype=%s\n", m_strKind.GetString(), m_strDocType.GetString());
     CveltoApp* app = veltoApp();
     if (!app)
         return nullptr;
@@ -467,7 +461,7 @@ CveltoDoc* CveltoAppDoc::_GetDoc()
 
 void CveltoAppDoc::_Exit(BOOL bContinue)
 {
-    AUTO_TRACE(4, "CveltoAppDoc::_Exit() bContinue=%d\n", bContinue);
+    QUILLON_TRACE(4, "CveltoAppDoc::_Exit() bContinue=%d\n", bContinue);
     // With bContinue the workbench goes on; the notification-area icon it
     // would take away comes with the main frame's tray icon.
     if (bContinue || !m_pDoc)

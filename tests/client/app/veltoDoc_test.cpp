@@ -669,7 +669,8 @@ TEST_F(Documents, ClosingWhileTheRunTranslatesAsksToStopAndNeverSaves)
     doc->SetModifiedFlag(TRUE);
     CveltoChildFrame* frame = frameOf(doc);
     int stops = 0;
-    frame->SetTrsState(new StandingRun(&stops));
+    StandingRun run(&stops);
+    frame->SetTrsState(&run);
     ASSERT_TRUE(doc->GetEdit()->IsTranslating());
     const int open = m_app.CountDocuments(0);
     const std::string question = J("翻訳実行中です。処理を中断しますか？");
@@ -693,7 +694,7 @@ TEST_F(Documents, ClosingWhileTheRunTranslatesAsksToStopAndNeverSaves)
     EXPECT_FALSE(exists(m_folder + "running.edh"));
 
     // Once the run has ended the close asks to save.
-    frame->DeleteTrsState();
+    frame->ClearTrsState();
     platform::queueAnswer(IDNO);
     frame->SendMessage(WM_CLOSE);
     EXPECT_EQ(saveQuestions(), 1);
@@ -719,10 +720,11 @@ TEST_F(Documents, SaveCommandWritesThePairFileAndIsOfferedOnlyForAModifiedIdleDo
     doc->SetModifiedFlag(TRUE);
     EXPECT_EQ(offered(ID_FILE_SAVE), usable);
     int stops = 0;
-    frame->SetTrsState(new StandingRun(&stops));
+    StandingRun run(&stops);
+    frame->SetTrsState(&run);
     EXPECT_FALSE(offered(ID_FILE_SAVE));
     EXPECT_FALSE(offered(ID_FILE_SAVE_AS));
-    frame->DeleteTrsState();
+    frame->ClearTrsState();
     m_app.m_EngineAccess.SetMultiServer(FALSE);
 
     // The command from the menu: the native pair file under the path name.

@@ -145,8 +145,8 @@ int ExportText(CdataNBase* model, int direction, const char* path, int mode, int
     FILE* fp = model && path && *path ? platform::openFile(path, "wb") : nullptr;
     if (!fp) {
         if (m)
-            m->Display(8962, DATAN_MSG_TEXT_CREATE_FAILED);
-        return -2000;
+            m->Display(MSGSTYLE_FRAME_BOX_8962, DATAN_MSG_TEXT_CREATE_FAILED);
+        return DATAN_ERR_WIO_OPEN;
     }
     const int rows = model->GetRowCount();
     if (firstRow < 1)
@@ -238,14 +238,14 @@ int ExportText(CdataNBase* model, int direction, const char* path, int mode, int
     SetWaitCursor(-1);
     if (!ok) {
         if (m)
-            m->Display(8706, DATAN_MSG_WRITE_FAILED, platform::userPath(path).c_str());
-        return -2004;
+            m->Display(MSGSTYLE_FRAME_BOX_8706, DATAN_MSG_WRITE_FAILED, platform::userPath(path).c_str());
+        return DATAN_ERR_WIO_WRITE;
     }
     if (m) {
         if (untranslated > 0)
-            m->Display(257, DATAN_MSG_UNTRANSLATED_AS_SOURCE, untranslated);
+            m->Display(MSGSTYLE_STATUS_INFO, DATAN_MSG_UNTRANSLATED_AS_SOURCE, untranslated);
         else
-            m->Display(256, DATAN_MSG_TEXT_EXPORTED);
+            m->Display(MSGSTYLE_STATUS, DATAN_MSG_TEXT_EXPORTED);
     }
     return 0;
 }

@@ -22,8 +22,8 @@ int closeExport(FILE* fp, bool ok, CmsgApi* m, const char* path, int failCode)
     ok = std::fclose(fp) == 0 && ok;
     SetWaitCursor(-1);
     if (m)
-        ok ? m->Display(256, DATAN_MSG_EXPORTED)
-           : m->Display(514, DATAN_MSG_WRITE_FAILED, platform::userPath(path).c_str());
+        ok ? m->Display(MSGSTYLE_STATUS, DATAN_MSG_EXPORTED)
+           : m->Display(MSGSTYLE_BOX_WARN, DATAN_MSG_WRITE_FAILED, platform::userPath(path).c_str());
     return ok ? 0 : failCode;
 }
 
@@ -34,7 +34,7 @@ FILE* CdataNIo::openExport(const char* path, const char* mode)
     FILE* fp = path && *path ? platform::openFile(path, mode) : nullptr;
     if (!fp)
         if (CmsgApi* m = msg())
-            m->Display(514, DATAN_MSG_OPEN_FAILED);
+            m->Display(MSGSTYLE_BOX_WARN, DATAN_MSG_OPEN_FAILED);
     return fp;
 }
 
@@ -66,7 +66,7 @@ int CdataNIo::ExportSideText(const char* path, int side, int firstRow, int lastR
         const size_t n = std::strlen(text);
         last = n ? text[n - 1] : 0;
         if ((row - firstRow + 1) % 10 == 0 && m)
-            m->Display(256, DATAN_MSG_EXPORT_PROGRESS, row - firstRow + 1, lastRow - row);
+            m->Display(MSGSTYLE_STATUS, DATAN_MSG_EXPORT_PROGRESS, row - firstRow + 1, lastRow - row);
     }
     return closeExport(fp, ok, m, path, -1);
 }
@@ -105,7 +105,7 @@ int CdataNIo::ExportPairs(const char* path, int firstSentence, int lastSentence,
         }
         ok = std::fputs(WithLineEnds(std::move(line), WritesCrlf()).c_str(), fp) >= 0;
         if ((n - firstSentence + 1) % 10 == 0 && m)
-            m->Display(256, DATAN_MSG_EXPORT_PROGRESS, n - firstSentence + 1, lastSentence - n);
+            m->Display(MSGSTYLE_STATUS, DATAN_MSG_EXPORT_PROGRESS, n - firstSentence + 1, lastSentence - n);
     }
     return closeExport(fp, ok, m, path, DATAN_ERR_WIO_WRITE);
 }

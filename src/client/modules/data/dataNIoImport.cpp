@@ -222,7 +222,7 @@ int CdataNIo::preamble(int bufferLength, const char* source, int* position, int 
         p->ClearSelection(0);
     if (m_pModel->IsEmptyDocument() && m_pModel->GetRowCount() == 1 && m_pModel->DeleteSentence(1, 0) < 0) {
         if (m)
-            m->Display(258, DATAN_MSG_NOT_SAVED);
+            m->Display(MSGSTYLE_STATUS_WARN, DATAN_MSG_NOT_SAVED);
         return -1;
     }
     auto countLines = [&](const std::string& bytes) {
@@ -232,7 +232,7 @@ int CdataNIo::preamble(int bufferLength, const char* source, int* position, int 
     if (bufferLength > 0) {
         if (!source || !IsValidSjisText(source, bufferLength)) {
             if (m)
-                m->Display(258, DATAN_MSG_NOT_SJIS);
+                m->Display(MSGSTYLE_STATUS_WARN, DATAN_MSG_NOT_SJIS);
             return -1;
         }
         in->text.assign(source, size_t(bufferLength));
@@ -244,7 +244,7 @@ int CdataNIo::preamble(int bufferLength, const char* source, int* position, int 
     } else {
         if (!source || !*source) {
             if (m)
-                m->Display(258, DATAN_MSG_OPEN_FAILED);
+                m->Display(MSGSTYLE_STATUS_WARN, DATAN_MSG_OPEN_FAILED);
             return DATAN_ERR_WIO_OPEN;
         }
         in->path = source;
@@ -256,7 +256,7 @@ int CdataNIo::preamble(int bufferLength, const char* source, int* position, int 
         FILE* fp = platform::openFile(source, "rb");
         if (!fp) {
             if (m)
-                m->Display(258, DATAN_MSG_OPEN_FAILED);
+                m->Display(MSGSTYLE_STATUS_WARN, DATAN_MSG_OPEN_FAILED);
             return DATAN_ERR_WIO_OPEN;
         }
         std::string bytes(DATAN_IO_LINE_MAX, '\0');
@@ -264,13 +264,13 @@ int CdataNIo::preamble(int bufferLength, const char* source, int* position, int 
         if (bytes.empty()) {
             std::fclose(fp);
             if (m)
-                m->Display(256, DATAN_MSG_NOTHING_READ);
+                m->Display(MSGSTYLE_STATUS, DATAN_MSG_NOTHING_READ);
             return 1;
         }
         if (!IsValidSjisText(bytes.data(), int(bytes.size()))) {
             std::fclose(fp);
             if (m)
-                m->Display(258, DATAN_MSG_NOT_SJIS);
+                m->Display(MSGSTYLE_STATUS_WARN, DATAN_MSG_NOT_SJIS);
             return -1;
         }
         countLines(bytes);
@@ -281,7 +281,7 @@ int CdataNIo::preamble(int bufferLength, const char* source, int* position, int 
         in->fp = platform::openFile(source, "r");
         if (!in->fp) {
             if (m)
-                m->Display(258, DATAN_MSG_OPEN_FAILED);
+                m->Display(MSGSTYLE_STATUS_WARN, DATAN_MSG_OPEN_FAILED);
             return DATAN_ERR_WIO_OPEN;
         }
     }
@@ -303,11 +303,11 @@ void CdataNIo::finish(int position, int addressing, int inserted, int failed)
     }
     if (CmsgApi* m = msg()) {
         if (inserted)
-            m->Display(256, DATAN_MSG_SENTENCES_READ, inserted);
+            m->Display(MSGSTYLE_STATUS, DATAN_MSG_SENTENCES_READ, inserted);
         else
-            m->Display(256, DATAN_MSG_NOTHING_READ);
+            m->Display(MSGSTYLE_STATUS, DATAN_MSG_NOTHING_READ);
         if (failed)
-            m->Display(256, DATAN_MSG_NOT_SAVED);
+            m->Display(MSGSTYLE_STATUS, DATAN_MSG_NOT_SAVED);
     }
 }
 
@@ -349,7 +349,7 @@ int CdataNIo::ImportText(int bufferLength, const char* source, int position, int
             break;
         if (++sentences % 10 == 0)
             if (CmsgApi* m = msg())
-                m->Display(256, DATAN_MSG_IMPORT_PROGRESS, sentences, in.lines - lines);
+                m->Display(MSGSTYLE_STATUS, DATAN_MSG_IMPORT_PROGRESS, sentences, in.lines - lines);
     }
     if (const int flushed = queue.flush(); rc >= 0 && flushed < 0)
         rc = flushed;
@@ -622,9 +622,9 @@ void reportPieces(CmsgApi* m, int sentences, int segments, bool failedInPiece)
     if (!m)
         return;
     for (int done = 10; done <= sentences; done += 10)
-        m->Display(256, DATAN_MSG_IMPORT_PROGRESS, done, segments - done);
+        m->Display(MSGSTYLE_STATUS, DATAN_MSG_IMPORT_PROGRESS, done, segments - done);
     if (failedInPiece)
-        m->Display(8192, 0);
+        m->Display(MSGSTYLE_STATUS_CLEAR, 0);
 }
 
 }  // namespace
@@ -657,7 +657,7 @@ int CdataNIo::readNormalized(const char* source, bool english, std::string* text
         const bool last = got < size_t(DATAN_IO_LINE_MAX);
         if (!eightBit && !IsValidSjisText(chunk.data(), int(chunk.size()))) {
             if (bad++ == 0 && m) {
-                m->Display(1024, DATAN_MSG_ASK_BAD_CHUNK, shown.c_str());
+                m->Display(MSGSTYLE_QUESTION, DATAN_MSG_ASK_BAD_CHUNK, shown.c_str());
                 if (m->GetResultCode() == MSGRESULT_NO) {
                     std::fclose(fp);
                     return 1;
@@ -682,14 +682,14 @@ int CdataNIo::readNormalized(const char* source, bool english, std::string* text
         }
         text->append(normal.data(), written);
         if (m)
-            m->Display(256, DATAN_MSG_READING, int(text->size()));
+            m->Display(MSGSTYLE_STATUS, DATAN_MSG_READING, int(text->size()));
         if (last)
             break;
     }
     std::fclose(fp);
     if (bad > 10) {
         if (m)
-            m->Display(514, DATAN_MSG_TOO_MANY_BAD, shown.c_str());
+            m->Display(MSGSTYLE_BOX_WARN, DATAN_MSG_TOO_MANY_BAD, shown.c_str());
         return 2;
     }
     return 0;
@@ -708,7 +708,7 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
         return DATAN_ERR_ARG;
     CmsgApi* m = msg();
     if (m)
-        m->Display(256, "");
+        m->Display(MSGSTYLE_STATUS, "");
     const bool ej = m_pModel->IsEJ();
     const bool english = (side == 0) == ej;
     if (position < 1)
@@ -738,7 +738,7 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
         length = int(normalized.size());
     }
     if (m)
-        m->Display(256, DATAN_MSG_SEGMENTING, length);
+        m->Display(MSGSTYLE_STATUS, DATAN_MSG_SEGMENTING, length);
     int rc = 0, sentences = 0;
     // A new document made from the text takes it as source and note.
     if (Pieces stored; side == 0 && position < 1 && storeWhileSegmenting(text, length, english, option, &stored)) {
@@ -766,7 +766,7 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
         if (m_pModel->IsEmptyDocument() && m_pModel->GetRowCount() == 1 && m_pModel->DeleteSentence(1, 0) < 0)
             return -1;
     } else if (m_pModel->GetSentenceCount() > 2000 && segments > 2000 && m) {
-        m->Display(1024, DATAN_MSG_ASK_LARGE_INSERT, segments, m_pModel->GetSentenceCount());
+        m->Display(MSGSTYLE_QUESTION, DATAN_MSG_ASK_LARGE_INSERT, segments, m_pModel->GetSentenceCount());
         if (m->GetResultCode() == MSGRESULT_NO)
             return 0;
     }
@@ -930,11 +930,11 @@ int CdataNIo::endAnalysed(int rc, int sentences, int position, int result)
         p->EndUpdate();
     if (CmsgApi* m = msg()) {
         if (sentences)
-            m->Display(256, DATAN_MSG_SENTENCES_READ, sentences);
+            m->Display(MSGSTYLE_STATUS, DATAN_MSG_SENTENCES_READ, sentences);
         else
-            m->Display(256, position > 0 ? DATAN_MSG_NOTHING_INSERTED : DATAN_MSG_NOTHING_LOADED);
+            m->Display(MSGSTYLE_STATUS, position > 0 ? DATAN_MSG_NOTHING_INSERTED : DATAN_MSG_NOTHING_LOADED);
         if (rc < 0)
-            m->Display(8706, DATAN_MSG_IMPORT_FAILED, rc);
+            m->Display(MSGSTYLE_FRAME_BOX_8706, DATAN_MSG_IMPORT_FAILED, rc);
     }
     return rc < 0 ? rc : result;
 }
@@ -1046,9 +1046,9 @@ int CdataNIo::ImportPairText(int bufferLength, const char* source, int position,
                 if (CdataNPane* p = pane())
                     p->EndUpdate();
                 SetWaitCursor(-1);
-                m->Display(1024, DATAN_MSG_ASK_PAIR_FORMAT);
+                m->Display(MSGSTYLE_QUESTION, DATAN_MSG_ASK_PAIR_FORMAT);
                 if (m->GetResultCode() == MSGRESULT_YES) {
-                    m->Display(512, DATAN_MSG_NOT_PAIR_FORMAT);
+                    m->Display(MSGSTYLE_BOX_INFO, DATAN_MSG_NOT_PAIR_FORMAT);
                     return 0;
                 }
                 SetWaitCursor(1);
@@ -1073,7 +1073,7 @@ int CdataNIo::ImportPairText(int bufferLength, const char* source, int position,
                 chopLineFeed(&trn);
                 rc = insertPair(&row, src, trn, generation, type);
                 if (rc >= 0 && ++pairs % 10 == 0 && m)
-                    m->Display(256, DATAN_MSG_IMPORT_PROGRESS, pairs, in.lines / 3);
+                    m->Display(MSGSTYLE_STATUS, DATAN_MSG_IMPORT_PROGRESS, pairs, in.lines / 3);
                 more = in.line(&line);
             }
         } else {
@@ -1085,7 +1085,7 @@ int CdataNIo::ImportPairText(int bufferLength, const char* source, int position,
                 chopLineFeed(&trn);
                 rc = insertPair(&row, line, trn, 0, 2);
                 if (rc >= 0 && ++pairs % 10 == 0 && m)
-                    m->Display(256, DATAN_MSG_IMPORT_PROGRESS, pairs, in.lines / 2);
+                    m->Display(MSGSTYLE_STATUS, DATAN_MSG_IMPORT_PROGRESS, pairs, in.lines / 2);
                 have = in.line(&line);
             }
         }
@@ -1130,7 +1130,7 @@ int CdataNIo::ImportCsv(const char* path, int type, int rowPosition, int lineCou
         if (rc < 0)
             break;
         if (++*pairs % 10 == 0 && m)
-            m->Display(256, DATAN_MSG_IMPORT_PROGRESS, *pairs, lineCount);
+            m->Display(MSGSTYLE_STATUS, DATAN_MSG_IMPORT_PROGRESS, *pairs, lineCount);
         if (std::feof(fp))
             break;
     }
