@@ -371,7 +371,7 @@ BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
     resetKind();
     if (rows < 0)
         return FALSE;
-    if (kind == FILEKIND_TEXT || kind == FILEKIND_HTML)
+    if (kind == FILEKIND_TEXT || kind == FILEKIND_HTML || kind == FILEKIND_OUT || kind == FILEKIND_CSV)
         noteSourceForm(shown.GetString(), model->GetIo());
     QUILLON_TRACE(4, J("読み込んだ文数 = %d\n").c_str(), rows);
     return TRUE;

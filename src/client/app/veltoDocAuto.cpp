@@ -7,6 +7,7 @@
 #include "client/modules/cmd/cmdTrsState.h"
 #include "client/modules/edit/veltoEdit.h"
 #include "dataAppParam.h"
+#include "dataMLang.h"
 #include "dataNBase.h"
 #include "dataNIo.h"
 #include "msgApi.h"
@@ -167,8 +168,32 @@ short CveltoDoc::_Save(LPCSTR file, LPCSTR type)
     }
     if (!m_pAppParam)
         return 0;
-    m_pAppParam->m_nCurFileKind = CdataAppParam::OutputTypeToKind(outputType);
-    return OnSaveDocument(file) ? 1 : 0;
+    const int kind = CdataAppParam::OutputTypeToKind(outputType);
+    m_pAppParam->m_nCurFileKind = kind;
+    // A text comes out in the encoding it was read in, as the window's save
+    // offers it; the pair file has its own.
+    CdataNBase* model = GetModel();
+    const CdataNIo* io = model ? model->GetIo() : nullptr;
+    const bool text = kind == FILEKIND_OUT || kind == FILEKIND_CSV || kind == FILEKIND_HTML || kind == FILEKIND_ORG
+                      || kind == FILEKIND_TRA;
+    const int codePage = text && io ? CdataAppParam::SaveCodePageFor(io->GetSourceCodePage()) : 932;
+    if (codePage != 932 && kind == FILEKIND_HTML)
+        m_strHtmlCharset = GetCharsetName(codePage);
+    BOOL saved = OnSaveDocument(file);
+    if (codePage != 932 && kind == FILEKIND_HTML)
+        m_strHtmlCharset.Empty();
+    if (saved && codePage != 932) {
+        const int r = m_pAppParam->ReencodeFile(file, codePage, io->WritesMark(codePage));
+        if (r == -1 || r == -2) {
+            QUILLON_TRACE(1, "%s", m_pAppParam->m_strLastConvError.GetString());
+            msg().Display(r == -1 ? MSGSTYLE_BOX_WARN : MSGSTYLE_BOX_ERROR, "%s",
+                          m_pAppParam->m_strLastConvError.GetString());
+        } else if (r == -3) {
+            msg().Display(MSGSTYLE_BOX_WARN, DATAN_MSG_WRITE_FAILED, platform::userPath(file).c_str());
+        }
+        saved = r != -1 && r != -3;
+    }
+    return saved ? 1 : 0;
 }
 
 short CveltoDoc::_Translate()

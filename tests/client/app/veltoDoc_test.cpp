@@ -882,6 +882,127 @@ TEST_F(Documents, SetStyleGivesTheWindowsParametersTheWebStyleOfItsDirection)
     param()->SetDocParam(frame, nullptr);
 }
 
+// Sentences as a user opening a UTF-8 manual sees them: in a JE window an
+// English passage quoted in the Japanese text, wrapped at its line ends, is
+// one sentence copied as it stands; in an EJ window a heading right after a
+// list item is a sentence of its own.
+TEST_F(Documents, OpenedManualsCutEnglishPassagesAndHeadingsAsWritten)
+{
+    struct Case {
+        const char* name;
+        int direction;
+        std::string text;
+        std::vector<std::string> sentences;  // UTF-8
+        std::vector<bool> copied;            // the translation is the source as it stands
+    };
+    const Case cases[] = {
+        {"ja-manual.txt", 1,
+         "インストール方法を説明します。原文は次のとおりです。\n"
+         "The installer copies the program files into the folder you\xC2\xA0" "choose\n"
+         "and adds a shortcut to the desktop, so that you can start\n"
+         "\xE2\x80\x9CQuillon\xE2\x80\x9D with one click.\n"
+         "再起動してください。\n",
+         {"インストール方法を説明します。", "原文は次のとおりです。",
+          "The installer copies the program files into the folder you choose\n"
+          "and adds a shortcut to the desktop, so that you can start\n"
+          "\xE2\x80\x9CQuillon\xE2\x80\x9D with one click.",
+          "再起動してください。"},
+         {false, false, true, false}},
+        {"en-manual.txt", 0,
+         "The workbench keeps each document as pairs of sentences, one for the source and\n"
+         "one for its translation, and the list below names the steps taken most often.\n"
+         "- Lock a translation you trust before you go on with the rest of them\n"
+         "Working with the pairs of a document\n"
+         "- Unlock it again with \xE2\x80\x9C" "Ctrl+L\xE2\x80\x9D when the source sentence changes\n",
+         {"The workbench keeps each document as pairs of sentences, one for the source and\n"
+          "one for its translation, and the list below names the steps taken most often.",
+          "-", "Lock a translation you trust before you go on with the rest of them",
+          "Working with the pairs of a document", "-",
+          "Unlock it again with \"Ctrl+L\" when the source sentence changes"},
+         {false, true, false, false, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CveltoDoc* doc = open(write(c.name, c.text), c.direction);
+        ASSERT_NE(doc, nullptr);
+        CdataNBase* model = doc->GetModel();
+        std::vector<std::string> sentences;
+        std::vector<bool> copied;
+        for (int n = 1; n <= model->GetSentenceCount(); ++n) {
+            const std::string source = model->GetText(n, 0, 1);
+            sentences.push_back(platform::cp932ToUtf8(source));
+            copied.push_back(source == model->GetText(n, 1, 1));
+        }
+        EXPECT_EQ(sentences, c.sentences);
+        EXPECT_EQ(copied, c.copied);
+        doc->SetModifiedFlag(FALSE);
+        doc->OnCloseDocument();
+    }
+}
+
+// A script's save writes what it writes in the encoding and line ends of the
+// text it read, as the window's Save As offers them: either side, the pair
+// blocks and the CSV pairs of a UTF-8 text come out UTF-8, with LF or CR LF as
+// the text had, and without a byte-order mark the text did not have. The
+// window's Save As of the pair blocks keeps the line ends as well.
+TEST_F(Documents, AScriptsSaveKeepsTheEncodingAndLineEndsOfTheTextRead)
+{
+    m_app.m_EngineAccess.SetMultiServer(TRUE);
+    const std::string text = "Quillon\xC2\xA0Guide\n"
+                             "\n"
+                             "\xE2\x80\x9COpen\xE2\x80\x9D the sample in \xE6\x9D\xB1\xE4\xBA\xAC first. "
+                             "Then press Save.\n";
+    const char* translations[] = {"Quillon ガイド", "まず東京で「開く」を選びます。", "次に保存を押します。"};
+    auto crlf = [](std::string s) {
+        for (size_t at = 0; (at = s.find('\n', at)) != std::string::npos; at += 2)
+            s.insert(at, 1, '\r');
+        return s;
+    };
+    // The no-break space is a blank inside the document and the curly
+    // quotes of English text are ASCII ones.
+    const std::string first = "\"Open\" the sample in \xE6\x9D\xB1\xE4\xBA\xAC first.";
+    struct Saved {
+        const char* type;
+        std::string expected;  // UTF-8 with LF
+    };
+    const Saved saves[] = {
+        {"org", "Quillon Guide\n\n" + first + " Then press Save.\n"},
+        {"tra", "Quillon ガイド\n\nまず東京で「開く」を選びます。次に保存を押します。\n"},
+        {"out", "--/H\nQuillon Guide\nQuillon ガイド\n--/H\n" + first + "\nまず東京で「開く」を選びます。\n--/H\n"
+                "Then press Save.\n次に保存を押します。\n"},
+        {"csv", "\"Quillon Guide\",\"Quillon ガイド\",\"H\"\n\"\"\"Open\"\" the sample in \xE6\x9D\xB1\xE4\xBA\xAC "
+                "first.\",\"まず東京で「開く」を選びます。\",\"H\"\n\"Then press Save.\",\"次に保存を押します。\",\"H\"\n"},
+    };
+    for (const bool withCrlf : {false, true}) {
+        SCOPED_TRACE(withCrlf ? "crlf" : "lf");
+        auto* doc = dynamic_cast<CveltoDoc*>(m_app.CreateDocument(0, nullptr, TRUE));
+        ASSERT_NE(doc, nullptr);
+        param()->m_nEightBitConv = 1;
+        const std::string name = withCrlf ? "guide-crlf.txt" : "guide-lf.txt";
+        ASSERT_EQ(doc->_Load(write(name, withCrlf ? crlf(text) : text).c_str(), "text", 0), 1);
+        CdataNBase* model = doc->GetModel();
+        ASSERT_EQ(model->GetSentenceCount(), 3);
+        for (int n = 1; n <= 3; ++n)
+            ASSERT_GE(model->SetText(n, 1, J(translations[n - 1]).c_str(), 1, 0), 0);
+        for (const Saved& save : saves) {
+            SCOPED_TRACE(save.type);
+            const std::string path = m_folder + name + "." + save.type;
+            ASSERT_EQ(doc->_Save(path.c_str(), save.type), 1);
+            EXPECT_EQ(fileBytes(path), withCrlf ? crlf(save.expected) : save.expected);
+        }
+        // The window's Save As of the pair blocks, in the encoding it offers.
+        platform::FileAnswer answer;
+        answer.path = m_folder + name + ".window.out";
+        answer.filterIndex = 2;
+        platform::queueFileAnswer(answer);
+        frameOf(doc)->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
+        EXPECT_EQ(fileBytes(answer.path), withCrlf ? crlf(saves[2].expected) : saves[2].expected);
+        doc->SetModifiedFlag(FALSE);
+        doc->OnCloseDocument();
+    }
+    m_app.m_EngineAccess.SetMultiServer(FALSE);
+}
+
 // A text read from UTF-8 saves either side through Save As in UTF-8 with the
 // line ends it had, unless the user picks another encoding: one blank after
 // a full stop stays one blank, two stay two, and a URL wrapped at a line end

@@ -526,26 +526,19 @@ BOOL CcmdFile::execInsertProcess(int nTranKind, int nFileKind, CString& strPath,
     return doc && host->InsertDocument(doc, path.GetString());
 }
 
-BOOL CcmdFile::reencodeOutput(const CString& written, const CString& givenPath, int nCodePage, BOOL writeMark)
+BOOL CcmdFile::reencodeOutput(const CString& written, int nCodePage, BOOL writeMark)
 {
     CdataAppParam* app = appParam();
-    TempFiles temps;
-    const CString encoded = temps.Make(givenPath);
-    const int r = app->ConvertEncoding(written.GetString(), encoded.GetString(), nCodePage, FALSE, writeMark);
-    if (r == 0)
-        return TRUE;
+    const int r = app->ReencodeFile(written.GetString(), nCodePage, writeMark);
     if (r == -1) {
         showText(MSGSTYLE_BOX_WARN, app->m_strLastConvError);
         return FALSE;
     }
     if (r == -2)
         showText(MSGSTYLE_BOX_ERROR, app->m_strLastConvError);
-    // One rename over the written file: it is either the old bytes or the new,
-    // never missing.
-    if (std::rename(platform::toOsPath(encoded.GetString()).c_str(),
-                    platform::toOsPath(written.GetString()).c_str()) != 0) {
+    if (r == -3) {
         const int cause = errno;
-        QUILLON_TRACE(2, J("テンプファイルの削除／リネームエラー(%d)%s\n").c_str(), cause, encoded.GetString());
+        QUILLON_TRACE(2, J("テンプファイルの削除／リネームエラー(%d)%s\n").c_str(), cause, written.GetString());
         return FALSE;
     }
     return TRUE;
@@ -601,14 +594,14 @@ BOOL CcmdFile::execSaveProcess(int nTranKind, CString& strPath, const CString& s
         if (nCodePage == 20127)
             nCodePage = 932;
         ConvertPairTextToHtml(pszTitle, path.GetString(), pszHtmlPath, GetCharsetName(nCodePage).GetString());
-        if (!reencodeOutput(pszHtmlPath, given, nCodePage))
+        if (!reencodeOutput(pszHtmlPath, nCodePage))
             result = FALSE;
     }
     // A text in the encoding it was read in keeps its byte-order mark or its lack of one.
     CcmdPane* pane = GetActiveEdit();
     const CdataNIo* io = pane && pane->GetModel() ? pane->GetModel()->GetIo() : nullptr;
     const BOOL mark = !io || io->WritesMark(nCodePage);
-    if (result && kind != FILEKIND_TRF && !reencodeOutput(path, given, nCodePage, mark))
+    if (result && kind != FILEKIND_TRF && !reencodeOutput(path, nCodePage, mark))
         result = FALSE;
     if (!result)
         showMessage(MSGSTYLE_FRAME_BOX_8706, DATAN_MSG_PAIR_SAVE_FAILED, platform::userPath(path.GetString()).c_str());

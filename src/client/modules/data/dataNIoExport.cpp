@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -75,7 +76,8 @@ int CdataNIo::ExportPairs(const char* path, int firstSentence, int lastSentence,
     if (!m_pModel || !pane())
         return DATAN_ERR_ARG;
     CmsgApi* m = msg();
-    FILE* fp = openExport(path, "w");
+    // Bytes: the line ends are those of the text read.
+    FILE* fp = openExport(path, "wb");
     if (!fp)
         return DATAN_ERR_WIO_OPEN;
     SetWaitCursor(1);
@@ -101,7 +103,7 @@ int CdataNIo::ExportPairs(const char* path, int firstSentence, int lastSentence,
         } else {
             line = std::string("--/") + mark + "\n" + (src ? src : "") + "\n" + (trn ? trn : "") + "\n";
         }
-        ok = std::fputs(line.c_str(), fp) >= 0;
+        ok = std::fputs(WithLineEnds(std::move(line), WritesCrlf()).c_str(), fp) >= 0;
         if ((n - firstSentence + 1) % 10 == 0 && m)
             m->Display(MSGSTYLE_STATUS, DATAN_MSG_EXPORT_PROGRESS, n - firstSentence + 1, lastSentence - n);
     }

@@ -162,11 +162,7 @@ int CfileCustomOpenDlg::GetCodePage() const
 
 void CfileCustomOpenDlg::SetSaveCodePage(int nCodePage)
 {
-    // ASCII and the Western code pages would lose the Japanese side.
-    switch (nCodePage) {
-    case 932: case 50220: case 51932: case 65001: case 1200: case 1201: m_nSaveCodePage = nCodePage; break;
-    default: m_nSaveCodePage = 932; break;
-    }
+    m_nSaveCodePage = CdataAppParam::SaveCodePageFor(nCodePage);
 }
 
 CString CfileCustomOpenDlg::nameForType(const CString& name) const

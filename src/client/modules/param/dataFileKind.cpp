@@ -13,6 +13,7 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -797,6 +798,32 @@ CString CdataFileKind::LookupMessage(int code, const DdataMessage* table, int co
         if (table[i].code == code)
             return CString(table[i].text);
     return sjis("原因不明");
+}
+
+int CdataFileKind::SaveCodePageFor(int sourceCodePage)
+{
+    switch (sourceCodePage) {
+    case 932: case 50220: case 51932: case 65001: case 1200: case 1201: return sourceCodePage;
+    default: return 932;
+    }
+}
+
+int CdataFileKind::ReencodeFile(LPCTSTR written, int codePage, BOOL writeMark)
+{
+    const CString encoded = MakeTempFileName(written);
+    const int r = ConvertEncoding(written, encoded.GetString(), codePage, FALSE, writeMark);
+    if (r == 0 || r == -1) {
+        DeleteFileIfExists(encoded.GetString());
+        return r;
+    }
+    // One rename over the written file.
+    if (std::rename(platform::toOsPath(encoded.GetString()).c_str(), platform::toOsPath(written).c_str()) != 0) {
+        const int cause = errno;
+        DeleteFileIfExists(encoded.GetString());
+        errno = cause;
+        return -3;
+    }
+    return r;
 }
 
 int CdataFileKind::ConvertEncoding(LPCTSTR source, LPCTSTR target, int codePage, BOOL toShiftJis, BOOL writeMark)

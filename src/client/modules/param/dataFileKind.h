@@ -124,6 +124,14 @@ public:
     // Encodings (the conversion on the way in and out, and the detection sample).
     // writeMark: a Unicode target starts with its byte-order mark.
     int ConvertEncoding(LPCTSTR source, LPCTSTR target, int codePage, BOOL toShiftJis, BOOL writeMark = TRUE);
+    // A Shift-JIS file just written, converted to codePage where it stands:
+    // ConvertEncoding's result, or -3 when the converted copy cannot replace
+    // it (errno tells why). The file is the old bytes or the new, never gone.
+    int ReencodeFile(LPCTSTR written, int codePage, BOOL writeMark);
+    // The encoding a save offers for a text read in sourceCodePage: that
+    // one when it holds Japanese, else Shift-JIS (ASCII or a Western code
+    // page would lose the Japanese side).
+    static int SaveCodePageFor(int sourceCodePage);
     CString MakeShiftJisSample(LPCTSTR path, int* codePage);
 
     int m_nCurFileKind = FILEKIND_UNKNOWN;

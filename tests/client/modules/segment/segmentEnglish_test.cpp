@@ -164,6 +164,53 @@ TEST(EnglishSegments, AHeadingBeforeAListItemIsASentenceOfItsOwn)
                                         "200 sample files for you to try."}));
 }
 
+// A heading right after a list item, with no empty line between, ends the
+// item and stands alone when a new item follows it; a wrapped item going on
+// in small letters, or a line with an end mark, stays with its item.
+TEST(EnglishSegments, AHeadingRightAfterAListItemIsASentenceOfItsOwn)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> expected;
+    };
+    // The paragraph before the list makes its long lines the ordinary
+    // length, so that an item's line is not short enough to end by itself.
+    const std::string before = "The workbench keeps each document as pairs of sentences, one for the source and\n"
+                               "one for its translation, and the list below names the steps taken most often.\n";
+    const std::string paragraph = "The workbench keeps each document as pairs of sentences, one for the source and\n"
+                                  "one for its translation, and the list below names the steps taken most often.";
+    const Case cases[] = {
+        {"HeadingBetweenItems",
+         before + "- Lock a translation you trust before you go on with the rest of them\n"
+                  "Working with the pairs of a document\n"
+                  "- Unlock it again with \x81\x77" "Ctrl+L\x81\x78 when the source sentence changes\n"
+                  "Printing\n"
+                  "2. Choose \x81\x77Print Preview\x81\x78 first\n",
+         {paragraph, "-", "Lock a translation you trust before you go on with the rest of them",
+          "Working with the pairs of a document", "-",
+          "Unlock it again with \x81\x77" "Ctrl+L\x81\x78 when the source sentence changes", "Printing", "2.",
+          "Choose \x81\x77Print Preview\x81\x78 first"}},
+        {"WrappedItemInSmallLetters",
+         before + "- Lock a translation you trust before you go on with the rest of the\n"
+                  "sentences in the document\n"
+                  "- Unlock it again\n",
+         {paragraph, "-", "Lock a translation you trust before you go on with the rest of the\nsentences in the document",
+          "-", "Unlock it again"}},
+        {"ItemWithAnEndMark",
+         before + "- Lock a translation you trust before you go on with the rest of them.\n"
+                  "Then unlock it\n"
+                  "- Print\n",
+         {paragraph, "-", "Lock a translation you trust before you go on with the rest of them.", "Then unlock it",
+          "-", "Print"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto mgr = englishMgr();
+        EXPECT_EQ(textsOf(sentencesOf(segmentsOf(*mgr, c.text))), c.expected);
+    }
+}
+
 TEST(EnglishSegments, AnUnlistedLabelAtAParagraphStartIsAnEnumerationLabel)
 {
     CSegmentMgr_E mgr(nullptr, nullptr);

@@ -59,6 +59,46 @@ TEST(JapaneseSegments, AsciiOnlyBlockIsNotProse)
     EXPECT_EQ(segs, (std::vector<Seg>{{"日本語の文です。", 0, 0}, {"This line is English only", SEGF_NOTPROSE, 0}}));
 }
 
+// An English passage quoted in a Japanese manual, wrapped at line ends: its
+// lines join as English wrapped lines do and it stays one non-prose sentence;
+// it ends at its full stop, before a Japanese line, a list item, a title-like
+// line or an empty line.
+TEST(JapaneseSegments, EnglishLinesInsideJapaneseTextJoinAsWrappedEnglish)
+{
+    const std::string text =
+        "本製品のインストール方法を説明します。英語版の説明書には次のように書かれています。\n"
+        "The installer copies the program files into the folder you choose\n"
+        "and adds a shortcut to the desktop, so that you can start the\n"
+        "workbench with one click.\n"
+        "If the folder isn't empty, the installer asks \"Replace files?\" before it\n"
+        "writes anything\n"
+        "インストールが終わったら、再起動してください。\n"
+        "See the section about updates for details on how the\n"
+        "- 設定は自動で保存されます。\n"
+        "Quick Start Guide\n"
+        "Open the sample document and press the Translate button to see\n"
+        "\n"
+        "最後の段落です。\n";
+    const auto segs = japaneseSegments(text);
+    EXPECT_EQ(segs, (std::vector<Seg>{
+                        {"本製品のインストール方法を説明します。", 0, 0},
+                        {"英語版の説明書には次のように書かれています。", 0, 0},
+                        {"The installer copies the program files into the folder you choose\n"
+                         "and adds a shortcut to the desktop, so that you can start the\n"
+                         "workbench with one click.",
+                         SEGF_NOTPROSE, 0},
+                        {"If the folder isn't empty, the installer asks \"Replace files?\" before it\nwrites anything",
+                         SEGF_NOTPROSE, 0},
+                        {"インストールが終わったら、再起動してください。", 0, 0},
+                        {"See the section about updates for details on how the", SEGF_NOTPROSE, 0},
+                        {"-", 0, 0},
+                        {"設定は自動で保存されます。", 0, 0},
+                        {"Quick Start Guide", SEGF_NOTPROSE, 0},
+                        {"Open the sample document and press the Translate button to see", SEGF_NOTPROSE, 0},
+                        {"最後の段落です。", 0, 0},
+                    }));
+}
+
 TEST(JapaneseSegments, HardWrappedLinesJoinAndAShortLineEnds)
 {
     const std::string text =
