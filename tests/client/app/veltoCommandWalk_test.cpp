@@ -28,10 +28,20 @@
 #include "veltoMainFrm.h"
 #include "veltoResources.h"
 #include "veltoView.h"
+#include "client/modules/edit/findDlg.h"
+#include "client/modules/trm/trmAccessManage.h"
+#include "platform/print.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -456,6 +466,183 @@ Check anyDialog()
 {
     return [](Walk& w) { return expect(!w.dialogs.empty(), "no dialog"); };
 }
+// The printer's work, with nobody at its dialogs: a print to a PDF file, the
+// preview's pages and the printer set-up's choice.
+std::string walkPdf() { return "/tmp/quillon-walk-" + std::to_string(getpid()) + ".pdf"; }
+int previewPages = -1;
+Setup printsTo = [](Walk&) {
+    platform::clearPrintDialogs();
+    QFile::remove(QString::fromStdString(walkPdf()));
+    platform::queuePrintAnswer({true, walkPdf(), "", 0, 0});
+};
+Check printed()
+{
+    return [](Walk&) {
+        const qint64 size = QFileInfo(QString::fromStdString(walkPdf())).size();
+        QFile::remove(QString::fromStdString(walkPdf()));
+        return expect(size > 1000, "no pages printed: " + std::to_string(size) + " bytes");
+    };
+}
+Setup countsPreview = [](Walk&) {
+    previewPages = -1;
+    platform::setPreviewHandler([](QPrintPreviewDialog& dialog) {
+        auto* pages = dialog.findChild<QPrintPreviewWidget*>();
+        previewPages = pages ? pages->pageCount() : -1;
+    });
+};
+Check previewed()
+{
+    return [](Walk&) {
+        platform::setPreviewHandler({});
+        return expect(previewPages >= 1, "preview pages " + std::to_string(previewPages));
+    };
+}
+Check printerChosen()
+{
+    return [](Walk&) {
+        const std::vector<DWORD> shown = platform::recordedPrintDialogs();
+        const bool setup = shown.size() == 1 && (shown[0] & PD_PRINTSETUP);
+        const bool chosen = platform::applicationPrinter().outputFileName() == QString::fromStdString(walkPdf());
+        return expect(setup && chosen, "printer set-up " + std::to_string(shown.size()));
+    };
+}
+// The find dialog (modeless) finds "ペン" and selects it; the jump dialog
+// (modeless) takes the caret to sentence 2. Each is closed after.
+Check findsPen()
+{
+    return [](Walk& w) {
+        CfindTextDlg* dlg = w.view(w.direction())->GetFindDialog();
+        if (!dlg || !dlg->IsWindowVisible())
+            return expect(false, "no find dialog");
+        dlg->GetDlgItem(FIND_IDC_TEXT)->SetWindowText(J("ペン").c_str());
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(FIND_IDC_FIND_NEXT, BN_CLICKED));
+        w.pump();
+        const std::string found = w.pane()->GetSelectedText(64).GetString();
+        dlg->SendMessage(WM_COMMAND, IDCANCEL);
+        w.pump();
+        return expect(found == J("ペン") && !w.view(w.direction())->GetFindDialog(), "found " + platform::cp932ToUtf8(found));
+    };
+}
+// A word looked for before: find next and previous select it again.
+Setup lookingForPen = [](Walk& w) {
+    w.view(w.direction())->SetFindHistory({CString(J("ペン").c_str())});
+    w.view(w.direction())->SetFindFlags(FIND_OPT_WRAP | FIND_OPT_FORWARD);
+};
+Check findsPenAgain()
+{
+    return [](Walk& w) {
+        const std::string found = w.pane()->GetSelectedText(64).GetString();
+        return expect(found == J("ペン"), "found " + platform::cp932ToUtf8(found));
+    };
+}
+Check jumpsToTwo()
+{
+    return [](Walk& w) {
+        CfindJumpSentenceDlg* dlg = w.view(w.direction())->GetJumpDialog();
+        if (!dlg || !dlg->IsWindowVisible())
+            return expect(false, "no jump dialog");
+        dlg->GetDlgItem(FIND_IDC_SENTENCE)->SetWindowText("2");
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(FIND_IDC_JUMP, BN_CLICKED));
+        w.pump();
+        const int at = w.pane()->GetCaretSentence();
+        dlg->SendMessage(WM_COMMAND, IDCANCEL);
+        w.pump();
+        return expect(at == 2, "caret at " + std::to_string(at));
+    };
+}
+// The first sentence translated by the engine, the caret on its first
+// content word ("pen" in EJ, "机" in JE).
+Setup translatedFirst = [](Walk& w) {
+    w.model()->SetText(1, 1, "", 1, 0);
+    w.pane()->MoveCaret(1, 0, 0);
+    w.send(36021);
+    w.waitIdle();
+    w.pane()->MoveCaret(1, w.direction() == 0 ? 3 : 0, 0);
+    w.pump();
+    CmsgApi::ClearRecorded();
+};
+// The memory's window in its pane.
+template <class T>
+T* tmWidget(Walk& w, const char* name)
+{
+    QWidget* inside = w.frame->m_wndTrmBar.GetContents();
+    return inside ? inside->findChild<T*>(name) : nullptr;
+}
+std::string tmShown(Walk& w, const char* name)
+{
+    auto* editor = tmWidget<QPlainTextEdit>(w, name);
+    return editor ? editor->toPlainText().toStdString() : "?";
+}
+// The memory's translation of the fixture's first source; empty when it has none.
+std::string memorised(Walk& w)
+{
+    CtrmAccessManage* trm = w.frame->GetTrmAccessManage(FALSE);
+    char found[4096] = {};
+    if (!trm || trm->TMSrch2(nullptr, w.fixture(1, 0).c_str(), found, sizeof found, 1, nullptr, nullptr) != 0)
+        return "";
+    return found;
+}
+Check remembers(bool kept)
+{
+    return [kept](Walk& w) {
+        const std::string found = memorised(w);
+        return expect(kept ? found == w.fixture(1, 1) : found.empty(), "memory has " + platform::cp932ToUtf8(found));
+    };
+}
+// The fixture's first pair shown in the memory's window, and in the memory or not.
+Setup pairShown(bool kept)
+{
+    return [kept](Walk& w) {
+        w.send(kept ? 36130 : 36033);
+        if (!kept) {
+            w.send(36087);
+            w.send(36033);
+        }
+        w.pane()->SetFocus();
+        w.pump();
+    };
+}
+// A search lists the registered pair in the memory's window.
+Setup searchable = [](Walk& w) {
+    pairShown(true)(w);
+    if (auto* matches = tmWidget<QListWidget>(w, "matches"))
+        matches->clear();
+};
+Check listsThePair()
+{
+    return [](Walk& w) {
+        auto* matches = tmWidget<QListWidget>(w, "matches");
+        QElapsedTimer clock;
+        clock.start();
+        while (matches && (matches->count() == 0 || w.frame->m_bTmSearching) && clock.elapsed() < 10000)
+            w.pump(20);
+        auto* label = matches && matches->count() ? qobject_cast<QLabel*>(matches->itemWidget(matches->item(0))) : nullptr;
+        const QString translation = QString::fromStdString(platform::cp932ToUtf8(w.fixture(1, 1))).toHtmlEscaped();
+        return expect(label && label->text().contains(translation),
+                      "matches " + std::to_string(matches ? matches->count() : -1));
+    };
+}
+// A third sentence with a word the engine does not know, and the list's file
+// chosen in the save dialog.
+std::string walkList() { return "/tmp/quillon-walk-" + std::to_string(getpid()) + ".lst"; }
+const char* unknownWord(int direction) { return direction == 0 ? "zorblax" : "ゾルブラクス"; }
+Setup withUnknownWord = [](Walk& w) {
+    const std::string source = w.direction() == 0 ? "A zorblax sits on the desk." : "ゾルブラクスが机の上にある。";
+    w.model()->InsertSentence(w.model()->GetRowCount(), J(source.c_str()).c_str(), "", 0, 0, 0, nullptr, 1, 0, 0);
+    w.pane()->MoveCaret(1, 0, 0);
+    QFile::remove(QString::fromStdString(walkList()));
+    platform::clearFileDialogs();
+    platform::queueFileAnswer(walkList());
+};
+Check listsUnknownWord()
+{
+    return [](Walk& w) {
+        QFile file(QString::fromStdString(walkList()));
+        const std::string written = file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "";
+        file.remove();
+        return expect(written.find(J(unknownWord(w.direction()))) != std::string::npos, "list " + platform::cp932ToUtf8(written));
+    };
+}
 Row barSwitch(UINT id, UINT bar) { return {id, kBoth, switches(id, bar), noteShown(bar)}; }
 
 // The engine's phrase type of each phrase command in an EJ and a JE window.
@@ -510,9 +697,9 @@ const std::vector<Row>& rows()
         {ID_FILE_SAVE_AS, kBoth, fileDialog()},
         {38029, kBoth, [](Walk& w) { return expect(w.sawMessage(41203), "not written for the browser" + w.messages()); }},
         {57605, kBoth, anyDialog()},
-        {57607, kBoth, reaches()},
-        {57609, kBoth, reaches()},
-        {ID_FILE_PRINT_SETUP, kBoth, reaches()},
+        {57607, kBoth, printed(), printsTo},
+        {57609, kBoth, previewed(), countsPreview},
+        {ID_FILE_PRINT_SETUP, kBoth, printerChosen(), printsTo},
         {ID_FILE_MRU_FILE1, kBoth, kOff},  // no recent file yet
         {ID_APP_EXIT, kBoth, nullptr},
         // Edit.
@@ -540,17 +727,16 @@ const std::vector<Row>& rows()
          [](Walk& w) { return expect(w.sawDialog("PreOpenType") && w.model()->GetSentenceCount() == 2, "no dialog"); },
          [](Walk&) { QGuiApplication::clipboard()->setText("One.\nTwo."); }},
         {57642, kBoth, [](Walk& w) { return expect(w.pane()->GetSelectionKind() != 0, "nothing selected"); }},
-        {36004, kBoth, reaches()},
-        {36005, kBoth, kOff},
-        {36006, kBoth, kOff},
+        {36004, kBoth, findsPen()},
+        {36005, kBoth, findsPenAgain(), lookingForPen}, {36006, kBoth, findsPenAgain(), lookingForPen},
         {36007, kBoth, dialog("ReplaceDlg")},
-        {36129, kBoth, reaches()},
+        {36129, kBoth, jumpsToTwo()},
         {36114, kBoth, [](Walk& w) { return expect(w.model()->GetSentenceCount() == 3, "no one-side break"); }},
         {36197, kBoth, [](Walk& w) { return expect(w.joined(false), "not joined"); },
          [](Walk& w) { w.pane()->MoveCaret(2, 0, 0); }},
         {36198, kBoth, [](Walk& w) { return expect(w.joined(true), "not joined"); }},
-        {36002, kBoth, reaches()},
-        {36003, kBoth, reaches()},
+        {36002, kBoth, [](Walk& w) { return expect(w.sawMessage(40213) && !w.frame->m_wndEquivBar.Rows().empty(), "no equivalents" + w.messages()); }, translatedFirst},
+        {36003, kBoth, [](Walk& w) { return expect(w.popups > 0, "no equivalents popup" + w.messages()); }, translatedFirst},
         {36225, kBoth, kOff},
         {36051, kBoth,
          [](Walk& w) { return expect(w.sawDialog("SetOriginal") && w.text(3, 0) == w.fixture(1, 0), "no dialog"); },
@@ -619,11 +805,29 @@ const std::vector<Row>& rows()
         // The staged EJ tree has field dictionaries made from EDICT; the JE tree none.
         {36159, kBoth, autoSelects()},
         // Translation memory.
-        // Built with the translation-memory commands; their rows check only that
-        // they are enabled and run: their effects are theirs to add.
-        {36033, kBoth, reaches()}, {36090, kBoth, reaches()}, {36130, kBoth, reaches()}, {36172, kBoth, dialog("CollectEntryDlg")},
-        {36086, kBoth, reaches()}, {36087, kBoth, reaches()}, {36016, kBoth, reaches()}, {36018, kBoth, reaches()},
-        {36020, kBoth, reaches()}, {36115, kBoth, kOff}, {36047, kBoth, kOff}, {36048, kBoth, kOff},
+        {36033, kBoth,
+         [](Walk& w) {
+             return expect(tmShown(w, "source") == platform::cp932ToUtf8(w.fixture(1, 0)) &&
+                               tmShown(w, "translation") == platform::cp932ToUtf8(w.fixture(1, 1)),
+                           "shown " + tmShown(w, "source"));
+         }},
+        {36090, kBoth,
+         [](Walk& w) {
+             return expect(w.text(1, 1) == J("確定した訳") && (w.model()->GetFlags(1, 1) & 0x0002), "confirmed " + platform::cp932ToUtf8(w.text(1, 1)));
+         },
+         [](Walk& w) {
+             w.send(36033);
+             if (auto* translation = tmWidget<QPlainTextEdit>(w, "translation"))
+                 translation->setPlainText(QString::fromUtf8("確定した訳"));
+             w.pane()->SetFocus();
+             w.pump();
+         }},
+        {36130, kBoth, remembers(true), pairShown(false)}, {36172, kBoth, dialog("CollectEntryDlg")},
+        {36086, kBoth, remembers(true), pairShown(false)}, {36087, kBoth, remembers(false), pairShown(true)},
+        {36016, kBoth, listsThePair(), searchable}, {36018, kBoth, listsThePair(), searchable},
+        {36020, kBoth, listsThePair(), searchable}, {36115, kBoth, kOff}, {36047, kBoth, kOff}, {36048, kBoth, kOff},
+        // Import and export ask for their file in the memory's own dialog, which
+        // is not shown where nobody can answer it.
         {36117, kBoth, kOff}, {36088, kBoth, reaches()}, {36089, kBoth, reaches()},
         // Bookmarks.
         {36181, kBoth, bookmarked(true), [](Walk& w) { w.model()->ClearAllBookmarks(); }},
@@ -640,7 +844,7 @@ const std::vector<Row>& rows()
          }},
         {36241, kBoth, anyDialog()},
         // Tools.
-        {36052, kBoth, caretAt(2)}, {36097, kBoth, reaches()}, {36098, kBoth, fileDialog()}, {36095, kEJ, box()}, {36223, kBoth, anyDialog()}, {36202, kBoth, dialog("SharedFiles")},
+        {36052, kBoth, caretAt(2)}, {36097, kBoth, listsUnknownWord(), withUnknownWord}, {36098, kBoth, fileDialog()}, {36095, kEJ, box()}, {36223, kBoth, anyDialog()}, {36202, kBoth, dialog("SharedFiles")},
         {36096, kBoth, kOff}, {36227, kBoth, kOff}, {36211, kBoth, kOff}, {36037, kBoth, box()},  // no script is listed
         {36137, kBoth, anyDialog()},
         {ID_OPTIONS, kBoth, dialog("OptionPropertySheet")},

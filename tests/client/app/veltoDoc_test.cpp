@@ -484,6 +484,32 @@ TEST_F(Documents, SavingAsPlainTextIsRefusedButEitherSideIsWritten)
     EXPECT_NE(fileBytes(m_folder + "tra.txt").find(J("左側。")), std::string::npos);
 }
 
+// A pair-block file holds each side on one line: a sentence read with an
+// inner line break is written as the pane shows it and opens again as the
+// same one pair.
+TEST_F(Documents, APairBlockFileKeepsASentenceWithAnInnerLineBreakOnePair)
+{
+    CveltoDoc* doc = open(write("wrapped.txt", "A pen is\non the “desk”.\n"));
+    ASSERT_NE(doc, nullptr);
+    CdataNBase* model = doc->GetModel();
+    ASSERT_EQ(model->GetSentenceCount(), 1);
+    ASSERT_NE(std::string(model->GetText(1, 0, 1)).find('\n'), std::string::npos) << "the fixture has no inner break";
+    ASSERT_GE(model->SetText(1, 1, J("机の上にペンがある。").c_str(), 1, 0), 0);
+    param()->m_nCurFileKind = FILEKIND_OUT;
+    ASSERT_TRUE(doc->OnSaveDocument((m_folder + "pairs.txt").c_str()));
+    doc->SetModifiedFlag(FALSE);
+
+    auto* again = dynamic_cast<CveltoDoc*>(m_app.CreateDocument(0, nullptr, TRUE));
+    ASSERT_NE(again, nullptr);
+    param()->m_nCurFileKind = FILEKIND_OUT;
+    ASSERT_TRUE(again->OnOpenDocument((m_folder + "pairs.txt").c_str()));
+    CdataNBase* read = again->GetModel();
+    ASSERT_EQ(read->GetSentenceCount(), 1);
+    // English read from a pair text takes straight quotes.
+    EXPECT_EQ(std::string(read->GetText(1, 0, 1)), "A pen is on the \"desk\".");
+    EXPECT_EQ(std::string(read->GetText(1, 1, 1)), J("机の上にペンがある。"));
+}
+
 TEST_F(Documents, ClipboardLinesReachTheFileAndAFileReachesTheClipboardWhole)
 {
     CveltoDoc* doc = dynamic_cast<CveltoDoc*>(m_app.CreateDocument(0, nullptr, TRUE));

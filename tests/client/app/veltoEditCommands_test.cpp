@@ -215,6 +215,44 @@ TEST_F(WorkbenchEdit, BadClipboardTextIsRefusedAndTheDocumentKept)
     }
 }
 
+// Copy takes the characters the pane shows between the selection's ends, and
+// cut deletes those same bytes: the pane does not show the second of two
+// blanks, so its positions and the bytes part after it.
+TEST_F(WorkbenchEdit, CopyAndCutTakeTheSelectedCharactersAsThePaneCountsThem)
+{
+    ASSERT_NE(open(0, {{"One.  Two “pens”.", ""}}), nullptr);
+    pane->SetSelection(1, 5, 0, 1, 9, 0, 1);  // "Two " as shown: the hidden blank is not counted
+    key(57634);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Two ");
+    EXPECT_EQ(text(1, 0), J("One.  Two “pens”."));
+    key(57635);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Two ");
+    EXPECT_EQ(text(1, 0), J("One.  “pens”."));
+    key(57643);
+    EXPECT_EQ(text(1, 0), J("One.  Two “pens”."));
+}
+
+// Whole sentences copy as the pane shows each side: a sentence read with an
+// inner line break is one line of the copy, and pasting the lines back gives
+// the same pairs.
+TEST_F(WorkbenchEdit, WholeSentencesCopyAsShownAndPasteBackAsTheSamePairs)
+{
+    ASSERT_NE(open(0, {{"A pen is\r\non the “desk”.", "机の上に\r\nペンがある。"}, {"It is red.", "赤い。"}}), nullptr);
+    pane->SetSelection(1, 0, 0, 2, 0, 1, 1);  // both sides of both sentences
+    key(57634);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              "A pen is on the “desk”.\n机の上にペンがある。\nIt is red.\n赤い。\n");
+    pane->ClearSelection(1);
+    pane->MoveCaret(2, 0, 0);
+    pumpFor(30);
+    key(57637);  // the copy's flag says both sides: the lines go back as pairs
+    ASSERT_EQ(model->GetSentenceCount(), 4);
+    EXPECT_EQ(text(3, 0), "A pen is on the \"desk\".");  // pasted English takes straight quotes
+    EXPECT_EQ(text(3, 1), J("机の上にペンがある。"));
+    EXPECT_EQ(text(4, 0), "It is red.");
+    EXPECT_EQ(text(4, 1), J("赤い。"));
+}
+
 TEST_F(WorkbenchEdit, PasteThroughTheOpenOptionsMakesEachLineASentence)
 {
     ASSERT_NE(open(0, {{"A pen is on the desk.", ""}}), nullptr);

@@ -199,6 +199,7 @@ BOOL CcmdEquiv::execEquiv()
     }
     state.nEquivWord = word;
     state.nSentence = sentence;
+    state.pPane = pane;
     // The word's own text: the engine's first source range of the equivalent.
     {
         CengineAccessParam again;
@@ -264,7 +265,7 @@ void CcmdEquiv::execEquivChange()
         return;
     DcmdEquivState& state = State();
     CmsgApi* msg = GetMsgApi();
-    if (state.nEquivWord < 0 || state.nSentence != pane->GetCaretSentence()) {
+    if (state.nEquivWord < 0 || state.nSentence != pane->GetCaretSentence() || state.pPane != pane) {
         state.nEquivWord = -1;
         execEquiv();
     }

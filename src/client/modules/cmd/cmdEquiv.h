@@ -31,6 +31,7 @@ public:
 struct DcmdEquivState {
     int nEquivWord = -1;     // the engine's word number; -1 none
     int nSentence = -1;      // the sentence it belongs to
+    const void* pPane = nullptr;  // and its pane: each window has its own engine and text
     int nWordListMode = 0;
     int nLearnFlag = 0;
     std::string strWord;     // the word's source text (CP932)

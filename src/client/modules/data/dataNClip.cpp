@@ -4,9 +4,11 @@
 #include "dataNClip.h"
 
 #include "dataNBase.h"
+#include "dataNSent.h"
 #include "platform/clipboard.h"
 #include "utilSjis.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -67,11 +69,15 @@ int CdataNClip::Copy()
     if ((type & DATAN_SEL_LINES) && mode == 1) {
         const bool source = type & DATAN_SEL_SOURCE, translation = type & DATAN_SEL_TRANSLATION;
         flag = source && translation ? DATAN_CLIP_BOTH : source ? DATAN_CLIP_SOURCE : DATAN_CLIP_TRANSLATION;
+        // Each side as the pane shows it: hidden blanks left out, a shown
+        // blank or inner line break as one space, so each side stays one line.
         for (int k = sKey; k <= eKey; ++k)
             for (int side = 0; side < 2; ++side)
                 if (side ? translation : source) {
                     const char* t = m_pModel->GetText(k, side, 1);
-                    text += t ? t : "";
+                    std::vector<char> shown(std::strlen(t ? t : "") + 1, '\0');
+                    if (m_pModel->GetPlainText(k, side, shown.data(), int(shown.size()), 1) >= 0)
+                        text += shown.data();
                     text += "\r\n";
                 }
     } else {
@@ -79,8 +85,17 @@ int CdataNClip::Copy()
             return -1;
         const char* t = m_pModel->GetText(sKey, sSide, mode);
         const std::string whole = t ? t : "";
-        const size_t from = std::min(size_t(sPos), whole.size());
-        text = whole.substr(from, std::min(size_t(ePos), whole.size()) - from);
+        // The pane's positions count the characters it shows; the bytes are
+        // the ones the delete of a cut takes for the same positions.
+        int from = sPos, to = ePos;
+        const WORD* attrs = m_pModel->GetAttrs(sKey, sSide, mode);
+        if (mode == 1 && attrs) {
+            from = datan::visibleToByte(whole.c_str(), attrs, int(whole.size()), sPos, 3, nullptr);
+            to = datan::visibleToByte(whole.c_str(), attrs, int(whole.size()), ePos, 1, nullptr);
+        }
+        from = std::clamp(from, 0, int(whole.size()));
+        to = std::clamp(to, from, int(whole.size()));
+        text = whole.substr(size_t(from), size_t(to - from));
         flag = DATAN_CLIP_CHARACTERS;
     }
     if (text.empty())

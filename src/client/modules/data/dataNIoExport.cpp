@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -101,7 +102,15 @@ int CdataNIo::ExportPairs(const char* path, int firstSentence, int lastSentence,
                 line += QuoteCsvField(trn);
             line += ",\"" + std::string(mark) + "\"\n";
         } else {
-            line = std::string("--/") + mark + "\n" + (src ? src : "") + "\n" + (trn ? trn : "") + "\n";
+            // A block holds each side on one line: the side as the pane shows
+            // it (an inner line break is a space there), so that it reads back
+            // as the same pair.
+            const auto shown = [&](int side, const char* text) {
+                std::vector<char> out(std::strlen(text ? text : "") + 1, '\0');
+                return m_pModel->GetPlainText(n, side, out.data(), int(out.size()), 1) >= 0 ? std::string(out.data())
+                                                                                           : std::string();
+            };
+            line = std::string("--/") + mark + "\n" + shown(0, src) + "\n" + shown(1, trn) + "\n";
         }
         ok = std::fputs(WithLineEnds(std::move(line), WritesCrlf()).c_str(), fp) >= 0;
         if ((n - firstSentence + 1) % 10 == 0 && m)
