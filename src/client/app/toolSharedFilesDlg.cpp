@@ -1,6 +1,7 @@
 // The shared-files dialog of the tools menu.
 #include "toolSharedFilesDlg.h"
 
+#include "platform/files.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
 #include "trmAccessManage.h"
@@ -105,7 +106,7 @@ void CtoolSharedFilesDlg::fill()
         m_list.SetItemText(row, c++, J(stateText(state)).c_str());
         const bool changed = info.IsNetwork() && mgr()->CheckModifiedWithNetPath(info.nType, info.strNetPath);
         m_list.SetItemText(row, c++, J(changed ? (all ? "○" : "更新あり") : (all ? "--" : "---")).c_str());
-        m_list.SetItemText(row, c, info.strNetPath);
+        m_list.SetItemText(row, c, platform::userPath(info.strNetPath.GetString()).c_str());
     }
     refreshDownloadButton();
 }
@@ -123,7 +124,7 @@ std::vector<DsharedFileInfo> CtoolSharedFilesDlg::ItemsToDownload()
         if (choice == 1 ? mgr()->CheckModifiedWithNetPath(list[i].nType, list[i].strNetPath)
                         : rowsCurrent && (m_list.GetItemState(static_cast<int>(i), LVIS_SELECTED) & LVIS_SELECTED) &&
                               m_list.GetItemText(static_cast<int>(i), static_cast<int>(m_list.GetColumnCount()) - 1) ==
-                                  list[i].strNetPath)
+                                  platform::userPath(list[i].strNetPath.GetString()).c_str())
             out.push_back(list[i]);
     }
     return out;

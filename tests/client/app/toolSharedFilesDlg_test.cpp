@@ -63,7 +63,7 @@ protected:
         r.type = sharedfile::TYPE_TMDB;
         r.netPath = net.string();
         r.downloadPath = (mine / "team.qtm").string();
-        r.name = "team";
+        r.name = "チームの“訳メモリ”";
         r.stamp = sharedfile::stampOf(net.string());
         EXPECT_EQ(registry.add(r), sharedfile::OK);
         writeFile(net, kNew);
@@ -115,12 +115,12 @@ TEST_F(WorkbenchSharedFiles, TheDialogListsAndDownloadsTheChangedMemory)
         shown = true;
         CListCtrl& list = dlg->List();
         ASSERT_EQ(list.GetItemCount(), 2);
-        EXPECT_EQ(cell(list, 0, 0), "team");
+        EXPECT_EQ(cell(list, 0, 0), J("チームの“訳メモリ”"));
         EXPECT_EQ(cell(list, 0, 1), J("翻訳メモリ"));
         EXPECT_EQ(dlg->RowStates(), (std::vector<int>{1, 1}));
         EXPECT_EQ(cell(list, 0, 3), J("○"));
         EXPECT_EQ(cell(list, 1, 3), "--");
-        EXPECT_EQ(cell(list, 0, 4), platform::fromOsPath(net));
+        EXPECT_EQ(cell(list, 0, 4), net);
 
         SendMessageA(GetDlgItem(d.m_hWnd, IDC_SHARED_FILES_TAB_ALL + 3), BM_CLICK, 0, 0);
         EXPECT_EQ(dlg->GetTab(), 3);

@@ -3,6 +3,7 @@
 
 #include "sharedFileLib.h"
 
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/literal.h"
 
@@ -19,7 +20,7 @@ DsharedFileInfo infoOf(const sharedfile::Record& r)
     info.nType = r.type;
     info.strNetPath = platform::fromOsPath(r.netPath).c_str();
     info.strDownloadPath = platform::fromOsPath(r.downloadPath).c_str();
-    info.strName = r.name.c_str();
+    info.strName = platform::utf8ToCp932(r.name).c_str();
     return info;
 }
 
@@ -29,7 +30,8 @@ public:
         : m_registry(registry), m_record(std::move(record))
     {
     }
-    CString GetName() const override { return CString(m_record.name.c_str()); }
+    // The register keeps the library's UTF-8; the program's texts are CP932.
+    CString GetName() const override { return CString(platform::utf8ToCp932(m_record.name).c_str()); }
     CString GetNetPath() const override { return CString(platform::fromOsPath(m_record.netPath).c_str()); }
     BOOL IsExistNetFile() override { return sharedfile::stampOf(m_record.netPath).size >= 0 ? TRUE : FALSE; }
     void RemoveFromDB() override { m_registry.remove(m_record.type, m_record.netPath); }
@@ -185,7 +187,7 @@ BOOL CsharedFileMgrFolders::AddInfo(int type, const char* netPath, const char* d
     r.type = type;
     r.netPath = osPath(netPath);
     r.downloadPath = osPath(downloadPath);
-    r.name = name ? name : "";
+    r.name = platform::cp932ToUtf8(name ? name : "");
     r.stamp = sharedfile::stampOf(r.netPath);
     return m_registry->add(r) == sharedfile::OK ? TRUE : FALSE;
 }
