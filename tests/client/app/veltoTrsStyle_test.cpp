@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
+#include "platform/window.h"
 #include "toolTrsStyleDlg.h"
 #include "veltoChildFrm.h"
 
@@ -97,7 +98,11 @@ TEST_F(WorkbenchStyles, DeletingTheStartingStyleThenCancellingLeavesNoStyle)
     int rowsAfter = -1;
     runDialog([&](CtoolTrsStyleDlg& dlg) {
         EXPECT_EQ(dlg.FindRow(mine), dlg.List()->GetNextItem(-1, LVNI_SELECTED)) << "the starting style is selected";
-        dlg.OnDelete();
+        MSG key{};
+        key.hwnd = dlg.List()->GetSafeHwnd();
+        key.message = WM_KEYDOWN;
+        key.wParam = VK_DELETE;
+        EXPECT_TRUE(platform::preTranslateMessage(&key));
         rowsAfter = dlg.FindRow(mine);
         dlg.OnCancel();
     });

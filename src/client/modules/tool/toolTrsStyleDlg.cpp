@@ -335,6 +335,19 @@ BOOL CtoolTrsStyleDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     return CDialog::OnCommand(wParam, lParam);
 }
 
+// The Delete key in the list deletes as the button does, and only when the
+// button could: never in selection mode, never for a style not the user's.
+BOOL CtoolTrsStyleDlg::PreTranslateMessage(MSG* pMsg)
+{
+    CListCtrl* list = List();
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_DELETE && list && pMsg->hwnd == list->GetSafeHwnd()) {
+        if (!m_bSelection && GetDlgItem(IDC_TRS_STYLE_DELETE)->IsWindowEnabled())
+            OnDelete();
+        return TRUE;
+    }
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
 void CtoolTrsStyleDlg::OnOK()
 {
     if (m_pDoc && selectedRow() < 0)
