@@ -796,7 +796,7 @@ const std::vector<Row>& rows()
         {36112, kBoth, status(0x0010, true)},
         {36113, kBoth, status(0x0012, false), [](Walk& w) { w.send(36111); }},
         {36170, kBoth, dialog("OptionPropertySheet")},  // wants the engine count of the direction at 0
-        {36171, kBoth, kOff},
+        {36171, kBoth, dialog("TrsStyleDlg")},
         {36179, kBoth, anyDialog()},
         {36180, kBoth, kOff},
         // Dictionary.

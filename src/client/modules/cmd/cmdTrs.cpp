@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "toolTrsFileRunDlg.h"
 #include "toolTrsFileRunState.h"
+#include "toolTrsStyleDlg.h"
 
 #include <algorithm>
 #include <cstring>
@@ -66,6 +67,10 @@ void CcmdTrs::Execute(UINT nID, void* pArg)
         if (pArg)
             execTrsSetting(int(static_cast<DeditNCmdArgs*>(pArg)->word[2]));
         break;
+    case TRS_CMD_STYLE:
+        if (pArg)
+            execTrsStyle(int(static_cast<DeditNCmdArgs*>(pArg)->word[2]));
+        break;
     case TRS_CMD_FILE_RUN:
         if (pArg)
             execTrsFileRun(int(static_cast<DeditNCmdArgs*>(pArg)->word[2]));
@@ -87,7 +92,7 @@ BOOL CcmdTrs::HasCommand(UINT nID)
     case TRS_CMD_DONE_MULTI: case TRS_CMD_INIT_STATE: case TRS_CMD_CLEAR_STATE: case TRS_CMD_LOCK:
     case TRS_CMD_USER_LOCK: case TRS_CMD_UNLOCK: case TRS_CMD_ENGINE_REQUEST: case TRS_CMD_SETTING:
     case TRS_CMD_ASSIGN: case TRS_CMD_ASSIGN_DONE: case TRS_CMD_DEFWORD_SETUP: case TRS_CMD_DEFWORD_REGISTER:
-    case TRS_CMD_FILE_RUN:
+    case TRS_CMD_FILE_RUN: case TRS_CMD_STYLE:
         return TRUE;
     default:
         return (nID >= TRS_CMD_MODE_JE_FIRST && nID <= TRS_CMD_MODE_JE_LAST) ||
@@ -312,6 +317,24 @@ void CcmdTrs::execTrsSetting(int direction)
         doc->SelectStyle(style, 1);
         host->FillStyleCombo(style, direction);
     }
+    host->SelectStyle(style, 0);
+}
+
+void CcmdTrs::execTrsStyle(int direction)
+{
+    CcmdHost* host = CcmdHost::Get();
+    CdataAppParam* app = host->GetAppParam();
+    CdataDocParam* doc = GetDocParam(nullptr);
+    CMDIChildWnd* frame = GetTargetFrame();
+    if (!app || !doc || (direction != 0 && direction != 1))
+        return;
+    CtoolTrsStyleDlg dlg(app, doc, direction, FALSE, frame ? CWnd::FromHandle(frame->GetSafeHwnd()) : nullptr);
+    dlg.DoModal();
+    // The dialog only loaded the styles it showed; the one left in the
+    // parameters is now applied and shown.
+    const CString style = doc->GetStyleName();
+    doc->SelectStyle(style, 1);
+    host->FillStyleCombo(style, direction);
     host->SelectStyle(style, 0);
 }
 

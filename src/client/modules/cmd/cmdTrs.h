@@ -40,6 +40,7 @@ public:
     void execEngineRequest(CengineAccessParam* param);
     // The translation-settings sheet of the current document's style.
     void execTrsSetting(int direction);
+    void execTrsStyle(int direction);
     // The batch file translation of the window: the set-up dialog, then each
     // file opened, translated and saved in turn.
     void execTrsFileRun(int direction);
