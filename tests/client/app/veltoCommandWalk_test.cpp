@@ -574,7 +574,13 @@ const std::vector<Row>& rows()
          [](Walk& w) { w.frame->MoveSheet(w.frame->GetActiveSheetIndex(), w.frame->GetLastMovableSheetIndex()); }},
         {38025, kBoth, [](Walk& w) { return expect(w.frame->GetActiveSheetIndex() == w.frame->GetLastMovableSheetIndex(), "not moved"); },
          [](Walk& w) { w.frame->MoveSheet(w.frame->GetActiveSheetIndex(), 0); }},
-        {38027, kBoth, [](Walk& w) { return expect(w.frame->GetSheets().empty(), "not closed"); }},
+        {38027, kBoth, [](Walk& w) {
+             QElapsedTimer clock;
+             clock.start();
+             while (!w.frame->GetSheets().empty() && clock.elapsed() < 10000)
+                 w.pump(20);
+             return expect(w.frame->GetSheets().empty(), "not closed");
+         }},
         // Help.
         {ID_HELP_FINDER, kBoth, saysHelpIsMissing()},
         {ID_HELP_SEARCH, kBoth, saysHelpIsMissing()},
