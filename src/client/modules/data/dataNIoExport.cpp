@@ -6,6 +6,7 @@
 #include "dataNExport.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/files.h"
+#include "platform/window.h"
 #include "utilSjis.h"
 
 #include <cstring>
@@ -63,8 +64,10 @@ int CdataNIo::ExportSideText(const char* path, int side, int firstRow, int lastR
             ok = std::fputs(text, fp) >= 0;
         const size_t n = std::strlen(text);
         last = n ? text[n - 1] : 0;
-        if ((row - firstRow + 1) % 10 == 0 && m)
+        if ((row - firstRow + 1) % 10 == 0 && m) {
             m->Display(256, DATAN_MSG_EXPORT_PROGRESS, row - firstRow + 1, lastRow - row);
+            platform::keepAlive();
+        }
     }
     return closeExport(fp, ok, m, path, -1);
 }
@@ -101,8 +104,10 @@ int CdataNIo::ExportPairs(const char* path, int firstSentence, int lastSentence,
             line = std::string("--/") + mark + "\n" + (src ? src : "") + "\n" + (trn ? trn : "") + "\n";
         }
         ok = std::fputs(line.c_str(), fp) >= 0;
-        if ((n - firstSentence + 1) % 10 == 0 && m)
+        if ((n - firstSentence + 1) % 10 == 0 && m) {
             m->Display(256, DATAN_MSG_EXPORT_PROGRESS, n - firstSentence + 1, lastSentence - n);
+            platform::keepAlive();
+        }
     }
     return closeExport(fp, ok, m, path, DATAN_ERR_WIO_WRITE);
 }

@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/mbctype.h"
+#include "platform/window.h"
 #include "segMgr.h"
 #include "sgmlParser.h"
 #include "sgmlTagPhrase.h"
@@ -445,8 +446,10 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
                 rc = marked;
                 break;
             }
-            if (sentences % 10 == 0 && m)
+            if (sentences % 10 == 0 && m) {
                 m->Display(256, DATAN_MSG_IMPORT_PROGRESS, i + 1, segments - i - 1);
+                platform::keepAlive();
+            }
             end = s.offset + s.length;
         }
         if (rc >= 0)
