@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QStyledItemDelegate>
@@ -137,6 +138,14 @@ BOOL CListCtrl::CreateControl(DWORD dwStyle, LPCSTR, const RECT& rect, CWnd* pPa
                                                   : QAbstractItemView::ExtendedSelection);
     w->setSelectionBehavior(QAbstractItemView::SelectRows);
     w->setColumnCount(0);
+    if (dwStyle & LVS_SHOWSELALWAYS) {
+        // A list without the focus still shows its selection, greyed as
+        // Windows does, and legible.
+        QPalette palette = w->palette();
+        palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Button));
+        palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Active, QPalette::Text));
+        w->setPalette(palette);
+    }
     if (!place(w, dwStyle, rect, pParentWnd, nID))
         return FALSE;
     w->notify = [this](UINT code) { NotifyParent(code); };

@@ -515,6 +515,12 @@ BOOL CComboBox::CreateControl(DWORD dwStyle, LPCSTR lpszText, const RECT& rect, 
         if (CComboBox* self = controlOf<CComboBox>(h))
             self->NotifyParent(CBN_SELCHANGE);
     });
+    // Typing in the edit part notifies; text set by the program does not.
+    if (QLineEdit* edit = c->lineEdit())
+        QObject::connect(edit, &QLineEdit::textEdited, c, [h = m_hWnd] {
+            if (CComboBox* self = controlOf<CComboBox>(h))
+                self->NotifyParent(CBN_EDITCHANGE);
+        });
     if (lpszText && *lpszText)
         SetWindowText(lpszText);
     return TRUE;

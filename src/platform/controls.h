@@ -53,6 +53,7 @@
 #define CB_SETCURSEL 0x014E
 #define CB_ERR (-1)
 #define CBN_SELCHANGE 1
+#define CBN_EDITCHANGE 5
 
 // Up-down control: the range's upper limit in the low word, the lower in the high word.
 #define UDM_SETRANGE 0x0465

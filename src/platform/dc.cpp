@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPolygon>
 #include <QStaticText>
+#include <QTextLayout>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -365,6 +366,38 @@ CSize CDC::GetTextExtent(const char* text, int length) const
         return CSize(0, metrics(font()).height());
     QFontMetrics fm = metrics(font());
     return CSize(fm.horizontalAdvance(platform::fromCp932(std::string_view(text, length))), fm.height());
+}
+
+void CDC::GetTextEdges(const char* text, int length, std::vector<double>& edges) const
+{
+    edges.assign(size_t(std::max(length, 0)) + 1, 0.0);
+    if (!text || length <= 0)
+        return;
+    // One UTF-16 unit for each CP932 character (all of them are in the basic
+    // plane); a byte that converts to nothing keeps the edge before it.
+    QString s;
+    std::vector<int> unitOf(size_t(length) + 1, 0);
+    for (int i = 0; i < length;) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const int bytes = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < length ? 2 : 1;
+        for (int k = 0; k < bytes; ++k)
+            unitOf[size_t(i + k)] = int(s.size());
+        s += platform::fromCp932(std::string_view(text + i, size_t(bytes)));
+        i += bytes;
+    }
+    unitOf[size_t(length)] = int(s.size());
+    const QFont& f = font();
+    QTextLayout layout(s, f, m_external ? m_external->device() : nullptr);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid())
+        return;
+    for (int k = 0; k <= length; ++k)
+        edges[size_t(k)] = line.cursorToX(unitOf[size_t(k)]);
 }
 
 BOOL CDC::GetTextMetrics(TEXTMETRIC* m) const

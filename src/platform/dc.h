@@ -7,6 +7,7 @@
 #include "platform/wintypes.h"
 
 #include <memory>
+#include <vector>
 
 class QImage;
 class QFont;
@@ -156,6 +157,12 @@ public:
     // Texts drawn from now on are laid out through `cache` (null: none).
     void SetTextCache(platform::TextCache* cache) { m_textCache = cache; }
     CSize GetTextExtent(const char* text, int length) const;
+    // Where each byte of `text` starts as TextOut lays the text out in the
+    // selected font, from the text's left: edges[k] for byte k (a trail byte
+    // takes its lead's), edges[length] the whole advance. Caret and hit
+    // tests measure with it, so that they agree with the drawn glyphs to the
+    // fraction of a pixel that kerning and fractional advances make.
+    void GetTextEdges(const char* text, int length, std::vector<double>& edges) const;
     BOOL GetTextMetrics(TEXTMETRIC* metrics) const;
     // LOGPIXELSX/Y, HORZRES, VERTRES of the device (an image: the screen's dots per inch).
     int GetDeviceCaps(int index) const;

@@ -210,6 +210,16 @@ struct FindState {
 
 }  // namespace
 
+std::string folderPart(std::string_view path) { return std::string(path.substr(0, afterLastSeparator(path))); }
+
+std::string osFolderOf(std::string_view osPath)
+{
+    const size_t slash = osPath.rfind('/');
+    if (slash == std::string_view::npos)
+        return ".";
+    return slash == 0 ? "/" : std::string(osPath.substr(0, slash));
+}
+
 FILE* openFile(std::string_view path, std::string_view mode)
 {
     char kind = 0;
@@ -626,9 +636,9 @@ void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext
     auto put = [](char* out, std::string_view part, size_t limit) {
         if (!out)
             return;
-        part = part.substr(0, limit - 1);
-        memcpy(out, part.data(), part.size());
-        out[part.size()] = 0;
+        // An empty part has no data to copy from (a view of nothing).
+        const size_t n = part.copy(out, limit - 1);
+        out[n] = 0;
     };
     std::string_view drv;
     if (p.size() >= 2 && p[1] == ':' && !IsCp932LeadByte(static_cast<unsigned char>(p[0]))) {

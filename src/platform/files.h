@@ -18,6 +18,12 @@ std::string fromOsPath(std::string_view osPath);
 // A path as messages show it: still CP932, with "/" for each separator, so the
 // user can type or paste it in a shell or a file dialog.
 std::string userPath(std::string_view path);
+// The drive and folder part of a CP932 path with its last "\" or "/" (empty
+// for a bare name): what a file named beside it is prefixed with.
+std::string folderPart(std::string_view path);
+// The folder a POSIX path's file is in, to check or create it: "." for a bare
+// name, "/" for a file at the root.
+std::string osFolderOf(std::string_view osPath);
 
 // fopen with the CRT's mode letters: "r", "w", "a", "+", "b", "t", "x" (and the
 // ignored "c", "n", "S", "R", "T", "D", ",ccs=..."). Without "b" the stream

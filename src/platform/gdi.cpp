@@ -11,12 +11,14 @@
 #include <QBitmap>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextLayout>
 #include <QtMath>
 #include <QTimer>
 #include <map>
@@ -454,17 +456,8 @@ QImage Surface::grabImage(const QRect& part)
         p.fillRect(c.pos.x, c.pos.y, c.width, c.height, Qt::white);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
-    if (!m_preedit.isEmpty() && c.owner == handleOf(this)) {
-        ImeState ime = imeState(handleOf(this));
-        QFont f = ime.hasFont ? fontFromLogFont(ime.font) : font();
-        QFontMetrics fm(f);
-        QRect r(c.pos.x, c.pos.y, fm.horizontalAdvance(m_preedit), std::max(c.height, fm.height()));
-        p.fillRect(r, Qt::white);
-        p.setFont(f);
-        p.setPen(Qt::black);
-        p.drawText(r.left(), r.top() + fm.ascent(), m_preedit);
-        p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-    }
+    if (!m_preedit.isEmpty() && c.owner == handleOf(this))
+        drawComposition(p, c);
     return out;
 }
 
@@ -620,14 +613,82 @@ void Surface::inputMethodEvent(QInputMethodEvent* e)
 {
     bool wasComposing = !m_preedit.isEmpty();
     m_preedit = e->preeditString();
+    m_preeditAttributes = e->attributes();
+    if (!m_preedit.isEmpty())
+        noteComposing(handleOf(this));
     if (!wasComposing && !m_preedit.isEmpty())
         m_input->surfaceComposition(true);
     if (!e->commitString().isEmpty())
         sendBytes(toCp932(e->commitString()));
     if ((wasComposing || !e->commitString().isEmpty()) && m_preedit.isEmpty())
         m_input->surfaceComposition(false);
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
     update();
     e->accept();
+}
+
+QPoint Surface::compositionOrigin() const
+{
+    const ImeState ime = imeState(handleOf(this));
+    const CaretState c = caretState();
+    // A position left of or above the window is where a pane parks the
+    // caret while it rebuilds it, not where text is composed.
+    if (ime.hasPosition && ime.position.x >= 0 && ime.position.y >= 0)
+        return QPoint(ime.position.x, ime.position.y);
+    return QPoint(c.pos.x, c.pos.y);
+}
+
+int Surface::layOutComposition(QTextLayout& layout, bool* cursorShown) const
+{
+    const ImeState ime = imeState(handleOf(this));
+    layout.setText(m_preedit);
+    layout.setFont(ime.hasFont ? fontFromLogFont(ime.font) : font());
+    QList<QTextLayout::FormatRange> formats;
+    int cursor = int(m_preedit.size());
+    *cursorShown = false;
+    for (const QInputMethodEvent::Attribute& a : m_preeditAttributes) {
+        if (a.type == QInputMethodEvent::Cursor) {
+            cursor = std::clamp(a.start, 0, int(m_preedit.size()));
+            *cursorShown = a.length != 0;
+        } else if (a.type == QInputMethodEvent::TextFormat) {
+            const QTextCharFormat format = qvariant_cast<QTextFormat>(a.value).toCharFormat();
+            if (format.isValid() && a.length > 0)
+                formats.append({a.start, a.length, format});
+        }
+    }
+    // An input method that gives no clauses still shows its text as not yet
+    // entered.
+    if (formats.isEmpty()) {
+        QTextCharFormat underline;
+        underline.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        formats.append({0, int(m_preedit.size()), underline});
+    }
+    layout.setFormats(formats);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    return cursor;
+}
+
+void Surface::drawComposition(QPainter& p, const CaretState& c) const
+{
+    QTextLayout layout;
+    bool cursorShown = false;
+    const int cursor = layOutComposition(layout, &cursorShown);
+    const QTextLine line = layout.lineAt(0);
+    if (!line.isValid())
+        return;
+    const QPoint at = compositionOrigin();
+    const double height = std::max<double>(c.height, line.height());
+    p.fillRect(QRectF(at.x(), at.y(), line.naturalTextWidth() + 2, height), Qt::white);
+    p.setPen(Qt::black);
+    layout.draw(&p, QPointF(at.x(), at.y() + (height - line.height()) / 2));
+    if (cursorShown)
+        layout.drawCursor(&p, QPointF(at.x(), at.y() + (height - line.height()) / 2), cursor, 2);
 }
 
 QVariant Surface::inputMethodQuery(Qt::InputMethodQuery query) const
@@ -635,11 +696,20 @@ QVariant Surface::inputMethodQuery(Qt::InputMethodQuery query) const
     ImeState ime = imeState(handleOf(this));
     CaretState c = caretState();
     switch (query) {
-    case Qt::ImEnabled: return ime.open;
-    case Qt::ImCursorRectangle:
-        if (ime.hasPosition)
-            return QRect(ime.position.x, ime.position.y, 2, std::max(1, c.height));
-        return QRect(c.pos.x, c.pos.y, 2, std::max(1, c.height));
+    case Qt::ImEnabled: return testAttribute(Qt::WA_InputMethodEnabled);
+    case Qt::ImCursorRectangle: {
+        // The candidate window opens under the composition's cursor, which
+        // starts at the caret.
+        QPoint at = compositionOrigin();
+        if (!m_preedit.isEmpty()) {
+            QTextLayout layout;
+            bool cursorShown = false;
+            const int cursor = layOutComposition(layout, &cursorShown);
+            if (layout.lineCount() > 0)
+                at.rx() += int(std::lround(layout.lineAt(0).cursorToX(cursor)));
+        }
+        return QRect(at.x(), at.y(), 2, std::max(1, c.height));
+    }
     case Qt::ImFont: return ime.hasFont ? fontFromLogFont(ime.font) : font();
     default: return QWidget::inputMethodQuery(query);
     }

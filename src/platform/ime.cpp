@@ -52,9 +52,22 @@ bool setImeOpen(HWND hWnd, bool open)
     if (!state)
         return false;
     state->open = open;
-    widget->setAttribute(Qt::WA_InputMethodEnabled, open);
-    updateInputMethod(widget, Qt::ImEnabled);
+    // Closed means direct input, not an input method taken away: the widget
+    // stays connected to it, so that the user can switch Japanese input on
+    // again there; the hint asks the input method for plain Latin input.
+    if (open)
+        widget->setAttribute(Qt::WA_InputMethodEnabled, true);
+    Qt::InputMethodHints hints = widget->inputMethodHints();
+    hints.setFlag(Qt::ImhPreferLatin, !open);
+    widget->setInputMethodHints(hints);
+    updateInputMethod(widget, Qt::ImEnabled | Qt::ImHints);
     return true;
+}
+
+void noteComposing(HWND hWnd)
+{
+    if (ImeState* state = stateOf(hWnd))
+        state->open = true;
 }
 
 bool setImeCompositionPosition(HWND hWnd, POINT position)

@@ -15,8 +15,13 @@ struct ImeState {
 };
 
 // Each returns false, changing nothing, when the window does not exist.
-// Opening enables input-method input on the window's widget, closing disables it.
+// Opening enables input-method input on the window's widget; closing asks for
+// direct input and leaves the input method reachable, so that the user can
+// switch it on again.
 bool setImeOpen(HWND hWnd, bool open);
+// The user composes text in the window: its input method is open, whatever
+// the program last set.
+void noteComposing(HWND hWnd);
 bool setImeCompositionPosition(HWND hWnd, POINT position);
 bool setImeCompositionFont(HWND hWnd, const LOGFONT& font);
 // The state of a window; the default state for one that does not exist.

@@ -637,6 +637,11 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* dat
         return ERROR_KEY_DELETED;
     const std::string valueName = name ? name : "";
     Value* v = findValue(*node, valueName);
+    // The workbench writes back every setting when it ends, mostly unchanged:
+    // a store left as it was needs no new file (and no wait for the disk).
+    const std::string_view bytes(reinterpret_cast<const char*>(data), data ? size : 0);
+    if (v && v->type == type && v->data == bytes)
+        return ERROR_SUCCESS;
     if (!v) {
         node->values.push_back(Value{valueName, type, {}});
         v = &node->values.back();

@@ -8,15 +8,20 @@
 #include "platform/wintypes.h"
 
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QWidget>
 #include <memory>
 #include <string>
 
 class QKeyEvent;
+class QPainter;
 class QScrollBar;
+class QTextLayout;
 class QTimer;
 
 namespace platform {
+
+struct CaretState;
 
 // A key pressed in `receiver`'s window, offered as WM_KEYDOWN (WM_SYSKEYDOWN
 // with Alt held) to the windows' PreTranslateMessage before the widget sees
@@ -88,6 +93,11 @@ protected:
 
 private:
     void sendBytes(const std::string& bytes);
+    // The composition stands at the caret (or where the pane last asked for
+    // it), laid out with the input method's clause formats.
+    QPoint compositionOrigin() const;
+    int layOutComposition(QTextLayout& layout, bool* cursorShown) const;
+    void drawComposition(QPainter& p, const CaretState& c) const;
 
     SurfaceInput* m_input;
     QImage m_image;
@@ -96,6 +106,7 @@ private:
     bool m_blinkOn = true;
     bool m_settingScroll = false;
     QString m_preedit;
+    QList<QInputMethodEvent::Attribute> m_preeditAttributes;
     // Wheel movement short of a whole notch, kept for the next event.
     int m_wheelRest = 0;
     friend BOOL(::SetScrollRange)(HWND, int, int, int, BOOL);

@@ -70,6 +70,27 @@ TEST(FilesTest, PathsConvertBothWaysAndKeepTrailBytes)
     }
 }
 
+TEST(FilesTest, FolderOfAPathKeepsTrailBytesAndNamesTheRoot)
+{
+    struct Case {
+        const char* path;
+        const char* part;    // folderPart of the CP932 path
+        const char* folder;  // osFolderOf of the same text taken as a POSIX path
+    };
+    const Case cases[] = {
+        {"\\tmp\\\x95\x5c", "\\tmp\\", "."},  // the trail byte of the last name is no separator
+        {"/tmp/\x95\x5c/f.sgm", "/tmp/\x95\x5c/", "/tmp/\x95\x5c"},
+        {"/f.trf", "/", "/"},
+        {"f.trf", "", "."},
+        {"a/b/", "a/b/", "a/b"},
+        {"", "", "."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::folderPart(c.path), c.part) << c.path;
+        EXPECT_EQ(platform::osFolderOf(c.path), c.folder) << c.path;
+    }
+}
+
 TEST(FilesTest, TextModeWritesCrLfAndReadsItBackAsLf)
 {
     const std::string path = scratch() + "t.txt";

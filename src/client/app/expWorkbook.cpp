@@ -667,11 +667,9 @@ BOOL CexpWorkbook::OnDDEExecute(LPCSTR command)
     std::string text(command ? command : "");
     if (text.size() >= kCommandBuffer)
         text.resize(kCommandBuffer - 1);
-    CtraceApi::TraceInfo("expWorkbook", __LINE__, 4);
-    CtraceApi::TraceFile("CexpWorkbook::OnDDEExecute() szCommand=\"%s\"\n", text.c_str());
+    QUILLON_TRACE(4, "CexpWorkbook::OnDDEExecute() szCommand=\"%s\"\n", text.c_str());
     if (!IsWindowEnabled()) {
-        CtraceApi::TraceInfo("expWorkbook", __LINE__, 2);
-        CtraceApi::TraceFile("Warning: DDE command '%s' ignored because window is disabled.\n", text.c_str());
+        QUILLON_TRACE(2, "Warning: DDE command '%s' ignored because window is disabled.\n", text.c_str());
         if (text.size() > 2) {
             text[0] = '0';
             text.pop_back();
@@ -680,8 +678,7 @@ BOOL CexpWorkbook::OnDDEExecute(LPCSTR command)
     auto* app = dynamic_cast<CveltoApp*>(AfxGetApp());
     const BOOL done = app && app->OnDDECommand(text.data());
     if (!done) {
-        CtraceApi::TraceInfo("expWorkbook", __LINE__, 1);
-        CtraceApi::TraceFile("Error: failed to execute DDE command '%s'.\n", text.c_str());
+        QUILLON_TRACE(1, "Error: failed to execute DDE command '%s'.\n", text.c_str());
     }
     return done;
 }

@@ -41,6 +41,7 @@
 #include "veltoEdit.h"
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include <cstdio>
 #include <QCoreApplication>
@@ -78,12 +79,6 @@ ON_UPDATE_COMMAND_UI(ID_PRODUCT_SUPPORT, &CveltoApp::OnUpdateWebCommand)
 END_MESSAGE_MAP()
 
 namespace {
-
-#define APP_TRACE(level, ...)                                  \
-    do {                                                       \
-        CtraceApi::TraceInfo("veltoApp", __LINE__, (level));   \
-        CtraceApi::TraceFile(__VA_ARGS__);                     \
-    } while (0)
 
 // The record of the second-instance path (a process-wide static).
 CveltoCommandLineInfo cmdInfo;
@@ -158,6 +153,7 @@ public:
         CveltoMainFrame* frame = m_app.GetMainFrame();
         return frame && frame->m_bTmSearching;
     }
+    BOOL IsEngineUsable() override { return m_app.IsEngineUsable(); }
     BOOL HasMainFrame() override { return m_app.GetMainFrame() != nullptr; }
     CcmdBookmarkMgr* GetBookmarkMgr() override
     {
@@ -410,10 +406,11 @@ CveltoApp::~CveltoApp()
     if (m_pDocParamServices && CdataDocParam::Services() == m_pDocParamServices.get())
         CdataDocParam::SetServices(nullptr);
     freeEngineSet();
-    delete m_pAccelDataMgr;
-    delete m_pSplashWnd;
+    m_pAccelDataMgr.reset();
+    m_pSplashWnd.reset();
     CdataNBase::SetAppParam(nullptr);
-    delete m_pAppParam;
+    m_pAppParam = nullptr;
+    m_appParam.reset();
 }
 
 CveltoMainFrame* CveltoApp::GetMainFrame() const
@@ -444,7 +441,8 @@ BOOL CveltoApp::initParams(CString& errorText)
         errorText = J("アプリケーションパラメータの初期化に失敗しました。").c_str();
         return FALSE;
     }
-    m_pAppParam = new CdataAppParam;
+    m_appParam = std::make_unique<CdataAppParam>();
+    m_pAppParam = m_appParam.get();
     if (!m_strProgramFolder.IsEmpty())
         m_pAppParam->SetProgramFolder(m_strProgramFolder);
     if (m_pAppParam->Init()) {
@@ -461,15 +459,15 @@ BOOL CveltoApp::initEngineAccess()
         return FALSE;
     if (!loadEngineSet())
         return FALSE;
-    return m_EngineAccess.Init(m_pAppParam->GetSystemPath(), m_pAppParam->m_nTimeOut,
-                               m_pAppParam->m_nForcedStart, m_nEngineSet, m_pEngineSet);
+    return m_EngineAccess.Init(m_pAppParam->GetSystemPath(), m_pAppParam->m_nTimeOut, m_pAppParam->m_nForcedStart,
+                               static_cast<int>(m_engineSets.size()), m_engineSets.data());
 }
 
 int CveltoApp::trmLoad()
 {
     if (IsStepFailureInjected("trmLoad"))
         return -1;
-    m_pTrmAccess = new CtrmAccessManage;
+    m_pTrmAccess = std::make_unique<CtrmAccessManage>();
     return m_pTrmAccess->Load(m_pAppParam->GetCompanyName(), m_pAppParam->GetProductRegName(),
                               m_pAppParam->GetCommonPath(), m_pAppParam->GetUserPath(), m_pAppParam->GetTmDllPath());
 }
@@ -496,8 +494,9 @@ void CveltoApp::decoderEnd()
 
 void CveltoApp::startAccelerators()
 {
-    m_pAccelDataMgr = new CoptAccelDataMgr(m_pAppParam);
-    APP_TRACE(4, "CveltoApp::InitInstance() new CoptAccelDataMgr => %p\n", static_cast<void*>(m_pAccelDataMgr));
+    m_pAccelDataMgr = std::make_unique<CoptAccelDataMgr>(m_pAppParam);
+    QUILLON_TRACE(4, "CveltoApp::InitInstance() new CoptAccelDataMgr => %p\n",
+                  static_cast<void*>(m_pAccelDataMgr.get()));
     m_pAccelDataMgr->Initialize();
     m_pAccelDataMgr->LoadUserAccel();
 }
@@ -548,7 +547,7 @@ CveltoEdit* CveltoApp::GetActiveEdit()
 
 BOOL CveltoApp::InitInstance()
 {
-    APP_TRACE(4, "CveltoApp::InitInstance() Start\n");
+    QUILLON_TRACE(4, "CveltoApp::InitInstance() Start\n");
     m_pCmdHost = std::make_unique<CveltoCmdHost>(*this);
     CcmdHost::Set(m_pCmdHost.get());
     m_pDocParamServices = std::make_unique<CveltoDocParamServices>(*this);
@@ -579,8 +578,7 @@ BOOL CveltoApp::InitInstance()
         return FALSE;
     showMainWindow(frame, placement);
     closeSplash();
-    markRunning(frame);
-    APP_TRACE(4, "CveltoApp::InitInstance() End\n");
+    QUILLON_TRACE(4, "CveltoApp::InitInstance() End\n");
     startBootTimer(frame);
     // A signal during the start closes the workbench now that it stands.
     if (m_bTerminateRequested)
@@ -615,7 +613,7 @@ BOOL CveltoApp::claimSingleInstance()
     m_hMutex.reset();
     ParseCommandLine(cmdInfo);
     const bool handedOver = handOverToFirst(cmdInfo);
-    APP_TRACE(1, "%s", J("CveltoApp::InitInstance() 既に起動しているため、起動を中止する\n").c_str());
+    QUILLON_TRACE(1, "%s", J("CveltoApp::InitInstance() 既に起動しているため、起動を中止する\n").c_str());
     // Said on the console too: a start that ends at once should not look like one
     // that did nothing. A first instance that does not answer is a failed start.
     // The console takes UTF-8, as this source is written.
@@ -631,7 +629,7 @@ BOOL CveltoApp::readOsVersion()
 {
     if (!getVersionInfo())
         return FALSE;
-    APP_TRACE(4, "CveltoApp::InitInstance() OS VERSION = %s\n", m_strOsVersion.GetString());
+    QUILLON_TRACE(4, "CveltoApp::InitInstance() OS VERSION = %s\n", m_strOsVersion.GetString());
     return TRUE;
 }
 
@@ -644,8 +642,8 @@ BOOL CveltoApp::createParams()
 void CveltoApp::parseStartCommandLine(CveltoCommandLineInfo& info)
 {
     ParseCommandLine(info);
-    APP_TRACE(4, "CveltoApp::InitInstance() Call ParseCommandLine() m_bRunEmbedded=%d,m_bRunAutomated=%d\n",
-              info.m_bRunEmbedded, info.m_bRunAutomated);
+    QUILLON_TRACE(4, "CveltoApp::InitInstance() Call ParseCommandLine() m_bRunEmbedded=%d,m_bRunAutomated=%d\n",
+                  info.m_bRunEmbedded, info.m_bRunAutomated);
     m_bAutomation = info.m_bRunEmbedded || info.m_bRunAutomated;
 }
 
@@ -653,8 +651,8 @@ void CveltoApp::openProfile()
 {
     SetRegistryKey(m_pAppParam->GetCompanyName());
     SetProfileName(m_pAppParam->GetProductRegName());
-    APP_TRACE(4, "CveltoApp::InitInstance() INI File Name = %s\n", m_pszProfileName);
-    APP_TRACE(4, "CveltoApp::InitInstance() Call LoadStdProfileSettings()\n");
+    QUILLON_TRACE(4, "CveltoApp::InitInstance() INI File Name = %s\n", m_pszProfileName);
+    QUILLON_TRACE(4, "CveltoApp::InitInstance() Call LoadStdProfileSettings()\n");
     LoadStdProfileSettings(8);
 }
 
@@ -662,7 +660,7 @@ void CveltoApp::showSplash()
 {
     if (m_bAutomation || m_pAppParam->m_nSplash == 0)
         return;
-    m_pSplashWnd = new CsplashWnd;
+    m_pSplashWnd = std::make_unique<CsplashWnd>();
     if (m_pSplashWnd->Create(nullptr, nullptr, 0, SPLASH_BLEND | SPLASH_SHADOW | SPLASH_CENTER) &&
         m_pSplashWnd->LoadBitmap("Splash.bmp", -1, -1, -1) && m_pSplashWnd->GetSafeHwnd())
         m_pSplashWnd->Show();
@@ -672,8 +670,7 @@ BOOL CveltoApp::startEngines()
 {
     // Calls to other processes wait ENGINE TimeOut, which the engine-access
     // library takes below; there is no busy dialog to configure.
-    APP_TRACE(4, "CveltoApp::InitInstance() Call AfxOleGetMessageFilter()\n");
-    APP_TRACE(4, "CveltoApp::InitInstance() Call loadEngineSet()/m_EngineAccess.Init()\n");
+    QUILLON_TRACE(4, "CveltoApp::InitInstance() Call loadEngineSet()/m_EngineAccess.Init()\n");
     if (!initEngineAccess())
         return failStart(J("翻訳エンジンモジュールの初期処理に失敗しました。").c_str());
     return TRUE;
@@ -681,9 +678,9 @@ BOOL CveltoApp::startEngines()
 
 BOOL CveltoApp::startTranslationMemory()
 {
-    APP_TRACE(4, "%s", J("CveltoApp::InitInstance() 翻訳メモリアクセス\n").c_str());
+    QUILLON_TRACE(4, "%s", J("CveltoApp::InitInstance() 翻訳メモリアクセス\n").c_str());
     int loaded = trmLoad();
-    APP_TRACE(4, "CveltoApp::InitInstance() new CtrmAccessManage => %p\n", static_cast<void*>(m_pTrmAccess));
+    QUILLON_TRACE(4, "CveltoApp::InitInstance() new CtrmAccessManage => %p\n", static_cast<void*>(m_pTrmAccess.get()));
     if (loaded < 0)
         return failStart(J("翻訳メモリＤＬＬのロードに失敗しました。").c_str());
     m_bTrmLoaded = TRUE;
@@ -697,7 +694,7 @@ BOOL CveltoApp::startDecoder()
     CString ej = m_pAppParam->GetSystemSubPath(0);
     if (!ej.IsEmpty() && (ej[ej.GetLength() - 1] == '\\' || ej[ej.GetLength() - 1] == '/'))
         ej = ej.Left(ej.GetLength() - 1);
-    APP_TRACE(4, "CveltoApp::InitInstance() call td_init_ej()\n");
+    QUILLON_TRACE(4, "CveltoApp::InitInstance() call td_init_ej()\n");
     if (decoderInit(ej) < 0)
         return failStart(J("文法テーブルファイルが読み込めません。(拡張子 gtb)").c_str());
     return TRUE;
@@ -729,14 +726,14 @@ BOOL CveltoApp::createDocTemplates()
         m_pDocTemplate[i] = IsStepFailureInjected("template")
                                 ? nullptr
                                 : new CveltoMultiDocTemplate(resources[i], docs[i], frames[i], views[i]);
-        APP_TRACE(4, "CveltoApp::InitInstance() new CMultiDocTemplate => (%d)%p\n", i,
-                  static_cast<void*>(m_pDocTemplate[i]));
+        QUILLON_TRACE(4, "CveltoApp::InitInstance() new CMultiDocTemplate => (%d)%p\n", i,
+                      static_cast<void*>(m_pDocTemplate[i]));
         if (!m_pDocTemplate[i])
             return FALSE;
         AddDocTemplate(m_pDocTemplate[i]);
         m_server[i].ConnectTemplate(CveltoTemplateServer::Clsid(i), m_pDocTemplate[i], FALSE);
     }
-    APP_TRACE(4, "CveltoApp::InitInstance() Call COleTemplateServer::RegisterAll()\n");
+    QUILLON_TRACE(4, "CveltoApp::InitInstance() Call COleTemplateServer::RegisterAll()\n");
     CveltoTemplateServer::RegisterAll();
     return TRUE;
 }
@@ -744,7 +741,7 @@ BOOL CveltoApp::createDocTemplates()
 CveltoMainFrame* CveltoApp::loadMainWindow()
 {
     CveltoMainFrame* frame = createMainFrame();
-    APP_TRACE(4, "CveltoApp::InitInstance() new CveltoMainFrame => %p\n", static_cast<void*>(frame));
+    QUILLON_TRACE(4, "CveltoApp::InitInstance() new CveltoMainFrame => %p\n", static_cast<void*>(frame));
     if (!frame) {
         failStart(J("メインフレームのロードに失敗しました。").c_str());
         return nullptr;
@@ -756,7 +753,7 @@ CveltoMainFrame* CveltoApp::loadMainWindow()
 // A missing dictionary costs only the spelling check; the start goes on.
 void CveltoApp::startGrammarChecker()
 {
-    APP_TRACE(4, "CveltoApp::InitInstance() Call PloverInitGc()\n");
+    QUILLON_TRACE(4, "CveltoApp::InitInstance() Call PloverInitGc()\n");
     if (grammarInit() < 0) {
         AfxMessageBox(J("スペルチェックの辞書ファイルが見つかりません。\nスペルチェックの機能が使えません。").c_str(),
                       MB_OK);
@@ -774,7 +771,7 @@ void CveltoApp::acceptShellInput(CveltoMainFrame* frame)
     m_hMutex->onFiles([this](const std::vector<std::string>& files) {
         // As a file drop on the running workbench: restored when minimised and
         // brought forward, then each file opened.
-        APP_TRACE(4, "CveltoApp::InitInstance() hand-over of %d files\n", static_cast<int>(files.size()));
+        QUILLON_TRACE(4, "CveltoApp::InitInstance() hand-over of %d files\n", static_cast<int>(files.size()));
         if (CveltoMainFrame* main = GetMainFrame(); main && main->m_bWindowVisible)
             main->ActivateFrame();
         for (const std::string& f : files)
@@ -800,10 +797,13 @@ WINDOWPLACEMENT CveltoApp::savedPlacement(CveltoMainFrame* frame)
 void CveltoApp::updateRegistration(const CveltoCommandLineInfo& info)
 {
     const BOOL unregister = info.m_nShellCommand == CCommandLineInfo::AppUnregister;
-    APP_TRACE(4, "%s",
-              J(unregister ? "CveltoApp::InitInstance() /Unregserver または /Unregister スイッチで起動 m_nShellCommand="
-                           : "CveltoApp::InitInstance() /Register や /Regserver などのスイッチで起動 m_nShellCommand=")
-                  .append(std::to_string(info.m_nShellCommand)).append("\n").c_str());
+    QUILLON_TRACE(4, "%s",
+                  J(unregister
+                        ? "CveltoApp::InitInstance() /Unregserver または /Unregister スイッチで起動 m_nShellCommand="
+                        : "CveltoApp::InitInstance() /Register や /Regserver などのスイッチで起動 m_nShellCommand=")
+                      .append(std::to_string(info.m_nShellCommand))
+                      .append("\n")
+                      .c_str());
     for (auto& server : m_server)
         server.UpdateRegistry(OAT_DISPATCH_OBJECT, nullptr, nullptr, !unregister);
     // The type library "quillon.tlb" has no registration of its own here.
@@ -821,22 +821,28 @@ void CveltoApp::updateRegistration(const CveltoCommandLineInfo& info)
 BOOL CveltoApp::openCommandLineFiles(CveltoCommandLineInfo& info)
 {
     if (info.m_nShellCommand != CCommandLineInfo::FileOpen) {
-        APP_TRACE(4, "%s", J("CveltoApp::InitInstance() CCommandLineInfo::FileOpen以外で起動 m_nShellCommand=")
-                               .append(std::to_string(info.m_nShellCommand)).append("\n").c_str());
+        QUILLON_TRACE(4, "%s",
+                      J("CveltoApp::InitInstance() CCommandLineInfo::FileOpen以外で起動 m_nShellCommand=")
+                          .append(std::to_string(info.m_nShellCommand))
+                          .append("\n")
+                          .c_str());
         return ProcessShellCommand(info);
     }
-    APP_TRACE(4, "%s", J("CveltoApp::InitInstance() CCommandLineInfo::FileOpenで起動 m_nShellCommand=")
-                           .append(std::to_string(info.m_nShellCommand)).append("\n").c_str());
+    QUILLON_TRACE(4, "%s",
+                  J("CveltoApp::InitInstance() CCommandLineInfo::FileOpenで起動 m_nShellCommand=")
+                      .append(std::to_string(info.m_nShellCommand))
+                      .append("\n")
+                      .c_str());
     const int count = info.GetFileCount();
-    APP_TRACE(4, "CveltoApp::InitInstance() nFileCount=%d\n", count);
+    QUILLON_TRACE(4, "CveltoApp::InitInstance() nFileCount=%d\n", count);
     int errors = 0;
     for (int i = 0; i < count; ++i) {
         info.m_strFileName = info.GetFileName(i);
-        APP_TRACE(8, "CveltoApp::InitInstance() (%d)strFileName=%s\n", i, info.m_strFileName.GetString());
+        QUILLON_TRACE(8, "CveltoApp::InitInstance() (%d)strFileName=%s\n", i, info.m_strFileName.GetString());
         if (!ProcessShellCommand(info))
             ++errors;
     }
-    APP_TRACE(4, "CveltoApp::InitInstance() nErrorCount=%d\n", errors);
+    QUILLON_TRACE(4, "CveltoApp::InitInstance() nErrorCount=%d\n", errors);
     // When no file opened the user still gets a document to work in.
     if (count > 0 && errors == count) {
         info.m_nShellCommand = CCommandLineInfo::FileNew;
@@ -855,13 +861,13 @@ void CveltoApp::showMainWindow(CveltoMainFrame* frame, WINDOWPLACEMENT& placemen
     } else {
         frame->m_bWindowVisible = TRUE;
     }
-    APP_TRACE(4, "CveltoApp::InitInstance() Call m_pMainWnd->SetWindowPlacemen()\n");
+    QUILLON_TRACE(4, "CveltoApp::InitInstance() Call m_pMainWnd->SetWindowPlacement()\n");
     frame->SetWindowPlacement(&placement);
     // The command-line files or the new document are open by now.
     CView* view = GetActiveView();
     frame->SetActiveView(view);
-    APP_TRACE(4, "%s%p\n", J("CveltoApp::InitInstance() アクティブビューを設定 ActiveView=").c_str(),
-              static_cast<void*>(view));
+    QUILLON_TRACE(4, "%s%p\n", J("CveltoApp::InitInstance() アクティブビューを設定 ActiveView=").c_str(),
+                  static_cast<void*>(view));
 }
 
 void CveltoApp::closeSplash()
@@ -870,16 +876,7 @@ void CveltoApp::closeSplash()
         return;
     if (m_pSplashWnd->GetSafeHwnd() && m_pSplashWnd->IsWindowVisible())
         m_pSplashWnd->Hide();
-    delete m_pSplashWnd;
-    m_pSplashWnd = nullptr;
-}
-
-// The single-instance name marks the running workbench; only the trace of the
-// window property is left.
-void CveltoApp::markRunning(CveltoMainFrame* frame)
-{
-    APP_TRACE(4, "CveltoApp::InitInstance() call ::SetProp() Hwnd=%d\n",
-              static_cast<int>(reinterpret_cast<intptr_t>(frame->GetSafeHwnd())));
+    m_pSplashWnd.reset();
 }
 
 void CveltoApp::startBootTimer(CveltoMainFrame* frame)
@@ -907,7 +904,7 @@ BOOL CveltoApp::startSharedFiles()
 
 void CveltoApp::onTerminate(int sig)
 {
-    APP_TRACE(4, "CveltoApp::onTerminate() signal=%d\n", sig);
+    QUILLON_TRACE(4, "CveltoApp::onTerminate() signal=%d\n", sig);
     if (m_pMainWnd)
         m_pMainWnd->PostMessage(WM_CLOSE);
     else
@@ -918,13 +915,13 @@ void CveltoApp::onTerminate(int sig)
 
 int CveltoApp::ExitInstance()
 {
-    APP_TRACE(4, "CveltoApp::ExitInstance() Start\n");
+    QUILLON_TRACE(4, "CveltoApp::ExitInstance() Start\n");
 
     int result = CWinApp::ExitInstance();
-    APP_TRACE(4, "CveltoApp::ExitInstance() CWinApp::ExitInstance() return=%d\n", result);
+    QUILLON_TRACE(4, "CveltoApp::ExitInstance() CWinApp::ExitInstance() return=%d\n", result);
 
     if (!m_strInitErrMsg.IsEmpty()) {
-        APP_TRACE(1, "CveltoApp::ExitInstance() m_strInitErrMsg=%s\n", m_strInitErrMsg.GetString());
+        QUILLON_TRACE(1, "CveltoApp::ExitInstance() m_strInitErrMsg=%s\n", m_strInitErrMsg.GetString());
         if (m_pSplashWnd && m_pSplashWnd->GetSafeHwnd())
             m_pSplashWnd->Hide();
         AfxMessageBox(m_strInitErrMsg, MB_OK);
@@ -936,26 +933,24 @@ int CveltoApp::ExitInstance()
     if (m_bFirstInstanceSilent && result == 0)
         result = 1;
 
-    // 4. A start that failed after the main frame stood leaves it to go here.
+    // A start that failed after the main frame stood leaves it to go here.
     if (auto* frame = GetMainFrame()) {
         m_pMainWnd = nullptr;
         frame->DestroyWindow();
     }
     if (m_pAppParam)
         m_pAppParam->Term();
-    delete m_pAppParam;
     m_pAppParam = nullptr;
+    m_appParam.reset();
 
     m_EngineAccess.Term();
     freeEngineSet();
 
-    delete m_pTrmAccess;
-    m_pTrmAccess = nullptr;
+    m_pTrmAccess.reset();
     m_bTrmLoaded = FALSE;
     grammarTerm();
     decoderEnd();
-    delete m_pAccelDataMgr;
-    m_pAccelDataMgr = nullptr;
+    m_pAccelDataMgr.reset();
 
     CcmdTrsState::DeleteAllStates();
     if (CcmdHost::Get() == m_pCmdHost.get())
@@ -965,14 +960,14 @@ int CveltoApp::ExitInstance()
     CveltoTemplateServer::RevokeAll();
 
     m_hMutex.reset();
-    APP_TRACE(4, "CveltoApp::ExitInstance() End\n");
+    QUILLON_TRACE(4, "CveltoApp::ExitInstance() End\n");
     return result;
 }
 
 int CveltoApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT)
 {
-    APP_TRACE(4, "CveltoApp::DoMessageBox() %s pMainWnd=%p\n", lpszPrompt ? lpszPrompt : "",
-              static_cast<void*>(m_pMainWnd));
+    QUILLON_TRACE(4, "CveltoApp::DoMessageBox() %s pMainWnd=%p\n", lpszPrompt ? lpszPrompt : "",
+                  static_cast<void*>(m_pMainWnd));
     if (m_pMainWnd)
         m_pMainWnd->SendMessage(WM_ENTERIDLE, 1, 0);
     return CWinApp::DoMessageBox(lpszPrompt, nType, 0);
@@ -981,7 +976,7 @@ int CveltoApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT)
 BOOL CveltoApp::OnDDECommand(LPSTR lpszCommand)
 {
     const std::string command = lpszCommand ? lpszCommand : "";
-    APP_TRACE(4, "CveltoApp::OnDDECommand %s\n", command.c_str());
+    QUILLON_TRACE(4, "CveltoApp::OnDDECommand %s\n", command.c_str());
     CString text;
     if (!command.empty() && command[0] == '0') {
         text = J("入力中のため、次のDDEコマンドメッセージを処理することが出来ませんでした\n\r[").c_str();
@@ -1053,7 +1048,7 @@ BOOL CveltoApp::withinLimits(int direction)
 CDocument* CveltoApp::OpenDocumentFile(LPCSTR lpszFileName)
 {
     const std::string path = lpszFileName ? lpszFileName : "";
-    APP_TRACE(4, "CveltoApp::OpenDocumentFile() %s\n", path.c_str());
+    QUILLON_TRACE(4, "CveltoApp::OpenDocumentFile() %s\n", path.c_str());
     CmsgApi msg(activeChildWindow(), platform::appTitle().c_str(), platform::appTitle().c_str());
     m_bOpenFailed = FALSE;
     if (path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
@@ -1109,6 +1104,9 @@ CDocument* CveltoApp::OpenDocumentFile(LPCSTR lpszFileName)
     CString scriptPath;
     BOOL extract = FALSE;
     const BOOL convertible = CdataAppParam::IsConvertible(1, kind);
+    // The dialog's eight-bit choice is for this file: the setting the later
+    // opens and scripted loads read stays as the user set it.
+    int eightBitConv = m_pAppParam->m_nEightBitConv;
     if (import || convertible) {
         CfilePreOpenTypeDlg dlg(TRUE, direction, codePage, nullptr);
         dlg.m_bFilterEnable = convertible;
@@ -1122,7 +1120,7 @@ CDocument* CveltoApp::OpenDocumentFile(LPCSTR lpszFileName)
         direction = dlg.m_nDirection;
         codePage = dlg.m_nCodePage;
         if (direction == 0)
-            m_pAppParam->m_nEightBitConv = dlg.m_bEightBitConv ? 1 : 0;
+            eightBitConv = dlg.m_bEightBitConv ? 1 : 0;
         // Defined-word extraction comes with the defined words; the dialog
         // does not offer it yet.
         extract = dlg.IsExtractDefword();
@@ -1132,7 +1130,9 @@ CDocument* CveltoApp::OpenDocumentFile(LPCSTR lpszFileName)
     param.m_strArray = {CString(path.c_str()), filterPath, filterLabel, scriptPath};
     DcmdFileParam fileParam;
     fileParam.m_pParam = &param;
+    const int setting = std::exchange(m_pAppParam->m_nEightBitConv, eightBitConv);
     runFileCommand(ID_FILE_OPEN_PARAM, &fileParam);
+    m_pAppParam->m_nEightBitConv = setting;
     if (fileParam.m_pResult && GetActiveDocument()) {
         if (auto* child = GetActiveChildFrame()) {
             m_pAppParam->MaximizeNewChild(child);
@@ -1261,9 +1261,9 @@ void CveltoApp::activateNewChild(BOOL maximize, BOOL focusOnly)
 
 void CveltoApp::OnFileNew()
 {
-    APP_TRACE(4, "CveltoApp::OnFileNew()\n");
+    QUILLON_TRACE(4, "CveltoApp::OnFileNew()\n");
     if (m_bAutomation) {
-        APP_TRACE(4, "%s", J("CveltoApp::OnFileNew() オートメーションサーバーの場合\n").c_str());
+        QUILLON_TRACE(4, "%s", J("CveltoApp::OnFileNew() オートメーションサーバーの場合\n").c_str());
         return;
     }
     DcmdFileParam param;
@@ -1404,9 +1404,8 @@ void CveltoApp::OnOptions()
 
 void CveltoApp::OnUpdateOptions(CCmdUI* pCmdUI)
 {
-    // The options sheet has no pages in this program: the command stays off
-    // rather than open nothing.
-    pCmdUI->Enable(FALSE);
+    // The sheet always has its application pages, with or without a window.
+    pCmdUI->Enable(TRUE);
 }
 
 void CveltoApp::OnFilePrintSetup()

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class CcmdHost;
 class CdataDocParamServices;
@@ -48,9 +50,9 @@ class CveltoEdit;
 class CveltoApp : public CWinApp {
 public:
     // The translation-memory wrapper; null before its step of the start.
-    CtrmAccessManage* GetTrmAccessManage() const { return m_pTrmAccess; }
+    CtrmAccessManage* GetTrmAccessManage() const { return m_pTrmAccess.get(); }
     // Null until the start has made it, and after the exit.
-    CoptAccelDataMgr* GetAccelDataMgr() const { return m_pAccelDataMgr; }
+    CoptAccelDataMgr* GetAccelDataMgr() const { return m_pAccelDataMgr.get(); }
     // Whether the user's accelerator tables are in force; the frames then drop
     // the tables of their resources.
     BOOL HasUserAccelerators() const;
@@ -69,6 +71,7 @@ public:
 
     BOOL loadEngineSet();
     void freeEngineSet();
+    char* keepEngineSetText(const std::string& text);
     BOOL IsMultiServer();
     BOOL IsEngineUsable();
     BOOL IsEngineError();
@@ -117,8 +120,10 @@ public:
     CString m_strInitErrMsg;
     // A first instance was found but did not take the hand-over: the start failed.
     BOOL m_bFirstInstanceSilent = FALSE;
-    int m_nEngineSet = 0;
-    DengineSet* m_pEngineSet = nullptr;
+    // The engine-server table handed to the engine access; its texts are
+    // owned by m_engineSetText.
+    std::vector<DengineSet> m_engineSets;
+    std::vector<std::unique_ptr<char[]>> m_engineSetText;
     int64_t m_timeStart = 0;
     CString m_strOsVersion;
     BOOL m_bWinNT = FALSE;
@@ -128,7 +133,10 @@ public:
     BOOL m_bCreatingAppObject = FALSE;
     // The single-instance name held while the workbench runs.
     std::unique_ptr<platform::SingleInstance> m_hMutex;
-    CsplashWnd* m_pSplashWnd = nullptr;
+    std::unique_ptr<CsplashWnd> m_pSplashWnd;
+    // The application parameters, owned here from their step of the start to
+    // the exit; m_pAppParam is the handle the rest of the workbench reads.
+    std::unique_ptr<CdataAppParam> m_appParam;
     CdataAppParam* m_pAppParam = nullptr;
     CengineAccessManage m_EngineAccess;
     CMDIChildWnd* m_pCreatingChildFrame = nullptr;
@@ -201,7 +209,6 @@ private:
     BOOL openCommandLineFiles(CveltoCommandLineInfo& info);
     void showMainWindow(CveltoMainFrame* frame, WINDOWPLACEMENT& placement);
     void closeSplash();
-    void markRunning(CveltoMainFrame* frame);
     void startBootTimer(CveltoMainFrame* frame);
 
     bool handOverToFirst(CveltoCommandLineInfo& info);
@@ -218,8 +225,8 @@ private:
     std::unique_ptr<CcmdHost> m_pCmdHost;
     std::unique_ptr<CdataDocParamServices> m_pDocParamServices;
     BOOL m_bTrmLoaded = FALSE;
-    CtrmAccessManage* m_pTrmAccess = nullptr;
-    CoptAccelDataMgr* m_pAccelDataMgr = nullptr;
+    std::unique_ptr<CtrmAccessManage> m_pTrmAccess;
+    std::unique_ptr<CoptAccelDataMgr> m_pAccelDataMgr;
     BOOL m_bSharedFilesChecked = FALSE;
     CString m_strProgramFolder;
 

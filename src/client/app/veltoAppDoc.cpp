@@ -21,8 +21,7 @@ BOOL CveltoAppDoc::OnNewDocument()
 {
     if (!CDocument::OnNewDocument())
         return FALSE;
-    CtraceApi::TraceInfo("veltoAppDoc", __LINE__, 4);
-    CtraceApi::TraceFile("CveltoAppDoc::OnNewDocument() Modified = %d\n", IsModified());
+    QUILLON_TRACE(4, "CveltoAppDoc::OnNewDocument() Modified = %d\n", IsModified());
     return TRUE;
 }
 
@@ -38,8 +37,7 @@ std::shared_ptr<platform::ExportedObject> CveltoAppDoc::GetAutomationObject()
 
 void CveltoAppDoc::OnFinalRelease()
 {
-    CtraceApi::TraceInfo("veltoAppDoc", __LINE__, 4);
-    CtraceApi::TraceFile("CveltoAppDoc::OnFinalRelease() %p\n", static_cast<void*>(this));
+    QUILLON_TRACE(4, "CveltoAppDoc::OnFinalRelease() %p\n", static_cast<void*>(this));
     m_pAutomation.reset();
     OnCloseDocument();
 }

@@ -21,12 +21,6 @@
 
 namespace {
 
-#define APP_TRACE(level, ...)                                        \
-    do {                                                             \
-        CtraceApi::TraceInfo("veltoAppServices", __LINE__, (level)); \
-        CtraceApi::TraceFile(__VA_ARGS__);                           \
-    } while (0)
-
 const char* shellErrorCause(int code)
 {
     switch (code) {
@@ -55,8 +49,8 @@ BOOL CveltoApp::ShellOpen(LPCSTR path)
     if (result > 32)
         return TRUE;
     const int code = static_cast<int>(result);
-    APP_TRACE(1, "CveltoApp::ShellOpen() ShellExecute error(%d) %s : %s\n", code, shellErrorCause(code),
-              path ? path : "");
+    QUILLON_TRACE(1, "CveltoApp::ShellOpen() ShellExecute error(%d) %s : %s\n", code, shellErrorCause(code),
+                  path ? path : "");
 
     // The main frame's message object once it stands; before, one of our own.
     CveltoMainFrame* frame = GetMainFrame();
@@ -77,10 +71,10 @@ void CveltoApp::OpenEditor(LPCSTR path)
         args.emplace_back(path);
     int64_t pid = 0;
     if (platform::startDetached("notepad", args, &pid)) {
-        APP_TRACE(4, "CveltoApp::OpenEditor() OK PID = %d\n", static_cast<int>(pid));
+        QUILLON_TRACE(4, "CveltoApp::OpenEditor() OK PID = %d\n", static_cast<int>(pid));
     } else {
         const int err = errno;
-        APP_TRACE(1, "CveltoApp::OpenEditor() errno = %d\n", err);
+        QUILLON_TRACE(1, "CveltoApp::OpenEditor() errno = %d\n", err);
     }
 }
 
@@ -98,7 +92,8 @@ CString EncodeUrlKeyword(LPCSTR keyword, UINT targetCodePage)
     if (codePage != 932 && secondCodePage != 932)
         return CString(keyword);
 
-    // 3. and 4.
+    // A Shift_JIS keyword is converted to the target code page, and every byte
+    // of it is written as %XX.
     const char* bytes = keyword;
     int length = size;
     if (targetCodePage != 932) {

@@ -318,8 +318,7 @@ LRESULT CveltoChildFrame::OnIconTimerNotify(WPARAM wParam, LPARAM lParam)
 void CveltoChildFrame::OnTimer(UINT_PTR nIDEvent)
 {
     if (m_nCompletionCmdId > 0 && nIDEvent == m_nCompletionCmdId) {
-        CtraceApi::TraceInfo("veltoChildFrm", __LINE__, 2);
-        CtraceApi::TraceFile("%s\n", J("--- 一文翻訳時のタイムアウト発生 ---").c_str());
+        QUILLON_TRACE(2, "%s\n", J("--- 一文翻訳時のタイムアウト発生 ---").c_str());
         KillTimer(nIDEvent);
         CveltoApp* app = veltoApp();
         if (app && app->IsMultiServer())

@@ -7,9 +7,8 @@
 
 void CveltoCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast)
 {
-    CtraceApi::TraceInfo("veltoCommandLineInfo", __LINE__, 4);
-    CtraceApi::TraceFile("CveltoCommandLineInfo::ParseParam m_nShellCommand = %d, Param=%s, Flag=%d, Last=%d\n",
-                         m_nShellCommand, pszParam ? pszParam : "", bFlag, bLast);
+    QUILLON_TRACE(4, "CveltoCommandLineInfo::ParseParam m_nShellCommand = %d, Param=%s, Flag=%d, Last=%d\n",
+                  m_nShellCommand, pszParam ? pszParam : "", bFlag, bLast);
     if (!bFlag)
         m_strFiles.push_back(CString(pszParam));
     CCommandLineInfo::ParseParam(pszParam, bFlag, bLast);

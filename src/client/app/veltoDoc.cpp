@@ -8,6 +8,7 @@
 #include "client/modules/cmd/cmdTrsState.h"
 #include "dataAppParam.h"
 #include "dataDocParam.h"
+#include "dataMLang.h"
 #include "dataNBase.h"
 #include "dataNExport.h"
 #include "dataNIo.h"
@@ -35,12 +36,6 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
-
-#define DOC_TRACE(level, ...)                              \
-    do {                                                   \
-        CtraceApi::TraceInfo("veltoDoc", __LINE__, (level)); \
-        CtraceApi::TraceFile(__VA_ARGS__);                 \
-    } while (0)
 
 namespace {
 
@@ -222,7 +217,7 @@ int CveltoDoc::shiftJisCopy(LPCSTR path, CString& copy)
     if (converted == -2) {
         // The text is read, changed where it had to be: the user and a
         // script's trace log learn how many characters and where.
-        DOC_TRACE(1, "%s", m_pAppParam->m_strLastConvError.GetString());
+        QUILLON_TRACE(1, "%s", m_pAppParam->m_strLastConvError.GetString());
         msg().Display(MSGSTYLE_BOX_WARN, "%s", m_pAppParam->m_strLastConvError.GetString());
     }
     io->SetEightBitConv(copy.IsEmpty() ? m_pAppParam->m_nEightBitConv : 0);
@@ -258,6 +253,59 @@ int CveltoDoc::importText(LPCSTR path, int option)
     return rows;
 }
 
+namespace {
+
+// Whether bytes hold UTF-8 sequences and nothing that is not UTF-8 (a
+// sequence cut by the end of the bytes counts as good).
+bool holdsUtf8(const std::string& bytes)
+{
+    bool multi = false;
+    for (size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        const int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+        if (more < 0 || (more == 1 && c < 0xC2))
+            return false;
+        size_t j = 1;
+        for (; j <= size_t(more) && i + j < bytes.size(); ++j)
+            if ((static_cast<unsigned char>(bytes[i + j]) & 0xC0) != 0x80)
+                return false;
+        multi = multi || more > 0;
+        i += j;
+    }
+    return multi;
+}
+
+}  // namespace
+
+// How the user's text file is written, kept with the document so that a
+// side saved as text comes out in the same form. The encoding guess reads
+// the first 4 KB: a UTF-8 text whose first characters are all ASCII is
+// known from the bytes after them.
+void CveltoDoc::noteSourceForm(LPCSTR path, CdataNIo* io)
+{
+    int codePage = 0;
+    {
+        CdataMLang ml;
+        if (ml.Create(path, 4096))
+            codePage = ml.m_nCodePage;
+        ml.CloseFiles();
+    }
+    std::string head;
+    if (FILE* fp = platform::openFile(path, "rb")) {
+        head.resize(1 << 20);
+        head.resize(std::fread(head.data(), 1, head.size(), fp));
+        std::fclose(fp);
+    }
+    if (codePage == 20127 && holdsUtf8(head))
+        codePage = 65001;
+    size_t crlf = 0, lf = 0;
+    for (size_t i = 0; i < head.size(); ++i)
+        if (head[i] == '\n')
+            ++(i > 0 && head[i - 1] == '\r' ? crlf : lf);
+    const bool mark = head.rfind("\xEF\xBB\xBF", 0) == 0 || head.rfind("\xFF\xFE", 0) == 0 || head.rfind("\xFE\xFF", 0) == 0;
+    io->SetSourceForm(codePage, crlf > lf, mark);
+}
+
 BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
 {
     CdataNPairFileOwner* owner = GetPairOwner();
@@ -276,7 +324,7 @@ BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
         m_pAppParam->m_strCurSourcePath.IsEmpty() ? CString(lpszPathName) : m_pAppParam->m_strCurSourcePath;
     FILE* test = platform::openFile(lpszPathName, "rb");
     if (!test) {
-        DOC_TRACE(1, "Open Error = %s\n", std::strerror(errno));
+        QUILLON_TRACE(1, "Open Error = %s\n", std::strerror(errno));
         msg().Display(MSGSTYLE_BOX_WARN, MSG_DOC_OPEN_FAILED);
         resetKind();
         return FALSE;
@@ -293,7 +341,7 @@ BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
         resetKind();
         return FALSE;
     }
-    // 5. The pair-file reader judges the whole file before it empties the
+    // The pair-file reader judges the whole file before it empties the
     // model, so a damaged file leaves the document as it was.
     const int option = m_pAppParam->m_nImportOption ? 1 : 0;
     CdataNBase* model = owner->GetModel();
@@ -302,6 +350,7 @@ BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
     DeleteContents();
     m_nOriginalFileType = kind;
     model->GetIo()->SetSourceName(shown.GetString());
+    model->GetIo()->SetSourceForm(0, false, false);
     int rows = -1;
     switch (kind) {
     case FILEKIND_OUT: rows = model->GetIo()->ImportPairText(0, lpszPathName, 0, 0, 1, 0); break;
@@ -322,7 +371,9 @@ BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
     resetKind();
     if (rows < 0)
         return FALSE;
-    DOC_TRACE(4, J("読み込んだ文数 = %d\n").c_str(), rows);
+    if (kind == FILEKIND_TEXT || kind == FILEKIND_HTML)
+        noteSourceForm(shown.GetString(), model->GetIo());
+    QUILLON_TRACE(4, J("読み込んだ文数 = %d\n").c_str(), rows);
     return TRUE;
 }
 
@@ -485,7 +536,7 @@ BOOL CveltoDoc::OnFileSave()
     m_pAppParam->m_nCurFileKind = remembered;
     if (!saved) {
         // The edits are not on disk: the document stays modified.
-        DOC_TRACE(1, "CveltoDoc::OnFileSave() %s: not saved\n", path.GetString());
+        QUILLON_TRACE(1, "CveltoDoc::OnFileSave() %s: not saved\n", path.GetString());
         return FALSE;
     }
     SetModifiedFlag(FALSE);
@@ -543,14 +594,14 @@ void CveltoDoc::RunFileCommand(UINT id, WORD param)
 
 BOOL CveltoDoc::SaveModified()
 {
-    // 1. Closing now would throw the run's results away: the user may stop
+    // Closing now would throw the run's results away: the user may stop
     // the run, and closes again once it has stopped.
     if (CveltoEdit* pane = GetEdit(); pane && pane->IsTranslating()) {
         if (msg().Display(MSGSTYLE_QUESTION, J("翻訳実行中です。処理を中断しますか？").c_str()) == IDYES)
             pane->OnCmdMsg(EDITN_CMD_STOP, CN_COMMAND, nullptr, nullptr);
         return FALSE;
     }
-    // 2. A running bilingual assignment of this window counts as its
+    // A running bilingual assignment of this window counts as its
     // translation (the pane is translating), so step 1 asked and stopped it.
     if (!m_pAppParam)
         return saveModified();

@@ -131,6 +131,7 @@ private:
     int importText(LPCSTR path, int option);
     int shiftJisCopy(LPCSTR path, CString& copy);
     int importHtml(LPCSTR path, int option);
+    void noteSourceForm(LPCSTR path, class CdataNIo* io);
     void takeEightBitConv();
     // The message object of the pane, or of the document's own model.
     class CmsgApi& msg();

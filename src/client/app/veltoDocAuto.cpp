@@ -28,12 +28,6 @@
 #include <cstring>
 #include <string>
 
-#define AUTO_TRACE(level, ...)                                \
-    do {                                                      \
-        CtraceApi::TraceInfo("veltoDocAuto", __LINE__, (level)); \
-        CtraceApi::TraceFile(__VA_ARGS__);                    \
-    } while (0)
-
 using platform::DispatchCall;
 using platform::DispatchException;
 using platform::Variant;
@@ -144,7 +138,7 @@ short CveltoDoc::_Load(LPCSTR file, LPCSTR type, int flags)
             m_pAppParam->m_nImportOption = 1;
         return (flags & 1) ? (InsertDocument(file) ? 1 : 0) : (OnOpenDocument(file) ? 1 : 0);
     }
-    // 4. The open command shows its dialog with the type's filter preselected;
+    // The open command shows its dialog with the type's filter preselected;
     // the script is told 1 whatever the user chose there.
     RunFileCommand(ID_FILE_OPEN, WORD(GetOpenFilterIndex(type)));
     return 1;
@@ -153,7 +147,7 @@ short CveltoDoc::_Load(LPCSTR file, LPCSTR type, int flags)
 short CveltoDoc::_Save(LPCSTR file, LPCSTR type)
 {
     const int outputType = GetSaveType(type);
-    AUTO_TRACE(4, "CveltoDoc::_Save() FileName=%s,Type=%d\n", file ? file : "", outputType);
+    QUILLON_TRACE(4, "CveltoDoc::_Save() FileName=%s,Type=%d\n", file ? file : "", outputType);
     if (!file || !*file) {
         RunFileCommand(ID_FILE_SAVE_AS, WORD(outputType));
         return 1;
@@ -166,7 +160,7 @@ short CveltoDoc::_Save(LPCSTR file, LPCSTR type)
 
 short CveltoDoc::_Translate()
 {
-    AUTO_TRACE(4, "CveltoDoc::_Translate() Start\n");
+    QUILLON_TRACE(4, "CveltoDoc::_Translate() Start\n");
     CveltoApp* app = veltoApp();
     if (CView* view = GetFirstView())
         view->SetFocus();
@@ -184,11 +178,11 @@ short CveltoDoc::_Translate()
     do {
         app->DispatchPendingMessages();
         if (alive.expired()) {
-            AUTO_TRACE(2, "CveltoDoc::_Translate() the document was closed\n");
+            QUILLON_TRACE(2, "CveltoDoc::_Translate() the document was closed\n");
             return 0;
         }
     } while (app->m_EngineAccess.IsAction(direction, child) || (GetEdit() && GetEdit()->IsTranslating()));
-    AUTO_TRACE(4, "CveltoDoc::_Translate() End\n");
+    QUILLON_TRACE(4, "CveltoDoc::_Translate() End\n");
     return 1;
 }
 
@@ -205,8 +199,8 @@ short CveltoDoc::_LoadPair(LPCSTR sourceFile, LPCSTR translationFile)
         model->ResetDocument(1, 1);
         return 0;
     }
-    AUTO_TRACE(4, J("CveltoDoc::LoadPair() %s から読み込んだ文数 = %d\n").c_str(), sourceFile, sources);
-    AUTO_TRACE(4, J("CveltoDoc::LoadPair() %s から読み込んだ文数 = %d\n").c_str(), translationFile, translations);
+    QUILLON_TRACE(4, J("CveltoDoc::LoadPair() %s から読み込んだ文数 = %d\n").c_str(), sourceFile, sources);
+    QUILLON_TRACE(4, J("CveltoDoc::LoadPair() %s から読み込んだ文数 = %d\n").c_str(), translationFile, translations);
     SetDocTitle(sourceFile, FALSE, TRUE);
     SetModifiedFlag(TRUE);
     return 1;
@@ -233,7 +227,7 @@ short CveltoDoc::_LoadLine(LPCSTR file, int flags)
         model->ResetDocument(1, 1);
         return 0;
     }
-    AUTO_TRACE(4, J("CveltoDoc::LoadLine() %s から読み込んだ文数 = %d\n").c_str(), file, count);
+    QUILLON_TRACE(4, J("CveltoDoc::LoadLine() %s から読み込んだ文数 = %d\n").c_str(), file, count);
     if (m_pAppParam)
         m_pAppParam->m_nCurFileKind = 0;
     SetModifiedFlag(TRUE);
@@ -406,7 +400,7 @@ BOOL CveltoAppDoc::IsLimitDoc()
 
 CveltoDoc* CveltoAppDoc::_GetDoc()
 {
-    AUTO_TRACE(4, "CveltoAppDoc::_GetDoc() kind=%s,doctype=%s\n", m_strKind.GetString(), m_strDocType.GetString());
+    QUILLON_TRACE(4, "CveltoAppDoc::_GetDoc() kind=%s,doctype=%s\n", m_strKind.GetString(), m_strDocType.GetString());
     CveltoApp* app = veltoApp();
     if (!app)
         return nullptr;
@@ -442,7 +436,7 @@ CveltoDoc* CveltoAppDoc::_GetDoc()
 
 void CveltoAppDoc::_Exit(BOOL bContinue)
 {
-    AUTO_TRACE(4, "CveltoAppDoc::_Exit() bContinue=%d\n", bContinue);
+    QUILLON_TRACE(4, "CveltoAppDoc::_Exit() bContinue=%d\n", bContinue);
     // With bContinue the workbench goes on; the notification-area icon it
     // would take away comes with the main frame's tray icon.
     if (bContinue || !m_pDoc)

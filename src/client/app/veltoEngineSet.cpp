@@ -5,18 +5,18 @@
 #include "platform/frame.h"
 #include "platform/literal.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-namespace {
-char* copyText(const std::string& text)
+char* CveltoApp::keepEngineSetText(const std::string& text)
 {
-    char* p = new char[text.size() + 1];
-    std::memcpy(p, text.c_str(), text.size() + 1);
-    return p;
+    auto copy = std::make_unique<char[]>(text.size() + 1);
+    std::memcpy(copy.get(), text.c_str(), text.size() + 1);
+    m_engineSetText.push_back(std::move(copy));
+    return m_engineSetText.back().get();
 }
-}  // namespace
 
 BOOL CveltoApp::loadEngineSet()
 {
@@ -25,13 +25,9 @@ BOOL CveltoApp::loadEngineSet()
     const char* countText = FindResourceString(base);
     if (!countText)
         return FALSE;
-    m_nEngineSet = std::atoi(countText);
-    if (m_nEngineSet < 0)
-        m_nEngineSet = 0;
-    m_pEngineSet = new DengineSet[static_cast<size_t>(m_nEngineSet)];
-    for (int i = 0; i < m_nEngineSet; ++i)
-        m_pEngineSet[i] = DengineSet{0, nullptr, nullptr};
-    for (int i = 0; i < m_nEngineSet; ++i) {
+    const int count = std::max(0, std::atoi(countText));
+    m_engineSets.assign(static_cast<size_t>(count), DengineSet{0, nullptr, nullptr});
+    for (int i = 0; i < count; ++i) {
         const char* entry = FindResourceString(base + 1 + static_cast<UINT>(i));
         if (!entry)
             return FALSE;
@@ -43,25 +39,19 @@ BOOL CveltoApp::loadEngineSet()
         if (second == std::string::npos)
             return FALSE;
         const size_t third = text.find('\n', second + 1);
-        m_pEngineSet[i].nDirection = std::atoi(text.substr(0, first).c_str());
-        m_pEngineSet[i].pszProgID = copyText(text.substr(first + 1, second - first - 1));
-        m_pEngineSet[i].pszPath =
-            copyText(text.substr(second + 1, third == std::string::npos ? std::string::npos : third - second - 1));
+        DengineSet& set = m_engineSets[static_cast<size_t>(i)];
+        set.nDirection = std::atoi(text.substr(0, first).c_str());
+        set.pszProgID = keepEngineSetText(text.substr(first + 1, second - first - 1));
+        set.pszPath = keepEngineSetText(
+            text.substr(second + 1, third == std::string::npos ? std::string::npos : third - second - 1));
     }
     return TRUE;
 }
 
 void CveltoApp::freeEngineSet()
 {
-    if (m_pEngineSet) {
-        for (int i = 0; i < m_nEngineSet; ++i) {
-            delete[] m_pEngineSet[i].pszProgID;
-            delete[] m_pEngineSet[i].pszPath;
-        }
-        delete[] m_pEngineSet;
-    }
-    m_pEngineSet = nullptr;
-    m_nEngineSet = 0;
+    m_engineSets.clear();
+    m_engineSetText.clear();
 }
 
 BOOL CveltoApp::IsMultiServer()
@@ -83,8 +73,7 @@ BOOL CveltoApp::IsEngineUsable()
 CString CveltoApp::MissingServerText(int direction)
 {
     std::string names;
-    for (int i = 0; i < m_nEngineSet && m_pEngineSet; ++i) {
-        const DengineSet& s = m_pEngineSet[i];
+    for (const DengineSet& s : m_engineSets) {
         if (s.nDirection != direction || !s.pszPath || !s.pszProgID)
             continue;
         // The program's name without its folder and extension ("qlnje2A").

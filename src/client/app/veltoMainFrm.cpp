@@ -446,8 +446,7 @@ void CveltoMainFrame::CreatePanes()
                  {MAIN_PANE_EQUIV, B, ANY, 0, 1.0, 180},
                  {MAIN_PANE_BOOKMARK, L, ANY, 0, 1.0, 180}};
     else {
-        CtraceApi::TraceInfo("veltoMainFrm", __LINE__, 2);
-        CtraceApi::TraceFile("%s\n", J("未サポート").c_str());
+        QUILLON_TRACE(2, "%s\n", J("未サポート").c_str());
     }
     // Their contents come with their own work; each pane says what it will hold.
     struct Made {
@@ -855,8 +854,7 @@ BOOL CveltoMainFrame::OnTrmCommand(UINT nID)
         InitTrm();
     CtrmAccessManage* trm = GetTrmAccessManage(FALSE);
     if (nID == MAIN_CMD_TM_STOP) {
-        CtraceApi::TraceInfo("veltoMainFrm", __LINE__, 4);
-        CtraceApi::TraceFile("CveltoMainFrame::OnFindTrmStop() %d\n", m_bTmSearching);
+        QUILLON_TRACE(4, "CveltoMainFrame::OnFindTrmStop() %d\n", m_bTmSearching);
     }
     if (!trm)
         return TRUE;
@@ -1130,8 +1128,10 @@ BOOL CveltoMainFrame::IsScriptToken(const CString& token) const
 long CveltoMainFrame::startScript(int direction, const CtoolScriptData& data, CString& token, const CString* errorFile)
 {
     if (!data.IsRunnable()) {
-        m_pMsgApi->Display(513, J("このスクリプトはこのシステムでは実行できません (VBScript には対応していません)。\r\n%s").c_str(),
-                           platform::userPath(data.GetPath().GetString()).c_str());
+        m_pMsgApi->Display(
+            MSGSTYLE_BOX_ERROR,
+            J("このスクリプトはこのシステムでは実行できません (VBScript には対応していません)。\r\n%s").c_str(),
+            platform::userPath(data.GetPath().GetString()).c_str());
         return 0;
     }
     CveltoApp* app = veltoApp();
@@ -1143,7 +1143,8 @@ long CveltoMainFrame::startScript(int direction, const CtoolScriptData& data, CS
         env.push_back("QUILLON_SCRIPT_ERRORS=" + platform::toOsPath(errorFile->GetString()));
     const long pid = platform::startProcess(argv, env);
     if (!pid) {
-        m_pMsgApi->Display(513, "%s\r\n%s", strerror(errno), platform::userPath(data.GetPath().GetString()).c_str());
+        m_pMsgApi->Display(MSGSTYLE_BOX_ERROR, "%s\r\n%s", strerror(errno),
+                           platform::userPath(data.GetPath().GetString()).c_str());
         token.Empty();
         return 0;
     }
@@ -1153,8 +1154,7 @@ long CveltoMainFrame::startScript(int direction, const CtoolScriptData& data, CS
 
 BOOL CveltoMainFrame::RunScript(int direction, const CtoolScriptData& data, BOOL wait)
 {
-    CtraceApi::TraceInfo("veltoMainFrm", __LINE__, 4);
-    CtraceApi::TraceFile("CveltoMainFrame::RunScript() nTranKind=%d,bWait=%d\n", direction, wait);
+    QUILLON_TRACE(4, "CveltoMainFrame::RunScript() nTranKind=%d,bWait=%d\n", direction, wait);
     if (data.GetPath().IsEmpty())
         return FALSE;
     CWaitCursor cursor;
@@ -1331,7 +1331,8 @@ LRESULT CveltoMainFrame::OnScriptEnd()
         CdataAppParam::DeleteFileIfExists(m_strScriptErrors.GetString());
         m_strScriptErrors.Empty();
         if (code != 0)
-            m_pMsgApi->Display(513, "%s", ScriptFailureText(m_strScript, int(code), report.c_str()).GetString());
+            m_pMsgApi->Display(MSGSTYLE_BOX_ERROR, "%s",
+                               ScriptFailureText(m_strScript, int(code), report.c_str()).GetString());
     }
     m_trayIcon.Animate(FALSE);
     m_trayIcon.Show(FALSE);
@@ -1380,7 +1381,7 @@ void CveltoMainFrame::OnToolScriptEnd()
         CdataAppParam::DeleteFileIfExists(m_strScriptErrors.GetString());
         m_strScriptErrors.Empty();
     }
-    m_pMsgApi->Display(513, J("スクリプトの実行を中断しました。\r\n%s").c_str(),
+    m_pMsgApi->Display(MSGSTYLE_BOX_ERROR, J("スクリプトの実行を中断しました。\r\n%s").c_str(),
                        platform::userPath(m_strScript.GetString()).c_str());
     m_strScript.Empty();
 }
@@ -1399,8 +1400,7 @@ void CveltoMainFrame::UnregisterTmRequest(LPARAM id) { m_tmRequests.erase(id); }
 LRESULT CveltoMainFrame::OnTmemSearchNotify(WPARAM wParam, LPARAM lParam)
 {
     const int code = static_cast<int>(wParam & 0xFF);
-    CtraceApi::TraceInfo("veltoMainFrm", __LINE__, 4);
-    CtraceApi::TraceFile("CveltoMainFrame::OnTmemSearchNotify Code = %d\n", code);
+    QUILLON_TRACE(4, "CveltoMainFrame::OnTmemSearchNotify Code = %d\n", code);
     switch (code) {
     case 1:
     case 2:
@@ -1542,19 +1542,18 @@ LRESULT CveltoMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CveltoMainFrame::OnClose()
 {
-    CtraceApi::TraceInfo("veltoMainFrm", __LINE__, 4);
-    CtraceApi::TraceFile("CveltoMainFrame::OnClose()\n");
+    QUILLON_TRACE(4, "CveltoMainFrame::OnClose()\n");
     CveltoApp* app = veltoApp();
     // Kept for the next start, which selects it in the box again.
     if (app && app->m_pAppParam)
         app->m_pAppParam->m_webSearch.m_strPreKeyword = GetWebKeyword();
     if (CtrmAccessManage* trm = m_bTmSearching ? GetTrmAccessManage(FALSE) : nullptr) {
         trm->TMStop();
-        m_pMsgApi->Display(257, "%s", J("検索を中止しました。").c_str());
+        m_pMsgApi->Display(MSGSTYLE_STATUS_INFO, "%s", J("検索を中止しました。").c_str());
         return;
     }
     if (IsScriptRunning()) {
-        m_pMsgApi->Display(513, "%s", J("スクリプト実行中のため終了することはできません。").c_str());
+        m_pMsgApi->Display(MSGSTYLE_BOX_ERROR, "%s", J("スクリプト実行中のため終了することはできません。").c_str());
         return;
     }
     if (!app || !app->m_pAppParam || !app->m_pAppParam->m_nRestore)
@@ -1568,8 +1567,7 @@ void CveltoMainFrame::OnClose()
 
 void CveltoMainFrame::OnDestroy()
 {
-    CtraceApi::TraceInfo("veltoMainFrm", __LINE__, 4);
-    CtraceApi::TraceFile("CveltoMainFrame::OnDestroy()\n");
+    QUILLON_TRACE(4, "CveltoMainFrame::OnDestroy()\n");
     // The editor goes before its owner; its script is ended with it.
     if (CtoolScriptDlg* editor = m_pScriptDlg) {
         editor->Editor()->SetModified(FALSE);

@@ -4,7 +4,7 @@
 CDocument* CveltoMultiDocTemplate::OpenDocumentFile(LPCSTR lpszPathName, BOOL bAddToMRU, BOOL bMakeVisible,
                                                     BOOL bDefaultTitle, LPCSTR lpszTitle)
 {
-    // 1. and 2.
+    // A new document in a new frame; a file that does not open takes the frame with it.
     CDocument* doc = nullptr;
     CFrameWnd* frame = createDocumentAndFrame(doc);
     if (!frame)

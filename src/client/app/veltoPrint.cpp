@@ -88,15 +88,15 @@ BOOL CveltoPrintJob::Layout(CDC* pDC, CveltoPrintText* text, int screenDpiX, int
     m_nBottom = deviceMm(m_print.m_nMarginBottom, dpiY);
     m_nHeaderSpace = deviceMm(m_print.m_nHeaderSpace, dpiX);
     m_nFooterSpace = deviceMm(m_print.m_nFooterSpace, dpiX);
-    // 1. The text area.
+    // The text area.
     RECT rc{m_rcPage.left + m_nLeft, m_rcPage.top + m_nTop, m_rcPage.right - m_nRight, m_rcPage.bottom - m_nBottom};
-    // 2. Fonts scaled from the screen to the printer.
+    // Fonts scaled from the screen to the printer.
     const LOGFONT header = scaled(m_print.m_lfFont, dpiX, dpiY, screenDpiX, screenDpiY);
     m_fontHeader.DeleteObject();
     m_fontHeader.CreateFontIndirect(&header);
     m_nHeaderHeight = std::abs(header.lfHeight);
     const int h = m_nHeaderHeight;
-    // 3. Digit width and line height over both text fonts.
+    // Digit width and line height over both text fonts.
     TEXTMETRIC tm[2];
     m_nDigitWidth = 0;
     for (int i = 0; i < 2; ++i) {
@@ -112,7 +112,7 @@ BOOL CveltoPrintJob::Layout(CDC* pDC, CveltoPrintText* text, int screenDpiX, int
     const TEXTMETRIC& tall = tm[0].tmHeight >= tm[1].tmHeight ? tm[0] : tm[1];
     m_nLineHeight = std::max<int>(1, tall.tmHeight + tall.tmInternalLeading);
     const int last = text->GetSentenceCount();
-    // 4. The number column.
+    // The number column.
     m_nNumberWidth = 0;
     if (m_print.m_nSentNum && m_print.m_nType == 2) {
         char digits[16];
@@ -125,7 +125,7 @@ BOOL CveltoPrintJob::Layout(CDC* pDC, CveltoPrintText* text, int screenDpiX, int
         m_nNumberWidth = pDC->GetTextExtent(eights.c_str(), count).cx + m_nDigitWidth / 2;
         pDC->SelectObject(old);
     }
-    // 5. Room for the header, the footer and the numbers.
+    // Room for the header, the footer and the numbers.
     rc.top += m_nHeaderSpace + 2 * h;
     rc.bottom -= 2 * h + m_nFooterSpace;
     rc.left += m_nNumberWidth + h / 2;
@@ -133,9 +133,9 @@ BOOL CveltoPrintJob::Layout(CDC* pDC, CveltoPrintText* text, int screenDpiX, int
     m_rcText = rc;
     if (rc.right - rc.left <= 39 || rc.bottom - rc.top <= 39)
         return FALSE;
-    // 6.
+    // Whole lines that fit the text area.
     m_nLinesPerPage = (rc.bottom - rc.top) / m_nLineHeight;
-    // 7. Every page.
+    // Every page.
     m_pages.emplace_back();
     m_pages.back().lines.resize(static_cast<size_t>(m_nLinesPerPage));
     m_nCurPage = m_nCurLine = 0;
@@ -486,7 +486,7 @@ void CveltoPrintJob::PrintPage(CDC* pDC, int nPage)
     if (nPage < 1 || nPage > m_nPageCount)
         return;
     const int h = m_nHeaderHeight;
-    // 1. Header, footer and rule lines.
+    // Header, footer and rule lines.
     pDC->SetBkMode(TRANSPARENT);
     pDC->SetTextColor(RGB(0, 0, 0));
     CFont* old = pDC->SelectObject(&m_fontHeader);
@@ -515,10 +515,10 @@ void CveltoPrintJob::PrintPage(CDC* pDC, int nPage)
         }
         pDC->SelectObject(oldPen);
     }
-    // 2. Columns.
+    // Columns.
     const int srcX = m_rcText.left;
     const int trsX = m_print.m_nType == 2 ? m_rcText.right - (m_rcText.right - m_rcText.left) / 2 + 10 : m_rcText.left;
-    // 3. Where this page continues.
+    // Where this page continues.
     Unit unit;
     int done[2] = {0, 0};
     if (nPage > 1) {
@@ -529,7 +529,7 @@ void CveltoPrintJob::PrintPage(CDC* pDC, int nPage)
             done[1] = previous.nTrsDone;
         }
     }
-    // 4. The lines.
+    // The lines.
     int y = m_rcText.top;
     for (const DveltoPrintLine& line : m_pages[static_cast<size_t>(nPage - 1)].lines) {
         if (line.nSentence > 0) {

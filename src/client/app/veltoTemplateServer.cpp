@@ -26,12 +26,6 @@ const ServerClass kClasses[3] = {
     {"Quillon.App.2", "{4E507652-4118-469A-8107-D6EE9FD586F1}"},
 };
 
-#define SERVER_TRACE(level, ...)                                         \
-    do {                                                                 \
-        CtraceApi::TraceInfo("veltoTemplateServer", __LINE__, (level));  \
-        CtraceApi::TraceFile(__VA_ARGS__);                               \
-    } while (0)
-
 std::vector<CveltoTemplateServer*>& servers()
 {
     static std::vector<CveltoTemplateServer*> list;
@@ -117,8 +111,8 @@ BOOL CveltoTemplateServer::publish()
         });
     QString error;
     if (!m_pFactory->publish(&error)) {
-        SERVER_TRACE(1, "CveltoTemplateServer::RegisterAll() %s: %s\n", kClasses[index].progId,
-                     platform::toCp932(error).c_str());
+        QUILLON_TRACE(1, "CveltoTemplateServer::RegisterAll() %s: %s\n", kClasses[index].progId,
+                      platform::toCp932(error).c_str());
         m_pFactory.reset();
         return FALSE;
     }
@@ -147,10 +141,10 @@ BOOL CveltoTemplateServer::IsRegistered() const
 
 CCmdTarget* CveltoTemplateServer::OnCreateObject()
 {
-    SERVER_TRACE(4, "CveltoTemplateServer::OnCreateObject()\n");
+    QUILLON_TRACE(4, "CveltoTemplateServer::OnCreateObject()\n");
     const int index = indexOfClsid(m_strClsid);
-    SERVER_TRACE(4, "CveltoTemplateServer::OnCreateObject() Index = %d CLSID = %s,PROGID = %s\n", index,
-                 m_strClsid.GetString(), index >= 0 ? kClasses[index].progId : "");
+    QUILLON_TRACE(4, "CveltoTemplateServer::OnCreateObject() Index = %d CLSID = %s,PROGID = %s\n", index,
+                  m_strClsid.GetString(), index >= 0 ? kClasses[index].progId : "");
     if (index < 0 || !m_pDocTemplate)
         return nullptr;
     CveltoApp* app = veltoApp();
@@ -168,7 +162,7 @@ CCmdTarget* CveltoTemplateServer::OnCreateObject()
     app->m_bCreatingAppObject = TRUE;
     auto* doc = dynamic_cast<CveltoAppDoc*>(app->CreateDocument(2, nullptr, FALSE));
     if (doc) {
-        SERVER_TRACE(4, "CveltoTemplateServer::OnCreateObject() Root(Title=%s)\n", doc->GetTitle().GetString());
+        QUILLON_TRACE(4, "CveltoTemplateServer::OnCreateObject() Root(Title=%s)\n", doc->GetTitle().GetString());
         doc->m_pActiveChildAtCreate = app->GetActiveChildFrame();
         doc->m_pActiveDocAtCreate = previous;
         doc->m_bCreatedByAutomation = 1;
@@ -185,9 +179,9 @@ BOOL CveltoTemplateServer::UpdateRegistry(OLE_APPTYPE nAppType, LPCSTR const*, L
     CString typeId;
     if (!m_pDocTemplate->GetDocString(typeId, CDocTemplate::regFileTypeId) || typeId.IsEmpty())
         return FALSE;
-    // 3. and 4.: names, filter and icon describe the class to a shell; the
+    // Names, filter and icon describe the class to a shell; the
     // registration record keeps what a client needs to start the workbench.
-    SERVER_TRACE(4, "CveltoTemplateServer::UpdateRegistry() %s %d\n", typeId.GetString(), bRegister);
+    QUILLON_TRACE(4, "CveltoTemplateServer::UpdateRegistry() %s %d\n", typeId.GetString(), bRegister);
     if (!bRegister)
         return platform::unregisterServer(platform::fromCp932(typeId.GetString()));
     char module[4096] = {};

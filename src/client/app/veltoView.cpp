@@ -377,7 +377,7 @@ LRESULT CveltoView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 void CveltoView::RefuseWithoutPhrase(CveltoEdit* pane)
 {
     if (CmsgApi* msg = pane->GetMsgApi())
-        msg->Display(257, "%s", J("訳語対応されていません。").c_str());
+        msg->Display(MSGSTYLE_STATUS_INFO, "%s", J("訳語対応されていません。").c_str());
     pane->OnCmdMsg(EDITN_CMD_CLEAR_EQUIV, CN_COMMAND, nullptr, nullptr);
 }
 

@@ -165,11 +165,11 @@ BOOL CveltoViewHtml::FindText()
     if (FindInPage(strings, forward, matchCase, wholeWord, FALSE) ||
         (ExecWB(OLECMDID_CLEARSELECTION, 2), FindInPage(strings, forward, matchCase, wholeWord, TRUE))) {
         if (msg)
-            msg->Display(256, J("見つかりました。").c_str());
+            msg->Display(MSGSTYLE_STATUS, J("見つかりました。").c_str());
         return TRUE;
     }
     if (msg)
-        msg->Display(256, J("見つかりませんでした。").c_str());
+        msg->Display(MSGSTYLE_STATUS, J("見つかりませんでした。").c_str());
     return FALSE;
 }
 

@@ -89,12 +89,6 @@ std::vector<std::string> splitTabs(const std::string& s)
     return out;
 }
 
-std::string folderOf(const std::string& osPath)
-{
-    const size_t slash = osPath.rfind('/');
-    return slash == std::string::npos ? std::string(".") : osPath.substr(0, slash ? slash : 1);
-}
-
 int dictKind(const char* path)
 {
     if (!path || !*path)
@@ -110,7 +104,7 @@ int dictKind(const char* path)
     case UserDictRead::Missing: {
         // A user dictionary still to be made: writing its description makes it.
         std::error_code ec;
-        return std::filesystem::is_directory(folderOf(os), ec) ? int(DICT_KIND_NO_DESC) : int(EG_ERR_DICT);
+        return std::filesystem::is_directory(platform::osFolderOf(os), ec) ? int(DICT_KIND_NO_DESC) : int(EG_ERR_DICT);
     }
     case UserDictRead::NotOurs: {
         std::ifstream f(os, std::ios::binary);

@@ -12,6 +12,8 @@
 #include "platform/files.h"
 #include "platform/literal.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +41,7 @@ struct Word {
     std::vector<Candidate> cands;
     int chosen = 0;
     bool noTrans = false;  // kept as written
+    bool keptPhrase = false;  // a "do not translate" phrase: not even its width changes
     bool punct = false;
     int function = 0;      // FunctionWord kind, 0 for content words
     int phrase = -1;       // source phrase index covering the word
@@ -78,6 +81,19 @@ struct Engine {
     bool polite = true;          // です/ます rather than だ
     bool lowerCapitals = true;   // words in capitals are looked up as lower case
     bool keepProperNouns = false;
+    bool splitLong = false;         // long sentences cut at their commas
+    bool imperativeAsStatement = false;
+    bool nakaguro = true;           // katakana nouns in a row joined by the connector
+    bool splitCompounds = true;     // hyphenated words unknown as a whole, by their parts
+    bool alwaysPossessive = false;  // "'s" never read as "is"
+    // The translation-rule rows of katakana, numbers, letters, abbreviations
+    // and symbols, as the index of the chosen rendering (0: as the dictionary has it).
+    bool dropLongVowel = false;
+    std::string connector = J("・");
+    int numberStyle = 0;
+    int letterWidth = 0;  // 1 to full width, 2 to half width
+    int abbreviation = 0;
+    int symbolWidth = 0;
     std::map<std::string, std::pair<std::string, int>> functionWords;
 };
 
@@ -138,6 +154,140 @@ const std::map<std::string, std::string>& irregulars()
     return m;
 }
 
+// ------------------------------------------------ renderings of the rule rows
+
+// Characters of a CP932 text changed between their half-width (ASCII) and
+// full-width forms: to full width with toFull, else to half width; only the
+// characters `which` accepts (given as their ASCII form) change.
+std::string changeWidth(const std::string& cp932, bool toFull, bool (*which)(char16_t))
+{
+    QString text = platform::fromCp932(cp932);
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if (toFull && u > 0x20 && u < 0x7f && which(u))
+            c = QChar(char16_t(u - 0x20 + 0xff00));
+        else if (!toFull && u > 0xff00 && u < 0xff5f && which(char16_t(u - 0xff00 + 0x20)))
+            c = QChar(char16_t(u - 0xff00 + 0x20));
+    }
+    return platform::toCp932(text);
+}
+
+bool isLetter(char16_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isSymbol(char16_t c) { return c > 0x20 && c < 0x7f && !isLetter(c) && !(c >= '0' && c <= '9'); }
+
+bool allKatakana(const std::string& cp932)
+{
+    const QString text = platform::fromCp932(cp932);
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x30a1 && c.unicode() <= 0x30fc; });
+}
+
+// A katakana word without its last long-vowel mark ("コンピューター" → "コンピュータ").
+std::string withoutLongVowel(const std::string& cp932)
+{
+    QString text = platform::fromCp932(cp932);
+    if (text.size() > 2 && text.endsWith(QChar(0x30fc)))
+        text.chop(1);
+    return platform::toCp932(text);
+}
+
+// A number written in digits, as the number row asks: 1 digits, 2 full-width
+// digits, 3 kanji digit by digit, 4 kanji numerals, 5 and 6 digits with the
+// units 万, 億 and 兆 (half or full width). Longer numbers stay as written.
+std::string writeNumber(const std::string& digits, int style)
+{
+    static const char16_t kanji[] = u"〇一二三四五六七八九";
+    static const char16_t units[] = u"万億兆";
+    if (style <= 0 || style > 6 || digits.empty() || digits.size() > 16)
+        return digits;
+    QString out;
+    if (style <= 3) {
+        for (char d : digits)
+            out += style == 1 ? QChar(char16_t(d)) : style == 2 ? QChar(char16_t(0xff10 + (d - '0'))) : QChar(kanji[d - '0']);
+        return platform::toCp932(out);
+    }
+    const std::string n = digits.substr(std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    const auto digit = [&](int d) {
+        return style == 4 ? QChar(kanji[d]) : style == 5 ? QChar(char16_t('0' + d)) : QChar(char16_t(0xff10 + d));
+    };
+    if (n == "0")
+        return platform::toCp932(QString(digit(0)));
+    // Groups of four digits from the right, each followed by its unit.
+    const size_t groups = (n.size() + 3) / 4;
+    for (size_t g = 0; g < groups; ++g) {
+        const size_t end = n.size() - 4 * (groups - 1 - g), begin = end >= 4 ? end - 4 : 0;
+        const std::string group = std::string(4 - (end - begin), '0') + n.substr(begin, end - begin);
+        if (group == "0000")
+            continue;
+        if (style == 4) {
+            static const char16_t places[] = u"千百十";
+            for (int i = 0; i < 4; ++i) {
+                const int d = group[size_t(i)] - '0';
+                if (!d)
+                    continue;
+                // "千", "百", "十" stand alone for one of them: 1111 is 千百十一.
+                if (d > 1 || i == 3)
+                    out += digit(d);
+                if (i < 3)
+                    out += QChar(places[i]);
+            }
+        } else {
+            const size_t first = group.find_first_not_of('0');
+            for (size_t i = first; i < 4; ++i)
+                out += digit(group[i] - '0');
+        }
+        if (const size_t unit = groups - 1 - g; unit > 0)
+            out += QChar(units[unit - 1]);
+    }
+    return platform::toCp932(out);
+}
+
+// The full spelling of an abbreviation: the English sense of its Japanese
+// equivalent made of words whose initials are its letters ("UN": "United Nations").
+std::string fullSpelling(ejeg::EdictIndex& dict, const std::string& abbreviation, const std::string& japanese)
+{
+    for (const Candidate& sense : dict.lookupJapaneseSenses(japanese, 16)) {
+        std::string initials;
+        bool wordStart = true;
+        for (char c : sense.text) {
+            if (wordStart && std::isalpha((unsigned char)c))
+                initials += char(std::toupper((unsigned char)c));
+            wordStart = c == ' ' || c == '-';
+        }
+        if (initials == abbreviation && sense.text.find(' ') != std::string::npos)
+            return sense.text;
+    }
+    return {};
+}
+
+// An abbreviation's rendering as the abbreviation row asks: 1 as written,
+// 2 the Japanese, 3 the full spelling, 4 both with the Japanese, 5 both with
+// the full spelling (in full-width brackets). Without a full spelling the
+// abbreviation stands as written.
+std::string abbreviationText(ejeg::EdictIndex& dict, int style, const std::string& written, const std::string& japanese)
+{
+    const std::string full = style == 3 || style == 5 ? fullSpelling(dict, written, japanese) : std::string();
+    switch (style) {
+    case 1: return written;
+    case 3: return full.empty() ? written : full;
+    case 4: return written + J("（") + japanese + J("）");
+    case 5: return full.empty() ? written : written + J("（") + full + J("）");
+    default: return japanese;
+    }
+}
+
+// The index of a rule row's value among its choices; 0 for any other text.
+int choiceIndex(const std::string& value, std::initializer_list<const char*> choices)
+{
+    int i = 0;
+    for (const char* c : choices) {
+        if (value == J(c))
+            return i;
+        ++i;
+    }
+    return 0;
+}
+
 // Base forms to try for an inflected word, the word itself first.
 std::vector<std::string> baseForms(const std::string& w)
 {
@@ -182,6 +332,7 @@ int pollAbort(Engine& e) { return ejeg::pollAbort(e.callback, e.tokenDelayMs); }
 struct Token {
     int start, len;
     bool alpha, punct;
+    bool apostropheS = false;  // the "'s" cut from the word before it
 };
 
 // The end of "&name;", "&#123;" or "&#x1F;" at i, or i when there is none.
@@ -280,6 +431,36 @@ int analyse(Engine& e, long hint)
     Sentence& s = e.cur;
     s.words.clear();
     std::vector<Token> toks = tokenize(s.source);
+    // "cat's": the word and its "'s" are read apart.
+    for (size_t t = 0; t < toks.size(); ++t) {
+        const Token tk = toks[t];
+        if (tk.alpha && tk.len > 2 && s.source[size_t(tk.start + tk.len - 2)] == '\'' &&
+            (s.source[size_t(tk.start + tk.len - 1)] | 0x20) == 's') {
+            toks[t].len -= 2;
+            toks.insert(toks.begin() + std::ptrdiff_t(t) + 1, Token{tk.start + tk.len - 2, 2, false, false, true});
+            ++t;
+        }
+    }
+    // Whether an "'s" before token u is the possessive: always when the
+    // settings say so, else when a noun follows before any other kind of word.
+    auto possessiveAt = [&](size_t u) {
+        if (e.alwaysPossessive)
+            return true;
+        for (; u < toks.size() && toks[u].alpha; ++u) {
+            const std::string lw = lower(std::string_view(s.source).substr(size_t(toks[u].start), size_t(toks[u].len)));
+            if (e.functionWords.count(lw))
+                return false;
+            for (const std::string& b : baseForms(lw))
+                if (auto c = lookupWord(e, b); !c.empty()) {
+                    if (c[0].pos == EG_POS_NOUN)
+                        return true;
+                    if (c[0].pos == EG_POS_VERB)
+                        return false;
+                    break;
+                }
+        }
+        return false;
+    };
     const int nPhr = int(s.phrOrg.size() / 3);
     // The innermost phrase holding the byte (the shortest), and the
     // do-not-translate phrase holding it; points hold nothing.
@@ -314,6 +495,7 @@ int analyse(Engine& e, long hint)
             w.srcLen = toks[u - 1].start + toks[u - 1].len - tk.start;
             w.surface = s.source.substr(tk.start, w.srcLen);
             w.noTrans = true;
+            w.keptPhrase = true;
             s.words.push_back(std::move(w));
             t = u;
             continue;
@@ -322,6 +504,18 @@ int analyse(Engine& e, long hint)
         w.surface = s.source.substr(tk.start, tk.len);
         if (tk.punct) {
             w.punct = true;
+            s.words.push_back(std::move(w));
+            ++t;
+            continue;
+        }
+        if (tk.apostropheS) {
+            w.key = "'s";
+            if (possessiveAt(t + 1)) {
+                w.function = FW_OTHER;
+                w.cands.push_back({J("の"), EG_POS_PREP, e.dicts.basicCode()});
+            } else {
+                w.function = FW_BE;
+            }
             s.words.push_back(std::move(w));
             ++t;
             continue;
@@ -385,7 +579,17 @@ int analyse(Engine& e, long hint)
             const std::string lw = lower(w.surface);
             auto fw = e.functionWords.find(lw);
             const bool first = std::all_of(s.words.begin(), s.words.end(), [](const Word& x) { return x.punct; });
-            if (fw == e.functionWords.end() && keptAsWritten(e, w.surface, first)) {
+            const bool capitals = w.surface.size() > 1 && std::all_of(w.surface.begin(), w.surface.end(), [](char c) {
+                                      return c >= 'A' && c <= 'Z';
+                                  });
+            std::vector<Candidate> abbreviated =
+                capitals && e.abbreviation > 0 && fw == e.functionWords.end() ? lookupWord(e, lw) : std::vector<Candidate>();
+            if (!abbreviated.empty()) {
+                // An abbreviation the dictionary knows, written as the rule row asks.
+                w.key = lw;
+                w.cands.push_back({abbreviationText(e.dict, e.abbreviation, w.surface, abbreviated[0].text),
+                                   EG_POS_NOUN, abbreviated[0].dict});
+            } else if (fw == e.functionWords.end() && keptAsWritten(e, w.surface, first)) {
                 w.key = lw;
                 w.noTrans = true;
             } else if (fw != e.functionWords.end() && !e.yakuMode.count(lw)) {
@@ -400,6 +604,27 @@ int analyse(Engine& e, long hint)
                         w.key = b;
                         w.cands = std::move(c);
                         break;
+                    }
+                }
+                // A compound the dictionary does not hold whole ("dog-cat"),
+                // from its parts when every part is known.
+                if (w.key.empty() && e.splitCompounds && lw.find('-') != std::string::npos) {
+                    std::string text;
+                    bool known = true;
+                    for (size_t from = 0; known && from <= lw.size();) {
+                        const size_t to = std::min(lw.find('-', from), lw.size());
+                        known = false;
+                        for (const std::string& b : baseForms(lw.substr(from, to - from)))
+                            if (auto c = lookupWord(e, b); !c.empty()) {
+                                text += c[0].text;
+                                known = true;
+                                break;
+                            }
+                        from = to + 1;
+                    }
+                    if (known) {
+                        w.key = lw;
+                        w.cands.push_back({text, EG_POS_NOUN, e.dicts.basicCode()});
                     }
                 }
                 if (w.key.empty())
@@ -486,20 +711,58 @@ std::vector<int16_t> placePhrases(const std::vector<int16_t>& org, const std::ve
     return out;
 }
 
+// The text of a word kept as written: numbers as the number row asks, letters
+// and symbols in the width their rows ask; a "do not translate" phrase as it stands.
+std::string keptText(const Engine& e, const Word& w)
+{
+    if (w.keptPhrase)
+        return w.surface;
+    if (!w.surface.empty() && w.surface.find_first_not_of("0123456789") == std::string::npos)
+        return writeNumber(w.surface, e.numberStyle);
+    std::string text = w.surface;
+    if (e.letterWidth)
+        text = changeWidth(text, e.letterWidth == 1, isLetter);
+    if (e.symbolWidth)
+        text = changeWidth(text, e.symbolWidth == 1, isSymbol);
+    return text;
+}
+
+// A punctuation mark or symbol in the translation: the rows' choice for the
+// full stop and the comma, else the Japanese mark, else the symbol in the
+// width the symbol row asks.
+std::string markText(const Engine& e, const std::string& surface)
+{
+    if (e.punctuation.count(surface[0]) || punctJapanese(surface[0]))
+        return punctText(e, surface);
+    return e.symbolWidth ? changeWidth(surface, e.symbolWidth == 1, isSymbol) : surface;
+}
+
+// Sentences of more words than this are cut at their commas when the settings
+// ask for long sentences to be translated clause by clause.
+constexpr int kLongSentenceWords = 10;
+
 // Writes the translation from the chosen candidates and records every word's
 // translation range.
 void generate(Engine& e)
 {
     Sentence& s = e.cur;
     std::string out;
+    size_t katakanaEnd = std::string::npos;  // where the last katakana noun ended in out
     auto put = [&](Word& w) {
         if (w.function == FW_ARTICLE || w.function == FW_BE || w.function == FW_BE_PAST) {
             w.trsStart = int(out.size());
             w.trsLen = 0;
             return;
         }
-        std::string text = w.punct ? punctText(e, w.surface)
-                           : w.noTrans || w.cands.empty() ? w.surface : w.cands[size_t(w.chosen)].text;
+        const bool translated = !w.punct && !w.noTrans && !w.cands.empty();
+        std::string text = w.punct ? markText(e, w.surface) : translated ? w.cands[size_t(w.chosen)].text : keptText(e, w);
+        const bool katakanaNoun = translated && !w.function && w.cands[size_t(w.chosen)].pos == EG_POS_NOUN &&
+                                  allKatakana(text);
+        if (katakanaNoun && e.dropLongVowel)
+            text = withoutLongVowel(text);
+        // Katakana nouns in a row ("ペン・ケース") are joined by the connector.
+        if (katakanaNoun && e.nakaguro && katakanaEnd == out.size())
+            out += e.connector;
         // Words kept in English stay apart from each other (a letter that
         // ends the text, not the second byte of a double-byte character).
         if (endsInLetterOrDigit(out) && !text.empty() && (unsigned char)text[0] < 0x80)
@@ -507,49 +770,79 @@ void generate(Engine& e)
         w.trsStart = int(out.size());
         w.trsLen = int(text.size());
         out += text;
+        katakanaEnd = katakanaNoun ? out.size() : std::string::npos;
     };
-    int be = -1, verb = -1;
-    for (size_t i = 0; i < s.words.size(); ++i) {
-        const Word& w = s.words[i];
-        if (be < 0 && (w.function == FW_BE || w.function == FW_BE_PAST) && i > 0)
-            be = int(i);
-        if (verb < 0 && i > 0 && !w.function && !w.noTrans && !w.cands.empty()
-            && w.cands[size_t(w.chosen)].pos == EG_POS_VERB)
-            verb = int(i);
-    }
-    size_t endBody = s.words.size();
-    while (endBody > 0 && s.words[endBody - 1].punct)
-        --endBody;
+    auto isVerb = [&](const Word& w) {
+        return !w.function && !w.noTrans && !w.punct && !w.cands.empty() && w.cands[size_t(w.chosen)].pos == EG_POS_VERB;
+    };
     std::string topic = J("は"), object = J("を"), copula = J(e.polite ? "です" : "だ"),
                 copulaPast = J(e.polite ? "でした" : "だった");
-    if (be > 0) {
-        for (int i = 0; i < be; ++i)
-            put(s.words[size_t(i)]);
-        out += topic;
-        put(s.words[size_t(be)]);
-        for (size_t i = size_t(be) + 1; i < endBody; ++i)
-            put(s.words[i]);
-        out += s.words[size_t(be)].function == FW_BE_PAST ? copulaPast : copula;
-    } else if (verb > 0) {
-        for (int i = 0; i < verb; ++i)
-            put(s.words[size_t(i)]);
-        out += topic;
-        bool hasObject = false;
-        for (size_t i = size_t(verb) + 1; i < endBody; ++i) {
-            hasObject = hasObject || !s.words[i].function;
-            put(s.words[i]);
+    // One clause [b, c) in Japanese order: around its first be-verb, else its
+    // first verb; a clause that begins with a verb is an imperative.
+    auto clause = [&](size_t b, size_t c) {
+        size_t be = 0, verb = 0;
+        for (size_t i = b + 1; i < c; ++i) {
+            const Word& w = s.words[i];
+            if (!be && (w.function == FW_BE || w.function == FW_BE_PAST))
+                be = i;
+            if (!verb && isVerb(w))
+                verb = i;
         }
-        if (hasObject)
-            out += object;
-        put(s.words[size_t(verb)]);
-    } else {
-        for (size_t i = 0; i < endBody; ++i)
-            put(s.words[i]);
+        auto objectAndVerb = [&](size_t v, size_t from) {
+            bool hasObject = false;
+            for (size_t i = from; i < c; ++i) {
+                hasObject = hasObject || !s.words[i].function;
+                put(s.words[i]);
+            }
+            if (hasObject)
+                out += object;
+            put(s.words[v]);
+        };
+        if (b < c && isVerb(s.words[b])) {
+            objectAndVerb(b, b + 1);
+            // "Eat the books.": "本を食べること。" as an instruction, "本を食べる。" as a statement.
+            if (!e.imperativeAsStatement)
+                out += J("こと");
+        } else if (be) {
+            for (size_t i = b; i < be; ++i)
+                put(s.words[i]);
+            out += topic;
+            put(s.words[be]);
+            for (size_t i = be + 1; i < c; ++i)
+                put(s.words[i]);
+            out += s.words[be].function == FW_BE_PAST ? copulaPast : copula;
+        } else if (verb) {
+            for (size_t i = b; i < verb; ++i)
+                put(s.words[i]);
+            out += topic;
+            objectAndVerb(verb, verb + 1);
+        } else {
+            for (size_t i = b; i < c; ++i)
+                put(s.words[i]);
+        }
+    };
+    // The closing marks follow the clause; a symbol ("50 %") stays in it.
+    size_t endBody = s.words.size();
+    while (endBody > 0 && s.words[endBody - 1].punct && punctJapanese(s.words[endBody - 1].surface[0]))
+        --endBody;
+    const auto words = std::count_if(s.words.begin(), s.words.begin() + std::ptrdiff_t(endBody),
+                                     [](const Word& w) { return !w.punct; });
+    size_t from = 0;
+    if (e.splitLong && words > kLongSentenceWords) {
+        for (size_t i = 0; i < endBody; ++i) {
+            const Word& w = s.words[i];
+            if (w.punct && (w.surface == "," || w.surface == ";")) {
+                clause(from, i);
+                put(s.words[i]);
+                from = i + 1;
+            }
+        }
     }
+    clause(from, endBody);
     for (size_t i = endBody; i < s.words.size(); ++i) {
         Word& w = s.words[i];
         w.trsStart = int(out.size());
-        std::string text = punctText(e, w.surface);
+        std::string text = markText(e, w.surface);
         w.trsLen = int(text.size());
         out += text;
     }
@@ -927,8 +1220,13 @@ int eg_setmode(const char* mode)
     e.useLearnt = on(e.je ? 2 : 8, true);
     if (!e.je) {
         e.lowerCapitals = on(0, true);
+        e.splitLong = on(1, false);
+        e.imperativeAsStatement = on(2, false);
         e.polite = on(3, true);
+        e.nakaguro = on(4, true);
         e.keepProperNouns = on(5, false);
+        e.splitCompounds = on(6, true);
+        e.alwaysPossessive = on(7, false);
     }
     return 0;
 }
@@ -961,12 +1259,37 @@ int eg_setyakumode(const char* word, const char* pos, const char* note, const ch
     if (!word || !*word) {
         e.yakuMode.clear();
         e.punctuation.clear();
+        e.dropLongVowel = false;
+        e.connector = J("・");
+        e.numberStyle = e.letterWidth = e.abbreviation = e.symbolWidth = 0;
         return 0;
     }
     if (!trn)
         return EG_ERR_ARG;
     const std::string value = specValue(pos ? pos : "", note ? note : "", trn);
     const std::string w = word;
+    if (w == J("長音")) {
+        e.dropLongVowel = value == J("カタカナ語の最後の長音をとる");
+        return 0;
+    }
+    if (w == J("連結文字")) {
+        e.connector = value == J("半角スペース") ? " " : value == J("なし") ? "" : J("・");
+        return 0;
+    }
+    if (w == J("数字")) {
+        e.numberStyle = choiceIndex(value, {"<< 自動変換 >>", "12345", "１２３４５", "一二三四五", "一万二千三百四十五",
+                                            "1万2345", "１万２３４５"});
+        return 0;
+    }
+    if (w == J("英文字") || w == J("記号")) {
+        (w == J("英文字") ? e.letterWidth : e.symbolWidth) =
+            choiceIndex(value, {"辞書登録のまま", "半角文字を全角に変換する", "全角文字を半角に変換する"});
+        return 0;
+    }
+    if (w == J("略語")) {
+        e.abbreviation = choiceIndex(value, {"辞書登録のまま", "略語", "和訳", "フルスペル", "略語＋和訳", "略語＋フルスペル"});
+        return 0;
+    }
     if (w == J("句点") || w == J("読点")) {
         // "。 (句点)": the mark is what comes before the explanation.
         const std::string mark = value.substr(0, value.find(" ("));

@@ -1,6 +1,8 @@
 // Writing and reading the engine's translate information (layout in infoFormat.h).
 #include "infoFormat.h"
 
+#include "platform/byteorder.h"
+
 #include <cstring>
 
 namespace ejeg {
@@ -8,11 +10,12 @@ namespace ejeg {
 namespace {
 void put16(std::string& out, int v)
 {
-    out.push_back(char(v & 0xff));
-    out.push_back(char((v >> 8) & 0xff));
+    char bytes[2];
+    platform::putLe16(bytes, uint32_t(v));
+    out.append(bytes, 2);
 }
-int get16(const unsigned char* p) { return int16_t(p[0] | (p[1] << 8)); }
-unsigned getU16(const unsigned char* p) { return unsigned(p[0] | (p[1] << 8)); }
+int get16(const unsigned char* p) { return int16_t(platform::getLe16(p)); }
+unsigned getU16(const unsigned char* p) { return platform::getLe16(p); }
 }  // namespace
 
 std::string InfoBuilder::build() const

@@ -144,6 +144,14 @@ private:
     CString m_strConfirmFile;  // the document the batch run works on
 };
 
+// A trace line headed by the level and the calling file and line:
+// QUILLON_TRACE(4, "opened %s", path) (the levels are CtraceApi's).
+#define QUILLON_TRACE(level, ...)                                                                                      \
+    do {                                                                                                               \
+        CtraceApi::TraceInfo(__FILE__, __LINE__, (level));                                                             \
+        CtraceApi::TraceFile(__VA_ARGS__);                                                                             \
+    } while (0)
+
 class CtraceApi {
 public:
     // Levels: 1 error, 2 warning, 4 flow, 8 detail.

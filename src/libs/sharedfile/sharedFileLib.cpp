@@ -2,6 +2,8 @@
 // the administrator files.
 #include "sharedFileLib.h"
 
+#include "platform/files.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -22,12 +24,6 @@ namespace sharedfile {
 
 namespace {
 
-std::string folderOf(const std::string& path)
-{
-    std::string f = fs::path(path).parent_path().string();
-    return f.empty() ? std::string(".") : f;
-}
-
 bool isDir(const std::string& path)
 {
     struct stat st {};
@@ -38,7 +34,7 @@ bool isDir(const std::string& path)
 // apart from a vanished file.
 long failureCode(int err, const std::string& netPath)
 {
-    if (err == ENOENT && !isDir(folderOf(netPath)))
+    if (err == ENOENT && !isDir(platform::osFolderOf(netPath)))
         return ERR_FOLDER_MISSING;
     return codeOfErrno(err);
 }
@@ -93,7 +89,7 @@ long replaceWithBytes(const std::string& path, const std::string& bytes)
         ::unlink(tmp.c_str());
         return codeOfErrno(err ? err : EIO);
     }
-    syncFolder(folderOf(path));
+    syncFolder(platform::osFolderOf(path));
     return OK;
 }
 
@@ -296,7 +292,7 @@ long replaceWithCopy(const std::string& src, const std::string& dst)
         ::unlink(tmp.c_str());
         return failureCode(err ? err : EIO, dst);
     }
-    syncFolder(folderOf(dst));
+    syncFolder(platform::osFolderOf(dst));
     return OK;
 }
 
@@ -450,7 +446,7 @@ long Registry::rename(int type, const std::string& oldNet, const std::string& ne
 long Registry::save() const
 {
     std::error_code ec;
-    fs::create_directories(folderOf(m_file), ec);
+    fs::create_directories(platform::osFolderOf(m_file), ec);
     std::string text;
     for (const Record& r : m_records)
         text += std::to_string(r.type) + '\t' + r.netPath + '\t' + r.downloadPath + '\t' + r.name + '\t' +
@@ -498,7 +494,7 @@ long upload(Registry& registry, int type, const std::string& netPath, int timeou
     if (!r)
         return ERR_NOT_REGISTERED;
     const std::string local = r->downloadPath;
-    if (!isDir(folderOf(netPath)))
+    if (!isDir(platform::osFolderOf(netPath)))
         return ERR_FOLDER_MISSING;
     Lock lock;
     long code = held && held->held() ? OK : lock.acquire(netPath, timeoutMs);
@@ -512,7 +508,7 @@ long upload(Registry& registry, int type, const std::string& netPath, int timeou
 
 long checkWritePermission(const std::string& netPath)
 {
-    const std::string folder = folderOf(netPath);
+    const std::string folder = platform::osFolderOf(netPath);
     if (!isDir(folder))
         return ERR_FOLDER_MISSING;
     if (::access(netPath.c_str(), F_OK) != 0)

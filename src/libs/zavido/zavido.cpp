@@ -1,6 +1,7 @@
 // The td_* decoder: the engine's translate information turned into the table layout the workbench reads.
 #include "zavido.h"
 
+#include "platform/byteorder.h"
 #include "ejeglib.h"
 #include "infoFormat.h"
 
@@ -12,12 +13,6 @@ namespace {
 bool g_ready = false;
 std::array<std::string, EG_POS_COUNT> g_names;
 
-void put16(char* p, int v)
-{
-    p[0] = char(v & 0xff);
-    p[1] = char((v >> 8) & 0xff);
-}
-size_t get16(const unsigned char* p) { return size_t(p[0] | (p[1] << 8)); }
 }  // namespace
 
 extern "C" {
@@ -52,19 +47,20 @@ int td_get_data_ej(const char* info, int infoBytes, char* buf, int size)
     if (total > size_t(size) || total > 0xffff)
         return TD_ERR_SPACE;
     std::memset(buf, 0, TD_HEADER_BYTES);
-    put16(buf + 0, int(nEl));
-    put16(buf + 2, int(nRanges));
-    put16(buf + 4, int(elOff));
-    put16(buf + 6, int(rOff));
-    put16(buf + 8, int(srcBytes - 1));
-    put16(buf + 10, int(sOff));
-    put16(buf + 12, int(tOff));
+    platform::putLe16(buf + 0, int(nEl));
+    platform::putLe16(buf + 2, int(nRanges));
+    platform::putLe16(buf + 4, int(elOff));
+    platform::putLe16(buf + 6, int(rOff));
+    platform::putLe16(buf + 8, int(srcBytes - 1));
+    platform::putLe16(buf + 10, int(sOff));
+    platform::putLe16(buf + 12, int(tOff));
     size_t r = 0;
     for (size_t i = 0; i < nEl; ++i) {
         const unsigned char* e = p + inEl + i * 16;
-        const size_t first = get16(e), ranges = get16(e + 2) + get16(e + 4);
+        const size_t first = size_t(platform::getLe16(e)),
+                     ranges = size_t(platform::getLe16(e + 2)) + size_t(platform::getLe16(e + 4));
         char* out = buf + elOff + i * TD_ELEMENT_BYTES;
-        put16(out, int(r));
+        platform::putLe16(out, int(r));
         // Counts, part of speech, children, attribute and parent as they are.
         std::memcpy(out + 2, e + 2, 12);
         std::memcpy(buf + rOff + r * 4, p + inR + first * 4, ranges * 4);

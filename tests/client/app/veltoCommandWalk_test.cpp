@@ -387,6 +387,59 @@ Check reaches()
 {
     return [](Walk&) { return testing::AssertionSuccess(); };
 }
+// The active window is a web page window.
+Check webWindow()
+{
+    return [](Walk& w) { return expect(dynamic_cast<CveltoChildFrameHtml*>(w.frame->MDIGetActive()) != nullptr, "no web window"); };
+}
+// A box was shown (a script list without scripts, a check with nothing to check).
+Check box()
+{
+    return [](Walk&) { return expect(!platform::recordedBoxes().empty(), "no box"); };
+}
+// The caret's sentence after the command.
+Check caretAt(int sentence)
+{
+    return [sentence](Walk& w) {
+        return expect(w.pane()->GetCaretSentence() == sentence, "caret at " + std::to_string(w.pane()->GetCaretSentence()));
+    };
+}
+Check bookmarked(bool on)
+{
+    return [on](Walk& w) { return expect(w.model()->IsBookmarked(1, 1) == on, on ? "no bookmark" : "bookmark kept"); };
+}
+// A bookmark set on one sentence by its command and the caret on the other.
+Setup bookmarkOn(int sentence)
+{
+    return [sentence](Walk& w) {
+        w.model()->ClearAllBookmarks();
+        w.pane()->MoveCaret(sentence, 0, 0);
+        w.send(36181);
+        w.pane()->MoveCaret(3 - sentence, 0, 0);
+        w.pump();
+    };
+}
+// The caret inside "pen" of the EJ fixture's first source; in a JE window
+// at its first word.
+Setup caretOnPen = [](Walk& w) {
+    w.pane()->MoveCaret(1, w.direction() == 0 ? 3 : 0, 0);
+    w.pump();
+};
+// The dictionary pane's first row is the word's entry: "pen" in an EJ
+// window, "机" meaning "desk" in a JE one.
+Check lookedUp()
+{
+    return [](Walk& w) {
+        const std::vector<CString> rows = w.frame->m_wndTdicBar.Rows();
+        const std::string first = rows.empty() ? "" : rows[0].GetString();
+        const char* entry = w.direction() == 0 ? "\tpen\t" : "\tdesk";
+        return expect(first.find(entry) != std::string::npos, "rows " + platform::cp932ToUtf8(first));
+    };
+}
+Check modified()
+{
+    return [](Walk& w) { return expect(w.view(w.direction())->GetDocument()->IsModified(), "not modified"); };
+}
 Check anyDialog()
 {
     return [](Walk& w) { return expect(!w.dialogs.empty(), "no dialog"); };
@@ -438,12 +491,12 @@ const std::vector<Row>& rows()
         // The new and open commands want the engine of the active window's direction.
         {ID_FILE_NEW_EJ, kBoth, newWindow(0)},
         {ID_FILE_NEW_JE, kBoth, newWindow(1)},
-        {ID_WEB_SEARCH_SITE, kBoth, reaches()},
+        {ID_WEB_SEARCH_SITE, kBoth, webWindow()},
         {ID_FILE_OPEN, kBoth, fileDialog()},
         {57602, kBoth, [](Walk& w) { return expect(w.countWindows(0) + w.countWindows(1) == 1, "not closed"); }},
         {57603, kBoth, kOff},  // nothing to save in the fixture
         {ID_FILE_SAVE_AS, kBoth, fileDialog()},
-        {38029, kBoth, reaches()},
+        {38029, kBoth, [](Walk& w) { return expect(w.sawMessage(41203), "not written for the browser" + w.messages()); }},
         {57605, kBoth, anyDialog()},
         {57607, kBoth, reaches()},
         {57609, kBoth, reaches()},
@@ -478,7 +531,7 @@ const std::vector<Row>& rows()
         {36004, kBoth, reaches()},
         {36005, kBoth, kOff},
         {36006, kBoth, kOff},
-        {36007, kBoth, reaches()},
+        {36007, kBoth, dialog("ReplaceDlg")},
         {36129, kBoth, reaches()},
         {36114, kBoth, [](Walk& w) { return expect(w.model()->GetSentenceCount() == 3, "no one-side break"); }},
         {36197, kBoth, [](Walk& w) { return expect(w.joined(false), "not joined"); },
@@ -525,7 +578,7 @@ const std::vector<Row>& rows()
         {36146, kJE, translates(36146)}, {36147, kJE, translates(36147)}, {36148, kJE, translates(36148)},
         {36149, kJE, translates(36149)}, {36150, kJE, translates(36150)}, {36151, kJE, translates(36151)},
         {36152, kJE, translates(36152)},
-        {36139, kBoth, reaches()},
+        {36139, kBoth, dialog("TrsFileRunDlg")},
         {36189, kBoth, [](Walk& w) {
              w.waitIdle();
              const bool ended = !w.pane()->IsTranslating();
@@ -544,36 +597,46 @@ const std::vector<Row>& rows()
         {36111, kBoth, status(0x0002, true)},
         {36112, kBoth, status(0x0010, true)},
         {36113, kBoth, status(0x0012, false), [](Walk& w) { w.send(36111); }},
-        {36170, kBoth, anyDialog()},  // wants the engine count of the direction at 0
+        {36170, kBoth, dialog("OptionPropertySheet")},  // wants the engine count of the direction at 0
         {36171, kBoth, kOff},
         {36179, kBoth, anyDialog()},
         {36180, kBoth, kOff},
         // Dictionary.
-        {36034, kBoth, reaches()}, {36035, kBoth, kOff}, {36091, kBoth, kOff}, {36092, kBoth, kOff},
+        {36034, kBoth, lookedUp(), caretOnPen}, {36035, kBoth, kOff}, {36091, kBoth, kOff}, {36092, kBoth, kOff},
         {36093, kBoth, kOff}, {36159, kBoth, kOff}, {36168, kBoth, kOff},
         // Translation memory.
         // Built with the translation-memory commands; their rows check only that
         // they are enabled and run: their effects are theirs to add.
-        {36033, kBoth, reaches()}, {36090, kBoth, reaches()}, {36130, kBoth, reaches()}, {36172, kBoth, reaches()},
+        {36033, kBoth, reaches()}, {36090, kBoth, reaches()}, {36130, kBoth, reaches()}, {36172, kBoth, dialog("CollectEntryDlg")},
         {36086, kBoth, reaches()}, {36087, kBoth, reaches()}, {36016, kBoth, reaches()}, {36018, kBoth, reaches()},
         {36020, kBoth, reaches()}, {36115, kBoth, kOff}, {36047, kBoth, kOff}, {36048, kBoth, kOff},
         {36117, kBoth, kOff}, {36088, kBoth, reaches()}, {36089, kBoth, reaches()},
         // Bookmarks.
-        {36181, kBoth, reaches()}, {36182, kBoth, reaches()}, {36183, kBoth, reaches()}, {36184, kBoth, reaches()},
-        {36229, kBoth, reaches()}, {36230, kBoth, reaches()}, {36231, kBoth, reaches()}, {36232, kBoth, reaches()},
-        {36233, kBoth, reaches()}, {36234, kBoth, reaches()}, {36235, kBoth, reaches()}, {36236, kBoth, reaches()},
-        {36250, kBoth, reaches()}, {36241, kBoth, anyDialog()},
+        {36181, kBoth, bookmarked(true), [](Walk& w) { w.model()->ClearAllBookmarks(); }},
+        {36182, kBoth, bookmarked(false), [](Walk& w) { w.send(36181); }},
+        {36183, kBoth, caretAt(2), bookmarkOn(2)},
+        {36184, kBoth, caretAt(1), bookmarkOn(1)},
+        // The numbered bookmarks rebuild the list and change the document.
+        {36229, kBoth, modified()}, {36230, kBoth, modified()}, {36231, kBoth, modified()}, {36232, kBoth, modified()},
+        {36233, kBoth, modified()}, {36234, kBoth, modified()}, {36235, kBoth, modified()}, {36236, kBoth, modified()},
+        {36250, kBoth, [](Walk& w) { return expect(w.model()->GetBookmarkCategory() == 0, "category not switched"); },
+         [](Walk& w) {
+             w.model()->AddBookmarkCategory(J("二番目").c_str(), RGB(0, 128, 255));
+             w.model()->SetBookmarkCategory(1);
+         }},
+        {36241, kBoth, anyDialog()},
         // Tools.
-        {36052, kBoth, reaches()}, {36097, kBoth, reaches()}, {36098, kBoth, fileDialog()}, {36095, kEJ, reaches()}, {36223, kBoth, anyDialog()},
-        {36096, kBoth, kOff}, {36227, kBoth, kOff}, {36211, kBoth, kOff}, {36037, kBoth, reaches()},
+        {36052, kBoth, caretAt(2)}, {36097, kBoth, reaches()}, {36098, kBoth, fileDialog()}, {36095, kEJ, box()}, {36223, kBoth, anyDialog()},
+        {36096, kBoth, kOff}, {36227, kBoth, kOff}, {36211, kBoth, kOff}, {36037, kBoth, box()},  // no script is listed
         {36137, kBoth, anyDialog()},
-        {ID_OPTIONS, kBoth, kOff},  // the options sheet has no pages yet
+        {ID_OPTIONS, kBoth, dialog("OptionPropertySheet")},
         // Window.
         {57650, kBoth, kOff}, {57651, kBoth, kOff}, {57652, kBoth, kOff},
         {38023, kBoth, [](Walk& w) { return expect(w.frame->GetActiveSheetIndex() == 0, "not moved"); },
          [](Walk& w) { w.frame->MoveSheet(w.frame->GetActiveSheetIndex(), w.frame->GetLastMovableSheetIndex()); }},
         {38025, kBoth, [](Walk& w) { return expect(w.frame->GetActiveSheetIndex() == w.frame->GetLastMovableSheetIndex(), "not moved"); },
          [](Walk& w) { w.frame->MoveSheet(w.frame->GetActiveSheetIndex(), 0); }},
+        // The closes are posted, a web window's page goes down in its own time.
         {38027, kBoth, [](Walk& w) {
              QElapsedTimer clock;
              clock.start();
@@ -585,7 +648,7 @@ const std::vector<Row>& rows()
         {ID_HELP_FINDER, kBoth, saysHelpIsMissing()},
         {ID_HELP_SEARCH, kBoth, saysHelpIsMissing()},
         {ID_HELP_KEYWORD, kBoth, saysHelpIsMissing()},
-        {ID_PRODUCT_SUPPORT, kBoth, reaches()},
+        {ID_PRODUCT_SUPPORT, kBoth, webWindow()},
         {ID_APP_ABOUT, kBoth, dialog("About")},
         // The web bar: its browser window cannot be made yet.
         {36205, kBoth, kOff}, {36206, kBoth, kOff}, {36207, kBoth, kOff}, {36208, kBoth, kOff},

@@ -221,6 +221,40 @@ TEST_F(Templates, OpeningATextFileAsksTheOptionsAndHandsTheRecordToTheOpenComman
     EXPECT_EQ(dynamic_cast<CveltoDoc*>(doc)->GetDirection(), 1);
 }
 
+// The dialog's eight-bit choice (on for a 7-bit ASCII EJ text) goes with the
+// file it was made for; the setting later opens and scripted loads read is
+// the one the user had.
+TEST_F(Templates, TheOptionsEightBitChoiceHoldsForItsOpenOnly)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int setting;
+        int duringOpen;
+    };
+    const Case cases[] = {
+        {"ascii.txt", "Plain \"ASCII\" words.\n", 0, 1},
+        {"sjis.txt", platform::toCp932(QString::fromUtf8("The “quoted” 言葉 stays.\n")), 1, 0},
+    };
+    platform::setModalHandler([](CDialog& d) {
+        SendMessageA(GetDlgItem(d.m_hWnd, IDC_PRE_OPEN_DIR_EJ), BM_CLICK, 0, 0);
+        SendMessageA(GetDlgItem(d.m_hWnd, IDOK), BM_CLICK, 0, 0);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file(c.name, c.bytes.c_str());
+        m_app.m_pAppParam->m_nEightBitConv = c.setting;
+        int seen = -1;
+        m_app.open = [&](const DcmdParam& p) {
+            seen = m_app.m_pAppParam->m_nEightBitConv;
+            return m_app.CreateDocument(p.m_wordArray[0], nullptr, TRUE);
+        };
+        ASSERT_NE(m_app.OpenDocumentFile(path.c_str()), nullptr);
+        EXPECT_EQ(seen, c.duringOpen);
+        EXPECT_EQ(m_app.m_pAppParam->m_nEightBitConv, c.setting);
+    }
+}
+
 TEST_F(Templates, CancellingTheOptionsOpensNothingAndIsNoFailure)
 {
     const std::string path = file("cancel.txt", "Hello.\n");

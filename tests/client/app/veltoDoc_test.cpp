@@ -4,11 +4,14 @@
 
 #include "client/modules/cmd/cmdFactory.h"
 #include "client/modules/cmd/cmdTrsState.h"
+#include "client/modules/file/fileCustomDlg.h"
 #include "dataAppParam.h"
 #include "dataDocParam.h"
 #include "dataNBase.h"
 #include "msgApi.h"
 #include "platform/clipboard.h"
+#include "platform/codepage.h"
+#include "platform/filedialog.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
 #include "privateBus.h"
@@ -666,7 +669,8 @@ TEST_F(Documents, ClosingWhileTheRunTranslatesAsksToStopAndNeverSaves)
     doc->SetModifiedFlag(TRUE);
     CveltoChildFrame* frame = frameOf(doc);
     int stops = 0;
-    frame->SetTrsState(new StandingRun(&stops));
+    StandingRun run(&stops);
+    frame->SetTrsState(&run);
     ASSERT_TRUE(doc->GetEdit()->IsTranslating());
     const int open = m_app.CountDocuments(0);
     const std::string question = J("翻訳実行中です。処理を中断しますか？");
@@ -690,7 +694,7 @@ TEST_F(Documents, ClosingWhileTheRunTranslatesAsksToStopAndNeverSaves)
     EXPECT_FALSE(exists(m_folder + "running.edh"));
 
     // Once the run has ended the close asks to save.
-    frame->DeleteTrsState();
+    frame->ClearTrsState();
     platform::queueAnswer(IDNO);
     frame->SendMessage(WM_CLOSE);
     EXPECT_EQ(saveQuestions(), 1);
@@ -716,10 +720,11 @@ TEST_F(Documents, SaveCommandWritesThePairFileAndIsOfferedOnlyForAModifiedIdleDo
     doc->SetModifiedFlag(TRUE);
     EXPECT_EQ(offered(ID_FILE_SAVE), usable);
     int stops = 0;
-    frame->SetTrsState(new StandingRun(&stops));
+    StandingRun run(&stops);
+    frame->SetTrsState(&run);
     EXPECT_FALSE(offered(ID_FILE_SAVE));
     EXPECT_FALSE(offered(ID_FILE_SAVE_AS));
-    frame->DeleteTrsState();
+    frame->ClearTrsState();
     m_app.m_EngineAccess.SetMultiServer(FALSE);
 
     // The command from the menu: the native pair file under the path name.
@@ -875,4 +880,69 @@ TEST_F(Documents, SetStyleGivesTheWindowsParametersTheWebStyleOfItsDirection)
     doc->SetStyle(TRUE);
     EXPECT_EQ(std::string(docParam.GetStyleName().GetString()), "WebEJ");
     param()->SetDocParam(frame, nullptr);
+}
+
+// A text read from UTF-8 saves either side through Save As in UTF-8 with the
+// line ends it had, unless the user picks another encoding: one blank after
+// a full stop stays one blank, two stay two, and a URL wrapped at a line end
+// comes back wrapped, without a blank.
+TEST_F(Documents, SaveAsWritesEitherSideInTheEncodingAndLineEndsOfTheTextRead)
+{
+    m_app.m_EngineAccess.SetMultiServer(TRUE);
+    const std::string text =
+        "Quillon Quick Start\n"
+        "\n"
+        "Download the archive from https://downloads.example.com/quillon/\n"
+        "releases/latest/quillon-setup.tar.gz first. Unpack it in \xE6\x9D\xB1\xE4\xBA\xAC "
+        "or anywhere else.  Then run the installer\xE2\x80\x99s script: it asks two questions.\n";
+    const char* translations[] = {"クイックスタート", "アーカイブを取得します。", "東京などで展開します。",
+                                  "インストーラのスクリプトを実行します：", "二つ質問します。"};
+    // The source as English text holds it: the curly apostrophe is an ASCII one.
+    std::string source = text;
+    source.replace(source.find("\xE2\x80\x99"), 3, "'");
+    const std::string translation =
+        "クイックスタート\n\nアーカイブを取得します。東京などで展開します。インストーラのスクリプトを実行します："
+        "二つ質問します。\n";
+    auto crlf = [](std::string s) {
+        for (size_t at = 0; (at = s.find('\n', at)) != std::string::npos; at += 2)
+            s.insert(at, 1, '\r');
+        return s;
+    };
+    struct Case {
+        const char* name;
+        bool crlf;
+        int encodingChoice;  // -1: as the dialog offers it
+        int codePage;
+    };
+    const Case cases[] = {{"lf", false, -1, 65001}, {"crlf", true, -1, 65001}, {"chosen", false, 1, 932}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CveltoDoc* doc = open(write(std::string(c.name) + ".txt", c.crlf ? crlf(text) : text));
+        ASSERT_NE(doc, nullptr);
+        CdataNBase* model = doc->GetModel();
+        ASSERT_EQ(model->GetSentenceCount(), 5);
+        for (int s = 1; s <= 5; ++s)
+            ASSERT_GE(model->SetText(s, 1, J(translations[s - 1]).c_str(), 1, 0), 0);
+        struct Side {
+            const char* suffix;
+            int type;  // the save dialog's type: 5 source only, 4 translation only
+            const std::string* expected;
+        };
+        for (const Side& side : {Side{"-org.txt", 5, &source}, Side{"-tra.txt", 4, &translation}}) {
+            SCOPED_TRACE(side.suffix);
+            platform::FileAnswer answer;
+            answer.path = m_folder + c.name + side.suffix;
+            answer.filterIndex = side.type;
+            if (c.encodingChoice >= 0)
+                answer.choices = {{IDC_FILE_ENCODING, c.encodingChoice}};
+            platform::queueFileAnswer(answer);
+            frameOf(doc)->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
+            std::string expected = c.crlf ? crlf(*side.expected) : *side.expected;
+            if (c.codePage == 932)
+                expected = platform::utf8ToCp932(expected);
+            EXPECT_EQ(fileBytes(answer.path), expected);
+        }
+        doc->OnCloseDocument();
+    }
+    m_app.m_EngineAccess.SetMultiServer(FALSE);
 }

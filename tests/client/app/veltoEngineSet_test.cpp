@@ -12,7 +12,7 @@ TEST(EngineSet, SingleEngineListHoldsTheFourEntriesInOrder)
 {
     CveltoApp app;
     ASSERT_TRUE(app.loadEngineSet());
-    ASSERT_EQ(app.m_nEngineSet, 4);
+    ASSERT_EQ(app.m_engineSets.size(), 4u);
     const struct {
         int direction;
         const char* progId;
@@ -24,9 +24,9 @@ TEST(EngineSet, SingleEngineListHoldsTheFourEntriesInOrder)
         {1, "TrnSrvJE.DocumentB.qln2", "je\\bin\\qlnje2B.srv"},
     };
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(app.m_pEngineSet[i].nDirection, want[i].direction) << i;
-        EXPECT_STREQ(app.m_pEngineSet[i].pszProgID, want[i].progId) << i;
-        EXPECT_STREQ(app.m_pEngineSet[i].pszPath, want[i].path) << i;
+        EXPECT_EQ(app.m_engineSets[size_t(i)].nDirection, want[i].direction) << i;
+        EXPECT_STREQ(app.m_engineSets[size_t(i)].pszProgID, want[i].progId) << i;
+        EXPECT_STREQ(app.m_engineSets[size_t(i)].pszPath, want[i].path) << i;
     }
 }
 
@@ -47,12 +47,12 @@ TEST_P(EngineSetEntry, LoadsOrFails)
     SetResourceString(603, GetParam().entry);
     EXPECT_EQ(app.loadEngineSet() != FALSE, GetParam().loads);
     if (GetParam().loads) {
-        EXPECT_STREQ(app.m_pEngineSet[2].pszPath, GetParam().path);
+        EXPECT_STREQ(app.m_engineSets[2].pszPath, GetParam().path);
     }
     // Entries filled before the failure are freed with the rest.
     app.freeEngineSet();
-    EXPECT_EQ(app.m_pEngineSet, nullptr);
-    EXPECT_EQ(app.m_nEngineSet, 0);
+    EXPECT_TRUE(app.m_engineSets.empty());
+    EXPECT_TRUE(app.m_engineSetText.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,7 +70,7 @@ TEST(EngineSet, CountWithoutDigitsGivesEmptyTable)
     SetResourceString(600, "x");
     // A count without digits is 0: an empty table loads.
     EXPECT_TRUE(app.loadEngineSet());
-    EXPECT_EQ(app.m_nEngineSet, 0);
+    EXPECT_TRUE(app.m_engineSets.empty());
 }
 
 TEST(EngineSet, WithoutDocumentWindowEngineIsUsableAndReportsError)

@@ -229,12 +229,32 @@ TEST_F(MainFrameTest, DdeCommandIsCutToItsBufferAndAnswersWithItsOutcome)
 
 TEST_F(MainFrameTest, TmSearchNoticeTakesOnlyRequestIdsItKnows)
 {
-    // A number any process could post: not a block of ours, so nothing is read.
-    EXPECT_EQ(frame->SendMessage(WM_TMEM_SEARCH_NOTIFY, 3, 0x7fff1234), 0);
+    // The connection a request block names: the notice asks it to lock,
+    // translate and unlock, and the block keeps the translation's result code.
+    struct RecordingEngine : CengineAccessBase {
+        BOOL Request(int type, CengineAccessParam*) override
+        {
+            requests.push_back(type);
+            m_resultCode = type == 9 ? -7 : 0;
+            return TRUE;
+        }
+        int GetEngineType() const override { return ENGINE_TYPE_SINGLE; }
+        std::vector<int> requests;
+    } engine;
     CengineAccessParam param;
+    param.SetClientWnd(hwnd);
+    param.SetParamData(&engine);
     const LPARAM id = frame->RegisterTmRequest(&param);
-    EXPECT_EQ(frame->SendMessage(WM_TMEM_SEARCH_NOTIFY, 3, id), 0);
+    // A number any process could post: not a block of ours, so nothing is read.
+    frame->SendMessage(WM_TMEM_SEARCH_NOTIFY, 3, 0x7fff1234);
+    EXPECT_TRUE(engine.requests.empty());
+    frame->SendMessage(WM_TMEM_SEARCH_NOTIFY, 3, id);
+    EXPECT_EQ(engine.requests, (std::vector<int>{3, 9, 4}));
+    EXPECT_EQ(param.GetResultCode(), -7);
     frame->UnregisterTmRequest(id);
+    engine.requests.clear();
+    frame->SendMessage(WM_TMEM_SEARCH_NOTIFY, 3, id);  // given back: no longer read
+    EXPECT_TRUE(engine.requests.empty());
     // Codes 1 and 2 set and clear the search flag when they name a window.
     frame->SendMessage(WM_TMEM_SEARCH_NOTIFY, 1, reinterpret_cast<LPARAM>(hwnd));
     EXPECT_TRUE(frame->m_bTmSearching);

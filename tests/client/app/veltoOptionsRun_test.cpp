@@ -12,18 +12,27 @@
 #include "dataNIo.h"
 #include "editNCanvas.h"
 #include "editNPalette.h"
+#include "assignTranInfo.h"
+#include "bookmarkDlg.h"
 #include "optAccelDlg.h"
 #include "optOptionPropertySheet.h"
 #include "platform/menu.h"
 #include "platform/colordlg.h"
+#include "platform/desktop.h"
+#include "platform/fontdlg.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
 #include "platform/literal.h"
 #include "veltoChildFrm.h"
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 
 namespace {
+
+// The row of 訳の指定 that holds the full stop: the last group's third row.
+constexpr int kStopRow = 9 + 8 + 15 + 5 + 2 + 2;
 
 class WorkbenchOptions : public WorkbenchRun {
 protected:
@@ -124,7 +133,8 @@ TEST_F(WorkbenchOptions, OptionsSheetChangesTheFontAndAColourOfThePaneAtOnce)
     const int ruledBefore = app.m_pAppParam->m_editor.m_nRuledLine;
     main->SendMessage(WM_COMMAND, ID_OPTIONS, 0);
     EXPECT_EQ(title, J("環境設定(EJ)"));
-    EXPECT_EQ(pages, (std::vector<std::string>{J("フォントと配色"), J("書式"), J("Web検索"), J("システム共通"), J("一括設定")}));
+    EXPECT_EQ(pages, (std::vector<std::string>{J("フォントと配色"), J("書式"), J("ブックマーク"), J("訳振り"), J("Web検索"),
+                                               J("システム共通"), J("一括設定")}));
     EXPECT_EQ(app.m_pAppParam->m_font.m_nPointSize, newSize);
     EXPECT_EQ(app.m_pAppParam->m_font.m_color[APPCOLOR_EDBK1], RGB(12, 34, 56));
     EXPECT_EQ(app.m_pAppParam->m_editor.m_nRuledLine, !ruledBefore);
@@ -185,6 +195,75 @@ TEST_F(WorkbenchOptions, WithoutAPairWindowTheOptionsSheetHasTheSystemAndSetting
     closeWithoutSaving(main);
 }
 
+TEST_F(WorkbenchOptions, BookmarkAndAssignmentPagesReachNewWindowsAndTheAssignmentView)
+{
+    auto* main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(openEJ("The dog is here."), nullptr);
+    const size_t categoriesBefore = app.m_pAppParam->m_bookmarkCategories.size();
+    ASSERT_GE(categoriesBefore, 1u);
+    ASSERT_LT(categoriesBefore, 32u);
+    const std::string face = "Noto Sans CJK JP";
+    platform::setFontChooser([&](LOGFONT& font) {
+        std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "%s", face.c_str());
+        font.lfHeight = -static_cast<LONG>(std::lround(14 * platform::screenLogPixelsY() / 72.0));
+        return TRUE;
+    });
+    platform::setColorChooser([](COLORREF& color) {
+        color = RGB(200, 10, 90);
+        return TRUE;
+    });
+    std::string sourceLabel;
+    platform::setModalHandler([&](CDialog& dlg) {
+        // The category the bookmark page's 追加 asks for.
+        if (dynamic_cast<CbookmarkCategoryEditDlg*>(&dlg)) {
+            dlg.GetDlgItem(6638)->SetWindowText(J("要確認 “訳語”").c_str());
+            dynamic_cast<CbookmarkColorButton*>(dlg.GetDlgItem(6650))->SetColor(RGB(1, 128, 255));
+            dlg.SendMessage(WM_COMMAND, IDOK, 0);
+            return;
+        }
+        auto* sheet = dynamic_cast<CoptOptionPropertySheet*>(&dlg);
+        ASSERT_NE(sheet, nullptr);
+        auto* bookmark = page<CoptBookmarkPage>(*sheet);
+        ASSERT_NE(bookmark, nullptr);
+        ASSERT_EQ(size_t(bookmark->List()->GetItemCount()), categoriesBefore);
+        bookmark->SendMessage(WM_COMMAND, 6653, 0);
+        ASSERT_EQ(size_t(bookmark->List()->GetItemCount()), categoriesBefore + 1);
+        auto* assign = page<CoptAssignTranSetupPage>(*sheet);
+        ASSERT_NE(assign, nullptr);
+        assign->SendMessage(WM_COMMAND, 6135, 0);
+        CString label;
+        assign->GetDlgItem(6518)->GetWindowText(label);
+        sourceLabel = label.GetString();
+        assign->SendMessage(WM_COMMAND, 6141, 0);
+        assign->Combo(6513)->SetCurSel(2);
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    main->SendMessage(WM_COMMAND, ID_OPTIONS, 0);
+    platform::setFontChooser({});
+    EXPECT_EQ(sourceLabel, face + ", 14pt");
+    // The category is among those a new window starts with.
+    ASSERT_EQ(app.m_pAppParam->m_bookmarkCategories.size(), categoriesBefore + 1);
+    CveltoChildFrame* second = openEJ("A second window.");
+    ASSERT_NE(second, nullptr);
+    std::vector<DdataBookmarkCategory> shown;
+    second->GetPairView()->GetEdit()->GetModel()->GetBookmarkCategories(shown);
+    ASSERT_EQ(shown.size(), categoriesBefore + 1);
+    EXPECT_EQ(std::string(shown.back().m_strName.GetString()), J("要確認 “訳語”"));
+    EXPECT_EQ(shown.back().m_crColor, RGB(1, 128, 255));
+    // The assignment view's page takes the source font, the ruby colour and
+    // the position.
+    const DdataAppParamRubi& rubi = app.m_pAppParam->m_rubi;
+    EXPECT_EQ(rubi.m_nOrgFontSize, 14);
+    EXPECT_EQ(std::string(rubi.m_lfOrgFont.lfFaceName), face);
+    EXPECT_EQ(rubi.m_crRubiFont, RGB(200, 10, 90));
+    EXPECT_EQ(rubi.m_nRubiPos, 2);
+    const std::string view = assignTranResultPage({}, rubi);
+    EXPECT_NE(view.find("font-size: 14pt; font-family: "), std::string::npos) << view;
+    EXPECT_NE(view.find(face), std::string::npos) << view;
+    closeWithoutSaving(main);
+}
+
 TEST_F(WorkbenchOptions, TranslationSettingsSwitchReachesTheEngineOnTheNextTranslation)
 {
     auto* main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
@@ -207,6 +286,18 @@ TEST_F(WorkbenchOptions, TranslationSettingsSwitchReachesTheEngineOnTheNextTrans
         auto* mode = page<CoptModePage>(*sheet);
         ASSERT_NE(mode, nullptr);
         mode->SetCheck(6103, !politeBefore);
+        // The full stop row of 訳の指定: the full-width period, as a user
+        // picks it from the row's list.
+        auto* part = page<CoptYakuModePage>(*sheet);
+        ASSERT_NE(part, nullptr);
+        part->List()->SetItemState(kStopRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        ASSERT_EQ(std::string(part->List()->GetItemText(kStopRow, 1).GetString()), J("句点"));
+        CComboBox* choices = part->Combo(6250);
+        ASSERT_NE(choices, nullptr);
+        ASSERT_EQ(choices->GetCount(), 3);
+        choices->SetCurSel(1);
+        part->SendMessage(WM_COMMAND, MAKEWPARAM(6250, CBN_SELCHANGE), 0);
+        EXPECT_EQ(std::string(part->List()->GetItemText(kStopRow, 2).GetString()), J("． (全角ピリオド)"));
         dlg.SendMessage(WM_COMMAND, IDOK, 0);
     });
     // The menu item is there for the window that has translated and is idle.
@@ -216,12 +307,61 @@ TEST_F(WorkbenchOptions, TranslationSettingsSwitchReachesTheEngineOnTheNextTrans
     EXPECT_TRUE(ui.enabled());
     frame->GetPairView()->SendMessage(WM_COMMAND, 36170, 0);
     EXPECT_EQ(title, J("翻訳設定(EJ)"));
-    EXPECT_EQ(pages, (std::vector<std::string>{J("翻訳"), J("英文チェック")}));
+    EXPECT_EQ(pages, (std::vector<std::string>{J("翻訳"), J("訳の指定"), J("辞書"), J("英文チェック")}));
     EXPECT_EQ(doc->m_mode.m_nDesumasu, !politeBefore);
+    ASSERT_EQ(doc->m_specList[5].size(), 6u);
+    EXPECT_EQ(std::string(doc->m_specList[5][2].GetString()), J("． (全角ピリオド)"));
     const std::string after = translation(frame);
     EXPECT_NE(after, before);
+    EXPECT_NE(after.find(J("．")), std::string::npos) << after;
+    EXPECT_EQ(after.find(J("。")), std::string::npos) << after;
     const bool polite = after.find(J("です")) != std::string::npos || after.find(J("ます")) != std::string::npos;
     EXPECT_EQ(polite, !politeBefore) << after;
+    closeWithoutSaving(main);
+}
+
+TEST_F(WorkbenchOptions, DictionaryPageReordersTheWindowsDictionariesAndItsLearning)
+{
+    auto* main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+    ASSERT_NE(main, nullptr);
+    CveltoChildFrame* frame = openEJ("The dog is here.");
+    ASSERT_NE(frame, nullptr);
+    auto* doc = dynamic_cast<CdataDocParamEJ*>(app.m_pAppParam->GetDocParam(frame));
+    ASSERT_NE(doc, nullptr);
+    translation(frame);
+    const int inUse = doc->m_dictInfo.m_dictList.GetCount();
+    ASSERT_GE(inUse, 2) << "the basic and the user dictionary";
+    const CString first = doc->m_dictInfo.m_dictList.GetAt(0)->GetPathName();
+    const CString second = doc->m_dictInfo.m_dictList.GetAt(1)->GetPathName();
+    const BOOL learningBefore = doc->m_dictInfo.m_nUseLearnDic;
+    int rows = 0;
+    platform::setModalHandler([&](CDialog& dlg) {
+        auto* sheet = dynamic_cast<CoptOptionPropertySheet*>(&dlg);
+        ASSERT_NE(sheet, nullptr);
+        auto* dict = page<CoptDictPage>(*sheet);
+        ASSERT_NE(dict, nullptr);
+        rows = dict->ActiveList()->GetItemCount();
+        // The second dictionary first, as a user does with 上へ.
+        dict->ActiveList()->SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        dict->SendMessage(WM_COMMAND, 6245, 0);
+        dict->SetCheck(6109, !learningBefore);
+        if (!learningBefore)
+            dict->SetItemText(6112, J("学習 “旅”").c_str());
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    frame->GetPairView()->SendMessage(WM_COMMAND, 36170, 0);
+    EXPECT_EQ(rows, inUse);
+    ASSERT_EQ(doc->m_dictInfo.m_dictList.GetCount(), inUse);
+    EXPECT_EQ(std::string(doc->m_dictInfo.m_dictList.GetAt(0)->GetPathName().GetString()), second.GetString());
+    EXPECT_EQ(std::string(doc->m_dictInfo.m_dictList.GetAt(1)->GetPathName().GetString()), first.GetString());
+    EXPECT_EQ(doc->m_dictInfo.m_nUseLearnDic, !learningBefore);
+    // The window's settings summary says so.
+    const std::string summary = doc->GetDictSummaryText().GetString();
+    EXPECT_NE(summary.find(J(!learningBefore ? "学習辞書を使用する (+)" : "学習辞書を使用する (-)")), std::string::npos)
+        << summary;
+    EXPECT_LT(summary.find(second.GetString()), summary.find(first.GetString())) << summary;
+    // The next translation runs with the new arrangement.
+    EXPECT_FALSE(translation(frame).empty());
     closeWithoutSaving(main);
 }
 

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSystemTrayIcon>
 
 #include <csignal>
@@ -48,6 +49,25 @@ std::string readFile(const std::string& path)
 bool hasJapanese(const std::string& s)
 {
     return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// The lines of a saved Shift-JIS translation that hold no Japanese (kana,
+// kanji or the engine's full stop: a word the dictionary lacks stays English), and
+// how many lines it has: a run that ended before its last sentence leaves
+// that sentence's line untranslated.
+std::pair<int, std::vector<std::string>> untranslatedLines(const std::string& cp932)
+{
+    const QString text = platform::fromCp932(cp932);
+    std::pair<int, std::vector<std::string>> out{0, {}};
+    for (const QString& line : text.split(QRegularExpression("\\r?\\n"), Qt::SkipEmptyParts)) {
+        ++out.first;
+        const bool japanese = std::any_of(line.begin(), line.end(), [](QChar c) {
+            return (c.unicode() >= 0x3000 && c.unicode() <= 0x30FF) || (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF);
+        });
+        if (!japanese)
+            out.second.push_back(line.toStdString());
+    }
+    return out;
 }
 
 class WorkbenchScript : public WorkbenchRun {
@@ -108,8 +128,9 @@ TEST_F(WorkbenchScript, JavaScriptRunByTheHostTranslatesAndSavesADocument)
     std::ofstream(doomed, std::ios::binary) << "x";
     ASSERT_TRUE(main->RunScript(0, entry(script, {source, target, doomed}), TRUE)) << main->GetScriptExitCode();
     EXPECT_EQ(main->GetScriptExitCode(), 0u);
-    const std::string translated = readFile(target);
-    EXPECT_TRUE(hasJapanese(translated)) << translated;
+    const auto [lines, untranslated] = untranslatedLines(readFile(target));
+    EXPECT_EQ(lines, 2) << readFile(target);
+    EXPECT_TRUE(untranslated.empty()) << untranslated.front();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(doomed)));
     EXPECT_EQ(readFile(source), "The sun rose.\nThe birds sang.\n");
     pumpUntil([&] { return !main->IsScriptRunning(); }, 5000);
@@ -125,10 +146,63 @@ TEST_F(WorkbenchScript, PythonScriptOverDBusTranslatesAndSavesADocument)
     const std::string script = copyScript("translate_document.py");
     const std::string source = folder + "garden.txt";
     const std::string target = folder + "garden_j.txt";
-    std::ofstream(source, std::ios::binary) << "The garden is green.\n";
+    const std::string text = "The cat eats a book.\nThe dog\xc2\xa0sees “a pen”.\nMy garden is green.\n"
+                             "The brush writes a book.\n";
+    std::ofstream(source, std::ios::binary) << text;
     ASSERT_TRUE(main->RunScript(0, entry(script, {source, target}), TRUE)) << main->GetScriptExitCode();
-    EXPECT_TRUE(hasJapanese(readFile(target))) << readFile(target);
+    EXPECT_EQ(main->GetScriptExitCode(), 0u);
+    // trmTranslate returned after the last sentence's answer: the save holds
+    // a Japanese line for each of the four.
+    const auto [lines, untranslated] = untranslatedLines(readFile(target));
+    EXPECT_EQ(lines, 4) << readFile(target);
+    EXPECT_TRUE(untranslated.empty()) << untranslated.front();
     pumpUntil([&] { return !main->IsScriptRunning(); }, 5000);
+    closeWithoutSaving(main);
+}
+
+// trmLoadLine reads a file one line a sentence: at the start without flag 1,
+// with it at the caret's sentence, which moves down behind the new lines.
+TEST_F(WorkbenchScript, LoadLineInsertsAtTheStartOrWithFlagOneAtTheCaretsSentence)
+{
+    CveltoMainFrame* main = start();
+    ASSERT_NE(main, nullptr);
+    const std::string lines = folder + "more lines.txt";
+    // The lines are read as the program keeps its text, in Shift-JIS.
+    std::ofstream(lines, std::ios::binary) << platform::toCp932(QString::fromUtf8("New “one”.\r\nNew two.\r\n"));
+    struct Case {
+        int flags;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {0, {"New “one”.", "New two.", "Alpha came.", "Beta went.", "Gamma stayed."}},
+        {1, {"Alpha came.", "Beta went.", "New “one”.", "New two.", "Gamma stayed."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+        auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+        ASSERT_NE(frame, nullptr);
+        CveltoEdit* pane = frame->GetPairView()->GetEdit();
+        CdataNBase* model = pane->GetModel();
+        const std::string text = folder + "three.txt";
+        std::ofstream(text, std::ios::binary) << "Alpha came.\nBeta went.\nGamma stayed.\n";
+        model->DeleteSentence(1, 1);
+        ASSERT_EQ(model->GetIo()->ImportText(0, platform::fromOsPath(text).c_str(), 0, 0, 1), 3);
+        pane->MoveCaret(3, 0, 0);
+        ASSERT_EQ(pane->GetCaretSentence(), 3);
+        const std::string script = copyScript("load_line.js",
+            "var app = WScript.CreateObject(WScript.Arguments.Named(\"PID\"));\n"
+            "app.trpKind = WScript.Arguments.Named(\"TK\");\n"
+            "app.trpDocType = \"Opened\";\n"
+            "WScript.Quit(app.trpDoc.trmLoadLine(\"" + lines + "\", " +
+            std::to_string(c.flags) + ") == 1 ? 0 : 8);\n");
+        EXPECT_TRUE(main->RunScript(0, entry(script, {}), TRUE)) << main->GetScriptExitCode();
+        std::vector<std::string> order;
+        for (int m = 1; m <= model->GetSentenceCount(); ++m)
+            order.push_back(platform::fromCp932(model->GetText(m, 0, 1)).toStdString());
+        EXPECT_EQ(order, c.order);
+        EXPECT_TRUE(frame->GetPairView()->GetDocument()->IsModified());
+    }
     closeWithoutSaving(main);
 }
 

@@ -26,7 +26,9 @@
 #include "veltoResources.h"
 #include "veltoView.h"
 
+#include <QCoreApplication>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -217,6 +219,29 @@ TEST_F(WorkbenchTranslateRunJE, WithoutJEServersAJEWindowNamesThemAndEJStillTran
     EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](const DmsgRecord& r) {
         return std::string(r.text.GetString()).find(J("ビジー")) != std::string::npos;
     }));
+
+    // The JE pane's engine commands do nothing: a release in the number
+    // column selects the sentence and translates nothing.
+    {
+        CveltoView* jeView = je->GetPairView();
+        ASSERT_NE(jeView, nullptr);
+        CveltoEdit* jePane = jeView->GetEdit();
+        ASSERT_EQ(importLines(jePane->GetModel(), work + "/je.txt", J("犬が走っている。\r\n")), 1);
+        jePane->Redraw(1, 1, -1, 6);
+        CeditNDispPair* display = jePane->GetDisplay();
+        QWidget* surface = jePane->GetSurface();
+        const int y = jePane->m_nMargin + jePane->GetCanvas()->GetLineHeight() / 2;
+        auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, at, surface->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(surface, &e);
+        };
+        const QPointF number((display->GetNumberLeft() + display->GetSourceLeft()) / 2, y);
+        send(QEvent::MouseButtonPress, number, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, number, Qt::NoButton);
+        EXPECT_EQ(jePane->GetSelectionType(), EDITN_SEL_RANGE);
+        EXPECT_EQ(jePane->m_nLastTrsCmd, -1) << "no translation without the engine";
+        EXPECT_EQ(jeView->m_runInfo.nKind, 0);
+    }
 
     ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
     auto* ej = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());

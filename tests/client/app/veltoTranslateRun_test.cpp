@@ -15,6 +15,7 @@
 #include "msgApi.h"
 #include "optAccelDataMgr.h"
 #include "platform/dialog.h"
+#include "platform/files.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
@@ -32,7 +33,10 @@
 #include "platform/controls.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
@@ -133,6 +137,88 @@ TEST_F(WorkbenchTranslateRun, TranslateAllInAnEJWindowGivesEverySentenceItsJapan
     ASSERT_TRUE(runToEnd(frame->GetPairView(), 60000));
     EXPECT_TRUE(hasJapanese(model->GetText(2, 1, 1)));
 
+    closeWithoutSaving(main);
+}
+
+// The document's backup timer ticks on its view: while the window translates
+// the ticks write nothing, after the run the next tick writes the backup. The
+// timer is the document's own, only made to tick every 10 ms.
+TEST_F(WorkbenchTranslateRun, BackupTicksWriteNothingWhileTheWindowTranslates)
+{
+    auto* main = start(FALSE);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+    ASSERT_NE(frame, nullptr);
+    CveltoView* view = frame->GetPairView();
+    auto* doc = dynamic_cast<CveltoDoc*>(view->GetDocument());
+    ASSERT_NE(doc, nullptr);
+    std::string lines;
+    for (int i = 0; i < 40; ++i)
+        lines += "The dog is here.\r\nA cat eats a pen.\r\nMy friend reads the book.\r\n";
+    CveltoEdit* pane = view->GetEdit();
+    ASSERT_EQ(importLines(pane->GetModel(), work + "/many.txt", lines), 120);
+    pane->Redraw(1, 1, -1, 6);
+
+    app.m_pAppParam->OverrideBackupIntervalForRun(1);
+    ASSERT_TRUE(doc->ResetBackupTimer(platform::fromOsPath(work + "/story “draft”.edh").c_str()));
+    const std::string backup = platform::toOsPath(doc->GetBackupPath().GetString());
+    ASSERT_FALSE(backup.empty());
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(backup))) << backup;  // the first one is written at once
+    QFile::remove(QString::fromStdString(backup));
+    view->SetTimer(reinterpret_cast<UINT_PTR>(view->GetSafeHwnd()), 10, nullptr);
+
+    view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
+    ASSERT_TRUE(pane->IsTranslating());
+    QElapsedTimer clock;
+    clock.start();
+    bool writtenDuringRun = false;
+    while (pane->IsTranslating() && clock.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        writtenDuringRun = writtenDuringRun || (pane->IsTranslating() && QFile::exists(QString::fromStdString(backup)));
+    }
+    const qint64 runMs = clock.elapsed();
+    EXPECT_FALSE(pane->IsTranslating());
+    EXPECT_GT(runMs, 50) << "the run was too short for the ticks to meet it";
+    EXPECT_FALSE(writtenDuringRun);
+    EXPECT_TRUE(pumpUntil([&] { return QFile::exists(QString::fromStdString(backup)); }, 5000));
+    app.m_pAppParam->OverrideBackupIntervalForRun(-1);
+    closeWithoutSaving(main);
+}
+
+// Single-server mode: closing another document while the active window
+// translates leaves the active window's run alone; it ends with every
+// sentence translated.
+TEST_F(WorkbenchTranslateRun, ClosingAnotherDocumentDuringARunKeepsTheRunningWindowsState)
+{
+    auto* main = start(FALSE);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    auto* other = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    auto* running = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(running, nullptr);
+    ASSERT_NE(other, running);
+    CveltoView* view = running->GetPairView();
+    CveltoEdit* pane = view->GetEdit();
+    CdataNBase* model = pane->GetModel();
+    std::string lines;
+    for (int i = 0; i < 20; ++i)
+        lines += "The dog is here.\r\nA cat eats a pen.\r\nMy friend reads the book.\r\n";
+    ASSERT_EQ(importLines(model, work + "/many.txt", lines), 60);
+    pane->Redraw(1, 1, -1, 6);
+
+    view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
+    ASSERT_TRUE(pane->IsTranslating());
+    other->GetActiveDocument()->SetModifiedFlag(FALSE);
+    other->SendMessage(WM_CLOSE);
+    EXPECT_NE(view->m_runInfo.nKind, 0) << "the closing document cleared the running window's state";
+    ASSERT_TRUE(runEnds(view, 60000));
+    for (int s = 1; s <= model->GetSentenceCount(); ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(model->GetFlags(s, 1) & 0x0F01, 0x0101);
+    }
     closeWithoutSaving(main);
 }
 
@@ -377,6 +463,49 @@ TEST_F(WorkbenchTranslateRun, CtrlTTypedInThePaneTranslatesTheCaretSentenceThrou
     ASSERT_TRUE(runEnds());
     EXPECT_TRUE(hasJapanese(model->GetText(1, 1, 1)));
 
+    closeWithoutSaving(main);
+}
+
+// A release in the number column translates the sentences dragged over, but
+// not while the main frame runs a translation-memory search: the engine is
+// busy with it.
+TEST_F(WorkbenchTranslateRun, NumberColumnReleaseWaitsForTheMemorySearchToEnd)
+{
+    auto* main = start(FALSE);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+    ASSERT_NE(frame, nullptr);
+    CveltoView* view = frame->GetPairView();
+    ASSERT_NE(view, nullptr);
+    CveltoEdit* pane = view->GetEdit();
+    CdataNBase* model = pane->GetModel();
+    ASSERT_EQ(importLines(model, work + "/number.txt", "The dog is here.\r\nA cat eats a pen.\r\n"), 2);
+    pane->Redraw(1, 1, -1, 6);
+    CeditNDispPair* display = pane->GetDisplay();
+    QWidget* surface = pane->GetSurface();
+    const QPointF at((display->GetNumberLeft() + display->GetSourceLeft()) / 2,
+                     pane->m_nMargin + pane->GetCanvas()->GetLineHeight() / 2);
+    auto clickNumber = [&] {
+        QMouseEvent press(QEvent::MouseButtonPress, at, surface->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, surface->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(surface, &press);
+        QCoreApplication::sendEvent(surface, &release);
+    };
+
+    main->m_bTmSearching = TRUE;
+    clickNumber();
+    EXPECT_EQ(view->m_runInfo.nKind, 0) << "no translation while the memory is searched";
+    EXPECT_EQ(pane->m_nLastTrsCmd, -1);
+    main->m_bTmSearching = FALSE;
+    clickNumber();
+    EXPECT_NE(view->m_runInfo.nKind, 0);
+    EXPECT_EQ(pane->m_nLastTrsCmd, 36021);
+    ASSERT_TRUE(WorkbenchRun::runEnds(view, 60000));
+    EXPECT_TRUE(hasJapanese(model->GetText(1, 1, 1)));
+    EXPECT_TRUE(std::string(model->GetText(2, 1, 1)).empty());
     closeWithoutSaving(main);
 }
 

@@ -32,7 +32,9 @@ void writeEdict(const std::string& path)
         "走る [はしる] /(v5r,vi) to run/(P)/\n"
         "本 [ほん] /(n) book/volume/(P)/\n"
         "赤い [あかい] /(adj-i) red/(P)/\n"
-        "国際連合 [こくさいれんごう] /(n) United Nations/(P)/\n";
+        "国際連合 [こくさいれんごう] /(n) United Nations/UN/(P)/\n"
+        "ケース /(n) case/(P)/\n"
+        "コンピューター /(n) computer/(P)/\n";
     std::ofstream(path, std::ios::binary) << ejeg::cp932ToEuc(platform::utf8ToCp932(lines));
 }
 
@@ -553,6 +555,79 @@ TEST_F(EngineDictTest, ModeSwitchesTheEngineHonours)
     EXPECT_EQ(translate("A pen."), J("筆。"));
     eg_setmode("1\t0\t0\t1\t1\t0\t1\t0\t0\t0");
     EXPECT_EQ(translate("A pen."), J("ペン。"));
+}
+
+// Every switch of the mode request and every rule row of katakana, numbers,
+// letters, abbreviations and symbols, each with a sentence it changes. The
+// mode holds the ten values in their order (capitals, long sentences,
+// imperatives, です/ます, nakaguro, proper nouns, compounds, 's, learning twice);
+// a row is its headword and value.
+TEST_F(EngineTest, EverySwitchAndRuleRowChangesItsSentence)
+{
+    const std::string plain = "1\t0\t0\t0\t1\t0\t1\t0\t1\t1";
+    auto with = [&](size_t i, char value) {
+        std::string m = plain;
+        m[2 * i] = value;
+        return m;
+    };
+    struct Case {
+        const char* what;
+        std::string mode;
+        const char* row;    // headword of the rule row, or empty
+        const char* value;  // its value
+        const char* en;
+        const char* jp;
+    };
+    const char* longSentence = "The red cat eats the books, the dog eats the pens in a case.";
+    const Case cases[] = {
+        {"a long sentence as one", plain, "", "", longSentence, "赤い猫は本、犬食べるペンでケースを食べる。"},
+        {"a long sentence cut at its comma", with(1, '1'), "", "", longSentence, "赤い猫は本を食べる、犬はペンでケースを食べる。"},
+        {"a short sentence is never cut", with(1, '1'), "", "", "Cats run, dogs run.", "猫は、犬走るを走る。"},
+        {"an imperative as an instruction", plain, "", "", "Eat the books.", "本を食べること。"},
+        {"an imperative as a statement", with(2, '1'), "", "", "Eat the books.", "本を食べる。"},
+        {"katakana nouns joined by the nakaguro", plain, "", "", "This is a pen case.", "これはペン・ケースだ。"},
+        {"katakana nouns without the nakaguro", with(4, '0'), "", "", "This is a pen case.", "これはペンケースだ。"},
+        {"the connector a blank", plain, "連結文字", "半角スペース", "This is a pen case.", "これはペン ケースだ。"},
+        {"no connector", plain, "連結文字", "なし", "This is a pen case.", "これはペンケースだ。"},
+        {"a compound by its parts", plain, "", "", "This is a dog-cat.", "これは犬猫だ。"},
+        {"a compound kept whole", with(6, '0'), "", "", "This is a dog-cat.", "これはdog-catだ。"},
+        {"'s before a noun is the possessive", plain, "", "", "The cat's book is red.", "猫の本は赤いだ。"},
+        {"'s before an adjective is \"is\"", plain, "", "", "The cat's red.", "猫は赤いだ。"},
+        {"'s always the possessive", with(7, '1'), "", "", "The cat's red.", "猫の赤い。"},
+        {"the long vowel as in the dictionary", plain, "", "", "This is a computer.", "これはコンピューターだ。"},
+        {"the last long vowel dropped", plain, "長音", "カタカナ語の最後の長音をとる", "This is a computer.", "これはコンピュータだ。"},
+        {"numbers as written", plain, "数字", "<< 自動変換 >>", "This is 12345.", "これは12345だ。"},
+        {"numbers in full-width digits", plain, "数字", "１２３４５", "This is 12345.", "これは１２３４５だ。"},
+        {"numbers in kanji digits", plain, "数字", "一二三四五", "This is 12305.", "これは一二三〇五だ。"},
+        {"numbers in kanji numerals", plain, "数字", "一万二千三百四十五", "This is 12345.", "これは一万二千三百四十五だ。"},
+        {"kanji numerals of ones and zeros", plain, "数字", "一万二千三百四十五", "This is 100001111.", "これは一億千百十一だ。"},
+        {"numbers with units", plain, "数字", "1万2345", "This is 12345.", "これは1万2345だ。"},
+        {"numbers with units, zeros left out", plain, "数字", "1万2345", "This is 3000000.", "これは300万だ。"},
+        {"numbers with full-width units", plain, "数字", "１万２３４５", "This is 12345.", "これは１万２３４５だ。"},
+        {"letters as written", plain, "", "", "This is Quillon.", "これはQuillonだ。"},
+        {"letters to full width", plain, "英文字", "半角文字を全角に変換する", "This is Quillon.", "これはＱｕｉｌｌｏｎだ。"},
+        {"letters to half width", plain, "英文字", "全角文字を半角に変換する", "This is Ｑｕｉｌｌｏｎ.", "これはQuillonだ。"},
+        {"an abbreviation as the dictionary has it", plain, "", "", "This is UN.", "これは国際連合だ。"},
+        {"an abbreviation as written", plain, "略語", "略語", "This is UN.", "これはUNだ。"},
+        {"an abbreviation in Japanese", plain, "略語", "和訳", "This is UN.", "これは国際連合だ。"},
+        {"an abbreviation spelt out", plain, "略語", "フルスペル", "This is UN.", "これはUnited Nationsだ。"},
+        {"an abbreviation with its Japanese", plain, "略語", "略語＋和訳", "This is UN.", "これはUN（国際連合）だ。"},
+        {"an abbreviation with its full spelling", plain, "略語", "略語＋フルスペル", "This is UN.",
+         "これはUN（United Nations）だ。"},
+        {"symbols as written", plain, "", "", "This is 50 %.", "これは50 %だ。"},
+        {"symbols to full width", plain, "記号", "半角文字を全角に変換する", "This is 50 %.", "これは50％だ。"},
+        {"symbols to half width", plain, "記号", "全角文字を半角に変換する", "This is 50 ％.", "これは50 %だ。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(eg_setmode(c.mode.c_str()), 0);
+        ASSERT_EQ(eg_setyakumode("", "", "", ""), 0);
+        if (*c.row) {
+            ASSERT_EQ(eg_setyakumode(J(c.row).c_str(), "", "", J(c.value).c_str()), 0);
+        }
+        EXPECT_EQ(platform::cp932ToUtf8(translate(J(c.en))), c.jp) << c.en;
+    }
+    eg_setyakumode("", "", "", "");
 }
 
 TEST_F(EngineDictTest, SpecificationRowsChangeWordsAndPunctuation)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 
 #include <QDBusConnection>
@@ -209,6 +210,74 @@ TEST_F(ServerTest, EachWindowKeepsItsOwnSettingsAcrossSwitches)
             EXPECT_EQ(platform::cp932ToUtf8(p.GetTranslateText()), expect) << round;
         }
     EXPECT_TRUE(posted.empty());
+}
+
+// What a window's settings send (request 7 with the ten switches, request 8
+// with the rule rows) changes what the server's engine writes, switch by
+// switch: capitals, long sentences, imperatives, です/ます, nakaguro, proper
+// nouns, compounds, 's (the learning dictionary has its own test below); the
+// katakana, number, letter, abbreviation and symbol rows.
+TEST_F(ServerTest, EverySwitchAndRowAWindowSendsReachesTheEngine)
+{
+    CengineAccessBase* c = connect(1);
+    ASSERT_TRUE(c);
+    struct Case {
+        const char* what;
+        std::array<int, 10> mode;
+        const char* row;    // headword of a rule row, or empty
+        const char* value;  // its value
+        const char* en;
+        const char* jp;
+    };
+    const std::array<int, 10> plain{1, 0, 0, 0, 1, 0, 1, 0, 0, 0};
+    auto with = [&](size_t i, int v) {
+        std::array<int, 10> m = plain;
+        m[i] = v;
+        return m;
+    };
+    const char* longSentence = "The red cat eats the books, the dog eats the pens in a case.";
+    const Case cases[] = {
+        {"capitals read as lower case", plain, "", "", "PEN.", "ペン。"},
+        {"capitals kept", with(0, 0), "", "", "PEN.", "PEN。"},
+        {"a long sentence as one", plain, "", "", longSentence, "赤い猫は本、犬食べるペンでケースを食べる。"},
+        {"a long sentence by its clauses", with(1, 1), "", "", longSentence, "赤い猫は本を食べる、犬はペンでケースを食べる。"},
+        {"an imperative", plain, "", "", "Eat the books.", "本を食べること。"},
+        {"an imperative as a statement", with(2, 1), "", "", "Eat the books.", "本を食べる。"},
+        {"plain style", plain, "", "", "This is a pen.", "これはペンだ。"},
+        {"です/ます", with(3, 1), "", "", "This is a pen.", "これはペンです。"},
+        {"nakaguro", plain, "", "", "This is a pen case.", "これはペン・ケースだ。"},
+        {"no nakaguro", with(4, 0), "", "", "This is a pen case.", "これはペンケースだ。"},
+        {"proper nouns translated", plain, "", "", "This is Pen.", "これはペンだ。"},
+        {"proper nouns kept", with(5, 1), "", "", "This is Pen.", "これはPenだ。"},
+        {"compounds split", plain, "", "", "This is a dog-cat.", "これは犬猫だ。"},
+        {"compounds kept", with(6, 0), "", "", "This is a dog-cat.", "これはdog-catだ。"},
+        {"'s read as is", plain, "", "", "The cat's red.", "猫は赤いだ。"},
+        {"'s always possessive", with(7, 1), "", "", "The cat's red.", "猫の赤い。"},
+        {"the long vowel dropped", plain, "長音", "カタカナ語の最後の長音をとる", "This is a computer.", "これはコンピュータだ。"},
+        {"the connector a blank", plain, "連結文字", "半角スペース", "This is a pen case.", "これはペン ケースだ。"},
+        {"numbers in kanji", plain, "数字", "一万二千三百四十五", "This is 12345.", "これは一万二千三百四十五だ。"},
+        {"letters to full width", with(0, 0), "英文字", "半角文字を全角に変換する", "PEN.", "ＰＥＮ。"},
+        {"an abbreviation with its full spelling", plain, "略語", "略語＋フルスペル", "This is UN.", "これはUN（United Nations）だ。"},
+        {"symbols to full width", plain, "記号", "半角文字を全角に変換する", "This is 50 %.", "これは50％だ。"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CengineAccessParam mode;
+        mode.SetAttributeMode(k.mode.data());
+        ASSERT_TRUE(c->Request(eRequestTypeSetAttributeMode, &mode)) << c->GetResultCode();
+        CengineAccessParam clear;
+        clear.SetAttributeModeTranSpec("", "", "", "");
+        ASSERT_TRUE(c->Request(eRequestTypeSetTranSpec, &clear));
+        if (*k.row) {
+            CengineAccessParam row;
+            row.SetAttributeModeTranSpec(J(k.row).c_str(), "", "", J(k.value).c_str());
+            ASSERT_TRUE(c->Request(eRequestTypeSetTranSpec, &row));
+        }
+        CengineAccessParam p;
+        p.SetTranslateOriginalText(0, J(k.en).c_str());
+        ASSERT_TRUE(c->Request(eRequestTypeTranslate, &p)) << c->GetResultCode();
+        EXPECT_EQ(platform::cp932ToUtf8(p.GetTranslateText()), k.jp) << k.en;
+    }
 }
 
 TEST_F(ServerTest, WordLevelRequestsWorkOnTheLastTranslation)

@@ -27,6 +27,11 @@ inline void writeEdictFixture(const std::string& path)
         "猫 [ねこ] /(n) cat/(P)/\n"
         "犬 [いぬ] /(n) dog/(P)/\n"
         "食べる [たべる] /(v1,vt) to eat/(P)/\n"
-        "本 [ほん] /(n) book/volume/(P)/\n";
+        "本 [ほん] /(n) book/volume/(P)/\n"
+        "赤い [あかい] /(adj-i) red/(P)/\n"
+        "走る [はしる] /(v5r,vi) to run/(P)/\n"
+        "ケース /(n) case/(P)/\n"
+        "コンピューター /(n) computer/(P)/\n"
+        "国際連合 [こくさいれんごう] /(n) United Nations/UN/(P)/\n";
     std::ofstream(path, std::ios::binary) << ejeg::cp932ToEuc(platform::utf8ToCp932(lines));
 }

@@ -197,11 +197,7 @@ int CbookmarkCategoryDlg::selectedRow() const
 
 CStringArray CbookmarkCategoryDlg::rowNames(int except) const
 {
-    CStringArray names;
-    for (int i = 0; i < m_list->GetItemCount(); ++i)
-        if (i != except)
-            names.Add(m_list->GetItemText(i, 0));
-    return names;
+    return BookmarkCategoryRowNames(m_list, except);
 }
 
 void CbookmarkCategoryDlg::updateButtons()
@@ -231,47 +227,76 @@ BOOL CbookmarkCategoryDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CbookmarkCategoryDlg::onAdd()
 {
-    if (m_list->GetItemCount() >= BOOKMARK_CATEGORY_MAX)
-        return;
-    CbookmarkCategoryEditDlg dlg(nullptr, 0, this);
-    const CStringArray names = rowNames(-1);
-    dlg.SetExistingNames(names);
-    if (dlg.DoModal() != IDOK)
-        return;
-    const int row = m_list->InsertItem(m_list->GetItemCount(), dlg.m_strName.GetString());
-    m_list->SetItemText(row, 1, FormatRgb(dlg.m_crColor).GetString());
-    m_list->SetItemData(row, DWORD_PTR(-1));
+    if (BookmarkCategoryAddRow(m_list, this) >= 0)
+        m_list->SetItemData(m_list->GetItemCount() - 1, DWORD_PTR(-1));
     updateButtons();
 }
 
 void CbookmarkCategoryDlg::onChange()
 {
-    const int row = selectedRow();
-    if (row < 0)
-        return;
-    const CString name = m_list->GetItemText(row, 0);
-    CbookmarkCategoryEditDlg dlg(name.GetString(), ParseRgb(m_list->GetItemText(row, 1).GetString()), this);
-    const CStringArray names = rowNames(row);
-    dlg.SetExistingNames(names);
-    if (dlg.DoModal() != IDOK)
-        return;
-    m_list->SetItemText(row, 0, dlg.m_strName.GetString());
-    m_list->SetItemText(row, 1, FormatRgb(dlg.m_crColor).GetString());
+    BookmarkCategoryChangeRow(m_list, this);
     updateButtons();
 }
 
 void CbookmarkCategoryDlg::onDelete()
 {
-    if (m_list->GetItemCount() <= 1) {
-        bookmarkBox(this, MSGSTYLE_BOX_INFO,
-                    J("これ以上分類の削除はできません。\n分類は少なくとも１つは必要です。"));
-        return;
-    }
-    const int row = selectedRow();
-    if (row < 0)
-        return;
-    m_list->DeleteItem(row);
+    BookmarkCategoryDeleteRow(m_list, this);
     updateButtons();
+}
+
+// ---------------------------------------------------- rows of a category list
+
+CStringArray BookmarkCategoryRowNames(const CListCtrl* list, int except)
+{
+    CStringArray names;
+    for (int i = 0; i < list->GetItemCount(); ++i)
+        if (i != except)
+            names.Add(list->GetItemText(i, 0));
+    return names;
+}
+
+int BookmarkCategoryAddRow(CListCtrl* list, CWnd* owner)
+{
+    if (list->GetItemCount() >= BOOKMARK_CATEGORY_MAX)
+        return -1;
+    CbookmarkCategoryEditDlg dlg(nullptr, 0, owner);
+    const CStringArray names = BookmarkCategoryRowNames(list, -1);
+    dlg.SetExistingNames(names);
+    if (dlg.DoModal() != IDOK)
+        return -1;
+    const int row = list->InsertItem(list->GetItemCount(), dlg.m_strName.GetString());
+    list->SetItemText(row, 1, FormatRgb(dlg.m_crColor).GetString());
+    return row;
+}
+
+BOOL BookmarkCategoryChangeRow(CListCtrl* list, CWnd* owner)
+{
+    const int row = list->GetNextItem(-1, LVNI_SELECTED);
+    if (row < 0)
+        return FALSE;
+    const CString name = list->GetItemText(row, 0);
+    CbookmarkCategoryEditDlg dlg(name.GetString(), ParseRgb(list->GetItemText(row, 1).GetString()), owner);
+    const CStringArray names = BookmarkCategoryRowNames(list, row);
+    dlg.SetExistingNames(names);
+    if (dlg.DoModal() != IDOK)
+        return FALSE;
+    list->SetItemText(row, 0, dlg.m_strName.GetString());
+    list->SetItemText(row, 1, FormatRgb(dlg.m_crColor).GetString());
+    return TRUE;
+}
+
+BOOL BookmarkCategoryDeleteRow(CListCtrl* list, CWnd* owner)
+{
+    if (list->GetItemCount() <= 1) {
+        bookmarkBox(owner, MSGSTYLE_BOX_INFO,
+                    J("これ以上分類の削除はできません。\n分類は少なくとも１つは必要です。"));
+        return FALSE;
+    }
+    const int row = list->GetNextItem(-1, LVNI_SELECTED);
+    if (row < 0)
+        return FALSE;
+    list->DeleteItem(row);
+    return TRUE;
 }
 
 void CbookmarkCategoryDlg::OnOK()

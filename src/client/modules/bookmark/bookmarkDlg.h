@@ -35,6 +35,15 @@ constexpr int BOOKMARK_NAME_MAX = 128;
 // The active pane of the active document window, null when none.
 CcmdPane* BookmarkActivePane();
 
+// The edits of a category list shared by the category dialog and the
+// options' bookmark page: the names of the rows but `except`; a new row from
+// the edit dialog (its index, -1 when none was added: cancelled or 32 rows);
+// the selected row changed; the selected row deleted unless it is the last.
+CStringArray BookmarkCategoryRowNames(const CListCtrl* list, int except);
+int BookmarkCategoryAddRow(CListCtrl* list, CWnd* owner);
+BOOL BookmarkCategoryChangeRow(CListCtrl* list, CWnd* owner);
+BOOL BookmarkCategoryDeleteRow(CListCtrl* list, CWnd* owner);
+
 class CbookmarkCategoryEditDlg : public CDialog {
 public:
     CbookmarkCategoryEditDlg(const char* pszName, COLORREF crColor, CWnd* pParent = nullptr);

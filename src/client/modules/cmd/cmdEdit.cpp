@@ -70,7 +70,7 @@ void CcmdEdit::Execute(UINT nID, void* pArg)
 void CcmdEdit::report(BOOL failed, int failure, int success)
 {
     if (CmsgApi* msg = GetMsgApi())
-        msg->Display(failed ? 8448 : 256, failed ? failure : success);
+        msg->Display(failed ? MSGSTYLE_STATUS_LOST : MSGSTYLE_STATUS, failed ? failure : success);
 }
 
 void CcmdEdit::execCopy(CcmdPane* pane)
@@ -144,7 +144,7 @@ void CcmdEdit::execRestoreSource(CcmdPane* pane)
     if (dialog.DoModal() != IDOK)
         return;
     CmsgApi* msg = GetMsgApi();
-    auto declined = [msg](int number) { return msg && msg->Display(1025, number) == IDNO; };
+    auto declined = [msg](int number) { return msg && msg->Display(MSGSTYLE_QUESTION_CANCEL, number) == IDNO; };
     if (model->GetPhraseKind(sentence, 0, mode) > 0 && declined(40282))
         return;
     if (model->GetInfoOffset(sentence, mode) >= 0 && declined(40284))
@@ -153,7 +153,7 @@ void CcmdEdit::execRestoreSource(CcmdPane* pane)
     pane->Redraw(1, 1, -1, 6);
     pane->FlushDirtySentence(0);
     if (msg)
-        msg->Display(256, 40283);
+        msg->Display(MSGSTYLE_STATUS, 40283);
 }
 
 void CcmdEdit::execPasteThroughFile()

@@ -23,9 +23,6 @@ void CcmdHost::Set(CcmdHost* host) { g_host = host ? host : &g_emptyHost; }
 
 CcmdTargetFrame::~CcmdTargetFrame() = default;
 
-void CcmdTargetFrame::SetTrsState(CcmdTrsState* state) { m_pTrsState.reset(state); }
-void CcmdTargetFrame::DeleteTrsState() { m_pTrsState.reset(); }
-
 void CcmdFactory::Execute(UINT nID, void* pArg)
 {
     std::unique_ptr<CcmdBase> command(CreateCommand());

@@ -151,7 +151,7 @@ private:
     void execScripted(UINT nID, DcmdFileParam* arg);
     // Converts the written file to the code page in place; FALSE keeps the
     // file as written and says why.
-    BOOL reencodeOutput(const CString& written, const CString& givenPath, int nCodePage);
+    BOOL reencodeOutput(const CString& written, const CString& givenPath, int nCodePage, BOOL writeMark = TRUE);
     void showText(int style, const CString& text);
     void showMessage(int style, int number, const char* argument = nullptr);
 };

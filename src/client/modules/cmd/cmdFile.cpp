@@ -9,6 +9,8 @@
 #include "dataMLang.h"
 #include "client/modules/data/dataNBase.h"
 #include "client/modules/data/dataNExport.h"
+#include "client/modules/data/dataNPairFile.h"
+#include "client/modules/data/dataNIo.h"
 #include "cmdPane.h"
 #include "client/modules/file/fileCustomDlg.h"
 #include "client/modules/file/filePrintPageSetupDlg.h"
@@ -27,19 +29,9 @@
 
 namespace {
 
-#define FILE_TRACE(level, ...)                                \
-    do {                                                      \
-        CtraceApi::TraceInfo("cmdFile", __LINE__, (level));   \
-        CtraceApi::TraceFile(__VA_ARGS__);                    \
-    } while (0)
-
 enum : int {
-    MSG_TEXT_EXPORTED = 40009,
-    MSG_PAIR_SAVED = 40012,
-    MSG_SAVE_FAILED = 40230,
     MSG_HTML_EXPORTED = 41203,
     MSG_WINDOW_LIMIT = 42003,
-    MSGSTYLE_SAVE_FAILED = 8706,
 };
 
 CdataAppParam* appParam() { return CcmdHost::Get()->GetAppParam(); }
@@ -176,7 +168,7 @@ void CcmdFile::execFileProperty()
 {
     CdataAppParam* app = appParam();
     CdataDocParam* param = app ? app->GetDocParam(nullptr) : nullptr;
-    FILE_TRACE(4, "CcmdFile::execFileProperty() GetFileDetail=%p\n", param ? &param->m_fileDetail : nullptr);
+    QUILLON_TRACE(4, "CcmdFile::execFileProperty() GetFileDetail=%p\n", param ? &param->m_fileDetail : nullptr);
     if (!param)
         return;
     CfilePropertyDlg dlg(param->m_fileDetail, nullptr);
@@ -313,6 +305,9 @@ void CcmdFile::execFileSaveAs(int nFilterIndex)
     }
     CfileCustomOpenDlg dlg(FILEDLG_SAVE_AS, direction, FALSE, pairExt, proposed, 6,
                            CdataAppParam::GetFileFilter(FILEDLG_SAVE_AS, direction), nFilterIndex, nullptr, app);
+    // A text is saved as it was read unless the user picks another encoding.
+    if (CcmdPane* pane = GetActiveEdit(); pane && pane->GetModel() && pane->GetModel()->GetIo())
+        dlg.SetSaveCodePage(pane->GetModel()->GetIo()->GetSourceCodePage());
     if (dlg.DoModal() != IDOK)
         return;
     CString path = dlg.GetPathName();
@@ -428,7 +423,8 @@ BOOL CcmdFile::execOpenProcess(int nTranKind, int nFileKind, CString& strPath, c
         if (runScript(nTranKind, strFilterScript, "", 0, tag, {strFilter, path, filtered})) {
             path = filtered;
         } else {
-            FILE_TRACE(2, "%s", J("CcmdFile::execOpenProcess() フィルタースクリプト実行に失敗(そのまま継続)").c_str());
+            QUILLON_TRACE(2, "%s",
+                          J("CcmdFile::execOpenProcess() フィルタースクリプト実行に失敗(そのまま継続)").c_str());
         }
     }
     if (!strFilter.IsEmpty())
@@ -461,8 +457,8 @@ BOOL CcmdFile::execOpenProcess(int nTranKind, int nFileKind, CString& strPath, c
     if (result && !reuse) {
         if (!CanOpenWindow(nTranKind)) {
             showMessage(MSGSTYLE_BOX_ERROR, MSG_WINDOW_LIMIT);
-            FILE_TRACE(2, "%s",
-                       J("CcmdFile::execOpenProcess() 新規ウィンドウは制限数に達しているため何もせずに終了").c_str());
+            QUILLON_TRACE(
+                2, "%s", J("CcmdFile::execOpenProcess() 新規ウィンドウは制限数に達しているため何もせずに終了").c_str());
             result = FALSE;
         } else {
             CDocument* doc = nullptr;
@@ -500,7 +496,7 @@ BOOL CcmdFile::execInsertProcess(int nTranKind, int nFileKind, CString& strPath,
     const CString given = strPath;
     CString path = strPath;
     TempFiles temps;
-    // 2. A file that could not be converted is not inserted: its bytes are
+    // A file that could not be converted is not inserted: its bytes are
     // not Shift-JIS, and the conversion's message is what the user sees.
     if (!tag.IsEmpty()) {
         const CString encoded = temps.Make(given);
@@ -517,7 +513,8 @@ BOOL CcmdFile::execInsertProcess(int nTranKind, int nFileKind, CString& strPath,
         if (runScript(nTranKind, strFilterScript, "", 0, CString(), {strFilter, path, filtered}))
             path = filtered;
         else
-            FILE_TRACE(2, "%s", J("CcmdFile::execOpenProcess() フィルタースクリプト実行に失敗(そのまま継続)").c_str());
+            QUILLON_TRACE(2, "%s",
+                          J("CcmdFile::execOpenProcess() フィルタースクリプト実行に失敗(そのまま継続)").c_str());
     }
     if (!strScript.IsEmpty()) {
         runScript(nTranKind, strScript, "Insert", 0, tag, {path, given});
@@ -529,12 +526,12 @@ BOOL CcmdFile::execInsertProcess(int nTranKind, int nFileKind, CString& strPath,
     return doc && host->InsertDocument(doc, path.GetString());
 }
 
-BOOL CcmdFile::reencodeOutput(const CString& written, const CString& givenPath, int nCodePage)
+BOOL CcmdFile::reencodeOutput(const CString& written, const CString& givenPath, int nCodePage, BOOL writeMark)
 {
     CdataAppParam* app = appParam();
     TempFiles temps;
     const CString encoded = temps.Make(givenPath);
-    const int r = app->ConvertEncoding(written.GetString(), encoded.GetString(), nCodePage, FALSE);
+    const int r = app->ConvertEncoding(written.GetString(), encoded.GetString(), nCodePage, FALSE, writeMark);
     if (r == 0)
         return TRUE;
     if (r == -1) {
@@ -548,7 +545,7 @@ BOOL CcmdFile::reencodeOutput(const CString& written, const CString& givenPath, 
     if (std::rename(platform::toOsPath(encoded.GetString()).c_str(),
                     platform::toOsPath(written.GetString()).c_str()) != 0) {
         const int cause = errno;
-        FILE_TRACE(2, J("テンプファイルの削除／リネームエラー(%d)%s\n").c_str(), cause, encoded.GetString());
+        QUILLON_TRACE(2, J("テンプファイルの削除／リネームエラー(%d)%s\n").c_str(), cause, encoded.GetString());
         return FALSE;
     }
     return TRUE;
@@ -567,7 +564,7 @@ BOOL CcmdFile::execSaveProcess(int nTranKind, CString& strPath, const CString& s
     const CString given = strPath;
     const int kind = app->m_nCurFileKind;
     CString path = strPath;
-    // 2. The filter's input stays in the work folder when the save fails, so
+    // The filter's input stays in the work folder when the save fails, so
     // it is not one of the process's temporaries.
     CString filterInput;
     if (!strFilter.IsEmpty()) {
@@ -576,7 +573,7 @@ BOOL CcmdFile::execSaveProcess(int nTranKind, CString& strPath, const CString& s
     }
     if (!strScript.IsEmpty()) {
         if (!runScript(nTranKind, strScript, "Opened", 1, strTag, {path})) {
-            FILE_TRACE(1, J("CcmdFile::execSaveProcess() スクリプト実行の失敗(%s)").c_str(), strScript.GetString());
+            QUILLON_TRACE(1, J("CcmdFile::execSaveProcess() スクリプト実行の失敗(%s)").c_str(), strScript.GetString());
             result = FALSE;
         }
         app->m_nCurFileKind = FILEKIND_TRF;
@@ -595,8 +592,8 @@ BOOL CcmdFile::execSaveProcess(int nTranKind, CString& strPath, const CString& s
     }
     if (result && !strFilter.IsEmpty()) {
         if (!runScript(nTranKind, strFilterScript, "", 1, strTag, {strFilter, filterInput, given}))
-            FILE_TRACE(1, J("CcmdFile::execSaveProcess() フィルター実行の失敗(%s)").c_str(),
-                       strFilterScript.GetString());
+            QUILLON_TRACE(1, J("CcmdFile::execSaveProcess() フィルター実行の失敗(%s)").c_str(),
+                          strFilterScript.GetString());
         CdataAppParam::DeleteFileIfExists(filterInput.GetString());
         path = given;
     }
@@ -607,14 +604,18 @@ BOOL CcmdFile::execSaveProcess(int nTranKind, CString& strPath, const CString& s
         if (!reencodeOutput(pszHtmlPath, given, nCodePage))
             result = FALSE;
     }
-    if (result && kind != FILEKIND_TRF && !reencodeOutput(path, given, nCodePage))
+    // A text in the encoding it was read in keeps its byte-order mark or its lack of one.
+    CcmdPane* pane = GetActiveEdit();
+    const CdataNIo* io = pane && pane->GetModel() ? pane->GetModel()->GetIo() : nullptr;
+    const BOOL mark = !io || io->WritesMark(nCodePage);
+    if (result && kind != FILEKIND_TRF && !reencodeOutput(path, given, nCodePage, mark))
         result = FALSE;
     if (!result)
-        showMessage(MSGSTYLE_SAVE_FAILED, MSG_SAVE_FAILED, platform::userPath(path.GetString()).c_str());
+        showMessage(MSGSTYLE_FRAME_BOX_8706, DATAN_MSG_PAIR_SAVE_FAILED, platform::userPath(path.GetString()).c_str());
     else if (kind == FILEKIND_TRF)
-        showMessage(MSGSTYLE_STATUS, MSG_PAIR_SAVED);
+        showMessage(MSGSTYLE_STATUS, DATAN_MSG_SAVED);
     else
-        showMessage(MSGSTYLE_STATUS, kind == FILEKIND_HTML ? MSG_HTML_EXPORTED : MSG_TEXT_EXPORTED);
+        showMessage(MSGSTYLE_STATUS, kind == FILEKIND_HTML ? int(MSG_HTML_EXPORTED) : int(DATAN_MSG_TEXT_EXPORTED));
     strPath = path;
     return result;
 }

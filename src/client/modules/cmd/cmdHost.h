@@ -98,6 +98,8 @@ public:
     virtual CcmdTrsMemory* InitTrm() { return nullptr; }
     // The translation-memory window runs a search of its own.
     virtual BOOL IsTmSearching() { return FALSE; }
+    // Whether the engine of the active window's direction can take commands.
+    virtual BOOL IsEngineUsable() { return TRUE; }
     // The main frame's bilingual assignment: start it, advance it when its
     // sentence is translated, stop it; the window it runs on (null when none).
     virtual void StartAssignTran() {}
@@ -226,13 +228,15 @@ public:
         return FALSE;
     }
 
-    // Multi-server mode: the window keeps its own run state.
-    CcmdTrsState* GetTrsState() const { return m_pTrsState.get(); }
-    void SetTrsState(CcmdTrsState* state);
-    void DeleteTrsState();
+    // Multi-server mode: the window keeps its own run state. The window does
+    // not own it (the run states are one instance of each kind, see
+    // CcmdTrsState::CreateState); clearing it ends the window's run.
+    CcmdTrsState* GetTrsState() const { return m_pTrsState; }
+    void SetTrsState(CcmdTrsState* state) { m_pTrsState = state; }
+    void ClearTrsState() { m_pTrsState = nullptr; }
 
     UINT m_nCompletionCmdId = 0;
 
 private:
-    std::unique_ptr<CcmdTrsState> m_pTrsState;
+    CcmdTrsState* m_pTrsState = nullptr;
 };

@@ -212,10 +212,11 @@ void CcmdTool::execFreqList()
         return;
     const CString output = list.GetOutputFile();
     if (output.IsEmpty()) {
-        msg->Display(514, "%s", J("頻度リスト出力に失敗しました。").c_str());
+        msg->Display(MSGSTYLE_BOX_WARN, "%s", J("頻度リスト出力に失敗しました。").c_str());
         return;
     }
-    if (msg->Display(1024, J("頻度リスト出力が終了しました\r\n%s をメモ帳で開きますか?").c_str(), output.GetString()) ==
-        IDYES)
+    if (msg->Display(MSGSTYLE_QUESTION, J("頻度リスト出力が終了しました\r\n%s をメモ帳で開きますか?").c_str(),
+                     output.GetString())
+        == IDYES)
         host->OpenEditor(output.GetString());
 }

@@ -342,8 +342,7 @@ BOOL CcmdTrm::registerSentences(const DtrmCollectChoice& choice)
             progress.Format(J("文番号=%d,原文=%d,訳文=%d,ロックなし=%d,ロック=%d,ユーザー=%d,ブックマーク=%d\n").c_str(), s,
                             static_cast<int>(std::strlen(g_source)), static_cast<int>(std::strlen(g_translation)),
                             unlocked, transLocked, userLocked, bookmark);
-            CtraceApi::TraceInfo("cmdTrm", __LINE__, 8);
-            CtraceApi::TraceFile("%s", progress.GetString());
+            QUILLON_TRACE(8, "%s", progress.GetString());
             int r = m_pTrmAccess->TMAddSentencePairDirect(g_source, g_translation, pairFlag(s, g_translation));
             ++(r == 0 ? t.nRegistered : r < 0 ? t.nFailed : t.nSkipped);
             m_pHost->DispatchPendingMessages();

@@ -29,11 +29,7 @@ std::map<CMDIChildWnd*, CcmdTrsState*> s_trsStateMap;
 
 bool isMulti() { return CcmdHost::Get()->IsMultiServer() != FALSE; }
 
-void traceError(const char* format, const void* self, int id = 0)
-{
-    CtraceApi::TraceInfo(__FILE__, __LINE__, 1);
-    CtraceApi::TraceFile(format, self, id);
-}
+void traceError(const char* format, const void* self, int id = 0) { QUILLON_TRACE(1, format, self, id); }
 
 }  // namespace
 
@@ -131,7 +127,7 @@ void CcmdTrs::initState()
         return;
     if (isMulti()) {
         if (!target->GetTrsState())
-            target->SetTrsState(new CcmdTrsStateDone);
+            target->SetTrsState(CcmdTrsState::CreateState(this, "CcmdTrsStateDone"));
         target->m_nCompletionCmdId = TRS_CMD_DONE_MULTI;
         return;
     }
@@ -142,9 +138,8 @@ void CcmdTrs::initState()
         return;
     target->m_nCompletionCmdId = id;
     s_trsStateMap[frame] = CcmdTrsState::CreateState(this, "CcmdTrsStateDone");
-    CtraceApi::TraceInfo(__FILE__, __LINE__, 8);
-    CtraceApi::TraceFile("CcmdTrs::initState() frame=%p,count=%d,state=%p,id=%u", static_cast<void*>(frame),
-                         int(s_trsStateMap.size()), static_cast<void*>(s_trsStateMap[frame]), id);
+    QUILLON_TRACE(8, "CcmdTrs::initState() frame=%p,count=%d,state=%p,id=%u", static_cast<void*>(frame),
+                  int(s_trsStateMap.size()), static_cast<void*>(s_trsStateMap[frame]), id);
 }
 
 void CcmdTrs::clearState()
@@ -153,7 +148,7 @@ void CcmdTrs::clearState()
     if (!target)
         return;
     if (isMulti()) {
-        target->DeleteTrsState();
+        target->ClearTrsState();
         CcmdTrsState::releaseBuffers(GetTargetFrame());
         return;
     }
@@ -162,10 +157,8 @@ void CcmdTrs::clearState()
         return;
     s_trsStateMap.erase(it);
     CcmdTrsState::releaseBuffers(GetTargetFrame());
-    if (CcmdTrsState** slot = CcmdTrsState::SlotOf(target->m_nCompletionCmdId)) {
-        delete *slot;
+    if (CcmdTrsState** slot = CcmdTrsState::SlotOf(target->m_nCompletionCmdId))
         *slot = nullptr;
-    }
 }
 
 void CcmdTrs::SetState(CcmdTrsState* state)
@@ -348,14 +341,13 @@ void CcmdTrs::execTrsFileRun(int direction)
     const CString previous = doc ? doc->GetPathName() : CString();
     if (!model->IsEmptyDocument() && doc && doc->IsModified()) {
         if (msg)
-            msg->Display(513, "%s", J("ファイル翻訳は空のウィンドウで実行してください。").c_str());
+            msg->Display(MSGSTYLE_BOX_ERROR, "%s", J("ファイル翻訳は空のウィンドウで実行してください。").c_str());
         return;
     }
     host->EmptyDocument(frame, "");
     state->Start(files, dlg.GetCodePage(), count, dlg.GetOutputType(), dlg.GetOutputFolder(), previous,
                  !dlg.IsConfirm(), filters);
-    CtraceApi::TraceInfo(__FILE__, __LINE__, 4);
-    CtraceApi::TraceFile("**CcmdTrs::execTrsFileRun() frame=%p\n", static_cast<void*>(frame));
+    QUILLON_TRACE(4, "**CcmdTrs::execTrsFileRun() frame=%p\n", static_cast<void*>(frame));
     CcmdFileFactory fileFactory;
     for (;;) {
         const CString file = state->GetCurrentFile();
@@ -397,8 +389,9 @@ void CcmdTrs::execTrsFileRun(int direction)
             fileFactory.Execute(ID_CMD_FILE_SAVE_PARAM, &saveArg);
             // An earlier input of the same name has its output there already.
             if (renamed && msg)
-                msg->Display(512, J("同じ名前の出力があるため、次の名前で保存しました。\r\n%s\r\n→ %s").c_str(),
-                             platform::userPath(file.GetString()).c_str(), platform::userPath(output.GetString()).c_str());
+                msg->Display(
+                    MSGSTYLE_BOX_INFO, J("同じ名前の出力があるため、次の名前で保存しました。\r\n%s\r\n→ %s").c_str(),
+                    platform::userPath(file.GetString()).c_str(), platform::userPath(output.GetString()).c_str());
         }
         if (state->m_bStop || !state->NextFile())
             break;
@@ -413,9 +406,9 @@ void CcmdTrs::execTrsFileRun(int direction)
     app->m_nCurFileKind = 0;
     if (msg) {
         if (stopped)
-            msg->Display(513, MSG_TRS_FILE_STOPPED);
+            msg->Display(MSGSTYLE_BOX_ERROR, MSG_TRS_FILE_STOPPED);
         else
-            msg->Display(256, MSG_TRS_FILE_END);
+            msg->Display(MSGSTYLE_STATUS, MSG_TRS_FILE_END);
     }
 }
 

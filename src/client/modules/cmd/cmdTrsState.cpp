@@ -35,27 +35,33 @@ std::array<DcmdTrsSlot, 2 * kPerDirection> makeSlots()
     return table;
 }
 
-// Owns the single-server states; entry i belongs to completion id 36023 + i.
+// The single-server states: entry i is the state of the window with completion id 36023 + i.
 std::array<DcmdTrsSlot, 2 * kPerDirection> s_trsStateSlots = makeSlots();
+
+// One instance of each kind of state. A state holds nothing of a run (that
+// is the window's run information), so a window's state is which of these
+// its entry points to, and a state's step may change the window's state
+// without destroying the object it runs on.
+CcmdTrsState g_plainState;
+CcmdTrsStateDone g_doneState;
+CcmdTrsStateConduct g_conductState;
+CcmdTrsStateSkip g_skipState;
+CcmdTrsStateStop g_stopState;
 
 CcmdTrsState* newState(const char* className)
 {
     if (std::strcmp(className, "CcmdTrsStateDone") == 0)
-        return new CcmdTrsStateDone;
+        return &g_doneState;
     if (std::strcmp(className, "CcmdTrsStateConduct") == 0)
-        return new CcmdTrsStateConduct;
+        return &g_conductState;
     if (std::strcmp(className, "CcmdTrsStateSkip") == 0)
-        return new CcmdTrsStateSkip;
+        return &g_skipState;
     if (std::strcmp(className, "CcmdTrsStateStop") == 0)
-        return new CcmdTrsStateStop;
+        return &g_stopState;
     return nullptr;
 }
 
-void trace(int level, const char* format, int a = 0)
-{
-    CtraceApi::TraceInfo(__FILE__, __LINE__, level);
-    CtraceApi::TraceFile(format, a);
-}
+void trace(int level, const char* format, int a = 0) { QUILLON_TRACE(level, format, a); }
 
 bool isActiveFrame(CcmdTrs* cmd) { return CcmdHost::Get()->GetActiveChildFrame() == cmd->GetTargetFrame(); }
 
@@ -87,14 +93,15 @@ int endMessage(CcmdTrs* cmd, const DcmdTrsRunInfo& ri, HWND owner)
     // apart here, so the direction comes from the window.
     int id = TRS_MSG_DONE_ONE;
     if (cmd->GetTranKind() == 0) {
+        static constexpr int kByMode[] = {TRS_MSG_DONE_AS_TITLE, TRS_MSG_DONE_AS_ITEM, TRS_MSG_DONE_AS_CLAIM};
         if (ri.nMode >= 1 && ri.nMode <= 3)
-            id = 40251 + ri.nMode;
+            id = kByMode[ri.nMode - 1];
     } else if (ri.nMode >= 1 && ri.nMode <= 9) {
-        id = 40256;
+        id = TRS_MSG_DONE_SUBJECT_ADDED;
     } else if (ri.nMode == 11) {
-        id = 40257;
+        id = TRS_MSG_DONE_AS_PASSIVE;
     } else if (ri.nMode >= 12 && ri.nMode <= 15) {
-        id = 40258;
+        id = TRS_MSG_DONE_SUBJECT_LEFT_OUT;
     }
     if (isTmOnly(cmd))
         return msg->Display(owner, MSGSTYLE_STATUS_INFO, TRS_MSG_TM_ONE, ri.nLast);
@@ -222,10 +229,8 @@ UINT CcmdTrsState::FindFreeCommandId(int direction)
 
 void CcmdTrsState::DeleteAllStates()
 {
-    for (DcmdTrsSlot& slot : s_trsStateSlots) {
-        delete slot.pState;
+    for (DcmdTrsSlot& slot : s_trsStateSlots)
         slot.pState = nullptr;
-    }
     CcmdTrs::forgetAllWindows();
 }
 
@@ -240,12 +245,10 @@ CcmdTrsState* CcmdTrsState::CreateState(CcmdTrs* cmd, const char* className)
     CcmdTrsState*& entry = *SlotOf(id);
     if (entry && std::strcmp(entry->GetRuntimeClassName(), className) == 0)
         return entry;
-    if (entry) {
-        delete entry;
+    if (entry)
         entry = newState(className);
-    } else {
-        entry = std::strcmp(className, "CcmdTrsStateDone") == 0 ? new CcmdTrsStateDone : new CcmdTrsState;
-    }
+    else
+        entry = std::strcmp(className, "CcmdTrsStateDone") == 0 ? &g_doneState : &g_plainState;
     return entry;
 }
 
@@ -433,9 +436,8 @@ int CcmdTrsStateDone::DoConduct(CcmdTrs* cmd)
     ri->bShift = (GetKeyState(VK_SHIFT) & 0x8000) ? 1 : 0;
     ri->nLockedSkips = 0;
     ri->nTmBusySkips = 0;
-    CtraceApi::TraceInfo(__FILE__, __LINE__, 8);
-    CtraceApi::TraceFile("CcmdTrsStateDone::DoConduct() %s=%d,%s=%d,%s=%d", J("エンジンロック 開始文").c_str(), first,
-                         J("終了文").c_str(), last, J("カレント文").c_str(), ri->nCurrent);
+    QUILLON_TRACE(8, "CcmdTrsStateDone::DoConduct() %s=%d,%s=%d,%s=%d", J("エンジンロック 開始文").c_str(), first,
+                  J("終了文").c_str(), last, J("カレント文").c_str(), ri->nCurrent);
 
     if (!engine->Request(eRequestTypeLock, nullptr)) {
         edit->ClearMarks(1);
@@ -563,8 +565,7 @@ int CcmdTrsStateStop::DoStop(CcmdTrs* cmd)
         return 0;
     CcmdTrsMemory* trm = CcmdHost::Get()->InitTrm();
     if ((ri->nFlags & TRSRUN_FLAG_TM_PENDING) && trm && trm->IsReady()) {
-        CtraceApi::TraceInfo(__FILE__, __LINE__, 4);
-        CtraceApi::TraceFile("CcmdTrsStateStop::DoStop() %s", J("翻訳メモリ検索中止").c_str());
+        QUILLON_TRACE(4, "CcmdTrsStateStop::DoStop() %s", J("翻訳メモリ検索中止").c_str());
         trm->TMStop();
     } else if (engine && !engine->Request(eRequestTypeBreakTranslate, nullptr)) {
         trace(1, "CcmdTrsStateStop::DoStop() eRequestTypeBreakTranslate Error Result=%d", engine->GetResultCode());

@@ -72,6 +72,14 @@ enum : UINT {
 enum : int {
     TRS_MSG_DONE_ONE = 40201,
     TRS_MSG_DONE_RANGE = 40202,
+    // One sentence done in a sentence mode of the English-to-Japanese side.
+    TRS_MSG_DONE_AS_TITLE = 40252,
+    TRS_MSG_DONE_AS_ITEM = 40253,
+    TRS_MSG_DONE_AS_CLAIM = 40254,
+    // The same on the Japanese-to-English side.
+    TRS_MSG_DONE_SUBJECT_ADDED = 40256,
+    TRS_MSG_DONE_AS_PASSIVE = 40257,
+    TRS_MSG_DONE_SUBJECT_LEFT_OUT = 40258,
     TRS_MSG_RUNNING_ONE = 40206,
     TRS_MSG_RUNNING_RANGE = 40207,
     TRS_MSG_STOPPED = 40208,
@@ -109,7 +117,7 @@ public:
     // The first free completion id of the direction (36023-36027 EJ,
     // 36028-36032 JE); 0 when all five are taken or the direction is neither.
     static UINT FindFreeCommandId(int direction);
-    // Application exit: every run state goes.
+    // Application exit: no window has a run state any more.
     static void DeleteAllStates();
     // Single-server table: the state entry of a completion id; null for an
     // id outside the table.

@@ -470,9 +470,8 @@ int CcmdTrsStateConduct::DoDone(CcmdTrs* cmd)
         TraceHold() { CtraceApi::HoldLines(true); }
         ~TraceHold() { CtraceApi::HoldLines(false); }
     } hold;
-    CtraceApi::TraceInfo(__FILE__, __LINE__, 4);
-    CtraceApi::TraceFile("CcmdTrsStateConduct::DoDone() nCurrent=%d,nFlags=%x,kind=%d,frame=%p", ri->nCurrent,
-                         ri->nFlags, cmd->GetTranKind(), static_cast<void*>(cmd->GetTargetFrame()));
+    QUILLON_TRACE(4, "CcmdTrsStateConduct::DoDone() nCurrent=%d,nFlags=%x,kind=%d,frame=%p", ri->nCurrent, ri->nFlags,
+                  cmd->GetTranKind(), static_cast<void*>(cmd->GetTargetFrame()));
     if (ri->nFlags & TRSRUN_FLAG_FINISHED) {
         changeState(cmd, "CcmdTrsStateDone");
         return endRun(cmd);
@@ -539,18 +538,23 @@ int CcmdTrsStateConduct::DoDone(CcmdTrs* cmd)
             int level = 0;
             CmsgApi* msg = CcmdBase::GetMsgApi();
             const int id = msg ? msg->GetId(rc, &level) : 0;
-            CtraceApi::TraceInfo(__FILE__, __LINE__, 1);
-            CtraceApi::TraceFile("CcmdTrsStateConduct::DoDone() eRequestTypeTranslateResult nId = %d,nRetCode = %d,"
-                                 "nLevel = %x(%d),count = %d",
-                                 id, rc, level, level, m);
+            QUILLON_TRACE(1,
+                          "CcmdTrsStateConduct::DoDone() eRequestTypeTranslateResult nId = %d,nRetCode = %d,"
+                          "nLevel = %x(%d),count = %d",
+                          id, rc, level, level, m);
             const bool tooLong = !oversize && (rc == ENGINE_RC_CANNOT_TRANSLATE || rc == ENGINE_RC_TOO_COMPLEX ||
                                                rc == ENGINE_RC_TOO_LONG || rc == ENGINE_RC_OUT_OF_MEMORY);
             if (tooLong && m == ri->nSplitRetry) {
                 model->ClearPhrases(m, 0, mode, 1);
             } else if (tooLong && splitLongSentence(cmd)) {
+                // The resend decides the run's next step itself: a refused
+                // one has already moved on to the next sentence or ended the
+                // run, so nothing more is sent from here.
                 ri->nSplitRetry = m;
                 if (doTranslateOne(cmd))
                     return showProgress(cmd);
+                ri->nSplitRetry = 0;
+                return 0;
             }
             ri->nSplitRetry = 0;
             clearStatusLine(cmd);

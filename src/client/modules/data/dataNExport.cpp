@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 const char* sourceGap(char last)
 {
@@ -21,6 +22,20 @@ const char* sourceGap(char last)
     if (last == ':' || last == ';')
         return " ";
     return "";
+}
+
+std::string WithLineEnds(std::string text, bool crlf)
+{
+    if (!crlf)
+        return text;
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            out += '\r';
+        out += text[i];
+    }
+    return out;
 }
 
 bool startsWithSpace(const char* text)
@@ -126,11 +141,12 @@ int ExportText(CdataNBase* model, int direction, const char* path, int mode, int
                const char* title, const char* charset)
 {
     CmsgApi* m = model && model->GetPane() ? model->GetPane()->GetMsgApi() : nullptr;
-    FILE* fp = model && path && *path ? platform::openFile(path, "w") : nullptr;
+    // Written as bytes: the line ends are those of the text read.
+    FILE* fp = model && path && *path ? platform::openFile(path, "wb") : nullptr;
     if (!fp) {
         if (m)
-            m->Display(8962, DATAN_MSG_TEXT_CREATE_FAILED);
-        return -2000;
+            m->Display(MSGSTYLE_FRAME_BOX_8962, DATAN_MSG_TEXT_CREATE_FAILED);
+        return DATAN_ERR_WIO_OPEN;
     }
     const int rows = model->GetRowCount();
     if (firstRow < 1)
@@ -215,20 +231,21 @@ int ExportText(CdataNBase* model, int direction, const char* path, int mode, int
     // read in; what is written is Shift-JIS, or the charset the save asks for.
     if (!wrap && tagged)
         DeclareCharset(&out, charset && *charset ? charset : "Shift_JIS");
+    out = WithLineEnds(std::move(out), !model->GetIo() || model->GetIo()->WritesCrlf());
     bool ok = std::fwrite(out.data(), 1, out.size(), fp) == out.size();
     ok = std::fflush(fp) == 0 && !std::ferror(fp) && ok;
     ok = std::fclose(fp) == 0 && ok;
     SetWaitCursor(-1);
     if (!ok) {
         if (m)
-            m->Display(8706, DATAN_MSG_WRITE_FAILED, platform::userPath(path).c_str());
-        return -2004;
+            m->Display(MSGSTYLE_FRAME_BOX_8706, DATAN_MSG_WRITE_FAILED, platform::userPath(path).c_str());
+        return DATAN_ERR_WIO_WRITE;
     }
     if (m) {
         if (untranslated > 0)
-            m->Display(257, DATAN_MSG_UNTRANSLATED_AS_SOURCE, untranslated);
+            m->Display(MSGSTYLE_STATUS_INFO, DATAN_MSG_UNTRANSLATED_AS_SOURCE, untranslated);
         else
-            m->Display(256, DATAN_MSG_TEXT_EXPORTED);
+            m->Display(MSGSTYLE_STATUS, DATAN_MSG_TEXT_EXPORTED);
     }
     return 0;
 }

@@ -39,6 +39,8 @@ int ConvertPairTextToHtml(const char* title, const char* inputPath, const char* 
 // Blanks due before a source sentence after one that ended in last: two
 // after ".", "!", "?", one after ":", ";".
 const char* sourceGap(char last);
+// text with each line feed made CR LF when crlf is set.
+std::string WithLineEnds(std::string text, bool crlf);
 bool startsWithSpace(const char* text);
 int blankOnlyLength(const char* text);
 bool isJapaneseClauseEnd(const char* twoBytes);

@@ -58,6 +58,7 @@ int CdataNIo::Reset()
     m_wImportMode = DATAN_IMPORT_PLAIN;
     m_szOriginalExt[0] = '\0';
     m_szCatalogPath[0] = '\0';
+    SetSourceForm(0, false, false);
     return 0;
 }
 

@@ -89,6 +89,21 @@ public:
     // The user's file that the file being read stands for (a converted copy
     // in the work folder): messages about the text name it. Empty: the path read.
     void SetSourceName(const char* name) { m_strSourceName = name ? name : ""; }
+    // How the user's file the document was read from is written: its code
+    // page (0 unknown) and whether its lines end in CR LF. A side saved as
+    // text keeps that form unless the user picks another.
+    void SetSourceForm(int codePage, bool crlf, bool mark)
+    {
+        m_nSourceCodePage = codePage;
+        m_bSourceCrlf = crlf;
+        m_bSourceMark = mark;
+    }
+    int GetSourceCodePage() const { return m_nSourceCodePage; }
+    // A document not read from a text writes CR LF, as it always did.
+    bool WritesCrlf() const { return m_nSourceCodePage == 0 || m_bSourceCrlf; }
+    // Whether a text saved in codePage starts with a byte-order mark: not
+    // when it is the encoding of the text read and that had none.
+    bool WritesMark(int codePage) const { return codePage != m_nSourceCodePage || m_bSourceMark; }
 
     // Imports; a bufferLength above 0 makes source a text of that many bytes,
     // else source is a file path.
@@ -136,7 +151,7 @@ private:
     // released, the closing status texts; rc when negative, else result.
     int endAnalysed(int rc, int sentences, int position, int result);
     // The export's stream in text mode; null after showing the message.
-    FILE* openExport(const char* path);
+    FILE* openExport(const char* path, const char* mode);
     class CmsgApi* msg() const;
 
     WORD m_wImportMode = DATAN_IMPORT_PLAIN;
@@ -150,6 +165,9 @@ private:
     int m_nNumber = 0;
     int m_nEightBitConv = 1;
     std::string m_strSourceName;
+    int m_nSourceCodePage = 0;
+    bool m_bSourceCrlf = false;
+    bool m_bSourceMark = false;
     std::unique_ptr<class CSpTagTables> m_pTagTables;
 };
 

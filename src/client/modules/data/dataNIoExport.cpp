@@ -22,19 +22,19 @@ int closeExport(FILE* fp, bool ok, CmsgApi* m, const char* path, int failCode)
     ok = std::fclose(fp) == 0 && ok;
     SetWaitCursor(-1);
     if (m)
-        ok ? m->Display(256, DATAN_MSG_EXPORTED)
-           : m->Display(514, DATAN_MSG_WRITE_FAILED, platform::userPath(path).c_str());
+        ok ? m->Display(MSGSTYLE_STATUS, DATAN_MSG_EXPORTED)
+           : m->Display(MSGSTYLE_BOX_WARN, DATAN_MSG_WRITE_FAILED, platform::userPath(path).c_str());
     return ok ? 0 : failCode;
 }
 
 }  // namespace
 
-FILE* CdataNIo::openExport(const char* path)
+FILE* CdataNIo::openExport(const char* path, const char* mode)
 {
-    FILE* fp = path && *path ? platform::openFile(path, "w") : nullptr;
+    FILE* fp = path && *path ? platform::openFile(path, mode) : nullptr;
     if (!fp)
         if (CmsgApi* m = msg())
-            m->Display(514, DATAN_MSG_OPEN_FAILED);
+            m->Display(MSGSTYLE_BOX_WARN, DATAN_MSG_OPEN_FAILED);
     return fp;
 }
 
@@ -43,7 +43,8 @@ int CdataNIo::ExportSideText(const char* path, int side, int firstRow, int lastR
     if (!m_pModel)
         return DATAN_ERR_ARG;
     CmsgApi* m = msg();
-    FILE* fp = openExport(path);
+    // Bytes: the line ends are those of the text read.
+    FILE* fp = openExport(path, "wb");
     if (!fp)
         return DATAN_ERR_WIO_OPEN;
     const int rows = m_pModel->GetRowCount();
@@ -61,11 +62,11 @@ int CdataNIo::ExportSideText(const char* path, int side, int firstRow, int lastR
         if (side == 0 && *text && !startsWithSpace(text))
             ok = std::fputs(sourceGap(last), fp) >= 0;
         if (ok && *text)
-            ok = std::fputs(text, fp) >= 0;
+            ok = std::fputs(WithLineEnds(text, WritesCrlf()).c_str(), fp) >= 0;
         const size_t n = std::strlen(text);
         last = n ? text[n - 1] : 0;
         if ((row - firstRow + 1) % 10 == 0 && m) {
-            m->Display(256, DATAN_MSG_EXPORT_PROGRESS, row - firstRow + 1, lastRow - row);
+            m->Display(MSGSTYLE_STATUS, DATAN_MSG_EXPORT_PROGRESS, row - firstRow + 1, lastRow - row);
             platform::keepAlive();
         }
     }
@@ -77,7 +78,7 @@ int CdataNIo::ExportPairs(const char* path, int firstSentence, int lastSentence,
     if (!m_pModel || !pane())
         return DATAN_ERR_ARG;
     CmsgApi* m = msg();
-    FILE* fp = openExport(path);
+    FILE* fp = openExport(path, "w");
     if (!fp)
         return DATAN_ERR_WIO_OPEN;
     SetWaitCursor(1);
@@ -105,7 +106,7 @@ int CdataNIo::ExportPairs(const char* path, int firstSentence, int lastSentence,
         }
         ok = std::fputs(line.c_str(), fp) >= 0;
         if ((n - firstSentence + 1) % 10 == 0 && m) {
-            m->Display(256, DATAN_MSG_EXPORT_PROGRESS, n - firstSentence + 1, lastSentence - n);
+            m->Display(MSGSTYLE_STATUS, DATAN_MSG_EXPORT_PROGRESS, n - firstSentence + 1, lastSentence - n);
             platform::keepAlive();
         }
     }

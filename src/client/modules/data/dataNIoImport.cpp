@@ -4,6 +4,7 @@
 
 #include "dataCsvLine.h"
 #include "dataNBase.h"
+#include "dataNExport.h"
 #include "dataNRowQueue.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/files.h"
@@ -25,8 +26,6 @@ namespace {
 
 constexpr WORD ST_PAIR_TRANSLATED = DATAN_ST_TRANSLATED | DATAN_ST_TRLOCK;
 constexpr WORD ST_GEN_MACHINE = 0x0100;
-
-bool endsSentence(char c) { return c == '.' || c == '!' || c == '?' || c == ':' || c == ';'; }
 
 // Reads one line of a stream whole, whatever its length; false at the end.
 bool readLine(FILE* fp, std::string* line)
@@ -224,7 +223,7 @@ int CdataNIo::preamble(int bufferLength, const char* source, int* position, int 
         p->ClearSelection(0);
     if (m_pModel->IsEmptyDocument() && m_pModel->GetRowCount() == 1 && m_pModel->DeleteSentence(1, 0) < 0) {
         if (m)
-            m->Display(258, DATAN_MSG_NOT_SAVED);
+            m->Display(MSGSTYLE_STATUS_WARN, DATAN_MSG_NOT_SAVED);
         return -1;
     }
     auto countLines = [&](const std::string& bytes) {
@@ -234,7 +233,7 @@ int CdataNIo::preamble(int bufferLength, const char* source, int* position, int 
     if (bufferLength > 0) {
         if (!source || !IsValidSjisText(source, bufferLength)) {
             if (m)
-                m->Display(258, DATAN_MSG_NOT_SJIS);
+                m->Display(MSGSTYLE_STATUS_WARN, DATAN_MSG_NOT_SJIS);
             return -1;
         }
         in->text.assign(source, size_t(bufferLength));
@@ -246,7 +245,7 @@ int CdataNIo::preamble(int bufferLength, const char* source, int* position, int 
     } else {
         if (!source || !*source) {
             if (m)
-                m->Display(258, DATAN_MSG_OPEN_FAILED);
+                m->Display(MSGSTYLE_STATUS_WARN, DATAN_MSG_OPEN_FAILED);
             return DATAN_ERR_WIO_OPEN;
         }
         in->path = source;
@@ -258,7 +257,7 @@ int CdataNIo::preamble(int bufferLength, const char* source, int* position, int 
         FILE* fp = platform::openFile(source, "rb");
         if (!fp) {
             if (m)
-                m->Display(258, DATAN_MSG_OPEN_FAILED);
+                m->Display(MSGSTYLE_STATUS_WARN, DATAN_MSG_OPEN_FAILED);
             return DATAN_ERR_WIO_OPEN;
         }
         std::string bytes(DATAN_IO_LINE_MAX, '\0');
@@ -266,13 +265,13 @@ int CdataNIo::preamble(int bufferLength, const char* source, int* position, int 
         if (bytes.empty()) {
             std::fclose(fp);
             if (m)
-                m->Display(256, DATAN_MSG_NOTHING_READ);
+                m->Display(MSGSTYLE_STATUS, DATAN_MSG_NOTHING_READ);
             return 1;
         }
         if (!IsValidSjisText(bytes.data(), int(bytes.size()))) {
             std::fclose(fp);
             if (m)
-                m->Display(258, DATAN_MSG_NOT_SJIS);
+                m->Display(MSGSTYLE_STATUS_WARN, DATAN_MSG_NOT_SJIS);
             return -1;
         }
         countLines(bytes);
@@ -283,7 +282,7 @@ int CdataNIo::preamble(int bufferLength, const char* source, int* position, int 
         in->fp = platform::openFile(source, "r");
         if (!in->fp) {
             if (m)
-                m->Display(258, DATAN_MSG_OPEN_FAILED);
+                m->Display(MSGSTYLE_STATUS_WARN, DATAN_MSG_OPEN_FAILED);
             return DATAN_ERR_WIO_OPEN;
         }
     }
@@ -305,11 +304,11 @@ void CdataNIo::finish(int position, int addressing, int inserted, int failed)
     }
     if (CmsgApi* m = msg()) {
         if (inserted)
-            m->Display(256, DATAN_MSG_SENTENCES_READ, inserted);
+            m->Display(MSGSTYLE_STATUS, DATAN_MSG_SENTENCES_READ, inserted);
         else
-            m->Display(256, DATAN_MSG_NOTHING_READ);
+            m->Display(MSGSTYLE_STATUS, DATAN_MSG_NOTHING_READ);
         if (failed)
-            m->Display(256, DATAN_MSG_NOT_SAVED);
+            m->Display(MSGSTYLE_STATUS, DATAN_MSG_NOT_SAVED);
     }
 }
 
@@ -351,7 +350,7 @@ int CdataNIo::ImportText(int bufferLength, const char* source, int position, int
             break;
         if (++sentences % 10 == 0)
             if (CmsgApi* m = msg()) {
-                m->Display(256, DATAN_MSG_IMPORT_PROGRESS, sentences, in.lines - lines);
+                m->Display(MSGSTYLE_STATUS, DATAN_MSG_IMPORT_PROGRESS, sentences, in.lines - lines);
                 platform::keepAlive();
             }
     }
@@ -489,9 +488,12 @@ bool CSentencePicker::take(const CSegPos& s)
 
 namespace {
 
-bool isSmallBlankGap(const std::string& gap)
+// The blanks after a sentence end that the export of the source side puts
+// back by itself: only those are left out, so that any other gap (one blank
+// after a full stop, three blanks) is written as the text had it.
+bool isRestoredBlankGap(const std::string& gap, char lastByte)
 {
-    return !gap.empty() && gap.size() <= 3 && gap.find_first_not_of(' ') == std::string::npos;
+    return !gap.empty() && gap == sourceGap(lastByte);
 }
 
 // How a sentence piece goes in, judged ahead of its row: whether it is
@@ -553,7 +555,7 @@ public:
         if (s.offset > m_end) {
             m_gap.assign(m_text + m_end, size_t(s.offset - m_end));
             stripMarkupEscapes(&m_gap);
-            if (!(m_english && m_endedSentence && isSmallBlankGap(m_gap))) {
+            if (!(m_english && isRestoredBlankGap(m_gap, m_lastByte))) {
                 m_queue->tag(tag(false));
                 if ((m_rc = m_queue->add(m_gap.c_str(), m_gap.c_str(), DATAN_ST_UNNUMBERED, 0, m_gap.c_str())) < 0)
                     return false;
@@ -568,7 +570,7 @@ public:
         if (ahead ? ahead->lies : liesAsItIs(m_text, s, &upToNul)) {
             m_rc = ahead ? m_queue->addTextWords(at, int(upToNul), kind, group->words.data() + ahead->words, ahead->count)
                          : m_queue->addText(at, int(upToNul), kind);
-            m_endedSentence = s.length > 0 && endsSentence(at[s.length - 1]);
+            m_lastByte = s.length > 0 ? at[s.length - 1] : 0;
         } else {
             std::string& piece = m_piece;
             piece.assign(at, size_t(s.length));
@@ -576,7 +578,7 @@ public:
             const bool copied = stripBracketEscapes(&piece, (s.flags & 0x8000) != 0) == 1;
             m_rc = copied ? m_queue->add(piece.c_str(), piece.c_str(), ST_PAIR_TRANSLATED, kind, piece.c_str())
                           : m_queue->add(piece.c_str(), nullptr, 0, kind, piece.c_str());
-            m_endedSentence = !piece.empty() && endsSentence(piece.back());
+            m_lastByte = piece.empty() ? 0 : piece.back();
         }
         if (m_rc < 0) {
             m_failedInPiece = true;
@@ -610,7 +612,8 @@ private:
     bool m_english;
     CdataNRowQueue* m_queue;
     int m_rc = 0, m_sentences = 0, m_end = 0;
-    bool m_endedSentence = false, m_failedInPiece = false;
+    char m_lastByte = 0;  // of the last piece, for the blanks after it
+    bool m_failedInPiece = false;
     // Reused by every piece.
     std::string m_gap, m_piece;
 };
@@ -622,9 +625,9 @@ void reportPieces(CmsgApi* m, int sentences, int segments, bool failedInPiece)
     if (!m)
         return;
     for (int done = 10; done <= sentences; done += 10)
-        m->Display(256, DATAN_MSG_IMPORT_PROGRESS, done, segments - done);
+        m->Display(MSGSTYLE_STATUS, DATAN_MSG_IMPORT_PROGRESS, done, segments - done);
     if (failedInPiece)
-        m->Display(8192, 0);
+        m->Display(MSGSTYLE_STATUS_CLEAR, 0);
 }
 
 }  // namespace
@@ -657,7 +660,7 @@ int CdataNIo::readNormalized(const char* source, bool english, std::string* text
         const bool last = got < size_t(DATAN_IO_LINE_MAX);
         if (!eightBit && !IsValidSjisText(chunk.data(), int(chunk.size()))) {
             if (bad++ == 0 && m) {
-                m->Display(1024, DATAN_MSG_ASK_BAD_CHUNK, shown.c_str());
+                m->Display(MSGSTYLE_QUESTION, DATAN_MSG_ASK_BAD_CHUNK, shown.c_str());
                 if (m->GetResultCode() == MSGRESULT_NO) {
                     std::fclose(fp);
                     return 1;
@@ -682,7 +685,7 @@ int CdataNIo::readNormalized(const char* source, bool english, std::string* text
         }
         text->append(normal.data(), written);
         if (m)
-            m->Display(256, DATAN_MSG_READING, int(text->size()));
+            m->Display(MSGSTYLE_STATUS, DATAN_MSG_READING, int(text->size()));
         platform::keepAlive();
         if (last)
             break;
@@ -690,7 +693,7 @@ int CdataNIo::readNormalized(const char* source, bool english, std::string* text
     std::fclose(fp);
     if (bad > 10) {
         if (m)
-            m->Display(514, DATAN_MSG_TOO_MANY_BAD, shown.c_str());
+            m->Display(MSGSTYLE_BOX_WARN, DATAN_MSG_TOO_MANY_BAD, shown.c_str());
         return 2;
     }
     return 0;
@@ -709,7 +712,7 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
         return DATAN_ERR_ARG;
     CmsgApi* m = msg();
     if (m)
-        m->Display(256, "");
+        m->Display(MSGSTYLE_STATUS, "");
     const bool ej = m_pModel->IsEJ();
     const bool english = (side == 0) == ej;
     if (position < 1)
@@ -743,7 +746,7 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
         length = int(normalized.size());
     }
     if (m)
-        m->Display(256, DATAN_MSG_SEGMENTING, length);
+        m->Display(MSGSTYLE_STATUS, DATAN_MSG_SEGMENTING, length);
     int rc = 0, sentences = 0;
     // A new document made from the text takes it as source and note.
     if (Pieces stored; side == 0 && position < 1 && storeWhileSegmenting(text, length, english, option, &stored)) {
@@ -771,7 +774,7 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
         if (m_pModel->IsEmptyDocument() && m_pModel->GetRowCount() == 1 && m_pModel->DeleteSentence(1, 0) < 0)
             return -1;
     } else if (m_pModel->GetSentenceCount() > 2000 && segments > 2000 && m) {
-        m->Display(1024, DATAN_MSG_ASK_LARGE_INSERT, segments, m_pModel->GetSentenceCount());
+        m->Display(MSGSTYLE_QUESTION, DATAN_MSG_ASK_LARGE_INSERT, segments, m_pModel->GetSentenceCount());
         if (m->GetResultCode() == MSGRESULT_NO) {
             SetOriginalExt(keptExt.c_str());
             return 0;
@@ -937,11 +940,11 @@ int CdataNIo::endAnalysed(int rc, int sentences, int position, int result)
         p->EndUpdate();
     if (CmsgApi* m = msg()) {
         if (sentences)
-            m->Display(256, DATAN_MSG_SENTENCES_READ, sentences);
+            m->Display(MSGSTYLE_STATUS, DATAN_MSG_SENTENCES_READ, sentences);
         else
-            m->Display(256, position > 0 ? DATAN_MSG_NOTHING_INSERTED : DATAN_MSG_NOTHING_LOADED);
+            m->Display(MSGSTYLE_STATUS, position > 0 ? DATAN_MSG_NOTHING_INSERTED : DATAN_MSG_NOTHING_LOADED);
         if (rc < 0)
-            m->Display(8706, DATAN_MSG_IMPORT_FAILED, rc);
+            m->Display(MSGSTYLE_FRAME_BOX_8706, DATAN_MSG_IMPORT_FAILED, rc);
     }
     return rc < 0 ? rc : result;
 }
@@ -1053,9 +1056,9 @@ int CdataNIo::ImportPairText(int bufferLength, const char* source, int position,
                 if (CdataNPane* p = pane())
                     p->EndUpdate();
                 SetWaitCursor(-1);
-                m->Display(1024, DATAN_MSG_ASK_PAIR_FORMAT);
+                m->Display(MSGSTYLE_QUESTION, DATAN_MSG_ASK_PAIR_FORMAT);
                 if (m->GetResultCode() == MSGRESULT_YES) {
-                    m->Display(512, DATAN_MSG_NOT_PAIR_FORMAT);
+                    m->Display(MSGSTYLE_BOX_INFO, DATAN_MSG_NOT_PAIR_FORMAT);
                     return 0;
                 }
                 SetWaitCursor(1);
@@ -1080,7 +1083,7 @@ int CdataNIo::ImportPairText(int bufferLength, const char* source, int position,
                 chopLineFeed(&trn);
                 rc = insertPair(&row, src, trn, generation, type);
                 if (rc >= 0 && ++pairs % 10 == 0 && m) {
-                    m->Display(256, DATAN_MSG_IMPORT_PROGRESS, pairs, in.lines / 3);
+                    m->Display(MSGSTYLE_STATUS, DATAN_MSG_IMPORT_PROGRESS, pairs, in.lines / 3);
                     platform::keepAlive();
                 }
                 more = in.line(&line);
@@ -1094,7 +1097,7 @@ int CdataNIo::ImportPairText(int bufferLength, const char* source, int position,
                 chopLineFeed(&trn);
                 rc = insertPair(&row, line, trn, 0, 2);
                 if (rc >= 0 && ++pairs % 10 == 0 && m) {
-                    m->Display(256, DATAN_MSG_IMPORT_PROGRESS, pairs, in.lines / 2);
+                    m->Display(MSGSTYLE_STATUS, DATAN_MSG_IMPORT_PROGRESS, pairs, in.lines / 2);
                     platform::keepAlive();
                 }
                 have = in.line(&line);
@@ -1142,7 +1145,7 @@ int CdataNIo::ImportCsv(const char* path, int type, int rowPosition, int lineCou
         if (rc < 0)
             break;
         if (++*pairs % 10 == 0 && m)
-            m->Display(256, DATAN_MSG_IMPORT_PROGRESS, *pairs, lineCount);
+            m->Display(MSGSTYLE_STATUS, DATAN_MSG_IMPORT_PROGRESS, *pairs, lineCount);
         if (std::feof(fp))
             break;
     }

@@ -5,6 +5,7 @@
 // memory and replaces the target whole.
 #include "dataNPairFile.h"
 
+#include "platform/byteorder.h"
 #include "dataAppParam.h"
 #include "dataAppParamLocal.h"
 #include "dataDocParam.h"
@@ -45,14 +46,8 @@ constexpr int PAIR_RECORD = 24;
 
 bool hasCatalog(WORD importMode) { return importMode == DATAN_IMPORT_SGML || importMode == DATAN_IMPORT_TAGGED; }
 
-int16_t get16(const BYTE* p) { return int16_t(p[0] | p[1] << 8); }
-int32_t get32(const BYTE* p) { return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24); }
-void put16(BYTE* p, int v) { p[0] = BYTE(v); p[1] = BYTE(v >> 8); }
-void put32(BYTE* p, int32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = BYTE(uint32_t(v) >> (8 * i));
-}
+int16_t get16(const BYTE* p) { return int16_t(platform::getLe16(p)); }
+int32_t get32(const BYTE* p) { return int32_t(platform::getLe32(p)); }
 
 // Takes count words, little-endian in the file's bytes at p, into out in host order.
 void takeWords(const BYTE* p, size_t count, WORD* out)
@@ -63,13 +58,6 @@ void takeWords(const BYTE* p, size_t count, WORD* out)
         for (size_t i = 0; i < count; ++i)
             out[i] = WORD(get16(p + i * 2));
     }
-}
-
-// The folder of a POSIX path.
-std::string folderOf(const std::string& osPath)
-{
-    const size_t slash = osPath.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : osPath.substr(0, slash);
 }
 
 }  // namespace
@@ -226,8 +214,8 @@ public:
         if (n)
             std::memcpy(room(n), p, n);
     }
-    void i32(int32_t v) { put32(room(4), v); }
-    void u16(int v) { put16(room(2), v); }
+    void i32(int32_t v) { platform::putLe32(room(4), v); }
+    void u16(int v) { platform::putLe16(room(2), v); }
     // A null w writes n zero words.
     void words(const WORD* w, int n)
     {
@@ -238,7 +226,7 @@ public:
             std::memcpy(p, w, size_t(n) * 2);
         } else {
             for (int i = 0; i < n; ++i)
-                put16(p + size_t(i) * 2, w[i]);
+                platform::putLe16(p + size_t(i) * 2, w[i]);
         }
     }
     void block(const BYTE* p, int n)
@@ -476,7 +464,7 @@ int CdataNPairFile::ReadPairFile(const char* path)
     if (!fp) {
         const int error = errno;
         if (CmsgApi* m = msg())
-            m->Display(m_pOwner->GetFrameWnd(), 8706, DATAN_MSG_PAIR_OPEN_FAILED, error);
+            m->Display(m_pOwner->GetFrameWnd(), MSGSTYLE_FRAME_BOX_8706, DATAN_MSG_PAIR_OPEN_FAILED, error);
         return DATAN_ERR_WIO_OPEN;
     }
     SetWaitCursor(1);
@@ -694,8 +682,24 @@ namespace {
 
 // readRanges had no room for the file's rows: nothing was read yet.
 constexpr int kReadRowByRow = 1;
-// How far ahead of its row a walk along the rows asks for the bytes.
+// How far ahead of its row a walk along the rows asks for the bytes: a few
+// rows of the bench file's (820 bytes on the average), well inside the
+// first-level cache with the row being judged.
 constexpr size_t kFramingAhead = 16384;
+// The open takes the threads from this many rows on; a smaller file opens
+// row by row in a few milliseconds (the 100,000-row bench file in about 70 ms
+// of CPU), less than the threads' start and the extra pass would save.
+constexpr long kRowsForRanges = 4096;
+// At most this many threads: a few cores are left to the rest of the
+// machine, since a thread that waits for one holds up every range behind it.
+constexpr unsigned kMaxReadThreads = 12;
+// Ranges a thread walks, so that a slow thread's share is taken by the
+// others, and the fewest rows a range holds, so that a range's seek for its
+// first row (kSeekBytes at the most) stays small beside its rows.
+constexpr long kRangesPerThread = 4;
+constexpr long kFewestRowsPerRange = 512;
+// Rows the row-by-row road gathers before a store takes them in one pass.
+constexpr int kRowsPerBatch = 256;
 
 }  // namespace
 
@@ -707,13 +711,14 @@ int CdataNPairFile::readRows(Stream& in, Image* image)
     if (rc)
         return rc;
     // A file of many rows is decoded on the machine's cores: the rows' bytes
-    // are read at once, and each thread decodes a few ranges of them. A few
-    // cores are left to the rest of the machine: a thread that waits for one
-    // holds up every range behind it.
-    int threads = m_nReadThreads > 0 ? m_nReadThreads : int(std::min(12u, std::thread::hardware_concurrency()));
+    // are read at once, and each thread decodes a few ranges of them.
+    int threads = m_nReadThreads > 0 ? m_nReadThreads
+                                     : int(std::min(kMaxReadThreads, std::thread::hardware_concurrency()));
     int rowsPerRange = m_nRowsPerRange;
-    if (rowsPerRange <= 0 && threads > 1 && rowCount >= 4096)
-        rowsPerRange = int(std::max(512L, (rowCount + 4L * threads - 1) / (4L * threads)));
+    if (rowsPerRange <= 0 && threads > 1 && rowCount >= kRowsForRanges) {
+        const long ranges = kRangesPerThread * threads;
+        rowsPerRange = int(std::max(kFewestRowsPerRange, (rowCount + ranges - 1) / ranges));
+    }
     if (threads > 1 && rowsPerRange > 0) {
         rc = readRanges(in, image, threads, rowsPerRange);
         if (rc != kReadRowByRow)
@@ -755,14 +760,14 @@ int CdataNPairFile::readRows(Stream& in, Image* image)
             image->waiting.push_back({int(r), row, std::string(reinterpret_cast<const char*>(base), end)});
         else if (rc < 0)
             return rc;
-        if (batch.GetCount() >= 256 && (rc = list.AppendRows(list.GetRowCount(), 0, batch)) < 0)
+        if (batch.GetCount() >= kRowsPerBatch && (rc = list.AppendRows(list.GetRowCount(), 0, batch)) < 0)
             return rc;
         rc = 0;
         in.advance(end);
         ++image->rowsRead;
         image->sentences += !(row.status & DATAN_ST_UNNUMBERED);
         if (image->rowsRead % 10 == 0 && m) {
-            m->Display(256, DATAN_MSG_PAIR_READING, image->rowsRead, int(rowCount) - image->rowsRead);
+            m->Display(MSGSTYLE_STATUS, DATAN_MSG_PAIR_READING, image->rowsRead, int(rowCount) - image->rowsRead);
             platform::keepAlive();
         }
     }
@@ -820,8 +825,10 @@ private:
 };
 
 // The file's reads go in pieces of at least this on threads of their own:
-// a read from the page cache copies several gigabytes a second, so a
-// smaller piece gains less than its thread's waking costs.
+// a read from the page cache copies several gigabytes a second (the bench's
+// plain read of its 82 MB file: 12 ms of CPU, about 6.7 GB/s), so a 4 MB
+// piece is well under a millisecond and a smaller one gains less than its
+// thread's waking costs.
 constexpr size_t kReadPiece = size_t(4) << 20;
 
 // The bytes bytes of fd from its place from into to, read with plain reads in
@@ -855,7 +862,10 @@ size_t readWhole(int fd, long from, BYTE* to, size_t bytes, int threads)
     return have;
 }
 
-// A place seems to start a row when this many rows from it pass the judgement.
+// A place seems to start a row when this many rows from it pass the
+// judgement: a place inside a row's texts passes one row's checks now and
+// then, eight in a row hardly ever (and a wrong place only costs the file's
+// walk its own decoding of the stretch, never a wrong row).
 constexpr int kRowsToTrust = 8;
 // How far into its stretch a walk looks for such a place, and how far past
 // the stretch's end the rows it tries from there may reach.
@@ -873,18 +883,42 @@ constexpr size_t kTrustBytes = size_t(1) << 20;
 // it walked itself are decoded afterwards, and the file's last row waits
 // for the model. The batches are committed in their order; nothing reaches
 // the list before every row was framed and every range decoded.
-int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPerRange)
-{
-    const long rowCount = image->rowCount < 0 ? 0 : image->rowCount;
-    // Without room for the rest of the file it is read as it always was, a
-    // row at a time through a buffer of the longest row.
-    const long from = in.position();
-    RowsBlock block;
-    if (!block.allocate(size_t(in.left())))
-        return kReadRowByRow;
-    const BYTE* start = block.data();
-    const size_t total = readWhole(in.descriptor(), from, block.data(), size_t(in.left()), threads);
+//
+// The phases, in the order run takes them, each a member function:
+// readBytes, walkStretches, followFile, decodeOwnRows, leaveLastRowToModel,
+// handOver, then the trailer and store.
+class CdataNPairFile::RangesRead {
+public:
+    RangesRead(CdataNPairFile& file, Stream& in, Image* image, int threads, int rowsPerRange)
+        : m_file(file), m_in(in), m_image(image), m_list(image->list), m_threads(threads), m_per(size_t(rowsPerRange)),
+          m_rowCount(image->rowCount < 0 ? 0 : image->rowCount), m_from(in.position())
+    {
+    }
 
+    // 0, a refusal's code, or kReadRowByRow when there was no room for the
+    // rows' bytes (nothing was read then).
+    int run()
+    {
+        if (!readBytes())
+            return kReadRowByRow;
+        walkStretches();
+        if (int rc = followFile())
+            return rc;
+        decodeOwnRows();
+        leaveLastRowToModel();
+        for (Segment& s : m_segments)
+            if (s.decoded().rc < 0)
+                return s.decoded().rc;
+        std::vector<CdataNSentList::Batch> batches = handOver();
+        // The trailer comes from the bytes read with the rows, so that what is
+        // opened is one read of the file, whatever happens to it meanwhile.
+        const size_t rowsEnd = m_starts[size_t(m_r)];
+        if (int code = m_in.take(m_from + long(rowsEnd), m_start + rowsEnd, m_total - rowsEnd))
+            return code;
+        return store(batches);
+    }
+
+private:
     // Rows decoded into a batch of their own that points into the rows' bytes:
     // those that wait for the model, by their row of the file, and their
     // information end to end, with its rows of the batch and lengths.
@@ -919,110 +953,61 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
         Decoded& decoded() { return walk ? walk->decoded : own; }
     };
 
-    // Row index of the file, framed as row from its record at base, into
-    // out (where it waits for the model when it is the file's last and last
-    // is set). Its words and texts are read where the file has them.
-    CdataNSentList& list = image->list;
-    auto decodeRow = [&](const BYTE* base, Image::Row& row, size_t index, bool last, Decoded& out) {
-        try {
-            row.measure(base);
-            int rc = DATAN_NOT_PLAIN;
-            if (!last || long(index) + 1 < rowCount) {
-                short phrases[2][DATAN_PHRASE_WORDS];
-                CdataNSentList::FileSide sides[2];
-                for (int side = 0; side < 2; ++side) {
-                    const bool present = row.present[side];
-                    sides[side] = {present ? reinterpret_cast<const char*>(base + row.textAt[side]) : nullptr,
-                                   present ? row.textLength[side] : 0, base + row.attrsAt[side],
-                                   present ? RowParts::terminator(base, row, side) : WORD(DATAN_AT_TERMINATOR),
-                                   RowParts::phraseTable(base, row, side, phrases[side])};
-                }
-                rc = list.AddFileText(out.batch, row.status & ~PAIR_ST_BOOKMARKED, row.kind, -1,
-                                      reinterpret_cast<const char*>(base + row.noteAt), row.noteLength, sides,
-                                      (row.status & PAIR_ST_BOOKMARKED) ? 1 : 0, 0);
-                if (rc >= 0 && row.infoLength > 0) {
-                    out.infos.emplace_back(out.batch.GetCount(), row.infoLength);
-                    out.info.append(reinterpret_cast<const char*>(base + row.infoAt), size_t(row.infoLength));
-                }
+    // The rows' bytes, read whole into the block; false without room for them.
+    bool readBytes()
+    {
+        // Without room for the rest of the file it is read as it always was, a
+        // row at a time through a buffer of the longest row.
+        if (!m_block.allocate(size_t(m_in.left())))
+            return false;
+        m_start = m_block.data();
+        m_total = readWhole(m_in.descriptor(), m_from, m_block.data(), size_t(m_in.left()), m_threads);
+        return true;
+    }
+
+    // Every stretch walked and its rows decoded, on the threads; the table of
+    // the file's row starts is made meanwhile by the thread that first runs
+    // out of stretches.
+    void walkStretches()
+    {
+        // As many stretches to walk as ranges of rows, by the bytes a row
+        // holds on the average.
+        m_parts =
+            std::max<size_t>(1, std::min<size_t>((size_t(m_rowCount) + m_per - 1) / m_per, m_total / PAIR_RECORD));
+        m_walks.resize(m_parts);
+        const size_t bound = size_t(std::min(m_rowCount, long(m_total / PAIR_RECORD)));
+        datan::RunParallel(int(m_parts) + 1, m_threads, [&](int job) {
+            const size_t t = size_t(job);
+            if (t < m_parts) {
+                walkStretch(t);
+                return;
             }
-            if (rc == DATAN_NOT_PLAIN)
-                out.waiting.emplace_back(index, row);
-            else if (rc < 0)
-                out.rc = rc;
-        } catch (const std::bad_alloc&) {
-            out.rc = DATAN_ERR_MEMORY;
-        }
-    };
-    // The row that lies between bounds[0] and bounds[1], framed again.
-    auto frameBetween = [&](const size_t* bounds, Image::Row& row) {
-        RowBytes bytes{start + bounds[0], long(bounds[1] - bounds[0])};
-        size_t end = 0;
-        row.frame(bytes, &end);
-    };
-    // Rows n of the rows that lie between bounds, the first of them row
-    // first of the file, framed again from their bounds.
-    auto decodeRows = [&](const size_t* bounds, size_t n, size_t first, bool last, Decoded& out) {
-        Image::Row row;
-        for (size_t i = 0; i < n && out.rc == 0; ++i) {
-            frameBetween(bounds + i, row);
-            decodeRow(start + bounds[i], row, first + i, last, out);
-        }
-    };
-
-    // Anything but a shortage of memory thrown on a thread is thrown again
-    // on the caller's once every thread has been joined: a thread left
-    // running, or a throw out of one, would end the program.
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    auto keepFailure = [&] {
-        std::lock_guard<std::mutex> hold(failureLock);
-        if (!failure)
-            failure = std::current_exception();
-    };
-
-    // The next row's record lies where this row's lengths say: each record
-    // would wait for memory in turn, unless the bytes ahead are asked for
-    // while the rows before them are judged.
-    auto frameAt = [&](WalkBytes& bytes, size_t at, size_t& asked, Image::Row* row, size_t* end) {
-        asked = std::max(asked, at);
-        for (const size_t until = std::min(bytes.total, at + kFramingAhead); asked < until; asked += 64)
-            __builtin_prefetch(start + asked);
-        bytes.at = at;
-        return row->frame(bytes, end);
-    };
-    // As many stretches to walk as ranges of rows, by the bytes a row holds
-    // on the average.
-    const size_t per = size_t(rowsPerRange);
-    const size_t parts =
-        std::max<size_t>(1, std::min<size_t>((size_t(rowCount) + per - 1) / per, total / PAIR_RECORD));
-    auto partStart = [&](size_t t) { return t >= parts ? total : size_t(uint64_t(total) * t / parts); };
-    std::vector<Walk> walks(parts);
-    // The file's walk: row r starts at starts[r] and ends at starts[r + 1].
-    // Its pages are taken by the thread that first runs out of stretches,
-    // while the others still walk theirs.
-    const size_t bound = size_t(std::min(rowCount, long(total / PAIR_RECORD)));
-    std::vector<size_t> starts;
-    bool startsTaken = false;
-    datan::RunParallel(int(parts) + 1, threads, [&](int job) {
-        const size_t t = size_t(job);
-        if (t == parts) {
             try {
-                starts.assign(bound + 2, 0);
-                startsTaken = true;
+                m_starts.assign(bound + 2, 0);
+                m_startsTaken = true;
             } catch (const std::bad_alloc&) {
             }
-            return;
-        }
-        Walk& walk = walks[t];
+        });
+        rethrowFailure();
+        if (!m_startsTaken)
+            throw std::bad_alloc();
+    }
+
+    size_t partStart(size_t t) const { return t >= m_parts ? m_total : size_t(uint64_t(m_total) * t / m_parts); }
+
+    // Stretch t: from its first row (the first stretch) or from the first
+    // place in it from which a few rows pass the judgement, its rows framed
+    // and decoded to the first at or behind its end.
+    void walkStretch(size_t t)
+    {
+        Walk& walk = m_walks[t];
         try {
             const size_t first = partStart(t), last = partStart(t + 1);
-            WalkBytes bytes{start, total, first};
+            WalkBytes bytes{m_start, m_total, first};
             size_t asked = first, end = 0;
             Image::Row row;
-            // The first stretch starts at the first row; any other at the
-            // first place from which a few rows pass the judgement. Rows that
-            // seem to start there but reach far are not waited for.
-            bytes.limit = std::min(total, last + kTrustBytes);
+            // Rows that seem to start at a place but reach far are not waited for.
+            bytes.limit = std::min(m_total, last + kTrustBytes);
             size_t at = first;
             const size_t seekEnd = std::min(last, first + kSeekBytes);
             for (; t > 0 && at < seekEnd; ++at) {
@@ -1040,7 +1025,7 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
             bytes.limit = SIZE_MAX;
             walk.found = true;
             // The rows the stretch holds at the file's average row.
-            const size_t average = rowCount > 0 ? total / size_t(rowCount) : total;
+            const size_t average = m_rowCount > 0 ? m_total / size_t(m_rowCount) : m_total;
             const size_t expected = (last - at) / std::max<size_t>(PAIR_RECORD, average) + 1;
             walk.starts.reserve(expected + 1);
             walk.numberedBefore.reserve(expected + 1);
@@ -1053,7 +1038,7 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
                 if ((walk.rc = frameAt(bytes, at, asked, &row, &end)))
                     break;
                 if (walk.decoded.rc == 0)
-                    decodeRow(start + at, row, walk.rows(), false, walk.decoded);
+                    decodeRow(m_start + at, row, walk.rows(), false, walk.decoded);
                 at += end;
                 walk.starts.push_back(at);
                 walk.numberedBefore.push_back(walk.numberedBefore.back() + !(row.status & DATAN_ST_UNNUMBERED));
@@ -1064,164 +1049,286 @@ int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPe
             walk.found = false;
             keepFailure();
         }
-    });
-    if (failure)
-        std::rethrow_exception(failure);
-    if (!startsTaken)
-        throw std::bad_alloc();
+    }
 
-    std::vector<Segment> segments;
-    CmsgApi* m = msg();
-    int rc = 0;
-    long r = 0;
-    // The next n rows of the file, ending at ends, numbered of them
-    // numbered; the progress message goes out at every tenth row.
-    auto took = [&](const size_t* ends, size_t n, int numbered) {
-        std::copy(ends, ends + n, starts.begin() + r + 1);
-        r += long(n);
-        const int before = image->rowsRead;
-        image->rowsRead += int(n);
-        image->sentences += numbered;
-        if (m)
-            for (int64_t shown = (int64_t(before) / 10 + 1) * 10; shown <= image->rowsRead; shown += 10)
-                m->Display(256, DATAN_MSG_PAIR_READING, int(shown), int(rowCount - shown));
-    };
-    // Rows to be decoded afterwards go in segments of a few, so that the
-    // threads share them.
-    const size_t piece = std::max<size_t>(1, per / size_t(threads));
-    auto own = [&](size_t first, size_t rows) {
-        while (rows > 0) {
-            if (segments.empty() || segments.back().walk || segments.back().rows == piece
-                || segments.back().first + segments.back().rows != first)
-                segments.emplace_back().first = first;
-            Segment& s = segments.back();
-            const size_t n = std::min(rows, piece - s.rows);
-            s.rows += n;
-            first += n;
-            rows -= n;
-        }
-    };
+    // The file's own walk from its first row: a stretch's rows where it lands
+    // on the place the stretch's walk started from, its own rows elsewhere, up
+    // to the file's last row or the first the judgement refuses (its code).
+    int followFile()
     {
-        WalkBytes bytes{start, total};
+        m_msg = m_file.msg();
+        // Rows to be decoded afterwards go in segments of a few, so that the
+        // threads share them.
+        m_piece = std::max<size_t>(1, m_per / size_t(m_threads));
+        WalkBytes bytes{m_start, m_total};
         size_t at = 0, asked = 0;
         size_t next = 0;  // the first walk whose place may still lie ahead
-        while (r < rowCount && rc == 0) {
-            while (next < walks.size() && (!walks[next].found || walks[next].starts[0] < at))
+        while (m_r < m_rowCount) {
+            while (next < m_walks.size() && (!m_walks[next].found || m_walks[next].starts[0] < at))
                 ++next;
-            if (next < walks.size() && walks[next].starts[0] == at) {
+            if (next < m_walks.size() && m_walks[next].starts[0] == at) {
                 // From here the file's rows are that walk's.
-                Walk& walk = walks[next++];
-                const size_t first = size_t(r);
-                const size_t k = std::min(walk.rows(), size_t(rowCount - r));
+                Walk& walk = m_walks[next++];
+                const size_t first = size_t(m_r);
+                const size_t k = std::min(walk.rows(), size_t(m_rowCount - m_r));
                 took(walk.starts.data() + 1, k, walk.numberedBefore[k]);
-                if (r < rowCount && k == walk.rows() && walk.rc)
-                    rc = walk.rc;
-                Segment& s = segments.emplace_back();
+                Segment& s = m_segments.emplace_back();
                 s.first = first;
                 s.rows = k;
                 s.walk = &walk;
-                s.endsFile = r == rowCount;
-                at = starts[size_t(r)];
+                s.endsFile = m_r == m_rowCount;
+                if (m_r < m_rowCount && k == walk.rows() && walk.rc)
+                    return walk.rc;
+                at = m_starts[size_t(m_r)];
                 continue;
             }
             Image::Row row;
             size_t end = 0;
-            if ((rc = frameAt(bytes, at, asked, &row, &end)))
-                break;
+            if (int rc = frameAt(bytes, at, asked, &row, &end))
+                return rc;
             at += end;
             took(&at, 1, !(row.status & DATAN_ST_UNNUMBERED));
-            own(size_t(r) - 1, 1);
+            own(size_t(m_r) - 1, 1);
         }
+        return 0;
     }
-    if (rc)
-        return rc;
 
-    std::vector<Segment*> owned;
-    for (Segment& s : segments)
-        if (!s.walk)
-            owned.push_back(&s);
-    datan::RunParallel(int(owned.size()), threads, [&](int k) {
-        Segment& s = *owned[size_t(k)];
-        try {
-            decodeRows(starts.data() + s.first, s.rows, s.first, true, s.own);
-        } catch (...) {
-            s.own.rc = DATAN_ERR_MEMORY;
-            keepFailure();
-        }
-    });
-    if (failure)
-        std::rethrow_exception(failure);
+    // The rows the file's walk took itself, decoded on the threads.
+    void decodeOwnRows()
+    {
+        std::vector<Segment*> owned;
+        for (Segment& s : m_segments)
+            if (!s.walk)
+                owned.push_back(&s);
+        datan::RunParallel(int(owned.size()), m_threads, [&](int k) {
+            Segment& s = *owned[size_t(k)];
+            try {
+                decodeRows(m_starts.data() + s.first, s.rows, s.first, true, s.own);
+            } catch (...) {
+                s.own.rc = DATAN_ERR_MEMORY;
+                keepFailure();
+            }
+        });
+        rethrowFailure();
+    }
+
     // A walk that holds the file's last row decoded it, and maybe bytes
     // behind it, as any other row: it keeps the rows before it, and the last
     // row waits for the model as the row-by-row road has it.
-    for (Segment& s : segments) {
-        if (!s.endsFile)
-            continue;
-        Decoded& d = s.walk->decoded;
-        const size_t keep = s.rows - 1;
-        if (d.rc < 0)
-            continue;
-        std::erase_if(d.waiting, [&](const auto& w) { return w.first >= keep; });
-        const int rows = int(keep - d.waiting.size());
-        size_t kept = d.infos.size();
-        while (kept > 0 && d.infos[kept - 1].first > rows)
-            --kept;
-        for (size_t i = kept; i < d.infos.size(); ++i)
-            d.info.resize(d.info.size() - size_t(d.infos[i].second));
-        d.infos.resize(kept);
-        d.batch.KeepFirst(rows);
-        const size_t* bounds = s.walk->starts.data() + keep;
-        Image::Row row;
-        frameBetween(bounds, row);
-        row.measure(start + bounds[0]);
-        d.waiting.emplace_back(keep, row);
-    }
-    for (Segment& s : segments)
-        if (s.decoded().rc < 0)
-            return s.decoded().rc;
-    int before = 0;  // the list's rows of the segments before
-    size_t infos = image->infos.size();
-    for (Segment& s : segments)
-        infos += s.decoded().infos.size();
-    image->infos.reserve(infos);
-    std::vector<CdataNSentList::Batch> batches(segments.size());
-    for (size_t k = 0; k < segments.size(); ++k) {
-        Segment& s = segments[k];
-        Decoded& d = s.decoded();
-        // A walk counts its rows from its own first.
-        const size_t shift = s.walk ? s.first : 0;
-        for (const auto& [i, row] : d.waiting)
-            image->waiting.push_back({int(i + shift), row,
-                                      std::string(reinterpret_cast<const char*>(start + starts[i + shift]),
-                                                  starts[i + shift + 1] - starts[i + shift])});
-        for (const auto& [row, length] : d.infos)
-            image->infos.push_back({before + row, image->info.size(), length});
-        image->info.push_back(std::move(d.info));
-        before += d.batch.GetCount();
-        batches[k] = std::move(d.batch);
-    }
-    // The trailer comes from the bytes read with the rows, so that what is
-    // opened is one read of the file, whatever happens to it meanwhile.
-    const size_t rowsEnd = starts[size_t(r)];
-    if (int code = in.take(from + long(rowsEnd), start + rowsEnd, total - rowsEnd))
-        return code;
-    // The information goes to a work file beside the model's while the rows
-    // are stored, so that a failure of either leaves the model as it was.
-    std::vector<int> offsets;
-    int infoRc = 0;
-    const bool staging = image->stageBeside(m_pOwner->GetModel()->GetWorkFile());
-    datan::RunParallel(staging ? 2 : 1, 2, [&](int job) {
-        int& code = job ? infoRc : rc;
-        try {
-            code = job ? image->writeInfo(image->staged, offsets)
-                       : list.AppendBatches(batches.data(), int(batches.size()), threads);
-        } catch (const std::bad_alloc&) {
-            code = DATAN_ERR_MEMORY;
+    void leaveLastRowToModel()
+    {
+        for (Segment& s : m_segments) {
+            if (!s.endsFile)
+                continue;
+            Decoded& d = s.walk->decoded;
+            const size_t keep = s.rows - 1;
+            if (d.rc < 0)
+                continue;
+            std::erase_if(d.waiting, [&](const auto& w) { return w.first >= keep; });
+            const int rows = int(keep - d.waiting.size());
+            size_t kept = d.infos.size();
+            while (kept > 0 && d.infos[kept - 1].first > rows)
+                --kept;
+            for (size_t i = kept; i < d.infos.size(); ++i)
+                d.info.resize(d.info.size() - size_t(d.infos[i].second));
+            d.infos.resize(kept);
+            d.batch.KeepFirst(rows);
+            const size_t* bounds = s.walk->starts.data() + keep;
+            Image::Row row;
+            frameBetween(bounds, row);
+            row.measure(m_start + bounds[0]);
+            d.waiting.emplace_back(keep, row);
         }
-    });
-    if (rc >= 0 && staging)
-        rc = image->takeInfoOffsets(list, offsets, infoRc);
-    return rc < 0 ? rc : 0;
+    }
+
+    // The segments' rows that wait for the model and their information go to
+    // the image; their batches, in the file's order, are returned.
+    std::vector<CdataNSentList::Batch> handOver()
+    {
+        int before = 0;  // the list's rows of the segments before
+        size_t infos = m_image->infos.size();
+        for (Segment& s : m_segments)
+            infos += s.decoded().infos.size();
+        m_image->infos.reserve(infos);
+        std::vector<CdataNSentList::Batch> batches(m_segments.size());
+        for (size_t k = 0; k < m_segments.size(); ++k) {
+            Segment& s = m_segments[k];
+            Decoded& d = s.decoded();
+            // A walk counts its rows from its own first.
+            const size_t shift = s.walk ? s.first : 0;
+            for (const auto& [i, row] : d.waiting) {
+                const size_t at = m_starts[i + shift], end = m_starts[i + shift + 1];
+                m_image->waiting.push_back(
+                    {int(i + shift), row, std::string(reinterpret_cast<const char*>(m_start + at), end - at)});
+            }
+            for (const auto& [row, length] : d.infos)
+                m_image->infos.push_back({before + row, m_image->info.size(), length});
+            m_image->info.push_back(std::move(d.info));
+            before += d.batch.GetCount();
+            batches[k] = std::move(d.batch);
+        }
+        return batches;
+    }
+
+    // The batches into the list and, at the same time, the information to a
+    // work file beside the model's, so that a failure of either leaves the
+    // model as it was.
+    int store(std::vector<CdataNSentList::Batch>& batches)
+    {
+        std::vector<int> offsets;
+        int rc = 0, infoRc = 0;
+        const bool staging = m_image->stageBeside(m_file.m_pOwner->GetModel()->GetWorkFile());
+        datan::RunParallel(staging ? 2 : 1, 2, [&](int job) {
+            int& code = job ? infoRc : rc;
+            try {
+                code = job ? m_image->writeInfo(m_image->staged, offsets)
+                           : m_list.AppendBatches(batches.data(), int(batches.size()), m_threads);
+            } catch (const std::bad_alloc&) {
+                code = DATAN_ERR_MEMORY;
+            }
+        });
+        if (rc >= 0 && staging)
+            rc = m_image->takeInfoOffsets(m_list, offsets, infoRc);
+        return rc < 0 ? rc : 0;
+    }
+
+    // Row index of the file, framed as row from its record at base, into
+    // out (where it waits for the model when it is the file's last and last
+    // is set). Its words and texts are read where the file has them.
+    void decodeRow(const BYTE* base, Image::Row& row, size_t index, bool last, Decoded& out)
+    {
+        try {
+            row.measure(base);
+            int rc = DATAN_NOT_PLAIN;
+            if (!last || long(index) + 1 < m_rowCount) {
+                short phrases[2][DATAN_PHRASE_WORDS];
+                CdataNSentList::FileSide sides[2];
+                for (int side = 0; side < 2; ++side) {
+                    const bool present = row.present[side];
+                    sides[side] = {present ? reinterpret_cast<const char*>(base + row.textAt[side]) : nullptr,
+                                   present ? row.textLength[side] : 0, base + row.attrsAt[side],
+                                   present ? RowParts::terminator(base, row, side) : WORD(DATAN_AT_TERMINATOR),
+                                   RowParts::phraseTable(base, row, side, phrases[side])};
+                }
+                rc = m_list.AddFileText(out.batch, row.status & ~PAIR_ST_BOOKMARKED, row.kind, -1,
+                                        reinterpret_cast<const char*>(base + row.noteAt), row.noteLength, sides,
+                                        (row.status & PAIR_ST_BOOKMARKED) ? 1 : 0, 0);
+                if (rc >= 0 && row.infoLength > 0) {
+                    out.infos.emplace_back(out.batch.GetCount(), row.infoLength);
+                    out.info.append(reinterpret_cast<const char*>(base + row.infoAt), size_t(row.infoLength));
+                }
+            }
+            if (rc == DATAN_NOT_PLAIN)
+                out.waiting.emplace_back(index, row);
+            else if (rc < 0)
+                out.rc = rc;
+        } catch (const std::bad_alloc&) {
+            out.rc = DATAN_ERR_MEMORY;
+        }
+    }
+
+    // The row that lies between bounds[0] and bounds[1], framed again.
+    void frameBetween(const size_t* bounds, Image::Row& row) const
+    {
+        RowBytes bytes{m_start + bounds[0], long(bounds[1] - bounds[0])};
+        size_t end = 0;
+        row.frame(bytes, &end);
+    }
+
+    // Rows n of the rows that lie between bounds, the first of them row
+    // first of the file, framed again from their bounds.
+    void decodeRows(const size_t* bounds, size_t n, size_t first, bool last, Decoded& out)
+    {
+        Image::Row row;
+        for (size_t i = 0; i < n && out.rc == 0; ++i) {
+            frameBetween(bounds + i, row);
+            decodeRow(m_start + bounds[i], row, first + i, last, out);
+        }
+    }
+
+    // The next row's record lies where this row's lengths say: each record
+    // would wait for memory in turn, unless the bytes ahead are asked for
+    // while the rows before them are judged.
+    int frameAt(WalkBytes& bytes, size_t at, size_t& asked, Image::Row* row, size_t* end) const
+    {
+        asked = std::max(asked, at);
+        for (const size_t until = std::min(bytes.total, at + kFramingAhead); asked < until; asked += 64)
+            __builtin_prefetch(m_start + asked);
+        bytes.at = at;
+        return row->frame(bytes, end);
+    }
+
+    // The next n rows of the file, ending at ends, numbered of them
+    // numbered; the progress message goes out at every tenth row.
+    void took(const size_t* ends, size_t n, int numbered)
+    {
+        std::copy(ends, ends + n, m_starts.begin() + m_r + 1);
+        m_r += long(n);
+        const int before = m_image->rowsRead;
+        m_image->rowsRead += int(n);
+        m_image->sentences += numbered;
+        if (m_msg)
+            for (int64_t shown = (int64_t(before) / 10 + 1) * 10; shown <= m_image->rowsRead; shown += 10)
+                m_msg->Display(MSGSTYLE_STATUS, DATAN_MSG_PAIR_READING, int(shown), int(m_rowCount - shown));
+    }
+
+    // Rows first.. of the file, rows of them, for decodeOwnRows.
+    void own(size_t first, size_t rows)
+    {
+        while (rows > 0) {
+            if (m_segments.empty() || m_segments.back().walk || m_segments.back().rows == m_piece
+                || m_segments.back().first + m_segments.back().rows != first)
+                m_segments.emplace_back().first = first;
+            Segment& s = m_segments.back();
+            const size_t n = std::min(rows, m_piece - s.rows);
+            s.rows += n;
+            first += n;
+            rows -= n;
+        }
+    }
+
+    // Anything but a shortage of memory thrown on a thread is thrown again
+    // on the caller's once every thread has been joined: a thread left
+    // running, or a throw out of one, would end the program.
+    void keepFailure()
+    {
+        std::lock_guard<std::mutex> hold(m_failureLock);
+        if (!m_failure)
+            m_failure = std::current_exception();
+    }
+    void rethrowFailure()
+    {
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+    CdataNPairFile& m_file;
+    Stream& m_in;
+    Image* m_image;
+    CdataNSentList& m_list;
+    const int m_threads;
+    const size_t m_per;  // rows a range holds
+    const long m_rowCount;
+    const long m_from;  // the rows' first byte in the file
+    RowsBlock m_block;
+    const BYTE* m_start = nullptr;
+    size_t m_total = 0;  // bytes read without a gap
+    size_t m_parts = 0;
+    std::vector<Walk> m_walks;
+    // The file's walk: row r starts at m_starts[r] and ends at m_starts[r + 1].
+    std::vector<size_t> m_starts;
+    bool m_startsTaken = false;
+    std::vector<Segment> m_segments;
+    CmsgApi* m_msg = nullptr;
+    long m_r = 0;  // rows the file's walk took
+    size_t m_piece = 1;
+    std::exception_ptr m_failure;
+    std::mutex m_failureLock;
+};
+
+int CdataNPairFile::readRanges(Stream& in, Image* image, int threads, int rowsPerRange)
+{
+    return RangesRead(*this, in, image, threads, rowsPerRange).run();
 }
 
 int CdataNPairFile::applyImage(Image& image)
@@ -1246,7 +1353,7 @@ int CdataNPairFile::applyImage(Image& image)
     model->SetImportMode(importMode);
     if ((image.modeWord & 0xE0FF) != expected)
         if (CmsgApi* m = msg())
-            m->Display(514, DATAN_MSG_PAIR_BAD_FILE, 0);
+            m->Display(MSGSTYLE_BOX_WARN, DATAN_MSG_PAIR_BAD_FILE, 0);
     model->SetOriginalExt(image.ext);
     if (hasCatalog(importMode) && model->GetIo())
         model->GetIo()->ReadCatalog(image.catalog.c_str());
@@ -1256,10 +1363,10 @@ int CdataNPairFile::applyImage(Image& image)
     if (param) {
         if (!param->ReadModeBlock(image.mode.data(), image.modeLength > 0 ? image.modeLength : 0, 0))
             if (CmsgApi* m = msg())
-                m->Display(514, DATAN_MSG_MODE_REFUSED);
+                m->Display(MSGSTYLE_BOX_WARN, DATAN_MSG_MODE_REFUSED);
         if (!param->LoadDict(image.dict.data(), image.dictLength > 0 ? image.dictLength : 0)) {
             if (CmsgApi* m = msg())
-                m->Display(514, DATAN_MSG_DICT_REFUSED);
+                m->Display(MSGSTYLE_BOX_WARN, DATAN_MSG_DICT_REFUSED);
             param->m_dictInfo.m_dictList.Clear();
             param->ReadDictDefaults(&param->m_dictInfo, nullptr);
             param->ReadDictSettings(nullptr, &param->m_dictInfo, 0);
@@ -1412,7 +1519,7 @@ void CdataNPairFile::reportBookmarks(int kept)
         return;
     CString text;
     text.Format(J("ブックマークの情報が一部壊れていたため、正しいブックマーク%d件だけを読み込みました。").c_str(), kept);
-    m->Display(m_pOwner->GetFrameWnd(), 514, "%s", text.GetString());
+    m->Display(m_pOwner->GetFrameWnd(), MSGSTYLE_BOX_WARN, "%s", text.GetString());
 }
 
 void CdataNPairFile::reportRead(int code, int sentences)
@@ -1421,9 +1528,9 @@ void CdataNPairFile::reportRead(int code, int sentences)
     if (!m)
         return;
     if (sentences > 0)
-        m->Display(256, DATAN_MSG_READ_DONE, sentences);
+        m->Display(MSGSTYLE_STATUS, DATAN_MSG_READ_DONE, sentences);
     else
-        m->Display(256, DATAN_MSG_READ_NOTHING);
+        m->Display(MSGSTYLE_STATUS, DATAN_MSG_READ_NOTHING);
     if (code >= 0)
         return;
     const char* cause = code == DATAN_ERR_PAIR_VERSION ? "データファイルのバージョンが不正"
@@ -1433,7 +1540,7 @@ void CdataNPairFile::reportRead(int code, int sentences)
                                                         : "原因不明";
     CString text;
     text.Format(m->LoadString(DATAN_MSG_PAIR_BAD_FILE).GetString(), code);
-    m->Display(m_pOwner->GetFrameWnd(), 8706, "%s(%s)", text.GetString(), J(cause).c_str());
+    m->Display(m_pOwner->GetFrameWnd(), MSGSTYLE_FRAME_BOX_8706, "%s(%s)", text.GetString(), J(cause).c_str());
 }
 
 // ----------------------------------------------------------------- writing
@@ -1445,11 +1552,11 @@ short CdataNPairFile::WritePairFile(const char* path, int quiet)
         return short(DATAN_ERR_ARG);
     SetWaitCursor(1);
     const std::string osPath = path && *path ? platform::toOsPath(path) : std::string();
-    if (osPath.empty() || access(folderOf(osPath).c_str(), W_OK | X_OK) != 0) {
+    if (osPath.empty() || access(platform::osFolderOf(osPath).c_str(), W_OK | X_OK) != 0) {
         const int error = errno;
         SetWaitCursor(-1);
         if (CmsgApi* m = msg())
-            m->Display(m_pOwner->GetFrameWnd(), 514, DATAN_MSG_PAIR_OPEN_FAILED, error);
+            m->Display(m_pOwner->GetFrameWnd(), MSGSTYLE_BOX_WARN, DATAN_MSG_PAIR_OPEN_FAILED, error);
         return short(DATAN_ERR_WIO_OPEN);
     }
     // The file is made in memory and replaces the target whole (a synced
@@ -1469,14 +1576,15 @@ short CdataNPairFile::WritePairFile(const char* path, int quiet)
     SetWaitCursor(-1);
     if (rc) {
         if (CmsgApi* m = msg()) {
-            m->Display(256, DATAN_MSG_SAVE_FAILED_STATUS);
-            m->Display(m_pOwner->GetFrameWnd(), 8706, DATAN_MSG_PAIR_SAVE_FAILED, platform::userPath(path).c_str());
+            m->Display(MSGSTYLE_STATUS, DATAN_MSG_SAVE_FAILED_STATUS);
+            m->Display(m_pOwner->GetFrameWnd(), MSGSTYLE_FRAME_BOX_8706, DATAN_MSG_PAIR_SAVE_FAILED,
+                       platform::userPath(path).c_str());
         }
         return error ? short(error) : short(DATAN_ERR_WIO_WRITE);
     }
     if (!quiet)
         if (CmsgApi* m = msg())
-            m->Display(256, DATAN_MSG_SAVED);
+            m->Display(MSGSTYLE_STATUS, DATAN_MSG_SAVED);
     return 0;
 }
 
@@ -1498,13 +1606,13 @@ int CdataNPairFile::writeImage(Writer& out, int quiet)
                     + size_t(rows) * PAIR_RECORD + 65536);
 
     BYTE header[PAIR_HEADER] = {};
-    put16(header, PAIR_VERSION);
-    put16(header + 2, importMode | (direction ? PAIR_MODE_JE : 0));
+    platform::putLe16(header, PAIR_VERSION);
+    platform::putLe16(header + 2, importMode | (direction ? PAIR_MODE_JE : 0));
     if (io)
         std::memcpy(header + 4, io->GetOriginalExt(), std::strlen(io->GetOriginalExt()));
     const CString title = app ? app->GetAppTitle() : CString();
     std::memcpy(header + 20, title.GetString(), std::min<size_t>(size_t(title.GetLength()), 15));
-    put32(header + 36, rows);
+    platform::putLe32(header + 36, rows);
     out.bytes(header, sizeof header);
 
     if (hasCatalog(importMode)) {
@@ -1551,14 +1659,14 @@ int CdataNPairFile::writeImage(Writer& out, int quiet)
             infoLength = 0;
         const short* table[2] = {model->GetPhrases(row, 0, 0), model->GetPhrases(row, 1, 0)};
         BYTE rec[PAIR_RECORD];
-        put16(rec, model->GetKind(row, 0));
-        put16(rec + 2, model->GetFlags(row, 0) | (mask ? PAIR_ST_BOOKMARKED : 0));
-        put32(rec + 4, note ? int32_t(std::strlen(note)) : 0);
-        put32(rec + 8, length[0]);
-        put32(rec + 12, length[1]);
-        put32(rec + 16, infoLength);
-        put16(rec + 20, table[0] ? table[0][0] : 0);
-        put16(rec + 22, table[1] ? table[1][0] : 0);
+        platform::putLe16(rec, model->GetKind(row, 0));
+        platform::putLe16(rec + 2, model->GetFlags(row, 0) | (mask ? PAIR_ST_BOOKMARKED : 0));
+        platform::putLe32(rec + 4, note ? int32_t(std::strlen(note)) : 0);
+        platform::putLe32(rec + 8, length[0]);
+        platform::putLe32(rec + 12, length[1]);
+        platform::putLe32(rec + 16, infoLength);
+        platform::putLe16(rec + 20, table[0] ? table[0][0] : 0);
+        platform::putLe16(rec + 22, table[1] ? table[1][0] : 0);
         out.bytes(rec, sizeof rec);
         if (note)
             out.bytes(note, std::strlen(note));
@@ -1577,7 +1685,7 @@ int CdataNPairFile::writeImage(Writer& out, int quiet)
         }
         if (!quiet && row % 10 == 0)
             if (CmsgApi* m = msg()) {
-                m->Display(256, DATAN_MSG_PAIR_WRITING, row, rows - row);
+                m->Display(MSGSTYLE_STATUS, DATAN_MSG_PAIR_WRITING, row, rows - row);
                 platform::keepAlive();
             }
     }

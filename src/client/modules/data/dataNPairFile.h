@@ -98,6 +98,7 @@ private:
     struct RowParts;
     class Stream;
     class Writer;
+    class RangesRead;
     int readImage(Stream& in, Image* image);
     int readRows(Stream& in, Image* image);
     // The rows decoded in ranges on threads threads, committed in their order.

@@ -1,6 +1,7 @@
 // Swap work file of translation-info records.
 #include "dataNWio.h"
 
+#include "platform/byteorder.h"
 #include "dataNBase.h"
 #include "platform/files.h"
 
@@ -18,19 +19,8 @@ constexpr int kNameMax = 259;
 constexpr int kHeader = 8;
 constexpr int kSlack = 32;
 
-void putInt(unsigned char* p, int32_t v)
-{
-    uint32_t u = static_cast<uint32_t>(v);
-    p[0] = u & 0xFF;
-    p[1] = (u >> 8) & 0xFF;
-    p[2] = (u >> 16) & 0xFF;
-    p[3] = (u >> 24) & 0xFF;
-}
-
-int32_t getInt(const unsigned char* p)
-{
-    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
+void putInt(unsigned char* p, int32_t v) { platform::putLe32(p, uint32_t(v)); }
+int32_t getInt(const unsigned char* p) { return int32_t(platform::getLe32(p)); }
 
 }  // namespace
 
@@ -42,7 +32,7 @@ CdataNWio::~CdataNWio()
 int CdataNWio::Init(CdataNBase* model, const char* folder, int number)
 {
     if (!model)
-        return -1;
+        return DATAN_ERR_ARG;
     m_pModel = model;
     char name[32];
     std::snprintf(name, sizeof name, "%s%05d", (model->GetModelFlags() & 0x0100) ? "#EJ" : "#JE", number);
@@ -73,7 +63,7 @@ int CdataNWio::Open(const char* path)
     if (path) {
         if (std::strlen(path) > size_t(kNameMax)) {
             m_strFileName.Empty();
-            return -2000;
+            return DATAN_ERR_WIO_OPEN;
         }
         m_strFileName = path;
     }
@@ -81,7 +71,7 @@ int CdataNWio::Open(const char* path)
         m_pFile = std::fopen(platform::toOsPath(m_strFileName.str()).c_str(), "w+b");
     if (!m_pFile) {
         m_strFileName.Empty();
-        return -2000;
+        return DATAN_ERR_WIO_OPEN;
     }
     return 0;
 }
@@ -101,14 +91,14 @@ void CdataNWio::Close()
 int CdataNWio::Flush()
 {
     if (!m_pFile)
-        return -1;
-    return std::fflush(m_pFile) == 0 ? 0 : -2004;
+        return DATAN_ERR_ARG;
+    return std::fflush(m_pFile) == 0 ? DATAN_OK : DATAN_ERR_WIO_WRITE;
 }
 
 int CdataNWio::OpenBeside(const CdataNWio& target)
 {
     if (target.m_strFileName.IsEmpty())
-        return -2000;
+        return DATAN_ERR_WIO_OPEN;
     m_pModel = target.m_pModel;
     return Open(target.m_strFileName + "~");
 }
@@ -116,7 +106,7 @@ int CdataNWio::OpenBeside(const CdataNWio& target)
 int CdataNWio::TakeOver(CdataNWio& staged)
 {
     if (!staged.m_pFile)
-        return -1;
+        return DATAN_ERR_ARG;
     if (m_pFile)
         std::fclose(m_pFile);
     // This one's file goes first: a rename over an existing file makes the
@@ -147,33 +137,33 @@ bool CdataNWio::isRecord(int offset) const
 int CdataNWio::Write(int offset, int length, const void* data)
 {
     if (length < 0 || !m_pFile || (length > 0 && !data))
-        return -1;
+        return DATAN_ERR_ARG;
     if (offset > m_nEnd)
-        return -2003;
+        return DATAN_ERR_WIO_SEEK;
     if (offset < 0 && length <= 0)
-        return -1;
+        return DATAN_ERR_ARG;
     unsigned char header[kHeader];
     if (offset >= 0) {
         if (!isRecord(offset))
-            return -2003;
+            return DATAN_ERR_WIO_SEEK;
         m_nAt = -1;
         if (std::fseek(m_pFile, offset, SEEK_SET) != 0)
-            return -2003;
+            return DATAN_ERR_WIO_SEEK;
         if (std::fread(header, 1, kHeader, m_pFile) != size_t(kHeader))
-            return -2002;
+            return DATAN_ERR_WIO_READ;
         int capacity = getInt(header);
         if (capacity >= length + kHeader) {
             putInt(header + 4, length);
             if (std::fseek(m_pFile, offset, SEEK_SET) != 0)
-                return -2003;
+                return DATAN_ERR_WIO_SEEK;
             if (std::fwrite(header, 1, kHeader, m_pFile) != size_t(kHeader) ||
                 (length > 0 && std::fwrite(data, 1, size_t(length), m_pFile) != size_t(length)))
-                return -2004;
+                return DATAN_ERR_WIO_WRITE;
             return offset;
         }
     }
     if (length > INT32_MAX - kHeader - kSlack || m_nEnd > INT32_MAX - (length + kHeader + kSlack))
-        return -2004;
+        return DATAN_ERR_WIO_WRITE;
     int capacity = length + kHeader + kSlack;
     int at = m_nEnd;
     m_nEnd += capacity;
@@ -181,18 +171,18 @@ int CdataNWio::Write(int offset, int length, const void* data)
     // seek would hand the stream's buffer to the kernel at every record.
     if (m_nAt != at && std::fseek(m_pFile, at, SEEK_SET) != 0) {
         m_nAt = -1;
-        return -2003;
+        return DATAN_ERR_WIO_SEEK;
     }
     m_nAt = -1;
     putInt(header, capacity);
     putInt(header + 4, length);
     if (std::fwrite(header, 1, kHeader, m_pFile) != size_t(kHeader) ||
         (length > 0 && std::fwrite(data, 1, size_t(length), m_pFile) != size_t(length)))
-        return -2004;
+        return DATAN_ERR_WIO_WRITE;
     static const unsigned char zeros[kSlack] = {};
     for (int left = capacity - kHeader - length; left > 0; left -= kSlack)
         if (std::fwrite(zeros, 1, size_t(std::min(left, kSlack)), m_pFile) != size_t(std::min(left, kSlack)))
-            return -2004;
+            return DATAN_ERR_WIO_WRITE;
     m_records.push_back(at);
     m_nAt = m_nEnd;
     return at;
@@ -246,7 +236,7 @@ int CdataNWio::AppendStretches(const char* const* data, const int* counts, int s
     int count = 0;
     for (int j = 0; j < stretches; ++j) {
         if (counts[j] < 0 || counts[j] > INT32_MAX - count)
-            return -1;
+            return DATAN_ERR_ARG;
         count += counts[j];
     }
     // The records go to the file in a few large writes, laid out as Write
@@ -327,28 +317,28 @@ int CdataNWio::AppendStretches(const char* const* data, const int* counts, int s
 int CdataNWio::Read(int offset, int* length, void* buffer, int bufferSize)
 {
     if (!m_pFile)
-        return -1;
+        return DATAN_ERR_ARG;
     if (offset < 0)
         offset = 0;
     if (!isRecord(offset))
-        return -2003;
+        return DATAN_ERR_WIO_SEEK;
     m_nAt = -1;
     if (std::fseek(m_pFile, offset, SEEK_SET) != 0)
-        return -2003;
+        return DATAN_ERR_WIO_SEEK;
     unsigned char header[kHeader];
     if (std::fread(header, 1, kHeader, m_pFile) != size_t(kHeader))
-        return -2002;
+        return DATAN_ERR_WIO_READ;
     int capacity = getInt(header);
     int n = getInt(header + 4);
     if (capacity < kHeader || n > capacity - kHeader)
-        return -2002;
+        return DATAN_ERR_WIO_READ;
     if (length)
         *length = n < 0 ? 0 : n;
     if (n <= 0)
         return capacity;
     if (!buffer || n > bufferSize)
-        return -1;
+        return DATAN_ERR_ARG;
     if (std::fread(buffer, 1, size_t(n), m_pFile) != size_t(n))
-        return -2002;
+        return DATAN_ERR_WIO_READ;
     return capacity;
 }

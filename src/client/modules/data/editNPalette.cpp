@@ -85,7 +85,7 @@ short CeditNPalette::SetColor(int byCode, int index, COLORREF colour)
 {
     if (index & 0x8000) {
         if (m_pMsgApi)
-            m_pMsgApi->Display(8192, 0);
+            m_pMsgApi->Display(MSGSTYLE_STATUS_CLEAR, 0);
         return 0;
     }
     if (byCode) {
@@ -157,7 +157,7 @@ int ApplyDictionaryColors(CeditNPalette& palette, const DeditNDictColor* dicts, 
         if (restarted)
             continue;  // still full after a fresh start: this one keeps the default colour
         if (msg)
-            msg->Display(owner, 513, kMsgSlotsFull);
+            msg->Display(owner, MSGSTYLE_BOX_ERROR, kMsgSlotsFull);
         palette.ResetAttrColors(1);
         restarted = true;
         i = -1;

@@ -294,6 +294,14 @@ int CeditNCanvas::TextWidth(const char* text, int length)
     return w;
 }
 
+void CeditNCanvas::RunEdges(const char* text, int length, std::vector<double>& edges)
+{
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    CDC dc(&scratch);
+    dc.SelectObject(&m_font[m_nFont < 0 ? 0 : m_nFont]);
+    dc.GetTextEdges(text, length, edges);
+}
+
 void CeditNCanvas::DrawNumber(int x, int y, long number, int textIndex, int backIndex, int selected,
                               const char* format)
 {

@@ -35,6 +35,9 @@ public:
     void DrawColoredText(int x, int y, const char* text, int length, int a, int b, int mode, int bold,
                          int underline);
     virtual int TextWidth(const char* text, int length);
+    // Where each byte of a run starts when the run is drawn in the selected
+    // font, and the run's advance last (CDC::GetTextEdges).
+    virtual void RunEdges(const char* text, int length, std::vector<double>& edges);
     // Counts the font changes: what was measured with other fonts is stale.
     unsigned GetFontSerial() const { return m_nFontSerial; }
     void DrawNumber(int x, int y, long number, int textIndex, int backIndex, int selected, const char* format);

@@ -4,10 +4,12 @@
 
 #include "editNCanvas.h"
 #include "editNEditBase.h"
+#include "editNWrap.h"
 #include "client/modules/data/dataNBase.h"
 #include "client/modules/util/utilSjis.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -336,8 +338,9 @@ constexpr size_t kWrapMemoSlots = 256;
 bool sameSide(const std::string& text, const std::vector<WORD>& attrs, const char* now, const WORD* nowAttrs)
 {
     const size_t n = std::strlen(now);
-    return n == text.size() && std::memcmp(now, text.data(), n) == 0 &&
-           std::memcmp(nowAttrs, attrs.data(), n * sizeof(WORD)) == 0;
+    // An empty side has no bytes to compare (its stores may be null).
+    return n == text.size() && (n == 0 || (std::memcmp(now, text.data(), n) == 0 &&
+                                           std::memcmp(nowAttrs, attrs.data(), n * sizeof(WORD)) == 0));
 }
 
 }  // namespace
@@ -491,22 +494,18 @@ int CeditNDispPair::RebuildFrom(int sentence, int* part, int* lines)
     return k;
 }
 
-int CeditNDispPair::SideTextWidth(BOOL japanese, const char* text, const WORD* a, int count)
+int CeditNDispPair::SideTextWidth(BOOL japanese, const char* text, const WORD* a, int count, int upTo)
 {
     if (!m_pCanvas || !text || !a || count <= 0)
         return 0;
     short opened = m_pCanvas->BeginDraw();
     if (opened < 0)
         return 0;
-    int w = 0;
-    for (int i = 0; i < count && text[i];) {
-        int bytes = 0;
-        w += EditNCharWidth(m_pCanvas, japanese, text, a, i, &bytes);
-        i += bytes ? bytes : 1;
-    }
+    std::vector<double> edges;
+    EditNLineEdges(m_pCanvas, japanese, text, a, count, edges);
     if (opened == 1)
         m_pCanvas->EndDraw();
-    return w;
+    return static_cast<int>(std::lround(edges[size_t(std::clamp(upTo < 0 ? count : upTo, 0, count))]));
 }
 
 // ---------------------------------------------------------------- repaints
@@ -678,80 +677,117 @@ void CeditNDispPair::PaintLine(int i, int part)
 {
     if (!m_pPane || !m_pCanvas || i < 0 || i >= m_nEntries)
         return;
-    Areas ar = areasOf(part);
-    const int lh = m_pCanvas->GetLineHeight(), m = margin(), hm = m_metrics[0];
-    const int top = m + (i - 1) * lh, areaTop = (i - 1) * lh;
-    const int vis = visibleLines();
-    const int s = m_pLines[i].nSentence;
-    const int next = (i >= 1 && i <= vis && i + 1 < m_nEntries) ? m_pLines[i + 1].nSentence : s;
-    const int count = GetSentenceCount();
+    PaintedLine l = lineToPaint(i, part);
+    if (l.onScreen && !keepChangedAreas(l))
+        return;
+    fillLineAreas(l);
+    m_pCanvas->SetColors(1, l.back, l.useMark ? 1 : 0);
+    if (m_metrics[EDITN_OPT_NUMBER])
+        m_pCanvas->DrawLine(l.srcLeft, l.top, l.srcLeft, l.top + l.lh, 5);
+    m_pCanvas->DrawLine(l.trnLeft, l.top, l.trnLeft, l.top + l.lh, 5);
+    if (!l.onScreen || l.s < 1)
+        return;
+    drawLineMarks(l);
+    drawLineTexts(l);
+}
 
-    // Selection colours of the line.
-    bool markInverse = m_sel.wType == EDITN_SEL_SENTENCE && s == m_sel.nFirst && next == s;
-    bool numberInverse = false;
-    int srcClass = 0, trnClass = 0;
-    bool inRange = (m_sel.wType & EDITN_SEL_MULTI || m_sel.wType == EDITN_SEL_RANGE) && s &&
-                   ((m_sel.nFirst <= s && s < m_sel.nLast) || (s == m_sel.nLast && next == s));
+// Where screen line i stands, which of its areas `part` paints, and the
+// colours its selection gives the marks, the number and the two sides.
+CeditNDispPair::PaintedLine CeditNDispPair::lineToPaint(int i, int part)
+{
+    PaintedLine l;
+    l.i = i;
+    const Areas ar = areasOf(part);
+    l.marks = ar.marks;
+    l.number = ar.number;
+    l.source = ar.source;
+    l.trans = ar.trans;
+    l.lh = m_pCanvas->GetLineHeight();
+    l.m = margin();
+    l.top = l.m + (i - 1) * l.lh;
+    l.areaTop = (i - 1) * l.lh;
+    const int vis = visibleLines();
+    l.onScreen = i >= 1 && i <= vis;
+    l.s = m_pLines[i].nSentence;
+    l.next = (l.onScreen && i + 1 < m_nEntries) ? m_pLines[i + 1].nSentence : l.s;
+    const int s = l.s, next = l.next;
+    l.markInverse = m_sel.wType == EDITN_SEL_SENTENCE && s == m_sel.nFirst && next == s;
+    const bool inRange = (m_sel.wType & EDITN_SEL_MULTI || m_sel.wType == EDITN_SEL_RANGE) && s &&
+                         ((m_sel.nFirst <= s && s < m_sel.nLast) || (s == m_sel.nLast && next == s));
     if (inRange && (m_sel.wType & EDITN_SEL_MULTI)) {
-        srcClass = (m_sel.wType & 1) ? 1 : 0;
-        trnClass = (m_sel.wType & 2) ? 1 : 0;
+        l.srcClass = (m_sel.wType & 1) ? 1 : 0;
+        l.trnClass = (m_sel.wType & 2) ? 1 : 0;
     } else if (inRange && m_sel.wType == EDITN_SEL_RANGE) {
         if (s == m_nTranslatingMark) {
-            srcClass = 2;
-            trnClass = m_nSourceOnlyMark ? 0 : 2;
+            l.srcClass = 2;
+            l.trnClass = m_nSourceOnlyMark ? 0 : 2;
         } else
-            numberInverse = true;
+            l.numberInverse = true;
     }
-    const bool valid = s >= 1 && s <= count;
-    const int back = valid ? (s % 2 ? 14 : 15) : 0;
-    const int useMark = valid ? 1 : 0;
-    const int srcLeft = GetSourceLeft(), trnLeft = GetTranslationLeft(), w = width();
+    l.valid = s >= 1 && s <= GetSentenceCount();
+    l.back = l.valid ? (s % 2 ? 14 : 15) : 0;
+    l.useMark = l.valid ? 1 : 0;
+    l.srcLeft = GetSourceLeft();
+    l.trnLeft = GetTranslationLeft();
+    l.w = width();
+    return l;
+}
+
+// While an edited sentence repaints, the areas that would show what they show
+// already are left out; false when none is left. Any other paint forgets what
+// the areas showed.
+bool CeditNDispPair::keepChangedAreas(PaintedLine& l)
+{
+    if (m_shown.size() < size_t(m_nEntries))
+        m_shown.resize(size_t(m_nEntries));
+    Shown& shown = m_shown[size_t(l.i)];
+    bool* areas[4] = {&l.marks, &l.number, &l.source, &l.trans};
+    if (!m_bSkipShown) {
+        for (int a = 0; a < 4; ++a)
+            if (*areas[a])
+                shown.area[a] = 0;
+        return true;
+    }
+    const int s = l.s, count = GetSentenceCount();
+    const bool bookmarked = s >= 1 && s <= count && m_pModel->IsBookmarked(s, 1);
+    const DeditNLine& e = m_pLines[l.i];
+    ShownHash common;
+    common.add(s).add(l.next).add(e.nLine).add(e.nSourceEnd == 0).add(e.nTransEnd == 0).add(l.top).add(l.lh)
+        .add(l.back).add(l.useMark).add(l.markInverse).add(l.numberInverse).add(bookmarked).add(m_nDigits)
+        .add(l.srcLeft).add(l.trnLeft).add(l.w).add(m_nTextRendering).add(m_metrics, EDITN_METRICS);
+    if (s >= 1 && s <= count)
+        common.add(m_pModel->GetFlags(s, 1)).add(m_pModel->GetKind(s, 1)).add(m_pModel->GetCurrentCategoryColor());
+    bool any = false;
+    for (int a = 0; a < 4; ++a) {
+        if (!*areas[a])
+            continue;
+        const uint64_t key = lineKey(l.i, a, common.h, a == 3 ? 1 : 0, a == 3 ? l.trnClass : l.srcClass);
+        if (key == shown.area[a])
+            *areas[a] = false;
+        else {
+            shown.area[a] = key;
+            any = true;
+        }
+    }
+    return any;
+}
+
+// The backgrounds of the areas being painted: the mark columns, the number
+// column and the two text columns with their margins; a side whose text ends
+// before this line is filled in its selection colour.
+void CeditNDispPair::fillLineAreas(const PaintedLine& l)
+{
+    const int m = l.m, lh = l.lh, top = l.top, back = l.back, useMark = l.useMark;
     const int m1 = m_metrics[1], m2 = m_metrics[2], m3 = m_metrics[3], m4 = m_metrics[4];
-
-    if (i >= 1 && i <= vis) {
-        if (m_shown.size() < size_t(m_nEntries))
-            m_shown.resize(size_t(m_nEntries));
-        Shown& shown = m_shown[size_t(i)];
-        bool* areas[4] = {&ar.marks, &ar.number, &ar.source, &ar.trans};
-        if (m_bSkipShown) {
-            const bool bookmarked = s >= 1 && s <= count && m_pModel->IsBookmarked(s, 1);
-            const DeditNLine& e = m_pLines[i];
-            ShownHash common;
-            common.add(s).add(next).add(e.nLine).add(e.nSourceEnd == 0).add(e.nTransEnd == 0).add(top).add(lh).add(back)
-                .add(useMark).add(markInverse).add(numberInverse).add(bookmarked).add(m_nDigits).add(srcLeft)
-                .add(trnLeft).add(w).add(m_nTextRendering).add(m_metrics, EDITN_METRICS);
-            if (s >= 1 && s <= count)
-                common.add(m_pModel->GetFlags(s, 1)).add(m_pModel->GetKind(s, 1))
-                    .add(m_pModel->GetCurrentCategoryColor());
-            bool any = false;
-            for (int a = 0; a < 4; ++a) {
-                if (!*areas[a])
-                    continue;
-                const uint64_t key = lineKey(i, a, common.h, a == 3 ? 1 : 0, a == 3 ? trnClass : srcClass);
-                if (key == shown.area[a])
-                    *areas[a] = false;
-                else {
-                    shown.area[a] = key;
-                    any = true;
-                }
-            }
-            if (!any)
-                return;
-        } else
-            for (int a = 0; a < 4; ++a)
-                if (*areas[a])
-                    shown.area[a] = 0;
-    }
-
     auto markColumns = [&](bool inverse) {
         if (m_metrics[EDITN_OPT_BOOKMARK]) {
-            m_pCanvas->FillBack(0, areaTop, m1 - 1, m + lh, 8, 0);
-            m_pCanvas->FillBack(m1 - 1, areaTop, 1, m + lh, 9, 0);
+            m_pCanvas->FillBack(0, l.areaTop, m1 - 1, m + lh, 8, 0);
+            m_pCanvas->FillBack(m1 - 1, l.areaTop, 1, m + lh, 9, 0);
         }
         if (inverse)
-            m_pCanvas->FillBack(m1, areaTop, m2, m + lh, 6, 0);
+            m_pCanvas->FillBack(m1, l.areaTop, m2, m + lh, 6, 0);
         else
-            m_pCanvas->FillBack(m1, areaTop, m2, m + lh, isEJ() ? 12 : 13, 1);
+            m_pCanvas->FillBack(m1, l.areaTop, m2, m + lh, isEJ() ? 12 : 13, 1);
     };
     auto classFill = [&](int x, int width, int cls) {
         if (cls == 1)
@@ -761,118 +797,126 @@ void CeditNDispPair::PaintLine(int i, int part)
         else
             m_pCanvas->FillBack(x, top, width, lh, back, useMark);
     };
-    if (i >= 1 && i <= vis) {
-        if (ar.marks)
-            markColumns(markInverse);
-        if (ar.number) {
-            m_pCanvas->FillBack(m1 + m2, top, m, lh, back, useMark);
-            m_pCanvas->FillBack(srcLeft - m, top, m, lh, back, useMark);
-            if (numberInverse)
-                m_pCanvas->FillBack(m1 + m2 + m - 1, top, m3 - 2 * m + 3, lh, 6, 0);
-            else
-                m_pCanvas->FillBack(m1 + m2 + m - 1, top, m3 - 2 * m + 3, lh, back, useMark);
-        }
-        if (ar.source) {
-            m_pCanvas->FillBack(srcLeft, top, m, lh, back, useMark);
-            m_pCanvas->FillBack(trnLeft - m, top, m, lh, back, useMark);
-            if (m_pLines[i].nSourceEnd == 0)
-                classFill(srcLeft + m, m4 - 2 * m, srcClass);
-        }
-        if (ar.trans) {
-            m_pCanvas->FillBack(trnLeft, top, m, lh, back, useMark);
-            m_pCanvas->FillBack(w - m, top, m, lh, back, useMark);
-            if (m_pLines[i].nTransEnd == 0)
-                classFill(trnLeft + m, w - 2 * m - trnLeft, trnClass);
-        }
-    } else {
-        if (ar.marks)
+    if (!l.onScreen) {
+        if (l.marks)
             markColumns(false);
-        if (ar.number)
+        if (l.number)
             m_pCanvas->FillBack(m1 + m2, top, m3, lh, back, useMark);
-        if (ar.source)
-            m_pCanvas->FillBack(srcLeft, top, m4, lh, back, useMark);
-        if (ar.trans)
-            m_pCanvas->FillBack(trnLeft, top, m4, lh, back, useMark);
-    }
-    m_pCanvas->SetColors(1, back, useMark ? 1 : 0);
-    if (m_metrics[EDITN_OPT_NUMBER])
-        m_pCanvas->DrawLine(srcLeft, top, srcLeft, top + lh, 5);
-    m_pCanvas->DrawLine(trnLeft, top, trnLeft, top + lh, 5);
-    if (i < 1 || i > vis || s < 1)
+        if (l.source)
+            m_pCanvas->FillBack(l.srcLeft, top, m4, lh, back, useMark);
+        if (l.trans)
+            m_pCanvas->FillBack(l.trnLeft, top, m4, lh, back, useMark);
         return;
-
-    const WORD status = static_cast<WORD>(m_pModel->GetFlags(s, 1));
-    const int lineNo = m_pLines[i].nLine;
-    if (lineNo == 1) {
-        int x = hm;
-        if (m_metrics[EDITN_OPT_BOOKMARK]) {
-            if (m_pModel->IsBookmarked(s, 1))
-                m_pCanvas->DrawBookmarkFlag(x, areaTop + 3 * lh / 8, m_pModel->GetCurrentCategoryColor());
-            x += m1;
-        }
-        if (ar.marks && m_metrics[EDITN_OPT_ATTR]) {
-            int inv = markInverse ? 1 : 0;
-            int kind = m_pModel->GetKind(s, 1);
-            if (status & 0x0002)
-                m_pCanvas->DrawTranslationLockMark(x, areaTop, inv);
-            else if (status & 0x0010)
-                m_pCanvas->DrawUserLockMark(x, areaTop, inv);
-            else if (isEJ()) {
-                if (kind == 1) m_pCanvas->DrawKindMark1(x, areaTop, inv);
-                else if (kind == 2) m_pCanvas->DrawKindMark2(x, areaTop, inv);
-                else if (kind == 3) m_pCanvas->DrawKindMark3(x, areaTop, inv);
-            } else if (kind >= 1) {
-                if (kind == 11)
-                    m_pCanvas->DrawKindMark4(x, areaTop, inv);
-                else if (kind >= 12 && kind <= 15)
-                    m_pCanvas->DrawKindMark5(x, areaTop, inv);
-                else {
-                    char buf[16];
-                    int n = std::snprintf(buf, sizeof buf, "%d", kind - 1);
-                    m_pCanvas->SelectFont(1);
-                    m_pCanvas->SetColors(1, isEJ() ? 12 : 13, 1);
-                    m_pCanvas->DrawText(x, areaTop, buf, n, 0, 0);
-                }
-            }
-        }
-        if (ar.number && m_metrics[EDITN_OPT_NUMBER]) {
-            m_pCanvas->SelectFont(1);
-            char fmt[16];
-            if (m_metrics[EDITN_OPT_ZERO])
-                std::snprintf(fmt, sizeof fmt, "%%0%dld", m_nDigits);
-            int g = (status >> 8) & 0x0F;
-            m_pCanvas->DrawNumber(srcLeft - m, top, s, g, back, numberInverse ? 1 : 0,
-                                  m_metrics[EDITN_OPT_ZERO] ? fmt : nullptr);
-        }
-    } else if (lineNo == 2 && ar.marks && !m_metrics[EDITN_OPT_BOOKMARK] && m_metrics[EDITN_OPT_ATTR] &&
-               m_pModel->IsBookmarked(s, 1)) {
-        m_pCanvas->DrawBookmarkFlag(hm, areaTop + 3 * lh / 8, m_pModel->GetCurrentCategoryColor());
     }
-
-    const DeditNLine& e = m_pLines[i];
-    if (e.nSourceEnd || e.nTransEnd || lineNo == 1) {
-        if (ar.source) {
-            int start = lineStart(i, 0);
-            prepareRange(s, 0, srcClass, start, e.nSourceEnd);
-            DrawSideText(!isEJ(), top, start, m_pText, m_pAttrA, m_pAttrB, e.nSourceEnd - start, 0, srcClass, back,
-                         useMark);
-        }
-        if (ar.trans) {
-            int start = lineStart(i, 1);
-            prepareRange(s, 1, trnClass, start, e.nTransEnd);
-            DrawSideText(isEJ(), top, start, m_pText, m_pAttrA, m_pAttrB, e.nTransEnd - start, 1, trnClass, back,
-                         useMark);
-        }
-    } else if (m_metrics[EDITN_OPT_RULED]) {
-        int y = top + lh - hm;
-        if (ar.number && m_metrics[EDITN_OPT_NUMBER])
-            m_pCanvas->DrawLine(m1 + m2, y, srcLeft, y, 6);
-        if (ar.source)
-            m_pCanvas->DrawLine(srcLeft, y, trnLeft, y, 6);
-        if (ar.trans)
-            m_pCanvas->DrawLine(trnLeft, y, w, y, 6);
+    if (l.marks)
+        markColumns(l.markInverse);
+    if (l.number) {
+        m_pCanvas->FillBack(m1 + m2, top, m, lh, back, useMark);
+        m_pCanvas->FillBack(l.srcLeft - m, top, m, lh, back, useMark);
+        m_pCanvas->FillBack(m1 + m2 + m - 1, top, m3 - 2 * m + 3, lh, l.numberInverse ? 6 : back,
+                            l.numberInverse ? 0 : useMark);
+    }
+    if (l.source) {
+        m_pCanvas->FillBack(l.srcLeft, top, m, lh, back, useMark);
+        m_pCanvas->FillBack(l.trnLeft - m, top, m, lh, back, useMark);
+        if (m_pLines[l.i].nSourceEnd == 0)
+            classFill(l.srcLeft + m, m4 - 2 * m, l.srcClass);
+    }
+    if (l.trans) {
+        m_pCanvas->FillBack(l.trnLeft, top, m, lh, back, useMark);
+        m_pCanvas->FillBack(l.w - m, top, m, lh, back, useMark);
+        if (m_pLines[l.i].nTransEnd == 0)
+            classFill(l.trnLeft + m, l.w - 2 * m - l.trnLeft, l.trnClass);
     }
 }
+
+// The first line of a sentence shows its bookmark flag, its lock or kind mark
+// and its number; the second shows the flag when the mark column holds it.
+void CeditNDispPair::drawLineMarks(const PaintedLine& l)
+{
+    const int s = l.s, hm = m_metrics[0], m1 = m_metrics[1];
+    const WORD status = static_cast<WORD>(m_pModel->GetFlags(s, 1));
+    const int lineNo = m_pLines[l.i].nLine;
+    if (lineNo == 2 && l.marks && !m_metrics[EDITN_OPT_BOOKMARK] && m_metrics[EDITN_OPT_ATTR] &&
+        m_pModel->IsBookmarked(s, 1))
+        m_pCanvas->DrawBookmarkFlag(hm, l.areaTop + 3 * l.lh / 8, m_pModel->GetCurrentCategoryColor());
+    if (lineNo != 1)
+        return;
+    int x = hm;
+    if (m_metrics[EDITN_OPT_BOOKMARK]) {
+        if (m_pModel->IsBookmarked(s, 1))
+            m_pCanvas->DrawBookmarkFlag(x, l.areaTop + 3 * l.lh / 8, m_pModel->GetCurrentCategoryColor());
+        x += m1;
+    }
+    if (l.marks && m_metrics[EDITN_OPT_ATTR])
+        drawKindMark(x, l.areaTop, s, status, l.markInverse ? 1 : 0);
+    if (l.number && m_metrics[EDITN_OPT_NUMBER]) {
+        m_pCanvas->SelectFont(1);
+        char fmt[16];
+        if (m_metrics[EDITN_OPT_ZERO])
+            std::snprintf(fmt, sizeof fmt, "%%0%dld", m_nDigits);
+        const int g = (status >> 8) & 0x0F;
+        m_pCanvas->DrawNumber(l.srcLeft - l.m, l.top, s, g, l.back, l.numberInverse ? 1 : 0,
+                              m_metrics[EDITN_OPT_ZERO] ? fmt : nullptr);
+    }
+}
+
+// The mark of a sentence's state: a lock wins over the kind of the sentence.
+void CeditNDispPair::drawKindMark(int x, int y, int s, WORD status, int inv)
+{
+    const int kind = m_pModel->GetKind(s, 1);
+    if (status & 0x0002)
+        m_pCanvas->DrawTranslationLockMark(x, y, inv);
+    else if (status & 0x0010)
+        m_pCanvas->DrawUserLockMark(x, y, inv);
+    else if (isEJ()) {
+        if (kind == 1) m_pCanvas->DrawKindMark1(x, y, inv);
+        else if (kind == 2) m_pCanvas->DrawKindMark2(x, y, inv);
+        else if (kind == 3) m_pCanvas->DrawKindMark3(x, y, inv);
+    } else if (kind >= 1) {
+        if (kind == 11)
+            m_pCanvas->DrawKindMark4(x, y, inv);
+        else if (kind >= 12 && kind <= 15)
+            m_pCanvas->DrawKindMark5(x, y, inv);
+        else {
+            char buf[16];
+            const int n = std::snprintf(buf, sizeof buf, "%d", kind - 1);
+            m_pCanvas->SelectFont(1);
+            m_pCanvas->SetColors(1, isEJ() ? 12 : 13, 1);
+            m_pCanvas->DrawText(x, y, buf, n, 0, 0);
+        }
+    }
+}
+
+// The text of each side being painted, or, on a line where neither side has
+// text left, the ruled line.
+void CeditNDispPair::drawLineTexts(const PaintedLine& l)
+{
+    const DeditNLine& e = m_pLines[l.i];
+    if (e.nSourceEnd || e.nTransEnd || e.nLine == 1) {
+        if (l.source) {
+            const int start = lineStart(l.i, 0);
+            prepareRange(l.s, 0, l.srcClass, start, e.nSourceEnd);
+            DrawSideText(!isEJ(), l.top, start, m_pText, m_pAttrA, m_pAttrB, e.nSourceEnd - start, 0, l.srcClass,
+                         l.back, l.useMark);
+        }
+        if (l.trans) {
+            const int start = lineStart(l.i, 1);
+            prepareRange(l.s, 1, l.trnClass, start, e.nTransEnd);
+            DrawSideText(isEJ(), l.top, start, m_pText, m_pAttrA, m_pAttrB, e.nTransEnd - start, 1, l.trnClass,
+                         l.back, l.useMark);
+        }
+    } else if (m_metrics[EDITN_OPT_RULED]) {
+        const int y = l.top + l.lh - m_metrics[0], m1 = m_metrics[1], m2 = m_metrics[2];
+        if (l.number && m_metrics[EDITN_OPT_NUMBER])
+            m_pCanvas->DrawLine(m1 + m2, y, l.srcLeft, y, 6);
+        if (l.source)
+            m_pCanvas->DrawLine(l.srcLeft, y, l.trnLeft, y, 6);
+        if (l.trans)
+            m_pCanvas->DrawLine(l.trnLeft, y, l.w, y, 6);
+    }
+}
+
 
 void CeditNDispPair::PrepareSide(int s, int side, int cls) { prepareRange(s, side, cls, 0, -1); }
 
@@ -1045,43 +1089,46 @@ void CeditNDispPair::DrawSideText(BOOL japanese, int y, int start, const char* t
 namespace {
 
 // Walks the shown characters of a line in runs of one look and one font, so
-// that a run is measured and drawn in one call.
+// that a run is drawn in one call; each run stands where the line laid out as
+// a whole puts its first character, as the caret and hit tests measure it.
 template <typename Fn>
 void forEachRun(CeditNCanvas* canvas, BOOL japanese, const char* text, const WORD* a, const WORD* b, int count, Fn fn)
 {
+    std::vector<double> edges;
+    EditNLineEdges(canvas, japanese, text, a, count, edges);
+    auto at = [&](int byte) { return static_cast<int>(std::lround(edges[size_t(byte)])); };
     char run[512];
-    int n = 0, runWidth = 0, font = -1;
+    int n = 0, font = -1, first = 0;
     DeditNByteLook look{};
-    auto flush = [&] {
+    auto flush = [&](int end) {
         if (n)
-            fn(run, n, runWidth, font, look);
+            fn(run, n, at(first), at(end) - at(first), font, look);
         n = 0;
-        runWidth = 0;
     };
-    for (int i = 0; i < count && text[i];) {
-        int bytes = 0;
-        int w = EditNCharWidth(canvas, japanese, text, a, i, &bytes);
-        if (!bytes) {
-            ++i;
+    int i = 0;
+    for (; i < count && text[i];) {
+        const DeditNShownChar c = EditNShownChar(japanese, text, a, i);
+        if (!c.drawn) {
+            i += std::max(c.bytes, 1);
             continue;
         }
-        int f = bytes == 2 || japanese ? 0 : 1;
         DeditNByteLook l = EditNByteLook(a[i], b[i]);
-        bool same = n && f == font && l.text == look.text && l.back == look.back && l.mode == look.mode &&
+        bool same = n && c.font == font && l.text == look.text && l.back == look.back && l.mode == look.mode &&
                     l.underline == look.underline && l.bold == look.bold;
-        if (!same || n + bytes > static_cast<int>(sizeof run))
-            flush();
-        font = f;
+        if (!same || n + c.bytes > static_cast<int>(sizeof run)) {
+            flush(i);
+            first = i;
+        }
+        font = c.font;
         look = l;
         if ((a[i] & kClass) == SJIS_CLASS_SPACE)
             run[n++] = ' ';
         else
-            for (int k = 0; k < bytes; ++k)
+            for (int k = 0; k < c.bytes; ++k)
                 run[n++] = text[i + k];
-        runWidth += w;
-        i += bytes;
+        i += c.bytes;
     }
-    flush();
+    flush(std::min(i, count));
 }
 
 void fillRest(CeditNCanvas* canvas, int x, int y, int width, int lh, int fillClass, int fillIndex, BOOL marks)
@@ -1102,11 +1149,13 @@ void CeditNDispPair::drawDirect(BOOL japanese, int y, const char* text, const WO
                                 int side, int fillClass, int fillIndex, BOOL fillFromMarks)
 {
     const int m = margin(), lh = m_pCanvas->GetLineHeight();
-    int x = m + columnLeft(side);
+    const int left = m + columnLeft(side);
+    int x = left;
     const int right = side == 0 ? GetTranslationLeft() - m : width() - m;
     m_pCanvas->SetTransparent(0);
     forEachRun(m_pCanvas, japanese, text, a, b, count,
-               [&](const char* run, int n, int w, int font, const DeditNByteLook& l) {
+               [&](const char* run, int n, int at, int w, int font, const DeditNByteLook& l) {
+                   x = left + at;
                    // The opaque text cell covers only part of the line.
                    if (m_pCanvas->CellShort(font))
                        m_pCanvas->FillBack(x, y, w, lh, l.back, l.mode == 1 || l.mode == 3);
@@ -1131,18 +1180,16 @@ void CeditNDispPair::drawBitmap(BOOL japanese, int y, const char* text, const WO
         return;
     int x = 0;
     forEachRun(m_pCanvas, japanese, text, a, b, count,
-               [&](const char*, int, int w, int, const DeditNByteLook& l) {
-                   m_pCanvas->FillBack(x, 0, w, lh, l.back, l.mode == 1 || l.mode == 3);
-                   x += w;
+               [&](const char*, int, int at, int w, int, const DeditNByteLook& l) {
+                   m_pCanvas->FillBack(at, 0, w, lh, l.back, l.mode == 1 || l.mode == 3);
+                   x = at + w;
                });
     fillRest(m_pCanvas, x, 0, boxWidth - x, lh, fillClass, fillIndex, fillFromMarks);
     m_pCanvas->SetTransparent(1);
-    x = 0;
     forEachRun(m_pCanvas, japanese, text, a, b, count,
-               [&](const char* run, int n, int w, int font, const DeditNByteLook& l) {
+               [&](const char* run, int n, int at, int, int font, const DeditNByteLook& l) {
                    m_pCanvas->SelectFont(font);
-                   m_pCanvas->DrawColoredText(x, 0, run, n, l.text, l.back, l.mode, l.bold, l.underline);
-                   x += w;
+                   m_pCanvas->DrawColoredText(at, 0, run, n, l.text, l.back, l.mode, l.bold, l.underline);
                });
     m_pCanvas->SetTransparent(0);
     m_pCanvas->EndBuffer(x0, y, boxWidth, lh);

@@ -268,7 +268,10 @@ void CeditNDispPair::InsertChar(char byte, WORD attribute, BOOL)
         return;
     if (m_sel.wType == EDITN_SEL_PHRASE)
         Reset(12, FALSE);
-    if (m_sel.wType)
+    // A range of whole sentences is deleted by nothing, typing included: its
+    // ends stand for whole sentences, and deleting between them would empty
+    // every translation of the range.
+    if (m_sel.wType && m_sel.wType != EDITN_SEL_RANGE)
         m_pModel->DeleteSelection(m_sel.nFirst, m_sel.nFirstPos, m_sel.wFirstSide, m_sel.nLast, m_sel.nLastPos,
                                   m_sel.wLastSide, 1);
     m_pModel->InsertChar(m_caret.nSentence, m_caret.nPos + m_caret.nSub, m_caret.wSide, static_cast<BYTE>(byte),

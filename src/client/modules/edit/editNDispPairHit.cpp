@@ -78,21 +78,25 @@ short CeditNDispPair::HitTest(int x, int y, int* sentence, int* position, short*
         return -1;
     short opened = m_pCanvas->BeginDraw();
     const BOOL jp = sideJapanese(side);
-    int running = 0, lastByte = -1, lastBytes = 0, hitByte = -1;
+    int lastByte = -1, lastBytes = 0, hitByte = -1;
     const int limit = end == 0 ? start + 1 : end;
+    // The line measured as it is drawn (from its first byte to its last).
+    const int span = std::max(end - start, 0);
+    std::vector<double> edges;
+    EditNLineEdges(m_pCanvas, jp, text + start, attrs + start, span, edges);
+    auto edgeAt = [&](int byte) { return edges[size_t(std::clamp(byte - start, 0, span))]; };
     for (int i = start; text[i] && i < limit;) {
-        int bytes = 0;
-        int w = EditNCharWidth(m_pCanvas, jp, text, attrs, i, &bytes);
+        const int bytes = EditNShownChar(jp, text, attrs, i).bytes;
         if (!bytes) {
             ++i;
             continue;
         }
-        if (running + w >= dx) {
+        const double left = edgeAt(i), right = edgeAt(i + bytes);
+        if (right >= dx) {
             hitByte = i;
-            *sub = running + w / 2 >= dx ? 0 : static_cast<short>(bytes);
+            *sub = (left + right) / 2 >= dx ? 0 : static_cast<short>(bytes);
             break;
         }
-        running += w;
         lastByte = i;
         lastBytes = bytes;
         i += bytes;
@@ -149,7 +153,7 @@ short CeditNDispPair::PositionToPoint(int sentence, int position, short sub, int
             return -2;
         }
         if (t <= b && b + sub < o) {
-            if (x) *x = left + SideTextWidth(jp, text + t, attrs + t, b + sub - t);
+            if (x) *x = left + SideTextWidth(jp, text + t, attrs + t, o - t, b + sub - t);
             if (y) *y = top;
             return 0;
         }

@@ -241,7 +241,9 @@ public:
 
     int LinesOfSentence(int sentence);
     int RebuildFrom(int sentence, int* part, int* lines);
-    int SideTextWidth(BOOL japanese, const char* text, const WORD* a, int count);
+    // Width of `count` bytes of a side laid out as they are drawn, or, with
+    // `upTo`, where byte upTo of them starts.
+    int SideTextWidth(BOOL japanese, const char* text, const WORD* a, int count, int upTo = -1);
     void PrepareSide(int sentence, int side, int cls);
     void DrawSideText(BOOL japanese, int y, int start, const char* text, const WORD* a, const WORD* b, int count,
                       int side, int fillClass, int fillIndex, BOOL fillFromMarks);
@@ -325,6 +327,26 @@ private:
     std::vector<Shown> m_shown;
     bool m_bSkipShown = false;
     uint64_t lineKey(int i, int area, uint64_t common, int side, int cls);
+
+    // The phases of painting one screen line (PaintLine).
+    struct PaintedLine {
+        int i = 0;
+        bool marks = false, number = false, source = false, trans = false;  // the areas painted
+        int lh = 0, m = 0, top = 0, areaTop = 0;
+        bool onScreen = false;  // a line between the first and the last visible
+        int s = 0, next = 0;    // its sentence and the next line's
+        bool markInverse = false, numberInverse = false;
+        int srcClass = 0, trnClass = 0;  // 1 selected, 2 being translated
+        bool valid = false;
+        int back = 0, useMark = 0;
+        int srcLeft = 0, trnLeft = 0, w = 0;
+    };
+    PaintedLine lineToPaint(int i, int part);
+    bool keepChangedAreas(PaintedLine& l);
+    void fillLineAreas(const PaintedLine& l);
+    void drawLineMarks(const PaintedLine& l);
+    void drawKindMark(int x, int y, int sentence, WORD status, int inverse);
+    void drawLineTexts(const PaintedLine& l);
     void forgetShown() { m_shown.assign(m_shown.size(), Shown{}); }
 };
 

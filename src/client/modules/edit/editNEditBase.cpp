@@ -2,6 +2,8 @@
 // model's pane services, caret and selection forwarders and window input.
 #include "editNEditBase.h"
 
+#include "client/modules/data/dataNExport.h"
+#include "client/modules/data/dataNIo.h"
 #include "client/modules/util/utilSjis.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/codepage.h"
@@ -400,7 +402,7 @@ void CeditNEditBase::ToggleBookmark(int sentence)
 void CeditNEditBase::Refuse()
 {
     if (m_pMsgApi)
-        m_pMsgApi->Display(8192, 0);
+        m_pMsgApi->Display(MSGSTYLE_STATUS_CLEAR, 0);
 }
 
 void CeditNEditBase::SetCursorFor(UINT id)
@@ -923,12 +925,12 @@ int CeditNEdit::GetSentenceStatus(int sentence) { return m_pModel ? m_pModel->Ge
 
 short CeditNEdit::WriteSourceTextFile(const char* path)
 {
-    constexpr short kOpenFailed = -2000, kWriteFailed = -2004;
+    constexpr short kOpenFailed = DATAN_ERR_WIO_OPEN, kWriteFailed = DATAN_ERR_WIO_WRITE;
     HWND owner = m_hWnd;
     CmsgApi* msg = GetMsgApi();
     if (!path || !*path) {
         if (msg)
-            msg->Display(owner, 8962, 40220);
+            msg->Display(owner, MSGSTYLE_FRAME_BOX_8962, DATAN_MSG_TEXT_CREATE_FAILED);
         return kOpenFailed;
     }
     std::string native(path);
@@ -938,7 +940,7 @@ short CeditNEdit::WriteSourceTextFile(const char* path)
     FILE* f = std::fopen(platform::cp932ToUtf8(native).c_str(), "w");
     if (!f) {
         if (msg)
-            msg->Display(owner, 8962, 40220);
+            msg->Display(owner, MSGSTYLE_FRAME_BOX_8962, DATAN_MSG_TEXT_CREATE_FAILED);
         return kOpenFailed;
     }
     platform::setWaitCursor(1);
@@ -961,10 +963,10 @@ short CeditNEdit::WriteSourceTextFile(const char* path)
     platform::setWaitCursor(-1);
     if (failed) {
         if (msg)
-            msg->Display(owner, 8706, 40230, platform::userPath(path).c_str());
+            msg->Display(owner, MSGSTYLE_FRAME_BOX_8706, DATAN_MSG_WRITE_FAILED, platform::userPath(path).c_str());
         return kWriteFailed;
     }
     if (msg)
-        msg->Display(256, 40009);
+        msg->Display(MSGSTYLE_STATUS, DATAN_MSG_TEXT_EXPORTED);
     return 0;
 }

@@ -4,8 +4,10 @@
 #include "editNCanvas.h"
 #include "client/modules/util/utilSjis.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -16,26 +18,76 @@ bool isDouble(WORD a) { return (a & kClass) == SJIS_CLASS_LEAD; }
 
 }  // namespace
 
-int EditNCharWidth(CeditNCanvas* canvas, BOOL japanese, const char* text, const WORD* attrs, int i, int* bytes)
+DeditNShownChar EditNShownChar(BOOL japanese, const char* text, const WORD* attrs, int i)
 {
-    WORD a = attrs[i];
-    if (!(a & kShown)) {
-        *bytes = 0;
-        return 0;
-    }
-    WORD cls = a & kClass;
+    DeditNShownChar c;
+    const WORD a = attrs[i];
+    if (!(a & kShown))
+        return c;
+    const WORD cls = a & kClass;
     if (cls == SJIS_CLASS_LEAD && text[i + 1]) {
-        *bytes = 2;
-        canvas->SelectFont(0);
-        return canvas->TextWidth(text + i, 2);
+        c.bytes = 2;
+        c.drawn = true;
+        return c;
     }
-    *bytes = 1;
-    canvas->SelectFont(japanese ? 0 : 1);
-    if (cls == SJIS_CLASS_SPACE)
-        return canvas->TextWidth(" ", 1);
-    if (cls == SJIS_CLASS_SINGLE || cls == SJIS_CLASS_HALFKANA)
-        return canvas->TextWidth(text + i, 1);
-    return 0;
+    c.bytes = 1;
+    c.font = japanese ? 0 : 1;
+    c.drawn = cls == SJIS_CLASS_SPACE || cls == SJIS_CLASS_SINGLE || cls == SJIS_CLASS_HALFKANA;
+    return c;
+}
+
+void EditNLineEdges(CeditNCanvas* canvas, BOOL japanese, const char* text, const WORD* attrs, int count,
+                    std::vector<double>& edges)
+{
+    count = std::max(count, 0);
+    edges.assign(size_t(count) + 1, 0.0);
+    if (!canvas || !text || !attrs)
+        return;
+    // The current run of one font as it is drawn, with the byte of the text
+    // each of its bytes stands for; bytes that draw nothing take the edge of
+    // what follows them.
+    std::string run;
+    std::vector<int> from;
+    std::vector<double> runEdges;
+    std::vector<bool> known(size_t(count) + 1, false);
+    int font = -1, i = 0;
+    double x = 0;
+    auto flush = [&] {
+        if (run.empty())
+            return;
+        canvas->SelectFont(font);
+        canvas->RunEdges(run.data(), int(run.size()), runEdges);
+        for (size_t k = 0; k < run.size(); ++k) {
+            const bool trail = k > 0 && from[k] == from[k - 1];
+            const size_t at = size_t(from[k]) + (trail ? 1 : 0);
+            edges[at] = trail ? edges[at - 1] : x + runEdges[k];
+            known[at] = true;
+        }
+        x += runEdges[run.size()];
+        run.clear();
+        from.clear();
+    };
+    while (i < count && text[i]) {
+        const DeditNShownChar c = EditNShownChar(japanese, text, attrs, i);
+        if (!c.drawn) {
+            i += std::max(c.bytes, 1);
+            continue;
+        }
+        if (c.font != font)
+            flush();
+        font = c.font;
+        const bool blank = (attrs[i] & kClass) == SJIS_CLASS_SPACE;
+        for (int k = 0; k < c.bytes; ++k) {
+            run += blank ? ' ' : text[i + k];
+            from.push_back(i);
+        }
+        i += c.bytes;
+    }
+    flush();
+    edges[size_t(count)] = x;
+    for (int k = count - 1; k >= 0; --k)
+        if (!known[size_t(k)])
+            edges[size_t(k)] = edges[size_t(k) + 1];
 }
 
 CeditNWrap::~CeditNWrap() { std::free(m_pOffsets); }
@@ -115,24 +167,28 @@ int CeditNWrap::Wrap(BOOL japanese, int width, const char* text, const WORD* att
         close();
         return 1;
     }
-    int lineWidth = 0;
-    int breakAt = 0, breakWidth = 0;
+    // Widths come from the sentence laid out as it is drawn; a line's width
+    // is the distance between two edges.
+    const int len = static_cast<int>(std::strlen(text));
+    std::vector<double> edges;
+    EditNLineEdges(m_pCanvas, japanese, text, attrs, len, edges);
+    double lineLeft = 0;
+    int breakAt = 0;
     int prevDouble = -1;  // -1 before the first shown character
     int i = 0;
     bool stopped = false;
     while (text[i]) {
-        int bytes = 0;
-        int w = EditNCharWidth(m_pCanvas, japanese, text, attrs, i, &bytes);
+        const int bytes = EditNShownChar(japanese, text, attrs, i).bytes;
         if (bytes == 0) {
             ++i;
             continue;
         }
+        const int end = std::min(i + bytes, len);
         int dbl = isDouble(attrs[i]) ? 1 : 0;
-        if (prevDouble >= 0 && dbl != prevDouble) {
+        if (prevDouble >= 0 && dbl != prevDouble)
             breakAt = i;
-            breakWidth = lineWidth;
-        }
-        if (lineWidth + w > width) {
+        // A hair over the column is rounding, not a glyph that would be cut.
+        if (edges[size_t(end)] - lineLeft > width + 0.01) {
             if (Grow(count + 1) < 0) {
                 Clear();
                 close();
@@ -140,25 +196,21 @@ int CeditNWrap::Wrap(BOOL japanese, int width, const char* text, const WORD* att
             }
             if (breakAt > m_pOffsets[count - 1]) {
                 m_pOffsets[count] = breakAt;
-                lineWidth -= breakWidth;
+                lineLeft = edges[size_t(breakAt)];
             } else {
                 if (i == 0) {
                     stopped = true;
                     break;
                 }
                 m_pOffsets[count] = i;
-                lineWidth = 0;
+                lineLeft = edges[size_t(i)];
             }
             ++count;
             breakAt = 0;
-            breakWidth = 0;
         }
-        lineWidth += w;
         i += bytes;
-        if (dbl || IsWordBreakChar(static_cast<BYTE>(text[i - bytes]), 0)) {
+        if (dbl || IsWordBreakChar(static_cast<BYTE>(text[i - bytes]), 0))
             breakAt = i;
-            breakWidth = lineWidth;
-        }
         prevDouble = dbl;
     }
     if (stopped) {
@@ -167,7 +219,6 @@ int CeditNWrap::Wrap(BOOL japanese, int width, const char* text, const WORD* att
         close();
         return 1;
     }
-    int len = static_cast<int>(std::strlen(text));
     m_pOffsets[count] = len;
     m_nLines = count;
     close();

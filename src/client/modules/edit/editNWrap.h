@@ -33,7 +33,20 @@ private:
     int m_nLines = 0;
 };
 
-// Width of one shown character at text[i] (a double-byte character in font
-// 0, other bytes in the side's font, white space as one blank) and its byte
-// count; 0 bytes for a byte that is not shown.
-int EditNCharWidth(CeditNCanvas* canvas, BOOL japanese, const char* text, const WORD* attrs, int i, int* bytes);
+// One character of a side as the pane shows it: its byte count (0 for a byte
+// not shown), the font it is drawn in (0 for a double-byte character and for
+// the Japanese side, else 1) and whether it draws at all (white space draws as
+// one blank, control bytes not at all).
+struct DeditNShownChar {
+    int bytes = 0;
+    int font = 0;
+    bool drawn = false;
+};
+DeditNShownChar EditNShownChar(BOOL japanese, const char* text, const WORD* attrs, int i);
+
+// Where each byte of `count` bytes of one side's text starts from the left of
+// the text, measured in runs of one font as the pane draws them: edges[i] for
+// byte i, edges[count] the whole width. Wrapping, hit tests and the caret all
+// measure with it, so that they meet the drawn glyphs.
+void EditNLineEdges(CeditNCanvas* canvas, BOOL japanese, const char* text, const WORD* attrs, int count,
+                    std::vector<double>& edges);

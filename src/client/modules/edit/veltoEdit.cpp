@@ -236,7 +236,7 @@ BOOL CveltoEdit::routeCommand(UINT id)
             return TRUE;
         break;
     case kTranslate:
-        if (!IsEngineUsable())
+        if (!IsEngineUsable() || IsTmSearching())
             return TRUE;
         m_nLastTrsCmd = static_cast<int>(id);
         break;
@@ -301,6 +301,9 @@ void CveltoEdit::Activate()
             m_pModel->SetLeadingPane(this);
     }
 }
+
+BOOL CveltoEdit::IsEngineUsable() { return CcmdHost::Get()->IsEngineUsable(); }
+BOOL CveltoEdit::IsTmSearching() { return CcmdHost::Get()->IsTmSearching(); }
 
 int CveltoEdit::HasTermDictionary()
 {
@@ -498,7 +501,7 @@ void CveltoEdit::OnLButtonDblClk(UINT flags, POINT pt)
         SetSelection(sentence, 0, side, sentence, count, side, 0);
         MoveCaret(sentence, count, side);
         if (GetMsgApi())
-            GetMsgApi()->Display(256, 40329);
+            GetMsgApi()->Display(MSGSTYLE_STATUS, 40329);
     }
 }
 
@@ -669,7 +672,7 @@ short CveltoEdit::AddPhrase(int type)
         return static_cast<short>(
             m_pModel->AddPhrase(sentence, start, end, 0, GetAddressMode(), type, linked, 1, 1));
     if (CmsgApi* msg = GetMsgApi())
-        msg->Display(8192, 0);
+        msg->Display(MSGSTYLE_STATUS_CLEAR, 0);
     return -1;
 }
 

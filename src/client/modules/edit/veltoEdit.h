@@ -217,9 +217,10 @@ public:
     CWnd* m_pFrame = nullptr;
 
 protected:
-    // Whether the engine of the window's direction can be used; the
-    // application answers once the frames hold the engine connections.
-    virtual BOOL IsEngineUsable() { return TRUE; }
+    // Whether the engine of the window's direction can be used, and whether
+    // the main frame runs a translation-memory search; the application answers.
+    virtual BOOL IsEngineUsable();
+    virtual BOOL IsTmSearching();
     // OPTION MouseOver, read when it is needed (the options may change it).
     virtual int MouseOverSetting();
 

@@ -160,6 +160,15 @@ int CfileCustomOpenDlg::GetCodePage() const
     return GetCodePageAt(GetChoice(IDC_FILE_ENCODING));
 }
 
+void CfileCustomOpenDlg::SetSaveCodePage(int nCodePage)
+{
+    // ASCII and the Western code pages would lose the Japanese side.
+    switch (nCodePage) {
+    case 932: case 50220: case 51932: case 65001: case 1200: case 1201: m_nSaveCodePage = nCodePage; break;
+    default: m_nSaveCodePage = 932; break;
+    }
+}
+
 CString CfileCustomOpenDlg::nameForType(const CString& name) const
 {
     return CdataAppParam::StripKindSuffix(withoutFolderAndExtension(name)) +
@@ -212,7 +221,7 @@ void CfileCustomOpenDlg::OnInitDone()
     m_nFilterIndex = m_nFilterIndex < 0 ? 0 : m_nFilterIndex;
     m_nScriptIndex = m_nScriptIndex < 0 ? 0 : m_nScriptIndex;
     SetChoiceItems(IDC_FILE_ENCODING, EncodingLabels());
-    SelectChoice(IDC_FILE_ENCODING, isSaveAs() ? GetCodePageIndex(932) : 0);
+    SelectChoice(IDC_FILE_ENCODING, isSaveAs() ? GetCodePageIndex(m_nSaveCodePage) : 0);
     fillFilters();
     SetChoiceItems(IDC_FILE_SCRIPT, {J("適用しない").c_str()});
     if (m_nCommand == FILEDLG_OPEN) {

@@ -61,6 +61,9 @@ public:
     CString GetScriptPath() const { return m_strScriptPath; }
     BOOL IsExtractDefword() const { return m_bExtractDefword; }
     BOOL IsOpenAfterSave() const { return m_bOutApp; }
+    // The encoding a save-as offers first: that of the file the document was
+    // read from when it can hold Japanese, else Shift-JIS (0: unknown).
+    void SetSaveCodePage(int nCodePage);
 
     // The encoding choices, in the order of GetCodePageAt.
     static std::vector<CString> EncodingLabels();
@@ -96,5 +99,6 @@ private:
     int m_nFilterIndex = 0;
     int m_nScriptIndex = 0;
     BOOL m_bOutApp = FALSE;
+    int m_nSaveCodePage = 932;
     BOOL m_bExtractDefword = FALSE;
 };

@@ -315,7 +315,7 @@ void CfilePrintPageSetupDlg::OnOK()
         EndDialog(IDCANCEL);
         return;
     }
-    // 1. The controls' values.
+    // The controls' values.
     DdataAppParamPrint edited = m_print;
     const auto checked = [this](UINT id) { return static_cast<CButton*>(GetDlgItem(id))->GetCheck() == BST_CHECKED; };
     edited.m_nType = checked(IDC_PSET_SOURCE) ? 0 : checked(IDC_PSET_TRANSLATION) ? 1 : 2;
@@ -343,12 +343,12 @@ void CfilePrintPageSetupDlg::OnOK()
         if (const int points = std::atoi(size.GetString()); points != 0)
             edited.m_lfFont.lfHeight = -MulDiv(points, m_nPixelsPerInch, 72);
     DdataAppParamPrint& app = m_pAppParam->m_print;
-    // 2. Nothing changed: as Cancel.
+    // Nothing changed: as Cancel.
     if (!m_bPrinterChanged && sameSettings(edited, app)) {
         EndDialog(IDCANCEL);
         return;
     }
-    // 3. The margins against the printer's page.
+    // The margins against the printer's page.
     const DdataAppParamPrint before = app;
     app.m_nMarginTop = edited.m_nMarginTop;
     app.m_nMarginBottom = edited.m_nMarginBottom;

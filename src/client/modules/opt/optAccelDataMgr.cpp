@@ -2,6 +2,7 @@
 // three accelerator tables and the key texts of the menus.
 #include "optAccelDataMgr.h"
 
+#include "platform/byteorder.h"
 #include "dataAppParam.h"
 #include "msgApi.h"
 #include "platform/files.h"
@@ -11,12 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-
-#define ACCEL_TRACE(level, ...)                                    \
-    do {                                                           \
-        CtraceApi::TraceInfo("optAccelDataMgr", __LINE__, level);  \
-        CtraceApi::TraceFile(__VA_ARGS__);                         \
-    } while (0)
 
 namespace {
 
@@ -48,8 +43,9 @@ void join(CString& text, const CString& part)
 
 void putU32(std::string& bytes, DWORD value)
 {
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    char le[4];
+    platform::putLe32(le, value);
+    bytes.append(le, 4);
 }
 
 // Reads 4 little-endian bytes at `pos`; FALSE (and 0) past the end.
@@ -58,8 +54,7 @@ BOOL readU32(const std::string& bytes, size_t& pos, DWORD& value)
     value = 0;
     if (pos > bytes.size() || bytes.size() - pos < 4)
         return FALSE;
-    for (int i = 0; i < 4; ++i)
-        value |= DWORD(static_cast<unsigned char>(bytes[pos + i])) << (8 * i);
+    value = platform::getLe32(bytes.data() + pos);
     pos += 4;
     return TRUE;
 }
@@ -454,8 +449,8 @@ BOOL CoptAccelDataMgr::SetAccelData(const ACCEL* entries, int count, CoptAccelDa
         const DWORD key = OptPackKey(a.fVirt, a.key);
         if (const CoptAccelParam* holder = table->FindKey(key)) {
             if (holder != entry)
-                ACCEL_TRACE(8, "CoptAccelDataMgr::SetAccelData() Key duplicate. cmd = %d  key = %x\n", int(a.cmd),
-                            unsigned(key));
+                QUILLON_TRACE(8, "CoptAccelDataMgr::SetAccelData() Key duplicate. cmd = %d  key = %x\n", int(a.cmd),
+                              unsigned(key));
             continue;
         }
         if (IsAllowedKey(key))
@@ -468,14 +463,14 @@ BOOL CoptAccelDataMgr::LoadAccelResource(int resourceId, CoptAccelData* table)
 {
     HACCEL hAccel = LoadAccelerators(static_cast<UINT>(resourceId));
     if (!hAccel) {
-        ACCEL_TRACE(8, "CoptAccelDataMgr::LoadAccelResource() hAccel == NULL ResID = %d\n", resourceId);
+        QUILLON_TRACE(8, "CoptAccelDataMgr::LoadAccelResource() hAccel == NULL ResID = %d\n", resourceId);
         return FALSE;
     }
     const int count = CopyAcceleratorTable(hAccel, nullptr, 0);
     std::vector<ACCEL> entries(static_cast<size_t>(count));
     const int copied = count > 0 ? CopyAcceleratorTable(hAccel, entries.data(), count) : 0;
     if (copied != count) {
-        ACCEL_TRACE(8, "CoptAccelDataMgr::LoadAccelResource() nCount != nCount2 ResID = %d\n", resourceId);
+        QUILLON_TRACE(8, "CoptAccelDataMgr::LoadAccelResource() nCount != nCount2 ResID = %d\n", resourceId);
         return FALSE;
     }
     return SetAccelData(entries.data(), count, table);

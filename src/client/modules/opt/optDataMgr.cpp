@@ -8,9 +8,12 @@
 #include "dataDocParamJE.h"
 #include "dataStyleInfo.h"
 #include "engineAccess.h"
+#include "msgApi.h"
+#include "platform/literal.h"
 #include "platform/files.h"
 #include "utilSettingStore.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -130,10 +133,13 @@ void CoptDataMgr::Reload()
 {
     if (IsEJ()) {
         LoadMode();
+        LoadPart();
+        LoadDict();
         LoadSpell();
     } else if (IsJE()) {
         LoadModeJE();
         LoadPartJE();
+        LoadDict();
         LoadSpell();
     }
     LoadFont();
@@ -429,6 +435,258 @@ void CoptDataMgr::LoadDefaultMode(const char* styleFile)
     fillMode(m_mode[OPT_DEFAULT], scratch);
 }
 
+// ---- EJ translation choices
+
+namespace {
+
+// The record's rows of each group follow each other; a group is copied only
+// while the document's list has the group's length, so a damaged list is
+// neither read nor overwritten.
+template <class Copy>
+void forEachPartGroup(std::vector<CString> (&lists)[EJ_SPEC_GROUPS], Copy copy)
+{
+    int first = 0;
+    for (int g = 0; g < EJ_SPEC_GROUPS; ++g) {
+        int rows = 0;
+        GetEJTranSpecTable(g, &rows);
+        if (int(lists[g].size()) == rows && first + rows <= OPT_PART_ROWS)
+            for (int i = 0; i < rows; ++i)
+                copy(lists[g][size_t(i)], first + i);
+        first += rows;
+    }
+}
+
+}  // namespace
+
+void CoptDataMgr::LoadPart()
+{
+    if (!IsEJ() || !m_pDocParamEJ)
+        return;
+    CoptPartData& p = m_part[OPT_CURRENT];
+    forEachPartGroup(m_pDocParamEJ->m_specList, [&](CString& doc, int row) { p.m_astrPart[row] = doc; });
+}
+
+void CoptDataMgr::SavePart()
+{
+    if (!IsEJ() || !m_pDocParamEJ)
+        return;
+    const CoptPartData& p = m_part[OPT_CURRENT];
+    forEachPartGroup(m_pDocParamEJ->m_specList, [&](CString& doc, int row) { doc = p.m_astrPart[row]; });
+}
+
+void CoptDataMgr::LoadDefaultPart(const char* styleFile)
+{
+    if (!IsEJ() || !m_pDocParamEJ || !m_pAppParam)
+        return;
+    CdataDocParamEJ scratch(m_pAppParam, nullptr);
+    scratch.ReadSpecDefaults();
+    if (styleFile && *styleFile)
+        scratch.ReadSpecLists(styleFile);
+    CoptPartData& p = m_part[OPT_DEFAULT];
+    forEachPartGroup(scratch.m_specList, [&](CString& doc, int row) { p.m_astrPart[row] = doc; });
+}
+
+// ---- Dictionaries
+
+namespace {
+
+void traceDict(int line, const char* text)
+{
+    CtraceApi::TraceInfo("optDataMgr", line, 8);
+    CtraceApi::TraceFile("%s", text);
+}
+
+// Steps shared by the current copy and the defaults: the available entries
+// become the parameters, the active ones are found among them by path.
+// `takeActive` copies colour, kind and term-list flag from the active entry.
+void fillDict(CoptDictData& d, const DdataDocParamDictInfo& info, BOOL takeActive, int direction,
+              const CString& userExt)
+{
+    d.Clear();
+    if (info.m_pAvailList)
+        for (int i = 0; i < info.m_pAvailList->GetCount(); ++i) {
+            const CengineAccessDataDict* e = info.m_pAvailList->GetAt(i);
+            int kind = e->GetKind();
+            if (!takeActive && kind == OPTDICT_USER_WRITE) {
+                // A writable user dictionary whose file may not be written.
+                const DWORD attributes = GetFileAttributesA((e->GetPathName() + userExt).GetString());
+                if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+                    kind = OPTDICT_USER_READ;
+            }
+            CoptDictParam* p = d.AddParam(kind, e->GetDictName(), e->GetPathName(), 0, e->GetColor(), e->GetID(), 0);
+            p->m_nKeyID = e->GetID();
+        }
+    BOOL writer = FALSE;
+    for (int i = 0; i < info.m_dictList.GetCount(); ++i) {
+        const CengineAccessDataDict* e = info.m_dictList.GetAt(i);
+        const int at = d.FindPath(e->GetPathName());
+        if (at < 0) {
+            char line[512];
+            std::snprintf(line, sizeof line, "Unknown active dict. kind:%d  id:%d  name:%s\n", e->GetKind(),
+                          e->GetID(), e->GetDictName().GetString());
+            traceDict(__LINE__, line);
+            if (e->GetKind() == OPTDICT_BASIC) {
+                CoptDictParam* p = d.AddParam(OPTDICT_BASIC, e->GetDictName(), e->GetPathName(), 1, e->GetColor(),
+                                              e->GetID(), e->IsYougo());
+                p->m_nKeyID = e->GetID();
+                d.m_anActive.push_back(int(d.m_params.size()) - 1);
+            }
+            continue;
+        }
+        CoptDictParam* p = d.m_params[size_t(at)].get();
+        if (takeActive) {
+            p->m_crColor = e->GetColor();
+            p->m_nKind = e->GetKind();
+            p->m_bYougo = e->IsYougo();
+        }
+        if (p->m_nKind == OPTDICT_USER_WRITE) {
+            if (writer) {
+                p->m_nKind = OPTDICT_USER_READ;
+                traceDict(__LINE__, J("アクティブ辞書リスト内に複数の書込ユーザー辞書が登録されています。\n").c_str());
+            }
+            writer = TRUE;
+        }
+        p->m_bUsed = 1;
+        d.m_anActive.push_back(at);
+    }
+    for (size_t i = 0; i < d.m_params.size(); ++i) {
+        CoptDictParam* p = d.m_params[i].get();
+        if (!p || p->m_bUsed)
+            continue;
+        if (p->m_nKind == OPTDICT_USER_WRITE) {
+            p->m_nKind = OPTDICT_USER_READ;
+            traceDict(__LINE__, J("利用可能辞書リスト内に書込ユーザー辞書が登録されています。\n").c_str());
+        }
+        d.m_anAvailable.push_back(int(i));
+    }
+    d.m_bUseLearning = info.m_nUseLearnDic;
+    d.m_bLearningReadOnly = info.m_nLearnDicReadOnly;
+    d.m_strLearningPath = info.m_strLearnDic;
+    if (!d.m_strLearningPath.IsEmpty())
+        d.m_strLearningPath += direction == 1 ? ".jld" : ".ldc";
+}
+
+}  // namespace
+
+CString CoptDataMgr::GetUserDictExt() const
+{
+    return CengineAccessDataDict::GetDictExt(m_info.m_nKind == 1 ? 1 : 0);
+}
+
+CString CoptDataMgr::GetLearningExt() const
+{
+    return CString(m_info.m_nKind == 1 ? ".jld" : ".ldc");
+}
+
+CString CoptDataMgr::GetDefaultUserDict() const
+{
+    return m_pDocParam ? m_pDocParam->m_dictInfo.m_strUserDic : CString();
+}
+
+void CoptDataMgr::LoadDict()
+{
+    if ((!IsEJ() && !IsJE()) || !m_pDocParam)
+        return;
+    fillDict(m_dict[OPT_CURRENT], m_pDocParam->m_dictInfo, TRUE, m_info.m_nKind, GetUserDictExt());
+}
+
+void CoptDataMgr::LoadDefaultDict(const char* styleFile)
+{
+    if ((!IsEJ() && !IsJE()) || !m_pDocParam || !m_pAppParam)
+        return;
+    CdataDocFrame* frame = m_pDocParam->GetFrame();
+    CengineAccessBase* engine = frame ? frame->GetEngineAccess() : nullptr;
+    const CString userFile = m_pDocParam->m_dictInfo.m_strUserDic + GetUserDictExt();
+    const DWORD attributes = GetFileAttributesA(userFile.GetString());
+    if (engine && (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)))
+        m_pDocParam->AddUserDict(engine);
+    DdataDocParamDictInfo fresh;
+    fresh.m_pAvailList = m_pDocParam->m_dictInfo.m_pAvailList;
+    m_pDocParam->ReadDictDefaults(&fresh, engine);
+    if (styleFile && *styleFile)
+        m_pDocParam->ReadDictSettings(styleFile, &fresh, 0);
+    fillDict(m_dict[OPT_DEFAULT], fresh, FALSE, m_info.m_nKind, GetUserDictExt());
+}
+
+void CoptDataMgr::SaveDict()
+{
+    if ((!IsEJ() && !IsJE()) || !m_pDocParam)
+        return;
+    const CoptDictData& d = m_dict[OPT_CURRENT];
+    DdataDocParamDictInfo& info = m_pDocParam->m_dictInfo;
+    auto entry = [](const CoptDictParam& p) {
+        CengineAccessDataDict e;
+        e.SetKind(p.m_nKind);
+        e.SetDictName(p.m_strName);
+        e.SetPathName(p.m_strPath);
+        e.SetUsed(p.m_bUsed);
+        e.SetColor(p.m_crColor);
+        e.SetID(p.m_nID);
+        e.SetYougo(p.m_bYougo);
+        return e;
+    };
+    info.m_dictList.Clear();
+    for (int at : d.m_anActive) {
+        if (at < 0 || size_t(at) >= d.m_params.size() || !d.m_params[size_t(at)])
+            continue;
+        const CoptDictParam& p = *d.m_params[size_t(at)];
+        if (!p.m_bUsed)
+            traceDict(__LINE__, J("使用フラグが立っていない辞書データが使用リスト内にあります。\n").c_str());
+        info.m_dictList.Add(entry(p));
+    }
+    if (info.m_pAvailList) {
+        info.m_pAvailList->Clear();
+        for (const auto& p : d.m_params)
+            if (p && p->m_nKind != OPTDICT_BASIC)
+                info.m_pAvailList->Add(entry(*p));
+    }
+    info.m_nUseLearnDic = d.m_bUseLearning;
+    info.m_nLearnDicReadOnly = d.m_bLearningReadOnly;
+    CString learning = d.m_strLearningPath;
+    const CString ext = GetLearningExt();
+    if (learning.GetLength() >= ext.GetLength() && learning.Right(ext.GetLength()).CompareNoCase(ext) == 0)
+        learning = learning.Left(learning.GetLength() - ext.GetLength());
+    info.m_strLearnDic = learning;
+}
+
+int CoptDataMgr::CreateDict(CoptDictParam* param)
+{
+    if (!param || param->m_strPath.IsEmpty() || !m_pDocParam)
+        return -1;
+    CdataDocFrame* frame = m_pDocParam->GetFrame();
+    CengineAccessBase* engine = frame ? frame->GetEngineAccess() : nullptr;
+    CengineAccessDataDict entry;
+    entry.SetDictName(param->m_strName);
+    entry.SetPathName(param->m_strPath);
+    entry.SetKind(param->m_nKind);
+    if (!engine || !m_pDocParam->AddDict(engine, &entry))
+        return -2;
+    param->m_nKind = entry.GetKind();
+    param->m_strName = entry.GetDictName();
+    param->m_strPath = entry.GetPathName();
+    param->m_crColor = entry.GetColor();
+    param->m_nID = entry.GetID();
+    param->m_bUsed = 0;
+    param->m_nKeyID = entry.GetID();
+    return 0;
+}
+
+int CoptDataMgr::RenameDict(CoptDictParam* param, const char* name)
+{
+    if (!param || !name || !*name || !m_pDocParam)
+        return -1;
+    CengineAccessDataDict before;
+    before.SetKind(param->m_nKind);
+    before.SetDictName(param->m_strName);
+    before.SetPathName(param->m_strPath);
+    before.SetUsed(param->m_bUsed);
+    before.SetColor(param->m_crColor);
+    before.SetID(param->m_nID);
+    CengineAccessDataDict after = before;
+    after.SetDictName(name);
+    return m_pDocParam->RenameDict(before, after) ? 0 : -2;
+}
+
 // ---- JE modes
 
 void CoptDataMgr::fillModeJE(CoptModeJEData& m, const CdataDocParamJE& source)
@@ -542,10 +800,12 @@ void CoptDataMgr::Save(const char* styleFile)
     if (pair && m_info.m_nMode == 1) {
         if (IsEJ()) {
             SaveMode();
+            SavePart();
         } else {
             SaveModeJE();
             SavePartJE();
         }
+        SaveDict();
         SaveSpell();
     } else if (pair && m_info.m_nMode == 0) {
         SaveFont();

@@ -42,9 +42,21 @@ public:
     virtual void LoadDefaultPartJE(const char* styleFile);
     virtual void LoadDefaultModeJE(const char* styleFile);
     virtual void LoadDefaultMode(const char* styleFile);
+    virtual void LoadDefaultPart(const char* styleFile);
+    virtual void LoadDefaultDict(const char* styleFile);
     virtual void LoadDefaultBookmark();
 
     virtual void Apply();
+    // The dictionary page's requests: create or register the dictionary the
+    // one parameter describes (0, -1 a bad request, -2 the engine refused);
+    // rename a parameter's dictionary to the new name (same results).
+    virtual int CreateDict(CoptDictParam* param);
+    virtual int RenameDict(CoptDictParam* param, const char* name);
+    // The window's default user dictionary (no extension); empty unbound.
+    CString GetDefaultUserDict() const;
+    // ".udc"/".jdc" and ".ldc"/".jld" of the bound direction.
+    CString GetUserDictExt() const;
+    CString GetLearningExt() const;
     virtual void SaveSystem();
     virtual void SaveWeb();
     virtual void SaveOther() {}
@@ -55,6 +67,8 @@ public:
     virtual void SavePartJE();
     virtual void SaveModeJE();
     virtual void SaveMode();
+    virtual void SavePart();
+    virtual void SaveDict();
     virtual void SaveBookmark();
 
     virtual void LoadSystem();
@@ -67,6 +81,8 @@ public:
     virtual void LoadPartJE();
     virtual void LoadModeJE();
     virtual void LoadMode();
+    virtual void LoadPart();
+    virtual void LoadDict();
     virtual void LoadBookmark();
     virtual void InitInfo(int mode);
 
@@ -85,6 +101,8 @@ public:
     CoptPartJEData m_partJE[2];
     CoptModeJEData m_modeJE[2];
     CoptModeData m_mode[2];
+    CoptPartData m_part[2];
+    CoptDictData m_dict[2];
     CoptInfoData m_info;
     CoptAssignTranSetupData m_assign[2];
     CoptBookmarkData m_bookmark[2];

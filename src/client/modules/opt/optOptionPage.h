@@ -18,6 +18,11 @@ enum {
     OPTREQ_EXPORT = 0x40,
     OPTREQ_CHECK_STYLE_NAME = 0x50,
     OPTREQ_ENABLE_RESET = 0x100,
+    // The dictionary page's requests; lParam a pointer list.
+    OPTREQ_RENAME_DICT = 0x1000,
+    OPTREQ_CREATE_DICT = 0x2000,
+    OPTREQ_CREATE_SHARED_DICT = 0x2001,
+    OPTREQ_PROPERTY_DICT = 0x3000,
 };
 
 class CoptOptionPage : public CPropertyPage {

@@ -6,6 +6,7 @@
 #include "dataDocParam.h"
 #include "dataStyleInfo.h"
 #include "optDataMgr.h"
+#include "platform/collections.h"
 #include "platform/files.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
@@ -127,15 +128,26 @@ BOOL CoptOptionPropertySheet::SetupPages()
     m_pageSystem.SetData(info, &m.m_system[OPT_DEFAULT], &m.m_system[OPT_CURRENT]);
     m_pageOther.SetData(info, &m.m_other[OPT_DEFAULT], &m.m_other[OPT_CURRENT]);
     m_pageWeb.SetData(info, &m.m_web[OPT_DEFAULT], &m.m_web[OPT_CURRENT]);
+    m_pageYakuMode.SetData(nullptr, &m.m_part[OPT_DEFAULT], &m.m_part[OPT_CURRENT]);
+    m_pageBookmark.SetData(info, &m.m_bookmark[OPT_DEFAULT], &m.m_bookmark[OPT_CURRENT]);
+    m_pageAssignTranSetup.SetData(nullptr, &m.m_assign[OPT_DEFAULT], &m.m_assign[OPT_CURRENT]);
+    m_pageDict.SetData(info, &m.m_dict[OPT_DEFAULT], &m.m_dict[OPT_CURRENT], m.GetDefaultUserDict(),
+                       m.GetUserDictExt(), m.GetLearningExt());
+    m_pageDict.SetActiveSelect(m_nDictSelect);
     if (kind == 0 && sheetMode == 1) {
         add(m_pageMode);
+        add(m_pageYakuMode);
+        add(m_pageDict);
         add(m_pageSpell);
     } else if (kind == 1 && sheetMode == 1) {
         add(m_pageModeJE);
+        add(m_pageDict);
         add(m_pageSpell);
     } else if ((kind == 0 || kind == 1) && sheetMode == 0) {
         add(m_pageFont);
         add(m_pageEditor);
+        add(m_pageBookmark);
+        add(m_pageAssignTranSetup);
         add(m_pageWeb);
         add(m_pageSystem);
         add(m_pageOther);
@@ -152,7 +164,9 @@ INT_PTR CoptOptionPropertySheet::DoModal()
     if (!m_pDataMgr)
         return CPropertySheet::DoModal();
     const int kind = m_pDataMgr->GetKind();
-    if (kind == 0 || kind == 1)
+    if ((kind == 0 || kind == 1) && m_bOpenDictPage && GetPageIndex(&m_pageDict) >= 0)
+        m_nStartPage = static_cast<UINT>(GetPageIndex(&m_pageDict));
+    else if (kind == 0 || kind == 1)
         m_nStartPage = static_cast<UINT>(s_nStartPage[kind]);
     else
         m_nStartPage = 0;
@@ -167,6 +181,9 @@ INT_PTR CoptOptionPropertySheet::DoModal()
         for (int i = 0; i < GetPageCount(); ++i)
             if (auto* page = dynamic_cast<CoptOptionPage*>(GetPage(i)))
                 page->SaveCurrent();
+    // Dictionaries registered while the sheet was open stay known.
+    if (result != IDOK && mode() == 1 && GetPageIndex(&m_pageDict) >= 0)
+        m_pageDict.ApplyData();
     return result;
 }
 
@@ -243,6 +260,21 @@ LRESULT CoptOptionPropertySheet::Request(WPARAM request, LPARAM argument)
     case OPTREQ_IMPORT: return argument ? importFile(reinterpret_cast<const char*>(argument)) : -1;
     case OPTREQ_EXPORT: return argument ? exportFile(reinterpret_cast<const char*>(argument)) : -1;
     case OPTREQ_CHECK_STYLE_NAME: return checkStyleName();
+    case OPTREQ_RENAME_DICT: {
+        auto* list = reinterpret_cast<CPtrArray*>(argument);
+        if (!m_pDataMgr || !list || list->GetSize() != 2)
+            return -1;
+        const auto* name = static_cast<const CString*>(list->GetAt(1));
+        return m_pDataMgr->RenameDict(static_cast<CoptDictParam*>(list->GetAt(0)), name ? name->GetString() : nullptr);
+    }
+    case OPTREQ_CREATE_DICT:
+    case OPTREQ_CREATE_SHARED_DICT: {
+        // Without a shared-file library both requests create locally.
+        auto* list = reinterpret_cast<CPtrArray*>(argument);
+        if (!m_pDataMgr || !list || list->GetSize() != 1)
+            return -1;
+        return m_pDataMgr->CreateDict(static_cast<CoptDictParam*>(list->GetAt(0)));
+    }
     case OPTREQ_ENABLE_RESET:
         m_bResetEnabled = argument != 0;
         if (CWnd* reset = GetDlgItem(IDC_OPT_RESET))
@@ -252,12 +284,13 @@ LRESULT CoptOptionPropertySheet::Request(WPARAM request, LPARAM argument)
     }
 }
 
-std::vector<CoptOptionPage*> CoptOptionPropertySheet::applicationPages()
+std::vector<CoptOptionPage*> CoptOptionPropertySheet::applicationPages(BOOL withAssignment)
 {
     std::vector<CoptOptionPage*> pages;
-    for (CoptOptionPage* page : std::initializer_list<CoptOptionPage*>{&m_pageFont, &m_pageEditor, &m_pageWeb,
-                                                                      &m_pageSystem, &m_pageOther})
-        if (GetPageIndex(page) >= 0)
+    for (CoptOptionPage* page : std::initializer_list<CoptOptionPage*>{
+             &m_pageFont, &m_pageEditor, &m_pageBookmark, &m_pageAssignTranSetup, &m_pageWeb, &m_pageSystem,
+             &m_pageOther})
+        if (GetPageIndex(page) >= 0 && (withAssignment || page != &m_pageAssignTranSetup))
             pages.push_back(page);
     return pages;
 }
@@ -273,7 +306,7 @@ LRESULT CoptOptionPropertySheet::resetAll()
     m_pDataMgr->LoadDefaultWeb();
     m_pDataMgr->LoadDefaultSystem();
     m_pDataMgr->LoadDefaultOther();
-    for (CoptOptionPage* page : applicationPages())
+    for (CoptOptionPage* page : applicationPages(TRUE))
         page->ResetDefault();
     return 0;
 }
@@ -289,6 +322,14 @@ void CoptOptionPropertySheet::ResetActivePage()
     CoptDataMgr& m = *m_pDataMgr;
     if (page == &m_pageMode) {
         m.LoadDefaultMode(styleFile);
+    } else if (page == &m_pageYakuMode) {
+        m.LoadDefaultPart(styleFile);
+    } else if (page == &m_pageDict) {
+        m.LoadDefaultDict(styleFile);
+    } else if (page == &m_pageBookmark) {
+        m.LoadDefaultBookmark();
+    } else if (page == &m_pageAssignTranSetup) {
+        m.LoadDefaultAssignTranSetup();
     } else if (page == &m_pageModeJE) {
         m.LoadDefaultModeJE(styleFile);
         m.LoadDefaultPartJE(styleFile);

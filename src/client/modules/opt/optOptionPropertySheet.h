@@ -5,7 +5,11 @@
 // requests (reset, import, export, the style-name check, the reset button).
 #pragma once
 
+#include "optAssignTranSetupPage.h"
+#include "optBookmarkPage.h"
+#include "optDictPage.h"
 #include "optPages.h"
+#include "optYakuModePage.h"
 #include "optWebPage.h"
 #include "platform/controls.h"
 #include "platform/cstring.h"
@@ -51,13 +55,17 @@ public:
     BOOL m_bResetEnabled = FALSE;
 
     CoptModePage m_pageMode;
+    CoptYakuModePage m_pageYakuMode;
     CoptModeJEPage m_pageModeJE;
+    CoptDictPage m_pageDict;
     CoptSpellPage m_pageSpell;
     CoptFontPage m_pageFont;
     CoptEditorPage m_pageEditor;
     CoptOtherPage m_pageOther;
     CoptSystemPage m_pageSystem;
     CoptWebPage m_pageWeb;
+    CoptAssignTranSetupPage m_pageAssignTranSetup;
+    CoptBookmarkPage m_pageBookmark;
 
 protected:
     BOOL OnInitDialog() override;
@@ -71,8 +79,9 @@ private:
     LRESULT exportFile(const char* path);
     LRESULT checkStyleName();
     LRESULT resetAll();
-    // The pages an import reloads and an export flushes, in that order.
-    std::vector<CoptOptionPage*> applicationPages();
+    // The pages an import reloads and an export flushes, in that order; the
+    // reset-all resets the assignment page too.
+    std::vector<CoptOptionPage*> applicationPages(BOOL withAssignment = FALSE);
     BOOL m_bRunning = FALSE;
     CoptDataMgr* m_pDataMgr = nullptr;
 };

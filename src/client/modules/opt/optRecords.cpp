@@ -2,6 +2,7 @@
 #include "optRecords.h"
 
 #include "dataAppParam.h"
+#include "platform/literal.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -172,4 +173,137 @@ int OptSpellCheckValue(int value)
 int OptSyntaxLevelValue(int value)
 {
     return value >= 0 && value <= 2 ? value : 0;
+}
+
+// ---- Dictionaries
+
+void CoptDictParam::Clear()
+{
+    *this = CoptDictParam();
+}
+
+void CoptDictParam::GetKindName(CString* out, BOOL bracketed) const
+{
+    if (!out)
+        return;
+    const char* label = "種類不明";
+    switch (m_nKind) {
+    case OPTDICT_BASIC: label = "基本語"; break;
+    case OPTDICT_USER_WRITE: label = "ユーザー(書込)"; break;
+    case OPTDICT_USER_READ: label = "ユーザー(読込)"; break;
+    case OPTDICT_FIELD: label = "専門語"; break;
+    case OPTDICT_OLD_USER: label = "旧ユーザー"; break;
+    case OPTDICT_SHARED_USER: label = "ユーザー(共有)"; break;
+    default: break;
+    }
+    *out = J(label).c_str();
+    if (bracketed)
+        *out = CString(J("【").c_str()) + *out + J("】").c_str();
+}
+
+void CoptDictData::RemoveAllParams()
+{
+    m_params.clear();
+}
+
+void CoptDictData::Clear()
+{
+    RemoveAllParams();
+    m_anAvailable.clear();
+    m_anActive.clear();
+    m_bUseLearning = 0;
+    m_bLearningReadOnly = 0;
+    m_strLearningPath.Empty();
+}
+
+void CoptDictData::CopyFrom(const CoptDictData& source)
+{
+    Clear();
+    for (const auto& p : source.m_params) {
+        if (!p) {
+            m_params.emplace_back();
+            continue;
+        }
+        CoptDictParam* copy = AddParam(p->m_nKind, p->m_strName, p->m_strPath, p->m_bUsed, p->m_crColor, p->m_nID,
+                                       p->m_bYougo);
+        copy->m_nKeyID = p->m_nKeyID;
+    }
+    m_anAvailable = source.m_anAvailable;
+    m_anActive = source.m_anActive;
+    m_bUseLearning = source.m_bUseLearning;
+    m_bLearningReadOnly = source.m_bLearningReadOnly;
+    m_strLearningPath = source.m_strLearningPath;
+}
+
+void CoptDictData::CopyForReset(const CoptDictData& source, const char* defaultUserDict)
+{
+    CopyFrom(source);
+    const CString writable(defaultUserDict ? defaultUserDict : "");
+    for (auto& p : m_params) {
+        if (!p)
+            continue;
+        if (!writable.IsEmpty() && p->m_strPath.CompareNoCase(writable) == 0)
+            p->m_nKind = OPTDICT_USER_WRITE;
+        else if (p->m_nKind == OPTDICT_USER_WRITE)
+            p->m_nKind = OPTDICT_USER_READ;
+        p->m_crColor = 0;
+    }
+}
+
+int CoptDictData::FindPath(const char* path) const
+{
+    for (size_t i = 0; i < m_params.size(); ++i)
+        if (m_params[i] && m_params[i]->m_strPath.CompareNoCase(path ? path : "") == 0)
+            return int(i);
+    return -1;
+}
+
+void CoptDictData::RemoveParamAt(int position)
+{
+    if (position < 0 || size_t(position) >= m_params.size())
+        return;
+    m_params.erase(m_params.begin() + position);
+    for (std::vector<int>* list : {&m_anAvailable, &m_anActive}) {
+        std::vector<int> kept;
+        for (int index : *list)
+            if (index != position)
+                kept.push_back(index > position ? index - 1 : index);
+        *list = kept;
+    }
+}
+
+void CoptDictData::Merge(const CoptDictData& other, const char* defaultUserDict)
+{
+    for (const auto& p : other.m_params) {
+        if (!p || FindPath(p->m_strPath) >= 0)
+            continue;
+        CoptDictParam* copy = AddParam(p->m_nKind == OPTDICT_USER_WRITE ? OPTDICT_USER_READ : p->m_nKind,
+                                       p->m_strName, p->m_strPath, 0, p->m_crColor, p->m_nID, p->m_bYougo);
+        copy->m_nKeyID = p->m_nID;
+        m_anAvailable.push_back(int(m_params.size()) - 1);
+    }
+    const CString kept(defaultUserDict ? defaultUserDict : "");
+    for (int i = int(m_params.size()) - 1; i >= 0; --i) {
+        const CoptDictParam* p = m_params[size_t(i)].get();
+        if (!p)
+            continue;
+        if ((!kept.IsEmpty() && p->m_strPath.CompareNoCase(kept) == 0) || other.FindPath(p->m_strPath) >= 0)
+            continue;
+        RemoveParamAt(i);
+    }
+}
+
+CoptDictParam* CoptDictData::AddParam(int kind, const char* name, const char* path, BOOL used, COLORREF color, int id,
+                                      BOOL yougo)
+{
+    auto param = std::make_unique<CoptDictParam>();
+    param->m_nKind = kind;
+    param->m_strName = name ? name : "";
+    param->m_strPath = path ? path : "";
+    param->m_bUsed = used;
+    param->m_crColor = color;
+    param->m_nID = id;
+    param->m_bYougo = yougo;
+    m_params.push_back(std::move(param));
+    return m_params.back().get();
 }

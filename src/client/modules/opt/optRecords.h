@@ -7,6 +7,7 @@
 #include "platform/cstring.h"
 #include "platform/wintypes.h"
 
+#include <memory>
 #include <vector>
 
 // Colours are stored as "%d,%d,%d" (red, green, blue); other text reads as 0.
@@ -141,6 +142,15 @@ struct CoptModeJEData {
     int m_nArticle = 0;
 };
 
+// The EJ translation choices: the 45 headword rows of the six groups, in
+// group order (auxiliaries, conjunctions, prepositions, articles and
+// pronouns, katakana, other).
+enum { OPT_PART_ROWS = 45 };
+struct CoptPartData {
+    virtual ~CoptPartData() = default;
+    CString m_astrPart[OPT_PART_ROWS];
+};
+
 struct CoptPartJEData {
     virtual ~CoptPartJEData() = default;
     CString m_astrPart;
@@ -161,6 +171,71 @@ struct CoptAssignTranSetupData {
 struct CoptBookmarkData {
     virtual ~CoptBookmarkData() = default;
     std::vector<DdataBookmarkCategory> m_categories;
+};
+
+// One dictionary as the dictionary page sees it.
+struct CoptDictParam {
+    virtual void Clear();
+    // The kind's label, wrapped as "【%s】" when bracketed.
+    virtual void GetKindName(CString* out, BOOL bracketed) const;
+    virtual ~CoptDictParam() = default;
+    int m_nKind = 0;
+    CString m_strName;
+    CString m_strPath;  // without extension
+    BOOL m_bUsed = 0;
+    COLORREF m_crColor = 0;
+    int m_nID = 0;
+    BOOL m_bYougo = 0;
+    int m_nKeyID = 0;
+};
+
+// Dictionary kinds as the page offers them.
+enum {
+    OPTDICT_BASIC = 1,
+    OPTDICT_USER_WRITE = 2,
+    OPTDICT_USER_READ = 3,
+    OPTDICT_FIELD = 4,
+    OPTDICT_OLD_USER = 6,
+    OPTDICT_SHARED_USER = 7,
+};
+// The active list holds at most this many, the basic dictionary included.
+constexpr int OPTDICT_ACTIVE_MAX = 11;
+
+// The dictionaries of a window: every one known (`m_params`), and by position
+// those not in use and those in use, in priority order.
+struct CoptDictData {
+    CoptDictData() = default;
+    CoptDictData(const CoptDictData& other) { CopyFrom(other); }
+    CoptDictData& operator=(const CoptDictData& other)
+    {
+        if (this != &other)
+            CopyFrom(other);
+        return *this;
+    }
+    virtual void Clear();
+    virtual void CopyFrom(const CoptDictData& source);
+    // As CopyFrom, but only the window's default user dictionary stays
+    // writable and every colour is 0.
+    virtual void CopyForReset(const CoptDictData& source, const char* defaultUserDict);
+    // Brings this record's set of dictionaries into line with `other`,
+    // keeping this arrangement: new ones are appended unused, gone ones
+    // (but the default user dictionary) are removed.
+    virtual void Merge(const CoptDictData& other, const char* defaultUserDict);
+    virtual void RemoveAllParams();
+    virtual CoptDictParam* AddParam(int kind, const char* name, const char* path, BOOL used, COLORREF color, int id,
+                                    BOOL yougo);
+    virtual ~CoptDictData() { RemoveAllParams(); }
+    // The position of the dictionary of that path (case ignored); -1 none.
+    int FindPath(const char* path) const;
+    // Removes a parameter and renumbers both index lists.
+    void RemoveParamAt(int position);
+
+    std::vector<std::unique_ptr<CoptDictParam>> m_params;
+    std::vector<int> m_anAvailable;
+    std::vector<int> m_anActive;
+    BOOL m_bUseLearning = 0;
+    BOOL m_bLearningReadOnly = 0;
+    CString m_strLearningPath;
 };
 
 // The subject and object pronouns a JE index 1 to 7 (8) selects.

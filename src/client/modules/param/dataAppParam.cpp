@@ -1,6 +1,7 @@
 // The application parameters: construction, identity, Init and Term, the
 // frame map, string records and the small helpers.
 #include "dataAppParam.h"
+#include "platform/byteorder.h"
 #include "platform/print.h"
 
 #include "dataAppParamLocal.h"
@@ -97,7 +98,6 @@ void CdataAppParam::SetProgramFolder(const char* folder)
 
 void CdataAppParam::ReadDefaultSettings()
 {
-    TRACE_AT(4);
     CtraceApi::TraceMsg("CdataAppParam::CdataAppParam() IniFileFullPathName=%s\n",
                         (m_strProgramFolder + "DefaultSettings.ini").GetString());
     m_strProductName = Resource(625, "Quillon");
@@ -294,10 +294,7 @@ DWORD* PackString(DWORD* record, const char* text)
     const size_t len = text ? strlen(text) : 0;
     const DWORD n = static_cast<DWORD>(len + 1);
     BYTE* p = reinterpret_cast<BYTE*>(record);
-    p[0] = static_cast<BYTE>(n);
-    p[1] = static_cast<BYTE>(n >> 8);
-    p[2] = static_cast<BYTE>(n >> 16);
-    p[3] = static_cast<BYTE>(n >> 24);
+    platform::putLe32(p, n);
     memcpy(p + 4, text ? text : "", len + 1);
     return record + (StringRecordSize(static_cast<int>(len)) / 4) - 1;
 }
@@ -305,7 +302,7 @@ DWORD* PackString(DWORD* record, const char* text)
 const DWORD* UnpackString(const DWORD* record, CString& text)
 {
     const BYTE* p = reinterpret_cast<const BYTE*>(record);
-    const DWORD n = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24);
+    const DWORD n = platform::getLe32(p);
     if (n == 0)
         return nullptr;
     // The text must end exactly where the length says.

@@ -7,8 +7,6 @@
 
 #include <string>
 
-#define TRACE_AT(level) CtraceApi::TraceInfo(__FILE__, __LINE__, (level))
-
 namespace appparam {
 // A string resource, or the built-in text when the table has none.
 CString Resource(UINT id, const char* fallback);

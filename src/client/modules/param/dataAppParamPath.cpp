@@ -90,8 +90,7 @@ BOOL CdataAppParam::initSystemPath()
     m_path.m_strSystemPath.Empty();
     if (program.GetLength() >= 4 && program.Right(4).CompareNoCase("bin\\") == 0)
         m_path.m_strSystemPath = program.Left(program.GetLength() - 4);
-    TRACE_AT(4);
-    CtraceApi::TraceFile(J("システムパス名:%s\n").c_str(), m_path.m_strSystemPath.GetString());
+    QUILLON_TRACE(4, J("システムパス名:%s\n").c_str(), m_path.m_strSystemPath.GetString());
     if (m_path.m_strSystemPath.IsEmpty()) {
         m_strErrMsg = reinstall;
         return FALSE;
@@ -117,8 +116,7 @@ BOOL CdataAppParam::initSystemPath()
             return FALSE;
         }
         m_path.m_strSystemSubPath[dir] = sub;
-        TRACE_AT(4);
-        CtraceApi::TraceFile(J("システムサブパス名:%s\n").c_str(), sub.GetString());
+        QUILLON_TRACE(4, J("システムサブパス名:%s\n").c_str(), sub.GetString());
     }
     return TRUE;
 }
@@ -126,8 +124,7 @@ BOOL CdataAppParam::initSystemPath()
 BOOL CdataAppParam::initCommonPath()
 {
     m_path.m_strCommonPath = m_path.m_strSystemPath + "common\\";
-    TRACE_AT(4);
-    CtraceApi::TraceFile(J("共通パス名:%s\n").c_str(), m_path.m_strCommonPath.GetString());
+    QUILLON_TRACE(4, J("共通パス名:%s\n").c_str(), m_path.m_strCommonPath.GetString());
     return TRUE;
 }
 
@@ -139,8 +136,7 @@ BOOL CdataAppParam::initHomePath()
     oldKey.Open("HKEY_CURRENT_USER", "Software\\Tarvo", "");
     const CString home = companyKey.GetString("HomeDir", "");
     const CString oldHome = oldKey.GetString("UserDir", "");
-    TRACE_AT(4);
-    CtraceApi::TraceFile("CdataAppParam::initHomePath() sHome=%s,sOldHome=%s\n", home.GetString(), oldHome.GetString());
+    QUILLON_TRACE(4, "CdataAppParam::initHomePath() sHome=%s,sOldHome=%s\n", home.GetString(), oldHome.GetString());
 
     BOOL reSetup = FALSE;
     CString path;
@@ -154,13 +150,10 @@ BOOL CdataAppParam::initHomePath()
     } else if (!home.IsEmpty()) {
         path = home;
     }
-    TRACE_AT(4);
-    CtraceApi::TraceFile("CdataAppParam::initHomePath() bReSetup=%d,m_path.m_strHomePath=%s\n", reSetup,
-                        path.GetString());
+    QUILLON_TRACE(4, "CdataAppParam::initHomePath() bReSetup=%d,m_path.m_strHomePath=%s\n", reSetup, path.GetString());
 
     if (path.IsEmpty() || !isFolder(path)) {
-        TRACE_AT(4);
-        CtraceApi::TraceFile("%s", J("CdataAppParam::initHomePath() デフォルトのホームディレクトリの設定\n").c_str());
+        QUILLON_TRACE(4, "%s", J("CdataAppParam::initHomePath() デフォルトのホームディレクトリの設定\n").c_str());
         char docs[MAX_PATH + 1] = {};
         path = SHGetSpecialFolderPathA(nullptr, docs, CSIDL_PERSONAL, FALSE) ? CString(docs) : tempFolder();
     }
@@ -188,9 +181,8 @@ BOOL CdataAppParam::initHomePath()
 
 BOOL CdataAppParam::initUserPath()
 {
-    TRACE_AT(4);
-    CtraceApi::TraceFile("CdataAppParam::initUserPath() m_path.m_strHomePath=%s,m_path.m_strUserPath=%s\n",
-                        m_path.m_strHomePath.GetString(), m_path.m_strUserPath.GetString());
+    QUILLON_TRACE(4, "CdataAppParam::initUserPath() m_path.m_strHomePath=%s,m_path.m_strUserPath=%s\n",
+                  m_path.m_strHomePath.GetString(), m_path.m_strUserPath.GetString());
     // This system is always of the NT family: no per-user folder below the home.
     const CString base = m_path.m_strUserPath;
     CString candidate = base + m_strCompany + "\\";
@@ -215,28 +207,23 @@ BOOL CdataAppParam::initUserPath()
     };
     const CString& user = m_path.m_strUserPath;
     createdUser = make(user);
-    TRACE_AT(4);
-    CtraceApi::TraceFile(J("ユーザパス名:%s\n").c_str(), user.GetString());
+    QUILLON_TRACE(4, J("ユーザパス名:%s\n").c_str(), user.GetString());
     static const char* const kSub[2] = {"ej\\", "je\\"};
     for (int dir = 0; dir < 2; ++dir) {
         m_path.m_strUserSubPath[dir] = user + kSub[dir];
         createdDir[dir] = make(m_path.m_strUserSubPath[dir]);
-        TRACE_AT(4);
-        CtraceApi::TraceFile(J("ユーザサブパス名:%s\n").c_str(), m_path.m_strUserSubPath[dir].GetString());
+        QUILLON_TRACE(4, J("ユーザサブパス名:%s\n").c_str(), m_path.m_strUserSubPath[dir].GetString());
         make(m_path.m_strUserSubPath[dir] + "style\\");
     }
     m_path.m_strUserCommonPath = user + "common\\";
     make(m_path.m_strUserCommonPath);
-    TRACE_AT(4);
-    CtraceApi::TraceFile(J("ユーザ共通パス名:%s\n").c_str(), m_path.m_strUserCommonPath.GetString());
+    QUILLON_TRACE(4, J("ユーザ共通パス名:%s\n").c_str(), m_path.m_strUserCommonPath.GetString());
     m_path.m_strUserTrmPath = user + "dic\\";
     make(m_path.m_strUserTrmPath);
-    TRACE_AT(4);
-    CtraceApi::TraceFile(J("ユーザー翻訳メモリパス名:%s\n").c_str(), m_path.m_strUserTrmPath.GetString());
+    QUILLON_TRACE(4, J("ユーザー翻訳メモリパス名:%s\n").c_str(), m_path.m_strUserTrmPath.GetString());
     m_path.m_strWorkPath = user + "work\\";
     make(m_path.m_strWorkPath);
-    TRACE_AT(4);
-    CtraceApi::TraceFile(J("ワークパス名:%s\n").c_str(), m_path.m_strWorkPath.GetString());
+    QUILLON_TRACE(4, J("ワークパス名:%s\n").c_str(), m_path.m_strWorkPath.GetString());
     m_path.m_strNetsharePath = user + "netshare\\";
     make(m_path.m_strNetsharePath);
 

@@ -2,6 +2,7 @@
 // pair file.
 #include "dataAppParam.h"
 
+#include "platform/byteorder.h"
 #include "dataAppParamLocal.h"
 #include "libs/mrmsg/msgApi.h"
 
@@ -85,7 +86,7 @@ Record readRecord(const BYTE* block, int length, int offset)
     if (!block || offset < 0 || length - offset < 4)
         return r;
     const BYTE* p = block + offset;
-    const DWORD n = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24);
+    const DWORD n = platform::getLe32(p);
     const int avail = length - offset - 4;
     const char* s = reinterpret_cast<const char*>(p + 4);
     const int scan = static_cast<int>(std::min<DWORD>(n, static_cast<DWORD>(avail)));
@@ -430,7 +431,6 @@ BOOL CdataAppParam::ReadSetupBlock(int direction, const BYTE* block, int length)
     if (style.present && style.lengthMatches) {
         const Record time = readRecord(block, length, style.next);
         if (time.present) {
-            TRACE_AT(8);
             CtraceApi::TraceMsg(J("セーブされているセットアップ更新時刻=%s\n").c_str(), time.text.GetString());
         }
     }

@@ -3,6 +3,7 @@
 // summaries, and the full apply to the engine.
 #include "dataDocParam.h"
 
+#include "platform/byteorder.h"
 #include "dataAppParam.h"
 #include "dataAppParamLocal.h"
 #include "libs/mrmsg/msgApi.h"
@@ -73,21 +74,9 @@ void CdataDocParam::SetServices(CdataDocParamServices* services)
 
 CdataDocParamServices* CdataDocParam::Services() { return g_services; }
 
-int32_t GetBlockWord(const BYTE* block, int index)
-{
-    const BYTE* p = block + 4 * index;
-    return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
+int32_t GetBlockWord(const BYTE* block, int index) { return int32_t(platform::getLe32(block + 4 * index)); }
 
-void PutBlockWord(BYTE* block, int index, int32_t value)
-{
-    BYTE* p = block + 4 * index;
-    const uint32_t v = static_cast<uint32_t>(value);
-    p[0] = BYTE(v);
-    p[1] = BYTE(v >> 8);
-    p[2] = BYTE(v >> 16);
-    p[3] = BYTE(v >> 24);
-}
+void PutBlockWord(BYTE* block, int index, int32_t value) { platform::putLe32(block + 4 * index, uint32_t(value)); }
 
 BOOL ReadBlockWord(const BYTE* block, int length, int* offset, int32_t* value)
 {

@@ -408,7 +408,6 @@ int CdataDocParam::SaveDict(BYTE* buffer, int* length)
         PutBlockWord(buffer + offset, 1, d->GetID());
         PutBlockWord(buffer + offset, 2, int32_t(d->GetColor()));
         offset += 12;
-        TRACE_AT(8);
         CtraceApi::TraceMsg("SaveDict %s(%s) kind=%d id=%d\n", d->GetDictName().GetString(),
                             d->GetPathName().GetString(), d->GetKind(), d->GetID());
         if (d->GetKind() == DICTKIND_NONE)

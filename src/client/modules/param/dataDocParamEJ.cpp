@@ -161,6 +161,11 @@ CString GetModeEJGroupName(int group)
     return group >= 0 && group < EJ_SPEC_GROUPS ? CString(names[group]) : CString();
 }
 
+CString GetModeEJGroupLabel(int group)
+{
+    return group >= 0 && group < EJ_SPEC_GROUPS ? CString(J(kGroups[group].htmlHeading)) : CString();
+}
+
 BOOL SendTranSpecRuns(CengineAccessBase* engine, int group, const TranSpecEntry* table, int rows,
                       const std::vector<CString>& list)
 {

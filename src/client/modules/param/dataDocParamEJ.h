@@ -24,6 +24,8 @@ enum { EJ_SPEC_GROUPS = 6 };
 // The built-in translation-rule table of a group and its row count.
 const TranSpecEntry* GetEJTranSpecTable(int group, int* rows);
 CString GetModeEJGroupName(int group);
+// The part of speech a group's rows are listed under ("助動詞" and so on).
+CString GetModeEJGroupLabel(int group);
 
 class CdataDocParamEJ : public CdataDocParam {
 public:

@@ -2,6 +2,7 @@
 // texts are UTF-8 literals converted to CP932 at their use.
 #include "dataFileKind.h"
 
+#include "platform/byteorder.h"
 #include "dataCsvLine.h"
 #include "dataMLang.h"
 #include "libs/docbridge/docBridgeSupport.h"
@@ -280,11 +281,8 @@ int CdataFileKind::DetectPairFileDirection(LPCTSTR path)
     unsigned char head[40 + 4 + 260 + 4] = {};
     const size_t got = std::fread(head, 1, sizeof head, fp);
     std::fclose(fp);
-    auto u16 = [&](size_t at) { return unsigned(head[at] | head[at + 1] << 8); };
-    auto i32 = [&](size_t at) {
-        return int32_t(uint32_t(head[at]) | uint32_t(head[at + 1]) << 8 | uint32_t(head[at + 2]) << 16 |
-                       uint32_t(head[at + 3]) << 24);
-    };
+    auto u16 = [&](size_t at) { return unsigned(platform::getLe16(head + at)); };
+    auto i32 = [&](size_t at) { return int32_t(platform::getLe32(head + at)); };
     if (got < 44 || u16(0) != 1)
         return -1;
     const unsigned mode = u16(2);
@@ -802,10 +800,11 @@ CString CdataFileKind::LookupMessage(int code, const DdataMessage* table, int co
     return sjis("原因不明");
 }
 
-int CdataFileKind::ConvertEncoding(LPCTSTR source, LPCTSTR target, int codePage, BOOL toShiftJis)
+int CdataFileKind::ConvertEncoding(LPCTSTR source, LPCTSTR target, int codePage, BOOL toShiftJis, BOOL writeMark)
 {
     m_nLastReplaced = m_nLastReplacedLine = 0;
     CdataMLang ml;
+    ml.m_bWriteMark = writeMark != FALSE;
     if (!ml.Create(source, 8192)) {
         m_strLastConvError = sjis("エンコード処理エラー(変換モジュールの初期化に失敗しました)\n");
         return -1;

@@ -122,7 +122,8 @@ public:
     static CString LookupMessage(int code, const DdataMessage* table, int count);
 
     // Encodings (the conversion on the way in and out, and the detection sample).
-    int ConvertEncoding(LPCTSTR source, LPCTSTR target, int codePage, BOOL toShiftJis);
+    // writeMark: a Unicode target starts with its byte-order mark.
+    int ConvertEncoding(LPCTSTR source, LPCTSTR target, int codePage, BOOL toShiftJis, BOOL writeMark = TRUE);
     CString MakeShiftJisSample(LPCTSTR path, int* codePage);
 
     int m_nCurFileKind = FILEKIND_UNKNOWN;

@@ -344,7 +344,7 @@ BOOL CdataMLang::openFiles(int fromCodePage, int toCodePage)
             if (n != m.size || std::memcmp(head, m.mark, m.size) != 0)
                 std::fseek(m_pSrcFile, 0, SEEK_SET);
         }
-        if (m.codePage == toCodePage && std::fwrite(m.mark, 1, m.size, m_pDstFile) != m.size) {
+        if (m.codePage == toCodePage && m_bWriteMark && std::fwrite(m.mark, 1, m.size, m_pDstFile) != m.size) {
             fileError(causeOfErrno(errno));
             return FALSE;
         }

@@ -65,6 +65,8 @@ public:
     CString m_strSrcPath;
     CString m_strDstPath;
     int m_nChunkSize = 0;
+    // Whether a Unicode target starts with its byte-order mark.
+    bool m_bWriteMark = true;
     int m_nCodePage = 0;
     int m_nCodePage2 = 0;
     int m_nFileSize = 0;

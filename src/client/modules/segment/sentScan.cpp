@@ -9,7 +9,7 @@ void CSentScanState::StartInput()
     cursor = 0;
     tokenOffset = tokenLength = tagKind = regionKind = 0;
     lastSpecial = 0;
-    tabLine = prevTabLine = false;
+    tabLine = prevTabLine = openHeading = false;
     lineStartCase = LINESTART_OTHER;
     indent = prevIndent = 0;
     atLineStart = true;

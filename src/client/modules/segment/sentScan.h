@@ -139,6 +139,10 @@ public:
     int lastSpecial = 0;
     bool tabLine = false;
     bool prevTabLine = false;
+    // The line just ended is a short line of words standing alone, with no
+    // end mark (a heading, a contents entry): a list item on the next line
+    // starts after it, not inside it.
+    bool openHeading = false;
     int lineStartCase = LINESTART_OTHER;
     int indent = 0;
     int prevIndent = 0;

@@ -3,6 +3,7 @@
 #include "sgmlParser.h"
 
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "sgmlInstance.h"
 #include "segMgr.h"
 #include "spVector.h"
@@ -20,13 +21,6 @@ const char* documentName()
 {
     static std::string s;
     return SgmlJText("文書ファイル", s).c_str();
-}
-
-std::string folderOf(const char* path)
-{
-    const std::string p(path);
-    const size_t cut = p.find_last_of("\\/");
-    return cut == std::string::npos ? std::string() : p.substr(0, cut + 1);
 }
 
 }  // namespace
@@ -70,7 +64,7 @@ bool CSgmlParser::dtdPhase(const char* path, const char* displayName, bool prolo
     run.model = &m_model;
     run.prolog = prolog;
     run.syntaxOnly = m_bMode == 1;
-    const std::string folder = folderOf(path);
+    const std::string folder = platform::folderPart(path);
     run.inputFolder = folder.c_str();
     SgmlSetReportTarget(&m_target);
     SgmlParseDtd(f, &run);
@@ -135,7 +129,7 @@ int CSgmlParser::Parse(const CSgmlParseRequest* request, const Report& callback,
     // A DTD's external parameter entities may open files of the DTD folders only.
     m_model.entityFolders.clear();
     for (int i = 0; i < SGML_DTD_USED && request->dtd[i][0]; ++i)
-        m_model.entityFolders.push_back(folderOf(request->dtd[i]));
+        m_model.entityFolders.push_back(platform::folderPart(request->dtd[i]));
 
     auto finishPhase = [&] {
         if (m_target.errorCount)

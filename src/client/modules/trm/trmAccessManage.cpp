@@ -19,12 +19,6 @@
 #include <system_error>
 #include <thread>
 
-#define TRM_TRACE(level, ...)                                    \
-    do {                                                         \
-        CtraceApi::TraceInfo(__FILE__, __LINE__, level);         \
-        CtraceApi::TraceFile(__VA_ARGS__);                       \
-    } while (0)
-
 namespace {
 
 // The exit code of a thread that has not ended yet.
@@ -109,10 +103,10 @@ using PFN_Int = int (*)();
 int gInitProc(PFN_Int transMemInit, void* param)
 {
     auto start = std::chrono::steady_clock::now();
-    TRM_TRACE(4, J("gInitProc()-TMSrvInit() 開始 Param=%p\n").c_str(), param);
+    QUILLON_TRACE(4, J("gInitProc()-TMSrvInit() 開始 Param=%p\n").c_str(), param);
     int code = transMemInit && transMemInit() ? 0 : -1;
-    TRM_TRACE(4, J("gInitProc()-TMSrvInit() 終了 Code=%d 処理に要した時間は %ld 秒\n").c_str(), code,
-              secondsSince(start));
+    QUILLON_TRACE(4, J("gInitProc()-TMSrvInit() 終了 Code=%d 処理に要した時間は %ld 秒\n").c_str(), code,
+                  secondsSince(start));
     return code;
 }
 
@@ -121,10 +115,10 @@ int gInitProc(PFN_Int transMemInit, void* param)
 int gSearchProc(PFN_Int search, int type)
 {
     auto start = std::chrono::steady_clock::now();
-    TRM_TRACE(4, J("gSearchProc() Type = %d 開始 --->\n").c_str(), type);
+    QUILLON_TRACE(4, J("gSearchProc() Type = %d 開始 --->\n").c_str(), type);
     int code = search ? search() : 0;
-    TRM_TRACE(4, J("gSearchProc() Type = %d 終了 Code=%d 処理に要した時間は %ld 秒\n").c_str(), type, code,
-              secondsSince(start));
+    QUILLON_TRACE(4, J("gSearchProc() Type = %d 終了 Code=%d 処理に要した時間は %ld 秒\n").c_str(), type, code,
+                  secondsSince(start));
     return code;
 }
 
@@ -144,7 +138,7 @@ CtrmAccessManage::~CtrmAccessManage()
         } else {
             // A start that does not end keeps running inside the library: the
             // library stays loaded and its exit is not called under it.
-            TRM_TRACE(1, "CtrmAccessManage::~CtrmAccessManage() start abandoned\n");
+            QUILLON_TRACE(1, "CtrmAccessManage::~CtrmAccessManage() start abandoned\n");
             m_pInitThread->m_thread.detach();
             abandoned = true;
         }
@@ -252,7 +246,7 @@ int CtrmAccessManage::Init()
             return -2;
         }
         m_pInitThread = state;
-        TRM_TRACE(8, "CtrmAccessManage::Init() %p\n", static_cast<void*>(state.get()));
+        QUILLON_TRACE(8, "CtrmAccessManage::Init() %p\n", static_cast<void*>(state.get()));
         return 0;
     }
     CWaitCursor wait;
@@ -293,8 +287,8 @@ int CtrmAccessManage::startSearch(int type)
             gSearchProc(search, type);
             --*running;
         });
-        TRM_TRACE(8, "CtrmAccessManage::%s() ThreadID = %d\n", kName[type],
-                  static_cast<int>(std::hash<std::thread::id>()(t.get_id()) & 0x7FFFFFFF));
+        QUILLON_TRACE(8, "CtrmAccessManage::%s() ThreadID = %d\n", kName[type],
+                      static_cast<int>(std::hash<std::thread::id>()(t.get_id()) & 0x7FFFFFFF));
         t.detach();
     } catch (const std::system_error&) {
         --*running;
@@ -319,7 +313,7 @@ int CtrmAccessManage::TMExecCommand(int code) { return call(TRM_TMExecCommand, 0
 int CtrmAccessManage::TMSrch2(void* engine, const char* source, char* translation, int size, int options,
                               void* sourcePhrases, void* translationPhrases)
 {
-    TRM_TRACE(4, "CtrmAccessManage::TMSrch2()\n");
+    QUILLON_TRACE(4, "CtrmAccessManage::TMSrch2()\n");
     m_bSearching = TRUE;
     int r = call(TRM_TMSrch2, -1, engine, source, translation, size, options, sourcePhrases, translationPhrases);
     m_bSearching = FALSE;
@@ -408,7 +402,8 @@ BOOL CtrmAccessManage::BeginOpenLock(const CString& strNetPath)
     long code = mgr->CreateOpenLocker(SHARED_ITEM_TMDB, strNetPath, 16);
     if (code != 0) {
         if (m_pMsgApi)
-            m_pMsgApi->Display(513, J("共有翻訳メモリの書き込みをブロックする際にエラーが発生しました。").c_str());
+            m_pMsgApi->Display(MSGSTYLE_BOX_ERROR,
+                               J("共有翻訳メモリの書き込みをブロックする際にエラーが発生しました。").c_str());
         mgr->WriteErrorLog("trmAccessManage", 2011, code, strNetPath, -1);
         return FALSE;
     }

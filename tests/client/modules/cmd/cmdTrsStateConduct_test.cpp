@@ -161,6 +161,30 @@ TEST_F(TranslateOneTest, RefusedRequestBelowLevel3GoesOnWithTheNextSentence)
     EXPECT_EQ(engine.unlocks, 1);  // the lock stays to the end of the run
 }
 
+// The resend of a cut sentence is refused below level 3: the run goes on with
+// the next sentence and sends each of the others once.
+TEST_F(TranslateOneTest, RefusedResendOfACutSentenceGoesOnWithTheNextOnce)
+{
+    add({{"The first half of it, and then the second half of the same sentence.", ""},
+         {J("The second sentence stays “whole”."), ""},
+         {"The third one.", ""}});
+    engine.failResult = {ENGINE_RC_TOO_LONG};
+    engine.onTranslate = [&](UINT) {
+        if (engine.sent.size() == 1)
+            engine.refuseTranslate.push_back(ENGINE_RC_NO_RESULT);
+    };
+    run(TRS_CMD_RUN_ALL);
+    completeAll();
+    ASSERT_EQ(engine.sent.size(), 4u);
+    EXPECT_EQ(engine.sent[1], engine.sent[0]);
+    EXPECT_EQ(engine.sent[2], text(2, 0));
+    EXPECT_EQ(engine.sent[3], text(3, 0));
+    EXPECT_TRUE(text(1, 1).empty());
+    EXPECT_FALSE(text(2, 1).empty());
+    EXPECT_FALSE(text(3, 1).empty());
+    EXPECT_EQ(frame.runInfo.nKind, 0);
+}
+
 TEST_F(TranslateOneTest, AnswerLargerThanTheInformationBufferIsRefused)
 {
     sentences(1);
@@ -264,7 +288,7 @@ TEST_F(TranslateOneTest, MultiServerStopInSkipGoesToTheRunningWindow)
     pumpUntil([&] { return !runningView.received.empty(); }, 500);
     EXPECT_EQ(runningView.received, std::vector<UINT>{TRS_CMD_STOP});
     EXPECT_TRUE(host.posted.empty());
-    frame.DeleteTrsState();
+    frame.ClearTrsState();
     host.multi = FALSE;
     host.active = &frame;
 }

@@ -98,7 +98,7 @@ TEST_F(TrsCommandTest, PaneFactoryKeepsAddressingItsOwnWindow)
         EXPECT_EQ(paneFactory.Query(0), 1);
         CcmdTrsFactory activeFactory;  // no pane: the active window
         EXPECT_EQ(activeFactory.Query(0), 0);
-        frame.DeleteTrsState();
+        frame.ClearTrsState();
         pane->m_pFrame = nullptr;
         host.multi = FALSE;
         host.active = &frame;

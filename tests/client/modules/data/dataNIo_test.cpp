@@ -236,7 +236,8 @@ TEST_F(TextIoTest, AnalysedSentencesKeepTheirOrderAcrossBatchesAndBufferedRows)
 // source's attribute words) is the one the import made from NUL-ended copies
 // of its pieces: markup and bracket escapes, a piece cut at a NUL of a
 // damaged text, half-width kana through the edit buffer, gaps of blanks and
-// line feeds, a tail without an end, and Japanese into a JE document.
+// line feeds (one blank after a full stop is kept, as the export does not put
+// it back), a tail without an end, and Japanese into a JE document.
 TEST_F(TextIoTest, AnalysedTextInMemoryGivesTheRowsOfItsCopiedPieces)
 {
     const struct {
@@ -252,6 +253,7 @@ TEST_F(TextIoTest, AnalysedTextInMemoryGivesTheRowsOfItsCopiedPieces)
              "0000|0|Three 123.||Three 123.|801 801 801 801 801 4801 801 801 801 801 5800 ",
              "0008|0|\n|\n|\n|4001 5800 ",
              "0003|0|12, 34.|12, 34.|12, 34.|801 801 801 4801 801 801 801 5800 ",
+             "0008|0| | | |4001 5800 ",
              "0000|0|Last words||Last words|801 801 801 801 4801 801 801 801 801 801 5800 "
          }},
         {true, "A \\| b. \\[x\\] c. 1 \\[2\\].",
@@ -259,18 +261,22 @@ TEST_F(TextIoTest, AnalysedTextInMemoryGivesTheRowsOfItsCopiedPieces)
              "0000|1|A||A|801 5800 ",
              "0008|0|  |  |  |4001 4001 5800 ",
              "0000|0|b.||b.|801 801 5800 ",
+             "0008|0| | | |4001 5800 ",
              "0000|0|\\[x\\] c.||\\[x\\] c.|801 801 801 801 801 4801 801 801 5800 ",
+             "0008|0| | | |4001 5800 ",
              "0003|0|1 2.|1 2.|1 2.|801 4801 801 801 5800 "
          }},
         {true, std::string("First.\0hidden. Second.", 23),
          {
              "0000|0|First.||First.|801 801 801 801 801 801 5800 ",
+             "0008|0| | | |4001 5800 ",
              "0000|0|Second.||Second.|801 801 801 801 801 801 801 5800 "
          }},
         {true, "Kana \xb1 here. Next one. \n\n",
          {
              "0000|0|Kana \x83" "A here.||Kana \xB1 here."
              "|801 801 801 801 4801 1801 2801 4801 801 801 801 801 801 5800 ",
+             "0008|0| | | |4001 5800 ",
              "0000|0|Next one.||Next one.|801 801 801 801 4801 801 801 801 801 5800 ",
              "0009|0| \n\n| \n\n| \n\n|4001 4001 4001 5800 "
          }},

@@ -3,6 +3,8 @@
 
 #include "client/modules/util/utilSjis.h"
 
+#include <functional>
+
 namespace {
 
 class CaretTest : public PaneTest {
@@ -209,6 +211,43 @@ TEST_F(CaretTest, DraggingTheNumberColumnUpSelectsTheRange)
     EXPECT_EQ(display->m_sel.wType, EDITN_SEL_RANGE);
     EXPECT_EQ(display->m_sel.nFirst, 3);
     EXPECT_EQ(display->m_sel.nLast, 7);
+}
+
+// With a range of whole sentences selected, the delete keys do nothing and a
+// typed character goes in at the caret: no side of the range is emptied.
+TEST_F(CaretTest, KeysOverARangeOfWholeSentencesKeepEveryText)
+{
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {J("The “first” one."), J("最初の文。")}, {"Second one.", J("二番目の文。")}, {"Third one.", J("三番目。")}};
+    struct Case {
+        const char* name;
+        std::function<void(CeditNDispPair*)> input;
+        std::string second;  // sentence 2's source after it
+    };
+    const Case cases[] = {
+        {"typed", [](CeditNDispPair* d) { d->InsertChar('x', 0x0801, FALSE); }, "Secxond one."},
+        {"backspace", [](CeditNDispPair* d) { d->OnKey(EDITN_KEY_BACK, FALSE, FALSE); }, "Second one."},
+        {"delete", [](CeditNDispPair* d) { d->OnKey(EDITN_KEY_DELETE, FALSE, FALSE); }, "Second one."},
+        {"enter", [](CeditNDispPair* d) { d->OnKey(EDITN_KEY_ENTER, FALSE, FALSE); }, "Second one."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (model->GetSentenceCount() > 1)
+            model->DeleteSentence(model->GetSentenceCount(), 1);
+        model->DeleteSentence(1, 1);
+        add(rows);
+        ASSERT_EQ(model->GetSentenceCount(), 3);
+        at(2, 3);
+        display->SelectSentenceRange(1, 3, TRUE);
+        ASSERT_EQ(display->m_sel.wType, EDITN_SEL_RANGE);
+        c.input(display);
+        ASSERT_EQ(model->GetSentenceCount(), 3);
+        EXPECT_EQ(text(1, 0), rows[0].first);
+        EXPECT_EQ(text(2, 0), c.second);
+        EXPECT_EQ(text(3, 0), rows[2].first);
+        for (int s = 1; s <= 3; ++s)
+            EXPECT_EQ(text(s, 1), rows[size_t(s - 1)].second) << s;
+    }
 }
 
 TEST_F(CaretTest, MarkColumnClickTogglesTheTranslationLockAndRightClickTheUserLock)

@@ -22,6 +22,22 @@ inline std::string J(const char* utf8) { return platform::utf8ToCp932(utf8); }
 class FakeCanvas : public CeditNCanvas {
 public:
     int TextWidth(const char*, int length) override { return length >= 2 ? 16 : 8; }
+    // 8 for a single byte, 16 for a double-byte character.
+    void RunEdges(const char* text, int length, std::vector<double>& edges) override
+    {
+        edges.assign(size_t(length) + 1, 0.0);
+        double x = 0;
+        for (int i = 0; i < length;) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            const bool dbl = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < length;
+            edges[size_t(i)] = x;
+            if (dbl)
+                edges[size_t(i) + 1] = x;
+            x += dbl ? 16 : 8;
+            i += dbl ? 2 : 1;
+        }
+        edges[size_t(length)] = x;
+    }
     // Without a pane there is nothing to draw into; measuring goes on.
     short BeginDraw() override { return m_pWnd ? CeditNCanvas::BeginDraw() : 0; }
     void EndDraw() override

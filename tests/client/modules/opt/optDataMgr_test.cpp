@@ -7,6 +7,8 @@
 #include "client/modules/param/appParamFixture.h"
 #include "dataDocParamEJ.h"
 #include "dataDocParamJE.h"
+#include "engineAccessData.h"
+#include "platform/literal.h"
 #include "platform/window.h"
 
 #include <stdexcept>
@@ -100,6 +102,80 @@ CoptWebData engines(int count)
         EXPECT_TRUE(web.AddEngine(i, n, "https://site/", "https://site/?q=", static_cast<BYTE>(i % 4)));
     }
     return web;
+}
+
+TEST(OptRecords, DictionaryKindsHaveTheirLabels)
+{
+    const std::pair<int, const char*> kinds[] = {{1, "基本語"},       {2, "ユーザー(書込)"}, {3, "ユーザー(読込)"},
+                                                 {4, "専門語"},       {6, "旧ユーザー"},     {7, "ユーザー(共有)"},
+                                                 {5, "種類不明"},     {0, "種類不明"}};
+    for (const auto& [kind, label] : kinds) {
+        CoptDictParam p;
+        p.m_nKind = kind;
+        CString text;
+        p.GetKindName(&text, FALSE);
+        EXPECT_EQ(std::string(text.GetString()), J(label)) << kind;
+    }
+    CoptDictParam p;
+    p.m_nKind = 3;
+    CString text;
+    p.GetKindName(&text, TRUE);
+    EXPECT_EQ(std::string(text.GetString()), J("【ユーザー(読込)】"));
+}
+
+// Two dictionaries in use (the basic one and a writable user one) and one
+// read-only user dictionary available.
+CoptDictData threeDicts()
+{
+    CoptDictData d;
+    d.AddParam(1, J("基本語辞書").c_str(), "/sys/ej/dic/basic", 1, RGB(1, 2, 3), 1, 0);
+    d.AddParam(2, J("ユーザー辞書").c_str(), "/u/ej/user", 1, RGB(4, 5, 6), 2, 1);
+    d.AddParam(2, J("旅行 “用語”").c_str(), "/u/ej/travel", 0, RGB(7, 8, 9), 3, 0);
+    d.m_anActive = {1, 0};
+    d.m_anAvailable = {2};
+    return d;
+}
+
+TEST(OptRecords, DictionaryMergeAddsNewOnesUnusedAndDropsGoneOnesButTheDefault)
+{
+    CoptDictData d = threeDicts();
+    CoptDictData other = threeDicts();
+    other.RemoveParamAt(2);
+    other.AddParam(2, "new", "/u/ej/NEW", 1, RGB(9, 9, 9), 7, 0);
+    // The record has lost "travel" and the default user dictionary, and
+    // gained "new".
+    CoptDictData withoutDefault = other;
+    withoutDefault.RemoveParamAt(1);
+    d.Merge(withoutDefault, "/U/EJ/USER");
+    ASSERT_EQ(d.m_params.size(), 3u);
+    EXPECT_EQ(std::string(d.m_params[0]->m_strPath.GetString()), "/sys/ej/dic/basic");
+    EXPECT_EQ(std::string(d.m_params[1]->m_strPath.GetString()), "/u/ej/user");
+    const CoptDictParam& added = *d.m_params[2];
+    EXPECT_EQ(std::string(added.m_strPath.GetString()), "/u/ej/NEW");
+    EXPECT_EQ(added.m_nKind, 3);
+    EXPECT_EQ(added.m_bUsed, 0);
+    EXPECT_EQ(added.m_nKeyID, 7);
+    EXPECT_EQ(d.m_anActive, (std::vector<int>{1, 0}));
+    EXPECT_EQ(d.m_anAvailable, (std::vector<int>{2}));
+    // Merging the same set again changes nothing.
+    d.Merge(withoutDefault, "/u/ej/user");
+    EXPECT_EQ(d.m_params.size(), 3u);
+}
+
+TEST(OptRecords, DictionaryResetKeepsOnlyTheDefaultUserDictionaryWritableAndClearsColours)
+{
+    CoptDictData source = threeDicts();
+    CoptDictData d;
+    d.CopyForReset(source, "/u/EJ/travel");
+    EXPECT_EQ(d.m_params[1]->m_nKind, 3);
+    EXPECT_EQ(d.m_params[2]->m_nKind, 2);
+    for (const auto& p : d.m_params)
+        EXPECT_EQ(p->m_crColor, 0u);
+    EXPECT_EQ(d.m_anActive, source.m_anActive);
+    // A copy is a deep copy.
+    CoptDictData copy = source;
+    copy.m_params[0]->m_strName = "x";
+    EXPECT_EQ(std::string(source.m_params[0]->m_strName.GetString()), J("基本語辞書"));
 }
 
 TEST(OptRecords, TheEngineListHoldsThirtyAndKeepsItsFourListsParallel)
@@ -197,6 +273,103 @@ TEST_F(OptManager, EJModesLoadFromTheWindowAndSaveBackToItAndTheStore)
     fresh.ReadSettings(nullptr);
     EXPECT_EQ(fresh.m_mode.m_nDesumasu, 1);
     EXPECT_EQ(fresh.m_mode.m_nProperNoun, 1);
+}
+
+TEST_F(OptManager, TranslationChoicesCopyOnlyGroupsOfTheirOwnLengthAndReachTheStore)
+{
+    CdataDocParamEJ* doc = bind<CdataDocParamEJ>();
+    // The defaults: the first candidate of each row but the katakana and
+    // other rows that have their own.
+    ASSERT_EQ(doc->m_specList[0].size(), 9u);
+    doc->m_specList[0][4] = J("～ものとする");
+    // Eight auxiliaries where the group has nine: that group is left alone.
+    doc->m_specList[0].pop_back();
+    doc->m_specList[3][0] = J("この");
+    CoptDataMgr manager(app.get());
+    manager.Load(1);
+    CoptPartData& part = manager.m_part[OPT_CURRENT];
+    EXPECT_TRUE(part.m_astrPart[4].IsEmpty());
+    EXPECT_EQ(std::string(part.m_astrPart[9 + 8 + 15].GetString()), J("この"));
+    EXPECT_EQ(std::string(part.m_astrPart[9].GetString()), J("<< 辞書の訳 >>"));
+    EXPECT_EQ(std::string(part.m_astrPart[37].GetString()), J("辞書登録のまま"));
+    EXPECT_EQ(std::string(part.m_astrPart[38].GetString()), J("・（全角中点）"));
+    EXPECT_EQ(std::string(part.m_astrPart[41].GetString()), J("。 (句点)"));
+    part.m_astrPart[0] = J("～できる");
+    part.m_astrPart[9 + 8 + 15 + 1] = J("弊社 “御中”");
+    manager.Save(nullptr);
+    EXPECT_EQ(doc->m_specList[0].size(), 8u);
+    EXPECT_EQ(std::string(doc->m_specList[0][0].GetString()), J("<< 辞書の訳 >>"));
+    EXPECT_EQ(std::string(doc->m_specList[3][1].GetString()), J("弊社 “御中”"));
+    // The defaults copy holds the built-in choices again.
+    manager.LoadDefaultPart(nullptr);
+    EXPECT_EQ(std::string(manager.m_part[OPT_DEFAULT].m_astrPart[9 + 8 + 15 + 1].GetString()), J("<< 辞書の訳 >>"));
+    EXPECT_EQ(std::string(manager.m_part[OPT_DEFAULT].m_astrPart[39].GetString()), J("<< 自動変換 >>"));
+    // A window opened afterwards reads the saved choice from the store.
+    CdataDocParamEJ fresh(app.get(), nullptr);
+    fresh.ReadSettings(nullptr);
+    ASSERT_EQ(fresh.m_specList[3].size(), 5u);
+    EXPECT_EQ(std::string(fresh.m_specList[3][1].GetString()), J("弊社 “御中”"));
+}
+
+TEST_F(OptManager, DictionariesLoadFromTheWindowAndSaveBackInTheirOrder)
+{
+    CdataDocParamEJ* doc = bind<CdataDocParamEJ>();
+    DdataDocParamDictInfo& info = doc->m_dictInfo;
+    auto entry = [](int kind, const char* name, const char* path, int id) {
+        CengineAccessDataDict e;
+        e.SetKind(kind);
+        e.SetDictName(J(name).c_str());
+        e.SetPathName(path);
+        e.SetID(id);
+        e.SetColor(RGB(id, 0, 0));
+        return e;
+    };
+    ASSERT_NE(info.m_pAvailList, nullptr);
+    // The direction's list is shared by every window: restored afterwards.
+    struct Restore {
+        CengineAccessDataDictList* list;
+        CengineAccessDataDictList kept;
+        ~Restore() { *list = kept; }
+    } restore{info.m_pAvailList, *info.m_pAvailList};
+    info.m_pAvailList->Clear();
+    info.m_pAvailList->Add(entry(2, "ユーザー辞書", "/u/ej/user", 2));
+    info.m_pAvailList->Add(entry(2, "旅行", "/u/ej/travel", 3));
+    info.m_pAvailList->Add(entry(4, "医学", "/sys/ej/med", 4));
+    info.m_dictList.Clear();
+    info.m_dictList.Add(entry(2, "旅行", "/U/EJ/TRAVEL", 3));
+    info.m_dictList.Add(entry(2, "ユーザー辞書", "/u/ej/user", 2));
+    info.m_dictList.Add(entry(1, "基本語辞書", "/sys/ej/basic", 1));
+    info.m_dictList.Add(entry(4, "不明", "/nowhere", 9));
+    info.m_nUseLearnDic = 1;
+    info.m_strLearnDic = "/u/ej/learn";
+    CoptDataMgr manager(app.get());
+    manager.Load(1);
+    const CoptDictData& d = manager.m_dict[OPT_CURRENT];
+    // The unknown basic dictionary is appended in use; the unknown field
+    // dictionary is dropped; the second writable one reads as read-only.
+    ASSERT_EQ(d.m_params.size(), 4u);
+    EXPECT_EQ(d.m_anActive, (std::vector<int>{1, 0, 3}));
+    EXPECT_EQ(d.m_anAvailable, (std::vector<int>{2}));
+    EXPECT_EQ(d.m_params[1]->m_nKind, 2);
+    EXPECT_EQ(d.m_params[0]->m_nKind, 3);
+    EXPECT_EQ(d.m_params[3]->m_nKind, 1);
+    EXPECT_EQ(std::string(d.m_strLearningPath.GetString()), "/u/ej/learn.ldc");
+    // Reordered, with the field dictionary in use and learning read-only.
+    CoptDictData& c = manager.m_dict[OPT_CURRENT];
+    c.m_anActive = {3, 2, 1, 0};
+    c.m_anAvailable.clear();
+    c.m_params[2]->m_bUsed = 1;
+    c.m_bLearningReadOnly = 1;
+    manager.Save(nullptr);
+    ASSERT_EQ(info.m_dictList.GetCount(), 4);
+    EXPECT_EQ(std::string(info.m_dictList.GetAt(0)->GetPathName().GetString()), "/sys/ej/basic");
+    EXPECT_EQ(std::string(info.m_dictList.GetAt(1)->GetPathName().GetString()), "/sys/ej/med");
+    EXPECT_EQ(info.m_dictList.GetAt(2)->GetKind(), 2);
+    EXPECT_EQ(info.m_dictList.GetAt(3)->GetKind(), 3);
+    // The available list holds every dictionary but the basic one.
+    EXPECT_EQ(info.m_pAvailList->GetCount(), 3);
+    EXPECT_EQ(info.m_nLearnDicReadOnly, 1);
+    EXPECT_EQ(std::string(info.m_strLearnDic.GetString()), "/u/ej/learn");
 }
 
 TEST_F(OptManager, JEModesConvertTheSubjectKeysBothWays)

@@ -6,10 +6,18 @@
 #include "client/modules/param/appParamFixture.h"
 #include "dataDocParamEJ.h"
 #include "dataDocParamJE.h"
+#include "engineAccessData.h"
 #include "optDataMgr.h"
 #include "platform/dialog.h"
+#include "platform/menu.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
+
+#include <QWidget>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
 
 namespace {
 
@@ -86,9 +94,12 @@ TEST_P(OptSheetPages, ThePagesFollowTheModeAndTheWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OptSheetPages,
-                         ::testing::Values(PageSet{0, 1, {"翻訳", "英文チェック"}}, PageSet{1, 1, {"翻訳", "英文チェック"}},
-                                           PageSet{0, 0, {"フォントと配色", "書式", "Web検索", "システム共通", "一括設定"}},
-                                           PageSet{1, 0, {"フォントと配色", "書式", "Web検索", "システム共通", "一括設定"}},
+                         ::testing::Values(PageSet{0, 1, {"翻訳", "訳の指定", "辞書", "英文チェック"}},
+                                           PageSet{1, 1, {"翻訳", "辞書", "英文チェック"}},
+                                           PageSet{0, 0, {"フォントと配色", "書式", "ブックマーク", "訳振り", "Web検索",
+                                                          "システム共通", "一括設定"}},
+                                           PageSet{1, 0, {"フォントと配色", "書式", "ブックマーク", "訳振り", "Web検索",
+                                                          "システム共通", "一括設定"}},
                                            PageSet{2, 0, {"Web検索", "システム共通", "一括設定"}},
                                            PageSet{2, 1, {"Web検索", "システム共通", "一括設定"}}));
 
@@ -387,6 +398,392 @@ TEST_F(OptSheet, TheEngineDialogProposesAFreeTitleAndRefusesEmptyAndTakenOnes)
     platform::setModalHandler([&](CDialog& dlg) { dlg.SendMessage(WM_COMMAND, IDOK, 0); });
     ASSERT_EQ(modify.DoModal(), IDOK);
     EXPECT_EQ(modify.m_nEncode, 2);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kTheRow = 9 + 8 + 15;      // "the": typed text allowed
+constexpr int kNumberRow = 9 + 8 + 15 + 5 + 2;  // "数字": a fixed list
+
+class OptChoicePage : public OptSheet {
+protected:
+    // Runs the EJ translation-settings sheet on 訳の指定; `act` works the
+    // page, `button` closes the sheet.
+    void run(const std::function<void(CoptYakuModePage&)>& act, int button)
+    {
+        if (!app->GetDocParam(&frame))
+            bind(0);
+        manager = std::make_unique<CoptDataMgr>(app.get());
+        manager->Load(1);
+        sheet = std::make_unique<CoptOptionPropertySheet>("x", 0, nullptr, 0);
+        sheet->SetDataMgr(manager.get());
+        sheet->m_strStyleName = "s";
+        sheet->SetupPages();
+        platform::setModalHandler([&](CDialog& dlg) {
+            sheet->SetActivePage(1);
+            auto* page = dynamic_cast<CoptYakuModePage*>(sheet->GetActivePage());
+            ASSERT_NE(page, nullptr);
+            act(*page);
+            dlg.SendMessage(WM_COMMAND, button, 0);
+        });
+        sheet->DoModal();
+    }
+    static void select(CoptYakuModePage& page, int row)
+    {
+        page.List()->SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    static void type(CoptYakuModePage& page, const std::string& text)
+    {
+        page.Combo(6251)->SetWindowText(text.c_str());
+        page.SendMessage(WM_COMMAND, MAKEWPARAM(6251, CBN_EDITCHANGE), 0);
+    }
+    std::string current(int row) const { return manager->m_part[OPT_CURRENT].m_astrPart[row].GetString(); }
+    std::unique_ptr<CoptDataMgr> manager;
+    std::unique_ptr<CoptOptionPropertySheet> sheet;
+};
+
+TEST_F(OptChoicePage, TheListShowsEveryRowWithItsGroupOnceAndItsChoice)
+{
+    std::vector<std::string> firstColumn, words;
+    run(
+        [&](CoptYakuModePage& page) {
+            ASSERT_EQ(page.List()->GetItemCount(), OPT_PART_ROWS);
+            for (int row = 0; row < OPT_PART_ROWS; ++row) {
+                firstColumn.push_back(page.List()->GetItemText(row, 0).GetString());
+                words.push_back(page.List()->GetItemText(row, 1).GetString());
+            }
+            // Row 0 is selected: its fixed list, no typing.
+            EXPECT_FALSE(page.GetDlgItem(6250)->widget()->isHidden());
+            EXPECT_TRUE(page.GetDlgItem(6251)->widget()->isHidden());
+            EXPECT_EQ(page.Combo(6250)->GetCount(), 6);
+            EXPECT_EQ(page.Combo(6250)->GetCurSel(), 0);
+        },
+        IDCANCEL);
+    EXPECT_EQ(firstColumn[0], J("助動詞"));
+    EXPECT_TRUE(firstColumn[1].empty());
+    EXPECT_EQ(firstColumn[9], J("接続詞"));
+    EXPECT_EQ(firstColumn[kTheRow], J("冠詞・代名詞"));
+    EXPECT_EQ(firstColumn[44 - 5], J("その他"));
+    EXPECT_EQ(words[9], J("and（文接続）"));
+    EXPECT_EQ(words[31], J("on（名詞修飾）"));
+    EXPECT_EQ(words[kTheRow], "the");
+    EXPECT_EQ(words[44], J("記号"));
+}
+
+TEST_F(OptChoicePage, TypedTextLosesItsBlanksAndOnlyBlanksClearTheChoice)
+{
+    std::vector<std::string> shown;
+    run(
+        [&](CoptYakuModePage& page) {
+            select(page, kTheRow);
+            EXPECT_FALSE(page.GetDlgItem(6251)->widget()->isHidden());
+            EXPECT_TRUE(page.GetDlgItem(6250)->widget()->isHidden());
+            type(page, J("　 当該　の\t　"));
+            shown.push_back(page.List()->GetItemText(kTheRow, 2).GetString());
+            type(page, J(" 　 "));
+            shown.push_back(page.List()->GetItemText(kTheRow, 2).GetString());
+            shown.push_back(page.GetItemText(6251).GetString());
+            select(page, kTheRow + 1);
+            type(page, J("　当方　"));
+        },
+        IDOK);
+    EXPECT_EQ(shown, (std::vector<std::string>{J("当該　の"), "", ""}));
+    EXPECT_EQ(current(kTheRow), "");
+    EXPECT_EQ(current(kTheRow + 1), J("当方"));
+}
+
+TEST_F(OptChoicePage, AStoredValueOutsideTheListShowsWithoutASelectionAndCancelKeepsIt)
+{
+    int selection = 0;
+    std::string column;
+    bind(0);
+    dynamic_cast<CdataDocParamEJ*>(app->GetDocParam(&frame))->m_specList[5][0] = J("１万２千");
+    run(
+        [&](CoptYakuModePage& page) {
+            select(page, kNumberRow);
+            selection = page.Combo(6250)->GetCurSel();
+            column = page.List()->GetItemText(kNumberRow, 2).GetString();
+            // The row's pop-up menu picks the fourth candidate.
+            platform::setPopupMenuChooser([](const CMenu&) { return 3003u; });
+            page.SendMessage(WM_COMMAND, MAKEWPARAM(6232, NM_RCLICK), 0);
+            platform::setPopupMenuChooser({});
+            EXPECT_EQ(std::string(page.List()->GetItemText(kNumberRow, 2).GetString()), J("一二三四五"));
+        },
+        IDCANCEL);
+    EXPECT_EQ(selection, -1);
+    EXPECT_EQ(column, J("１万２千"));
+    EXPECT_EQ(current(kNumberRow), J("１万２千"));
+}
+
+TEST_F(OptChoicePage, TheResetButtonBringsBackTheBuiltInChoices)
+{
+    bind(0);
+    dynamic_cast<CdataDocParamEJ*>(app->GetDocParam(&frame))->m_specList[0][0] = J("～はずである");
+    std::string before, after;
+    run(
+        [&](CoptYakuModePage& page) {
+            before = page.List()->GetItemText(0, 2).GetString();
+            sheet->SendMessage(WM_COMMAND, IDC_OPT_RESET, 0);
+            after = page.List()->GetItemText(0, 2).GetString();
+        },
+        IDOK);
+    EXPECT_EQ(before, J("～はずである"));
+    EXPECT_EQ(after, J("<< 辞書の訳 >>"));
+    EXPECT_EQ(current(0), J("<< 辞書の訳 >>"));
+}
+
+TEST_F(OptSheet, TheBookmarkPageKeepsOneCategoryAndHoldsAtMostThirtyTwo)
+{
+    bind(0);
+    app->m_bookmarkCategories.assign(1, DdataBookmarkCategory{J("ブックマーク 1").c_str(), RGB(0, 0, 0)});
+    CoptDataMgr manager(app.get());
+    manager.Load(0);
+    CoptOptionPropertySheet sheet("x", 0, nullptr, 0);
+    sheet.SetDataMgr(&manager);
+    sheet.SetupPages();
+    BOOL addWithOne = FALSE, addWithMany = TRUE;
+    int rowsAfterDelete = 0;
+    platform::setModalHandler([&](CDialog& dlg) {
+        sheet.SetActivePage(2);
+        auto* page = dynamic_cast<CoptBookmarkPage*>(sheet.GetActivePage());
+        ASSERT_NE(page, nullptr);
+        addWithOne = page->GetDlgItem(6653)->IsWindowEnabled();
+        page->List()->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        platform::clearRecordedBoxes();
+        page->SendMessage(WM_COMMAND, 6654, 0);
+        rowsAfterDelete = page->List()->GetItemCount();
+        for (int i = 1; i < 32; ++i)
+            page->List()->InsertItem(i, "n");
+        page->UpdateButtons();
+        addWithMany = page->GetDlgItem(6653)->IsWindowEnabled();
+        dlg.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    sheet.DoModal();
+    EXPECT_TRUE(addWithOne);
+    EXPECT_EQ(rowsAfterDelete, 1);
+    EXPECT_EQ(lastBox(), J("これ以上分類の削除はできません。\n分類は少なくとも１つは必要です。"));
+    EXPECT_FALSE(addWithMany);
+    EXPECT_EQ(manager.m_bookmark[OPT_CURRENT].m_categories.size(), 1u);
+}
+
+TEST(OptAssignPage, AFontIsDescribedByItsTrimmedFaceAndItsSize)
+{
+    LOGFONT font;
+    std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "%s", "  Noto Serif CJK JP ");
+    EXPECT_EQ(std::string(CoptAssignTranSetupPage::DescribeFont(font, 11).GetString()), "Noto Serif CJK JP, 11pt");
+    EXPECT_EQ(std::string(CoptAssignTranSetupPage::DescribeFont(font, -8).GetString()), "Noto Serif CJK JP, 8pt");
+    EXPECT_EQ(std::string(CoptAssignTranSetupPage::DescribeFont(font, 0).GetString()), "Noto Serif CJK JP");
+    std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "%s", "   ");
+    EXPECT_EQ(std::string(CoptAssignTranSetupPage::DescribeFont(font, 9).GetString()), J("不明") + ", 9pt");
+}
+
+}  // namespace
+
+namespace {
+
+class OptDictPage : public OptSheet {
+protected:
+    void SetUp() override
+    {
+        OptSheet::SetUp();
+        bind(0);
+        doc = dynamic_cast<CdataDocParamEJ*>(app->GetDocParam(&frame));
+        avail = doc->m_dictInfo.m_pAvailList;
+        kept = *avail;
+        avail->Clear();
+        doc->m_dictInfo.m_dictList.Clear();
+    }
+    void TearDown() override
+    {
+        *avail = kept;
+        OptSheet::TearDown();
+    }
+    static CengineAccessDataDict entry(int kind, const std::string& name, const std::string& path, int id)
+    {
+        CengineAccessDataDict e;
+        e.SetKind(kind);
+        e.SetDictName(name.c_str());
+        e.SetPathName(path.c_str());
+        e.SetID(id);
+        return e;
+    }
+    // The basic dictionary and `users` user dictionaries in use (the first
+    // writable), and `spare` read-only ones available.
+    void dictionaries(int users, int spare)
+    {
+        doc->m_dictInfo.m_dictList.Add(entry(1, J("基本語"), "/sys/basic", 1));
+        for (int i = 0; i < users + spare; ++i) {
+            const CengineAccessDataDict e =
+                entry(i == 0 ? 2 : 3, J("辞書 “") + std::to_string(i) + J("”"), inner(os("d" + std::to_string(i))), 10 + i);
+            avail->Add(e);
+            if (i < users)
+                doc->m_dictInfo.m_dictList.Add(e);
+        }
+    }
+    // Runs the sheet on its dictionary page; `act` works it, then `button`.
+    void run(const std::function<void(CoptDictPage&)>& act, int button)
+    {
+        manager = std::make_unique<CoptDataMgr>(app.get());
+        manager->Load(1);
+        sheet = std::make_unique<CoptOptionPropertySheet>("x", 0, nullptr, 0);
+        sheet->SetDataMgr(manager.get());
+        sheet->m_strStyleName = "s";
+        sheet->SetOpenDictPage(TRUE);
+        sheet->SetupPages();
+        platform::setModalHandler([&](CDialog& dlg) {
+            auto* page = dynamic_cast<CoptDictPage*>(sheet->GetActivePage());
+            ASSERT_NE(page, nullptr);
+            act(*page);
+            dlg.SendMessage(WM_COMMAND, button, 0);
+        });
+        sheet->DoModal();
+    }
+    static void select(CoptDictList* list, int row)
+    {
+        list->SetItemState(-1, 0, LVIS_SELECTED);
+        list->SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    static BOOL enabled(CoptDictPage& page, int id) { return page.GetDlgItem(id)->IsWindowEnabled(); }
+    static std::string text(CoptDictPage& page, int id) { return page.GetItemText(id).GetString(); }
+    CdataDocParamEJ* doc = nullptr;
+    CengineAccessDataDictList* avail = nullptr;
+    CengineAccessDataDictList kept;
+    std::unique_ptr<CoptDataMgr> manager;
+    std::unique_ptr<CoptOptionPropertySheet> sheet;
+};
+
+TEST_F(OptDictPage, TheBasicDictionaryCannotBeRemovedMarkedOrMadeWritable)
+{
+    dictionaries(1, 1);
+    std::vector<int> states;
+    run(
+        [&](CoptDictPage& page) {
+            ASSERT_EQ(page.ActiveList()->GetItemCount(), 2);
+            EXPECT_EQ(std::string(page.ActiveList()->GetItemText(0, 1).GetString()), J("基本語"));
+            select(page.ActiveList(), 0);
+            states = {enabled(page, 6240), enabled(page, 6247), enabled(page, 6624), enabled(page, 6245)};
+            page.RemoveSelected();
+            page.ToggleYougo();
+            EXPECT_EQ(page.ActiveList()->GetItemCount(), 2);
+        },
+        IDOK);
+    EXPECT_EQ(states, (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_FALSE(manager->m_dict[OPT_CURRENT].m_params.empty());
+}
+
+TEST_F(OptDictPage, AWritableTermListRemovedBecomesReadOnlyAndAnotherWriterTakesOver)
+{
+    dictionaries(2, 0);
+    std::string toggle;
+    run(
+        [&](CoptDictPage& page) {
+            // Row 1 is the writable one, row 2 the read-only one.
+            select(page.ActiveList(), 2);
+            toggle = text(page, 6247);
+            page.SendMessage(WM_COMMAND, 6247, 0);
+            EXPECT_EQ(std::string(page.ActiveList()->GetItemText(1, 1).GetString()), J("ユーザー(読込)"));
+            EXPECT_EQ(std::string(page.ActiveList()->GetItemText(2, 1).GetString()), J("ユーザー(書込)"));
+            page.SendMessage(WM_COMMAND, 6624, 0);
+            EXPECT_EQ(std::string(page.ActiveList()->GetItemText(2, 2).GetString()), J("○"));
+            EXPECT_EQ(text(page, 6624), J("用語集解除(&X)"));
+            // Up, then out.
+            page.SendMessage(WM_COMMAND, 6245, 0);
+            EXPECT_EQ(page.ActiveList()->GetNextItem(-1, LVNI_SELECTED), 1);
+            page.SendMessage(WM_COMMAND, 6240, 0);
+            ASSERT_EQ(page.AvailableList()->GetItemCount(), 1);
+            EXPECT_EQ(std::string(page.AvailableList()->GetItemText(0, 1).GetString()), J("ユーザー(読込)"));
+        },
+        IDOK);
+    EXPECT_EQ(toggle, J("書込辞書(&W)"));
+    const CoptDictData& d = manager->m_dict[OPT_CURRENT];
+    ASSERT_EQ(d.m_anAvailable.size(), 1u);
+    const CoptDictParam& out = *d.m_params[size_t(d.m_anAvailable[0])];
+    EXPECT_EQ(out.m_nKind, 3);
+    EXPECT_EQ(out.m_bYougo, 0);
+    EXPECT_EQ(out.m_bUsed, 0);
+    // Stored, the window's settings hold the new arrangement: the first user
+    // dictionary, read-only now, is the only one left in use beside the basic.
+    manager->SaveDict();
+    ASSERT_EQ(doc->m_dictInfo.m_dictList.GetCount(), 2);
+    EXPECT_EQ(doc->m_dictInfo.m_dictList.GetAt(1)->GetKind(), 3);
+    EXPECT_EQ(std::string(doc->m_dictInfo.m_dictList.GetAt(1)->GetPathName().GetString()), inner(os("d0")));
+}
+
+TEST_F(OptDictPage, ElevenInUseDisableAddAndAnAddedOneGoesBeforeTheSelection)
+{
+    dictionaries(10, 2);
+    BOOL addFull = TRUE, addRoom = FALSE;
+    run(
+        [&](CoptDictPage& page) {
+            ASSERT_EQ(page.ActiveList()->GetItemCount(), 11);
+            select(page.AvailableList(), 0);
+            addFull = enabled(page, 6239);
+            page.AddSelected();
+            EXPECT_EQ(page.ActiveList()->GetItemCount(), 11);
+            select(page.ActiveList(), 3);
+            page.RemoveSelected();
+            select(page.AvailableList(), 0);
+            addRoom = enabled(page, 6239);
+            select(page.ActiveList(), 1);
+            page.AddSelected();
+            EXPECT_EQ(page.ActiveList()->GetNextItem(-1, LVNI_SELECTED), 1);
+        },
+        IDCANCEL);
+    EXPECT_FALSE(addFull);
+    EXPECT_TRUE(addRoom);
+    // Cancel: the arrangement stays as it was.
+    EXPECT_EQ(manager->m_dict[OPT_CURRENT].m_anActive.size(), 11u);
+    EXPECT_EQ(manager->m_dict[OPT_CURRENT].m_anActive[1], 0);
+}
+
+TEST_F(OptDictPage, AnEmptyLearningPathKeepsThePageAndARelativeOneIsCompleted)
+{
+    dictionaries(1, 0);
+    std::vector<std::string> boxes;
+    std::string completed;
+    BOOL stayed = FALSE;
+    run(
+        [&](CoptDictPage& page) {
+            page.SetCheck(6109, 1);
+            page.SetItemText(6112, "  ");
+            platform::clearRecordedBoxes();
+            stayed = !sheet->SetActivePage(0) && sheet->GetActivePage() == &page;
+            boxes.push_back(lastBox());
+            // A user dictionary of the same name is refused.
+            std::ofstream(os("d0.udc")) << "x";
+            page.SetItemText(6112, inner(os("d0")).c_str());
+            boxes.push_back(page.CheckLearningPath() ? "" : lastBox());
+            page.SetItemText(6112, J("学習 “旅”").c_str());
+            EXPECT_TRUE(page.CheckLearningPath());
+            completed = text(page, 6112);
+        },
+        IDOK);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(boxes, (std::vector<std::string>{J("学習辞書のファイル名を入力してください。"),
+                                               J("同じファイル名のユーザー辞書が存在します。\n別のファイル名を指定してください。")}));
+    EXPECT_EQ(completed, std::string(app->GetUserSubPath(0).GetString()) + J("学習 “旅”") + ".ldc");
+    EXPECT_EQ(std::string(manager->m_dict[OPT_CURRENT].m_strLearningPath.GetString()), completed);
+    EXPECT_EQ(manager->m_dict[OPT_CURRENT].m_bUseLearning, 1);
+}
+
+TEST_F(OptDictPage, AFileThatIsNoDictionaryOrIsAlreadyListedIsRefused)
+{
+    dictionaries(1, 1);
+    std::vector<std::string> boxes;
+    run(
+        [&](CoptDictPage& page) {
+            platform::clearRecordedBoxes();
+            page.RegisterFile(inner(os("notes.txt")).c_str());
+            boxes.push_back(lastBox());
+            page.RegisterFile((inner(os("d1")) + ".UDC").c_str());
+            boxes.push_back(lastBox());
+            EXPECT_EQ(page.AvailableList()->GetItemCount(), 1);
+        },
+        IDCANCEL);
+    EXPECT_EQ(boxes, (std::vector<std::string>{J("指定されたファイルは、辞書ファイルではありません。"),
+                                               J("この辞書は既に登録されています。")}));
 }
 
 }  // namespace

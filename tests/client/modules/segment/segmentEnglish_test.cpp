@@ -139,6 +139,31 @@ TEST(EnglishSegments, ListMarkersAreSegmentsOfTheirOwn)
                                       {"Check it", 0, 0}}));
 }
 
+// A heading or a contents line has no end mark; the list item on the next
+// line starts after it. Running text that wraps onto a number stays one
+// sentence.
+TEST(EnglishSegments, AHeadingBeforeAListItemIsASentenceOfItsOwn)
+{
+    auto mgr = englishMgr();
+    const std::string text = "Getting Started\n"
+                             "1. Install Quillon on your machine\n"
+                             "2. Open the \"Samples\" folder\n"
+                             "\n"
+                             "Working with the pairs of a document\n"
+                             "- Lock a translation you trust\n"
+                             "- Unlock it again with \x81\x77" "Ctrl+L\x81\x78\n"
+                             "\n"
+                             "The archive holds the program, the manual and about\n"
+                             "200 sample files for you to try.\n";
+    EXPECT_EQ(textsOf(sentencesOf(segmentsOf(*mgr, text))),
+              (std::vector<std::string>{"Getting Started", "1.", "Install Quillon on your machine", "2.",
+                                        "Open the \"Samples\" folder", "Working with the pairs of a document", "-",
+                                        "Lock a translation you trust", "-",
+                                        "Unlock it again with \x81\x77" "Ctrl+L\x81\x78",
+                                        "The archive holds the program, the manual and about\n"
+                                        "200 sample files for you to try."}));
+}
+
 TEST(EnglishSegments, AnUnlistedLabelAtAParagraphStartIsAnEnumerationLabel)
 {
     CSegmentMgr_E mgr(nullptr, nullptr);

@@ -108,3 +108,34 @@ TEST(JapaneseSegments, IndentedLineStartsAParagraph)
     EXPECT_EQ(segs, (std::vector<std::string>{"最初の段落は句点なしで長く続いていく文章になっていますがまだ続く",
                                               "次の段落は字下げで始まり、ここで終わります。"}));
 }
+
+// The tagged import hands the scanner each chunk of text in place; a text
+// import hands it the whole text. Both cut a full-width period before a
+// full-width digit alike: a decimal point after a digit, an end otherwise.
+TEST(JapaneseSegments, AFullWidthPeriodBeforeADigitCutsAlikeOnBothRoads)
+{
+    const char* texts[] = {
+        "第３．１節を参照してください。次に進みます。",
+        "手順は以上です．１つ目の設定に戻ります。",
+        "値は１２．５です．２番目の値は３．７５です。",
+        "図２．",
+        "図２．１",
+    };
+    for (const char* utf8 : texts) {
+        SCOPED_TRACE(utf8);
+        const std::string text = J(utf8);
+        CSegmentMgr_J whole;
+        whole.SetOptions(SEGOPT_DROP_NEGATIVE);
+        const std::vector<Seg> fromText = sentencesOf(segmentsOf(whole, text));
+        CSegmentMgr_J chunked;
+        chunked.SetOptions(SEGOPT_DROP_NEGATIVE | SEGOPT_TAGGED);
+        chunked.SegmentChunk(0, text.data(), static_cast<int>(text.size()), 1);
+        std::vector<Seg> fromChunk;
+        for (int i = 0; i < chunked.GetSegmentCount(); ++i) {
+            const CSegPos& p = chunked.GetSegment(i);
+            if (!(p.flags & SEGF_BLANK))
+                fromChunk.push_back({text.substr(size_t(p.offset), size_t(p.length)), p.flags, p.regionKind});
+        }
+        EXPECT_EQ(textsOf(fromChunk), textsOf(fromText));
+    }
+}

@@ -460,9 +460,12 @@ TEST(UtilSjisTest, InputMethodStateFollowsTheWindow)
     EXPECT_TRUE(ImeSetOpenStatus(hWnd, TRUE));
     EXPECT_TRUE(ImeGetOpenStatus(hWnd));
     EXPECT_TRUE(wnd.widget()->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_FALSE(wnd.widget()->inputMethodHints() & Qt::ImhPreferLatin);
+    // Closed is direct input: the input method stays reachable for the user.
     EXPECT_TRUE(ImeSetOpenStatus(hWnd, FALSE));
     EXPECT_FALSE(ImeGetOpenStatus(hWnd));
-    EXPECT_FALSE(wnd.widget()->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_TRUE(wnd.widget()->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_TRUE(wnd.widget()->inputMethodHints() & Qt::ImhPreferLatin);
 
     const struct {
         int x, y;

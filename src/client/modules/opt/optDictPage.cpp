@@ -1,0 +1,597 @@
+// The dictionary page edits a working copy of the window's dictionaries; the
+// two lists show it, each row carrying its parameter's position as item data.
+#include "optDictPage.h"
+
+#include "msgApi.h"
+#include "platform/collections.h"
+#include "platform/codepage.h"
+#include "platform/filedialog.h"
+#include "platform/files.h"
+#include "platform/literal.h"
+#include "platform/msgbox.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int IDC_DICT_LEARN = 6109;
+constexpr int IDC_DICT_LEARN_WRITE = 6110;
+constexpr int IDC_DICT_LEARN_READ = 6111;
+constexpr int IDC_DICT_LEARN_PATH = 6112;
+constexpr int IDC_DICT_LEARN_BROWSE = 6113;
+constexpr int IDC_DICT_LEARN_LABEL = 6116;
+constexpr int IDC_DICT_ACTIVE = 6231;
+constexpr int IDC_DICT_AVAIL = 6238;
+constexpr int IDC_DICT_ADD = 6239;
+constexpr int IDC_DICT_REMOVE = 6240;
+constexpr int IDC_DICT_NEW = 6241;
+constexpr int IDC_DICT_RENAME_ACTIVE = 6242;
+constexpr int IDC_DICT_COLOR_ACTIVE = 6243;
+constexpr int IDC_DICT_COLOR_ACTIVE_LABEL = 6244;
+constexpr int IDC_DICT_UP = 6245;
+constexpr int IDC_DICT_DOWN = 6246;
+constexpr int IDC_DICT_WRITE = 6247;
+constexpr int IDC_DICT_PROP_ACTIVE = 6257;
+constexpr int IDC_DICT_FILE = 6258;
+constexpr int IDC_DICT_RENAME_AVAIL = 6259;
+constexpr int IDC_DICT_COLOR_AVAIL_LABEL = 6260;
+constexpr int IDC_DICT_COLOR_AVAIL = 6261;
+constexpr int IDC_DICT_PROP_AVAIL = 6262;
+constexpr int IDC_DICT_YOUGO = 6624;
+
+void warn(CWnd* owner, const char* text, const char* caption)
+{
+    MessageBoxA(owner ? owner->m_hWnd : nullptr, J(text).c_str(), J(caption).c_str(), MB_OK | MB_ICONWARNING);
+}
+
+bool endsWithNoCase(const CString& text, const CString& tail)
+{
+    return text.GetLength() >= tail.GetLength() && text.Right(tail.GetLength()).CompareNoCase(tail) == 0;
+}
+
+bool isAbsolute(const CString& path)
+{
+    return (path.GetLength() > 0 && (path[0] == '/' || path[0] == '\\'))
+           || (path.GetLength() > 1 && path[1] == ':');
+}
+
+}  // namespace
+
+CoptDictPage::CoptDictPage() : CoptOptionPage(749, "辞書") {}
+
+void CoptDictPage::SetData(CoptInfoData* info, CoptDictData* defaults, CoptDictData* current,
+                           const char* defaultUserDict, const char* userExt, const char* learningExt)
+{
+    m_pInfo = info;
+    m_pDefault = defaults;
+    m_pCurrent = current;
+    m_strDefaultUserDict = defaultUserDict ? defaultUserDict : "";
+    m_strUserExt = userExt ? userExt : ".udc";
+    m_strLearningExt = learningExt ? learningExt : ".ldc";
+}
+
+// ---- protocol
+
+void CoptDictPage::LoadCurrent()
+{
+    if (m_pCurrent)
+        m_dictData.CopyFrom(*m_pCurrent);
+}
+
+void CoptDictPage::SaveCurrent()
+{
+    if (m_bCreated)
+        return;
+    if (m_bDirty && m_pCurrent)
+        m_pCurrent->CopyFrom(m_dictData);
+}
+
+void CoptDictPage::FlushCurrent()
+{
+    if (m_bCreated)
+        StoreData();
+    else if (m_bDirty && m_pCurrent)
+        m_pCurrent->CopyFrom(m_dictData);
+    m_bDirty = FALSE;
+}
+
+void CoptDictPage::ReloadCurrent()
+{
+    LoadCurrent();
+    m_bDirty = TRUE;
+    if (m_bCreated)
+        ShowData();
+}
+
+void CoptDictPage::ResetDefault()
+{
+    if (!m_pDefault)
+        return;
+    // Dictionaries registered meanwhile survive the reset.
+    m_pDefault->Merge(m_dictData, m_strDefaultUserDict);
+    m_dictData.CopyForReset(*m_pDefault, m_strDefaultUserDict);
+    m_bDirty = TRUE;
+    if (m_bCreated) {
+        ShowData();
+        select(m_pAvailable, 0);
+        select(m_pActive, 0);
+        UpdateActiveButtons();
+        UpdateAvailableButtons();
+    }
+}
+
+void CoptDictPage::ApplyData()
+{
+    if (m_pCurrent)
+        m_pCurrent->Merge(m_dictData, m_strDefaultUserDict);
+}
+
+void CoptDictPage::StoreData()
+{
+    if (!m_pCurrent)
+        return;
+    m_pCurrent->CopyFrom(m_dictData);
+    m_pCurrent->m_bUseLearning = GetCheck(IDC_DICT_LEARN);
+    m_pCurrent->m_bLearningReadOnly = GetCheck(IDC_DICT_LEARN_READ) ? 1 : 0;
+    if (m_pCurrent->m_bUseLearning)
+        m_pCurrent->m_strLearningPath = GetItemText(IDC_DICT_LEARN_PATH);
+}
+
+void CoptDictPage::OnOK()
+{
+    StoreData();
+    m_bDirty = FALSE;
+}
+
+// ---- controls
+
+void CoptDictPage::CreateControls()
+{
+    const DWORD listStyle = WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
+    AddLabel("利用できる辞書(&V):", 10, 8, 220);
+    m_pAvailable = AddControl<CoptDictList>(IDC_DICT_AVAIL, listStyle, nullptr, RECT{10, 28, 230, 218});
+    AddLabel("使用中の辞書(&S):", 330, 8, 220);
+    m_pActive = AddControl<CoptDictList>(IDC_DICT_ACTIVE, listStyle, nullptr, RECT{330, 28, 550, 218});
+    AddButton(IDC_DICT_ADD, "追加(&A) ->", 238, 80, 84);
+    AddButton(IDC_DICT_REMOVE, "<- 解除(&R)", 238, 116, 84);
+
+    AddButton(IDC_DICT_NEW, "新規(&N)...", 10, 224, 106);
+    AddButton(IDC_DICT_FILE, "ファイル(&F)...", 124, 224, 106);
+    AddButton(IDC_DICT_RENAME_AVAIL, "名称変更(&O)...", 10, 256, 106);
+    AddButton(IDC_DICT_PROP_AVAIL, "プロパティ(&E)...", 124, 256, 106);
+    AddLabel("色(&L):", 10, 292, 50, 20, IDC_DICT_COLOR_AVAIL_LABEL);
+    m_pColorAvail = AddControl<CoptColorButton>(IDC_DICT_COLOR_AVAIL, WS_VISIBLE | WS_TABSTOP, "",
+                                                RECT{64, 288, 124, 312});
+
+    AddButton(IDC_DICT_UP, "上へ(&U)", 330, 224, 106);
+    AddButton(IDC_DICT_DOWN, "下へ(&D)", 444, 224, 106);
+    AddButton(IDC_DICT_WRITE, "書込辞書(&W)", 330, 256, 106);
+    AddButton(IDC_DICT_YOUGO, "用語集指定(&X)", 444, 256, 106);
+    AddButton(IDC_DICT_RENAME_ACTIVE, "名称変更(&M)...", 330, 288, 106);
+    AddButton(IDC_DICT_PROP_ACTIVE, "プロパティ(&P)...", 444, 288, 106);
+    AddLabel("色(&C):", 330, 324, 50, 20, IDC_DICT_COLOR_ACTIVE_LABEL);
+    m_pColorActive = AddControl<CoptColorButton>(IDC_DICT_COLOR_ACTIVE, WS_VISIBLE | WS_TABSTOP, "",
+                                                 RECT{384, 320, 444, 344});
+
+    AddGroup("学習辞書", 10, 352, 540, 92);
+    AddCheck(IDC_DICT_LEARN, "学習辞書を使用する(&J)", 26, 372, 200);
+    AddRadio(IDC_DICT_LEARN_WRITE, "学習する(&G)", 236, 372, 120, TRUE);
+    AddRadio(IDC_DICT_LEARN_READ, "学習しない（読込専用）(&H)", 360, 372, 180, FALSE);
+    AddLabel("学習辞書(&Y):", 26, 408, 96, 20, IDC_DICT_LEARN_LABEL);
+    AddEdit(IDC_DICT_LEARN_PATH, 124, 404, 316);
+    AddButton(IDC_DICT_LEARN_BROWSE, "参照(&B)...", 448, 402, 92);
+}
+
+BOOL CoptDictPage::OnInitDialog()
+{
+    CPropertyPage::OnInitDialog();
+    // No shared-file library here: the dictionary operations are not offered.
+    for (CoptDictList* list : {m_pAvailable, m_pActive})
+        list->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    auto width = [](CoptDictList* list) {
+        RECT client{};
+        list->GetClientRect(&client);
+        return client.right > 0 ? int(client.right) : 206;
+    };
+    const int avail = width(m_pAvailable), active = width(m_pActive);
+    m_pAvailable->InsertColumn(0, J("辞書名").c_str(), LVCFMT_LEFT, avail * 60 / 100);
+    m_pAvailable->InsertColumn(1, J("種別").c_str(), LVCFMT_LEFT, avail - avail * 60 / 100);
+    m_pActive->InsertColumn(0, J("辞書名").c_str(), LVCFMT_LEFT, active * 45 / 100);
+    m_pActive->InsertColumn(1, J("種別").c_str(), LVCFMT_LEFT, active * 35 / 100);
+    m_pActive->InsertColumn(2, J("用語集").c_str(), LVCFMT_CENTER, active - active * 45 / 100 - active * 35 / 100);
+    ShowData();
+    select(m_pAvailable, 0);
+    select(m_pActive, m_nActiveSelect);
+    UpdateActiveButtons();
+    UpdateAvailableButtons();
+    m_bCreated = TRUE;
+    return TRUE;
+}
+
+CoptDictParam* CoptDictPage::RowParam(CoptDictList* list, int row) const
+{
+    if (!list || row < 0 || row >= list->GetItemCount())
+        return nullptr;
+    const size_t at = size_t(list->GetItemData(row));
+    return at < m_dictData.m_params.size() ? m_dictData.m_params[at].get() : nullptr;
+}
+
+int CoptDictPage::selected(CoptDictList* list) const
+{
+    return list ? list->GetNextItem(-1, LVNI_SELECTED) : -1;
+}
+
+void CoptDictPage::select(CoptDictList* list, int row)
+{
+    if (!list || list->GetItemCount() == 0)
+        return;
+    row = std::clamp(row, 0, list->GetItemCount() - 1);
+    list->SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    list->EnsureVisible(row, FALSE);
+}
+
+void CoptDictPage::refreshRow(CoptDictList* list, int row, BOOL active)
+{
+    const CoptDictParam* p = RowParam(list, row);
+    if (!p)
+        return;
+    list->SetItemText(row, 0, p->m_strName.GetString());
+    CString kind;
+    p->GetKindName(&kind, FALSE);
+    list->SetItemText(row, 1, kind.GetString());
+    if (active)
+        list->SetItemText(row, 2, J(p->m_bYougo ? "○" : "--").c_str());
+}
+
+void CoptDictPage::fillList(CoptDictList* list, const std::vector<int>& positions, BOOL active)
+{
+    list->DeleteAllItems();
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const int row = list->InsertItem(int(i), "");
+        list->SetItemData(row, DWORD_PTR(positions[i]));
+        refreshRow(list, row, active);
+    }
+}
+
+void CoptDictPage::ShowData()
+{
+    if (!m_pActive)
+        return;
+    fillList(m_pAvailable, m_dictData.m_anAvailable, FALSE);
+    fillList(m_pActive, m_dictData.m_anActive, TRUE);
+    SetCheck(IDC_DICT_LEARN, m_dictData.m_bUseLearning);
+    SetRadio(IDC_DICT_LEARN_WRITE, 2, m_dictData.m_bLearningReadOnly ? 1 : 0);
+    SetItemText(IDC_DICT_LEARN_PATH, m_dictData.m_strLearningPath.GetString());
+    EnableLearning(m_dictData.m_bUseLearning);
+}
+
+void CoptDictPage::EnableLearning(BOOL enable)
+{
+    for (int id : {IDC_DICT_LEARN_WRITE, IDC_DICT_LEARN_READ, IDC_DICT_LEARN_LABEL, IDC_DICT_LEARN_PATH,
+                   IDC_DICT_LEARN_BROWSE})
+        EnableItem(id, enable);
+}
+
+BOOL CoptDictPage::fileReadOnly(const CoptDictParam& param) const
+{
+    const DWORD attributes = GetFileAttributesA((param.m_strPath + m_strUserExt).GetString());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+void CoptDictPage::UpdateActiveButtons()
+{
+    const int row = selected(m_pActive);
+    const CoptDictParam* p = RowParam(m_pActive, row);
+    const int kind = p ? p->m_nKind : 0;
+    const BOOL user = kind == OPTDICT_USER_WRITE || kind == OPTDICT_USER_READ;
+    const BOOL readOnlyFile = p && fileReadOnly(*p);
+    EnableItem(IDC_DICT_REMOVE, p && kind != OPTDICT_BASIC);
+    // Renaming and new dictionaries need their dialogs, which this build lacks.
+    EnableItem(IDC_DICT_RENAME_ACTIVE, FALSE);
+    EnableItem(IDC_DICT_COLOR_ACTIVE_LABEL, p != nullptr);
+    EnableItem(IDC_DICT_COLOR_ACTIVE, p != nullptr);
+    if (p)
+        m_pColorActive->SetColor(p->m_crColor);
+    EnableItem(IDC_DICT_UP, p && row > 0);
+    EnableItem(IDC_DICT_DOWN, p && row < m_pActive->GetItemCount() - 1);
+    if (kind == OPTDICT_USER_READ && !readOnlyFile) {
+        SetItemText(IDC_DICT_WRITE, J("書込辞書(&W)").c_str());
+        EnableItem(IDC_DICT_WRITE, TRUE);
+    } else {
+        SetItemText(IDC_DICT_WRITE, J("読込辞書(&I)").c_str());
+        EnableItem(IDC_DICT_WRITE, kind == OPTDICT_USER_WRITE && !readOnlyFile);
+    }
+    EnableItem(IDC_DICT_PROP_ACTIVE, FALSE);
+    EnableItem(IDC_DICT_YOUGO, user);
+    SetItemText(IDC_DICT_YOUGO, J(p && p->m_bYougo ? "用語集解除(&X)" : "用語集指定(&X)").c_str());
+}
+
+void CoptDictPage::UpdateAvailableButtons()
+{
+    const CoptDictParam* p = RowParam(m_pAvailable, selected(m_pAvailable));
+    EnableItem(IDC_DICT_NEW, FALSE);
+    EnableItem(IDC_DICT_FILE, m_pInfo && (m_pInfo->m_nKind == 0 || m_pInfo->m_nKind == 1));
+    EnableItem(IDC_DICT_ADD, p && m_pActive->GetItemCount() <= 10);
+    EnableItem(IDC_DICT_RENAME_AVAIL, FALSE);
+    EnableItem(IDC_DICT_COLOR_AVAIL_LABEL, p != nullptr);
+    EnableItem(IDC_DICT_COLOR_AVAIL, p != nullptr);
+    if (p)
+        m_pColorAvail->SetColor(p->m_crColor);
+    EnableItem(IDC_DICT_PROP_AVAIL, FALSE);
+}
+
+// ---- actions
+
+void CoptDictPage::AddSelected()
+{
+    const int row = selected(m_pAvailable);
+    CoptDictParam* p = RowParam(m_pAvailable, row);
+    if (!p || m_pActive->GetItemCount() >= OPTDICT_ACTIVE_MAX)
+        return;
+    const int position = int(m_pAvailable->GetItemData(row));
+    m_dictData.m_anAvailable.erase(m_dictData.m_anAvailable.begin() + row);
+    m_pAvailable->DeleteItem(row);
+    select(m_pAvailable, row);
+    const int target = std::max(selected(m_pActive), 0);
+    const int at = std::min(target, int(m_dictData.m_anActive.size()));
+    m_dictData.m_anActive.insert(m_dictData.m_anActive.begin() + at, position);
+    p->m_bUsed = 1;
+    m_pActive->InsertItem(at, "");
+    m_pActive->SetItemData(at, DWORD_PTR(position));
+    refreshRow(m_pActive, at, TRUE);
+    m_pActive->SetItemState(-1, 0, LVIS_SELECTED);
+    select(m_pActive, at);
+    m_pActive->SetFocus();
+    m_bDirty = TRUE;
+    UpdateActiveButtons();
+    UpdateAvailableButtons();
+}
+
+void CoptDictPage::RemoveSelected()
+{
+    const int row = selected(m_pActive);
+    CoptDictParam* p = RowParam(m_pActive, row);
+    if (!p || p->m_nKind == OPTDICT_BASIC)
+        return;
+    const int position = int(m_pActive->GetItemData(row));
+    m_dictData.m_anActive.erase(m_dictData.m_anActive.begin() + row);
+    m_pActive->DeleteItem(row);
+    p->m_bUsed = 0;
+    p->m_bYougo = 0;
+    if (p->m_nKind == OPTDICT_USER_WRITE)
+        p->m_nKind = OPTDICT_USER_READ;
+    // The available rows stay in the order of their positions.
+    auto& avail = m_dictData.m_anAvailable;
+    const int at = int(std::upper_bound(avail.begin(), avail.end(), position) - avail.begin());
+    avail.insert(avail.begin() + at, position);
+    m_pAvailable->InsertItem(at, "");
+    m_pAvailable->SetItemData(at, DWORD_PTR(position));
+    refreshRow(m_pAvailable, at, FALSE);
+    m_pAvailable->SetItemState(-1, 0, LVIS_SELECTED);
+    select(m_pAvailable, at);
+    select(m_pActive, row);
+    m_bDirty = TRUE;
+    UpdateActiveButtons();
+    UpdateAvailableButtons();
+}
+
+void CoptDictPage::MoveSelected(BOOL up)
+{
+    const int row = selected(m_pActive);
+    const int other = up ? row - 1 : row + 1;
+    if (row < 0 || other < 0 || other >= m_pActive->GetItemCount())
+        return;
+    std::swap(m_dictData.m_anActive[size_t(row)], m_dictData.m_anActive[size_t(other)]);
+    m_pActive->SetItemData(row, DWORD_PTR(m_dictData.m_anActive[size_t(row)]));
+    m_pActive->SetItemData(other, DWORD_PTR(m_dictData.m_anActive[size_t(other)]));
+    refreshRow(m_pActive, row, TRUE);
+    refreshRow(m_pActive, other, TRUE);
+    m_pActive->SetItemState(-1, 0, LVIS_SELECTED);
+    select(m_pActive, other);
+    m_bDirty = TRUE;
+    UpdateActiveButtons();
+}
+
+void CoptDictPage::ToggleWrite()
+{
+    const int row = selected(m_pActive);
+    CoptDictParam* p = RowParam(m_pActive, row);
+    if (!p)
+        return;
+    if (p->m_nKind == OPTDICT_USER_READ) {
+        // One writable user dictionary at a time.
+        for (int i = 0; i < m_pActive->GetItemCount(); ++i)
+            if (CoptDictParam* q = RowParam(m_pActive, i); q && q != p && q->m_nKind == OPTDICT_USER_WRITE) {
+                q->m_nKind = OPTDICT_USER_READ;
+                refreshRow(m_pActive, i, TRUE);
+            }
+        p->m_nKind = OPTDICT_USER_WRITE;
+    } else if (p->m_nKind == OPTDICT_USER_WRITE) {
+        p->m_nKind = OPTDICT_USER_READ;
+    }
+    refreshRow(m_pActive, row, TRUE);
+    m_bDirty = TRUE;
+    UpdateActiveButtons();
+}
+
+void CoptDictPage::ToggleYougo()
+{
+    const int row = selected(m_pActive);
+    CoptDictParam* p = RowParam(m_pActive, row);
+    if (!p || p->m_nKind == OPTDICT_BASIC)
+        return;
+    p->m_bYougo = !p->m_bYougo;
+    refreshRow(m_pActive, row, TRUE);
+    m_bDirty = TRUE;
+    UpdateActiveButtons();
+}
+
+void CoptDictPage::RegisterFile(const char* chosen)
+{
+    CString path(chosen ? chosen : "");
+    if (!endsWithNoCase(path, m_strUserExt)) {
+        warn(this, "指定されたファイルは、辞書ファイルではありません。", "辞書の登録");
+        return;
+    }
+    path = path.Left(path.GetLength() - m_strUserExt.GetLength());
+    if (m_dictData.FindPath(path) >= 0) {
+        CmsgApi box;
+        box.Display(m_hWnd, MSGSTYLE_BOX_ERROR, 40750);
+        return;
+    }
+    CoptDictParam request;
+    request.m_strPath = path;
+    CPtrArray list;
+    list.Add(&request);
+    if (AskSheet(OPTREQ_CREATE_DICT, reinterpret_cast<LPARAM>(&list)) != 0)
+        return;
+    if (request.m_nKind == OPTDICT_USER_WRITE)
+        request.m_nKind = OPTDICT_USER_READ;
+    CoptDictParam* p = m_dictData.AddParam(request.m_nKind, request.m_strName, request.m_strPath, 0,
+                                           request.m_crColor, request.m_nID, 0);
+    p->m_nKeyID = request.m_nID;
+    const int position = int(m_dictData.m_params.size()) - 1;
+    m_dictData.m_anAvailable.push_back(position);
+    const int row = m_pAvailable->InsertItem(m_pAvailable->GetItemCount(), "");
+    m_pAvailable->SetItemData(row, DWORD_PTR(position));
+    refreshRow(m_pAvailable, row, FALSE);
+    m_pAvailable->SetItemState(-1, 0, LVIS_SELECTED);
+    select(m_pAvailable, row);
+    m_bDirty = TRUE;
+    UpdateAvailableButtons();
+}
+
+void CoptDictPage::chooseFile()
+{
+    const CString folder = m_pInfo ? m_pInfo->m_strUserDirPath : CString();
+    char filter[160];
+    std::snprintf(filter, sizeof filter, "%s (*%s)|*%s|%s|*||", J("辞書ファイル").c_str(), m_strUserExt.GetString(),
+                  m_strUserExt.GetString(), J("すべてのファイル").c_str());
+    const CString proposed = folder + "*" + m_strUserExt;
+    CFileDialog dlg(TRUE, nullptr, proposed.GetString(), OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter, this);
+    dlg.m_ofn.strTitle = J("辞書の登録").c_str();
+    dlg.m_ofn.strInitialDir = folder;
+    if (dlg.DoModal() != IDOK)
+        return;
+    RegisterFile(dlg.GetPathName().GetString());
+}
+
+void CoptDictPage::browseLearning()
+{
+    const BOOL je = m_pInfo && m_pInfo->m_nKind == 1;
+    const char* filter = je ? "学習辞書 (*.jld)|*.jld|すべてのファイル|*||" : "学習辞書 (*.ldc)|*.ldc|すべてのファイル|*||";
+    CFileDialog dlg(FALSE, je ? "jld" : "ldc", GetItemText(IDC_DICT_LEARN_PATH).GetString(),
+                    OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, J(filter).c_str(), this);
+    dlg.m_ofn.strTitle = J("学習辞書指定").c_str();
+    if (dlg.DoModal() == IDOK)
+        SetItemText(IDC_DICT_LEARN_PATH, dlg.GetPathName().GetString());
+}
+
+BOOL CoptDictPage::CheckLearningPath()
+{
+    CWnd* box = GetDlgItem(IDC_DICT_LEARN_PATH);
+    auto refuse = [&](const char* text, BOOL selectText) {
+        warn(this, text, "学習辞書");
+        if (auto* edit = dynamic_cast<CEdit*>(box)) {
+            edit->SetFocus();
+            if (selectText)
+                edit->SetSel(0, -1);
+        }
+        return FALSE;
+    };
+    const CString typed = GetItemText(IDC_DICT_LEARN_PATH);
+    CString path = typed;
+    path.Trim();
+    if (path.IsEmpty())
+        return refuse("学習辞書のファイル名を入力してください。", FALSE);
+    const QString wide = platform::fromCp932(path.GetString());
+    const bool invalid = std::any_of(wide.begin(), wide.end(), [](QChar c) {
+        return c.unicode() < 0x20 || QStringLiteral("<>\"|?*").contains(c);
+    });
+    if (!isAbsolute(path) && m_pInfo && !m_pInfo->m_strUserDirPath.IsEmpty())
+        path = m_pInfo->m_strUserDirPath + path;
+    if (invalid || !isAbsolute(path))
+        return refuse("指定されたファイル名は無効です。\n正しいファイル名を指定してください。", TRUE);
+    if (!endsWithNoCase(path, m_strLearningExt))
+        path += m_strLearningExt;
+    const CString stem = path.Left(path.GetLength() - m_strLearningExt.GetLength());
+    const DWORD user = GetFileAttributesA((stem + m_strUserExt).GetString());
+    if (user != INVALID_FILE_ATTRIBUTES)
+        return refuse("同じファイル名のユーザー辞書が存在します。\n別のファイル名を指定してください。", TRUE);
+    const DWORD attributes = GetFileAttributesA(path.GetString());
+    BOOL reachable = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // A trial creation, at once undone.
+        if (FILE* trial = platform::openFile(path.GetString(), "wb")) {
+            std::fclose(trial);
+            DeleteFileA(path.GetString());
+            reachable = TRUE;
+        }
+    }
+    if (!reachable)
+        return refuse("指定されたファイルにアクセスできません。\n別のファイル名を指定してください。", TRUE);
+    if (path != typed)
+        SetItemText(IDC_DICT_LEARN_PATH, path.GetString());
+    return TRUE;
+}
+
+BOOL CoptDictPage::OnKillActive()
+{
+    if (AskSheet(OPTREQ_CHECK_STYLE_NAME, 0) < 0)
+        return FALSE;
+    if (GetCheck(IDC_DICT_LEARN) && !CheckLearningPath())
+        return FALSE;
+    return CPropertyPage::OnKillActive();
+}
+
+BOOL CoptDictPage::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_OPT_SHEET_REQUEST && wParam == OPTREQ_COLOR_CHANGED) {
+        const BOOL active = lParam == IDC_DICT_COLOR_ACTIVE;
+        CoptDictList* list = active ? m_pActive : m_pAvailable;
+        if (CoptDictParam* p = RowParam(list, selected(list))) {
+            p->m_crColor = (active ? m_pColorActive : m_pColorAvail)->GetColor();
+            m_bDirty = TRUE;
+        }
+        if (active)
+            UpdateActiveButtons();
+        else
+            UpdateAvailableButtons();
+        *pResult = 0;
+        return TRUE;
+    }
+    return CoptOptionPage::OnWndMsg(message, wParam, lParam, pResult);
+}
+
+BOOL CoptDictPage::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam), code = HIWORD(wParam);
+    switch (id) {
+    case IDC_DICT_ACTIVE:
+        if (code == LVN_ITEMCHANGED)
+            UpdateActiveButtons();
+        return TRUE;
+    case IDC_DICT_AVAIL:
+        if (code == LVN_ITEMCHANGED)
+            UpdateAvailableButtons();
+        return TRUE;
+    case IDC_DICT_ADD: AddSelected(); return TRUE;
+    case IDC_DICT_REMOVE: RemoveSelected(); return TRUE;
+    case IDC_DICT_UP: MoveSelected(TRUE); return TRUE;
+    case IDC_DICT_DOWN: MoveSelected(FALSE); return TRUE;
+    case IDC_DICT_WRITE: ToggleWrite(); return TRUE;
+    case IDC_DICT_YOUGO: ToggleYougo(); return TRUE;
+    case IDC_DICT_FILE: chooseFile(); return TRUE;
+    case IDC_DICT_LEARN_BROWSE: browseLearning(); return TRUE;
+    case IDC_DICT_LEARN: EnableLearning(GetCheck(IDC_DICT_LEARN)); return TRUE;
+    case IDC_DICT_COLOR_ACTIVE:
+    case IDC_DICT_COLOR_AVAIL:
+        if (auto* button = dynamic_cast<CoptColorButton*>(GetDlgItem(id)))
+            button->Pick();
+        return TRUE;
+    default: return CoptOptionPage::OnCommand(wParam, lParam);
+    }
+}

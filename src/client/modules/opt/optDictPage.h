@@ -1,0 +1,78 @@
+// The dictionary page ("辞書") of the translation-settings sheet: which
+// dictionaries the window uses and in which order, which user dictionary
+// learns, which serve as term lists, and the learning dictionary.
+#pragma once
+
+#include "optColorButton.h"
+#include "optOptionPage.h"
+#include "platform/commonctrls.h"
+
+class CoptDictList : public CListCtrl {};
+
+class CoptDictPage : public CoptOptionPage {
+public:
+    CoptDictPage();
+    void SetData(CoptInfoData* info, CoptDictData* defaults, CoptDictData* current, const char* defaultUserDict,
+                 const char* userExt, const char* learningExt);
+    void SetActiveSelect(int row) { m_nActiveSelect = row; }
+
+    void ReloadCurrent() override;
+    void FlushCurrent() override;
+    void SaveCurrent() override;
+    void LoadCurrent() override;
+    void ResetDefault() override;
+    void ShowData() override;
+    void StoreData() override;
+    virtual void EnableLearning(BOOL enable);
+    virtual void UpdateActiveButtons();
+    virtual void UpdateAvailableButtons();
+    // Cancel: the current copy takes over the dictionaries met meanwhile.
+    virtual void ApplyData();
+
+    // The button actions, each on the selected row of its list.
+    virtual void AddSelected();
+    virtual void RemoveSelected();
+    virtual void MoveSelected(BOOL up);
+    virtual void ToggleWrite();
+    virtual void ToggleYougo();
+    virtual void RegisterFile(const char* path);
+    // The learning path check of leaving the page: TRUE when it passes (the
+    // box then holds the completed path).
+    virtual BOOL CheckLearningPath();
+
+    const CoptDictData& GetCopy() const { return m_dictData; }
+    CoptDictList* ActiveList() const { return m_pActive; }
+    CoptDictList* AvailableList() const { return m_pAvailable; }
+    // The parameter of a row of a list; null outside it.
+    CoptDictParam* RowParam(CoptDictList* list, int row) const;
+
+protected:
+    void CreateControls() override;
+    BOOL OnInitDialog() override;
+    BOOL OnKillActive() override;
+    void OnOK() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+private:
+    void fillList(CoptDictList* list, const std::vector<int>& positions, BOOL active);
+    void refreshRow(CoptDictList* list, int row, BOOL active);
+    int selected(CoptDictList* list) const;
+    void select(CoptDictList* list, int row);
+    BOOL fileReadOnly(const CoptDictParam& param) const;
+    void browseLearning();
+    void chooseFile();
+
+    CoptDictData* m_pDefault = nullptr;
+    CoptDictData* m_pCurrent = nullptr;
+    CoptDictData m_dictData;
+    BOOL m_bDirty = FALSE;
+    int m_nActiveSelect = 0;
+    CString m_strDefaultUserDict;
+    CString m_strUserExt;
+    CString m_strLearningExt;
+    CoptColorButton* m_pColorAvail = nullptr;
+    CoptColorButton* m_pColorActive = nullptr;
+    CoptDictList* m_pActive = nullptr;
+    CoptDictList* m_pAvailable = nullptr;
+};
