@@ -19,6 +19,8 @@ packages=(
   dbus dbus-x11
   xdg-utils
   fonts-noto-cjk
+  # The tool buttons' icons where the desktop names no icon theme.
+  adwaita-icon-theme
   xvfb
   # Qt's own dialog texts in the user's language; the printing tests read their PDFs back.
   qt6-translations-l10n poppler-utils

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSystemTrayIcon>
 #include <QToolBar>
 
@@ -48,24 +49,75 @@ Qt::ToolBarArea toolBarArea(DWORD side)
     return Qt::TopToolBarArea;
 }
 
-// A plain drawn icon: the glyph on a rounded square, for buttons the theme lacks.
-QIcon drawnIcon(const char* glyph)
+// The desktop's icon theme, with the one the set-up installs behind it: a
+// bare X server or the offscreen platform names none, or only "hicolor",
+// which holds no action icons.
+void useIconTheme()
 {
-    QPixmap pixmap(22, 22);
+    static const bool done = [] {
+        const QString kInstalled = QStringLiteral("Adwaita");
+        // Where the system's packages put their themes, whatever the
+        // session's data folders say.
+        const QString kSystemIcons = QStringLiteral("/usr/share/icons");
+        if (!QIcon::themeSearchPaths().contains(kSystemIcons))
+            QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << kSystemIcons);
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+            QIcon::setThemeName(kInstalled);
+        QIcon::setFallbackThemeName(kInstalled);
+        return true;
+    }();
+    (void)done;
+}
+
+// The workbench's own button: its glyph on a sheet of paper with a folded
+// corner, in the colours of the theme's document icons (grey outline, light
+// page, blue mark), at one and two pixels a unit.
+QPixmap drawnPixmap(const QString& text, int size, qreal ratio)
+{
+    QPixmap pixmap(int(size * ratio), int(size * ratio));
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(70, 90, 120));
-    p.setBrush(QColor(225, 232, 242));
-    p.drawRoundedRect(QRectF(1.5, 1.5, 19, 19), 4, 4);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const qreal s = size / 22.0;
+    QPainterPath page;
+    page.moveTo(3.5 * s, 1.5 * s);
+    page.lineTo(14.5 * s, 1.5 * s);
+    page.lineTo(18.5 * s, 5.5 * s);
+    page.lineTo(18.5 * s, 20.5 * s);
+    page.lineTo(3.5 * s, 20.5 * s);
+    page.closeSubpath();
+    QLinearGradient fill(0, 0, 0, size);
+    fill.setColorAt(0, QColor(0xff, 0xff, 0xff));
+    fill.setColorAt(1, QColor(0xe0, 0xe2, 0xdf));
+    p.setPen(QPen(QColor(0x88, 0x8a, 0x85), 1.0));
+    p.setBrush(fill);
+    p.drawPath(page);
+    QPainterPath fold;
+    fold.moveTo(14.5 * s, 1.5 * s);
+    fold.lineTo(14.5 * s, 5.5 * s);
+    fold.lineTo(18.5 * s, 5.5 * s);
+    p.setBrush(QColor(0xd3, 0xd7, 0xcf));
+    p.drawPath(fold);
     QFont font = p.font();
-    const QString text = QString::fromUtf8(glyph ? glyph : "");
-    font.setPixelSize(text.size() > 1 ? 9 : 13);
+    font.setPixelSize(int((text.size() > 1 ? 8 : 12) * s));
     font.setBold(true);
     p.setFont(font);
-    p.setPen(QColor(30, 50, 90));
-    p.drawText(QRect(0, 0, 22, 22), Qt::AlignCenter, text);
-    return QIcon(pixmap);
+    p.setPen(QColor(0x20, 0x4a, 0x87));
+    p.drawText(QRectF(2 * s, 5 * s, 18 * s, 15 * s), Qt::AlignCenter, text);
+    return pixmap;
+}
+
+// An icon of our own for a button the theme has none for.
+QIcon drawnIcon(const char* glyph)
+{
+    const QString text = QString::fromUtf8(glyph ? glyph : "");
+    QIcon icon;
+    for (int size : {16, 22, 24})
+        for (qreal ratio : {1.0, 2.0})
+            icon.addPixmap(drawnPixmap(text, size, ratio));
+    return icon;
 }
 
 // A button's state as the command-update handlers set it.
@@ -279,6 +331,7 @@ QAction* CCommandToolBar::actionFor(UINT id)
     auto known = std::find_if(m_known.begin(), m_known.end(), [id](const Known& k) { return k.id == id; });
     if (known == m_known.end())
         return nullptr;
+    useIconTheme();
     const QIcon fallback = drawnIcon(known->glyph.c_str());
     auto* action = new QAction(known->themeIcon.empty()
                                    ? fallback
@@ -555,9 +608,25 @@ CTrayIcon::~CTrayIcon() { delete m_pIcon; }
 
 void CTrayIcon::SetTip(LPCSTR tip)
 {
-    if (!m_pIcon)
+    if (!m_pIcon) {
+        useIconTheme();
         m_pIcon = new QSystemTrayIcon(QIcon::fromTheme(QStringLiteral("system-run"), drawnIcon("Q")));
+        QObject::connect(m_pIcon, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
+            const LPARAM button = reason == QSystemTrayIcon::Trigger ? WM_LBUTTONUP
+                                  : reason == QSystemTrayIcon::Context ? WM_RBUTTONUP
+                                                                       : 0;
+            if (button && m_hNotifyWnd && m_nNotifyMessage)
+                ::SendMessage(m_hNotifyWnd, m_nNotifyMessage, m_nNotifyId, button);
+        });
+    }
     m_pIcon->setToolTip(platform::fromCp932(tip ? tip : ""));
+}
+
+void CTrayIcon::SetNotify(HWND wnd, UINT message, UINT id)
+{
+    m_hNotifyWnd = wnd;
+    m_nNotifyMessage = message;
+    m_nNotifyId = id;
 }
 
 void CTrayIcon::Show(BOOL show)

@@ -126,9 +126,16 @@ public:
     BOOL IsShown() const { return m_bShown; }
     void Animate(BOOL on) { m_bAnimating = on; }
     BOOL IsAnimating() const { return m_bAnimating; }
+    // A click on the icon sends `message` to the window, wParam `id`, lParam
+    // WM_LBUTTONUP for the left button and WM_RBUTTONUP for the right one.
+    void SetNotify(HWND wnd, UINT message, UINT id);
+    QSystemTrayIcon* icon() const { return m_pIcon; }
 
 private:
     QSystemTrayIcon* m_pIcon = nullptr;
+    HWND m_hNotifyWnd = nullptr;
+    UINT m_nNotifyMessage = 0;
+    UINT m_nNotifyId = 0;
     BOOL m_bShown = FALSE;
     BOOL m_bAnimating = FALSE;
 };

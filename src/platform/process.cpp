@@ -89,4 +89,6 @@ bool processEnded(long pid, int* exitCode)
 
 BOOL terminateProcess(long pid) { return pid > 0 && kill(static_cast<pid_t>(pid), SIGTERM) == 0; }
 
+BOOL killProcess(long pid) { return pid > 0 && kill(static_cast<pid_t>(pid), SIGKILL) == 0; }
+
 }  // namespace platform

@@ -21,5 +21,7 @@ bool processEnded(long pid, int* exitCode);
 int waitProcess(long pid);
 // Ends the process with SIGTERM.
 BOOL terminateProcess(long pid);
+// Ends the process with SIGKILL, which it cannot ignore.
+BOOL killProcess(long pid);
 
 }  // namespace platform

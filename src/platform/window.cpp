@@ -736,6 +736,25 @@ void pumpMessages()
     QCoreApplication::processEvents();
 }
 
+void keepAlive()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    static bool inside = false;
+    static QElapsedTimer since;
+    if (inside || (since.isValid() && since.elapsed() < 10))
+        return;
+    inside = true;
+    // Only the windows' repaints: a posted message or a timer run from the
+    // middle of a loop would meet what the loop has half done.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    since.start();
+    inside = false;
+}
+
 HWND handleOf(const QWidget* widget)
 {
     std::lock_guard<std::mutex> lock(table().mutex);

@@ -47,6 +47,9 @@ class CFrameWnd;
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
 #define WM_TIMER 0x0113
+// Mouse buttons released; a tray icon's notice carries them in lParam.
+#define WM_LBUTTONUP 0x0202
+#define WM_RBUTTONUP 0x0205
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 
@@ -181,6 +184,12 @@ bool callWhenIdle(std::function<void()> f);
 
 // Processes every pending event and posted message once.
 void pumpMessages();
+// For a long loop on the user-interface thread: lets the windows repaint what
+// changed (a progress text), at most every hundredth of a second, so that a
+// loop may call it at every step. Keys, clicks, timers and posted messages
+// wait for the loop's end (they would meet a model half made); a call from
+// inside another one, or off the user-interface thread, does nothing.
+void keepAlive();
 // Offers a message to PreTranslateMessage of its window and then of each
 // parent up to the top-level window, as the class library's message loop does
 // before it dispatches; TRUE when one of them took it.

@@ -34,7 +34,10 @@
 #include "veltoEdit.h"
 #include <QUuid>
 
+#include <QCoreApplication>
+#include <QCursor>
 #include <QMainWindow>
+#include <QThread>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -56,6 +59,30 @@ constexpr const char* kWorkspace = "WORKSPACE";
 constexpr UINT kStyleCombo = 6434, kKeywordCombo = 6564;
 
 CveltoApp* veltoApp() { return dynamic_cast<CveltoApp*>(AfxGetApp()); }
+
+// The message library's status texts go to the status bar of the frame that
+// owns the window they were shown for: the main window's, or a document
+// window's own one; a text shown for no window (a pane's own message
+// object) goes to the main window's. A text from a worker thread is only
+// recorded.
+void showStatusText(HWND wnd, const char* text)
+{
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    CWnd* start = wnd ? CWnd::FromHandle(wnd) : nullptr;
+    if (!start && AfxGetApp())
+        start = AfxGetApp()->m_pMainWnd;
+    for (CWnd* w = start; w; w = w->GetParent()) {
+        if (auto* child = dynamic_cast<CveltoChildFrame*>(w)) {
+            child->SetStatusText(text);
+            return;
+        }
+        if (auto* main = dynamic_cast<CveltoMainFrame*>(w)) {
+            main->SetStatusText(text);
+            return;
+        }
+    }
+}
 
 using Button = CCommandToolBar::Button;
 
@@ -308,14 +335,27 @@ BOOL CveltoMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pP
     if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(kIndicators, kIndicatorCount))
         return FALSE;
     m_pMsgApi = std::make_unique<CmsgApi>(m_hWnd, platform::appTitle().c_str(), platform::appTitle().c_str());
+    CmsgApi::SetStatusHook(&showStatusText);
     CreateBars();
     m_trayIcon.SetTip(platform::appTitle().c_str());
+    m_trayIcon.SetNotify(m_hWnd, MAIN_TRAY_NOTIFY, MAIN_TRAY_ICON_ID);
     // A first start (no window placement saved yet) opens without the bookmark and assignment panes.
     if (CveltoApp* app = veltoApp(); app && app->m_pAppParam && !app->m_pAppParam->HasFramePlacement()) {
         m_wndBookmarkBar.ShowPane(FALSE);
         m_wndAssignBar.ShowPane(FALSE);
     }
     LoadBarState(this, kWorkspace);
+    // The keyword box starts with the saved history, the newest first.
+    if (CveltoApp* app = veltoApp(); app && app->m_pAppParam) {
+        const std::vector<CString>& history = app->m_pAppParam->m_webSearch.m_keyword;
+        for (auto it = history.rbegin(); it != history.rend(); ++it)
+            if (std::find(m_keywords.begin(), m_keywords.end(), *it) == m_keywords.end())
+                m_keywords.insert(m_keywords.begin(), *it);
+        if (m_wndKeywordCombo.GetSafeHwnd())
+            for (const CString& k : m_keywords)
+                m_wndKeywordCombo.AddString(k);
+        SelectWebKeyword();
+    }
     SetTimer(MAIN_TIMER_UPDATE, 250);
     m_broadcasts.join();
     return TRUE;
@@ -542,6 +582,26 @@ void CveltoMainFrame::SetWebKeyword(LPCSTR keyword)
 }
 
 std::vector<CString> CveltoMainFrame::GetKeywordList() const { return m_keywords; }
+
+void CveltoMainFrame::SelectWebKeyword(LPCSTR keyword)
+{
+    CveltoApp* app = veltoApp();
+    if (!app || !app->m_pAppParam || !app->m_pAppParam->m_webSearch.m_nHistoryKeyword ||
+        !m_wndKeywordCombo.GetSafeHwnd())
+        return;
+    const CString text = keyword ? CString(keyword) : app->m_pAppParam->m_webSearch.m_strPreKeyword;
+    int item = 0;
+    for (int i = 0; !text.IsEmpty() && i < m_wndKeywordCombo.GetCount(); ++i) {
+        CString entry;
+        m_wndKeywordCombo.GetLBText(i, entry);
+        if (entry == text) {
+            item = i;
+            break;
+        }
+    }
+    if (m_wndKeywordCombo.GetCount() > 0)
+        m_wndKeywordCombo.SetCurSel(item);
+}
 
 void CveltoMainFrame::SetStatusText(LPCSTR text) { m_wndStatusBar.SetPaneText(0, text ? text : ""); }
 
@@ -1145,8 +1205,10 @@ BOOL CveltoMainFrame::RunScript(int direction, const CtoolScriptData& data, BOOL
     // The waiter only stores the exit code and posts the end: the tray icon
     // and the handle belong to the interface thread, which takes them there.
     const HWND self = m_hWnd;
+    m_bScriptReaped = false;
     m_waitThread = std::thread([this, pid, self] {
         m_dwScriptExitCode = static_cast<DWORD>(platform::waitProcess(pid));
+        m_bScriptReaped = true;
         ::PostMessage(self, WM_SCRIPT_END_NOTIFY, 0, static_cast<LPARAM>(pid));
     });
     BOOL result = TRUE;
@@ -1279,17 +1341,46 @@ LRESULT CveltoMainFrame::OnScriptEnd()
     return 0;
 }
 
+LRESULT CveltoMainFrame::OnTrayNotify(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam != MAIN_TRAY_ICON_ID)
+        return 0;
+    if (lParam == WM_LBUTTONUP) {
+        m_bTrayShown = !m_bTrayShown;
+        ShowWindow(m_bTrayShown ? SW_SHOW : SW_HIDE);
+    } else if (lParam == WM_RBUTTONUP) {
+        CMenu menu;
+        if (CMenu* popup = menu.LoadMenu(MAIN_MENU_TRAY) ? menu.GetSubMenu(0) : nullptr) {
+            const QPoint at = QCursor::pos();
+            popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x(), at.y(), this);
+        }
+    }
+    return 0;
+}
+
 void CveltoMainFrame::OnToolScriptEnd()
 {
     m_trayIcon.Animate(FALSE);
     m_trayIcon.Show(FALSE);
     const long pid = m_nScriptPid.load();
-    if (!pid)
+    if (!pid || !m_waitThread.joinable())
         return;
-    platform::terminateProcess(pid);
-    if (m_waitThread.joinable())
-        m_waitThread.join();
+    // Ten tries 100 ms apart; a script that outlives them (it ignores the
+    // request to end) is killed, so that the wait for its waiter ends.
+    bool ended = false;
+    for (int round = 0; round < 10 && !(ended = m_bScriptReaped.load()); ++round) {
+        platform::terminateProcess(pid);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!ended)
+        platform::killProcess(pid);
+    m_waitThread.join();
     m_nScriptPid = 0;
+    // The user ended it: no report of a failure follows.
+    if (!m_strScriptErrors.IsEmpty()) {
+        CdataAppParam::DeleteFileIfExists(m_strScriptErrors.GetString());
+        m_strScriptErrors.Empty();
+    }
     m_pMsgApi->Display(MSGSTYLE_BOX_ERROR, J("スクリプトの実行を中断しました。\r\n%s").c_str(),
                        platform::userPath(m_strScript.GetString()).c_str());
     m_strScript.Empty();
@@ -1440,6 +1531,8 @@ LRESULT CveltoMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return OnTmemSearchNotify(wParam, lParam);
     if (message == WM_SCRIPT_END_NOTIFY)
         return OnScriptEnd();
+    if (message == MAIN_TRAY_NOTIFY)
+        return OnTrayNotify(wParam, lParam);
     if (message == WM_SECTOOLBARWNDNOTIFY)
         return OnToolBarWndNotify(wParam, lParam);
     if (message == 0x38FF)
@@ -1450,6 +1543,10 @@ LRESULT CveltoMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 void CveltoMainFrame::OnClose()
 {
     QUILLON_TRACE(4, "CveltoMainFrame::OnClose()\n");
+    CveltoApp* app = veltoApp();
+    // Kept for the next start, which selects it in the box again.
+    if (app && app->m_pAppParam)
+        app->m_pAppParam->m_webSearch.m_strPreKeyword = GetWebKeyword();
     if (CtrmAccessManage* trm = m_bTmSearching ? GetTrmAccessManage(FALSE) : nullptr) {
         trm->TMStop();
         m_pMsgApi->Display(MSGSTYLE_STATUS_INFO, "%s", J("検索を中止しました。").c_str());
@@ -1459,7 +1556,6 @@ void CveltoMainFrame::OnClose()
         m_pMsgApi->Display(MSGSTYLE_BOX_ERROR, "%s", J("スクリプト実行中のため終了することはできません。").c_str());
         return;
     }
-    CveltoApp* app = veltoApp();
     if (!app || !app->m_pAppParam || !app->m_pAppParam->m_nRestore)
         SaveBarState(this, kWorkspace);
     m_pBookmarkMgr->StopRefresh();
@@ -1477,6 +1573,7 @@ void CveltoMainFrame::OnDestroy()
         editor->Editor()->SetModified(FALSE);
         editor->Close();
     }
+    CmsgApi::SetStatusHook(nullptr);
     KillTimer(TIMER_BOOT_SHARED_FILES);
     KillTimer(MAIN_TIMER_UPDATE);
     m_broadcasts.leave();

@@ -45,6 +45,9 @@ enum : UINT {
     MAIN_INDICATOR_IME = 59148,
     MAIN_INDICATOR_TM = 59149,
     MAIN_CMD_SCRIPT_STOP = 36162,
+    MAIN_MENU_TRAY = 704,
+    MAIN_TRAY_NOTIFY = 0x801,
+    MAIN_TRAY_ICON_ID = 1,
     MAIN_CMD_TOOL_SCRIPT = 36037,
     // The translation-memory menu's commands the frame runs.
     MAIN_CMD_TM_SEARCH_EXACT = 36016,
@@ -121,6 +124,10 @@ public:
     // the history keeps the newest MAIN_KEYWORD_HISTORY.
     void SetWebKeyword(LPCSTR keyword);
     std::vector<CString> GetKeywordList() const;
+    // With the keyword history on: the keyword's item of the box (item 0
+    // when it has none or the keyword is empty); no keyword takes the one
+    // the box showed when the workbench last closed.
+    void SelectWebKeyword(LPCSTR keyword = nullptr);
     void SetStatusText(LPCSTR text);
     // The style box with the styles of the direction (2: none, left empty),
     // the first that begins with `name` selected, else the first of all.
@@ -217,6 +224,9 @@ protected:
     BOOL OnTrmCommand(UINT nID);
     BOOL OnUpdateTrmCommand(UINT nID, CCmdUI* pCmdUI);
     LRESULT OnScriptEnd();
+    // The tray icon's clicks: the left one shows or hides the main window,
+    // the right one offers the tray menu.
+    LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
     // The bars' notices of their controls: a box placed (its window noted),
     // the return key in the style or keyword box (the text searched on the web).
     LRESULT OnToolBarWndNotify(WPARAM wParam, LPARAM lParam);
@@ -238,6 +248,10 @@ protected:
     std::vector<CString> m_keywords;
     std::atomic<long> m_nScriptPid{0};
     std::atomic<DWORD> m_dwScriptExitCode{0};
+    // Set by the waiter once the script's process has ended.
+    std::atomic<bool> m_bScriptReaped{false};
+    // The main window was shown by a left click on the tray icon (each click toggles it).
+    BOOL m_bTrayShown = FALSE;
     std::thread m_waitThread;
     // The tokens of the running scripts, each given in its environment; a
     // script proves by it that the workbench started it.

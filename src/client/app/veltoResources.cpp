@@ -273,4 +273,5 @@ void RegisterVeltoResources()
                             cmd(38025, "右端に移動(&R)"), kSeparator, cmd(38027, "すべて閉じる(&X)")});
     };
     platform::setMenuResource(IDR_WORKBOOK_TAB, {tabMenu("EJ", 36100), tabMenu("JE", 36101), tabMenu("WEB", 36203)});
+    platform::setMenuResource(704, {popup("トレイメニュー", {cmd(36162, "中断")})});
 }

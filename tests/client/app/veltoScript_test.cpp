@@ -18,6 +18,7 @@
 #include "toolScriptEdit.h"
 #include "toolScriptFileCustomDlg.h"
 #include "platform/listbox.h"
+#include "platform/menu.h"
 #include "platform/msgbox.h"
 #include "platform/filedialog.h"
 #include "platform/docview.h"
@@ -25,8 +26,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSystemTrayIcon>
+
+#include <csignal>
 
 #include <fstream>
 
@@ -282,6 +287,62 @@ TEST_F(WorkbenchScript, FailedScriptsAreReportedAndTheDocumentIsUnchanged)
     main->SendMessage(WM_COMMAND, MAIN_CMD_SCRIPT_STOP, 0);
     EXPECT_FALSE(main->IsScriptRunning());
     EXPECT_EQ(model->GetSentenceCount(), before);
+    closeWithoutSaving(main);
+}
+
+// The tray icon while a script runs: a left click hides the main window and
+// the next one shows it again; the right click offers the tray menu with its
+// one item "中断", which ends a script that ignores the request to end within
+// its ten tries and says so, never waiting for it without end.
+TEST_F(WorkbenchScript, TrayIconTogglesTheWindowAndItsMenuInterruptsAStubbornScript)
+{
+    CveltoMainFrame* main = start();
+    ASSERT_NE(main, nullptr);
+    QSystemTrayIcon* icon = main->m_trayIcon.icon();
+    ASSERT_NE(icon, nullptr);
+    const std::string pidFile = folder + "stubborn.pid";
+    const std::string stubborn =
+        copyScript("stubborn.sh", "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/stubborn.pid\"\ntrap '' TERM\nwhile :; do sleep 0.05; done\n");
+    ASSERT_TRUE(main->RunScript(0, entry(stubborn, {}), FALSE));
+    ASSERT_TRUE(main->IsScriptRunning());
+    ASSERT_TRUE(pumpUntil([&] { return readFile(pidFile).find('\n') != std::string::npos; }, 10000));
+    const long pid = std::stol(readFile(pidFile));
+
+    QMainWindow* window = main->mainWindow();
+    ASSERT_TRUE(window->isVisible());
+    emit icon->activated(QSystemTrayIcon::Trigger);  // shown through the tray: stays up
+    EXPECT_TRUE(window->isVisible());
+    emit icon->activated(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(window->isVisible());
+    emit icon->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(window->isVisible());
+
+    std::vector<std::pair<UINT, std::string>> offered;
+    platform::setPopupMenuChooser([&](const CMenu& menu) -> UINT {
+        for (const platform::MenuItem& item : menu.items())
+            offered.emplace_back(item.id, item.text);
+        return MAIN_CMD_SCRIPT_STOP;
+    });
+    CmsgApi::ClearRecorded();
+    QElapsedTimer clock;
+    clock.start();
+    emit icon->activated(QSystemTrayIcon::Context);
+    const qint64 took = clock.elapsed();
+    platform::setPopupMenuChooser({});
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].first, static_cast<UINT>(MAIN_CMD_SCRIPT_STOP));
+    EXPECT_EQ(offered[0].second, J("中断"));
+    EXPECT_FALSE(main->IsScriptRunning());
+    // Ten tries of 100 ms, then the kill: about a second, never an open-ended wait.
+    EXPECT_GE(took, 900);
+    EXPECT_LT(took, 5000);
+    EXPECT_NE(kill(static_cast<pid_t>(pid), 0), 0);  // gone and reaped
+    ASSERT_FALSE(CmsgApi::Recorded().empty());
+    EXPECT_EQ(CmsgApi::Recorded().back().text.str(),
+              J("スクリプトの実行を中断しました。\r\n") + platform::userPath(platform::fromOsPath(stubborn)));
+    pumpUntil([] { return false; }, 300);
+    for (const DmsgRecord& r : CmsgApi::Recorded())  // no failure report after the interrupt
+        EXPECT_EQ(r.text.str().find(J("スクリプトはエラーで終了しました")), std::string::npos) << r.text.str();
     closeWithoutSaving(main);
 }
 

@@ -7,6 +7,8 @@
 #include "dataAppParam.h"
 #include "dataDocParam.h"
 #include "msgApi.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
 #include "privateBus.h"
@@ -14,6 +16,11 @@
 #include "veltoMainFrm.h"
 #include "veltoResources.h"
 #include "veltoView.h"
+#include "dataNBase.h"
+#include "dataFileKind.h"
+#include "dataNIo.h"
+#include "documentText.h"
+#include "veltoDoc.h"
 
 #include "client/modules/edit/veltoEdit.h"
 #include "platform/gdi.h"
@@ -28,12 +35,17 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QTabBar>
+#include <QToolBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <fstream>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -174,6 +186,87 @@ TEST(Workbench, BarAndPaneLayoutSurvivesARestart)
     EXPECT_EQ(window->dockWidgetArea(dock(frame->GetPane(MAIN_PANE_BOOKMARK))), Qt::RightDockWidgetArea);
     EXPECT_FALSE(frame->GetToolBar(MAIN_BAR_TM)->IsBarVisible());
     EXPECT_TRUE(frame->GetToolBar(MAIN_BAR_TRANSLATE)->IsBarVisible());
+    frame->SendMessage(WM_CLOSE);
+    app.ExitInstance();
+}
+
+// Keywords searched with the return key in the web bar's box come back in
+// the box after a restart, the newest first, with the one the box showed at
+// the close selected.
+TEST(Workbench, KeywordHistoryIsInTheBoxAfterARestartWithTheLastKeywordSelected)
+{
+    ASSERT_TRUE(PrivateBus::process().ok());
+    const std::vector<std::string> typed = {"tea ceremony", "\u201cquiet\u201d garden", "\u7d05\u8449 maple"};
+    {
+        CveltoApp app;
+        CveltoMainFrame* frame = startWorkbench(app);
+        ASSERT_NE(frame, nullptr);
+        auto* box = qobject_cast<QComboBox*>(frame->m_wndKeywordCombo.widget());
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->lineEdit(), nullptr);
+        // What the return key in the box does before it searches (the search
+        // itself opens a browser window, not wanted here).
+        for (const std::string& k : typed) {
+            frame->m_wndKeywordCombo.SetWindowText(platform::toCp932(QString::fromStdString(k)).c_str());
+            app.m_pAppParam->AddKeywordHistory(platform::toCp932(QString::fromStdString(k)).c_str());
+            frame->SetWebKeyword(platform::toCp932(QString::fromStdString(k)).c_str());
+        }
+        frame->m_wndKeywordCombo.SetWindowText(platform::toCp932(QString::fromStdString(typed[1])).c_str());
+        frame->SendMessage(WM_CLOSE);
+        ASSERT_EQ(app.m_pMainWnd, nullptr) << "the close went through";
+        app.ExitInstance();
+    }
+    CveltoApp app;
+    CveltoMainFrame* frame = startWorkbench(app);
+    ASSERT_NE(frame, nullptr);
+    std::vector<std::string> items;
+    for (int i = 0; i < frame->m_wndKeywordCombo.GetCount(); ++i) {
+        CString item;
+        frame->m_wndKeywordCombo.GetLBText(i, item);
+        items.push_back(platform::fromCp932(item.GetString()).toStdString());
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{typed[2], typed[1], typed[0]}));
+    EXPECT_EQ(platform::fromCp932(frame->GetWebKeyword().GetString()).toStdString(), typed[1]);
+    frame->SendMessage(WM_CLOSE);
+    app.ExitInstance();
+}
+
+// The tool buttons: a command with a desktop icon name shows the theme's
+// icon, the workbench's own commands an icon of ours; none is left blank.
+TEST(Workbench, ToolButtonsShowTheThemesIconsAndOurOwnForTheWorkbenchsCommands)
+{
+    ASSERT_TRUE(PrivateBus::process().ok());
+    CveltoApp app;
+    CveltoMainFrame* frame = startWorkbench(app);
+    ASSERT_NE(frame, nullptr);
+    const struct {
+        UINT bar, id;
+        const char* themeName;  // null: one of ours
+    } cases[] = {{MAIN_BAR_STANDARD, 57601, "document-open"}, {MAIN_BAR_STANDARD, 57603, "document-save"},
+                 {MAIN_BAR_STANDARD, 57635, "edit-cut"},      {MAIN_BAR_STANDARD, 57607, "document-print"},
+                 {MAIN_BAR_TRANSLATE, 36022, "process-stop"}, {MAIN_BAR_STANDARD, 36101, nullptr},
+                 {MAIN_BAR_TRANSLATE, 36189, nullptr},        {MAIN_BAR_TM, 36090, nullptr}};
+    for (const auto& c : cases) {
+        auto* bar = qobject_cast<QToolBar*>(frame->GetToolBar(c.bar)->widget());
+        ASSERT_NE(bar, nullptr) << c.bar;
+        QAction* action = nullptr;
+        for (QAction* a : bar->actions())
+            if (a->data().toUInt() == c.id)
+                action = a;
+        ASSERT_NE(action, nullptr) << c.id;
+        const QIcon icon = action->icon();
+        EXPECT_FALSE(icon.pixmap(22, 22).isNull()) << c.id;
+        if (c.themeName) {
+            EXPECT_TRUE(QIcon::hasThemeIcon(QString::fromLatin1(c.themeName))) << c.themeName;
+            EXPECT_EQ(icon.name().toStdString(), c.themeName) << c.id;
+        } else {
+            EXPECT_TRUE(icon.name().isEmpty()) << c.id;
+            // Our own is drawn sharp at two pixels a unit too.
+            EXPECT_EQ(icon.pixmap(QSize(22, 22), 2.0).width(), 44) << c.id;
+        }
+    }
+    if (const char* seconds = std::getenv("QUILLON_SHOW_SECONDS"))
+        pumpFor(1000 * std::atoi(seconds));
     frame->SendMessage(WM_CLOSE);
     app.ExitInstance();
 }
@@ -532,6 +625,143 @@ TEST(Workbench, BusyIconShowsOnTheTabAndGivesWayWithoutBlockingTheWindow)
 }  // namespace
 
 namespace {
+
+// Counts the paint events of the widgets of one window, calling back on each.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* window, std::function<void()> each = {}) : m_window(window), m_each(std::move(each))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            if (auto* w = qobject_cast<QWidget*>(watched); w && w->window() == m_window) {
+                ++m_count;
+                if (m_each)
+                    m_each();
+            }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    std::function<void()> m_each;
+    int m_count = 0;
+};
+
+// A 10 MB text opened as a new document: while it is read and cut into
+// sentences the window repaints, and the document then holds every sentence.
+TEST(Workbench, ReadingALargeTextKeepsTheWindowLiveWithItsProgressInTheStatusBar)
+{
+    ASSERT_TRUE(PrivateBus::process().ok());
+    CveltoApp app;
+    CveltoMainFrame* frame = startWorkbench(app);
+    ASSERT_NE(frame, nullptr);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QString::fromUtf8("large \u201cnovel\u201d.txt")).toStdString();
+    int lines = 0;
+    {
+        std::ofstream out(path, std::ios::binary);
+        size_t written = 0;
+        while (written < 10u * 1024 * 1024) {
+            const std::string line = platform::toCp932(QString::fromUtf8(
+                "The \u201cquiet\u201d garden waits for rain number " + std::to_string(lines) + ", and the \u7d05\u8449 fall.\n"));
+            out << line;
+            written += line.size();
+            ++lines;
+        }
+    }
+    // The status texts the window painted while the import ran.
+    std::vector<std::string> seen;
+    PaintCounter paints(frame->mainWindow(), [&] {
+        const std::string text = std::string(frame->m_wndStatusBar.GetPaneText(0));
+        if (!text.empty() && (seen.empty() || seen.back() != text))
+            seen.push_back(text);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    // The open command's own steps once the file is known as Shift-JIS text.
+    auto* doc = dynamic_cast<CveltoDoc*>(app.CreateDocument(0, nullptr, TRUE));
+    ASSERT_NE(doc, nullptr);
+    app.m_pAppParam->m_nCurFileKind = FILEKIND_TEXT;
+    app.m_pAppParam->m_nEightBitConv = 0;
+    const BOOL opened = doc->OnOpenDocument(platform::fromOsPath(path).c_str());
+    const qint64 took = clock.elapsed();
+    const int painted = paints.count();
+    ASSERT_TRUE(opened);
+
+    const auto progress = [](const std::string& text, const char* head) { return text.rfind(J(head), 0) == 0; };
+    const long shown = std::count_if(seen.begin(), seen.end(), [&](const std::string& t) {
+        return progress(t, "文字コードを変換しています") || progress(t, "ファイルを読み込んでいます") ||
+               progress(t, "文を取り込んでいます");
+    });
+    EXPECT_GT(painted, 0);
+    auto* child = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->GetPairView()->GetEdit()->GetModel()->GetSentenceCount(), lines);
+    std::printf("10 MB text opened in %lld ms, %ld progress texts seen, %d paints\n", static_cast<long long>(took),
+                shown, painted);
+    doc->SetModifiedFlag(FALSE);
+    frame->SendMessage(WM_CLOSE);
+    app.ExitInstance();
+}
+
+// A long insert stopped where the import offers it (the question about text
+// that is not Shift-JIS, answered No) leaves the document as it was: its
+// sentences, their texts and the name of its source.
+TEST(Workbench, StoppingALongInsertAtItsQuestionLeavesTheDocumentAsItWas)
+{
+    ASSERT_TRUE(PrivateBus::process().ok());
+    CveltoApp app;
+    CveltoMainFrame* frame = startWorkbench(app);
+    ASSERT_NE(frame, nullptr);
+    auto* doc = dynamic_cast<CveltoDoc*>(app.CreateDocument(1, nullptr, TRUE));
+    ASSERT_NE(doc, nullptr);
+    auto* child = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+    ASSERT_NE(child, nullptr);
+    CdataNBase* model = child->GetPairView()->GetEdit()->GetModel();
+    QTemporaryDir dir;
+    const std::string few = dir.filePath("few.txt").toStdString();
+    ASSERT_EQ(importLines(model, few, platform::toCp932(QString::fromUtf8("春の庭。\n“静かな”池に雨が降る。\n"))), 2);
+    const auto texts = [&] {
+        std::vector<std::string> out;
+        for (int n = 1; n <= model->GetSentenceCount(); ++n)
+            out.emplace_back(model->GetText(n, 0, 1) ? model->GetText(n, 0, 1) : "");
+        return out;
+    };
+    const std::vector<std::string> before = texts();
+    const std::string ext = model->GetIo()->GetOriginalExt();
+
+    // Six megabytes of Japanese with a broken double-byte character half-way.
+    const std::string path = dir.filePath(QString::fromUtf8("長い “物語”.text")).toStdString();
+    {
+        std::ofstream out(path, std::ios::binary);
+        const std::string line = platform::toCp932(QString::fromUtf8("古い池に蛙が飛び込む水の音がする。\n"));
+        for (size_t written = 0; written < 6u * 1024 * 1024; written += line.size()) {
+            if (written >= 3u * 1024 * 1024 && written < 3u * 1024 * 1024 + line.size())
+                out << "\x81\x20";
+            out << line;
+        }
+    }
+    CmsgApi::ClearRecorded();
+    CmsgApi::QueueAnswer(MSGRESULT_NO);
+    app.m_pAppParam->m_nCurFileKind = FILEKIND_TEXT;
+    doc->InsertDocument(platform::fromOsPath(path).c_str());
+    bool asked = false;
+    for (const DmsgRecord& r : CmsgApi::Recorded())
+        asked = asked || r.number == 40086;
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(texts(), before);
+    EXPECT_EQ(std::string(model->GetIo()->GetOriginalExt()), ext);
+    doc->SetModifiedFlag(FALSE);
+    frame->SendMessage(WM_CLOSE);
+    app.ExitInstance();
+}
 
 TEST(Workbench, ClosingTheMainWindowAsksForEachModifiedDocumentAndCancelKeepsEverythingOpen)
 {

@@ -6,6 +6,7 @@
 #include "dataNExport.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/files.h"
+#include "platform/window.h"
 #include "utilSjis.h"
 
 #include <cstring>
@@ -66,8 +67,10 @@ int CdataNIo::ExportSideText(const char* path, int side, int firstRow, int lastR
             ok = std::fputs(WithLineEnds(text, WritesCrlf()).c_str(), fp) >= 0;
         const size_t n = std::strlen(text);
         last = n ? text[n - 1] : 0;
-        if ((row - firstRow + 1) % 10 == 0 && m)
+        if ((row - firstRow + 1) % 10 == 0 && m) {
             m->Display(MSGSTYLE_STATUS, DATAN_MSG_EXPORT_PROGRESS, row - firstRow + 1, lastRow - row);
+            platform::keepAlive();
+        }
     }
     return closeExport(fp, ok, m, path, -1);
 }
@@ -113,8 +116,10 @@ int CdataNIo::ExportPairs(const char* path, int firstSentence, int lastSentence,
             line = std::string("--/") + mark + "\n" + shown(0, src) + "\n" + shown(1, trn) + "\n";
         }
         ok = std::fputs(WithLineEnds(std::move(line), WritesCrlf()).c_str(), fp) >= 0;
-        if ((n - firstSentence + 1) % 10 == 0 && m)
+        if ((n - firstSentence + 1) % 10 == 0 && m) {
             m->Display(MSGSTYLE_STATUS, DATAN_MSG_EXPORT_PROGRESS, n - firstSentence + 1, lastSentence - n);
+            platform::keepAlive();
+        }
     }
     return closeExport(fp, ok, m, path, DATAN_ERR_WIO_WRITE);
 }

@@ -9,6 +9,7 @@
 #include "libs/mrmsg/msgApi.h"
 #include "platform/files.h"
 #include "platform/mbctype.h"
+#include "platform/window.h"
 #include "segMgr.h"
 #include "sgmlSupport.h"
 #include "utilBlock16.h"
@@ -348,8 +349,10 @@ int CdataNIo::ImportText(int bufferLength, const char* source, int position, int
         if (rc < 0)
             break;
         if (++sentences % 10 == 0)
-            if (CmsgApi* m = msg())
+            if (CmsgApi* m = msg()) {
                 m->Display(MSGSTYLE_STATUS, DATAN_MSG_IMPORT_PROGRESS, sentences, in.lines - lines);
+                platform::keepAlive();
+            }
     }
     if (const int flushed = queue.flush(); rc >= 0 && flushed < 0)
         rc = flushed;
@@ -683,6 +686,7 @@ int CdataNIo::readNormalized(const char* source, bool english, std::string* text
         text->append(normal.data(), written);
         if (m)
             m->Display(MSGSTYLE_STATUS, DATAN_MSG_READING, int(text->size()));
+        platform::keepAlive();
         if (last)
             break;
     }
@@ -723,6 +727,7 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
     int length = bufferLength;
     if (bufferLength > 0 && !source)
         return DATAN_ERR_ARG;
+    const std::string keptExt = m_szOriginalExt;
     if (bufferLength <= 0) {
         if (!source || !*source)
             return DATAN_ERR_WIO_OPEN;
@@ -732,8 +737,11 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
         const int read = readNormalized(source, english, &normalized);
         if (read == DATAN_ERR_WIO_OPEN)
             return DATAN_ERR_WIO_OPEN;
-        if (read != 0)
+        // A stop leaves the document as it was, the name of its source too.
+        if (read != 0) {
+            SetOriginalExt(keptExt.c_str());
             return 0;
+        }
         text = normalized.data();
         length = int(normalized.size());
     }
@@ -767,8 +775,10 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
             return -1;
     } else if (m_pModel->GetSentenceCount() > 2000 && segments > 2000 && m) {
         m->Display(MSGSTYLE_QUESTION, DATAN_MSG_ASK_LARGE_INSERT, segments, m_pModel->GetSentenceCount());
-        if (m->GetResultCode() == MSGRESULT_NO)
+        if (m->GetResultCode() == MSGRESULT_NO) {
+            SetOriginalExt(keptExt.c_str());
             return 0;
+        }
     }
     if (CdataNPane* p = pane())
         p->BeginUpdate();
@@ -1072,8 +1082,10 @@ int CdataNIo::ImportPairText(int bufferLength, const char* source, int position,
                 chopLineFeed(&src);
                 chopLineFeed(&trn);
                 rc = insertPair(&row, src, trn, generation, type);
-                if (rc >= 0 && ++pairs % 10 == 0 && m)
+                if (rc >= 0 && ++pairs % 10 == 0 && m) {
                     m->Display(MSGSTYLE_STATUS, DATAN_MSG_IMPORT_PROGRESS, pairs, in.lines / 3);
+                    platform::keepAlive();
+                }
                 more = in.line(&line);
             }
         } else {
@@ -1084,8 +1096,10 @@ int CdataNIo::ImportPairText(int bufferLength, const char* source, int position,
                 chopLineFeed(&line);
                 chopLineFeed(&trn);
                 rc = insertPair(&row, line, trn, 0, 2);
-                if (rc >= 0 && ++pairs % 10 == 0 && m)
+                if (rc >= 0 && ++pairs % 10 == 0 && m) {
                     m->Display(MSGSTYLE_STATUS, DATAN_MSG_IMPORT_PROGRESS, pairs, in.lines / 2);
+                    platform::keepAlive();
+                }
                 have = in.line(&line);
             }
         }
@@ -1107,6 +1121,7 @@ int CdataNIo::ImportCsv(const char* path, int type, int rowPosition, int lineCou
     int row = rowPosition, rc = 0;
     long pos = 0;
     for (;;) {
+        platform::keepAlive();
         CdataCsvLine record;
         const BOOL ok = record.Read(fp, pos);
         pos = record.m_nPos;

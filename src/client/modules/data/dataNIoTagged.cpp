@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/mbctype.h"
+#include "platform/window.h"
 #include "segMgr.h"
 #include "sgmlParser.h"
 #include "sgmlTagPhrase.h"
@@ -515,8 +516,10 @@ private:
                 m_rc = marked;
                 break;
             }
-            if (m_sentences % kProgressEvery == 0)
+            if (m_sentences % kProgressEvery == 0) {
                 say(256, DATAN_MSG_IMPORT_PROGRESS, i + 1, segments - i - 1);
+                platform::keepAlive();
+            }
             end = s.offset + s.length;
         }
         if (m_rc >= 0)

@@ -17,6 +17,7 @@
 #include "libs/engineAccess/engineAccessData.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/files.h"
+#include "platform/window.h"
 #include "utilSjis.h"
 
 #include <algorithm>
@@ -765,8 +766,10 @@ int CdataNPairFile::readRows(Stream& in, Image* image)
         in.advance(end);
         ++image->rowsRead;
         image->sentences += !(row.status & DATAN_ST_UNNUMBERED);
-        if (image->rowsRead % 10 == 0 && m)
+        if (image->rowsRead % 10 == 0 && m) {
             m->Display(MSGSTYLE_STATUS, DATAN_MSG_PAIR_READING, image->rowsRead, int(rowCount) - image->rowsRead);
+            platform::keepAlive();
+        }
     }
     if (rc == 0 && (rc = list.AppendRows(list.GetRowCount(), 0, batch)) > 0)
         rc = 0;
@@ -1681,8 +1684,10 @@ int CdataNPairFile::writeImage(Writer& out, int quiet)
             out.words(reinterpret_cast<const WORD*>(table[side]), 5 * count + 1);
         }
         if (!quiet && row % 10 == 0)
-            if (CmsgApi* m = msg())
+            if (CmsgApi* m = msg()) {
                 m->Display(MSGSTYLE_STATUS, DATAN_MSG_PAIR_WRITING, row, rows - row);
+                platform::keepAlive();
+            }
     }
 
     int setupLength = 0;

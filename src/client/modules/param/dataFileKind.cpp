@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 #include "platform/cstring.h"
 #include "platform/files.h"
+#include "platform/window.h"
 
 #include <strings.h>
 
@@ -848,6 +849,7 @@ int CdataFileKind::ConvertEncoding(LPCTSTR source, LPCTSTR target, int codePage,
     bool first = true;
     while (true) {
         msg.Display(MSGSTYLE_STATUS, MSG_ENCODING_PROGRESS, ml.m_nConverted, ml.m_nFileSize);
+        platform::keepAlive();
         LPCTSTR to = first ? target : nullptr;
         BOOL ok = toShiftJis ? ml.ConvertToShiftJis(to, effective) : ml.ConvertFromShiftJis(to, effective);
         first = false;
