@@ -636,9 +636,9 @@ void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext
     auto put = [](char* out, std::string_view part, size_t limit) {
         if (!out)
             return;
-        part = part.substr(0, limit - 1);
-        memcpy(out, part.data(), part.size());
-        out[part.size()] = 0;
+        // An empty part has no data to copy from (a view of nothing).
+        const size_t n = part.copy(out, limit - 1);
+        out[n] = 0;
     };
     std::string_view drv;
     if (p.size() >= 2 && p[1] == ':' && !IsCp932LeadByte(static_cast<unsigned char>(p[0]))) {

@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 #include "platform/msgbox.h"
 
+#include <algorithm>
 #include <QDialog>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -13,7 +14,13 @@ CPropertyPage::CPropertyPage(UINT nIDTemplate, LPCSTR caption)
 {
 }
 
-CPropertyPage::~CPropertyPage() = default;
+CPropertyPage::~CPropertyPage()
+{
+    // A page that is a member of a sheet's class goes before the sheet's own
+    // destructor runs: the sheet must not reach it afterwards.
+    if (m_pSheet)
+        std::replace(m_pSheet->m_pages.begin(), m_pSheet->m_pages.end(), this, static_cast<CPropertyPage*>(nullptr));
+}
 
 BOOL CPropertyPage::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {

@@ -74,6 +74,7 @@ private:
     void tabChanged(int index);
 
     CString m_strCaption;
+    friend class CPropertyPage;  // a page leaves the list when it goes
     std::vector<CPropertyPage*> m_pages;
     QTabWidget* m_tabs = nullptr;
     int m_nShown = -1;

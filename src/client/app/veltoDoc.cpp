@@ -400,8 +400,11 @@ int CveltoDoc::importHtml(LPCSTR lpszPathName, int option)
         return -1;
     CdataNBase* model = GetPairOwner()->GetModel();
     model->SetImportMode(0x100);
+    // The error list is named for the user's page, not for its copy.
+    model->GetIo()->SetSourceName(copy.IsEmpty() ? nullptr : lpszPathName);
     const int rows = model->GetIo()->ImportTagged(copy.IsEmpty() ? lpszPathName : copy.GetString(),
                                                   catalog.GetString(), 1, option);
+    model->GetIo()->SetSourceName(nullptr);
     if (!copy.IsEmpty())
         CdataAppParam::DeleteFileIfExists(copy.GetString());
     return rows;

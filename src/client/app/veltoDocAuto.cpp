@@ -136,7 +136,20 @@ short CveltoDoc::_Load(LPCSTR file, LPCSTR type, int flags)
         m_pAppParam->m_nCurFileKind = GetLoadKind(type);
         if (flags & 4)
             m_pAppParam->m_nImportOption = 1;
-        return (flags & 1) ? (InsertDocument(file) ? 1 : 0) : (OnOpenDocument(file) ? 1 : 0);
+        CdataNIo* io = model ? model->GetIo() : nullptr;
+        if (io)
+            io->ForgetTagErrors();
+        if (!((flags & 1) ? InsertDocument(file) : OnOpenDocument(file)))
+            return 0;
+        // A page with tag errors is read all the same, as the window's
+        // question lets the user go on: the script learns it by 2, and its
+        // trace log names the list of the errors.
+        if (io && io->GetLastTagErrors() > 0) {
+            QUILLON_TRACE(2, "CveltoDoc::_Load() %s: %d tag errors, see %s\n", file, io->GetLastTagErrors(),
+                       io->GetLastErrorList().c_str());
+            return 2;
+        }
+        return 1;
     }
     // The open command shows its dialog with the type's filter preselected;
     // the script is told 1 whatever the user chose there.

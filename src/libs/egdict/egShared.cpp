@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 namespace ejeg {
@@ -39,6 +40,69 @@ void writePhrases(char* arr, const std::vector<int16_t>& values)
     // memcpy from null is undefined even for no bytes.
     if (count > 0)
         std::memcpy(arr + 2, values.data(), size_t(count) * 6);
+}
+
+// The translation phrases of the source phrases, from where the words went.
+// Each phrase is cut at its edges (before its first byte, after its last, or
+// at its point); an edge goes before the translation of the word that begins
+// there or holds it, or after the translation of the word before when only
+// phrase ends meet there. The edges stay in source order, however the words
+// moved: an edge that the word order would put before an earlier edge is
+// moved up to it, so that the markup keeps its order and nesting. Edges fall
+// between words, so never inside a character.
+std::vector<int16_t> placePhrases(const std::vector<int16_t>& org, const std::vector<Span>& spans, int length)
+{
+    const int n = int(org.size() / 3);
+    struct Edge {
+        int at;        // source gap: before this byte
+        bool closing;  // after a phrase's last byte
+    };
+    std::vector<Edge> edges;
+    for (int p = 0; p < n; ++p) {
+        const int first = org[size_t(3 * p + 1)], last = org[size_t(3 * p + 2)];
+        edges.push_back({first, false});
+        if (last >= first)
+            edges.push_back({last + 1, true});
+    }
+    std::map<int, bool> onlyClosing;  // by source gap
+    for (const Edge& d : edges) {
+        auto [it, fresh] = onlyClosing.try_emplace(d.at, d.closing);
+        if (!fresh)
+            it->second = it->second && d.closing;
+    }
+    std::map<int, int> target;
+    int floor = 0;
+    for (const auto& [at, closing] : onlyClosing) {
+        int to = -1;
+        if (closing) {
+            to = 0;
+            for (const Span& w : spans)
+                if (w.srcStart < at)
+                    to = w.trsStart + w.trsLen;
+        } else if (!spans.empty() && at <= spans.front().srcStart) {
+            // Before the first word: at the translation's start, before any
+            // word the engine puts ahead of it (an article).
+            to = 0;
+        } else {
+            to = length;
+            for (const Span& w : spans)
+                if (w.srcStart + w.srcLen > at) {
+                    to = w.trsStart;
+                    break;
+                }
+        }
+        floor = std::max(floor, std::min(to, length));
+        target[at] = floor;
+    }
+    std::vector<int16_t> out(size_t(3 * n), 0);
+    for (int p = 0; p < n; ++p) {
+        const int first = org[size_t(3 * p + 1)], last = org[size_t(3 * p + 2)];
+        const int start = target[first];
+        out[size_t(3 * p)] = org[size_t(3 * p)];
+        out[size_t(3 * p + 1)] = int16_t(start);
+        out[size_t(3 * p + 2)] = int16_t(last >= first ? target[last + 1] - 1 : start - 1);
+    }
+    return out;
 }
 
 int copyText(const std::string& text, long capacity, char* out)

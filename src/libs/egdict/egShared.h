@@ -19,6 +19,14 @@ namespace ejeg {
 // EG_PHRASE_MAX phrases are read or written.
 void readPhrases(const char* arr, std::vector<int16_t>& out);
 void writePhrases(char* arr, const std::vector<int16_t>& values);
+// A word's bytes in the source and in the translation, in source order.
+struct Span {
+    int srcStart, srcLen, trsStart, trsLen;
+};
+// The translation phrases of the source phrases (class, first byte, last
+// byte; a point when last < first), from where the words went (spans of the
+// translated words in source order).
+std::vector<int16_t> placePhrases(const std::vector<int16_t>& org, const std::vector<Span>& spans, int length);
 // A zero-terminated copy; EG_ERR_SPACE (and an empty out) when it does not fit.
 int copyText(const std::string& text, long capacity, char* out);
 // A list of texts: zero-terminated texts ending in an empty one. A candidate

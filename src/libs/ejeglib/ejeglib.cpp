@@ -647,70 +647,6 @@ bool endsInLetterOrDigit(const std::string& text)
            std::isalnum((unsigned char)text[last]);
 }
 
-// A word's bytes in the source and in the translation, in source order.
-struct Span {
-    int srcStart, srcLen, trsStart, trsLen;
-};
-
-// The translation phrases of the source phrases, from where the words went.
-// Each phrase is cut at its edges (before its first byte, after its last, or
-// at its point); an edge goes before the translation of the word that begins
-// there or holds it, or after the translation of the word before when only
-// phrase ends meet there. The edges stay in source order, however the words
-// moved: an edge that the word order would put before an earlier edge is
-// moved up to it, so that the markup keeps its order and nesting. Edges fall
-// between words, so never inside a character.
-std::vector<int16_t> placePhrases(const std::vector<int16_t>& org, const std::vector<Span>& spans, int length)
-{
-    const int n = int(org.size() / 3);
-    struct Edge {
-        int at;        // source gap: before this byte
-        bool closing;  // after a phrase's last byte
-    };
-    std::vector<Edge> edges;
-    for (int p = 0; p < n; ++p) {
-        const int first = org[size_t(3 * p + 1)], last = org[size_t(3 * p + 2)];
-        edges.push_back({first, false});
-        if (last >= first)
-            edges.push_back({last + 1, true});
-    }
-    std::map<int, bool> onlyClosing;  // by source gap
-    for (const Edge& d : edges) {
-        auto [it, fresh] = onlyClosing.try_emplace(d.at, d.closing);
-        if (!fresh)
-            it->second = it->second && d.closing;
-    }
-    std::map<int, int> target;
-    int floor = 0;
-    for (const auto& [at, closing] : onlyClosing) {
-        int to = -1;
-        if (closing) {
-            to = 0;
-            for (const Span& w : spans)
-                if (w.srcStart < at)
-                    to = w.trsStart + w.trsLen;
-        } else {
-            to = length;
-            for (const Span& w : spans)
-                if (w.srcStart + w.srcLen > at) {
-                    to = w.trsStart;
-                    break;
-                }
-        }
-        floor = std::max(floor, std::min(to, length));
-        target[at] = floor;
-    }
-    std::vector<int16_t> out(size_t(3 * n), 0);
-    for (int p = 0; p < n; ++p) {
-        const int first = org[size_t(3 * p + 1)], last = org[size_t(3 * p + 2)];
-        const int start = target[first];
-        out[size_t(3 * p)] = org[size_t(3 * p)];
-        out[size_t(3 * p + 1)] = int16_t(start);
-        out[size_t(3 * p + 2)] = int16_t(last >= first ? target[last + 1] - 1 : start - 1);
-    }
-    return out;
-}
-
 // The text of a word kept as written: numbers as the number row asks, letters
 // and symbols in the width their rows ask; a "do not translate" phrase as it stands.
 std::string keptText(const Engine& e, const Word& w)
@@ -847,15 +783,15 @@ void generate(Engine& e)
         out += text;
     }
     s.translation = std::move(out);
-    std::vector<Span> spans;
+    std::vector<ejeg::Span> spans;
     for (const Word& w : s.words)
         spans.push_back({w.srcStart, w.srcLen, w.trsStart, w.trsLen});
-    s.phrTrs = placePhrases(s.phrOrg, spans, int(s.translation.size()));
+    s.phrTrs = ejeg::placePhrases(s.phrOrg, spans, int(s.translation.size()));
     s.valid = true;
 }
 
 // JE mode: longest headword or reading match, glosses joined by blanks.
-std::string translateJapanese(Engine& e, const std::string& src, int& abort, std::vector<Span>* spans = nullptr)
+std::string translateJapanese(Engine& e, const std::string& src, int& abort, std::vector<ejeg::Span>* spans = nullptr)
 {
     std::string out;
     size_t i = 0;
@@ -988,12 +924,12 @@ int eg_translate_one(long hint, const char* source, const char* pattern, long ca
     readPhrases(phrOrg, e.cur.phrOrg);
     if (e.je) {
         int abort = 0;
-        std::vector<Span> spans;
+        std::vector<ejeg::Span> spans;
         std::string t = translateJapanese(e, e.cur.source, abort, &spans);
         if (abort)
             return abort;
         e.cur.translation = t;
-        e.cur.phrTrs = placePhrases(e.cur.phrOrg, spans, int(t.size()));
+        e.cur.phrTrs = ejeg::placePhrases(e.cur.phrOrg, spans, int(t.size()));
         e.cur.valid = true;
     } else {
         if (int r = analyse(e, hint))

@@ -59,9 +59,11 @@ struct Word {
     std::string key;  // the form the candidates were found by
     std::vector<Candidate> cands;
     int chosen = 0;
-    int phrase = -1;
+    int phrase = -1;  // the innermost source phrase holding the word
+    int kept = -1;    // the keep-as-written phrase holding it
     long number = -1;
     bool timeNoun = false;  // 昨日, 今日: a noun that also serves as an adverb
+    bool defined = false;   // a defined word of the document: its one candidate is the given translation
 };
 
 struct Sentence {
@@ -85,6 +87,9 @@ struct Engine {
     Sentence cur;
     ejeg::ActiveDicts dicts;
     std::map<std::string, Candidate> yakuMode;  // translation-rule rows by headword
+    // The document's defined words (keyword "DEFINE"): headword as written
+    // and the translation given for it.
+    std::vector<std::pair<std::string, std::string>> defined;
     // The switches of the translation settings.
     int article = 0;       // 0: articles estimated; otherwise none written
     bool romanUnknown = false;
@@ -269,10 +274,22 @@ int analyse(Engine& e)
     const mecab_node_t* node = e.mecab ? mecab_sparse_tonode2(e.mecab, utf8.data(), utf8.size()) : nullptr;
     if (!node)
         return 0;
+    // A phrase is its first and last byte (a point when last < first, as
+    // standalone markup comes): a word belongs to the innermost phrase that
+    // holds its first byte; points hold nothing.
     const int nPhr = int(s.phrOrg.size() / 3);
+    auto holds = [&](int p, int pos) { return pos >= s.phrOrg[size_t(3 * p + 1)] && pos <= s.phrOrg[size_t(3 * p + 2)]; };
+    auto width = [&](int p) { return s.phrOrg[size_t(3 * p + 2)] - s.phrOrg[size_t(3 * p + 1)]; };
     auto phraseOf = [&](int pos) {
+        int best = -1;
         for (int p = 0; p < nPhr; ++p)
-            if (pos >= s.phrOrg[size_t(3 * p + 1)] && pos < s.phrOrg[size_t(3 * p + 2)])
+            if (holds(p, pos) && (best < 0 || width(p) < width(best)))
+                best = p;
+        return best;
+    };
+    auto keptOf = [&](int pos) {
+        for (int p = 0; p < nPhr; ++p)
+            if (holds(p, pos) && s.phrOrg[size_t(3 * p)] == PHRASE_KEEP)
                 return p;
         return -1;
     };
@@ -302,6 +319,7 @@ int analyse(Engine& e)
         if (f.size() > 7 && f[7] != "*")
             w.reading = f[7];
         w.phrase = phraseOf(w.srcStart);
+        w.kept = keptOf(w.srcStart);
         s.words.push_back(std::move(w));
     }
     // A phrase kept as written is one word; a run of nouns that a dictionary
@@ -309,9 +327,37 @@ int analyse(Engine& e)
     std::vector<Word> merged;
     for (size_t i = 0; i < s.words.size(); ++i) {
         Word w = s.words[i];
-        if (w.phrase >= 0 && s.phrOrg[size_t(3 * w.phrase)] == PHRASE_KEEP) {
+        // A defined word, the longest that starts here and ends where a word
+        // ends, is one word translated as given.
+        size_t definedEnd = i;
+        const std::string* definedText = nullptr;
+        for (const auto& [head, text] : e.defined) {
+            if (s.source.compare(size_t(w.srcStart), head.size(), head) != 0)
+                continue;
+            for (size_t j = i; j < s.words.size(); ++j) {
+                const int end = s.words[j].srcStart + s.words[j].srcLen;
+                if (end > w.srcStart + int(head.size()))
+                    break;
+                if (end == w.srcStart + int(head.size()) && (!definedText || j > definedEnd)) {
+                    definedEnd = j;
+                    definedText = &text;
+                }
+            }
+        }
+        if (definedText) {
+            w.srcLen = s.words[definedEnd].srcStart + s.words[definedEnd].srcLen - w.srcStart;
+            w.surface = w.base = s.source.substr(size_t(w.srcStart), size_t(w.srcLen));
+            w.reading.clear();
+            w.kind = K_PROPER;
+            w.defined = true;
+            w.cands = {Candidate{*definedText, EG_POS_NOUN, 0}};
+            merged.push_back(std::move(w));
+            i = definedEnd;
+            continue;
+        }
+        if (w.kept >= 0) {
             size_t j = i + 1;
-            while (j < s.words.size() && s.words[j].phrase == w.phrase)
+            while (j < s.words.size() && s.words[j].kept == w.kept)
                 ++j;
             w.srcLen = s.words[j - 1].srcStart + s.words[j - 1].srcLen - w.srcStart;
             w.surface = s.source.substr(size_t(w.srcStart), size_t(w.srcLen));
@@ -357,7 +403,7 @@ int analyse(Engine& e)
             if (jeeg::readNumber(w.surface, &n))
                 w.number = n;
         }
-        if (isContent(w.kind) && w.kind != K_KEPT && w.number < 0 && w.kind != K_COUNTER)
+        if (isContent(w.kind) && w.kind != K_KEPT && !w.defined && w.number < 0 && w.kind != K_COUNTER)
             findCandidates(e, w);
     }
     s.analysed = !s.words.empty();
@@ -974,19 +1020,13 @@ void generate(Engine& e, long hint)
     Generator g(e, hint);
     g.run();
     s.translation = g.text();
-    const int nPhr = int(s.phrOrg.size() / 3);
-    s.phrTrs.assign(size_t(3 * nPhr), 0);
-    for (int p = 0; p < nPhr; ++p) {
-        int lo = INT_MAX, hi = -1;
-        for (const Word& w : s.words)
-            if (w.phrase == p && w.trsLen > 0) {
-                lo = std::min(lo, w.trsStart);
-                hi = std::max(hi, w.trsStart + w.trsLen);
-            }
-        s.phrTrs[size_t(3 * p)] = s.phrOrg[size_t(3 * p)];
-        s.phrTrs[size_t(3 * p + 1)] = int16_t(hi < 0 ? 0 : lo);
-        s.phrTrs[size_t(3 * p + 2)] = int16_t(hi < 0 ? 0 : hi);
-    }
+    // Particles and auxiliaries write nothing of their own: the phrase edges
+    // go by the words that have a translation.
+    std::vector<ejeg::Span> spans;
+    for (const Word& w : s.words)
+        if (w.trsLen > 0)
+            spans.push_back({w.srcStart, w.srcLen, w.trsStart, w.trsLen});
+    s.phrTrs = ejeg::placePhrases(s.phrOrg, spans, int(s.translation.size()));
     s.valid = true;
 }
 
@@ -1060,6 +1100,7 @@ int eg_end(void)
     e.initialised = false;
     e.cur = Sentence();
     e.yakuMode.clear();
+    e.defined.clear();
     e.callback = nullptr;
     return 0;
 }
@@ -1319,6 +1360,20 @@ int eg_setyakumode(const char* word, const char* pos, const char* note, const ch
 {
     Engine& e = engine();
     (void)note;
+    const std::string keyword = pos ? pos : "";
+    // Defined words come and go by their own keyword; the translation-rule
+    // rows' clearing leaves them.
+    if (keyword == "-DEFINE" && (!word || !*word)) {
+        e.defined.clear();
+        return 0;
+    }
+    if (keyword == "DEFINE") {
+        if (!word || !*word || !trn || !*trn)
+            return EG_ERR_ARG;
+        std::erase_if(e.defined, [&](const auto& d) { return d.first == word; });
+        e.defined.emplace_back(word, trn);
+        return 0;
+    }
     if (!word || !*word) {
         e.yakuMode.clear();
         e.numbers = jeeg::NumberStyle::Auto;

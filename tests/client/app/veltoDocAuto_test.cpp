@@ -127,6 +127,40 @@ TEST_F(Script, DocumentObjectLoadsATextAndSavesEitherSide)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path("story_text.txt"))));
 }
 
+// A page whose markup has errors is read all the same, as the window's
+// question lets the user go on; the script learns it by 2, and its trace log
+// names the error list by a path it can open.
+TEST_F(Script, ALoadThatFoundTagErrorsSaysSoInItsResultAndTheTraceLog)
+{
+    if (!QFile::exists("/usr/share/sgml/html/dtd/4.01/loose.dtd"))
+        GTEST_SKIP() << "sgml-data is not installed";
+    const std::string page = path("broken.html");
+    {
+        QFile f(QString::fromStdString(page));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html><head><title>T</title>"
+                "</head>\n<body><p <b>The dog eats the book.</p><p>The cat runs.</p></body></html>\n");
+    }
+    const std::string clean = path("clean.html");
+    {
+        QFile f(QString::fromStdString(clean));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html><head><title>T</title>"
+                "</head>\n<body><p>The dog eats the book.</p></body></html>\n");
+    }
+    AutomationProxy doc;
+    create("Quillon.DocEJ.2", doc);
+    EXPECT_EQ(call(doc, "trmLoad", {text(page), text("html"), Variant::fromInt(0)}).toInt(), 2);
+    const std::string log = fileBytes((QDir::homePath() + "/state/quillon/trace.log").toStdString());
+    static const QRegularExpression named(QStringLiteral("_Load\\(\\) \\S*broken.html: \\d+ tag errors, see (/\\S+_err.txt)"));
+    const QRegularExpressionMatch m = named.match(QString::fromStdString(log));
+    ASSERT_TRUE(m.hasMatch()) << log;
+    EXPECT_TRUE(QFile::exists(m.captured(1))) << m.captured(1).toStdString();
+    EXPECT_TRUE(m.captured(1).contains(QStringLiteral("broken"))) << m.captured(1).toStdString();
+    // The next load of a sound page is told 1 again.
+    EXPECT_EQ(call(doc, "trmLoad", {text(clean), text("html"), Variant::fromInt(0)}).toInt(), 1);
+}
+
 TEST_F(Script, ApplicationObjectAnswersItsVersionAndRefusesBadWords)
 {
     AutomationProxy app;

@@ -1,6 +1,7 @@
 // Translated pages in the running workbench: fixture pages opened as HTML in an
-// EJ window, translated by the translate-all command through the staged engine
-// server, and saved as HTML. The saved page must give back every tag of the
+// EJ window (English pages) or a JE window (a Japanese page), translated by the
+// translate-all command through the staged engine server of the direction, and
+// saved as HTML. The saved page must give back every tag of the
 // source in its order, be valid in the charset it declares, and be read by an
 // HTML parser whose elements close as they opened.
 #include "veltoApp.h"
@@ -50,7 +51,13 @@ void writePageDictionary(const std::string& path)
         "目 [め] /(n) eye/(P)/\n"
         "読む [よむ] /(v5m,vt) to read/(P)/\n"
         "友達 [ともだち] /(n) friend/(P)/\n"
-        "家 [いえ] /(n) home/(P)/\n";
+        "家 [いえ] /(n) home/(P)/\n"
+        "魚 [さかな] /(n) fish/(P)/\n"
+        "これ /(pn) this/this one/(P)/\n"
+        "新しい [あたらしい] /(adj-i) new/(P)/\n"
+        "車 [くるま] /(n) car/(P)/\n"
+        "手紙 [てがみ] /(n) letter/(P)/\n"
+        "書く [かく] /(v5k,vt) to write/(P)/\n";
     std::ofstream(path, std::ios::binary) << ejeg::cp932ToEuc(platform::utf8ToCp932(lines));
 }
 
@@ -114,10 +121,11 @@ protected:
         app.ExitInstance();
     }
 
-    // The page opened in a new EJ window and translated all; its document.
-    CveltoDoc* openAndTranslate(const std::string& path)
+    // The page opened in a new window of the direction (0 EJ, 1 JE) and
+    // translated all; its document.
+    CveltoDoc* openAndTranslate(const std::string& path, int direction = 0)
     {
-        auto* doc = dynamic_cast<CveltoDoc*>(app.CreateDocument(0, nullptr, TRUE));
+        auto* doc = dynamic_cast<CveltoDoc*>(app.CreateDocument(direction, nullptr, TRUE));
         if (!doc)
             return nullptr;
         app.m_pAppParam->m_nCurFileKind = 0;
@@ -156,15 +164,18 @@ protected:
     std::string work;
     CveltoApp app;
     bool started = false;
-};
 
-TEST_F(HtmlTranslate, TranslatedPagesKeepEveryTagInOrderAndReadAsSoundHtml)
-{
-    for (const char* name : {"manual.xhtml", "section.html", "memo.htm", "title.html"}) {
+    // Translates the fixture page in a window of the direction, saves it as
+    // HTML and checks its tags, its charset and its reading by a parser; the
+    // saved page's text.
+    std::string translateAndCheck(const char* name, int direction)
+    {
         SCOPED_TRACE(name);
         const std::string source = fileBytes(kFixtures + name);
-        CveltoDoc* doc = openAndTranslate(kFixtures + name);
-        ASSERT_NE(doc, nullptr);
+        CveltoDoc* doc = openAndTranslate(kFixtures + name, direction);
+        EXPECT_NE(doc, nullptr);
+        if (!doc)
+            return {};
         CdataNBase* model = doc->GetModel();
         int translated = 0;
         for (int s = 1; s <= model->GetSentenceCount(); ++s)
@@ -173,12 +184,29 @@ TEST_F(HtmlTranslate, TranslatedPagesKeepEveryTagInOrderAndReadAsSoundHtml)
 
         const std::string out = std::string("out-") + name + ".html";
         const std::string saved = saveAsHtml(doc, out);
-        ASSERT_FALSE(saved.empty());
+        EXPECT_FALSE(saved.empty());
         const std::string text = isShiftJis(saved) ? platform::cp932ToUtf8(saved) : saved;
         const std::string sourceText = isShiftJis(source) ? platform::cp932ToUtf8(source) : source;
         EXPECT_EQ(tagsOf(text), tagsOf(sourceText)) << text;
         EXPECT_EQ(parserComplaints(out), "") << text;
+        return text;
     }
+};
+
+TEST_F(HtmlTranslate, TranslatedPagesKeepEveryTagInOrderAndReadAsSoundHtml)
+{
+    for (const char* name : {"manual.xhtml", "section.html", "memo.htm", "title.html"})
+        translateAndCheck(name, 0);
+}
+
+// A Japanese page through the JE server: the tags come back around the
+// English of the words they enclosed.
+TEST_F(HtmlTranslate, AJapanesePageTranslatedToEnglishKeepsItsMarkup)
+{
+    const std::string text = translateAndCheck("neko.xhtml", 1);
+    for (const char* english : {"The cat ate a <strong>fish</strong>.", "<em>The cat</em> <b>eats</b>", "<br/>The dog runs.",
+                                "<a href=\"neko.html\"><img src=\"neko.png\" alt=\"猫\"/></a>This is", "<code>car</code></em>"})
+        EXPECT_NE(text.find(english), std::string::npos) << english << "\n" << text;
 }
 
 // Saved before any sentence is translated, a page keeps its source text (the

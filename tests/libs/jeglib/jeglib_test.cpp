@@ -108,11 +108,86 @@ TEST_F(JeEngine, WordsOfAUserDictionaryComeBeforeEdict)
 TEST_F(JeEngine, APhraseKeptAsWrittenStaysAsItIs)
 {
     const std::string source = J("これはペンです。");
-    const int16_t from = int16_t(J("これは").size()), to = int16_t(J("これはペン").size());
-    int16_t phrases[100] = {1, 12, from, to};
+    const int16_t from = int16_t(J("これは").size()), last = int16_t(J("これはペン").size() - 1);
+    int16_t phrases[100] = {1, 12, from, last};
     char out[512];
     ASSERT_EQ(eg_translate_one(0, source.c_str(), "", sizeof out, out, reinterpret_cast<char*>(phrases), nullptr), 0);
     EXPECT_EQ(std::string(out), J("This is ペン."));
+}
+
+// Markup phrases (first and last byte, or a point before a byte) come back
+// around the English of the words they enclosed (from the sentence's start
+// when they begin it), and in source order even where the English puts the
+// words in another order: a later phrase whose words went before an earlier
+// one's comes back empty after it.
+TEST_F(JeEngine, MarkupPhrasesComeBackAroundTheEnglishOfTheirWords)
+{
+    struct Placement {
+        const char* source;
+        std::vector<std::pair<const char*, const char*>> phrases;  // enclosed text; "" marks a point before the text
+        const char* english;
+        std::vector<const char*> placed;  // what each phrase encloses in the English ("@x": a point before x, "": empty)
+    };
+    const Placement cases[] = {
+        {"猫は魚を食べた。", {{"魚", "魚"}}, "The cat ate a fish.", {"fish"}},
+        {"猫は魚を食べた。", {{"猫", "猫"}, {"食べ", "食べた"}}, "The cat ate a fish.", {"The cat", "ate"}},
+        {"猫は魚を食べた。", {{"魚", "魚"}, {"食べ", "食べた"}}, "The cat ate a fish.", {"fish", ""}},
+        {"猫は魚を食べた。", {{"", "魚"}}, "The cat ate a fish.", {"@fish"}},
+        {"猫は魚を食べた。", {{"猫は魚を食べた", "猫は魚を食べた"}, {"魚", "魚"}}, "The cat ate a fish.",
+         {"The cat ate a fish", "fish"}},
+    };
+    for (const Placement& c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::string source = J(c.source);
+        std::vector<int16_t> table{int16_t(c.phrases.size())};
+        for (const auto& [from, to] : c.phrases) {
+            const size_t at = source.find(J(*from ? from : to));
+            ASSERT_NE(at, std::string::npos);
+            const int16_t first = int16_t(at);
+            table.insert(table.end(), {15, first, int16_t(*from ? at + J(to).size() - 1 : first - 1)});
+        }
+        table.resize(100);
+        int16_t placed[100] = {};
+        char out[512];
+        ASSERT_EQ(eg_translate_one(0, source.c_str(), "", sizeof out, out, reinterpret_cast<char*>(table.data()),
+                                   reinterpret_cast<char*>(placed)),
+                  0);
+        const std::string english = out;
+        EXPECT_EQ(english, c.english);
+        ASSERT_EQ(placed[0], int16_t(c.phrases.size()));
+        for (size_t p = 0; p < c.placed.size(); ++p) {
+            const int16_t first = placed[1 + 3 * p + 1], lastByte = placed[1 + 3 * p + 2];
+            EXPECT_EQ(placed[1 + 3 * p], 15);
+            const std::string want = c.placed[p];
+            if (want.empty()) {
+                EXPECT_EQ(lastByte, first - 1) << p;
+            } else if (want[0] == '@') {
+                EXPECT_EQ(lastByte, first - 1) << p;
+                EXPECT_EQ(english.compare(size_t(first), want.size() - 1, want.substr(1)), 0) << p;
+            } else {
+                ASSERT_GE(lastByte, first) << p;
+                EXPECT_EQ(english.substr(size_t(first), size_t(lastByte - first + 1)), want) << p;
+            }
+        }
+    }
+}
+
+// The document's defined words: a headword of one or more words is
+// translated as given in every later sentence; the translation-rule rows'
+// clearing leaves them, their own clearing takes them away.
+TEST_F(JeEngine, DefinedWordsAreTranslatedAsGivenUntilCleared)
+{
+    ASSERT_EQ(eg_setyakumode(J("猫").c_str(), "DEFINE", "", "Tama"), 0);
+    ASSERT_EQ(eg_setyakumode(J("日本の首都").c_str(), "DEFINE", "", "the Capital"), 0);
+    EXPECT_EQ(translate("猫は魚を食べた。"), "Tama ate a fish.");
+    EXPECT_EQ(translate("猫は魚を食べますか。"), "Does Tama eat a fish?");
+    EXPECT_EQ(translate("日本の首都は東京です。"), "The Capital is Tokyo.");
+    EXPECT_EQ(eg_setyakumode("", "DEFINE", "", "Tama"), EG_ERR_ARG);
+    eg_setyakumode("", "", "", "");
+    EXPECT_EQ(translate("猫は魚を食べた。"), "Tama ate a fish.");
+    eg_setyakumode("", "-DEFINE", "", "");
+    EXPECT_EQ(translate("猫は魚を食べた。"), "The cat ate a fish.");
+    EXPECT_EQ(translate("日本の首都は東京です。"), "The capital of Japan is Tokyo.");
 }
 
 // A sense chosen with learning on is the first one the next time, until the

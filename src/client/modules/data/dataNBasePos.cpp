@@ -416,8 +416,11 @@ int CdataNBase::GetPhraseTable(int key, int side, int mode, short* engineTable)
         q[0] = static_cast<short>(PosClassToIndex(p[PH_TYPE], IsEJ()));
         q[1] = static_cast<short>(datan::byteToVisible(v.attrs, v.length, p[PH_START]));
         int end = datan::byteToVisible(v.attrs, v.length, p[PH_END]);
-        if ((p[PH_TYPE] & 0xF0) == DATAN_FAMILY_ENCLOSING && end > 0)
-            --end;
+        // An enclosing phrase ends on the byte before its closing tag; one
+        // that encloses no visible byte (markup alone, at the sentence's
+        // start too) ends just before its start.
+        if ((p[PH_TYPE] & 0xF0) == DATAN_FAMILY_ENCLOSING)
+            end = std::max(end - 1, q[1] - 1);
         // Standalone markup holds no visible byte: it goes to the engine as a
         // point before its next visible byte (an end just before its start),
         // not as a range over that byte, which the engine would keep

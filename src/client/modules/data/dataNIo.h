@@ -125,8 +125,18 @@ public:
     // markup between them as unnumbered rows. The number of sentences, 0
     // after a quiet stop, or a negative code.
     int ImportTagged(const char* document, const char* catalog, int reportProblems, int option);
+    // The tag errors the last tagged import found (0: none) and the list
+    // that names them, by the path the user opens it by.
+    int GetLastTagErrors() const { return m_nLastTagErrors; }
+    const std::string& GetLastErrorList() const { return m_strLastErrorList; }
+    void ForgetTagErrors()
+    {
+        m_nLastTagErrors = 0;
+        m_strLastErrorList.clear();
+    }
 
 private:
+    class TaggedImport;
     // Whether imported sentences get their tag phrases: tagged import with tag tables.
     bool marksTags() const;
     struct Source;
@@ -165,6 +175,8 @@ private:
     int m_nNumber = 0;
     int m_nEightBitConv = 1;
     std::string m_strSourceName;
+    int m_nLastTagErrors = 0;
+    std::string m_strLastErrorList;
     int m_nSourceCodePage = 0;
     bool m_bSourceCrlf = false;
     bool m_bSourceMark = false;

@@ -213,117 +213,180 @@ bool hasWordBytes(const std::string& text)
 
 }  // namespace
 
-int CdataNIo::ImportTagged(const char* document, const char* catalog, int reportProblems, int option)
-{
-    if (!m_pModel || !document || !catalog)
-        return DATAN_ERR_ARG;
-    CmsgApi* m = msg();
-    if (m)
-        m->Display(256, "");
-    int counter = 0;
-    const char* dot = std::strrchr(document, '.');
-    const char* sep = std::strrchr(document, '\\');
-    SetOriginalExt(dot && (!sep || dot > sep) ? dot : "");
-    char errorList[DATAN_IO_PATH_MAX * 2], filtered[DATAN_IO_PATH_MAX * 2];
-    std::snprintf(errorList, sizeof errorList, "%s%s_%05d_err.txt", m_szTempFolder, errorListStem(document).c_str(),
-                  m_nNumber);
-    std::snprintf(filtered, sizeof filtered, "%s%s%05d.tmp", m_szTempFolder, "#sgml", m_nNumber);
-    if (std::strlen(errorList) >= size_t(SGML_PATH_MAX) || std::strlen(filtered) >= size_t(SGML_PATH_MAX)) {
-        if (m)
-            m->Display(514, DATAN_MSG_WORK_PATH_TOO_LONG, errorList);
-        return DATAN_ERR_WIO_OPEN;
+// The phases of one tagged import, in the order ImportTagged runs them; each
+// returns a negative code (or a stop) that ends the import there.
+class CdataNIo::TaggedImport {
+public:
+    TaggedImport(CdataNIo& io, const char* document, const char* catalog, int reportProblems, int option)
+        : m_io(io), m_document(document), m_catalog(catalog), m_reportProblems(reportProblems), m_option(option),
+          m_msg(io.msg()), m_english(io.m_pModel->IsEJ())
+    {
+        std::memset(&m_request, 0, sizeof m_request);
     }
-    const bool english = m_pModel->IsEJ();
-    if (CdataNPane* p = pane())
-        p->ClearSelection(0);
 
-    char translate[DATAN_IO_PATH_MAX], ignore[DATAN_IO_PATH_MAX], remove[DATAN_IO_PATH_MAX];
-    const short catalogRead = ReadCatalog(catalog, translate, ignore, remove);
-    if (catalogRead < 0)
-        return catalogRead;
+    int Run()
+    {
+        say(256, "");
+        m_io.m_nLastTagErrors = 0;
+        m_io.m_strLastErrorList.clear();
+        const char* dot = std::strrchr(m_document, '.');
+        const char* sep = std::strrchr(m_document, '\\');
+        m_io.SetOriginalExt(dot && (!sep || dot > sep) ? dot : "");
+        if (int rc = namePaths(); rc < 0)
+            return rc;
+        if (CdataNPane* p = m_io.pane())
+            p->ClearSelection(0);
+        m_catalogRead = m_io.ReadCatalog(m_catalog, m_translate, m_ignore, m_remove);
+        if (m_catalogRead < 0)
+            return m_catalogRead;
+        if (int rc = writeNormalizedCopy(); rc != 1)
+            return rc == kQuiet ? 0 : rc;
+        if (int rc = filterMarkup(); rc < 0)
+            return rc;
+        say(256, DATAN_MSG_PARSING);
+        if (int rc = listDtds(); rc < 0)
+            return rc;
+        if ((m_rc = parse()) == DATAN_ERR_MEMORY)
+            return m_rc;
+        const bool stopped = reportTagErrors();
+        CdataNPane* p = m_io.pane();
+        if (p)
+            p->BeginUpdate();
+        if (m_rc == 0 && m_io.m_pModel->IsEmptyDocument() && m_io.m_pModel->GetRowCount() == 1 &&
+            m_io.m_pModel->DeleteSentence(1, 0) < 0)
+            m_rc = -1;
+        if (m_rc == 0 && !stopped)
+            storeSentences();
+        DeleteFileA(m_filtered.c_str());
+        if (m_sentences == 0 && m_rc >= 0) {
+            int row = m_io.m_pModel->GetRowCount();
+            const int r = m_io.insertRow(&row, "", nullptr, 0, 0, "");
+            if (r < 0)
+                m_rc = r;
+        }
+        if (p)
+            p->EndUpdate();
+        return finish();
+    }
 
-    // The document, checked and normalised, into the temporary file.
-    std::string text;
-    const int read = readNormalized(document, english, &text);
-    if (read == DATAN_ERR_WIO_OPEN) {
-        if (m)
-            m->Display(514, DATAN_MSG_OPEN_FAILED, document);
-        return DATAN_ERR_WIO_OPEN;
-    }
-    if (read == 1)
-        return -1;
-    if (read == 2)
-        return 0;
-    FILE* temp = platform::openFile(m_szTempFile, "wb");
-    if (!temp) {
-        if (m)
-            m->Display(514, DATAN_MSG_TEMP_FAILED, m_szTempFile);
-        return DATAN_ERR_WIO_OPEN;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), temp) == text.size();
-    if (std::fclose(temp) != 0 || !written) {
-        if (m)
-            m->Display(514, DATAN_MSG_TEMP_WRITE_FAILED, platform::userPath(m_szTempFile).c_str());
-        return DATAN_ERR_WIO_OPEN;
-    }
-    if (m)
-        m->Display(256, "");
+private:
+    // writeNormalizedCopy's "nothing to read, say nothing" (the import gives 0).
+    static constexpr int kQuiet = 2;
+    // The status line counts the sentences read every this many: a text per
+    // sentence would cost more than storing the short sentences of a page.
+    static constexpr int kProgressEvery = 10;
 
-    // The filtered document stays in memory: the parse reads it there and
-    // the segments are cut from the same bytes.
-    std::string copy;
-    if (remove[0]) {
-        CTagFilter filter;
-        filter.Load(remove);
-        // A document without a listed tag is read as it stands.
-        if (!filter.FilterText(text, &copy))
-            copy = std::move(text);
-    } else {
-        DeleteFileA(filtered);
-        if (!MoveFileA(m_szTempFile, filtered)) {
-            if (m)
-                m->Display(514, DATAN_MSG_TEMP_RENAME_FAILED, platform::userPath(m_szTempFile).c_str());
+    // A message or status text (a number or a format), when there is a
+    // message object to show it.
+    template <typename Format, typename... Args>
+    void say(int style, Format format, Args... args) const
+    {
+        if (m_msg)
+            m_msg->Display(style, format, args...);
+    }
+
+    // The error list and the filtered copy in the work folder, both named
+    // for the user's file; a path the parser could not take ends the import.
+    int namePaths()
+    {
+        const char* named = m_io.m_strSourceName.empty() ? m_document : m_io.m_strSourceName.c_str();
+        char number[16];
+        std::snprintf(number, sizeof number, "%05d", m_io.m_nNumber);
+        m_errorList = std::string(m_io.m_szTempFolder) + errorListStem(named) + "_" + number + "_err.txt";
+        m_filtered = std::string(m_io.m_szTempFolder) + "#sgml" + number + ".tmp";
+        if (m_errorList.size() >= size_t(SGML_PATH_MAX) || m_filtered.size() >= size_t(SGML_PATH_MAX)) {
+            say(514, DATAN_MSG_WORK_PATH_TOO_LONG, m_errorList.c_str());
             return DATAN_ERR_WIO_OPEN;
         }
-        copy = std::move(text);
+        return 0;
     }
-    text = std::string();
-    if (m)
-        m->Display(256, DATAN_MSG_PARSING);
 
-    CSgmlParseRequest request;
-    std::memset(&request, 0, sizeof request);
-    std::snprintf(request.document, sizeof request.document, "%s", filtered);
-    std::snprintf(request.errorFile, sizeof request.errorFile, "%s", errorList);
-    CSgmlParser parser;
-    int dtds = 0;
-    auto addDtd = [&](const std::string& path) {
+    // The document, checked and normalised, in m_text and in the temporary
+    // file: 1 to go on, kQuiet, or a negative code.
+    int writeNormalizedCopy()
+    {
+        const int read = m_io.readNormalized(m_document, m_english, &m_text);
+        if (read == DATAN_ERR_WIO_OPEN) {
+            say(514, DATAN_MSG_OPEN_FAILED, m_document);
+            return DATAN_ERR_WIO_OPEN;
+        }
+        if (read == 1)
+            return -1;
+        if (read == 2)
+            return kQuiet;
+        FILE* temp = platform::openFile(m_io.m_szTempFile, "wb");
+        if (!temp) {
+            say(514, DATAN_MSG_TEMP_FAILED, m_io.m_szTempFile);
+            return DATAN_ERR_WIO_OPEN;
+        }
+        const bool written = std::fwrite(m_text.data(), 1, m_text.size(), temp) == m_text.size();
+        if (std::fclose(temp) != 0 || !written) {
+            say(514, DATAN_MSG_TEMP_WRITE_FAILED, platform::userPath(m_io.m_szTempFile).c_str());
+            return DATAN_ERR_WIO_OPEN;
+        }
+        say(256, "");
+        return 1;
+    }
+
+    // The text the parse reads, in m_copy: without the catalog's removed
+    // tags, or the normalised text itself, whose file takes the filtered
+    // copy's name. It stays in memory: the parse reads it there and the
+    // segments are cut from the same bytes.
+    int filterMarkup()
+    {
+        if (m_remove[0]) {
+            CTagFilter filter;
+            filter.Load(m_remove);
+            // A document without a listed tag is read as it stands.
+            if (!filter.FilterText(m_text, &m_copy))
+                m_copy = std::move(m_text);
+        } else {
+            DeleteFileA(m_filtered.c_str());
+            if (!MoveFileA(m_io.m_szTempFile, m_filtered.c_str())) {
+                say(514, DATAN_MSG_TEMP_RENAME_FAILED, platform::userPath(m_io.m_szTempFile).c_str());
+                return DATAN_ERR_WIO_OPEN;
+            }
+            m_copy = std::move(m_text);
+        }
+        m_text = std::string();
+        return 0;
+    }
+
+    // One DTD into the request; false stops the listing (the request is full).
+    bool addDtd(const std::string& path)
+    {
         if (path.size() >= size_t(SGML_PATH_MAX) || !canOpen(path.c_str())) {
-            if (m)
-                m->Display(514, DATAN_MSG_NO_CATALOG_FILE,
-                           platform::userPath(path.substr(0, DATAN_IO_PATH_MAX)).c_str());
+            say(514, DATAN_MSG_NO_CATALOG_FILE, platform::userPath(path.substr(0, DATAN_IO_PATH_MAX)).c_str());
             return true;
         }
-        if (dtds == SGML_DTD_USED) {
-            if (m)
-                m->Display(513, DATAN_MSG_TOO_MANY_DTDS, platform::userPath(path).c_str());
+        if (m_dtds == SGML_DTD_USED) {
+            say(513, DATAN_MSG_TOO_MANY_DTDS, platform::userPath(path).c_str());
             return false;
         }
-        std::memcpy(request.dtd[dtds++], path.c_str(), path.size() + 1);
+        std::memcpy(m_request.dtd[m_dtds++], path.c_str(), path.size() + 1);
         return true;
-    };
-    if (catalogRead == 1) {
-        parser.TagIndex().SetTagTables(translate[0] ? translate : nullptr, ignore[0] ? ignore : nullptr);
-        FILE* cat = SegOpenFile(catalog, "r");
+    }
+
+    // The parse request: the files, and the DTDs of the catalog (with its
+    // tag tables) or the one DTD given in its place.
+    int listDtds()
+    {
+        // Both fit: namePaths checked them against the parser's path limit.
+        std::snprintf(m_request.document, sizeof m_request.document, "%s", m_filtered.c_str());
+        std::snprintf(m_request.errorFile, sizeof m_request.errorFile, "%s", m_errorList.c_str());
+        if (m_catalogRead != 1) {
+            addDtd(m_catalog);
+            return 0;
+        }
+        m_parser.TagIndex().SetTagTables(m_translate[0] ? m_translate : nullptr, m_ignore[0] ? m_ignore : nullptr);
+        FILE* cat = SegOpenFile(m_catalog, "r");
         if (!cat) {
-            if (m) {
-                m->Display(256, "");
-                m->Display(514, DATAN_MSG_NO_CATALOG_FILE, platform::userPath(catalog).c_str());
-            }
-            DeleteFileA(filtered);
+            say(256, "");
+            say(514, DATAN_MSG_NO_CATALOG_FILE, platform::userPath(m_catalog).c_str());
+            DeleteFileA(m_filtered.c_str());
             return DATAN_ERR_WIO_OPEN;
         }
-        const std::string folder = folderOf(catalog);
+        const std::string folder = folderOf(m_catalog);
         std::string line;
         while (readCatalogLine(cat, &line)) {
             if (line.compare(0, 3, "DTD") != 0)
@@ -333,95 +396,103 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
                 break;
         }
         std::fclose(cat);
-    } else {
-        addDtd(catalog);
+        return 0;
     }
 
-    if (m)
-        m->Display(256, DATAN_MSG_SEGMENTING);
-    SetWaitCursor(1);
-    CSgmlParser::Report notify;
-    if (reportProblems)
-        notify = [&counter, m](int kind) { return TaggedImportNotify(kind, &counter, m); };
-    else
-        notify = [](int) { return 0; };
-    // A document too large for the parser's records ends the import with the
-    // parser's own report, not the program.
-    int parsed = 0;
-    bool exhausted = false;
-    try {
-        parsed = parser.Parse(&request, notify, 0, copy);
-    } catch (const std::bad_alloc&) {
-        exhausted = true;
-    }
-    SetWaitCursor(0);
-    if (exhausted) {
-        SgmlErrorBox(platform::utf8ToCp932("メモリー不足").c_str());
-        DeleteFileA(filtered);
-        if (m)
-            m->Display(8706, DATAN_MSG_IMPORT_ERROR, DATAN_ERR_MEMORY);
-        return DATAN_ERR_MEMORY;
+    // The parse, its problems counted in m_counter: 0, a negative code, or
+    // DATAN_ERR_MEMORY after the parser's own report when its records do
+    // not fit in memory (the import ends, not the program).
+    int parse()
+    {
+        say(256, DATAN_MSG_SEGMENTING);
+        SetWaitCursor(1);
+        CSgmlParser::Report notify;
+        if (m_reportProblems)
+            notify = [this](int kind) { return TaggedImportNotify(kind, &m_counter, m_msg); };
+        else
+            notify = [](int) { return 0; };
+        int parsed = 0;
+        bool exhausted = false;
+        try {
+            parsed = m_parser.Parse(&m_request, notify, 0, m_copy);
+        } catch (const std::bad_alloc&) {
+            exhausted = true;
+        }
+        SetWaitCursor(0);
+        if (exhausted) {
+            SgmlErrorBox(platform::utf8ToCp932("メモリー不足").c_str());
+            DeleteFileA(m_filtered.c_str());
+            say(8706, DATAN_MSG_IMPORT_ERROR, DATAN_ERR_MEMORY);
+            return DATAN_ERR_MEMORY;
+        }
+        return parsed < 0 ? DATAN_ERR_WIO_OPEN : 0;
     }
 
-    int rc = parsed < 0 ? DATAN_ERR_WIO_OPEN : 0;
-    int sentences = 0;
-    bool stopped = false;
-    if (rc == 0 && counter < 0) {
-        // A load without a window (a script's) learns it from the trace log.
+    // Tag errors are told in the trace log, for a load without a window (a
+    // script's), and kept for the caller; the window asks whether to read
+    // the text all the same. Whether the user said no.
+    bool reportTagErrors()
+    {
+        if (m_rc != 0 || m_counter >= 0)
+            return false;
+        const std::string list = platform::userPath(m_errorList);
+        m_io.m_nLastTagErrors = -m_counter;
+        m_io.m_strLastErrorList = list;
         CtraceApi::TraceInfo(__FILE__, __LINE__, 2);
-        CtraceApi::TraceFile("CdataNIo::ImportTagged() %s: %d tag errors, see %s", document, -counter,
-                             platform::userPath(errorList).c_str());
+        CtraceApi::TraceFile("CdataNIo::ImportTagged() %s: %d tag errors, see %s", m_document, -m_counter, list.c_str());
+        if (!m_msg)
+            return false;
+        m_msg->Display(1024, DATAN_MSG_ASK_PARSE_ERRORS, list.c_str());
+        return m_msg->GetResultCode() == MSGRESULT_NO;
     }
-    if (rc == 0 && counter < 0 && m) {
-        m->Display(1024, DATAN_MSG_ASK_PARSE_ERRORS, platform::userPath(errorList).c_str());
-        stopped = m->GetResultCode() == MSGRESULT_NO;
+
+    // The row of the markup between two sentences (none when empty).
+    int addMarkup(CdataNRowQueue& rows, int from, int to)
+    {
+        constexpr WORD markupFlags = DATAN_ST_UNNUMBERED | DATAN_ST_TRANSLATED;
+        if (to <= from)
+            return 0;
+        // Markup without an escape is stored where it lies in the
+        // document, up to a NUL within it as a NUL-ended copy would be.
+        const char* at = m_copy.data() + from;
+        const size_t bytes = size_t(to - from);
+        if (!std::memchr(at, '\\', bytes)) {
+            const void* nul = std::memchr(at, 0, bytes);
+            return rows.addTranslated(at, nul ? int(static_cast<const char*>(nul) - at) : int(bytes), markupFlags, 0);
+        }
+        m_gap.assign(m_copy, size_t(from), bytes);
+        stripMarkupEscapes(&m_gap);
+        return rows.add(m_gap.c_str(), m_gap.c_str(), markupFlags, 0, m_gap.c_str());
     }
-    CdataNPane* p = pane();
-    if (p)
-        p->BeginUpdate();
-    if (rc == 0 && m_pModel->IsEmptyDocument() && m_pModel->GetRowCount() == 1 && m_pModel->DeleteSentence(1, 0) < 0)
-        rc = -1;
-    if (rc == 0 && !stopped) {
-        std::unique_ptr<CSegMgrBase> seg = makeSegmenter(english, option);
-        parser.SegmentChunks(seg.get(), copy);
+
+    // The segmented text into the model: each sentence with its tag
+    // phrases, the markup between sentences as unnumbered rows.
+    void storeSentences()
+    {
+        std::unique_ptr<CSegMgrBase> seg = m_io.makeSegmenter(m_english, m_option);
+        m_parser.SegmentChunks(seg.get(), m_copy);
         const std::vector<const CSegPos*> pieces = sentenceSegments(*seg);
         const int segments = int(pieces.size());
-        // A sentence and the markup before it at most, each text stored as
-        // its source and its note.
-        m_pModel->ReserveRows(2 * segments + 1, int64_t(copy.size()), 0, int64_t(copy.size()));
+        // At most a sentence and the markup before it for each segment, and
+        // the markup after the last: one reservation for the whole page.
+        m_io.m_pModel->ReserveRows(2 * segments + 1, int64_t(m_copy.size()), 0, int64_t(m_copy.size()));
         int row = 0, end = 0;
         CTagPhraseScan phraseScan;
         const CdataNBase::MarksOf marksOf = [this, &phraseScan](const char* text, CdataNBase::Marks* marks) {
-            if (marksTags())
-                tagMarks(text, m_pTagTables.get(), marks, &phraseScan);
+            if (m_io.marksTags())
+                tagMarks(text, m_io.m_pTagTables.get(), marks, &phraseScan);
         };
-        CdataNRowQueue rows(m_pModel, &row);
+        CdataNRowQueue rows(m_io.m_pModel, &row);
         // Reused for every row, so that a row costs no allocation of its own.
-        std::string gap, piece;
+        std::string piece;
         CdataNBase::Marks marks;
-        constexpr WORD markupFlags = DATAN_ST_UNNUMBERED | DATAN_ST_TRANSLATED;
-        auto markup = [&](int from, int to) {
-            if (to <= from)
-                return 0;
-            // Markup without an escape is stored where it lies in the
-            // document, up to a NUL within it as a NUL-ended copy would be.
-            const char* at = copy.data() + from;
-            const size_t bytes = size_t(to - from);
-            if (!std::memchr(at, '\\', bytes)) {
-                const void* nul = std::memchr(at, 0, bytes);
-                return rows.addTranslated(at, nul ? int(static_cast<const char*>(nul) - at) : int(bytes), markupFlags, 0);
-            }
-            gap.assign(copy, size_t(from), size_t(to - from));
-            stripMarkupEscapes(&gap);
-            return rows.add(gap.c_str(), gap.c_str(), markupFlags, 0, gap.c_str());
-        };
-        for (int i = 0; i < segments && rc >= 0; ++i) {
+        for (int i = 0; i < segments && m_rc >= 0; ++i) {
             const CSegPos& s = *pieces[size_t(i)];
-            if (s.offset < end || size_t(s.offset) + size_t(s.length) > copy.size())
+            if (s.offset < end || size_t(s.offset) + size_t(s.length) > m_copy.size())
                 break;
-            if ((rc = markup(end, s.offset)) < 0)
+            if ((m_rc = addMarkup(rows, end, s.offset)) < 0)
                 break;
-            piece.assign(copy, size_t(s.offset), size_t(s.length));
+            piece.assign(m_copy, size_t(s.offset), size_t(s.length));
             stripMarkupEscapes(&piece);
             WORD kind = segmentKind(s);
             if (kind == 0 && !hasWordBytes(piece))
@@ -429,55 +500,72 @@ int CdataNIo::ImportTagged(const char* document, const char* catalog, int report
             const bool copied = stripBracketEscapes(&piece, (s.flags & SEGF_NOTPROSE) != 0) == 1;
             int marked = 0;
             if (copied) {
-                rc = rows.add(piece.c_str(), piece.c_str(), DATAN_ST_TRANSLATED | DATAN_ST_TRLOCK, kind, piece.c_str());
+                m_rc = rows.add(piece.c_str(), piece.c_str(), DATAN_ST_TRANSLATED | DATAN_ST_TRLOCK, kind, piece.c_str());
             } else {
                 marks.clear();
                 marksOf(piece.c_str(), &marks);
-                rc = rows.addMarked(piece.c_str(), kind, piece.c_str(), marks, marksOf, &marked);
+                m_rc = rows.addMarked(piece.c_str(), kind, piece.c_str(), marks, marksOf, &marked);
             }
-            if (rc < 0) {
-                if (m)
-                    m->Display(8192, 0);
+            if (m_rc < 0) {
+                say(8192, 0);
                 break;
             }
-            ++sentences;
+            ++m_sentences;
             if (marked < 0) {
-                rc = marked;
+                m_rc = marked;
                 break;
             }
-            if (sentences % 10 == 0 && m)
-                m->Display(256, DATAN_MSG_IMPORT_PROGRESS, i + 1, segments - i - 1);
+            if (m_sentences % kProgressEvery == 0)
+                say(256, DATAN_MSG_IMPORT_PROGRESS, i + 1, segments - i - 1);
             end = s.offset + s.length;
         }
-        if (rc >= 0)
-            rc = markup(end, int(copy.size()));
-        if (const int flushed = rows.flush(); flushed < 0 && rc >= 0)
-            rc = flushed;
-        m_pModel->ClearModified();
+        if (m_rc >= 0)
+            m_rc = addMarkup(rows, end, int(m_copy.size()));
+        if (const int flushed = rows.flush(); flushed < 0 && m_rc >= 0)
+            m_rc = flushed;
+        m_io.m_pModel->ClearModified();
     }
-    DeleteFileA(filtered);
-    if (sentences == 0 && rc >= 0) {
-        int row = m_pModel->GetRowCount();
-        const int r = insertRow(&row, "", nullptr, 0, 0, "");
-        if (r < 0)
-            rc = r;
+
+    // The closing status texts; the error list stays only when it lists errors.
+    int finish()
+    {
+        if (m_counter < 0) {
+            say(258, DATAN_MSG_PARSE_ERRORS, m_counter);
+        } else {
+            DeleteFileA(m_errorList.c_str());
+            say(m_counter > 0 ? 257 : 256, m_counter > 0 ? DATAN_MSG_PARSE_WARNINGS : DATAN_MSG_SENTENCES_READ,
+                m_sentences);
+        }
+        if (m_rc < 0) {
+            say(8706, DATAN_MSG_IMPORT_ERROR, m_rc);
+            return m_rc;
+        }
+        return m_sentences;
     }
-    if (p)
-        p->EndUpdate();
-    if (counter < 0) {
-        if (m)
-            m->Display(258, DATAN_MSG_PARSE_ERRORS, counter);
-    } else {
-        DeleteFileA(errorList);
-        if (m)
-            m->Display(counter > 0 ? 257 : 256, counter > 0 ? DATAN_MSG_PARSE_WARNINGS : DATAN_MSG_SENTENCES_READ, sentences);
-    }
-    if (rc < 0) {
-        if (m)
-            m->Display(8706, DATAN_MSG_IMPORT_ERROR, rc);
-        return rc;
-    }
-    return sentences;
+
+    CdataNIo& m_io;
+    const char* m_document;
+    const char* m_catalog;
+    const int m_reportProblems, m_option;
+    CmsgApi* const m_msg;
+    const bool m_english;
+    std::string m_errorList, m_filtered;
+    char m_translate[DATAN_IO_PATH_MAX] = {}, m_ignore[DATAN_IO_PATH_MAX] = {}, m_remove[DATAN_IO_PATH_MAX] = {};
+    short m_catalogRead = 0;
+    std::string m_text, m_copy, m_gap;
+    CSgmlParseRequest m_request;
+    CSgmlParser m_parser;
+    int m_dtds = 0;
+    int m_counter = 0;  // negative: the errors; positive: the warnings
+    int m_rc = 0;
+    int m_sentences = 0;
+};
+
+int CdataNIo::ImportTagged(const char* document, const char* catalog, int reportProblems, int option)
+{
+    if (!m_pModel || !document || !catalog)
+        return DATAN_ERR_ARG;
+    return TaggedImport(*this, document, catalog, reportProblems, option).Run();
 }
 
 int CdataNIo::MarkTagPhrases(int position, int addressing)

@@ -681,8 +681,24 @@ namespace {
 
 // readRanges had no room for the file's rows: nothing was read yet.
 constexpr int kReadRowByRow = 1;
-// How far ahead of its row a walk along the rows asks for the bytes.
+// How far ahead of its row a walk along the rows asks for the bytes: a few
+// rows of the bench file's (820 bytes on the average), well inside the
+// first-level cache with the row being judged.
 constexpr size_t kFramingAhead = 16384;
+// The open takes the threads from this many rows on; a smaller file opens
+// row by row in a few milliseconds (the 100,000-row bench file in about 70 ms
+// of CPU), less than the threads' start and the extra pass would save.
+constexpr long kRowsForRanges = 4096;
+// At most this many threads: a few cores are left to the rest of the
+// machine, since a thread that waits for one holds up every range behind it.
+constexpr unsigned kMaxReadThreads = 12;
+// Ranges a thread walks, so that a slow thread's share is taken by the
+// others, and the fewest rows a range holds, so that a range's seek for its
+// first row (kSeekBytes at the most) stays small beside its rows.
+constexpr long kRangesPerThread = 4;
+constexpr long kFewestRowsPerRange = 512;
+// Rows the row-by-row road gathers before a store takes them in one pass.
+constexpr int kRowsPerBatch = 256;
 
 }  // namespace
 
@@ -694,13 +710,14 @@ int CdataNPairFile::readRows(Stream& in, Image* image)
     if (rc)
         return rc;
     // A file of many rows is decoded on the machine's cores: the rows' bytes
-    // are read at once, and each thread decodes a few ranges of them. A few
-    // cores are left to the rest of the machine: a thread that waits for one
-    // holds up every range behind it.
-    int threads = m_nReadThreads > 0 ? m_nReadThreads : int(std::min(12u, std::thread::hardware_concurrency()));
+    // are read at once, and each thread decodes a few ranges of them.
+    int threads = m_nReadThreads > 0 ? m_nReadThreads
+                                     : int(std::min(kMaxReadThreads, std::thread::hardware_concurrency()));
     int rowsPerRange = m_nRowsPerRange;
-    if (rowsPerRange <= 0 && threads > 1 && rowCount >= 4096)
-        rowsPerRange = int(std::max(512L, (rowCount + 4L * threads - 1) / (4L * threads)));
+    if (rowsPerRange <= 0 && threads > 1 && rowCount >= kRowsForRanges) {
+        const long ranges = kRangesPerThread * threads;
+        rowsPerRange = int(std::max(kFewestRowsPerRange, (rowCount + ranges - 1) / ranges));
+    }
     if (threads > 1 && rowsPerRange > 0) {
         rc = readRanges(in, image, threads, rowsPerRange);
         if (rc != kReadRowByRow)
@@ -742,7 +759,7 @@ int CdataNPairFile::readRows(Stream& in, Image* image)
             image->waiting.push_back({int(r), row, std::string(reinterpret_cast<const char*>(base), end)});
         else if (rc < 0)
             return rc;
-        if (batch.GetCount() >= 256 && (rc = list.AppendRows(list.GetRowCount(), 0, batch)) < 0)
+        if (batch.GetCount() >= kRowsPerBatch && (rc = list.AppendRows(list.GetRowCount(), 0, batch)) < 0)
             return rc;
         rc = 0;
         in.advance(end);
@@ -805,8 +822,10 @@ private:
 };
 
 // The file's reads go in pieces of at least this on threads of their own:
-// a read from the page cache copies several gigabytes a second, so a
-// smaller piece gains less than its thread's waking costs.
+// a read from the page cache copies several gigabytes a second (the bench's
+// plain read of its 82 MB file: 12 ms of CPU, about 6.7 GB/s), so a 4 MB
+// piece is well under a millisecond and a smaller one gains less than its
+// thread's waking costs.
 constexpr size_t kReadPiece = size_t(4) << 20;
 
 // The bytes bytes of fd from its place from into to, read with plain reads in
@@ -840,7 +859,10 @@ size_t readWhole(int fd, long from, BYTE* to, size_t bytes, int threads)
     return have;
 }
 
-// A place seems to start a row when this many rows from it pass the judgement.
+// A place seems to start a row when this many rows from it pass the
+// judgement: a place inside a row's texts passes one row's checks now and
+// then, eight in a row hardly ever (and a wrong place only costs the file's
+// walk its own decoding of the stretch, never a wrong row).
 constexpr int kRowsToTrust = 8;
 // How far into its stretch a walk looks for such a place, and how far past
 // the stretch's end the rows it tries from there may reach.

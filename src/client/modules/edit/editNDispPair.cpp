@@ -338,8 +338,9 @@ constexpr size_t kWrapMemoSlots = 256;
 bool sameSide(const std::string& text, const std::vector<WORD>& attrs, const char* now, const WORD* nowAttrs)
 {
     const size_t n = std::strlen(now);
-    return n == text.size() && std::memcmp(now, text.data(), n) == 0 &&
-           std::memcmp(nowAttrs, attrs.data(), n * sizeof(WORD)) == 0;
+    // An empty side has no bytes to compare (its stores may be null).
+    return n == text.size() && (n == 0 || (std::memcmp(now, text.data(), n) == 0 &&
+                                           std::memcmp(nowAttrs, attrs.data(), n * sizeof(WORD)) == 0));
 }
 
 }  // namespace

@@ -309,6 +309,9 @@ TEST_F(TaggedImportTest, ErrorListIsKeptOnlyWithReportsOn)
     EXPECT_TRUE(asked);
     const std::string log = rawBytes(CtraceApi::GetLogFile().GetString());
     EXPECT_NE(log.find("tag errors, see " + errorList("broken")), std::string::npos) << log;
+    // The caller (a script's load) learns the count and the list too.
+    EXPECT_GT(io()->GetLastTagErrors(), 0);
+    EXPECT_EQ(io()->GetLastErrorList(), errorList("broken"));
     std::remove(errorList("broken").c_str());
     make();
     io()->SetImportMode(DATAN_IMPORT_TAGGED);
