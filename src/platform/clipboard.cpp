@@ -185,7 +185,7 @@ HANDLE GetClipboardData(UINT format)
     if (format == CF_TEXT) {
         if (!hasPlainText(data))
             return nullptr;
-        const std::string text = platform::toCp932(data->text());
+        const std::string text = platform::toCp932Text(data->text());
         h = newBlock(text.c_str(), text.size() + 1);
     } else {
         const QString type = QString::fromLatin1(mime);

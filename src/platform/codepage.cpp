@@ -122,6 +122,14 @@ QString fromCp932(const char* text)
     return text ? fromCp932(std::string_view(text)) : QString();
 }
 
+std::string toCp932Text(const QString& text)
+{
+    // The no-break space takes its near form, as the import gives it.
+    const QByteArray u = QString(text).replace(QChar(0x00A0), QLatin1Char(' ')).toUtf8();
+    const std::string_view in(u.constData(), static_cast<size_t>(u.size()));
+    return isAscii(in) ? std::string(in) : fromUtf8().run(in, "\x81\xAC");
+}
+
 std::string toCp932(const QString& text)
 {
     const QByteArray u = text.toUtf8();

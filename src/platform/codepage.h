@@ -17,5 +17,8 @@ std::string utf8ToCp932(std::string_view text);
 QString fromCp932(std::string_view text);
 QString fromCp932(const char* text);
 std::string toCp932(const QString& text);
+// As a text import reads it: a character CP932 lacks becomes the geta mark
+// "〓", since a "?" in its place would end a sentence.
+std::string toCp932Text(const QString& text);
 
 }  // namespace platform

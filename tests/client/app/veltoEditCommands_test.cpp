@@ -163,7 +163,8 @@ TEST_F(WorkbenchEdit, ClipboardCarriesUtf8TextToAndFromOtherPrograms)
     offered->setData("text/plain;charset=utf-8", QByteArray("“ペン”\u00a0pen"));
     QGuiApplication::clipboard()->setMimeData(offered);
     key(57637);
-    EXPECT_EQ(text(1, 0), J("“ペン”\u00a0pen机の上にペンがある。"));
+    // The no-break space, which Shift-JIS lacks, comes in as a blank.
+    EXPECT_EQ(text(1, 0), J("“ペン” pen机の上にペンがある。"));
     EXPECT_TRUE(saw(40063));
 
     pane->SetSelection(1, 0, 0, 1, 8, 0, 1);  // the JE pane counts bytes
@@ -213,6 +214,33 @@ TEST_F(WorkbenchEdit, BadClipboardTextIsRefusedAndTheDocumentKept)
         model->Undo();
         pumpFor(10);
     }
+
+    // 10 MB of text is refused with a message before anything changes; the
+    // selected text it would have replaced stays.
+    pane->SetSelection(1, 2, 0, 1, 5, 0, 1);
+    QString huge;
+    const QString line = QString::fromUtf8("A “pen”\u00a0is on the desk.\n");
+    while (huge.size() < 10 * 1024 * 1024)
+        huge += line;
+    QGuiApplication::clipboard()->setText(huge);
+    CmsgApi::ClearRecorded();
+    key(57637);
+    EXPECT_TRUE(saw(40067));
+    bool explained = false;
+    for (const auto& m : CmsgApi::Recorded())
+        explained = explained || m.style == MSGSTYLE_BOX_WARN;
+    EXPECT_TRUE(explained);
+    EXPECT_EQ(model->GetSentenceCount(), 1);
+    EXPECT_EQ(text(1, 0), before);
+}
+
+TEST_F(WorkbenchEdit, TextWithCharactersShiftJisLacksPastesWithTheImportsMarkAsOneSentence)
+{
+    ASSERT_NE(open(1, {{"机の上にペンがある。", ""}}), nullptr);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("ペン😀と本🙂です"));
+    key(57637);
+    EXPECT_EQ(model->GetSentenceCount(), 1);
+    EXPECT_EQ(platform::cp932ToUtf8(text(1, 0)), "ペン〓と本〓です机の上にペンがある。");
 }
 
 // Copy takes the characters the pane shows between the selection's ends, and

@@ -21,6 +21,7 @@
 #include "dataNPane.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/docview.h"
+#include "platform/literal.h"
 #include "platform/mbctype.h"
 #include "platform/msgbox.h"
 
@@ -100,7 +101,15 @@ void CcmdEdit::execCut(CcmdPane* pane)
 void CcmdEdit::execPaste(CcmdPane* pane, int sideFlag)
 {
     CdataNClip* clip = pane->GetModel()->GetClip();
-    report(!clip || clip->Paste(sideFlag) < 0, 40067, 40063);
+    const int rc = clip ? clip->Paste(sideFlag) : -1;
+    if (rc == CdataNClip::DATAN_CLIP_TOO_LARGE) {
+        if (CmsgApi* msg = GetMsgApi())
+            msg->Display(MSGSTYLE_BOX_WARN, "%s",
+                         J("クリップボードのテキストが大きすぎるため貼り付けられません (4 MB まで)。\n"
+                           "ファイルとして挿入してください。")
+                             .c_str());
+    }
+    report(rc < 0, 40067, 40063);
 }
 
 void CcmdEdit::execSelectAll(CcmdPane* pane)

@@ -155,6 +155,14 @@ int CdataNClip::Paste(int sideFlag)
     CdataNPane* pane = workingPane();
     if (!pane || CanPaste() != 1)
         return -1;
+    // Refused before the selection goes, so that nothing is lost.
+    if (!OpenClipboard(pane->GetClipboardOwner()))
+        return -1;
+    HANDLE offered = GetClipboardData(CF_TEXT);
+    const bool tooLarge = offered && GlobalSize(offered) > SIZE_T(PASTE_BYTES_LIMIT) + 1;
+    CloseClipboard();
+    if (tooLarge)
+        return DATAN_CLIP_TOO_LARGE;
     m_pModel->CommitCurrent();
     m_pModel->ClearUndo();
     const int mode = pane->GetAddressMode();

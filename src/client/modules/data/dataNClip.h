@@ -28,7 +28,14 @@ public:
     int CanPaste();
     int Copy();
     int Cut();
+    // DATAN_CLIP_TOO_LARGE, the document untouched, for a text above PASTE_BYTES_LIMIT.
     int Paste(int sideFlag);
+
+    // The largest clipboard text a paste takes, in CP932 bytes: a paste is one
+    // undo step held in memory twice over, and past this size it is a file to
+    // insert rather than a clipboard text.
+    static constexpr int PASTE_BYTES_LIMIT = 4 * 1024 * 1024;
+    static constexpr int DATAN_CLIP_TOO_LARGE = -4096;
 
     static constexpr const char* FORMAT_NAME = "TarvoKelmoClipFlag";
     UINT GetFormat() const { return m_nFormat; }
