@@ -273,5 +273,6 @@ protected:
 private:
     void showProgress(int pos, int max, const char* text, BOOL show);
     void onHistory(int index);
+    void onOpenUrl();
     static CveltoViewHtml* openNewWindow();
 };

@@ -7,8 +7,14 @@
 #include "veltoMultiDocTemplate.h"
 
 #include "dataAppParam.h"
+#include "fileUrlOpenDlg.h"
+#include "platform/codepage.h"
 #include "platform/literal.h"
+#include "platform/msgbox.h"
 #include "platform/msgmap.h"
+
+#include <QFileInfo>
+#include <QUrl>
 
 namespace {
 
@@ -25,6 +31,7 @@ enum : UINT {
     ID_WEB_OPEN_NEW_WINDOW = 36213,
     ID_WEB_TEXT_LARGEST = 36214,
     ID_WEB_TEXT_SMALLEST = 36218,
+    ID_WEB_OPEN_URL = 36219,
     ID_WEB_SELECT_ALL = 57642,
     ID_WEB_FIND_NEXT = 36005,
     ID_WEB_FIND_PREVIOUS = 36006,
@@ -151,6 +158,30 @@ void CveltoViewHtml::onHistory(int index)
         NavigateWithKeyword(urls[size_t(n - 1 - index)].GetString(), nullptr, 65001);
 }
 
+void CveltoViewHtml::onOpenUrl()
+{
+    CveltoApp* app = veltoApp();
+    CfileUrlOpenDlg dlg(app ? app->m_pAppParam : nullptr, this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    // The engine would show an address it cannot read as a blank or an error
+    // page without saying why: say so here, and keep the page that is shown.
+    const QString typed = QString::fromStdString(platform::cp932ToUtf8(dlg.m_strUrl.GetString())).trimmed();
+    const QUrl url(typed);
+    const bool web = url.scheme() == "http" || url.scheme() == "https";
+    if (!url.isValid() || url.scheme().isEmpty() || (web && url.host().isEmpty()) || (!web && !url.isLocalFile())) {
+        AfxMessageBox(J("URLが正しくありません。\n\"http://\" や \"https://\" で始まるアドレスを入力してください。").c_str(),
+                      MB_ICONEXCLAMATION);
+        return;
+    }
+    if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isFile()) {
+        AfxMessageBox((J("ファイルが見つかりません。\n") + platform::utf8ToCp932(url.toLocalFile().toStdString())).c_str(),
+                      MB_ICONEXCLAMATION);
+        return;
+    }
+    NavigateWithKeyword(dlg.m_strUrl.GetString(), nullptr, 65001);
+}
+
 BOOL CveltoViewHtml::FindText()
 {
     if (s_astrHtmlFindStrings.empty())
@@ -189,6 +220,7 @@ BOOL CveltoViewHtml::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERI
     case ID_WEB_FIND_PREVIOUS: enabled = !s_astrHtmlFindStrings.empty(); break;
     case ID_WEB_HOME:
     case ID_WEB_TEXT_SIZE_BUTTON:
+    case ID_WEB_OPEN_URL:
     case ID_WEB_OPEN_NEW_WINDOW: break;
     default:
         if (!history && !textSize)
@@ -232,6 +264,7 @@ BOOL CveltoViewHtml::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERI
                 other->NavigateWithKeyword(m_strStatusText.GetString(), nullptr, 65001);
         break;
     case ID_WEB_TEXT_SIZE_BUTTON: break;
+    case ID_WEB_OPEN_URL: onOpenUrl(); break;
     default:
         if (textSize)
             SetTextSize(sizeOf);

@@ -873,6 +873,17 @@ const std::vector<Row>& rows()
         {36209, kBoth, kOff}, {36210, kBoth, kOff}, {36222, kBoth, kOff},
         {38019, kBoth, kOff}, {38020, kBoth, kOff}, {38021, kBoth, kOff},
         {36221, kBoth, [](Walk& w) { return expect(w.popups > 0, "no engine list"); }},
+        // The browser window's URL command, from its history menu: the walk's
+        // cancel leaves the window on its page.
+        {36219, kBoth,
+         [](Walk& w) {
+             return expect(w.sawDialog("UrlOpenDlg") && webWindow()(w) && platform::recordedBoxes().empty(),
+                           "no URL dialog in the web window");
+         },
+         [](Walk& w) {
+             w.send(ID_WEB_SEARCH_SITE);
+             w.dialogs.clear();
+         }},
         {36169, kBoth, kOff},
     };
     return table;

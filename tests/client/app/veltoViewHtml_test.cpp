@@ -2,16 +2,20 @@
 // on the search site of the options (local pages here: nothing comes from the
 // network), a keyword is searched in it, the view finds several strings at
 // once in its page, and a page it cannot load shows the engine's error page
-// and says so in the window's status bar.
+// and says so in the window's status bar. The history menu's URL command
+// asks for an address and opens it in the window.
 #include "workbenchRun.h"
 #include "documentText.h"
 
 #include "dataAppParam.h"
 #include "dataNBase.h"
 #include "dataNIo.h"
+#include "fileUrlOpenDlg.h"
 #include "veltoChildFrm.h"
 #include "platform/codepage.h"
+#include "platform/dialog.h"
 #include "platform/literal.h"
+#include "platform/msgbox.h"
 #include "platform/web/htmlview.h"
 
 #include <QUrl>
@@ -167,6 +171,104 @@ TEST_F(WorkbenchWeb, WebPreviewWritesTheDocumentAsAPageAndShowsItInABrowserWindo
         << platform::pageText(web->GetBrowser());
     // The document's modified state is as it was.
     EXPECT_FALSE(doc->IsModified());
+}
+
+}  // namespace
+
+namespace {
+
+// The URL command of the window's history menu, answered as a user would: the
+// handler sees the dialog as it opens, types an address (or leaves it) and
+// presses a button.
+struct UrlAnswer {
+    std::string address;  // UTF-8; empty: the dialog's text is left as it opens
+    int button = IDOK;
+    std::vector<std::string> entries;
+    std::string start;
+};
+
+void answerUrl(UrlAnswer& answer)
+{
+    platform::setModalHandler([&answer](CDialog& d) {
+        HWND combo = GetDlgItem(d.m_hWnd, IDC_URL_ADDRESS);
+        const int count = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            char item[512] = {};
+            SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+            answer.entries.push_back(item);
+        }
+        char text[512] = {};
+        GetWindowTextA(combo, text, sizeof text);
+        answer.start = text;
+        if (!answer.address.empty())
+            SetWindowTextA(combo, platform::utf8ToCp932(answer.address).c_str());
+        SendMessageA(GetDlgItem(d.m_hWnd, answer.button), BM_CLICK, 0, 0);
+    });
+}
+
+TEST_F(WorkbenchWeb, TheUrlCommandOpensTheTypedPageInTheBrowserWindowAndCancelLeavesItAlone)
+{
+    write("url.html", "<html><head><title>Opened “by address”</title></head><body>"
+                      "<p>Typed in:\u00a0the page’s 住所 was opened.</p></body></html>");
+    main->SendMessage(WM_COMMAND, ID_WEB_SEARCH_SITE, 0);
+    ASSERT_TRUE(loaded("site.html"));
+    CveltoViewHtml* web = activeWeb();
+    // The visited pages, the last visited last (the site's visit is replaced).
+    DdataAppParamWebSearch& history = app.m_pAppParam->m_webSearch;
+    history.m_webPageName = {"Old", "New"};
+    history.m_webPageUrl = {fileUrl("site.html"), fileUrl("search.html")};
+
+    UrlAnswer open{std::string(fileUrl("url.html").GetString()), IDOK, {}, {}};
+    answerUrl(open);
+    main->SendMessage(WM_COMMAND, 36219, 0);
+    platform::setModalHandler({});
+    EXPECT_EQ(open.start, "http://");
+    EXPECT_EQ(open.entries, (std::vector<std::string>{fileUrl("search.html").GetString(), fileUrl("site.html").GetString()}));
+    ASSERT_TRUE(loaded("url.html"));
+    EXPECT_EQ(activeWeb(), web);
+    EXPECT_NE(platform::cp932ToUtf8(platform::pageText(web->GetBrowser())).find("住所 was opened"), std::string::npos)
+        << platform::pageText(web->GetBrowser());
+
+    UrlAnswer cancel{std::string(fileUrl("search.html").GetString()), IDCANCEL, {}, {}};
+    answerUrl(cancel);
+    platform::clearRecordedBoxes();
+    main->SendMessage(WM_COMMAND, 36219, 0);
+    platform::setModalHandler({});
+    pumpFor(500);
+    EXPECT_EQ(cancel.start, "http://");
+    EXPECT_NE(std::string(web->GetLocationURL().GetString()).find("url.html"), std::string::npos);
+    EXPECT_TRUE(platform::recordedBoxes().empty());
+}
+
+TEST_F(WorkbenchWeb, AnAddressTheWindowCannotOpenIsRefusedWithABoxAndThePageStays)
+{
+    main->SendMessage(WM_COMMAND, ID_WEB_SEARCH_SITE, 0);
+    ASSERT_TRUE(loaded("site.html"));
+    CveltoViewHtml* web = activeWeb();
+    struct Case {
+        std::string address;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"", "URLが正しくありません"},  // "http://" left as it opened
+        {"ページ", "URLが正しくありません"},
+        {"http://exa mple.org/", "URLが正しくありません"},
+        {std::string(fileUrl("nowhere “here”.html").GetString()), "ファイルが見つかりません"},
+        {"file://" + work, "ファイルが見つかりません"},  // a folder is no page
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        UrlAnswer answer{c.address, IDOK, {}, {}};
+        answerUrl(answer);
+        platform::clearRecordedBoxes();
+        main->SendMessage(WM_COMMAND, 36219, 0);
+        platform::setModalHandler({});
+        const auto boxes = platform::recordedBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(platform::cp932ToUtf8(boxes[0].text).find(c.says), std::string::npos) << platform::cp932ToUtf8(boxes[0].text);
+        EXPECT_NE(std::string(web->GetLocationURL().GetString()).find("site.html"), std::string::npos);
+        EXPECT_FALSE(web->GetBusy());
+    }
 }
 
 }  // namespace
