@@ -1003,7 +1003,6 @@ int CveltoApp::ExitInstance()
     if (CcmdHost::Get() == m_pCmdHost.get())
         CcmdHost::Set(nullptr);
     m_pCmdHost.reset();
-    // 8.: no shared files in this build.
     CveltoTemplateServer::RevokeAll();
 
     m_hMutex.reset();

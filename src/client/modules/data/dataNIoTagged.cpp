@@ -34,14 +34,6 @@ bool isAbsolute(const std::string& path)
     return !path.empty() && (path[0] == '\\' || path[0] == '/' || (path.size() > 1 && path[1] == ':'));
 }
 
-// Drive and folder of a path, with its final separator.
-std::string folderOf(const char* path)
-{
-    const std::string p(path);
-    const size_t cut = p.find_last_of("\\/:");
-    return cut == std::string::npos ? std::string() : p.substr(0, cut + 1);
-}
-
 bool canOpen(const char* path)
 {
     FILE* f = SegOpenFile(path, "r");
@@ -111,7 +103,7 @@ short CdataNIo::ReadCatalog(const char* path, char* translate, char* ignore, cha
         std::fclose(f);
         return 0;
     }
-    const std::string folder = folderOf(path);
+    const std::string folder = platform::folderPart(path);
     std::string line;
     while (readCatalogLine(f, &line)) {
         // Exactly one character follows the keyword; the rest is the path.
@@ -133,7 +125,7 @@ std::string CdataNIo::FirstMissingDtd(const char* catalog)
     FILE* cat = catalog ? SegOpenFile(catalog, "r") : nullptr;
     if (!cat)
         return {};
-    const std::string folder = folderOf(catalog);
+    const std::string folder = platform::folderPart(catalog);
     std::string line, missing;
     while (missing.empty() && readCatalogLine(cat, &line)) {
         if (line.compare(0, 3, "DTD") != 0)
@@ -160,7 +152,7 @@ int TaggedImportNotify(int kind, int* counter, CmsgApi* m)
         if (*counter >= 0)
             ++*counter;
         if (m)
-            m->Display(8449, DATAN_MSG_PARSE_WARNINGS);
+            m->Display(MSGSTYLE_STATUS_8449, DATAN_MSG_PARSE_WARNINGS);
         return *counter;
     }
     return kind - 2;
@@ -227,7 +219,7 @@ public:
 
     int Run()
     {
-        say(256, "");
+        say(MSGSTYLE_STATUS, "");
         m_io.m_nLastTagErrors = 0;
         m_io.m_strLastErrorList.clear();
         const char* dot = std::strrchr(m_document, '.');
@@ -244,7 +236,7 @@ public:
             return rc == kQuiet ? 0 : rc;
         if (int rc = filterMarkup(); rc < 0)
             return rc;
-        say(256, DATAN_MSG_PARSING);
+        say(MSGSTYLE_STATUS, DATAN_MSG_PARSING);
         if (int rc = listDtds(); rc < 0)
             return rc;
         if ((m_rc = parse()) == DATAN_ERR_MEMORY)
@@ -296,7 +288,7 @@ private:
         m_errorList = std::string(m_io.m_szTempFolder) + errorListStem(named) + "_" + number + "_err.txt";
         m_filtered = std::string(m_io.m_szTempFolder) + "#sgml" + number + ".tmp";
         if (m_errorList.size() >= size_t(SGML_PATH_MAX) || m_filtered.size() >= size_t(SGML_PATH_MAX)) {
-            say(514, DATAN_MSG_WORK_PATH_TOO_LONG, m_errorList.c_str());
+            say(MSGSTYLE_BOX_WARN, DATAN_MSG_WORK_PATH_TOO_LONG, m_errorList.c_str());
             return DATAN_ERR_WIO_OPEN;
         }
         return 0;
@@ -308,7 +300,7 @@ private:
     {
         const int read = m_io.readNormalized(m_document, m_english, &m_text);
         if (read == DATAN_ERR_WIO_OPEN) {
-            say(514, DATAN_MSG_OPEN_FAILED, m_document);
+            say(MSGSTYLE_BOX_WARN, DATAN_MSG_OPEN_FAILED, m_document);
             return DATAN_ERR_WIO_OPEN;
         }
         if (read == 1)
@@ -317,15 +309,15 @@ private:
             return kQuiet;
         FILE* temp = platform::openFile(m_io.m_szTempFile, "wb");
         if (!temp) {
-            say(514, DATAN_MSG_TEMP_FAILED, m_io.m_szTempFile);
+            say(MSGSTYLE_BOX_WARN, DATAN_MSG_TEMP_FAILED, m_io.m_szTempFile);
             return DATAN_ERR_WIO_OPEN;
         }
         const bool written = std::fwrite(m_text.data(), 1, m_text.size(), temp) == m_text.size();
         if (std::fclose(temp) != 0 || !written) {
-            say(514, DATAN_MSG_TEMP_WRITE_FAILED, platform::userPath(m_io.m_szTempFile).c_str());
+            say(MSGSTYLE_BOX_WARN, DATAN_MSG_TEMP_WRITE_FAILED, platform::userPath(m_io.m_szTempFile).c_str());
             return DATAN_ERR_WIO_OPEN;
         }
-        say(256, "");
+        say(MSGSTYLE_STATUS, "");
         return 1;
     }
 
@@ -344,7 +336,7 @@ private:
         } else {
             DeleteFileA(m_filtered.c_str());
             if (!MoveFileA(m_io.m_szTempFile, m_filtered.c_str())) {
-                say(514, DATAN_MSG_TEMP_RENAME_FAILED, platform::userPath(m_io.m_szTempFile).c_str());
+                say(MSGSTYLE_BOX_WARN, DATAN_MSG_TEMP_RENAME_FAILED, platform::userPath(m_io.m_szTempFile).c_str());
                 return DATAN_ERR_WIO_OPEN;
             }
             m_copy = std::move(m_text);
@@ -357,11 +349,11 @@ private:
     bool addDtd(const std::string& path)
     {
         if (path.size() >= size_t(SGML_PATH_MAX) || !canOpen(path.c_str())) {
-            say(514, DATAN_MSG_NO_CATALOG_FILE, platform::userPath(path.substr(0, DATAN_IO_PATH_MAX)).c_str());
+            say(MSGSTYLE_BOX_WARN, DATAN_MSG_NO_CATALOG_FILE, platform::userPath(path.substr(0, DATAN_IO_PATH_MAX)).c_str());
             return true;
         }
         if (m_dtds == SGML_DTD_USED) {
-            say(513, DATAN_MSG_TOO_MANY_DTDS, platform::userPath(path).c_str());
+            say(MSGSTYLE_BOX_ERROR, DATAN_MSG_TOO_MANY_DTDS, platform::userPath(path).c_str());
             return false;
         }
         std::memcpy(m_request.dtd[m_dtds++], path.c_str(), path.size() + 1);
@@ -382,12 +374,12 @@ private:
         m_parser.TagIndex().SetTagTables(m_translate[0] ? m_translate : nullptr, m_ignore[0] ? m_ignore : nullptr);
         FILE* cat = SegOpenFile(m_catalog, "r");
         if (!cat) {
-            say(256, "");
-            say(514, DATAN_MSG_NO_CATALOG_FILE, platform::userPath(m_catalog).c_str());
+            say(MSGSTYLE_STATUS, "");
+            say(MSGSTYLE_BOX_WARN, DATAN_MSG_NO_CATALOG_FILE, platform::userPath(m_catalog).c_str());
             DeleteFileA(m_filtered.c_str());
             return DATAN_ERR_WIO_OPEN;
         }
-        const std::string folder = folderOf(m_catalog);
+        const std::string folder = platform::folderPart(m_catalog);
         std::string line;
         while (readCatalogLine(cat, &line)) {
             if (line.compare(0, 3, "DTD") != 0)
@@ -405,7 +397,7 @@ private:
     // not fit in memory (the import ends, not the program).
     int parse()
     {
-        say(256, DATAN_MSG_SEGMENTING);
+        say(MSGSTYLE_STATUS, DATAN_MSG_SEGMENTING);
         SetWaitCursor(1);
         CSgmlParser::Report notify;
         if (m_reportProblems)
@@ -423,7 +415,7 @@ private:
         if (exhausted) {
             SgmlErrorBox(platform::utf8ToCp932("メモリー不足").c_str());
             DeleteFileA(m_filtered.c_str());
-            say(8706, DATAN_MSG_IMPORT_ERROR, DATAN_ERR_MEMORY);
+            say(MSGSTYLE_FRAME_BOX_8706, DATAN_MSG_IMPORT_ERROR, DATAN_ERR_MEMORY);
             return DATAN_ERR_MEMORY;
         }
         return parsed < 0 ? DATAN_ERR_WIO_OPEN : 0;
@@ -443,7 +435,7 @@ private:
         CtraceApi::TraceFile("CdataNIo::ImportTagged() %s: %d tag errors, see %s", m_document, -m_counter, list.c_str());
         if (!m_msg)
             return false;
-        m_msg->Display(1024, DATAN_MSG_ASK_PARSE_ERRORS, list.c_str());
+        m_msg->Display(MSGSTYLE_QUESTION, DATAN_MSG_ASK_PARSE_ERRORS, list.c_str());
         return m_msg->GetResultCode() == MSGRESULT_NO;
     }
 
@@ -508,7 +500,7 @@ private:
                 m_rc = rows.addMarked(piece.c_str(), kind, piece.c_str(), marks, marksOf, &marked);
             }
             if (m_rc < 0) {
-                say(8192, 0);
+                say(MSGSTYLE_STATUS_CLEAR, 0);
                 break;
             }
             ++m_sentences;
@@ -517,7 +509,7 @@ private:
                 break;
             }
             if (m_sentences % kProgressEvery == 0) {
-                say(256, DATAN_MSG_IMPORT_PROGRESS, i + 1, segments - i - 1);
+                say(MSGSTYLE_STATUS, DATAN_MSG_IMPORT_PROGRESS, i + 1, segments - i - 1);
                 platform::keepAlive();
             }
             end = s.offset + s.length;
@@ -533,14 +525,14 @@ private:
     int finish()
     {
         if (m_counter < 0) {
-            say(258, DATAN_MSG_PARSE_ERRORS, m_counter);
+            say(MSGSTYLE_STATUS_WARN, DATAN_MSG_PARSE_ERRORS, m_counter);
         } else {
             DeleteFileA(m_errorList.c_str());
-            say(m_counter > 0 ? 257 : 256, m_counter > 0 ? DATAN_MSG_PARSE_WARNINGS : DATAN_MSG_SENTENCES_READ,
+            say(m_counter > 0 ? MSGSTYLE_STATUS_INFO : MSGSTYLE_STATUS, m_counter > 0 ? DATAN_MSG_PARSE_WARNINGS : DATAN_MSG_SENTENCES_READ,
                 m_sentences);
         }
         if (m_rc < 0) {
-            say(8706, DATAN_MSG_IMPORT_ERROR, m_rc);
+            say(MSGSTYLE_FRAME_BOX_8706, DATAN_MSG_IMPORT_ERROR, m_rc);
             return m_rc;
         }
         return m_sentences;
