@@ -2,6 +2,7 @@
 // with its list, category box and buttons, the category dialogs, and the
 // bookmarks kept in the pair file.
 #include "workbenchRun.h"
+#include "modalSteps.h"
 
 #include "bookmarkDlg.h"
 #include "bookmarkMgr.h"
@@ -42,24 +43,6 @@ const char* const kSentences[] = {
     "The end of the story.",
 };
 constexpr int kCount = int(std::size(kSentences));
-
-// Each modal dialog that opens is given to the next step, in order.
-class Steps {
-public:
-    explicit Steps(std::vector<std::function<void(CDialog&)>> steps) : m_steps(std::move(steps))
-    {
-        platform::setModalHandler([this](CDialog& dlg) {
-            ASSERT_LT(m_next, m_steps.size()) << "a dialog nobody expected";
-            m_steps[m_next++](dlg);
-        });
-    }
-    ~Steps() { platform::setModalHandler(nullptr); }
-    size_t done() const { return m_next; }
-
-private:
-    std::vector<std::function<void(CDialog&)>> m_steps;
-    size_t m_next = 0;
-};
 
 void click(CWnd& dlg, UINT id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 

@@ -26,6 +26,16 @@ struct Hit {
     bool operator==(const Hit& o) const = default;
 };
 
+// What a search looks for: the text given, or else the pane's stored strings.
+void searchStrings(const char* text, const CStringArray& stored, CStringArray* out)
+{
+    if (text)
+        out->Add(text);
+    else
+        for (INT_PTR i = 0; i < stored.GetSize(); ++i)
+            out->Add(stored[i]);
+}
+
 }  // namespace
 
 int splitTextLines(const char* text, std::vector<CString>& list)
@@ -88,11 +98,7 @@ short CeditNEditBase::FindText(int flags, const char* text, const char* replaceT
     if (!m_pModel || !m_pDisplay)
         return -1;
     CStringArray strings;
-    if (text)
-        strings.Add(text);
-    else
-        for (INT_PTR i = 0; i < m_astrSearch.GetSize(); ++i)
-            strings.Add(m_astrSearch[i]);
+    searchStrings(text, m_astrSearch, &strings);
     if (strings.GetSize() == 0)
         return -1;
     if (flags & FIND_OPT_STORED)
@@ -200,11 +206,7 @@ short CeditNEditBase::ReplaceText(int flags, const char* text, const char* repla
     if (!GetSafeHwnd() && !m_pDisplay)
         return -1;
     CStringArray strings;
-    if (text)
-        strings.Add(text);
-    else
-        for (INT_PTR i = 0; i < m_astrSearch.GetSize(); ++i)
-            strings.Add(m_astrSearch[i]);
+    searchStrings(text, m_astrSearch, &strings);
     if (strings.GetSize() == 0)
         return -1;
     if (flags & FIND_OPT_STORED)

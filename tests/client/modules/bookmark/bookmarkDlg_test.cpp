@@ -1,6 +1,7 @@
 // The category manager, the category editor and the add dialog, driven as the
 // user drives them, on a real model.
 #include "bookmarkDlg.h"
+#include "modalSteps.h"
 
 #include "client/modules/data/dataNModelFixture.h"
 #include "client/modules/util/utilDlg.h"
@@ -14,24 +15,6 @@
 namespace {
 
 std::string J8(const char* utf8) { return platform::utf8ToCp932(utf8); }
-
-// Each modal dialog that opens is given to the next step, in order.
-class Steps {
-public:
-    explicit Steps(std::vector<std::function<void(CDialog&)>> steps) : m_steps(std::move(steps))
-    {
-        platform::setModalHandler([this](CDialog& dlg) {
-            ASSERT_LT(m_next, m_steps.size()) << "a dialog nobody expected";
-            m_steps[m_next++](dlg);
-        });
-    }
-    ~Steps() { platform::setModalHandler(nullptr); }
-    size_t done() const { return m_next; }
-
-private:
-    std::vector<std::function<void(CDialog&)>> m_steps;
-    size_t m_next = 0;
-};
 
 void click(CDialog& dlg, UINT id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
