@@ -6,6 +6,7 @@
 #include "platform/instance.h"
 #include "platform/codepage.h"
 #include "platform/registry.h"
+#include "processGroup.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -59,10 +60,7 @@ protected:
                     ::kill(static_cast<pid_t>(pid.value()), SIGKILL);
             }
         for (auto& p : m_children)
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(kLimitMs);
-            }
+            killGroup(*p, kLimitMs);
         m_bus.kill();
         m_bus.waitForFinished(kLimitMs);
     }
@@ -86,6 +84,7 @@ protected:
         p->setProcessChannelMode(channels);
         if (!cwd.isEmpty())
             p->setWorkingDirectory(cwd);
+        startInOwnGroup(*p);
         p->start(QUILLON_STAGE_DIR "/bin/quillon", args);
         EXPECT_TRUE(p->waitForStarted(kLimitMs));
         m_children.push_back(std::move(p));

@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 #include "platform/literal.h"
 #include "privateBus.h"
+#include "processGroup.h"
 #include "testFiles.h"
 
 #include <QDBusConnection>
@@ -48,6 +49,7 @@ protected:
         env.insert("QUILLON_NONINTERACTIVE", "1");
         s_workbench->setProcessEnvironment(env);
         s_workbench->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        startInOwnGroup(*s_workbench);
         s_workbench->start(QUILLON_STAGE_DIR "/bin/quillon", {});
         ASSERT_TRUE(s_workbench->waitForStarted(kLimitMs));
         QElapsedTimer t;
@@ -59,10 +61,8 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        if (s_workbench) {
-            s_workbench->kill();
-            s_workbench->waitForFinished(kLimitMs);
-        }
+        if (s_workbench)
+            killGroup(*s_workbench, kLimitMs);
         delete s_workbench;
         s_workbench = nullptr;
         delete s_bus;
