@@ -237,7 +237,14 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         // A command it does not know: the error box.
         ModalCase{"MessageBox", [](const QString&) { return QString("[frobnicate()]"); },
-                  [](const QString&) { return std::string("CveltoApp::DoMessageBox() "); }}),
+                  [](const QString&) { return std::string("CveltoApp::DoMessageBox() "); }},
+        // A file that is not there: the box belongs to the document window,
+        // which the close destroys.
+        ModalCase{"DocumentWindowsBox",
+                  [](const QString& home) { return "[open(\"" + home + "/docs/missing.edh\")]"; },
+                  [](const QString& home) {
+                      return "CveltoApp::OpenDocumentFile() " + (home + "/docs/missing.edh").toStdString() + "\n";
+                  }}),
     [](const ::testing::TestParamInfo<ModalCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Workbench, SecondStartHandsItsFileToTheFirstAndExits)
