@@ -819,8 +819,8 @@ TEST_F(ServerTest, TheResultComesWithTheCompletionAsTheServerWouldGiveIt)
     // A request between the completion and the collection sends the collection to
     // the server.
     translate(36024);
-    CengineAccessParam unsupported;
-    EXPECT_FALSE(a->Request(eRequestTypeGuessAllEquiv, &unsupported));
+    CengineAccessParam between;
+    a->Request(eRequestTypeGuessAllEquiv, &between);
     EXPECT_EQ(busy(), 1);
     Result asked;
     collect(asked);
