@@ -102,6 +102,8 @@ public:
     CString GetStartTimeText();
     CString GetElapsedTimeText(int64_t* seconds = nullptr);
     BOOL CheckSharedFilesOnBoot();
+    // Registers the shared memories the library lists.
+    void VerifySharedFiles();
     // Opens the file with its associated program; FALSE with a message when
     // the system refuses.
     BOOL ShellOpen(LPCSTR path);
@@ -179,6 +181,7 @@ protected:
     afx_msg void OnAppAbout();
     afx_msg void OnToolAdminKey();
     afx_msg void OnToolSharedFiles();
+    afx_msg void OnSharedFilesReload();
     afx_msg void OnFilePrintSetup();
     afx_msg void OnAppExit();
     afx_msg void OnOpenRecentFile(UINT nID);

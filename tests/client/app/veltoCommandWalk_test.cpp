@@ -882,7 +882,7 @@ const std::vector<Row>& rows()
          }},
         {36241, kBoth, anyDialog()},
         // Tools.
-        {36052, kBoth, caretAt(2)}, {36097, kBoth, listsUnknownWord(), withUnknownWord}, {36098, kBoth, fileDialog()}, {36095, kEJ, box()}, {36223, kBoth, anyDialog()}, {36202, kBoth, dialog("SharedFiles")},
+        {36052, kBoth, caretAt(2)}, {36097, kBoth, listsUnknownWord(), withUnknownWord}, {36098, kBoth, fileDialog()}, {36095, kEJ, box()}, {36223, kBoth, anyDialog()}, {36201, kBoth, box()}, {36202, kBoth, dialog("SharedFiles")},
         {36096, kBoth, kOff}, {36227, kBoth, kOff}, {36211, kBoth, kOff}, {36037, kBoth, box()},  // no script is listed
         {36137, kBoth, anyDialog()},
         {ID_OPTIONS, kBoth, dialog("OptionPropertySheet")},
