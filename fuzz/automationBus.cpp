@@ -81,6 +81,8 @@ struct Program {
     // Method names and ids seen in its interfaces, to aim calls at.
     std::vector<QString> names;
     std::vector<int> ids;
+    // For the figures printed at the end.
+    long calls = 0, answered = 0, starts = 0;
 };
 
 Program program(const char* name, std::string path, std::vector<std::string> args, const char* progId,
@@ -180,6 +182,7 @@ void learn(Program& p, const QString& path)
 
 void start(Program& p)
 {
+    ++p.starts;
     p.pid = spawn(p.path, p.args);
     p.busName = platform::busNameOf(p.perProcess ? platform::instanceProgId(p.progId, p.pid) : p.progId);
     if (!waitForName(p.busName, p.pid)) {
@@ -386,6 +389,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
             g_programs.back().factories.push_back(platform::factoryPath(QString::fromLatin1(progId)));
     for (Program& p : g_programs)
         start(p);
+    std::atexit([] {
+        for (const Program& p : g_programs)
+            std::fprintf(stderr, "automationBus: %s: %ld calls, %ld answered without an error, %zu methods known, "
+                         "%zu objects, started %ld times\n", p.name, p.calls, p.answered, p.names.size(),
+                         p.paths.size(), p.starts);
+    });
     return 0;
 }
 
@@ -396,6 +405,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Program& p = g_programs[in.byte() % g_programs.size()];
         QDBusConnection& caller = *g_callers[in.byte() & 1];
         const QDBusMessage reply = caller.call(message(in, p), QDBus::Block, kCallMs);
+        ++p.calls;
+        p.answered += reply.type() == QDBusMessage::ReplyMessage;
         if (reply.type() == QDBusMessage::ReplyMessage)
             for (const QVariant& v : reply.arguments())
                 collect(p, v);

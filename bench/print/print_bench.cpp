@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
@@ -168,16 +169,20 @@ void BM_OwnPreviewWindow(benchmark::State& state)
             CDC dc(&painter);
             job->PrintPage(&dc, page);
         };
+        bool shown = false;
         platform::setPreviewHandler([&](platform::CPreviewView& p) {
             p.show();
-            p.repaint();
-            if (p.paintedPages() != 1)
-                state.SkipWithError("the first page was not painted");
+            // Until the window is on the screen with its first page.
+            for (int i = 0; i < 1000 && p.paintedPages() == 0; ++i)
+                QCoreApplication::processEvents();
+            shown = p.paintedPages() == 1;
             state.counters["pages"] = p.pageCount();
             state.PauseTiming();  // the window's end is not the preview's opening
         });
         preview.Run();
         state.ResumeTiming();
+        if (!shown)
+            state.SkipWithError("the first page was not painted");
     }
     platform::setPreviewHandler({});
 }
@@ -199,7 +204,8 @@ void BM_OwnPreviewTurnPage(benchmark::State& state)
     };
     platform::setPreviewHandler([&](platform::CPreviewView& p) {
         p.show();
-        p.repaint();
+        for (int i = 0; i < 1000 && p.paintedPages() == 0; ++i)
+            QCoreApplication::processEvents();
         for (auto _ : state) {
             if (p.currentPage() == p.pageCount())
                 p.setCurrentPage(1);
