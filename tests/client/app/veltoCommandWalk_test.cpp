@@ -30,6 +30,7 @@
 #include "veltoView.h"
 #include "client/modules/edit/findDlg.h"
 #include "client/modules/trm/trmAccessManage.h"
+#include "platform/preview.h"
 #include "platform/print.h"
 
 #include <QClipboard>
@@ -39,8 +40,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -480,10 +479,7 @@ Check printed()
 }
 Setup countsPreview = [](Walk&) {
     previewPages = -1;
-    platform::setPreviewHandler([](QPrintPreviewDialog& dialog) {
-        auto* pages = dialog.findChild<QPrintPreviewWidget*>();
-        previewPages = pages ? pages->pageCount() : -1;
-    });
+    platform::setPreviewHandler([](platform::CPreviewView& preview) { previewPages = preview.pageCount(); });
 };
 Check previewed()
 {
