@@ -353,7 +353,16 @@ public:
         m_sheet.SetDataMgr(&m_manager);
     }
     BOOL SetupPages() override { return m_sheet.SetupPages(); }
-    INT_PTR DoModal() override { return m_sheet.DoModal(); }
+    INT_PTR DoModal() override
+    {
+        // The engines let go of the direction's user dictionaries while the
+        // sheet may create, rename or count them, and take them up again after.
+        const int direction = m_sheet.m_pDocParam ? m_sheet.m_pDocParam->GetKind() : -1;
+        m_sheet.m_pAppParam->CloseUserDictAll(direction);
+        const INT_PTR result = m_sheet.DoModal();
+        m_sheet.m_pAppParam->ReopenUserDictAll(direction, -1);
+        return result;
+    }
     CString GetStyleName() override
     {
         CString name;
