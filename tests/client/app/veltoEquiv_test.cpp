@@ -6,6 +6,7 @@
 
 #include "client/modules/cmd/cmdEquiv.h"
 #include "client/modules/cmd/dicRegDlg.h"
+#include "client/modules/cmd/dicToolDlgs.h"
 #include "dataAppParam.h"
 #include "dataDocParam.h"
 #include "dataNBase.h"
@@ -17,6 +18,7 @@
 
 #include "modalSteps.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -294,6 +296,59 @@ TEST_F(WorkbenchRegister, WithoutAWritableDictionaryTheMenuAsksFirstAndNoDoesNot
               "書き込み可能なユーザー辞書が設定されませんでした。\r\n処理を中断します。");
     for (const std::string& s : sheets)
         EXPECT_EQ(s.find("CdicRegDlg"), std::string::npos) << s;
+    closeWithoutSaving(main);
+}
+
+// 辞書ソース出力 from the menu: the window's user dictionary comes out as a
+// tab-separated text beside it; a damaged one is refused and nothing written.
+TEST_F(WorkbenchRegister, SourceOutputWritesTheDictionarysEntriesAndRefusesADamagedOne)
+{
+    CveltoView* view = translated("A cat eats a pen.");
+    ASSERT_NE(view, nullptr);
+    const std::string file = giveWritableDictionary(view);
+    std::ofstream(file, std::ios::binary) << "QUILLON-USERDICT 1\t" << J("私の“用語”") << "\nquill\t1\t"
+                                          << J("羽根ペン“古”") << "\nrun\t2\t" << J("走る") << "\n";
+    const std::string out = work + "/mine.txt";
+    std::vector<std::string> offered;
+    std::string proposed;
+    Steps steps({[&](CDialog& d) {
+        auto* tool = dynamic_cast<CdicDecompDlg*>(&d);
+        ASSERT_NE(tool, nullptr);
+        for (const auto& c : tool->Choices())
+            offered.push_back(platform::cp932ToUtf8(c.name));
+        CString text;
+        d.GetDlgItem(DICTOOL_IDC_OUTPUT)->GetWindowText(text);
+        proposed = text.GetString();
+        // Held on screen when QUILLON_SHOW_MS asks (for a look under Xvfb).
+        if (const char* hold = std::getenv("QUILLON_SHOW_MS")) {
+            d.ShowWindow(SW_SHOW);
+            pumpUntil([] { return false; }, std::atoi(hold));
+        }
+        d.SendMessage(WM_COMMAND, IDOK, 0);
+    }});
+    view->SendMessage(WM_COMMAND, 36093, 0);
+    ASSERT_EQ(steps.done(), 1u);
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered[0], "私の“用語”");
+    EXPECT_EQ(proposed, out);
+    EXPECT_EQ(fileText(out), "quill\t1\t羽根ペン“古”\r\nrun\t2\t走る\r\n");
+
+    // A dictionary cut off inside a double-byte character.
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "QUILLON-USERDICT 1\nquill\t1\t\x89";
+    std::remove(out.c_str());
+    platform::clearRecordedBoxes();
+    Steps again({[&](CDialog& d) {
+        d.SendMessage(WM_COMMAND, IDOK, 0);
+        d.EndDialog(IDCANCEL);
+    }});
+    view->SendMessage(WM_COMMAND, 36093, 0);
+    ASSERT_EQ(again.done(), 1u);
+    // The tool's refusal; the window's re-opening then reports the dictionary too.
+    std::string boxes;
+    for (const auto& b : platform::recordedBoxes())
+        boxes += platform::cp932ToUtf8(b.text) + " | ";
+    EXPECT_NE(boxes.find("辞書ファイルが壊れています。(2 行目)"), std::string::npos) << boxes;
+    EXPECT_FALSE(std::ifstream(out).good());
     closeWithoutSaving(main);
 }
 

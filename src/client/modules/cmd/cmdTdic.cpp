@@ -9,6 +9,7 @@
 #include "cmdHost.h"
 #include "cmdPane.h"
 #include "dicRegDlg.h"
+#include "dicToolDlgs.h"
 #include "trmSharedFiles.h"
 #include "dataAppParam.h"
 #include "dataDocParam.h"
@@ -38,6 +39,8 @@ void CcmdTdic::Execute(UINT nID, void* pArg)
         execLookup(arg);
     else if (nID == 36035)
         execRegister(arg);
+    else if (nID == 36093)
+        execSourceOutput();
     else if (nID == 36159)
         execAutoSelect();
     if (CView* view = GetActiveView())
@@ -207,6 +210,27 @@ void CcmdTdic::execRegister(const DcmdTdicArg& arg)
     }
     if (app)
         app->ReopenUserDictAll(direction, -1);
+}
+
+void CcmdTdic::execSourceOutput()
+{
+    CMDIChildWnd* frame = GetTargetFrame();
+    CdataDocParam* doc = frame ? GetDocParam(frame) : nullptr;
+    CdataAppParam* app = CcmdHost::Get()->GetAppParam();
+    const int direction = frame ? (GetTranKind() == 1 ? 1 : 0) : -1;
+    // The files are read whole: no window holds them meanwhile.
+    if (app)
+        app->CloseUserDictAll(direction);
+    CsharedFileMgr::GetInstance()->BroadcastCloseAllUserDict();
+    if (CWnd* owner = AfxGetMainWnd()) {
+        CdicToolDlgs tools(direction == 1 ? 1 : 0);
+        tools.CreateDicDecompDlg(owner, GetEngineAccess(), GetMsgApi(), nullptr, app ? app->GetPathBlock() : nullptr,
+                                 doc ? &doc->m_dictInfo : nullptr);
+    }
+    if (app)
+        app->ReopenUserDictAll(direction, -1);
+    if (doc && GetEngineAccess())
+        doc->ApplyToEngine(GetEngineAccess(), nullptr);
 }
 
 void CcmdTdic::execAutoSelect()

@@ -26,14 +26,15 @@ public:
 private:
     void execLookup(const DcmdTdicArg& arg);
     void execRegister(const DcmdTdicArg& arg);
+    void execSourceOutput();
     void execAutoSelect();
 };
 
 class CcmdTdicFactory : public CcmdFactory {
 public:
-    // The look-up, the registration and the automatic selection; the other
-    // dictionary commands stay disabled.
-    BOOL Runs(UINT nID) override { return nID == 36034 || nID == 36035 || nID == 36159; }
+    // The look-up, the registration, the source output and the automatic
+    // selection; the other dictionary commands stay disabled.
+    BOOL Runs(UINT nID) override { return nID == 36034 || nID == 36035 || nID == 36093 || nID == 36159; }
 
 protected:
     CcmdBase* CreateCommand() override { return new CcmdTdic; }
