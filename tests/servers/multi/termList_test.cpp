@@ -225,6 +225,49 @@ TEST_P(TermListServerTest, ALongAnswerIsAskedForAgainWhole)
     EXPECT_EQ(dictTexts(p, 150).size(), 150u);
 }
 
+// A Japanese source through the JE server: headwords match whole characters
+// only. "y" is the second byte of "ペ" in CP932 and must not be found there.
+TEST(TermListJapanese, HeadwordsMatchAtCharacterBoundaries)
+{
+    ASSERT_TRUE(PrivateBus::process().ok());
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    writeEdictFixture(root + "/edict");
+    setenv("QUILLON_EDICT", (root + "/edict").c_str(), 1);
+    std::ofstream(root + "/terms.jdc", std::ios::binary)
+        << platform::utf8ToCp932("QUILLON-USERDICT 1\t用語\nペン\t1\tpen\ny\t1\twhy\n");
+    CengineAccessManage::SetPoster([](HWND, UINT, WPARAM, LPARAM) {});
+    DengineSet table[1] = {{1, const_cast<char*>("TrnSrvJE.DocumentA.qln2"), const_cast<char*>("je\\bin\\qlnje2A.srv")}};
+    CengineAccessManage manage;
+    const std::string stage = platform::utf8ToCp932(QUILLON_STAGE_DIR "/");
+    ASSERT_TRUE(manage.Init(stage.c_str(), 10000, FALSE, 1, table));
+    CengineAccessBase* engine = manage.Connect(1, window(), 10000, FALSE);
+    ASSERT_TRUE(engine) << manage.GetResultCode();
+    CengineAccessDataDictList list;
+    CengineAccessDataDict terms;
+    terms.SetKind(3);
+    terms.SetPathName((root + "/terms").c_str());
+    terms.SetID(130);
+    terms.SetYougo(TRUE);
+    list.Add(terms);
+    CengineAccessParam set;
+    set.SetDictList(&list);
+    ASSERT_TRUE(engine->Request(eRequestTypeSetDictList, &set)) << engine->GetResultCode();
+    const std::string source = platform::utf8ToCp932("このペンは赤いペンです。");
+    CengineAccessParam p;
+    p.SetSentenceSearchDictionary(source.c_str(), list.CreateYougoDicIDs().GetString(), 0);
+    ASSERT_TRUE(engine->Request(eRequestTypeSentenceSearchDict, &p)) << engine->GetResultCode();
+    const std::vector<Entry> e = entries(p);
+    const std::string pen = platform::utf8ToCp932("ペン");
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(size_t(e[0].srcStart), source.find(pen));
+    EXPECT_EQ(size_t(e[1].srcStart), source.rfind(pen));
+    EXPECT_EQ(size_t(e[1].srcLength), pen.size());
+    EXPECT_EQ(dictTexts(p, 2), (std::vector<std::string>{"ペン\t名詞\tpen", "ペン\t名詞\tpen"}));
+    manage.Term();
+    CengineAccessManage::SetPoster(nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, TermListServerTest, ::testing::ValuesIn(kServers),
                          [](const auto& info) { return std::string(info.param.name); });
 
