@@ -20,7 +20,7 @@ namespace {
 
 // The dialog's bottom edge: the marker's. The buttons below it act through
 // their access keys only.
-constexpr int kCutAt = 298;
+constexpr int kCutAt = 338;
 
 // Cuts the dialog at the marker and places it centred across the screen, four
 // caption heights below the top of the view it checks.
@@ -73,7 +73,7 @@ void CgrammarCheckDlg::CreateControls()
     AddControl<CEdit>(GC_IDC_MESSAGE, WS_VISIBLE | ES_MULTILINE | ES_READONLY, nullptr,
                       RECT{8, 140, 420, 236});
     AddControl<CStatic>(GC_IDC_LIST_LABEL, WS_VISIBLE, J("候補リスト(&L)").c_str(), RECT{8, 244, 420, 262});
-    AddControl<CListBox>(GC_IDC_LIST, WS_VISIBLE | WS_TABSTOP | LBS_NOTIFY, nullptr, RECT{8, 264, 420, 292});
+    AddControl<CListBox>(GC_IDC_LIST, WS_VISIBLE | WS_TABSTOP | LBS_NOTIFY, nullptr, RECT{8, 264, 420, 332});
     const std::pair<UINT, const char*> buttons[] = {{GC_IDC_REPLACE, "置換(&A)"},
                                                     {GC_IDC_DELETE, "削除(&D)"},
                                                     {GC_IDC_IGNORE, "無視(&P)"},
