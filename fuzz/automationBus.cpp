@@ -98,6 +98,17 @@ Program program(const char* name, std::string path, std::vector<std::string> arg
     return p;
 }
 
+// The servers' methods as the wire declares them (their objects are not
+// introspectable); the workbench's are learnt from its objects.
+template <size_t N>
+void know(Program& p, const EngineMethod (&methods)[N])
+{
+    for (const EngineMethod& m : methods) {
+        p.names.push_back(QString::fromLatin1(m.name));
+        p.ids.push_back(m.dispid);
+    }
+}
+
 std::vector<Program> g_programs;
 QDBusConnection* g_callers[2] = {nullptr, nullptr};
 
@@ -379,8 +390,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     const std::string stage = QUILLON_STAGE_DIR;
     g_programs.push_back(program("qlnej2A", stage + "/ej/bin/qlnej2A", {"/Automation"}, "TrnSrvEJ.DocumentA.qln2",
                                  false, {QStringLiteral("/")}));
+    know(g_programs.back(), kEngineMethods);
     g_programs.push_back(program("qlnej2M", stage + "/ej/bin/qlnej2M", {"/Automation"}, "TrnSrvEJ.DocumentM.qln2",
                                  true, {QStringLiteral("/"), QString::fromLatin1(kEjsvcPath)}));
+    know(g_programs.back(), kEngineMethods);
+    know(g_programs.back(), kMultiMethods);
+    know(g_programs.back(), kEjsvcMethods);
     // QUILLON_FUZZ_SERVERS_ONLY leaves the workbench out (its build is the long part).
     if (!std::getenv("QUILLON_FUZZ_SERVERS_ONLY"))
         g_programs.push_back(program("workbench", stage + "/bin/quillon", {}, "Quillon.App.2", false, {}));
