@@ -414,7 +414,7 @@ TEST_F(WorkbenchFind, WebSearchTakesTheSelectionOrTheKeywordBoxToTheSearchPage)
     };
 
     pane->SetSelection(2, 9, 0, 2, 13, 0, 2);
-    view->SendMessage(WM_COMMAND, FIND_CMD_WEB_SEARCH, 0);
+    ASSERT_TRUE(choose(FIND_CMD_WEB_SEARCH));  // from its menu item
     EXPECT_NE(address().find("search.html?q=bite"), std::string::npos) << address();
     EXPECT_EQ(std::string(main->GetWebKeyword().GetString()), "bite");
     EXPECT_EQ(std::string(app.m_pAppParam->GetWebHistoryItem(2, 0).GetString()), "bite");
@@ -509,7 +509,7 @@ TEST_F(WorkbenchFind, UnknownWordListWritesEachWordOnceInTheDirectionsForm)
     platform::clearFileDialogs();
     platform::queueFileAnswer(list);
     CmsgApi::ClearRecorded();
-    view->SendMessage(WM_COMMAND, TOOL_CMD_UNKNOWN_LIST, 0);
+    ASSERT_TRUE(choose(TOOL_CMD_UNKNOWN_LIST));  // from its menu item
     std::ifstream in(list, std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written, "zorblax:\r\nZorblax:\r\nquintar:\r\n");
