@@ -11,6 +11,8 @@
 #include "dataNBase.h"
 #include "dataNIo.h"
 #include "platform/controls.h"
+#include "platform/desktop.h"
+#include "platform/gdi.h"
 #include "platform/dialog.h"
 #include "platform/literal.h"
 #include "veltoChildFrm.h"
@@ -227,7 +229,18 @@ TEST_F(WorkbenchFind, EachCommandDoesFromItsMenuItemWhatItsKeyDoes)
     };
     const auto findShown = [&] {
         CfindTextDlg* d = view->GetFindDialog();
-        const std::string s = d && d->IsWindowVisible() ? "find dialog" : "no find dialog";
+        std::string s = d && d->IsWindowVisible() ? "find dialog" : "no find dialog";
+        // Placed beside the caret's side (the source here) when it fits on the desktop.
+        RECT v{}, r{};
+        view->GetWindowRect(&v);
+        if (d)
+            d->GetWindowRect(&r);
+        POINT corner{};
+        if (d && findDialogCorner(v, platform::desktopRect(), SIZE{r.right - r.left, r.bottom - r.top},
+                                  GetSystemMetrics(SM_CYCAPTION), 0, &corner) &&
+            (r.left != corner.x || r.top != corner.y))
+            s += " at " + std::to_string(r.left) + "," + std::to_string(r.top) + ", not " +
+                 std::to_string(corner.x) + "," + std::to_string(corner.y);
         if (d)
             click(d, IDCANCEL);
         return s;
