@@ -1,6 +1,8 @@
 // Figures of the find core: finding the one occurrence in the last sentence
 // of a 100,000-sentence document from its top, and replacing 10,000 hits at
-// once with the undo record that takes them back.
+// once with the undo record that takes them back; each beside a peer doing the
+// same on the same text: Qt's text document finding from its start, and a
+// string replacing every hit in a copy kept as the way back.
 #include "client/modules/edit/veltoEdit.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/codepage.h"
@@ -9,6 +11,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QString>
+#include <QStringList>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QDir>
 #include <QWidget>
 #include <cstdlib>
@@ -79,10 +85,53 @@ void BM_ReplaceAllTenThousand(benchmark::State& state)
     }
 }
 
+// The documents' source texts as lines of one text, for the peers.
+QString peerText(int sentences, int every)
+{
+    QStringList lines;
+    lines.reserve(sentences);
+    for (int i = 1; i <= sentences; ++i) {
+        QString src = QString::fromUtf8("The translator checks the sentence \xe2\x80\x9cnumber\xe2\x80\x9d again.");
+        if (every && i % every == 0)
+            src = QStringLiteral("A marker stands in this sentence.");
+        if (i == sentences)
+            src = QStringLiteral("The needle is at the very end.");
+        lines << src;
+    }
+    return lines.join('\n');
+}
+
+void BM_PeerTextDocumentFindLast(benchmark::State& state)
+{
+    QTextDocument doc(peerText(100000, 0));
+    for (auto _ : state) {
+        const QTextCursor hit = doc.find(QStringLiteral("needle"), 0);
+        if (hit.isNull())
+            state.SkipWithError("not found");
+    }
+}
+
+void BM_PeerStringReplaceTenThousand(benchmark::State& state)
+{
+    const QString text = peerText(20001, 2);
+    for (auto _ : state) {
+        QString replaced = text;
+        const QString kept = text;  // the way back, as the undo record is
+        replaced.replace(QStringLiteral("marker"), QStringLiteral("signpost"));
+        benchmark::DoNotOptimize(replaced.data());
+        benchmark::DoNotOptimize(kept.data());
+        state.PauseTiming();
+        state.counters["replaced"] = static_cast<double>(replaced.count(QStringLiteral("signpost")));
+        state.ResumeTiming();
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_FindLastOccurrence)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerTextDocumentFindLast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceAllTenThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PeerStringReplaceTenThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {

@@ -132,6 +132,8 @@ int GetSystemMetrics(int nIndex)
 {
     if (nIndex == SM_CXVSCROLL)
         return qApp ? QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
+    if (nIndex == SM_CYCAPTION)
+        return qApp ? QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight) : 19;
     return 0;
 }
 

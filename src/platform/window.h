@@ -253,6 +253,9 @@ public:
     CWnd* SetFocus();
     // The window's rectangle in screen coordinates.
     void GetWindowRect(LPRECT lpRect) const;
+    // A top-level window's rectangle in screen coordinates (as GetWindowRect
+    // gives it), a child's in its parent's.
+    void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
     static CWnd* GetFocus();
 
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 END_MESSAGE_MAP()
 
@@ -233,6 +235,16 @@ void CWnd::GetWindowRect(LPRECT lpRect) const
     if (QWidget* w = widget()) {
         const QPoint at = w->mapToGlobal(QPoint(0, 0));
         *lpRect = RECT{at.x(), at.y(), at.x() + w->width(), at.y() + w->height()};
+    }
+}
+
+void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint)
+{
+    // The same rectangle GetWindowRect gives back (the window's own area).
+    if (QWidget* w = widget()) {
+        w->setGeometry(x, y, std::max(0, nWidth), std::max(0, nHeight));
+        if (bRepaint)
+            w->update();
     }
 }
 

@@ -11,6 +11,8 @@
 #include "dataNBase.h"
 #include "dataNIo.h"
 #include "platform/controls.h"
+#include "platform/desktop.h"
+#include "platform/gdi.h"
 #include "platform/dialog.h"
 #include "platform/literal.h"
 #include "veltoChildFrm.h"
@@ -227,7 +229,18 @@ TEST_F(WorkbenchFind, EachCommandDoesFromItsMenuItemWhatItsKeyDoes)
     };
     const auto findShown = [&] {
         CfindTextDlg* d = view->GetFindDialog();
-        const std::string s = d && d->IsWindowVisible() ? "find dialog" : "no find dialog";
+        std::string s = d && d->IsWindowVisible() ? "find dialog" : "no find dialog";
+        // Placed beside the caret's side (the source here) when it fits on the desktop.
+        RECT v{}, r{};
+        view->GetWindowRect(&v);
+        if (d)
+            d->GetWindowRect(&r);
+        POINT corner{};
+        if (d && findDialogCorner(v, platform::desktopRect(), SIZE{r.right - r.left, r.bottom - r.top},
+                                  GetSystemMetrics(SM_CYCAPTION), 0, &corner) &&
+            (r.left != corner.x || r.top != corner.y))
+            s += " at " + std::to_string(r.left) + "," + std::to_string(r.top) + ", not " +
+                 std::to_string(corner.x) + "," + std::to_string(corner.y);
         if (d)
             click(d, IDCANCEL);
         return s;
@@ -414,7 +427,7 @@ TEST_F(WorkbenchFind, WebSearchTakesTheSelectionOrTheKeywordBoxToTheSearchPage)
     };
 
     pane->SetSelection(2, 9, 0, 2, 13, 0, 2);
-    view->SendMessage(WM_COMMAND, FIND_CMD_WEB_SEARCH, 0);
+    ASSERT_TRUE(choose(FIND_CMD_WEB_SEARCH));  // from its menu item
     EXPECT_NE(address().find("search.html?q=bite"), std::string::npos) << address();
     EXPECT_EQ(std::string(main->GetWebKeyword().GetString()), "bite");
     EXPECT_EQ(std::string(app.m_pAppParam->GetWebHistoryItem(2, 0).GetString()), "bite");
@@ -509,7 +522,7 @@ TEST_F(WorkbenchFind, UnknownWordListWritesEachWordOnceInTheDirectionsForm)
     platform::clearFileDialogs();
     platform::queueFileAnswer(list);
     CmsgApi::ClearRecorded();
-    view->SendMessage(WM_COMMAND, TOOL_CMD_UNKNOWN_LIST, 0);
+    ASSERT_TRUE(choose(TOOL_CMD_UNKNOWN_LIST));  // from its menu item
     std::ifstream in(list, std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written, "zorblax:\r\nZorblax:\r\nquintar:\r\n");

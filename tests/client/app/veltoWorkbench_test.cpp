@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <fstream>
@@ -796,6 +797,44 @@ TEST(Workbench, ClosingTheMainWindowAsksForEachModifiedDocumentAndCancelKeepsEve
     platform::queueAnswer(IDNO);
     frame->SendMessage(WM_CLOSE);
     EXPECT_EQ(platform::recordedBoxes().size(), 2u);
+    app.ExitInstance();
+}
+
+// A signal while a dialog waits for its answer: the dialog ends as cancelled,
+// then the close, from the outer loop, asks for the modified document as the
+// close command does; Cancel keeps it open.
+TEST(Workbench, ASignalWithADialogOpenEndsTheDialogThenAsksToSaveEachModifiedDocument)
+{
+    ASSERT_TRUE(PrivateBus::process().ok());
+    CveltoApp app;
+    CveltoMainFrame* frame = startWorkbench(app);
+    ASSERT_NE(frame, nullptr);
+    CDocument* ej = app.CreateDocument(0, nullptr, TRUE);
+    ASSERT_NE(ej, nullptr);
+    ej->SetModifiedFlag(TRUE);
+    platform::clearRecordedBoxes();
+    platform::queueAnswer(IDCANCEL);
+    int shown = 0;
+    // The signal arrives while the about box runs its own loop.
+    platform::setModalHandler([&](CDialog&) {
+        ++shown;
+        ::raise(SIGTERM);
+    });
+    app.m_pMainWnd->SendMessage(WM_COMMAND, ID_APP_ABOUT);
+    platform::setModalHandler({});
+    EXPECT_EQ(shown, 1);
+    QElapsedTimer clock;
+    clock.start();
+    while (platform::recordedBoxes().empty() && clock.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(platform::recordedBoxes().size(), 1u);
+    EXPECT_NE(platform::recordedBoxes()[0].type & MB_YESNOCANCEL, 0u);
+    ASSERT_TRUE(IsWindow(frame->GetSafeHwnd()));
+    EXPECT_EQ(frame->GetSheets().size(), 1u);
+    EXPECT_TRUE(ej->IsModified());
+
+    ej->SetModifiedFlag(FALSE);
+    frame->SendMessage(WM_CLOSE);
     app.ExitInstance();
 }
 

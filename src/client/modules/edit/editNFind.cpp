@@ -434,3 +434,17 @@ void CeditNEditBase::StartUnknownWordSearch()
         m_pUnknownWordDlg = nullptr;
     }
 }
+
+bool findDialogCorner(const RECT& view, const RECT& desktop, SIZE dialog, int captionHeight, int side,
+                      POINT* corner)
+{
+    const POINT at{side != 0 ? view.left - 2 * captionHeight : view.right / 2, view.top - 2 * captionHeight};
+    const auto onDesktop = [&](long x, long y) {
+        return x >= desktop.left && x < desktop.right && y >= desktop.top && y < desktop.bottom;
+    };
+    if (!onDesktop(at.x, at.y) || !onDesktop(at.x + dialog.cx, at.y + dialog.cy))
+        return false;
+    if (corner)
+        *corner = at;
+    return true;
+}

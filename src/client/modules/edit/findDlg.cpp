@@ -8,6 +8,7 @@
 #include "client/modules/util/utilSjis.h"
 #include "dataAppParam.h"
 #include "libs/mrmsg/msgApi.h"
+#include "platform/desktop.h"
 #include "platform/docview.h"
 #include "platform/gdi.h"
 #include "platform/literal.h"
@@ -53,6 +54,24 @@ bool pasteHistory(CWnd* dialog, const MSG* msg, const std::vector<CString>& hist
     joinTextLines(history, text);
     edit->SendMessage(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.GetString()));
     return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The pair view's find and replace dialogs go beside the side the caret is not on.
+void placeBesideTheCaretSide(CDialog* dialog, CWnd* view, int side)
+{
+    if (!dialog || !view || !view->GetSafeHwnd())
+        return;
+    RECT v{}, d{};
+    view->GetWindowRect(&v);
+    dialog->GetWindowRect(&d);
+    const SIZE size{d.right - d.left, d.bottom - d.top};
+    POINT corner{};
+    if (findDialogCorner(v, platform::desktopRect(), size, GetSystemMetrics(SM_CYCAPTION), side, &corner))
+        dialog->MoveWindow(corner.x, corner.y, size.cx, size.cy);
 }
 
 }  // namespace
@@ -108,6 +127,7 @@ BOOL CfindTextDlg::OnInitDialog()
     button(FIND_IDC_WORD)->EnableWindow(FALSE);
     followRegExp();
     enable(this, FIND_IDC_FIND_NEXT, !m_strFind.IsEmpty());
+    placeBesideTheCaretSide(this, m_pParentView, m_nPlaceSide);
     return TRUE;
 }
 
@@ -241,6 +261,7 @@ BOOL CfindReplaceDlg::OnInitDialog()
     if (!m_strFind.IsEmpty())
         combo->SetWindowText(m_strReplace.GetString());
     enableButtons();
+    placeBesideTheCaretSide(this, m_pParentView, m_nPlaceSide);
     return TRUE;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/cstring.h"
+#include "platform/wintypes.h"
 
 #include <vector>
 
@@ -34,3 +35,11 @@ constexpr int FIND_SIDE_MAX = 4095;
 int splitTextLines(const char* text, std::vector<CString>& list);
 // The entries joined with "\r\n"; returns the count.
 int joinTextLines(const std::vector<CString>& list, CString& text);
+
+// Where the find and replace dialogs of a pair view go, in screen coordinates:
+// with the caret on the source side (0) the corner is at half the view's right
+// edge, else at the view's left, both 2 caption heights above the view's top.
+// False (the dialog stays where it is) unless the corner and the corner plus
+// the dialog's size both lie on the desktop.
+bool findDialogCorner(const RECT& view, const RECT& desktop, SIZE dialog, int captionHeight, int side,
+                      POINT* corner);

@@ -1,6 +1,7 @@
 // The progress dialog of long operations: its bar follows the position over
 // ranges wider than the bar's own, the count text beside it.
 #include "findCancelDlg.h"
+#include "dialogShot.h"
 
 #include "platform/commonctrls.h"
 #include "platform/msgbox.h"
@@ -36,6 +37,7 @@ TEST(CancelDialog, ShownItsBarAndCountFollowTheOperation)
     CString count;
     dlg.GetDlgItem(6342)->GetWindowText(count);
     EXPECT_EQ(std::string(count.GetString()).rfind("9999/10000", 0), 0u) << count.GetString();
+    saveDialogShot(dlg, "findCancelDlg");
     dlg.SendMessage(WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(dlg.m_bCancelled);
     EXPECT_FALSE(dlg.IsWindowVisible());
