@@ -3,6 +3,7 @@
 
 #include "platform/app.h"
 #include "platform/codepage.h"
+#include "platform/window.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -44,7 +45,13 @@ BOOL CStatusBar::SetPaneText(int nIndex, LPCSTR lpszNewText)
 {
     if (nIndex < 0 || nIndex >= static_cast<int>(m_panes.size()))
         return FALSE;
-    static_cast<QLabel*>(m_panes[nIndex])->setText(platform::fromCp932(lpszNewText ? lpszNewText : ""));
+    auto* label = static_cast<QLabel*>(m_panes[nIndex]);
+    const QString text = platform::fromCp932(lpszNewText ? lpszNewText : "");
+    if (label->text() != text) {
+        label->setText(text);
+        // Progress texts come from long work: they show while it runs.
+        platform::repaintWhileBusy(label);
+    }
     return TRUE;
 }
 

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QPainter>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -16,12 +18,15 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -736,6 +741,26 @@ void pumpMessages()
     QCoreApplication::processEvents();
 }
 
+namespace {
+
+std::vector<QPointer<QWidget>>& busyRepaints()
+{
+    static std::vector<QPointer<QWidget>> widgets;
+    return widgets;
+}
+
+}  // namespace
+
+void repaintWhileBusy(QWidget* widget)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!widget || !app || QThread::currentThread() != app->thread())
+        return;
+    std::vector<QPointer<QWidget>>& widgets = busyRepaints();
+    if (std::find(widgets.begin(), widgets.end(), widget) == widgets.end())
+        widgets.emplace_back(widget);
+}
+
 void keepAlive()
 {
     QCoreApplication* app = QCoreApplication::instance();
@@ -751,6 +776,25 @@ void keepAlive()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    // The windows' own repaint waits for the window system's update request,
+    // a timer that runs only once the loop ends: a changed widget is drawn
+    // into its window's backing store and shown at once instead.
+    for (const QPointer<QWidget>& widget : std::exchange(busyRepaints(), {})) {
+        QWidget* window = widget ? widget->window() : nullptr;
+        QBackingStore* store = window ? window->backingStore() : nullptr;
+        if (!widget || !widget->isVisible() || !store || !window->windowHandle()
+            || !window->windowHandle()->isExposed())
+            continue;
+        const QPoint at = widget->mapTo(window, QPoint());
+        const QRegion area(QRect(at, widget->size()));
+        store->beginPaint(area);
+        {
+            QPainter painter(store->paintDevice());
+            widget->render(&painter, at, QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        }
+        store->endPaint();
+        store->flush(area, window->windowHandle());
+    }
     since.start();
     inside = false;
 }

@@ -190,6 +190,10 @@ void pumpMessages();
 // wait for the loop's end (they would meet a model half made); a call from
 // inside another one, or off the user-interface thread, does nothing.
 void keepAlive();
+// A widget whose new look keepAlive is to paint at its next turn, as the
+// windows' own repaint may wait for the loop's end (a status text changed
+// in the middle of long work).
+void repaintWhileBusy(QWidget* widget);
 // Offers a message to PreTranslateMessage of its window and then of each
 // parent up to the top-level window, as the class library's message loop does
 // before it dispatches; TRUE when one of them took it.

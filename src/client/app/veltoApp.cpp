@@ -701,7 +701,7 @@ void CveltoApp::openProfile()
 {
     SetRegistryKey(m_pAppParam->GetCompanyName());
     SetProfileName(m_pAppParam->GetProductRegName());
-    QUILLON_TRACE(4, "CveltoApp::InitInstance() INI File Name = %s\n", m_pszProfileName);
+    QUILLON_TRACE(4, "CveltoApp::InitInstance() INI File Name = %s\n", platform::userPath(m_pszProfileName ? m_pszProfileName : "").c_str());
     QUILLON_TRACE(4, "CveltoApp::InitInstance() Call LoadStdProfileSettings()\n");
     LoadStdProfileSettings(8);
 }
@@ -888,7 +888,7 @@ BOOL CveltoApp::openCommandLineFiles(CveltoCommandLineInfo& info)
     int errors = 0;
     for (int i = 0; i < count; ++i) {
         info.m_strFileName = info.GetFileName(i);
-        QUILLON_TRACE(8, "CveltoApp::InitInstance() (%d)strFileName=%s\n", i, info.m_strFileName.GetString());
+        QUILLON_TRACE(8, "CveltoApp::InitInstance() (%d)strFileName=%s\n", i, platform::userPath(info.m_strFileName.GetString()).c_str());
         if (!ProcessShellCommand(info))
             ++errors;
     }
@@ -1136,7 +1136,7 @@ BOOL CveltoApp::withinLimits(int direction)
 CDocument* CveltoApp::OpenDocumentFile(LPCSTR lpszFileName)
 {
     const std::string path = lpszFileName ? lpszFileName : "";
-    QUILLON_TRACE(4, "CveltoApp::OpenDocumentFile() %s\n", path.c_str());
+    QUILLON_TRACE(4, "CveltoApp::OpenDocumentFile() %s\n", platform::userPath(path).c_str());
     CmsgApi msg(activeChildWindow(), platform::appTitle().c_str(), platform::appTitle().c_str());
     m_bOpenFailed = FALSE;
     if (path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {

@@ -50,7 +50,7 @@ BOOL CveltoApp::ShellOpen(LPCSTR path)
         return TRUE;
     const int code = static_cast<int>(result);
     QUILLON_TRACE(1, "CveltoApp::ShellOpen() ShellExecute error(%d) %s : %s\n", code, shellErrorCause(code),
-                  path ? path : "");
+                  platform::userPath(path ? path : "").c_str());
 
     // The main frame's message object once it stands; before, one of our own.
     CveltoMainFrame* frame = GetMainFrame();

@@ -345,6 +345,26 @@ BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
     // model, so a damaged file leaves the document as it was.
     const int option = m_pAppParam->m_nImportOption ? 1 : 0;
     CdataNBase* model = owner->GetModel();
+    // Pair text is read from Shift-JIS as the window's open hands it over,
+    // whichever road it came by, and how it is laid out is settled before
+    // the document is emptied: a stop at the question keeps the document.
+    CString pairCopy;
+    int pairType = 0;
+    if (kind == FILEKIND_OUT || kind == FILEKIND_CSV) {
+        if (shiftJisCopy(lpszPathName, pairCopy) < 0) {
+            resetKind();
+            return FALSE;
+        }
+        const LPCSTR read = pairCopy.IsEmpty() ? lpszPathName : pairCopy.GetString();
+        pairType = kind == FILEKIND_OUT ? model->GetIo()->AskPairTextLayout(read) : 0;
+        if (pairType < 0) {
+            if (!pairCopy.IsEmpty())
+                CdataAppParam::DeleteFileIfExists(pairCopy.GetString());
+            resetKind();
+            return FALSE;
+        }
+    }
+    const LPCSTR pairPath = pairCopy.IsEmpty() ? lpszPathName : pairCopy.GetString();
     if (!isPairFileKind(kind))
         model->ResetDocument(0, 1);
     DeleteContents();
@@ -353,8 +373,8 @@ BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
     model->GetIo()->SetSourceForm(0, false, false);
     int rows = -1;
     switch (kind) {
-    case FILEKIND_OUT: rows = model->GetIo()->ImportPairText(0, lpszPathName, 0, 0, 1, 0); break;
-    case FILEKIND_CSV: rows = model->GetIo()->ImportPairText(0, lpszPathName, 0, 0, 1, 1); break;
+    case FILEKIND_OUT: rows = model->GetIo()->ImportPairText(0, pairPath, 0, pairType, 1, 0); break;
+    case FILEKIND_CSV: rows = model->GetIo()->ImportPairText(0, pairPath, 0, 0, 1, 1); break;
     case FILEKIND_TEXT:
     case FILEKIND_PDF: rows = importText(lpszPathName, option); break;
     case FILEKIND_HTML: rows = importHtml(lpszPathName, option); break;
@@ -368,6 +388,8 @@ BOOL CveltoDoc::doOpenDocument(LPCSTR lpszPathName)
     default: msg().Display(MSGSTYLE_BOX_WARN, MSG_DOC_KIND_REFUSED); break;
     }
     model->GetIo()->SetSourceName(nullptr);
+    if (!pairCopy.IsEmpty())
+        CdataAppParam::DeleteFileIfExists(pairCopy.GetString());
     resetKind();
     if (rows < 0)
         return FALSE;
@@ -458,13 +480,26 @@ BOOL CveltoDoc::doInsertDocument(LPCSTR lpszPathName)
     io->SetSourceName(m_pAppParam->m_strCurSourcePath.IsEmpty() ? lpszPathName
                                                                 : m_pAppParam->m_strCurSourcePath.GetString());
     int rows = -1;
-    switch (m_pAppParam->m_nCurFileKind) {
-    case FILEKIND_OUT: rows = io->ImportPairText(0, lpszPathName, p, 0, 1, 0); break;
-    case FILEKIND_CSV: rows = io->ImportPairText(0, lpszPathName, p, 0, 1, 1); break;
-    case FILEKIND_TEXT: rows = io->ImportAnalyzedText(0, lpszPathName, p, 1, 0, option); break;
-    case FILEKIND_TRA: rows = io->ImportAnalyzedText(0, lpszPathName, s, 1, 1, 0); break;
+    // A file in another encoding goes in from its Shift-JIS copy, as the
+    // window's insert hands it over.
+    const int kind = m_pAppParam->m_nCurFileKind;
+    CString copy;
+    const bool converts = kind == FILEKIND_OUT || kind == FILEKIND_CSV || kind == FILEKIND_TEXT || kind == FILEKIND_TRA;
+    if (converts && shiftJisCopy(lpszPathName, copy) < 0) {
+        io->SetSourceName(nullptr);
+        resetKind();
+        return FALSE;
+    }
+    const LPCSTR read = copy.IsEmpty() ? lpszPathName : copy.GetString();
+    switch (kind) {
+    case FILEKIND_OUT: rows = io->ImportPairText(0, read, p, 0, 1, 0); break;
+    case FILEKIND_CSV: rows = io->ImportPairText(0, read, p, 0, 1, 1); break;
+    case FILEKIND_TEXT: rows = io->ImportAnalyzedText(0, read, p, 1, 0, option); break;
+    case FILEKIND_TRA: rows = io->ImportAnalyzedText(0, read, s, 1, 1, 0); break;
     default: msg().Display(MSGSTYLE_BOX_WARN, MSG_DOC_KIND_REFUSED); break;
     }
+    if (!copy.IsEmpty())
+        CdataAppParam::DeleteFileIfExists(copy.GetString());
     io->SetSourceName(nullptr);
     resetKind();
     if (rows < 0)
@@ -539,7 +574,7 @@ BOOL CveltoDoc::OnFileSave()
     m_pAppParam->m_nCurFileKind = remembered;
     if (!saved) {
         // The edits are not on disk: the document stays modified.
-        QUILLON_TRACE(1, "CveltoDoc::OnFileSave() %s: not saved\n", path.GetString());
+        QUILLON_TRACE(1, "CveltoDoc::OnFileSave() %s: not saved\n", platform::userPath(path.GetString()).c_str());
         return FALSE;
     }
     SetModifiedFlag(FALSE);

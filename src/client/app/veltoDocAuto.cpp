@@ -146,8 +146,8 @@ short CveltoDoc::_Load(LPCSTR file, LPCSTR type, int flags)
         // question lets the user go on: the script learns it by 2, and its
         // trace log names the list of the errors.
         if (io && io->GetLastTagErrors() > 0) {
-            QUILLON_TRACE(2, "CveltoDoc::_Load() %s: %d tag errors, see %s\n", file, io->GetLastTagErrors(),
-                       io->GetLastErrorList().c_str());
+            QUILLON_TRACE(2, "CveltoDoc::_Load() %s: %d tag errors, see %s\n", platform::userPath(file).c_str(),
+                          io->GetLastTagErrors(), platform::userPath(io->GetLastErrorList()).c_str());
             return 2;
         }
         return 1;
@@ -161,7 +161,7 @@ short CveltoDoc::_Load(LPCSTR file, LPCSTR type, int flags)
 short CveltoDoc::_Save(LPCSTR file, LPCSTR type)
 {
     const int outputType = GetSaveType(type);
-    QUILLON_TRACE(4, "CveltoDoc::_Save() FileName=%s,Type=%d\n", file ? file : "", outputType);
+    QUILLON_TRACE(4, "CveltoDoc::_Save() FileName=%s,Type=%d\n", platform::userPath(file ? file : "").c_str(), outputType);
     if (!file || !*file) {
         RunFileCommand(ID_FILE_SAVE_AS, WORD(outputType));
         return 1;
@@ -231,14 +231,27 @@ short CveltoDoc::_LoadPair(LPCSTR sourceFile, LPCSTR translationFile)
     CdataNIo* io = model ? model->GetIo() : nullptr;
     if (!io)
         return 0;
-    const int sources = io->ImportAnalyzedText(0, sourceFile, 0, 1, 0, 0);
-    const int translations = sources >= 0 ? io->ImportAnalyzedText(0, translationFile, 1, 1, 1, 0) : -1;
+    // Each text is read from its Shift-JIS form, as a load of one text is.
+    CString sourceCopy, translationCopy;
+    const int sources = shiftJisCopy(sourceFile, sourceCopy) < 0
+                            ? -1
+                            : io->ImportAnalyzedText(0, sourceCopy.IsEmpty() ? sourceFile : sourceCopy.GetString(),
+                                                     0, 1, 0, 0);
+    const int translations =
+        sources < 0 || shiftJisCopy(translationFile, translationCopy) < 0
+            ? -1
+            : io->ImportAnalyzedText(0, translationCopy.IsEmpty() ? translationFile : translationCopy.GetString(), 1,
+                                     1, 1, 0);
+    for (const CString& copy : {sourceCopy, translationCopy})
+        if (!copy.IsEmpty())
+            CdataAppParam::DeleteFileIfExists(copy.GetString());
     if (sources < 0 || translations < 0) {
         model->ResetDocument(1, 1);
         return 0;
     }
-    QUILLON_TRACE(4, J("CveltoDoc::LoadPair() %s から読み込んだ文数 = %d\n").c_str(), sourceFile, sources);
-    QUILLON_TRACE(4, J("CveltoDoc::LoadPair() %s から読み込んだ文数 = %d\n").c_str(), translationFile, translations);
+    QUILLON_TRACE(4, J("CveltoDoc::LoadPair() %s から読み込んだ文数 = %d\n").c_str(), platform::userPath(sourceFile ? sourceFile : "").c_str(), sources);
+    QUILLON_TRACE(4, J("CveltoDoc::LoadPair() %s から読み込んだ文数 = %d\n").c_str(),
+                  platform::userPath(translationFile ? translationFile : "").c_str(), translations);
     SetDocTitle(sourceFile, FALSE, TRUE);
     SetModifiedFlag(TRUE);
     return 1;
@@ -260,12 +273,18 @@ short CveltoDoc::_LoadLine(LPCSTR file, int flags)
         const int caret = pane ? pane->GetCaretSentence() : model->GetSentenceCount();
         position = caret - 1 < 0 ? caret : caret - 1;
     }
-    const int count = io->ImportText(0, file, position, 0, 1);
+    // The lines are read from their Shift-JIS form, as a load of a text is.
+    CString copy;
+    const int count = shiftJisCopy(file, copy) < 0 ? -1
+                                                   : io->ImportText(0, copy.IsEmpty() ? file : copy.GetString(),
+                                                                    position, 0, 1);
+    if (!copy.IsEmpty())
+        CdataAppParam::DeleteFileIfExists(copy.GetString());
     if (count < 0) {
         model->ResetDocument(1, 1);
         return 0;
     }
-    QUILLON_TRACE(4, J("CveltoDoc::LoadLine() %s から読み込んだ文数 = %d\n").c_str(), file, count);
+    QUILLON_TRACE(4, J("CveltoDoc::LoadLine() %s から読み込んだ文数 = %d\n").c_str(), platform::userPath(file ? file : "").c_str(), count);
     if (m_pAppParam)
         m_pAppParam->m_nCurFileKind = 0;
     SetModifiedFlag(TRUE);

@@ -127,6 +127,51 @@ TEST_F(Script, DocumentObjectLoadsATextAndSavesEitherSide)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path("story_text.txt"))));
 }
 
+// Pair blocks and CSV pairs written in UTF-8 are loaded by a script from
+// their Shift-JIS form, as the window's open reads them (once refused as not
+// Shift-JIS); a save of either side comes out in UTF-8 again.
+TEST_F(Script, Utf8PairBlocksAndCsvPairsLoadAsTheWindowOpensThem)
+{
+    const std::string open = "Open the \xE2\x80\x9C" "File\xE2\x80\x9D menu.";
+    const std::string choose = "Choose\xC2\xA0Save\xE2\x80\xA6 and wait.";
+    const std::string opened = "「ファイル」メニューを開きます。";
+    const std::string saved = "保存を選びます。";
+    struct Case {
+        const char* name;
+        const char* type;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"pairs.out", "out", "--/H\n" + open + "\n" + opened + "\n--/M\n" + choose + "\n" + saved + "\n"},
+        {"pairs.csv", "csv",
+         "\"" + open + "\",\"" + opened + "\",\"H\"\n\"" + choose + "\",\"" + saved + "\",\"M\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AutomationProxy doc;
+        create("Quillon.DocEJ.2", doc);
+        const std::string source = path(c.name);
+        {
+            QFile f(QString::fromStdString(source));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes.data(), qint64(c.bytes.size()));
+        }
+        ASSERT_EQ(call(doc, "trmLoad", {text(source), text(c.type), Variant::fromInt(0)}).toInt(), 1);
+        EXPECT_EQ(call(doc, "trpSentCount").toInt(), 2);
+        const std::string org = path((std::string(c.name) + "_org.txt").c_str());
+        const std::string tra = path((std::string(c.name) + "_tra.txt").c_str());
+        ASSERT_EQ(call(doc, "trmSave", {text(org), text("org")}).toInt(), 1);
+        ASSERT_EQ(call(doc, "trmSave", {text(tra), text("tra")}).toInt(), 1);
+        // The no-break space became a blank; the rest is as written.
+        const std::string orgBytes = fileBytes(org), traBytes = fileBytes(tra);
+        EXPECT_NE(orgBytes.find(open), std::string::npos) << orgBytes;
+        EXPECT_NE(orgBytes.find("Choose Save\xE2\x80\xA6 and wait."), std::string::npos) << orgBytes;
+        EXPECT_NE(traBytes.find(opened), std::string::npos) << traBytes;
+        EXPECT_NE(traBytes.find(saved), std::string::npos) << traBytes;
+        call(doc, "trmClose");
+    }
+}
+
 // A page whose markup has errors is read all the same, as the window's
 // question lets the user go on; the script learns it by 2, and its trace log
 // names the error list by a path it can open.

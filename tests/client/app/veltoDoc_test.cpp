@@ -287,6 +287,94 @@ TEST_F(Documents, AFailedLoadKeepsTheDocumentAndSaysWhy)
     }
 }
 
+// The trace log a script's author reads names files as they can use them on
+// Linux, also when the program was handed a path with backslashes.
+TEST_F(Documents, TraceLinesNameFilesAsPosixPaths)
+{
+    const std::string log = m_folder + "trace-paths.log";
+    std::remove(log.c_str());
+    write("release notes.txt", "Quillon\xC2\xA0" "2 ships \xE2\x80\x9C" "today\xE2\x80\x9D.\n"
+                               "\xE6\x9C\xAC\xE6\x97\xA5\xE5\x87\xBA\xE8\x8D\xB7\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82\n");
+    std::string folder = m_folder;
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    auto* doc = dynamic_cast<CveltoDoc*>(m_app.CreateDocument(0, nullptr, TRUE));
+    ASSERT_NE(doc, nullptr);
+    CtraceApi::SetLogFile(log.c_str());
+    CtraceApi::SetLevelMask(1 | 2 | 4);
+    EXPECT_EQ(doc->_LoadLine((folder + "release notes.txt").c_str(), 0), 1);
+    EXPECT_EQ(doc->_Save((folder + "release notes_org.txt").c_str(), "org"), 1);
+    CtraceApi::SetLogFile(nullptr);
+    CtraceApi::SetLevelMask(-1);
+    QFile trace(QString::fromStdString(log));
+    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+    const std::string lines = trace.readAll().toStdString();
+    for (const std::string& named : {"LoadLine() " + m_folder + "release notes.txt",
+                                     "FileName=" + m_folder + "release notes_org.txt"})
+        EXPECT_NE(lines.find(named), std::string::npos) << named << "\n" << lines;
+    // No line that names the file has a backslash left in its path.
+    for (size_t at = 0; (at = lines.find("release notes", at)) != std::string::npos; ++at) {
+        const size_t from = lines.rfind('\n', at) + 1, to = lines.find('\n', at);
+        EXPECT_EQ(lines.substr(from, to - from).find('\\'), std::string::npos) << lines.substr(from, to - from);
+    }
+    doc->SetModifiedFlag(FALSE);
+    doc->OnCloseDocument();
+}
+
+// A UTF-8 file of two-line pairs loaded as pair blocks is read from its
+// Shift-JIS form, as the window's open hands it over. Its first line starts
+// no marker block, so the user is asked first: Yes stops with the document
+// as it was, content and modified flag; No reads the pairs.
+TEST_F(Documents, APairTextLoadAsksBeforeItEmptiesTheDocumentAndReadsUtf8)
+{
+    const std::string pairs = "Open the \xE2\x80\x9C" "File\xE2\x80\x9D menu.\n"
+                              "\xE3\x80\x8C\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x80\x8D"
+                              "\xE3\x83\xA1\xE3\x83\x8B\xE3\x83\xA5\xE3\x83\xBC\xE3\x82\x92\xE9\x96\x8B\xE3\x81\x8D"
+                              "\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82\n"
+                              "Choose\xC2\xA0Save\xE2\x80\xA6 and wait.\n"
+                              "\xE4\xBF\x9D\xE5\xAD\x98\xE3\x82\x92\xE9\x81\xB8\xE3\x81\xB3\xE3\x81\xBE\xE3\x81\x99"
+                              "\xE3\x80\x82\n";
+    struct Case {
+        int answer;
+        std::vector<int> messages;
+        std::vector<std::string> texts;  // source and translation of each sentence, UTF-8
+        bool modified;
+    };
+    const Case cases[] = {
+        {IDYES, {40002, 40003}, {"The cat sat.", "猫が座った。", "The dog ran.", ""}, true},
+        {IDNO, {40002}, {"Open the \xE2\x80\x9C" "File\xE2\x80\x9D menu.", "「ファイル」メニューを開きます。",
+                         "Choose Save\xE2\x80\xA6 and wait.", "保存を選びます。"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        CveltoDoc* doc = open(write("kept.txt", "The cat sat. The dog ran.\n"));
+        ASSERT_NE(doc, nullptr);
+        CdataNBase* model = doc->GetModel();
+        ASSERT_GE(model->SetText(1, 1, J("猫が座った。").c_str(), 1, 0), 0);
+        doc->SetModifiedFlag(TRUE);
+        CmsgApi::ClearRecorded();
+        // The no-break space became a blank: the user is told first.
+        CmsgApi::QueueAnswer(IDOK);
+        CmsgApi::QueueAnswer(c.answer);
+        EXPECT_EQ(doc->_Load(write("pairs.txt", pairs).c_str(), "out", 0), c.answer == IDYES ? 0 : 1);
+        std::vector<int> messages;
+        for (int number : shown())
+            if (number == 40002 || number == 40003 || number == 40015)
+                messages.push_back(number);
+        EXPECT_EQ(messages, c.messages);
+        std::vector<std::string> texts;
+        for (int n = 1; n <= model->GetSentenceCount(); ++n) {
+            const char* source = model->GetText(n, 0, 1);
+            const char* translation = model->GetText(n, 1, 1);
+            texts.push_back(platform::cp932ToUtf8(source ? source : ""));
+            texts.push_back(platform::cp932ToUtf8(translation ? translation : ""));
+        }
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(bool(doc->IsModified()), c.modified);
+        doc->SetModifiedFlag(FALSE);
+        doc->OnCloseDocument();
+    }
+}
+
 // The question about bytes that are not Shift-JIS names the file as the user
 // can use it on Linux, and names the user's file when the path opened is the
 // open command's copy of it.
@@ -933,6 +1021,20 @@ TEST_F(Documents, OpenedManualsCutEnglishPassagesAndHeadingsAsWritten)
           "and adds a shortcut to the desktop, so that you can start\n"
           "\xE2\x80\x9CQuillon\xE2\x80\x9D with one click.",
           "再起動してください。"},
+         {false, false, true, false}},
+        // Dashes and ellipses come from Unicode as double-byte ― and …, which
+        // an English passage holds as it holds curly quotes.
+        {"ja-manual-dashes.txt", 1,
+         "設定画面の説明です。英語版には次の注意があります。\n"
+         "Before you change the folder\xC2\xA0settings \xE2\x80\x94 for example the\n"
+         "work folder \xE2\x80\x94 close every document\xE2\x80\xA6 then choose\n"
+         "\xE2\x80\xA6\xE2\x80\x9C" "Apply\xE2\x80\x9D and wait for the workbench to restart.\n"
+         "保存を忘れないでください。\n",
+         {"設定画面の説明です。", "英語版には次の注意があります。",
+          "Before you change the folder settings \xE2\x80\x95 for example the\n"
+          "work folder \xE2\x80\x95 close every document\xE2\x80\xA6 then choose\n"
+          "\xE2\x80\xA6\xE2\x80\x9C" "Apply\xE2\x80\x9D and wait for the workbench to restart.",
+          "保存を忘れないでください。"},
          {false, false, true, false}},
         {"en-manual.txt", 0,
          "The workbench keeps each document as pairs of sentences, one for the source and\n"

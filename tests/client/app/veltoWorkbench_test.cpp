@@ -661,7 +661,8 @@ private:
 };
 
 // A 10 MB text opened as a new document: while it is read and cut into
-// sentences the window repaints, and the document then holds every sentence.
+// sentences the window paints at least ten of its progress texts in a status
+// bar, and the document then holds every sentence.
 TEST(Workbench, ReadingALargeTextKeepsTheWindowLiveWithItsProgressInTheStatusBar)
 {
     ASSERT_TRUE(PrivateBus::process().ok());
@@ -683,11 +684,17 @@ TEST(Workbench, ReadingALargeTextKeepsTheWindowLiveWithItsProgressInTheStatusBar
         }
     }
     // The status texts the window painted while the import ran.
+    // The document window's own status bar carries the import's texts.
     std::vector<std::string> seen;
     PaintCounter paints(frame->mainWindow(), [&] {
-        const std::string text = std::string(frame->m_wndStatusBar.GetPaneText(0));
-        if (!text.empty() && (seen.empty() || seen.back() != text))
-            seen.push_back(text);
+        auto* child = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+        for (CStatusBar* bar : {static_cast<CStatusBar*>(&frame->m_wndStatusBar),
+                                child ? static_cast<CStatusBar*>(&child->m_wndStatusBar) : nullptr})
+            if (bar) {
+                const std::string text = std::string(bar->GetPaneText(0));
+                if (!text.empty() && std::find(seen.begin(), seen.end(), text) == seen.end())
+                    seen.push_back(text);
+            }
     });
     QElapsedTimer clock;
     clock.start();
@@ -707,6 +714,7 @@ TEST(Workbench, ReadingALargeTextKeepsTheWindowLiveWithItsProgressInTheStatusBar
                progress(t, "文を取り込んでいます");
     });
     EXPECT_GT(painted, 0);
+    EXPECT_GE(shown, 10) << "progress texts painted while the text was read";
     auto* child = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->GetPairView()->GetEdit()->GetModel()->GetSentenceCount(), lines);

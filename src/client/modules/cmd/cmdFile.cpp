@@ -57,6 +57,23 @@ private:
     std::vector<CString> m_names;
 };
 
+// The 8-bit table of English text is made for single-byte Western text: a
+// copy converted into Shift-JIS holds double-byte characters above 0x7F, so
+// it is read without the table whatever encoding the user chose; the choice
+// comes back when the open or insert is done.
+class EightBitForCopy {
+public:
+    explicit EightBitForCopy(CdataAppParam* app) : m_app(app), m_chosen(app->m_nEightBitConv) {}
+    ~EightBitForCopy() { m_app->m_nEightBitConv = m_chosen; }
+    EightBitForCopy(const EightBitForCopy&) = delete;
+    EightBitForCopy& operator=(const EightBitForCopy&) = delete;
+    void converted() { m_app->m_nEightBitConv = 0; }
+
+private:
+    CdataAppParam* m_app;
+    int m_chosen;
+};
+
 // One script run, waited for: the script, its data-type word (empty for a
 // filter), the format tag at its index (0 input, 1 output) and the arguments.
 BOOL runScript(int direction, const CString& script, const char* dataType, int formatIndex, const CString& tag,
@@ -393,6 +410,7 @@ BOOL CcmdFile::execOpenProcess(int nTranKind, int nFileKind, CString& strPath, c
     CString path = strPath;
     BOOL changed = FALSE;
     TempFiles temps;
+    EightBitForCopy eightBit(app);
     if (CdataAppParam::IsConvertKind(nFileKind)) {
         const CString converted = temps.Make(given);
         if (app->ConvertDocument(path.GetString(), converted.GetString()) == 0) {
@@ -413,6 +431,7 @@ BOOL CcmdFile::execOpenProcess(int nTranKind, int nFileKind, CString& strPath, c
         if (r > 0 || r == -2) {
             path = encoded;
             changed = TRUE;
+            eightBit.converted();
         } else if (r < 0) {
             showText(MSGSTYLE_BOX_WARN, app->m_strLastConvError);
             result = FALSE;
@@ -496,6 +515,7 @@ BOOL CcmdFile::execInsertProcess(int nTranKind, int nFileKind, CString& strPath,
     const CString given = strPath;
     CString path = strPath;
     TempFiles temps;
+    EightBitForCopy eightBit(app);
     // A file that could not be converted is not inserted: its bytes are
     // not Shift-JIS, and the conversion's message is what the user sees.
     if (!tag.IsEmpty()) {
@@ -503,6 +523,7 @@ BOOL CcmdFile::execInsertProcess(int nTranKind, int nFileKind, CString& strPath,
         const int r = app->ConvertEncoding(path.GetString(), encoded.GetString(), nCodePage, TRUE);
         if (r > 0) {
             path = encoded;
+            eightBit.converted();
         } else if (r < 0) {
             showText(MSGSTYLE_BOX_WARN, app->m_strLastConvError);
             return FALSE;
@@ -538,7 +559,7 @@ BOOL CcmdFile::reencodeOutput(const CString& written, int nCodePage, BOOL writeM
         showText(MSGSTYLE_BOX_ERROR, app->m_strLastConvError);
     if (r == -3) {
         const int cause = errno;
-        QUILLON_TRACE(2, J("テンプファイルの削除／リネームエラー(%d)%s\n").c_str(), cause, written.GetString());
+        QUILLON_TRACE(2, J("テンプファイルの削除／リネームエラー(%d)%s\n").c_str(), cause, platform::userPath(written.GetString()).c_str());
         return FALSE;
     }
     return TRUE;
@@ -566,7 +587,7 @@ BOOL CcmdFile::execSaveProcess(int nTranKind, CString& strPath, const CString& s
     }
     if (!strScript.IsEmpty()) {
         if (!runScript(nTranKind, strScript, "Opened", 1, strTag, {path})) {
-            QUILLON_TRACE(1, J("CcmdFile::execSaveProcess() スクリプト実行の失敗(%s)").c_str(), strScript.GetString());
+            QUILLON_TRACE(1, J("CcmdFile::execSaveProcess() スクリプト実行の失敗(%s)").c_str(), platform::userPath(strScript.GetString()).c_str());
             result = FALSE;
         }
         app->m_nCurFileKind = FILEKIND_TRF;
@@ -586,7 +607,7 @@ BOOL CcmdFile::execSaveProcess(int nTranKind, CString& strPath, const CString& s
     if (result && !strFilter.IsEmpty()) {
         if (!runScript(nTranKind, strFilterScript, "", 1, strTag, {strFilter, filterInput, given}))
             QUILLON_TRACE(1, J("CcmdFile::execSaveProcess() フィルター実行の失敗(%s)").c_str(),
-                          strFilterScript.GetString());
+                          platform::userPath(strFilterScript.GetString()).c_str());
         CdataAppParam::DeleteFileIfExists(filterInput.GetString());
         path = given;
     }

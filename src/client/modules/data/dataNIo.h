@@ -115,6 +115,11 @@ public:
     int CountSentences(const char* text, int length, int option);
     int ImportPairText(int bufferLength, const char* source, int position, int type, int addressing, int csv);
     int ImportCsv(const char* path, int type, int rowPosition, int lineCount, int* pairs, int* rows);
+    // How a pair text file is to be read, asked before a document is emptied
+    // for it so that a stop leaves the document as it was: 0 marker blocks
+    // (its first line begins with "-"), 2 two-line pairs (the user answered
+    // No to 40002), -1 the user stopped (Yes; 40003 shown).
+    int AskPairTextLayout(const char* path);
 
     // Exports.
     int ExportSideText(const char* path, int side, int firstRow, int lastRow);

@@ -15,7 +15,9 @@
 #include "utilBlock16.h"
 #include "utilSjis.h"
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -378,8 +380,15 @@ public:
             return;
         std::vector<CSegPos> group = m_spare.take();
         group.assign(first, first + n);
+        const int end = first[n - 1].offset + first[n - 1].length;
         m_to->put(std::move(group));
+        m_passed += n;
+        if (m_progress)
+            m_progress(m_passed, end);
     }
+    // Told on the segmenter's thread after each group: the segments handed
+    // on so far and where the last of them ends in the text.
+    void onPass(std::function<void(int passed, int end)> progress) { m_progress = std::move(progress); }
     // A group's segments once they are used, for a later group: the
     // segmenter's thread then allocates nothing for its groups.
     void giveBack(std::vector<CSegPos>&& used) { m_spare.give(std::move(used)); }
@@ -388,6 +397,8 @@ private:
     static constexpr int kGroup = 512;
     CdataNHandOff<std::vector<CSegPos>>* m_to;
     CdataNSpares<std::vector<CSegPos>, 16> m_spare;
+    int m_passed = 0;
+    std::function<void(int, int)> m_progress;
 };
 
 namespace {
@@ -908,6 +919,18 @@ bool CdataNIo::storeWhileSegmenting(const char* text, int length, bool english, 
     } catch (const std::system_error&) {
         return false;
     }
+    // The segmenter runs on the calling thread, the interface's: between two
+    // groups it shows how far the import is and lets the window repaint. The
+    // segments left are estimated from the bytes left, the total being known
+    // only at the end; the exact figures follow the loop.
+    if (CmsgApi* m = msg())
+        feed.onPass([m, length](int passed, int end) {
+            if (end <= 0)
+                return;
+            const int left = int(int64_t(passed) * (length - end) / end);
+            m->Display(MSGSTYLE_STATUS, DATAN_MSG_IMPORT_PROGRESS, passed, left);
+            platform::keepAlive();
+        });
     std::unique_ptr<CSegMgrBase> seg = makeSegmenter(english, option, &feed);
     seg->SegmentText(text, length, 1);
     groups.close();
@@ -1026,6 +1049,27 @@ int CdataNIo::insertPair(int* row, std::string source, std::string translation, 
     if (rc >= 0)
         rc = insertRow(row, source.c_str(), translation.c_str(), flags, 0, source.c_str());
     return rc;
+}
+
+int CdataNIo::AskPairTextLayout(const char* path)
+{
+    FILE* fp = platform::openFile(path, "rb");
+    if (!fp)
+        return 0;
+    std::string line;
+    const bool got = readLine(fp, &line);
+    std::fclose(fp);
+    if (!got || startsWith(line, "-"))
+        return 0;
+    CmsgApi* m = msg();
+    if (!m)
+        return 0;
+    m->Display(MSGSTYLE_QUESTION, DATAN_MSG_ASK_PAIR_FORMAT);
+    if (m->GetResultCode() == MSGRESULT_YES) {
+        m->Display(MSGSTYLE_BOX_INFO, DATAN_MSG_NOT_PAIR_FORMAT);
+        return -1;
+    }
+    return 2;
 }
 
 int CdataNIo::ImportPairText(int bufferLength, const char* source, int position, int type, int addressing, int csv)

@@ -90,7 +90,7 @@ BOOL CdataAppParam::initSystemPath()
     m_path.m_strSystemPath.Empty();
     if (program.GetLength() >= 4 && program.Right(4).CompareNoCase("bin\\") == 0)
         m_path.m_strSystemPath = program.Left(program.GetLength() - 4);
-    QUILLON_TRACE(4, J("システムパス名:%s\n").c_str(), m_path.m_strSystemPath.GetString());
+    QUILLON_TRACE(4, J("システムパス名:%s\n").c_str(), platform::userPath(m_path.m_strSystemPath.GetString()).c_str());
     if (m_path.m_strSystemPath.IsEmpty()) {
         m_strErrMsg = reinstall;
         return FALSE;
@@ -116,7 +116,7 @@ BOOL CdataAppParam::initSystemPath()
             return FALSE;
         }
         m_path.m_strSystemSubPath[dir] = sub;
-        QUILLON_TRACE(4, J("システムサブパス名:%s\n").c_str(), sub.GetString());
+        QUILLON_TRACE(4, J("システムサブパス名:%s\n").c_str(), platform::userPath(sub.GetString()).c_str());
     }
     return TRUE;
 }
@@ -124,7 +124,7 @@ BOOL CdataAppParam::initSystemPath()
 BOOL CdataAppParam::initCommonPath()
 {
     m_path.m_strCommonPath = m_path.m_strSystemPath + "common\\";
-    QUILLON_TRACE(4, J("共通パス名:%s\n").c_str(), m_path.m_strCommonPath.GetString());
+    QUILLON_TRACE(4, J("共通パス名:%s\n").c_str(), platform::userPath(m_path.m_strCommonPath.GetString()).c_str());
     return TRUE;
 }
 
@@ -136,7 +136,7 @@ BOOL CdataAppParam::initHomePath()
     oldKey.Open("HKEY_CURRENT_USER", "Software\\Tarvo", "");
     const CString home = companyKey.GetString("HomeDir", "");
     const CString oldHome = oldKey.GetString("UserDir", "");
-    QUILLON_TRACE(4, "CdataAppParam::initHomePath() sHome=%s,sOldHome=%s\n", home.GetString(), oldHome.GetString());
+    QUILLON_TRACE(4, "CdataAppParam::initHomePath() sHome=%s,sOldHome=%s\n", platform::userPath(home.GetString()).c_str(), platform::userPath(oldHome.GetString()).c_str());
 
     BOOL reSetup = FALSE;
     CString path;
@@ -150,7 +150,7 @@ BOOL CdataAppParam::initHomePath()
     } else if (!home.IsEmpty()) {
         path = home;
     }
-    QUILLON_TRACE(4, "CdataAppParam::initHomePath() bReSetup=%d,m_path.m_strHomePath=%s\n", reSetup, path.GetString());
+    QUILLON_TRACE(4, "CdataAppParam::initHomePath() bReSetup=%d,m_path.m_strHomePath=%s\n", reSetup, platform::userPath(path.GetString()).c_str());
 
     if (path.IsEmpty() || !isFolder(path)) {
         QUILLON_TRACE(4, "%s", J("CdataAppParam::initHomePath() デフォルトのホームディレクトリの設定\n").c_str());
@@ -182,7 +182,7 @@ BOOL CdataAppParam::initHomePath()
 BOOL CdataAppParam::initUserPath()
 {
     QUILLON_TRACE(4, "CdataAppParam::initUserPath() m_path.m_strHomePath=%s,m_path.m_strUserPath=%s\n",
-                  m_path.m_strHomePath.GetString(), m_path.m_strUserPath.GetString());
+                  platform::userPath(m_path.m_strHomePath.GetString()).c_str(), platform::userPath(m_path.m_strUserPath.GetString()).c_str());
     // This system is always of the NT family: no per-user folder below the home.
     const CString base = m_path.m_strUserPath;
     CString candidate = base + m_strCompany + "\\";
@@ -207,23 +207,23 @@ BOOL CdataAppParam::initUserPath()
     };
     const CString& user = m_path.m_strUserPath;
     createdUser = make(user);
-    QUILLON_TRACE(4, J("ユーザパス名:%s\n").c_str(), user.GetString());
+    QUILLON_TRACE(4, J("ユーザパス名:%s\n").c_str(), platform::userPath(user.GetString()).c_str());
     static const char* const kSub[2] = {"ej\\", "je\\"};
     for (int dir = 0; dir < 2; ++dir) {
         m_path.m_strUserSubPath[dir] = user + kSub[dir];
         createdDir[dir] = make(m_path.m_strUserSubPath[dir]);
-        QUILLON_TRACE(4, J("ユーザサブパス名:%s\n").c_str(), m_path.m_strUserSubPath[dir].GetString());
+        QUILLON_TRACE(4, J("ユーザサブパス名:%s\n").c_str(), platform::userPath(m_path.m_strUserSubPath[dir].GetString()).c_str());
         make(m_path.m_strUserSubPath[dir] + "style\\");
     }
     m_path.m_strUserCommonPath = user + "common\\";
     make(m_path.m_strUserCommonPath);
-    QUILLON_TRACE(4, J("ユーザ共通パス名:%s\n").c_str(), m_path.m_strUserCommonPath.GetString());
+    QUILLON_TRACE(4, J("ユーザ共通パス名:%s\n").c_str(), platform::userPath(m_path.m_strUserCommonPath.GetString()).c_str());
     m_path.m_strUserTrmPath = user + "dic\\";
     make(m_path.m_strUserTrmPath);
-    QUILLON_TRACE(4, J("ユーザー翻訳メモリパス名:%s\n").c_str(), m_path.m_strUserTrmPath.GetString());
+    QUILLON_TRACE(4, J("ユーザー翻訳メモリパス名:%s\n").c_str(), platform::userPath(m_path.m_strUserTrmPath.GetString()).c_str());
     m_path.m_strWorkPath = user + "work\\";
     make(m_path.m_strWorkPath);
-    QUILLON_TRACE(4, J("ワークパス名:%s\n").c_str(), m_path.m_strWorkPath.GetString());
+    QUILLON_TRACE(4, J("ワークパス名:%s\n").c_str(), platform::userPath(m_path.m_strWorkPath.GetString()).c_str());
     m_path.m_strNetsharePath = user + "netshare\\";
     make(m_path.m_strNetsharePath);
 

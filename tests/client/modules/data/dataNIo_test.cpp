@@ -310,9 +310,25 @@ TEST_F(TextIoTest, AnalysedTextInMemoryGivesTheRowsOfItsCopiedPieces)
     }
 }
 
+// The messages of a new document's import less the progress texts it shows
+// while the segmenter runs (those an insert, which segments first, does not
+// show): what is left must be the insert's messages, in their order.
+std::vector<CString> lessLiveProgress(const std::vector<CString>& shown, const std::vector<CString>& insert, int* live)
+{
+    std::vector<CString> kept;
+    *live = 0;
+    for (const CString& text : shown)
+        if (kept.size() < insert.size() && text == insert[kept.size()])
+            kept.push_back(text);
+        else
+            ++*live;
+    return kept;
+}
+
 // A new document takes its rows from threads that work while the segmenter
 // runs; an insert into a document that has rows takes them after the
-// segmenting. Both give the same records and the same messages, over a text
+// segmenting. Both give the same records and the same messages (the new
+// document's besides showing how far the segmenter is), over a text
 // of many groups of segments and batches: gaps of blanks and line feeds,
 // escapes, pieces copied, and rows with half-width kana that go in by
 // themselves.
@@ -334,7 +350,9 @@ TEST_F(TextIoTest, AnalysedTextIntoANewDocumentGivesTheRowsOfAnInsert)
     add({{"First.", ""}});
     CmsgApi::ClearRecorded();
     ASSERT_GE(io()->ImportAnalyzedText(int(text.size()), text.c_str(), 1, 1, 0, 0), 0);
-    EXPECT_EQ(shownTexts(), newMessages);
+    int live = 0;
+    EXPECT_EQ(lessLiveProgress(newMessages, shownTexts(), &live), shownTexts());
+    EXPECT_GT(live, 0);
 
     CdataNSentList& a = *fresh->GetList();
     CdataNSentList& b = *model->GetList();
@@ -394,7 +412,8 @@ TEST_F(TextIoTest, AnalysedTextOfManyGroupsGivesTheRowsOfAnInsertInBothLanguages
         add({{"First.", ""}});
         CmsgApi::ClearRecorded();
         ASSERT_GE(io()->ImportAnalyzedText(int(text.size()), text.c_str(), 1, 1, 0, 0), 0);
-        EXPECT_EQ(shownTexts(), newMessages);
+        int live = 0;
+        EXPECT_EQ(lessLiveProgress(newMessages, shownTexts(), &live), shownTexts());
         ASSERT_TRUE(model->DeleteSentence(1, 0) >= 0);
         ASSERT_GT(fresh->GetRowCount(), 4000);
         expectSameRows(*fresh->GetList(), *model->GetList());
