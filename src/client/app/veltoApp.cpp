@@ -12,6 +12,7 @@
 #include "dataNBase.h"
 #include "msgApi.h"
 #include "platform/codepage.h"
+#include "platform/modal.h"
 #include "platform/literal.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
@@ -965,10 +966,21 @@ void CveltoApp::onTerminate(int sig)
             std::_Exit(0);
         }).detach();
     }
-    if (m_pMainWnd)
-        m_pMainWnd->PostMessage(WM_CLOSE);
-    else
+    if (!m_pMainWnd) {
         m_bTerminateRequested = TRUE;
+        return;
+    }
+    // The close runs from the outermost loop, after the dialogs open now have
+    // ended as cancelled: closed from inside a dialog's loop, the frame took the
+    // dialog's window with it and the dialog then freed it a second time.
+    const int ended = platform::endModalDialogs();
+    QUILLON_TRACE(4, "CveltoApp::onTerminate() modal dialogs ended=%d\n", ended);
+    // Sent, not posted: a posted close could still meet a dialog opened before
+    // its turn came.
+    platform::whenNoModalLoop([this] {
+        if (m_pMainWnd)
+            m_pMainWnd->SendMessage(WM_CLOSE);
+    });
 }
 
 // ------------------------------------------------------------ exit

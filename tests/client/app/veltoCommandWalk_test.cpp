@@ -392,11 +392,6 @@ Check saysHelpIsMissing()
 {
     return [](Walk&) { return expect(platform::recordedBoxes().size() == 1, "no box"); };
 }
-// Enabled and run; no effect of its own is checked yet.
-Check reaches()
-{
-    return [](Walk&) { return testing::AssertionSuccess(); };
-}
 // The active window is a web page window.
 Check webWindow()
 {
@@ -643,6 +638,48 @@ Check listsUnknownWord()
         return expect(written.find(J(unknownWord(w.direction()))) != std::string::npos, "list " + platform::cp932ToUtf8(written));
     };
 }
+// The memory's own import and export ask for their file through the
+// program's file dialog, answered here with a text file of pairs.
+std::string tmFile() { return "/tmp/quillon-walk-" + std::to_string(getpid()) + "-memory.txt"; }
+std::string tmLine(Walk& w) { return platform::cp932ToUtf8(w.fixture(1, 0)) + "\t" + platform::cp932ToUtf8(w.fixture(1, 1)); }
+bool askedFor(const char* title)
+{
+    const auto shown = platform::recordedFileDialogs();
+    return std::any_of(shown.begin(), shown.end(),
+                       [&](const platform::FileDialogRecord& r) { return r.title == platform::utf8ToCp932(title); });
+}
+Setup exportsTo = [](Walk& w) {
+    pairShown(true)(w);
+    QFile::remove(QString::fromStdString(tmFile()));
+    platform::queueFileAnswer(tmFile(), 2);
+};
+Check exportsThePair()
+{
+    return [](Walk& w) {
+        QFile file(QString::fromStdString(tmFile()));
+        const std::string written = file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "";
+        file.remove();
+        return expect(askedFor("翻訳メモリのエクスポート") && written.find(tmLine(w) + "\n") != std::string::npos,
+                      "exported " + written);
+    };
+}
+Setup importsFrom = [](Walk& w) {
+    pairShown(false)(w);
+    QFile file(QString::fromStdString(tmFile()));
+    if (file.open(QIODevice::WriteOnly))
+        file.write((tmLine(w) + "\r\n").c_str());
+    file.close();
+    platform::queueFileAnswer(tmFile());
+};
+Check importsThePair()
+{
+    return [](Walk& w) {
+        QFile::remove(QString::fromStdString(tmFile()));
+        const std::string found = memorised(w);
+        return expect(askedFor("翻訳メモリのインポート") && found == w.fixture(1, 1),
+                      "memory has " + platform::cp932ToUtf8(found));
+    };
+}
 Row barSwitch(UINT id, UINT bar) { return {id, kBoth, switches(id, bar), noteShown(bar)}; }
 
 // The engine's phrase type of each phrase command in an EJ and a JE window.
@@ -828,7 +865,8 @@ const std::vector<Row>& rows()
         {36020, kBoth, listsThePair(), searchable}, {36115, kBoth, kOff}, {36047, kBoth, kOff}, {36048, kBoth, kOff},
         // Import and export ask for their file in the memory's own dialog, which
         // is not shown where nobody can answer it.
-        {36117, kBoth, kOff}, {36088, kBoth, reaches()}, {36089, kBoth, reaches()},
+        {36117, kBoth, kOff}, {36088, kBoth, importsThePair(), importsFrom},
+        {36089, kBoth, exportsThePair(), exportsTo},
         // Bookmarks.
         {36181, kBoth, bookmarked(true), [](Walk& w) { w.model()->ClearAllBookmarks(); }},
         {36182, kBoth, bookmarked(false), [](Walk& w) { w.send(36181); }},
