@@ -446,8 +446,13 @@ CveltoApp::~CveltoApp()
     m_pAccelDataMgr.reset();
     m_pSplashWnd.reset();
     CdataNBase::SetAppParam(nullptr);
-    m_pAppParam = nullptr;
-    m_appParam.reset();
+    SetAppParam(nullptr);
+}
+
+void CveltoApp::SetAppParam(std::unique_ptr<CdataAppParam> param)
+{
+    m_appParam = std::move(param);
+    m_appParamHandle = m_appParam.get();
 }
 
 CveltoMainFrame* CveltoApp::GetMainFrame() const
@@ -478,8 +483,7 @@ BOOL CveltoApp::initParams(CString& errorText)
         errorText = J("アプリケーションパラメータの初期化に失敗しました。").c_str();
         return FALSE;
     }
-    m_appParam = std::make_unique<CdataAppParam>();
-    m_pAppParam = m_appParam.get();
+    SetAppParam(std::make_unique<CdataAppParam>());
     if (!m_strProgramFolder.IsEmpty())
         m_pAppParam->SetProgramFolder(m_strProgramFolder);
     if (m_pAppParam->Init()) {
@@ -1015,8 +1019,7 @@ int CveltoApp::ExitInstance()
     }
     if (m_pAppParam)
         m_pAppParam->Term();
-    m_pAppParam = nullptr;
-    m_appParam.reset();
+    SetAppParam(nullptr);
 
     m_EngineAccess.Term();
     freeEngineSet();

@@ -145,8 +145,16 @@ public:
     std::unique_ptr<CsplashWnd> m_pSplashWnd;
     // The application parameters, owned here from their step of the start to
     // the exit; m_pAppParam is the handle the rest of the workbench reads.
+    // Both change together, through SetAppParam only: the handle is null
+    // exactly while there are no parameters and never outlives them.
+    void SetAppParam(std::unique_ptr<CdataAppParam> param);
+
+private:
     std::unique_ptr<CdataAppParam> m_appParam;
-    CdataAppParam* m_pAppParam = nullptr;
+    CdataAppParam* m_appParamHandle = nullptr;
+
+public:
+    CdataAppParam* const& m_pAppParam = m_appParamHandle;
     CengineAccessManage m_EngineAccess;
     CMDIChildWnd* m_pCreatingChildFrame = nullptr;
     BOOL m_bOpenFailed = FALSE;

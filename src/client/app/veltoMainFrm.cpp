@@ -32,6 +32,7 @@
 #include "toolScriptSelectDlg.h"
 #include "toolScriptEdit.h"
 #include "dataNBase.h"
+#include "dataNMapping.h"
 #include "veltoEdit.h"
 #include <QUuid>
 
@@ -1639,6 +1640,8 @@ void CveltoMainFrame::OnTimer(UINT_PTR nIDEvent)
     } else if (nIDEvent == MAIN_TIMER_UPDATE) {
         UpdateStatusPanes();
         UpdateToolBarsCmdUI(0, TRUE);
+        // Stores of freed documents kept for reuse go back once unused a while.
+        CdataNKeptMappings::Process().DropIdle();
     }
 }
 
