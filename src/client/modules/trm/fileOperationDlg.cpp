@@ -116,8 +116,9 @@ CString CfileOperationPage::text(UINT id) const
 void CfileOperationPage::addLocation()
 {
     AddControl<CStatic>(0xffff, WS_VISIBLE, J("ファイルの場所：").c_str(), rect(10, 10, 100, 22));
-    AddControl<CEdit>(IDC_FILEOP_LOCATION, WS_VISIBLE | ES_READONLY, m_strItemPath.GetString(),
-                      rect(112, 8, 430, 24));
+    // The place in the user's form of the path.
+    AddControl<CEdit>(IDC_FILEOP_LOCATION, WS_VISIBLE | ES_READONLY,
+                      platform::utf8ToCp932(osPath(m_strItemPath)).c_str(), rect(112, 8, 430, 24));
 }
 
 BOOL CfileOperationPage::OnInitDialog()
