@@ -11,6 +11,7 @@
 #include "client/modules/cmd/cmdTrsState.h"
 #include "client/modules/data/dataNBase.h"
 #include "client/modules/data/dataNIo.h"
+#include "client/modules/param/dataAppParam.h"
 #include "client/modules/edit/veltoEdit.h"
 #include "../benchSentences.h"
 #include "libs/mrmsg/msgApi.h"
@@ -49,8 +50,11 @@ struct Bench {
     CveltoView* view = nullptr;
     std::string work, script, whole;
     std::vector<CString> files;
-    double hostMs = 0, batchMs = 0, oneMs = 0;
-    int hostRounds = 0, batchRounds = 0, oneRounds = 0;
+    double hostMs = 0, oneMs = 0;
+    int hostRounds = 0, oneRounds = 0;
+    // [0] with the automatic backup the workbench writes at every open, [1] with backups off.
+    double batchMs[2] = {0, 0};
+    int batchRounds[2] = {0, 0};
 };
 Bench* g_bench = nullptr;
 
@@ -112,10 +116,14 @@ void BM_HostFirstCall(benchmark::State& state)
     }
 }
 
-// 100 files of two sentences, each opened, translated and saved beside itself.
+// 100 files of two sentences, each opened, translated and saved beside itself;
+// the argument is the backup interval in minutes (0: no backup copy at each open).
 void BM_BatchOfFiles(benchmark::State& state)
 {
     Bench& b = *g_bench;
+    const int minutes = int(state.range(0));
+    const int slot = minutes > 0 ? 0 : 1;
+    b.app.m_pAppParam->OverrideBackupIntervalForRun(minutes);
     platform::setModalHandler([&](CDialog& d) {
         static_cast<CtoolTrsFileRunDlg&>(d).AddFiles(b.files);
         SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_BESIDE), BM_CLICK, 0, 0);
@@ -128,14 +136,15 @@ void BM_BatchOfFiles(benchmark::State& state)
         b.view->SendMessage(WM_COMMAND, TRS_CMD_FILE_RUN, 0);
         const double ms = double(t.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1000.0);
-        b.batchMs += ms;
-        ++b.batchRounds;
+        b.batchMs[slot] += ms;
+        ++b.batchRounds[slot];
         if (!QFile::exists(QString::fromStdString(b.work + "/in/file99_ej.txt"))) {
             state.SkipWithError("the last output is missing");
             return;
         }
     }
     platform::setModalHandler({});
+    b.app.m_pAppParam->OverrideBackupIntervalForRun(-1);
 }
 
 // The same 200 sentences in one document, translated by translate-all.
@@ -172,7 +181,7 @@ void BM_OneDocument(benchmark::State& state)
 
 BENCHMARK(BM_HostFirstCall)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneDocument)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BatchOfFiles)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchOfFiles)->Arg(10)->Arg(0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -191,10 +200,12 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     if (b->hostRounds)
         std::printf("script host, start to end with one automation call: %.1f ms\n", b->hostMs / b->hostRounds);
-    if (b->batchRounds && b->oneRounds) {
-        const double one = b->oneMs / b->oneRounds, batch = b->batchMs / b->batchRounds;
+    if (b->batchRounds[0] && b->oneRounds) {
+        const double one = b->oneMs / b->oneRounds, batch = b->batchMs[0] / b->batchRounds[0];
         std::printf("%d sentences: one document %.1f ms, %d files in a batch %.1f ms; the batch adds %.1f %%\n",
                     kFiles * kPerFile, one, kFiles, batch, (batch - one) * 100.0 / one);
+        if (b->batchRounds[1])
+            std::printf("the same batch without automatic backups: %.1f ms\n", b->batchMs[1] / b->batchRounds[1]);
     }
     if (CveltoMainFrame* main = b->app.GetMainFrame())
         main->SendMessage(WM_CLOSE);
