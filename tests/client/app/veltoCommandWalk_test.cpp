@@ -30,6 +30,7 @@
 #include "veltoView.h"
 #include "client/modules/edit/findDlg.h"
 #include "client/modules/trm/trmAccessManage.h"
+#include "platform/preview.h"
 #include "platform/print.h"
 
 #include <QClipboard>
@@ -39,8 +40,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -480,10 +479,7 @@ Check printed()
 }
 Setup countsPreview = [](Walk&) {
     previewPages = -1;
-    platform::setPreviewHandler([](QPrintPreviewDialog& dialog) {
-        auto* pages = dialog.findChild<QPrintPreviewWidget*>();
-        previewPages = pages ? pages->pageCount() : -1;
-    });
+    platform::setPreviewHandler([](platform::CPreviewView& preview) { previewPages = preview.pageCount(); });
 };
 Check previewed()
 {
@@ -882,7 +878,7 @@ const std::vector<Row>& rows()
          }},
         {36241, kBoth, anyDialog()},
         // Tools.
-        {36052, kBoth, caretAt(2)}, {36097, kBoth, listsUnknownWord(), withUnknownWord}, {36098, kBoth, fileDialog()}, {36095, kEJ, box()}, {36223, kBoth, anyDialog()}, {36202, kBoth, dialog("SharedFiles")},
+        {36052, kBoth, caretAt(2)}, {36097, kBoth, listsUnknownWord(), withUnknownWord}, {36098, kBoth, fileDialog()}, {36095, kEJ, box()}, {36223, kBoth, anyDialog()}, {36201, kBoth, box()}, {36202, kBoth, dialog("SharedFiles")},
         {36096, kBoth, kOff}, {36227, kBoth, kOff}, {36211, kBoth, kOff}, {36037, kBoth, box()},  // no script is listed
         {36137, kBoth, anyDialog()},
         {ID_OPTIONS, kBoth, dialog("OptionPropertySheet")},

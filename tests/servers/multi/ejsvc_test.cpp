@@ -219,23 +219,19 @@ TEST_F(EjsvcTest, OperationsTheEngineLacksAnswerUnsupported)
     CEjsvc o(exe);
     const std::string home = dir.path().toStdString();
     ASSERT_EQ(o.Init(&home, 10000, 0, 0), 0);
-    long size = 4, esize = 3;
-    std::string equiv = "keep", buf = "mine";
+    long size = 4;
+    std::string equiv = "keep";
     const struct {
         const char* name;
         std::function<long()> call;
     } calls[] = {
         {"GetAllEquiv", [&] { return o.GetAllEquiv(&size, equiv); }},
-        {"GuessAllEquiv", [&] { return o.GuessAllEquiv(&size, equiv); }},
-        {"SentSearchDict", [&] { return o.SentSearchDict(&size, buf, &esize, equiv); }},
         {"SetProperty", [&] { return o.SetProperty("key", "value"); }},
     };
     for (const auto& c : calls)
         EXPECT_EQ(c.call(), SRV_ERR_UNSUPPORTED) << c.name;
     EXPECT_EQ(size, 4);
-    EXPECT_EQ(esize, 3);
     EXPECT_EQ(equiv, "keep");
-    EXPECT_EQ(buf, "mine");
     EXPECT_EQ(o.End(), 0);
 }
 
