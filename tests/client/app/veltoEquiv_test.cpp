@@ -352,6 +352,61 @@ TEST_F(WorkbenchRegister, SourceOutputWritesTheDictionarysEntriesAndRefusesADama
     closeWithoutSaving(main);
 }
 
+// 辞書一括登録 from the menu: a source text goes into the window's writable
+// user dictionary (an entry of the same word and part of speech takes the new
+// translation) and the next translation uses it; a bad line is refused with its
+// number and the dictionary is left as it was.
+TEST_F(WorkbenchRegister, BatchRegistrationStoresASourceTextAndTheNextTranslationUsesIt)
+{
+    CveltoView* view = translated("A cat eats a quill.");
+    ASSERT_NE(view, nullptr);
+    const std::string file = giveWritableDictionary(view);
+    std::ofstream(file, std::ios::binary) << "QUILLON-USERDICT 1\t" << J("私の“用語”") << "\nquill\t1\t" << J("古い訳")
+                                          << "\n";
+    const std::string source = work + "/words.txt";
+    std::ofstream(source, std::ios::binary) << "quill\t1\t" << J("羽根ペン“古”") << "\r\ninkwell\t1\t"
+                                            << J("インク　壺") << "\r\n";
+    const auto run = [&](const std::string& path) {
+        std::vector<std::string> targets;
+        Steps steps({[&](CDialog& d) {
+            auto* tool = dynamic_cast<CdicCompDlg*>(&d);
+            ASSERT_NE(tool, nullptr);
+            for (const auto& c : tool->Targets())
+                targets.push_back(platform::cp932ToUtf8(c.name));
+            d.GetDlgItem(DICTOOL_IDC_SOURCE)->SetWindowText(path.c_str());
+            if (const char* hold = std::getenv("QUILLON_SHOW_MS")) {
+                d.ShowWindow(SW_SHOW);
+                pumpUntil([] { return false; }, std::atoi(hold));
+            }
+            d.SendMessage(WM_COMMAND, IDOK, 0);
+            d.EndDialog(IDCANCEL);
+        }});
+        view->SendMessage(WM_COMMAND, 36091, 0);
+        EXPECT_EQ(steps.done(), 1u);
+        return targets;
+    };
+    const std::vector<std::string> targets = run(source);
+    ASSERT_FALSE(targets.empty());
+    EXPECT_EQ(targets[0], "私の“用語”");
+    EXPECT_EQ(fileText(file).find("古い訳"), std::string::npos) << fileText(file);
+    EXPECT_NE(fileText(file).find("quill\t1\t羽根ペン“古”\n"), std::string::npos) << fileText(file);
+    EXPECT_NE(fileText(file).find("inkwell\t1\tインク　壺\n"), std::string::npos) << fileText(file);
+    const std::string after = retranslated(view, "A cat eats a quill.");
+    EXPECT_NE(after.find("羽根ペン“古”"), std::string::npos) << after;
+
+    // The second line has no translation: nothing of the text goes in.
+    const std::string before = fileText(file);
+    std::ofstream(source, std::ios::binary | std::ios::trunc) << "pen\t1\t" << J("ペン先") << "\r\nnib\t1\r\n";
+    platform::clearRecordedBoxes();
+    run(source);
+    std::string boxes;
+    for (const auto& b : platform::recordedBoxes())
+        boxes += platform::cp932ToUtf8(b.text) + " | ";
+    EXPECT_NE(boxes.find("ソースファイルが壊れています。(2 行目)"), std::string::npos) << boxes;
+    EXPECT_EQ(fileText(file), before);
+    closeWithoutSaving(main);
+}
+
 // The popup's rules: at most 19 candidates, then the pointer to the pane; "&"
 // shown as itself; the basic dictionary unnamed, others named.
 TEST(EquivPopup, NineteenCandidatesThenThePointerToThePane)

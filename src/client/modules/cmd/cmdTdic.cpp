@@ -39,8 +39,8 @@ void CcmdTdic::Execute(UINT nID, void* pArg)
         execLookup(arg);
     else if (nID == 36035)
         execRegister(arg);
-    else if (nID == 36093)
-        execSourceOutput();
+    else if (nID == 36091 || nID == 36093)
+        execDicTool(nID);
     else if (nID == 36159)
         execAutoSelect();
     if (CView* view = GetActiveView())
@@ -212,7 +212,7 @@ void CcmdTdic::execRegister(const DcmdTdicArg& arg)
         app->ReopenUserDictAll(direction, -1);
 }
 
-void CcmdTdic::execSourceOutput()
+void CcmdTdic::execDicTool(UINT nID)
 {
     CMDIChildWnd* frame = GetTargetFrame();
     CdataDocParam* doc = frame ? GetDocParam(frame) : nullptr;
@@ -224,8 +224,12 @@ void CcmdTdic::execSourceOutput()
     CsharedFileMgr::GetInstance()->BroadcastCloseAllUserDict();
     if (CWnd* owner = AfxGetMainWnd()) {
         CdicToolDlgs tools(direction == 1 ? 1 : 0);
-        tools.CreateDicDecompDlg(owner, GetEngineAccess(), GetMsgApi(), nullptr, app ? app->GetPathBlock() : nullptr,
-                                 doc ? &doc->m_dictInfo : nullptr);
+        const DdataAppParamPath* paths = app ? app->GetPathBlock() : nullptr;
+        const DdataDocParamDictInfo* dicts = doc ? &doc->m_dictInfo : nullptr;
+        if (nID == 36091)
+            tools.CreateDicCompDlg(owner, GetEngineAccess(), GetMsgApi(), nullptr, paths, dicts);
+        else
+            tools.CreateDicDecompDlg(owner, GetEngineAccess(), GetMsgApi(), nullptr, paths, dicts);
     }
     if (app)
         app->ReopenUserDictAll(direction, -1);

@@ -26,7 +26,7 @@ public:
 private:
     void execLookup(const DcmdTdicArg& arg);
     void execRegister(const DcmdTdicArg& arg);
-    void execSourceOutput();
+    void execDicTool(UINT nID);  // 36091 and 36093: the dictionaries released around the tool
     void execAutoSelect();
 };
 
@@ -34,7 +34,7 @@ class CcmdTdicFactory : public CcmdFactory {
 public:
     // The look-up, the registration, the source output and the automatic
     // selection; the other dictionary commands stay disabled.
-    BOOL Runs(UINT nID) override { return nID == 36034 || nID == 36035 || nID == 36093 || nID == 36159; }
+    BOOL Runs(UINT nID) override { return nID == 36034 || nID == 36035 || nID == 36091 || nID == 36093 || nID == 36159; }
 
 protected:
     CcmdBase* CreateCommand() override { return new CcmdTdic; }

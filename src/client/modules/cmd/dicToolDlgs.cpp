@@ -18,22 +18,36 @@ std::string caption() { return J("辞書ソース出力"); }
 
 }  // namespace
 
+namespace {
+
+std::string damagedAt(const char* what, int lineNo)
+{
+    char line[200];
+    std::snprintf(line, sizeof line, J("%sが壊れています。(%d 行目)").c_str(), what, lineNo);
+    return line;
+}
+
+// The dictionary read strictly, or the reason it is refused.
+bool readDictionary(const std::string& dictOsPath, ejeg::UserDict* dict, std::string* why)
+{
+    ejeg::UserDictError error;
+    switch (ejeg::readUserDict(dictOsPath, dict, &error)) {
+    case ejeg::UserDictRead::Ok: return true;
+    case ejeg::UserDictRead::Missing: *why = J("辞書ファイルがありません。"); return false;
+    case ejeg::UserDictRead::NotOurs: *why = J("ユーザー辞書のファイルではありません。"); return false;
+    case ejeg::UserDictRead::Damaged: *why = damagedAt(J("辞書ファイル").c_str(), error.line); return false;
+    case ejeg::UserDictRead::Unreadable: *why = J("辞書ファイルを読み込めません。"); return false;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool DicToolDecompile(const std::string& dictOsPath, std::string* text, std::string* why)
 {
     ejeg::UserDict dict;
-    ejeg::UserDictError error;
-    switch (ejeg::readUserDict(dictOsPath, &dict, &error)) {
-    case ejeg::UserDictRead::Ok: break;
-    case ejeg::UserDictRead::Missing: *why = J("辞書ファイルがありません。"); return false;
-    case ejeg::UserDictRead::NotOurs: *why = J("ユーザー辞書のファイルではありません。"); return false;
-    case ejeg::UserDictRead::Damaged: {
-        char line[200];
-        std::snprintf(line, sizeof line, J("辞書ファイルが壊れています。(%d 行目)").c_str(), error.line);
-        *why = line;
+    if (!readDictionary(dictOsPath, &dict, why))
         return false;
-    }
-    case ejeg::UserDictRead::Unreadable: *why = J("辞書ファイルを読み込めません。"); return false;
-    }
     text->clear();
     for (const ejeg::UserDictEntry& e : dict.entries())
         *text += e.headword + '\t' + std::to_string(e.pos) + '\t' + e.translation + "\r\n";
@@ -150,5 +164,119 @@ INT_PTR CdicToolDlgs::CreateDicDecompDlg(CWnd* owner, CengineAccessBase*, CmsgAp
                                          const DdataAppParamPath*, const DdataDocParamDictInfo* dicts)
 {
     CdicDecompDlg dialog(m_direction, owner, msg, dicts);
+    return dialog.DoModal();
+}
+
+bool DicToolReadSource(const std::string& osPath, std::vector<DicToolEntry>* entries, std::string* why)
+{
+    std::ifstream in(osPath, std::ios::binary);
+    if (!in) {
+        *why = J("ソースファイルがありません。");
+        return false;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ejeg::UserDict dict;
+    if (bytes.compare(0, ejeg::kUserDictMark.size(), ejeg::kUserDictMark) == 0) {
+        if (!readDictionary(osPath, &dict, why))
+            return false;
+    } else {
+        // A source text holds the dictionary's lines without its mark: read
+        // under one, so the same rules refuse a bad line.
+        ejeg::UserDictError error;
+        const std::string whole = std::string(ejeg::kUserDictMark) + "\n" + bytes;
+        if (bytes.empty() || !ejeg::parseUserDict(whole, &dict, &error)) {
+            *why = bytes.empty() ? J("ソースファイルが空です。")
+                                 : damagedAt(J("ソースファイル").c_str(), error.line > 1 ? error.line - 1 : 1);
+            return false;
+        }
+    }
+    entries->clear();
+    for (const ejeg::UserDictEntry& e : dict.entries())
+        entries->push_back({e.headword, e.pos, e.translation});
+    return true;
+}
+
+CdicCompDlg::CdicCompDlg(int direction, CWnd* owner, CmsgApi* msg, const DdataDocParamDictInfo* dicts)
+    : CDialog(DICTOOL_IDD_COMP, owner), m_msg(msg)
+{
+    const auto offer = [&](const CengineAccessDataDictList* list) {
+        for (int i = 0; list && i < list->GetCount(); ++i) {
+            const CengineAccessDataDict* d = list->GetAt(i);
+            const std::string path = d->GetFileName(direction == 1 ? 1 : 0);
+            if (d->GetKind() != 2 || path.empty())
+                continue;
+            bool listed = false;
+            for (const CdicDecompDlg::Choice& c : m_targets)
+                listed = listed || c.path == path;
+            if (!listed)
+                m_targets.push_back({d->GetDictName().GetString(), path});
+        }
+    };
+    if (dicts) {
+        offer(&dicts->m_dictList);
+        offer(dicts->m_pAvailList);
+    }
+}
+
+void CdicCompDlg::CreateControls()
+{
+    AddControl<CStatic>(0xFFFF, WS_VISIBLE, J("ソース(&F):").c_str(), rect(12, 16, 110, 22));
+    AddControl<CEdit>(DICTOOL_IDC_SOURCE, WS_VISIBLE | WS_TABSTOP, nullptr, rect(126, 12, 320, 26));
+    AddControl<CStatic>(0xFFFF, WS_VISIBLE, J("登録先(&D):").c_str(), rect(12, 50, 110, 22));
+    AddControl<CComboBox>(DICTOOL_IDC_DICT, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, nullptr, rect(126, 46, 320, 26));
+    AddControl<CButton>(IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, J("登録(&R)").c_str(), rect(270, 86, 84, 28));
+    AddControl<CButton>(IDCANCEL, WS_VISIBLE | WS_TABSTOP, J("閉じる").c_str(), rect(362, 86, 84, 28));
+}
+
+BOOL CdicCompDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetWindowText(J("辞書一括登録").c_str());
+    auto* combo = static_cast<CComboBox*>(GetDlgItem(DICTOOL_IDC_DICT));
+    for (const CdicDecompDlg::Choice& c : m_targets)
+        combo->AddString(c.name.c_str());
+    if (!m_targets.empty())
+        combo->SetCurSel(0);
+    return TRUE;
+}
+
+void CdicCompDlg::refuse(const std::string& text)
+{
+    MessageBoxA(GetSafeHwnd(), text.c_str(), J("辞書一括登録").c_str(), MB_OK | MB_ICONWARNING);
+}
+
+void CdicCompDlg::OnOK()
+{
+    auto* combo = static_cast<CComboBox*>(GetDlgItem(DICTOOL_IDC_DICT));
+    const int at = combo ? combo->GetCurSel() : -1;
+    if (at < 0 || at >= int(m_targets.size()))
+        return refuse(J("書き込み可能なユーザー辞書がありません。"));
+    CString source;
+    GetDlgItem(DICTOOL_IDC_SOURCE)->GetWindowText(source);
+    if (source.IsEmpty())
+        return refuse(J("ソースファイルを入力してください。"));
+    std::vector<DicToolEntry> entries;
+    std::string why;
+    if (!DicToolReadSource(platform::toOsPath(source.GetString()), &entries, &why))
+        return refuse(why);
+    // The target is read whole first: a damaged one is refused, not written over.
+    const std::string target = platform::toOsPath(m_targets[size_t(at)].path);
+    ejeg::UserDict dict;
+    if (!readDictionary(target, &dict, &why))
+        return refuse(why);
+    for (const DicToolEntry& e : entries)
+        dict.set({e.headword, e.pos, e.translation});
+    if (ejeg::writeUserDict(target, dict) != 0)
+        return refuse(J("登録先の辞書に書き込めません。"));
+    m_registered = int(entries.size());
+    if (m_msg)
+        m_msg->Display(256, J("%d 語を登録しました。").c_str(), m_registered);
+    CDialog::OnOK();
+}
+
+INT_PTR CdicToolDlgs::CreateDicCompDlg(CWnd* owner, CengineAccessBase*, CmsgApi* msg, CengineAccessManageDictID*,
+                                       const DdataAppParamPath*, const DdataDocParamDictInfo* dicts)
+{
+    CdicCompDlg dialog(m_direction, owner, msg, dicts);
     return dialog.DoModal();
 }
