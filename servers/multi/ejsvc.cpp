@@ -881,22 +881,53 @@ void CEjsvc::GetServerID(std::string& id)
     putText(id, text.c_str());
 }
 
-// The engine has no all-equivalents or sentence-search operations: they answer
-// the unsupported code instead of a success with nothing found, so that a caller
-// tells a missing operation from an empty answer.
+// The engine has no all-equivalents operation: it answers the unsupported code
+// instead of a success with nothing found, so that a caller tells a missing
+// operation from an empty answer.
 long CEjsvc::GetAllEquiv(long* plSize, std::string&)
 {
     return frame("GetAllEquiv", "*plSize=" + std::to_string(*plSize), [] { return long(SRV_ERR_UNSUPPORTED); });
 }
 
-long CEjsvc::GuessAllEquiv(long* plSize, std::string&)
+long CEjsvc::GuessAllEquiv(const std::string* orig, const std::string* tran, const std::string* data, long lDataSize,
+                           const std::string* ids, long lOption, long* plSize, std::string& equiv)
 {
-    return frame("GuessAllEquiv", "*plSize=" + std::to_string(*plSize), [] { return long(SRV_ERR_UNSUPPORTED); });
+    const std::string in = Items().add("*pbstrOrig", quoted(orig)).add("lDataSize", lDataSize)
+                               .add("bstrDicIDs", quoted(ids)).add("*plSize", *plSize).s;
+    if (*plSize < 0 || *plSize > SRV_ALL_EQUIV_MAX || lDataSize < 0 || lDataSize > SRV_INFO_BYTES
+        || (lDataSize > 0 && (!data || long(data->size()) < lDataSize)))
+        return frame("GuessAllEquiv", in, [] { return long(SRV_ERR_ARG); });
+    return frame("GuessAllEquiv", in, [&] {
+        long count = *plSize;
+        std::vector<char> out(size_t(count) * SRV_ALL_EQUIV_BYTES + 1);
+        const int r = eg_guess_allequiv(cstr(orig), cstr(tran), lDataSize > 0 ? data->data() : nullptr, lDataSize,
+                                        cstr(ids), lOption, &count, out.data());
+        *plSize = count;
+        if (r == 0)
+            putOut(equiv, out.data(), size_t(count) * SRV_ALL_EQUIV_BYTES);
+        return long(r);
+    });
 }
 
-long CEjsvc::SentSearchDict(long* plSize, std::string&, long*, std::string&)
+long CEjsvc::SentSearchDict(const std::string* orig, const std::string* ids, long lOption, long* plSize,
+                            std::string& buf, long* plESize, std::string& equiv)
 {
-    return frame("SentSearchDict", "*plSize=" + std::to_string(*plSize), [] { return long(SRV_ERR_UNSUPPORTED); });
+    const std::string in = Items().add("*pbstrOrig", quoted(orig)).add("bstrDicIDs", quoted(ids))
+                               .add("*plSize", *plSize).add("*plESize", *plESize).s;
+    if (!lengthOk(*plSize) || *plESize < 0 || *plESize > SRV_ALL_EQUIV_MAX)
+        return frame("SentSearchDict", in, [] { return long(SRV_ERR_ARG); });
+    return frame("SentSearchDict", in, [&] {
+        long size = *plSize, count = *plESize;
+        std::vector<char> text(size_t(size) + 1), out(size_t(count) * SRV_ALL_EQUIV_BYTES + 1);
+        const int r = eg_sent_search_dict(cstr(orig), cstr(ids), lOption, &size, text.data(), &count, out.data());
+        *plSize = size;
+        *plESize = count;
+        if (r == 0) {
+            putOut(buf, text.data(), size_t(size));
+            putOut(equiv, out.data(), size_t(count) * SRV_ALL_EQUIV_BYTES);
+        }
+        return long(r);
+    });
 }
 
 long CEjsvc::SetProcessID(long lPID)

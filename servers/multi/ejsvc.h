@@ -97,8 +97,12 @@ public:
     long BrowseDict(const std::string* word, long* plLen, std::string& buf);
     void GetServerID(std::string& id);
     long GetAllEquiv(long* plSize, std::string& equiv);
-    long GuessAllEquiv(long* plSize, std::string& equiv);
-    long SentSearchDict(long* plSize, std::string& buf, long* plESize, std::string& equiv);
+    // Term lists in a sentence: *plSize (and *plESize) are entry capacities in and
+    // counts out, the sentence search's *plSize its text buffer's bytes.
+    long GuessAllEquiv(const std::string* orig, const std::string* tran, const std::string* data, long lDataSize,
+                       const std::string* ids, long lOption, long* plSize, std::string& equiv);
+    long SentSearchDict(const std::string* orig, const std::string* ids, long lOption, long* plSize, std::string& buf,
+                        long* plESize, std::string& equiv);
     long SetProcessID(long lPID);
     long SetProperty(const std::string& key, const std::string& value);
     // The stubs of IEjsvc (DelDict, GetDict, GetConjList, SetDict, CheckSrc,

@@ -161,10 +161,12 @@ void addMultiMethods(DispatchTable& table, CEjsvc* o)
         return byRef(a, 0, [&](long* size) { return o->GetAllEquiv(size, a.b(1)); });
     });
     multi(DISP_GUESS_ALL_EQUIV, [o](Args& a) {
-        return byRef(a, 6, [&](long* size) { return o->GuessAllEquiv(size, a.b(7)); });
+        return byRef(a, 6, [&](long* size) {
+            return o->GuessAllEquiv(a.s(0), a.s(1), a.s(2), a.l(3), a.s(4), a.l(5), size, a.b(7));
+        });
     });
     multi(DISP_SENT_SEARCH_DICT, [o](Args& a) { return byRef2(a, 3, 5, [&](long* p1, long* p2) {
-        return o->SentSearchDict(p1, a.b(4), p2, a.b(6)); }); });
+        return o->SentSearchDict(a.s(0), a.s(1), a.l(2), p1, a.b(4), p2, a.b(6)); }); });
     multi(DISP_SET_PROCESS_ID, [o](Args& a) { return o->SetProcessID(a.l(0)); });
     multi(DISP_SET_PROPERTY, [o](Args& a) { return o->SetProperty(a.b(0), a.b(1)); });
 }

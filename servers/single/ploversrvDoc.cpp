@@ -476,6 +476,47 @@ std::shared_ptr<const DispatchTable> CPloversrvDoc::dispatchTable()
     client(DISP_RETRIEVE_DICT, [](Args&) -> long { return 0; });
     unsupported(DISP_SET_OPTSYS_DICT);
     unsupported(DISP_SET_OPTSYS_DICT2);
+
+    // The term-list methods. The caller's buffers bound what is written: the
+    // entries' capacity is what its buffer holds, never what it claims.
+    auto term = [&t](const EngineMethod& m, Fn fn) {
+        t.add({m.dispid, m.name, m.params, [fn](DispatchCall& c) {
+                   Args a{c};
+                   if (foreignId(a.l(0), callerOf(c)))
+                       return result(SRV_ERR_ARG);
+                   if (int r = SwitchClient(int(a.l(0))))
+                       return result(r);
+                   return result(fn(a));
+               }});
+    };
+    auto entries = [](Args& a, size_t countArg, size_t bufArg) {
+        return std::clamp<long>(std::min<long>(a.l(countArg), long(a.b(bufArg).size() / SRV_ALL_EQUIV_BYTES)), 0,
+                                SRV_ALL_EQUIV_MAX);
+    };
+    term(kSingleTermMethods[0], [entries](Args& a) -> long {
+        long count = entries(a, 7, 8);
+        std::vector<char> out(size_t(count) * SRV_ALL_EQUIV_BYTES + 1);
+        const long len = std::clamp<long>(a.l(4), 0, std::min<long>(long(a.b(3).size()), SRV_INFO_BYTES));
+        const int r = TS_guessallequiv(int(a.l(0)), a.s(1), a.s(2), len > 0 ? a.b(3).data() : nullptr, len, a.s(5),
+                                       a.l(6), &count, out.data());
+        a.set(7, count);
+        if (r == 0)
+            putBytes(a.b(8), out.data(), size_t(count) * SRV_ALL_EQUIV_BYTES);
+        return r;
+    });
+    term(kSingleTermMethods[1], [entries](Args& a) -> long {
+        Buf text(a.b(5), a.l(4));
+        long size = text.cap(), count = entries(a, 6, 7);
+        std::vector<char> out(size_t(count) * SRV_ALL_EQUIV_BYTES + 1);
+        const int r = TS_sentsearchdict(int(a.l(0)), a.s(1), a.s(2), a.l(3), &size, text.data(), &count, out.data());
+        a.set(4, size);
+        a.set(6, count);
+        if (r == 0) {
+            putBytes(a.b(5), text.data(), size_t(std::clamp<long>(size, 0, text.cap())));
+            putBytes(a.b(7), out.data(), size_t(count) * SRV_ALL_EQUIV_BYTES);
+        }
+        return r;
+    });
     return table;
 }
 

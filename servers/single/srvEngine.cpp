@@ -189,6 +189,20 @@ int TS_getequiv(int id, long which, long start, long* plWordNo, long* plLen, cha
     return r;
 }
 
+int TS_sentsearchdict(int id, const char* source, const char* ids, long option, long* size, char* buf,
+                      long* count, char* equivs)
+{
+    return ownerCall(id, [&] { return eg_sent_search_dict(source, ids, option, size, buf, count, equivs); });
+}
+
+int TS_guessallequiv(int id, const char* source, const char* translation, const char* info, long infoLen,
+                     const char* ids, long option, long* count, char* equivs)
+{
+    return ownerCall(id, [&] {
+        return eg_guess_allequiv(source, translation, info, infoLen, ids, option, count, equivs);
+    });
+}
+
 // A candidate list's count from the engine: none is an error of its own.
 static int candidates(int r, long* plNcand)
 {

@@ -35,6 +35,12 @@ int TS_setinfo(int id, const char* source, const char* translation, long infoLen
                const char* phrOrg, const char* phrTrs);
 int TS_getinfo(int id, long* plLen, char* info, char* phrOrg, char* phrTrs);
 int TS_getequiv(int id, long which, long start, long* plWordNo, long* plLen, char* buf);
+// Term lists of the client's dictionary list in a sentence (eg_sent_search_dict
+// and eg_guess_allequiv); the sizes as those take them.
+int TS_sentsearchdict(int id, const char* source, const char* ids, long option, long* size, char* buf,
+                      long* count, char* equivs);
+int TS_guessallequiv(int id, const char* source, const char* translation, const char* info, long infoLen,
+                     const char* ids, long option, long* count, char* equivs);
 int TS_getword(int id, long wordNo, long* plNcand, long* plLen, char* buf, long mode);
 int TS_setword(int id, long wordNo, long yakuNo);
 int TS_gethinshi(int id, long wordNo, long* plNcand, long* plLen, char* buf);

@@ -1,8 +1,12 @@
 // Dialogs: creation, the modal loop, and OK/Cancel through WM_COMMAND.
 #include "platform/dialog.h"
+#include "platform/modal.h"
 #include "platform/msgbox.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -24,11 +28,55 @@ std::function<void(CDialog&)>& modalHandler()
     return handler;
 }
 
+int modalDepth = 0;
+
 }  // namespace
+
+platform::ModalLoopScope::ModalLoopScope() { ++modalDepth; }
+platform::ModalLoopScope::~ModalLoopScope() { --modalDepth; }
 
 void platform::setModalHandler(std::function<void(CDialog&)> handler)
 {
     modalHandler() = std::move(handler);
+}
+
+int platform::endModalDialogs()
+{
+    int ended = 0;
+    // Bounded: a dialog that opens another as it is cancelled gets its turn,
+    // one that keeps reopening does not hold the end up for ever.
+    for (int guard = 0; guard < 64; ++guard) {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w)
+            break;
+        ++ended;
+        auto* ours = dynamic_cast<DialogWidget*>(w);
+        auto* dlg = ours ? dynamic_cast<CDialog*>(CWnd::FromHandle(ours->owner)) : nullptr;
+        // EndDialog, not the Cancel command: a dialog's own Cancel may ask first.
+        if (dlg)
+            dlg->EndDialog(IDCANCEL);
+        else if (auto* other = qobject_cast<QDialog*>(w))
+            other->reject();
+        else
+            w->close();
+        if (QApplication::activeModalWidget() == w)
+            w->hide();
+    }
+    return ended;
+}
+
+void platform::whenNoModalLoop(std::function<void()> f)
+{
+    // The application's own loop is level 1; each modal dialog's exec adds one
+    // (the library's dialogs too, which the count of ours does not see).
+    if (modalDepth == 0 && QThread::currentThread()->loopLevel() <= 1 && !QApplication::activeModalWidget()) {
+        f();
+        return;
+    }
+    QTimer::singleShot(20, QCoreApplication::instance(), [f = std::move(f)]() mutable {
+        endModalDialogs();
+        whenNoModalLoop(std::move(f));
+    });
 }
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
@@ -91,8 +139,10 @@ INT_PTR CDialog::DoModal()
         EndDialog(IDCANCEL);  // nobody can answer: as if cancelled, never a hang
     auto* w = static_cast<QDialog*>(widget());
     // EndDialog may already have run in OnInitDialog or the handler.
-    if (!m_ended && w)
+    if (!m_ended && w) {
+        platform::ModalLoopScope scope;
         w->exec();
+    }
     const int result = m_nModalResult;
     DestroyWindow();
     m_controls.clear();

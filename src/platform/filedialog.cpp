@@ -7,6 +7,8 @@
 #include "platform/msgbox.h"
 #include "platform/window.h"
 
+#include <cstring>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -425,4 +427,32 @@ INT_PTR CFileDialog::showQt()
             return IDOK;
         syncIn();
     }
+}
+
+// For the libraries the program loads at run time (found by name, as the
+// entries of msgbox.h): the program's own open (open TRUE) or save-as dialog,
+// so that a library's file choice is answered as the program's are, by a user
+// or from the answer queue. filter is "label|patterns|...||" (CP932);
+// *filterIndex counts from 1 both ways. TRUE with the chosen path (CP932).
+extern "C" BOOL platformFileDialog(BOOL open, const char* title, const char* filter, char* path, int size,
+                                   int* filterIndex);
+
+BOOL platformFileDialog(BOOL open, const char* title, const char* filter, char* path, int size, int* filterIndex)
+{
+    if (!path || size <= 0)
+        return FALSE;
+    CFileDialog dlg(open, nullptr, nullptr, OFN_HIDEREADONLY | (open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT),
+                    filter, nullptr);
+    dlg.m_ofn.strTitle = title ? title : "";
+    if (filterIndex && *filterIndex > 0)
+        dlg.m_ofn.nFilterIndex = static_cast<DWORD>(*filterIndex);
+    if (dlg.DoModal() != IDOK)
+        return FALSE;
+    const std::string chosen = dlg.GetPathName().GetString();
+    if (chosen.empty() || static_cast<int>(chosen.size()) >= size)
+        return FALSE;
+    std::memcpy(path, chosen.c_str(), chosen.size() + 1);
+    if (filterIndex)
+        *filterIndex = static_cast<int>(dlg.m_ofn.nFilterIndex);
+    return TRUE;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/app.h"
 #include "platform/codepage.h"
+#include "platform/modal.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -34,10 +35,12 @@ State& state()
 bool defaultInteractive()
 {
     const char* ni = std::getenv("QUILLON_NONINTERACTIVE");
-    if (ni && *ni && std::string(ni) != "0")
-        return false;
     if (!qApp)
         return false;
+    // Set to 0, it asks for boxes and dialogs even offscreen, where a test
+    // process answers or ends them.
+    if (ni && *ni)
+        return std::string(ni) == "0";
     const QString p = QGuiApplication::platformName();
     return p != "offscreen" && p != "minimal";
 }
@@ -86,7 +89,11 @@ int showQt(QWidget* parent, const std::string& text, const std::string& caption,
     box.setStandardButtons(buttons);
     for (const auto& m : map)
         if (m.id == defaultButton(type)) box.setDefaultButton(m.b);
-    const int r = box.exec();
+    int r = 0;
+    {
+        ModalLoopScope scope;
+        r = box.exec();
+    }
     for (const auto& m : map)
         if (m.b == r) return m.id;
     return (type & 0x0F) == MB_OK ? IDOK : IDCANCEL;

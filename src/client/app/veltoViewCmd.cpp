@@ -122,6 +122,7 @@ const Command kCommands[] = {
     {36096, 36096, kTool, kAnalysis, V | P | N | E | T, 0},
     {36097, 36098, kToolV, kSourceSide, K | V | P | X | Q | N | E | T, 0},
     {36102, 36103, kTool, kNone, 0, 0},
+    {36227, 36227, kTool, kTermExtract, V | P | E | T, 0},
     {36211, 36211, kFind, kWebSearch, 0, 0},
     {36129, 36129, kFind, kPlain, K | V | P | T, 0},
     {36155, 36155, kFind, kNone, 0, 0},
@@ -348,8 +349,9 @@ BOOL CveltoView::RunCommand(UINT id)
     case kTdic:
     case kTdicRegister:
     case kTdicBrowser: {
-        // The registration reads word and source window from the block: none here.
-        DeditNCmdArgs args;
+        // The registration reads word and source window from the block: none
+        // here, so the editor's selection and this window.
+        DcmdTdicArg args;
         m_pTdicFactory->Execute(id, cmd->handling == kTdicRegister ? &args : nullptr);
         if (cmd->handling == kTdicBrowser && pane)
             pane->UpdateTermDisplay();

@@ -99,6 +99,18 @@ int eg_dispsrc(const char* text, long* length, char* buf);
 int eg_checksrc(const char* text);
 int eg_getdicinfo(long* systemCount, long* userCount);
 int eg_setdictdesc(const char* file, const char* desc);
+// Term lists: the entries of the dictionaries whose two-character codes ids
+// names that occur in the source. The sentence search writes per entry
+// "headword TAB part of speech TAB translation" and a zero into buf (*size:
+// capacity in, bytes out) and a 52-byte entry into equivs (*count: capacity in
+// entries, number out); the guess writes the entries with the range of the
+// translation that renders each, from the information when it is given (it then
+// becomes the engine's sentence) or else from where the entry's translation
+// stands. option is for later use: 0.
+int eg_sent_search_dict(const char* source, const char* ids, long option, long* size, char* buf, long* count,
+                        char* equivs);
+int eg_guess_allequiv(const char* source, const char* translation, const char* info, long infoLen,
+                      const char* ids, long option, long* count, char* equivs);
 int eg_getdictdesc(const char* file, long size, char* buf);
 
 }  // extern "C"

@@ -26,6 +26,15 @@ std::vector<Candidate> UserDict::lookup(const std::string& key) const
     return out;
 }
 
+std::vector<const UserDictEntry*> UserDict::find(const std::string& key) const
+{
+    std::vector<const UserDictEntry*> out;
+    if (auto it = m_index.find(key); it != m_index.end())
+        for (size_t i : it->second)
+            out.push_back(&m_entries[i]);
+    return out;
+}
+
 void UserDict::set(const UserDictEntry& entry)
 {
     std::vector<size_t>& at = m_index[lowerAscii(entry.headword)];

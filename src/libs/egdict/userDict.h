@@ -32,6 +32,8 @@ public:
     // Translations of a lower-case headword, in file order.
     std::vector<Candidate> lookup(const std::string& key) const;
     bool contains(const std::string& key) const { return m_index.count(key) != 0; }
+    // The entries of a lower-case headword, in file order.
+    std::vector<const UserDictEntry*> find(const std::string& key) const;
     // Adds the entry, or replaces the translation of the entry with the same
     // headword (ignoring case) and part of speech.
     void set(const UserDictEntry& entry);

@@ -6,6 +6,7 @@
 #include "activeDicts.h"
 #include "edictIndex.h"
 #include "egShared.h"
+#include "termSearch.h"
 #include "infoFormat.h"
 #include "platform/codepage.h"
 #include "platform/cstring.h"
@@ -1082,7 +1083,12 @@ int eg_getword(long wordNo, long* length, char* buf, long mode)
     if (!wordOk(e, wordNo))
         return EG_ERR_RANGE;
     (void)mode;
-    return ejeg::writeCandidates(e.cur.words[size_t(wordNo)].cands, length, buf);
+    const Word& w = e.cur.words[size_t(wordNo)];
+    // A word no dictionary knows is offered as written, from no dictionary
+    // (id 0): the workbench then asks to register it.
+    if (w.cands.empty() && !w.punct && !w.surface.empty())
+        return ejeg::writeCandidates({{w.surface, EG_POS_UNKNOWN, 0}}, length, buf);
+    return ejeg::writeCandidates(w.cands, length, buf);
 }
 
 int eg_setword(long wordNo, long yakuNo)
@@ -1317,4 +1323,45 @@ int eg_getdicinfo(long* systemCount, long* userCount)
 int eg_setdictdesc(const char* file, const char* desc) { return ejeg::setDescription(engine().dicts, file, desc); }
 
 int eg_getdictdesc(const char* file, long size, char* buf) { return ejeg::getDescription(file, size, buf); }
+int eg_sent_search_dict(const char* source, const char* ids, long option, long* size, char* buf, long* count,
+                        char* equivs)
+{
+    Engine& e = engine();
+    (void)option;
+    if (!e.initialised)
+        return EG_ERR_NOT_INIT;
+    if (!source)
+        return EG_ERR_ARG;
+    const auto hits = ejeg::findTerms(e.dicts, source, ejeg::termDictIds(ids), false);
+    return ejeg::writeSentenceSearch(hits, ejeg::posName, size, buf, count, equivs);
+}
+
+int eg_guess_allequiv(const char* source, const char* translation, const char* info, long infoLen,
+                      const char* ids, long option, long* count, char* equivs)
+{
+    Engine& e = engine();
+    (void)option;
+    if (!e.initialised)
+        return EG_ERR_NOT_INIT;
+    if (!source)
+        return EG_ERR_ARG;
+    const std::string trs = translation ? translation : "";
+    const auto hits = ejeg::findTerms(e.dicts, source, ejeg::termDictIds(ids), false);
+    // The engine's own equivalents count only when the information takes and
+    // its translation is the one given: the ranges of an information are
+    // those of its own translation, not of one the user has since edited.
+    ejeg::EquivAt equivAt;
+    if (!hits.empty() && info && infoLen > 0 && eg_setinfo(source, nullptr, info, infoLen, nullptr, nullptr) == 0
+        && e.cur.translation == trs)
+        equivAt = [](int pos, int* start, int* length) {
+            EG_TRAN_EQUIV_T rec{};
+            if (eg_getequiv(0, pos, reinterpret_cast<char*>(&rec)) < 0 || rec.nTrs == 0 || rec.nSrc > 9)
+                return false;
+            *start = rec.range[rec.nSrc].start;
+            *length = rec.range[rec.nSrc].length;
+            return true;
+        };
+    return ejeg::writeGuesses(hits, trs, equivAt, count, equivs);
+}
+
 }  // extern "C"

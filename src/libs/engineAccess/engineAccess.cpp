@@ -25,7 +25,7 @@ namespace {
 constexpr UINT kWmCommand = WM_COMMAND;
 
 // Buffers of the client's own choosing; the wire's fixed sizes are the servers'.
-enum { INFO_FIRST_BYTES = 8192, LIST_BYTES = 4096, WORD_BYTES = 256 };
+enum { INFO_FIRST_BYTES = 8192, LIST_BYTES = 4096, WORD_BYTES = 256, TERM_TEXT_BYTES = 8192, TERM_ENTRIES = 64 };
 
 CengineAccessManage::Poster& poster()
 {
@@ -282,6 +282,60 @@ public:
         return true;
     }
 
+    // Requests 33 and 34. A window's own server takes no client id with them.
+    // An answer that does not fit is asked for again once with the sizes the
+    // server gave, within the wire's limits.
+    bool termSearch(int type, CengineAccessParam* p)
+    {
+        const bool guess = type == eRequestTypeGuessAllEquiv;
+        const bool own = m_c->server && m_c->server->own;
+        long textBytes = TERM_TEXT_BYTES, entries = TERM_ENTRIES;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::vector<Variant> a;
+            if (!own)
+                a.push_back(L(m_c->clientId));
+            const size_t base = a.size();
+            if (guess) {
+                const std::string& info = p->m_equivInfo;
+                for (Variant v : {S(p->m_equivSource), S(p->m_equivTrans), B(std::max<size_t>(info.size(), 1), info),
+                                  L(long(info.size())), S(p->m_termIds), L(p->m_termFlag), L(entries),
+                                  B(size_t(entries) * SRV_ALL_EQUIV_BYTES)})
+                    a.push_back(std::move(v));
+            } else {
+                for (Variant v : {S(p->m_source), S(p->m_termIds), L(p->m_termFlag), L(textBytes), B(size_t(textBytes)),
+                                  L(entries), B(size_t(entries) * SRV_ALL_EQUIV_BYTES)})
+                    a.push_back(std::move(v));
+            }
+            long r = 0;
+            if (!call(guess ? DISP_GUESS_ALL_EQUIV : DISP_SENT_SEARCH_DICT, a, &r))
+                return false;
+            const size_t countAt = base + (guess ? 6 : 5);
+            if (r == SRV_ERR_SPACE && attempt == 0) {
+                const long needText = guess ? textBytes : a[base + 3].toInt();
+                const long needEntries = a[countAt].toInt();
+                if (needText > SRV_BUFFER_BYTES || needEntries > SRV_ALL_EQUIV_MAX || needEntries < 0)
+                    break;
+                textBytes = std::max(textBytes, needText);
+                entries = std::max(entries, needEntries);
+                continue;
+            }
+            if (r < 0) {
+                m_resultCode = int(r);
+                return false;
+            }
+            const long count = std::clamp<long>(a[countAt].toInt(), 0, entries);
+            p->m_equivArray = a[countAt + 1].s.substr(0, size_t(count) * SRV_ALL_EQUIV_BYTES);
+            if (!guess) {
+                const long size = std::clamp<long>(a[base + 3].toInt(), 0, long(a[base + 4].s.size()));
+                p->m_dictText = a[base + 4].s.substr(0, size_t(size));
+            }
+            m_resultCode = 0;
+            return true;
+        }
+        m_resultCode = SRV_ERR_SPACE;
+        return false;
+    }
+
     CengineAccessManage::Connection* m_c;
     int m_timeOut;
 };
@@ -527,8 +581,7 @@ BOOL CengineAccessSingle::Request(int type, CengineAccessParam* p)
     }
     case eRequestTypeGuessAllEquiv:
     case eRequestTypeSentenceSearchDict:
-        m_resultCode = ENGINE_ERR_UNSUPPORTED;  // operations of the multi-client server
-        return FALSE;
+        return need() && termSearch(type, p);
     default:
         m_resultCode = ENGINE_ERR_BAD_REQUEST;
         return FALSE;
@@ -627,18 +680,26 @@ BOOL CengineAccessParam::GetEquiv(void* block44, int* wordNo) const
     return TRUE;
 }
 
-void CengineAccessParam::SetGuessAllEquiv(LPCSTR source, LPCSTR translation, const void* info, int length, LPCSTR, int)
+void CengineAccessParam::SetGuessAllEquiv(LPCSTR source, LPCSTR translation, const void* info, int length,
+                                          LPCSTR ids, int flag)
 {
     SetEquivText(source, translation);
     SetEquivTranslateInfo(info, length);
+    m_termIds = ids ? ids : "";
+    m_termFlag = flag;
 }
 
-void CengineAccessParam::SetSentenceSearchDictionary(LPCSTR source, LPCSTR, int) { m_source = source ? source : ""; }
+void CengineAccessParam::SetSentenceSearchDictionary(LPCSTR source, LPCSTR ids, int flag)
+{
+    m_source = source ? source : "";
+    m_termIds = ids ? ids : "";
+    m_termFlag = flag;
+}
 
 const BYTE* CengineAccessParam::GetEquivArray(int* count) const
 {
     if (count)
-        *count = int(m_equivArray.size() / 52);
+        *count = int(m_equivArray.size() / SRV_ALL_EQUIV_BYTES);
     return reinterpret_cast<const BYTE*>(m_equivArray.data());
 }
 

@@ -146,10 +146,18 @@ public:
     int GetFindUnknownWordStartPos() const { return m_findStart; }
     int GetFindUnknownWordLength() const { return m_findLength; }
     LPCSTR GetFindUnknownWord() const { return m_findWord.c_str(); }
-    // 33, 34
+    // 33, 34: ids are the term lists' two-character codes
+    // (CengineAccessDataDictList::CreateYougoDicIDs). After either, the
+    // equivalent array holds count entries of 52 bytes: 4 bytes of the entry's
+    // number, the dictionary's code, the 44-byte equivalent record of its place
+    // (after 33 with the translation's range when one was found). After 34 the
+    // dictionary text holds per entry, in the same order, "word TAB part of
+    // speech TAB translation" and a zero.
     void SetGuessAllEquiv(LPCSTR source, LPCSTR translation, const void* info, int length, LPCSTR ids, int flag);
     void SetSentenceSearchDictionary(LPCSTR source, LPCSTR ids, int flag);
     const BYTE* GetEquivArray(int* count) const;
+    // The dictionary text's bytes, zeros included.
+    int GetDictionaryTextSize() const { return int(m_dictText.size()); }
 
     // Hand-over between the library and the workbench's main frame.
     void SetClientWnd(HWND hwnd) { m_clientWnd = hwnd; }
@@ -221,6 +229,8 @@ private:
     std::string m_findText, m_findWord;
     int m_findStart = 0, m_findLength = 0;
     std::string m_equivArray;
+    std::string m_termIds;
+    int m_termFlag = 0;
     HWND m_clientWnd = nullptr;
     void* m_paramData = nullptr;
     int m_resultCode = 0;

@@ -117,6 +117,17 @@ void CengineAccessDataDictList::CreateYougoDicIDs(CengineAccessManageDictID* ids
             d.AssignDictID(ids);
 }
 
+CString CengineAccessDataDictList::CreateYougoDicIDs() const
+{
+    std::string out;
+    for (const auto& d : m_items) {
+        char code[2];
+        if (d.IsYougo() && d.GetID() > 0 && enginewire::encodeDictCode(d.GetID(), code))
+            out.append(code, 2);
+    }
+    return CString(out);
+}
+
 std::string CengineAccessDataDictList::ToServerList(int direction) const
 {
     std::string out;

@@ -63,6 +63,9 @@ public:
     const CengineAccessDataDict* GetWriteUserDicInfo() const;
     // Gives every term-list entry without an id a fresh one.
     void CreateYougoDicIDs(CengineAccessManageDictID* ids);
+    // The codes of the term lists of the list, two characters each, as the
+    // servers' list gives them; empty when there is none.
+    CString CreateYougoDicIDs() const;
     // The list as the servers take it: TAB-separated fields of kind letter, code
     // and dictionary file.
     std::string ToServerList(int direction) const;

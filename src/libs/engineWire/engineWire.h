@@ -228,6 +228,13 @@ inline constexpr EngineMethod kMultiMethods[] = {
 
 constexpr const EngineMethod& engineMethod(MultiDispid id) { return kMultiMethods[id - DISP_GET_SERVER_ID]; }
 
+// The single-engine server's term-list methods: the multi-client server's two
+// under the same ids, each with the client id first.
+inline constexpr EngineMethod kSingleTermMethods[] = {
+    {DISP_GUESS_ALL_EQUIV, "GuessAllEquiv", "lBBBlslLB"},
+    {DISP_SENT_SEARCH_DICT, "SentSearchDict", "lBslLBLB"},
+};
+
 // The multi-client server's default interface, IPloversrv: these methods of the
 // single-engine server under the same ids, names and parameters, then the six above.
 inline constexpr EngineDispid kPloversrvDispids[] = {
@@ -302,6 +309,7 @@ enum {
     SRV_PHRASE_BYTES = 200,    // a phrase array: a count and up to 32 entries of 6 bytes
     SRV_EQUIV_BYTES = 44,      // an equivalent record of GetEquiv
     SRV_ALL_EQUIV_BYTES = 52,  // an entry of GetAllEquiv, GuessAllEquiv and SentSearchDict
+    SRV_ALL_EQUIV_MAX = 1024,  // entries of one answer
 };
 
 // Limits of the multi-client server: a phrase array is held in 96 16-bit values

@@ -9,6 +9,7 @@
 #include "activeDicts.h"
 #include "edictIndex.h"
 #include "egShared.h"
+#include "termSearch.h"
 #include "jeEnglish.h"
 #include "jeInfo.h"
 #include "platform/codepage.h"
@@ -1463,5 +1464,46 @@ int eg_getdicinfo(long* systemCount, long* userCount)
 
 int eg_setdictdesc(const char* file, const char* desc) { return ejeg::setDescription(engine().dicts, file, desc); }
 int eg_getdictdesc(const char* file, long size, char* buf) { return ejeg::getDescription(file, size, buf); }
+
+int eg_sent_search_dict(const char* source, const char* ids, long option, long* size, char* buf, long* count,
+                        char* equivs)
+{
+    Engine& e = engine();
+    (void)option;
+    if (!e.initialised)
+        return EG_ERR_NOT_INIT;
+    if (!source)
+        return EG_ERR_ARG;
+    const auto hits = ejeg::findTerms(e.dicts, source, ejeg::termDictIds(ids), true);
+    return ejeg::writeSentenceSearch(hits, [](int pos) { return J(jePosName(jePosOfCandidate(pos))); }, size, buf, count, equivs);
+}
+
+int eg_guess_allequiv(const char* source, const char* translation, const char* info, long infoLen,
+                      const char* ids, long option, long* count, char* equivs)
+{
+    Engine& e = engine();
+    (void)option;
+    if (!e.initialised)
+        return EG_ERR_NOT_INIT;
+    if (!source)
+        return EG_ERR_ARG;
+    const std::string trs = translation ? translation : "";
+    const auto hits = ejeg::findTerms(e.dicts, source, ejeg::termDictIds(ids), true);
+    // The engine's own equivalents count only when the information takes and
+    // its translation is the one given: the ranges of an information are
+    // those of its own translation, not of one the user has since edited.
+    ejeg::EquivAt equivAt;
+    if (!hits.empty() && info && infoLen > 0 && eg_setinfo(source, nullptr, info, infoLen, nullptr, nullptr) == 0
+        && e.cur.translation == trs)
+        equivAt = [](int pos, int* start, int* length) {
+            EG_TRAN_EQUIV_T rec{};
+            if (eg_getequiv(0, pos, reinterpret_cast<char*>(&rec)) < 0 || rec.nTrs == 0 || rec.nSrc > 9)
+                return false;
+            *start = rec.range[rec.nSrc].start;
+            *length = rec.range[rec.nSrc].length;
+            return true;
+        };
+    return ejeg::writeGuesses(hits, trs, equivAt, count, equivs);
+}
 
 }  // extern "C"

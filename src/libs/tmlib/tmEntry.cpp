@@ -591,15 +591,45 @@ TM_EXPORT int TMAddSentencePairDirect(const char* source, const char* translatio
 TM_EXPORT int TMImportPairFile(const char* path, int format) { return importFile(osPath(path), format); }
 TM_EXPORT int TMExportPairFile(const char* path, int format) { return exportFile(osPath(path), format); }
 
+namespace {
+
+// The program's own file dialog where it offers one (its answers then come as
+// the program's do), else Qt's. The path comes back as a POSIX UTF-8 path;
+// *tmx tells the chosen type. Empty when cancelled.
+std::string chooseFile(bool open, const char* title, bool* tmx)
+{
+    using PFN_FileDialog = BOOL (*)(BOOL, const char*, const char*, char*, int, int*);
+    static auto programs = reinterpret_cast<PFN_FileDialog>(dlsym(RTLD_DEFAULT, "platformFileDialog"));
+    if (programs) {
+        char path[4096] = {};
+        int index = 1;
+        const std::string filter = utf8ToCp932("TMX (*.tmx)|*.tmx|テキスト (*.txt *.tsv)|*.txt;*.tsv||");
+        if (!programs(open, utf8ToCp932(title).c_str(), filter.c_str(), path, sizeof path, &index))
+            return {};
+        if (tmx)
+            *tmx = index != 2;
+        return osPath(path);
+    }
+    if (!canAskUser())
+        return {};
+    QString selected;
+    const QString caption = QString::fromUtf8(title);
+    const char* filter = "TMX (*.tmx);;Text (*.txt *.tsv)";
+    const QString file = open ? QFileDialog::getOpenFileName(lib().window, caption, {}, filter, &selected)
+                              : QFileDialog::getSaveFileName(lib().window, caption, {}, filter, &selected);
+    if (tmx)
+        *tmx = !selected.startsWith("Text");
+    return file.toStdString();
+}
+
+}  // namespace
+
 TM_EXPORT int TMImportDialog()
 {
-    if (!canAskUser())
+    const std::string file = chooseFile(true, "翻訳メモリのインポート", nullptr);
+    if (file.empty())
         return 0;
-    QString file = QFileDialog::getOpenFileName(lib().window, QString::fromUtf8("翻訳メモリのインポート"), {},
-                                                "TMX (*.tmx);;Text (*.txt *.tsv)");
-    if (file.isEmpty())
-        return 0;
-    int added = importFile(file.toStdString(), TM_FORMAT_AUTO);
+    int added = importFile(file, TM_FORMAT_AUTO);
     if (added < 0)
         showMessage("翻訳メモリにインポートできませんでした。ファイルが読めないか、形式が正しくありません。", true);
     return added;
@@ -607,14 +637,11 @@ TM_EXPORT int TMImportDialog()
 
 TM_EXPORT int TMExportDialog()
 {
-    if (!canAskUser())
+    bool tmx = true;
+    const std::string file = chooseFile(false, "翻訳メモリのエクスポート", &tmx);
+    if (file.empty())
         return 0;
-    QString selected;
-    QString file = QFileDialog::getSaveFileName(lib().window, QString::fromUtf8("翻訳メモリのエクスポート"), {},
-                                                "TMX (*.tmx);;Text (*.txt *.tsv)", &selected);
-    if (file.isEmpty())
-        return 0;
-    int written = exportFile(file.toStdString(), selected.startsWith("TMX") ? TM_FORMAT_TMX : TM_FORMAT_TSV);
+    int written = exportFile(file, tmx ? TM_FORMAT_TMX : TM_FORMAT_TSV);
     if (written < 0)
         showMessage("翻訳メモリをエクスポートできませんでした。データベースを最後まで読めなかったか、ファイルに書き込めませんでした。", true);
     return written;
@@ -653,12 +680,25 @@ TM_EXPORT int TMReopenDBAtPath(const char* path) { return lib().store.reopenAt(o
 TM_EXPORT int TMSetDBNameAtPath(const char* path, const char* name, const char* comment)
 {
     std::lock_guard lock(lib().store.mutex());
+    auto writeNames = [&](Database& db) {
+        return db.setMeta("name", cp932ToUtf8(name ? name : "")) && db.setMeta("comment", cp932ToUtf8(comment ? comment : ""))
+                   ? 0
+                   : -1;
+    };
     auto* db = lib().store.find(osPath(path));
-    if (!db || db->readOnly() || !db->isOpen())
+    if (db && !db->readOnly() && db->isOpen())
+        return writeNames(*db);
+    if (db)
         return -1;
-    return db->setMeta("name", cp932ToUtf8(name ? name : "")) && db->setMeta("comment", cp932ToUtf8(comment ? comment : ""))
-               ? 0
-               : -1;
+    // A database this library has not opened (a copy just made, a moved
+    // one) is opened for the naming alone.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(osPath(path), ec))
+        return -1;
+    Database other(osPath(path), false);
+    if (!other.open())
+        return -1;
+    return writeNames(other);
 }
 
 TM_EXPORT int TMReloadDBNameAtPath(const char* path, const char** name)

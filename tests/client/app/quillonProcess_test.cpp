@@ -12,6 +12,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -76,7 +77,7 @@ protected:
         env.insert("XDG_STATE_HOME", m_home + "/" + state);
         env.insert("XDG_RUNTIME_DIR", m_home + "/run");
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("QUILLON_NONINTERACTIVE", "1");
+        env.insert("QUILLON_NONINTERACTIVE", m_interactive ? "0" : "1");
         env.remove("QUILLON_FAIL_STEP");
         if (!failStep.isEmpty())
             env.insert("QUILLON_FAIL_STEP", failStep);
@@ -127,6 +128,8 @@ protected:
         return type == REG_SZ ? std::string(reinterpret_cast<char*>(buf)) : std::string("<dword>");
     }
 
+    // Whether started workbenches show their boxes and dialogs and wait for them.
+    bool m_interactive = false;
     QString m_home;
     QString m_address;
     QProcess m_bus;
@@ -172,6 +175,77 @@ INSTANTIATE_TEST_SUITE_P(Signals, WorkbenchSignal, ::testing::Values(SIGTERM, SI
                          [](const ::testing::TestParamInfo<int>& i) {
                              return std::string(i.param == SIGTERM ? "Sigterm" : "Sigint");
                          });
+
+// A signal while a modal dialog or box waits for its answer: the dialog ends
+// as cancelled and the workbench closes as on its close command, with no crash
+// and no temporary copy of a file left behind.
+struct ModalCase {
+    const char* name;
+    // The command over the bus that opens the modal window, given the home.
+    QString (*command)(const QString& home);
+    // The trace line written as it opens.
+    std::string (*opened)(const QString& home);
+};
+
+void PrintTo(const ModalCase& c, std::ostream* os) { *os << c.name; }
+
+class WorkbenchSignalDuringDialog : public Workbench, public ::testing::WithParamInterface<ModalCase> {};
+
+TEST_P(WorkbenchSignalDuringDialog, EndsTheDialogAndClosesCleanly)
+{
+    QDir().mkpath(m_home + "/docs");
+    QFile doc(m_home + "/docs/plain.txt");
+    ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+    doc.write("The caf\xc3\xa9\xc2\xa0opens at \xe2\x80\x9cnine\xe2\x80\x9d.\nIt closes at six.\n");
+    doc.close();
+    m_interactive = true;
+    QProcess* p = start({}, "m");
+    ASSERT_TRUE(waitForTrace("m", "CveltoApp::InitInstance() End", p));
+    QDBusConnection bus = QDBusConnection::connectToBus(m_address, "quillon-test-modal");
+    ASSERT_TRUE(bus.isConnected());
+    QDBusMessage m = QDBusMessage::createMethodCall(
+        QString::fromStdString(platform::SingleInstance::busName("QuillonV2")), "/instance", "org.quillon.Instance",
+        "DdeExecute");
+    m << GetParam().command(m_home);
+    // The answer comes only once the dialog has gone.
+    bus.asyncCall(m, kLimitMs);
+    ASSERT_TRUE(waitForTrace("m", GetParam().opened(m_home), p));
+    ASSERT_EQ(::kill(static_cast<pid_t>(p->processId()), SIGTERM), 0);
+    ASSERT_TRUE(p->waitForFinished(kLimitMs));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_TRUE(trace("m").contains("CveltoApp::onTerminate() modal dialogs ended=1"));
+    EXPECT_TRUE(trace("m").contains("CveltoMainFrame::OnDestroy()"));
+    const std::string placement = registryValue("Software\\Maravel\\QuillonV2\\FRAME", "Placement");
+    EXPECT_EQ(std::count(placement.begin(), placement.end(), ','), 9) << placement;
+    QStringList left;
+    QDirIterator it(m_home, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (const QString f = it.next(); QFileInfo(f).fileName().startsWith("$$"))
+            left << f;
+    EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+    QDBusConnection::disconnectFromBus("quillon-test-modal");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, WorkbenchSignalDuringDialog,
+    ::testing::Values(
+        // A text file to import: its kind-and-direction dialog.
+        ModalCase{"ImportDialog", [](const QString& home) { return "[open(\"" + home + "/docs/plain.txt\")]"; },
+                  [](const QString& home) {
+                      return "CveltoApp::OpenDocumentFile() " + (home + "/docs/plain.txt").toStdString() + "\n";
+                  }},
+        // A command it does not know: the error box.
+        ModalCase{"MessageBox", [](const QString&) { return QString("[frobnicate()]"); },
+                  [](const QString&) { return std::string("CveltoApp::DoMessageBox() "); }},
+        // A file that is not there: the box belongs to the document window,
+        // which the close destroys.
+        ModalCase{"DocumentWindowsBox",
+                  [](const QString& home) { return "[open(\"" + home + "/docs/missing.edh\")]"; },
+                  [](const QString& home) {
+                      return "CveltoApp::OpenDocumentFile() " + (home + "/docs/missing.edh").toStdString() + "\n";
+                  }}),
+    [](const ::testing::TestParamInfo<ModalCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Workbench, SecondStartHandsItsFileToTheFirstAndExits)
 {

@@ -32,6 +32,7 @@
 #include "veltoView.h"
 #include "client/modules/edit/findDlg.h"
 #include "client/modules/trm/trmAccessManage.h"
+#include "platform/preview.h"
 #include "platform/print.h"
 
 #include <QClipboard>
@@ -41,8 +42,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -394,11 +393,6 @@ Check saysHelpIsMissing()
 {
     return [](Walk&) { return expect(platform::recordedBoxes().size() == 1, "no box"); };
 }
-// Enabled and run; no effect of its own is checked yet.
-Check reaches()
-{
-    return [](Walk&) { return testing::AssertionSuccess(); };
-}
 // The active window is a web page window.
 Check webWindow()
 {
@@ -498,10 +492,7 @@ Check printed()
 }
 Setup countsPreview = [](Walk&) {
     previewPages = -1;
-    platform::setPreviewHandler([](QPrintPreviewDialog& dialog) {
-        auto* pages = dialog.findChild<QPrintPreviewWidget*>();
-        previewPages = pages ? pages->pageCount() : -1;
-    });
+    platform::setPreviewHandler([](platform::CPreviewView& preview) { previewPages = preview.pageCount(); });
 };
 Check previewed()
 {
@@ -656,6 +647,48 @@ Check listsUnknownWord()
         return expect(written.find(J(unknownWord(w.direction()))) != std::string::npos, "list " + platform::cp932ToUtf8(written));
     };
 }
+// The memory's own import and export ask for their file through the
+// program's file dialog, answered here with a text file of pairs.
+std::string tmFile() { return "/tmp/quillon-walk-" + std::to_string(getpid()) + "-memory.txt"; }
+std::string tmLine(Walk& w) { return platform::cp932ToUtf8(w.fixture(1, 0)) + "\t" + platform::cp932ToUtf8(w.fixture(1, 1)); }
+bool askedFor(const char* title)
+{
+    const auto shown = platform::recordedFileDialogs();
+    return std::any_of(shown.begin(), shown.end(),
+                       [&](const platform::FileDialogRecord& r) { return r.title == platform::utf8ToCp932(title); });
+}
+Setup exportsTo = [](Walk& w) {
+    pairShown(true)(w);
+    QFile::remove(QString::fromStdString(tmFile()));
+    platform::queueFileAnswer(tmFile(), 2);
+};
+Check exportsThePair()
+{
+    return [](Walk& w) {
+        QFile file(QString::fromStdString(tmFile()));
+        const std::string written = file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "";
+        file.remove();
+        return expect(askedFor("翻訳メモリのエクスポート") && written.find(tmLine(w) + "\n") != std::string::npos,
+                      "exported " + written);
+    };
+}
+Setup importsFrom = [](Walk& w) {
+    pairShown(false)(w);
+    QFile file(QString::fromStdString(tmFile()));
+    if (file.open(QIODevice::WriteOnly))
+        file.write((tmLine(w) + "\r\n").c_str());
+    file.close();
+    platform::queueFileAnswer(tmFile());
+};
+Check importsThePair()
+{
+    return [](Walk& w) {
+        QFile::remove(QString::fromStdString(tmFile()));
+        const std::string found = memorised(w);
+        return expect(askedFor("翻訳メモリのインポート") && found == w.fixture(1, 1),
+                      "memory has " + platform::cp932ToUtf8(found));
+    };
+}
 Row barSwitch(UINT id, UINT bar) { return {id, kBoth, switches(id, bar), noteShown(bar)}; }
 
 // The engine's phrase type of each phrase command in an EJ and a JE window.
@@ -760,7 +793,7 @@ const std::vector<Row>& rows()
              w.pane()->MoveCaret(3, 0, 0);
          }},
         {36041, kEJ, dialog("OtherUnderstand")},
-        {36107, kBoth, kOff},
+        {36107, kEJ, [](Walk& w) { return expect(w.popups > 0, "no part-of-speech popup" + w.messages()); }, translatedFirst},
         {36049, kBoth, kOff},
         {57653, kBoth, [](Walk& w) {
              const bool tracking = GetCapture() == w.view(w.direction())->GetSafeHwnd();
@@ -813,7 +846,7 @@ const std::vector<Row>& rows()
         {36179, kBoth, anyDialog()},
         {36180, kBoth, kOff},
         // Dictionary.
-        {36034, kBoth, lookedUp(), caretOnPen}, {36035, kBoth, kOff}, {36091, kBoth, kOff}, {36092, kBoth, kOff},
+        {36034, kBoth, lookedUp(), caretOnPen}, {36035, kBoth, dialog("CdicRegDlg")}, {36091, kBoth, kOff}, {36092, kBoth, kOff},
         {36093, kBoth, kOff}, {36168, kBoth, kOff},
         // The staged EJ tree has field dictionaries made from EDICT; the JE tree none.
         {36159, kBoth, autoSelects()},
@@ -841,7 +874,8 @@ const std::vector<Row>& rows()
         {36020, kBoth, listsThePair(), searchable}, {36115, kBoth, kOff}, {36047, kBoth, kOff}, {36048, kBoth, kOff},
         // Import and export ask for their file in the memory's own dialog, which
         // is not shown where nobody can answer it.
-        {36117, kBoth, kOff}, {36088, kBoth, reaches()}, {36089, kBoth, reaches()},
+        {36117, kBoth, kOff}, {36088, kBoth, importsThePair(), importsFrom},
+        {36089, kBoth, exportsThePair(), exportsTo},
         // Bookmarks.
         {36181, kBoth, bookmarked(true), [](Walk& w) { w.model()->ClearAllBookmarks(); }},
         {36182, kBoth, bookmarked(false), [](Walk& w) { w.send(36181); }},
@@ -857,7 +891,7 @@ const std::vector<Row>& rows()
          }},
         {36241, kBoth, anyDialog()},
         // Tools.
-        {36052, kBoth, caretAt(2)}, {36097, kBoth, listsUnknownWord(), withUnknownWord}, {36098, kBoth, fileDialog()}, {36095, kEJ, box()}, {36223, kBoth, anyDialog()}, {36202, kBoth, dialog("SharedFiles")},
+        {36052, kBoth, caretAt(2)}, {36097, kBoth, listsUnknownWord(), withUnknownWord}, {36098, kBoth, fileDialog()}, {36095, kEJ, box()}, {36223, kBoth, anyDialog()}, {36201, kBoth, box()}, {36202, kBoth, dialog("SharedFiles")},
         {36096, kBoth, analysisOpened()}, {36227, kBoth, kOff}, {36211, kBoth, kOff}, {36037, kBoth, box()},  // no script is listed
         {36137, kBoth, anyDialog()},
         {ID_OPTIONS, kBoth, dialog("OptionPropertySheet")},

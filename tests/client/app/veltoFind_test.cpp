@@ -15,6 +15,10 @@
 #include "platform/literal.h"
 #include "veltoChildFrm.h"
 
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
@@ -22,6 +26,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <typeinfo>
 #include <iterator>
 
 namespace {
@@ -81,6 +87,24 @@ protected:
         // As typed: the dialog hears of the change.
         dialog->GetDlgItem(static_cast<int>(id))->SetWindowText(text.c_str());
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), 0);
+    }
+
+    // The user opens the menu bar's menu holding the command and chooses it:
+    // false when no shown and enabled item has the id.
+    bool choose(UINT id)
+    {
+        for (QMenu* menu : main->mainWindow()->menuBar()->findChildren<QMenu*>()) {
+            emit menu->aboutToShow();  // the frame sets the items' states as the menu opens
+            for (QAction* a : menu->actions())
+                if (!a->menu() && a->data().toUInt() == id) {
+                    if (!a->isEnabled() || !a->isVisible())
+                        return false;
+                    a->trigger();
+                    pumpUntil([] { return false; }, 50);
+                    return true;
+                }
+        }
+        return false;
     }
 
     CveltoMainFrame* main = nullptr;
@@ -175,6 +199,81 @@ TEST_F(WorkbenchFind, CtrlFFindsForwardAndBackWithWrapAndTheDialogStaysWhileTheU
     closeWithoutSaving(main);
 }
 
+// Each command of the find family from its menu item, as from its key: the
+// same dialog or effect either way.
+TEST_F(WorkbenchFind, EachCommandDoesFromItsMenuItemWhatItsKeyDoes)
+{
+    CveltoView* view = openWith(kLines, 3);
+    ASSERT_NE(view, nullptr);
+    CveltoEdit* pane = view->GetEdit();
+    std::vector<std::string> modal;
+    platform::setModalHandler([&](CDialog& d) {
+        modal.emplace_back(typeid(d).name());
+        d.EndDialog(IDCANCEL);
+    });
+    struct Case {
+        UINT id;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<void()> before;
+        std::function<std::string()> effect;  // what the command did, as text
+        std::string expected;
+    };
+    const auto reset = [&] {
+        pane->ClearMarks(1);
+        pane->MoveCaret(1, 0, 0);
+        focus(pane);
+        modal.clear();
+    };
+    const auto findShown = [&] {
+        CfindTextDlg* d = view->GetFindDialog();
+        const std::string s = d && d->IsWindowVisible() ? "find dialog" : "no find dialog";
+        if (d)
+            click(d, IDCANCEL);
+        return s;
+    };
+    const auto jumpShown = [&] {
+        CfindJumpSentenceDlg* d = view->GetJumpDialog();
+        const std::string s = d && d->IsWindowVisible() ? "jump dialog" : "no jump dialog";
+        if (d)
+            click(d, IDCANCEL);
+        return s;
+    };
+    const auto modalShown = [&] { return modal.empty() ? std::string("none") : modal.front(); };
+    // F3 and Shift+F3 go on with the last search: "dog".
+    const auto searched = [&] {
+        key(Qt::Key_F, Qt::ControlModifier);
+        if (CfindTextDlg* d = view->GetFindDialog()) {
+            setText(d, FIND_IDC_TEXT, "dog");
+            click(d, FIND_IDC_FIND_NEXT);
+            click(d, IDCANCEL);
+        }
+        reset();
+    };
+    const Case cases[] = {
+        {FIND_CMD_FIND, Qt::Key_F, Qt::ControlModifier, {}, findShown, "find dialog"},
+        {FIND_CMD_NEXT, Qt::Key_F3, {}, searched, [&] { return selected(pane); }, "1:15-18/0"},
+        {FIND_CMD_PREV, Qt::Key_F3, Qt::ShiftModifier, searched, [&] { return selected(pane); }, "3:9-12/0"},
+        {FIND_CMD_REPLACE, Qt::Key_H, Qt::ControlModifier, {}, modalShown, typeid(CfindReplaceDlg).name()},
+        {FIND_CMD_JUMP_DIALOG, Qt::Key_J, Qt::ControlModifier, {}, jumpShown, "jump dialog"},
+        // "sees" is a word the staged engine does not know.
+        {FIND_CMD_UNKNOWN_WORD, Qt::Key_U, Qt::ControlModifier, {}, modalShown, typeid(CfindUnknownWordDlg).name()},
+    };
+    for (const Case& c : cases)
+        for (const bool menu : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.id) + (menu ? " from the menu" : " from the key"));
+            reset();
+            if (c.before)
+                c.before();
+            if (menu)
+                ASSERT_TRUE(choose(c.id)) << "no enabled menu item";
+            else
+                key(c.key, c.modifiers);
+            EXPECT_EQ(c.effect(), c.expected);
+        }
+    closeWithoutSaving(main);
+}
+
 TEST_F(WorkbenchFind, FindsOnTheTranslationSideToo)
 {
     CveltoView* view = openWith(kLines, 3);
@@ -242,8 +341,9 @@ TEST_F(WorkbenchFind, CtrlHReplacesOneThenAllAndOneUndoTakesTheWholeRunBack)
     EXPECT_EQ(history[7], "w06");
     EXPECT_EQ(history.back(), "w19");
 
-    // The undo command's own handler is the edit commands'; it calls this.
-    EXPECT_GE(model->Undo(), 0);
+    // Ctrl+Z once: the whole run comes back.
+    focus(pane);
+    key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(std::string(model->GetText(1, 0, 1)), "The cat sees a dog.");
     EXPECT_EQ(std::string(model->GetText(2, 0, 1)), J("A dog’s bite hurts the cat."));
     EXPECT_EQ(std::string(model->GetText(3, 0, 1)), "Cats and dogs eat.");

@@ -719,10 +719,15 @@ TEST_F(WorkbenchTranslateRun, MemorysEngineRequestWithoutAConnectionIsTranslated
     CengineAccessParam param;
     param.SetClientWnd(view->GetSafeHwnd());
     param.SetTranslateOriginalText(0, "A cat eats a pen.");
+    MSG heard{};
+    while (PeekMessageA(&heard, view->GetSafeHwnd(), WM_TMEM_SEARCH_NOTIFY, WM_TMEM_SEARCH_NOTIFY, PM_REMOVE)) {
+    }
     const LPARAM id = main->RegisterTmRequest(&param);
     main->SendMessage(WM_TMEM_SEARCH_NOTIFY, 3, id);
     main->UnregisterTmRequest(id);
     EXPECT_TRUE(hasJapanese(param.GetTranslateText())) << param.GetTranslateText();
+    ASSERT_TRUE(PeekMessageA(&heard, view->GetSafeHwnd(), WM_TMEM_SEARCH_NOTIFY, WM_TMEM_SEARCH_NOTIFY, PM_REMOVE));
+    EXPECT_EQ(heard.wParam, 4u);
 
     closeWithoutSaving(main);
 }

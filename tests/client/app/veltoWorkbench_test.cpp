@@ -599,10 +599,15 @@ TEST(Workbench, BusyIconShowsOnTheTabAndGivesWayWithoutBlockingTheWindow)
     child->AnimateIcon(TRUE);
     QElapsedTimer clock;
     clock.start();
-    while (frame->GetSheetIcon(child) != 705 && clock.elapsed() < 2000)
+    // What the user sees: the tab itself, not the frame's record of it.
+    while (tabs->tabIcon(0).isNull() && clock.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(tabs->tabIcon(0).isNull()) << "the busy icon is on the tab";
+    // The animation shows the busy icon and the saved one (none) in turn; stop on the busy step.
+    while (frame->GetSheetIcon(child) != 705 && clock.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     ASSERT_EQ(frame->GetSheetIcon(child), 705);
-    EXPECT_FALSE(tabs->tabIcon(0).isNull()) << "the busy icon is on the tab";
+    ASSERT_FALSE(tabs->tabIcon(0).isNull());
 
     // Ended on the busy step: it stays up while events go on being handled.
     bool handled = false;
@@ -610,13 +615,13 @@ TEST(Workbench, BusyIconShowsOnTheTabAndGivesWayWithoutBlockingTheWindow)
     clock.restart();
     child->AnimateIcon(FALSE);
     EXPECT_LT(clock.elapsed(), 50) << "the run's end waits on the user-interface thread";
-    EXPECT_EQ(frame->GetSheetIcon(child), 705);
-    while (frame->GetSheetIcon(child) != 0 && clock.elapsed() < 2000)
+    EXPECT_FALSE(tabs->tabIcon(0).isNull()) << "the busy icon stays on the tab";
+    while (!tabs->tabIcon(0).isNull() && clock.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_TRUE(handled);
     EXPECT_GE(clock.elapsed(), 90);
-    EXPECT_EQ(frame->GetSheetIcon(child), 0);
     EXPECT_TRUE(tabs->tabIcon(0).isNull()) << "the saved icon is back on the tab";
+    EXPECT_EQ(frame->GetSheetIcon(child), 0);
 
     frame->SendMessage(WM_CLOSE);
     app.ExitInstance();

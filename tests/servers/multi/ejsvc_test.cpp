@@ -143,7 +143,8 @@ TEST_F(EjsvcTest, GetWordWithoutCandidatesAnswersZeroWithNoCandidates)
     ASSERT_EQ(o.TranslateSimple(0, &text, nullptr, &len, tran, std::string(), ph, 0), 0);
     std::string list;
     long ncand = -1, size = 256;
-    EXPECT_EQ(o.GetWord(0, &ncand, &size, list, 0), 0);
+    // The full stop has no candidates (an unknown word is offered as written).
+    EXPECT_EQ(o.GetWord(1, &ncand, &size, list, 0), 0);
     EXPECT_EQ(ncand, 0);
 }
 
@@ -218,23 +219,19 @@ TEST_F(EjsvcTest, OperationsTheEngineLacksAnswerUnsupported)
     CEjsvc o(exe);
     const std::string home = dir.path().toStdString();
     ASSERT_EQ(o.Init(&home, 10000, 0, 0), 0);
-    long size = 4, esize = 3;
-    std::string equiv = "keep", buf = "mine";
+    long size = 4;
+    std::string equiv = "keep";
     const struct {
         const char* name;
         std::function<long()> call;
     } calls[] = {
         {"GetAllEquiv", [&] { return o.GetAllEquiv(&size, equiv); }},
-        {"GuessAllEquiv", [&] { return o.GuessAllEquiv(&size, equiv); }},
-        {"SentSearchDict", [&] { return o.SentSearchDict(&size, buf, &esize, equiv); }},
         {"SetProperty", [&] { return o.SetProperty("key", "value"); }},
     };
     for (const auto& c : calls)
         EXPECT_EQ(c.call(), SRV_ERR_UNSUPPORTED) << c.name;
     EXPECT_EQ(size, 4);
-    EXPECT_EQ(esize, 3);
     EXPECT_EQ(equiv, "keep");
-    EXPECT_EQ(buf, "mine");
     EXPECT_EQ(o.End(), 0);
 }
 

@@ -7,14 +7,17 @@
 #include <QString>
 
 #include <iterator>
+#include <vector>
 
 namespace {
 
 TEST(DispatchTableTest, EveryMethodAnswersUnderTheWiresIdNameAndLetters)
 {
     const auto table = CPloversrvDoc::dispatchTable();
-    ASSERT_EQ(table->methods().size(), std::size(kEngineMethods));
-    for (const EngineMethod& wire : kEngineMethods) {
+    ASSERT_EQ(table->methods().size(), std::size(kEngineMethods) + std::size(kSingleTermMethods));
+    std::vector<EngineMethod> wires(std::begin(kEngineMethods), std::end(kEngineMethods));
+    wires.insert(wires.end(), std::begin(kSingleTermMethods), std::end(kSingleTermMethods));
+    for (const EngineMethod& wire : wires) {
         const platform::DispatchMethod* m = table->find(wire.dispid);
         ASSERT_NE(m, nullptr) << wire.name;
         EXPECT_STREQ(m->name, wire.name) << wire.dispid;

@@ -1,4 +1,5 @@
 // qlnej2A started on demand through the engine-access library, on a private bus.
+#include "ejeglib.h"
 #include "engineAccess.h"
 #include "platform/window.h"
 #include "platform/automation.h"
@@ -309,6 +310,43 @@ TEST_F(ServerTest, WordLevelRequestsWorkOnTheLastTranslation)
     ASSERT_TRUE(a->Request(eRequestTypeFindUnknownWord, &u));
     EXPECT_EQ(u.GetFindUnknownWordStartPos(), 10);
     EXPECT_EQ(u.GetFindUnknownWordLength(), 7);
+}
+
+// The alternative readings' choice: a number outside the solutions is
+// refused, by the library when it knows the count and by the engine when a
+// caller claims more solutions than there are; the readings stay as they were.
+TEST_F(ServerTest, ASolutionNumberOutsideTheReadingsIsRefused)
+{
+    CengineAccessBase* a = connect(1);
+    ASSERT_TRUE(a);
+    CengineAccessParam p;
+    p.SetTranslateOriginalText(0, "This is a pen.");
+    p.SetTranslateMaxSol(10);
+    ASSERT_TRUE(a->Request(eRequestTypeTranslate, &p)) << a->GetResultCode();
+    const int n = p.GetTranslateNSol();
+    ASSERT_EQ(n, 2);
+    const struct {
+        int claimed, chosen;
+        int code;  // 0: taken
+        const char* text;
+    } cases[] = {
+        {n, -1, ENGINE_ERR_BAD_REQUEST, nullptr},
+        {n, n, ENGINE_ERR_BAD_REQUEST, nullptr},
+        {10, 5, EG_ERR_RANGE, nullptr},
+        {n, 1, 0, "これは筆です。"},
+        {n, 0, 0, "これはペンです。"},
+    };
+    for (const auto& c : cases) {
+        CengineAccessParam r;
+        r.SetTranslateNSol(c.claimed);
+        r.SetTranslateSolNo(c.chosen);
+        const BOOL ok = a->Request(eRequestTypeTranslateResult, &r);
+        EXPECT_EQ(ok != FALSE, c.code == 0) << c.chosen;
+        if (c.code)
+            EXPECT_EQ(a->GetResultCode(), c.code) << c.chosen;
+        else
+            EXPECT_EQ(platform::cp932ToUtf8(r.GetTranslateText()), c.text) << c.chosen;
+    }
 }
 
 // Release of learning as the equivalents pane asks for it: the word by the
@@ -819,8 +857,8 @@ TEST_F(ServerTest, TheResultComesWithTheCompletionAsTheServerWouldGiveIt)
     // A request between the completion and the collection sends the collection to
     // the server.
     translate(36024);
-    CengineAccessParam unsupported;
-    EXPECT_FALSE(a->Request(eRequestTypeGuessAllEquiv, &unsupported));
+    CengineAccessParam between;
+    a->Request(eRequestTypeGuessAllEquiv, &between);
     EXPECT_EQ(busy(), 1);
     Result asked;
     collect(asked);

@@ -11,6 +11,7 @@
 #include "findCancelDlg.h"
 #include "freqList.h"
 #include "msgApi.h"
+#include "toolYougoExtractDlg.h"
 #include "platform/docview.h"
 #include "platform/files.h"
 #include "platform/filedialog.h"
@@ -42,6 +43,14 @@ void CcmdTool::Execute(UINT nID, void*)
         execUnknownWordList();
     else if (nID == TOOL_CMD_FREQ_LIST)
         execFreqList();
+    else if (nID == TOOL_CMD_YOUGO_EXTRACT)
+        execYougoExtract();
+}
+
+void CcmdTool::execYougoExtract()
+{
+    CtoolYougoExtractDlg dialog(this);
+    dialog.DoModal();
 }
 
 int CcmdTool::getUnknownWordList()

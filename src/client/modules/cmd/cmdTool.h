@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-enum : UINT { TOOL_CMD_UNKNOWN_LIST = 36097, TOOL_CMD_FREQ_LIST = 36098 };
+enum : UINT { TOOL_CMD_UNKNOWN_LIST = 36097, TOOL_CMD_FREQ_LIST = 36098, TOOL_CMD_YOUGO_EXTRACT = 36227 };
 
 class CcmdTool : public CcmdBase {
 public:
@@ -23,6 +23,8 @@ public:
     int writeUnknownWordList(int direction, const char* path);
 
     void execFreqList();
+    // The term extraction dialog, modal and without owner.
+    void execYougoExtract();
     // The name the list is offered under: the document's path up to its last
     // "." (the whole path without one) followed by "_freq.txt".
     static CString FreqListName(const CString& documentPath);
@@ -34,7 +36,10 @@ public:
 
 class CcmdToolFactory : public CcmdFactory {
 public:
-    BOOL Runs(UINT nID) override { return nID == TOOL_CMD_UNKNOWN_LIST || nID == TOOL_CMD_FREQ_LIST; }
+    BOOL Runs(UINT nID) override
+    {
+        return nID == TOOL_CMD_UNKNOWN_LIST || nID == TOOL_CMD_FREQ_LIST || nID == TOOL_CMD_YOUGO_EXTRACT;
+    }
 
 protected:
     CcmdBase* CreateCommand() override { return new CcmdTool; }

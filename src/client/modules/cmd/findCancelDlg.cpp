@@ -1,12 +1,17 @@
-// The progress dialog of long operations: a count text and a cancel button.
+// The progress dialog of long operations: a bar, a count text and a cancel button.
 #include "findCancelDlg.h"
 
+#include "platform/commonctrls.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
 
+#include <algorithm>
+
 namespace {
 
-enum : UINT { kIdcCount = 6342, kIdcText = 6341 };
+enum : UINT { kIdcCount = 6342, kIdcText = 6341, kIdcProgress = 6343 };
+// The bar's own range is short-sized: positions are shown in thousandths.
+constexpr int kBarSteps = 1000;
 
 }  // namespace
 
@@ -21,8 +26,9 @@ BOOL CfindCancelDlg::Create() { return CDialog::Create(741, nullptr); }
 void CfindCancelDlg::CreateControls()
 {
     AddControl<CStatic>(kIdcText, WS_VISIBLE, J("現在処理中です。しばらくお待ち下さい。").c_str(), RECT{8, 8, 420, 28});
-    AddControl<CStatic>(kIdcCount, WS_VISIBLE, "", RECT{8, 36, 420, 56});
-    AddControl<CButton>(IDCANCEL, WS_VISIBLE | WS_TABSTOP, J("キャンセル").c_str(), RECT{170, 68, 260, 94});
+    AddControl<CProgressCtrl>(kIdcProgress, WS_VISIBLE, nullptr, RECT{8, 36, 420, 54});
+    AddControl<CStatic>(kIdcCount, WS_VISIBLE, "", RECT{8, 60, 420, 80});
+    AddControl<CButton>(IDCANCEL, WS_VISIBLE | WS_TABSTOP, J("キャンセル").c_str(), RECT{170, 90, 260, 116});
 }
 
 BOOL CfindCancelDlg::OnInitDialog()
@@ -31,6 +37,9 @@ BOOL CfindCancelDlg::OnInitDialog()
     SetWindowText(m_strCaption.IsEmpty() ? J("処理中...").c_str() : m_strCaption.GetString());
     if (CWnd* count = GetDlgItem(kIdcCount))
         count->ShowWindow(m_bShowCount ? SW_SHOW : SW_HIDE);
+    if (auto* bar = dynamic_cast<CProgressCtrl*>(GetDlgItem(kIdcProgress)))
+        bar->SetRange(0, kBarSteps);
+    refresh();
     return TRUE;
 }
 
@@ -60,10 +69,21 @@ void CfindCancelDlg::SetProgressText(const char* text)
     refresh();
 }
 
-// No progress bar among the controls: the count text says how far it got.
+int CfindCancelDlg::BarPosition(int low, int high, int pos)
+{
+    if (high <= low)
+        return 0;
+    const long long done = std::clamp<long long>(static_cast<long long>(pos) - low, 0, static_cast<long long>(high) - low);
+    return static_cast<int>(done * kBarSteps / (static_cast<long long>(high) - low));
+}
+
 void CfindCancelDlg::refresh()
 {
-    CWnd* count = GetSafeHwnd() ? GetDlgItem(kIdcCount) : nullptr;
+    if (!GetSafeHwnd())
+        return;
+    if (auto* bar = dynamic_cast<CProgressCtrl*>(GetDlgItem(kIdcProgress)))
+        bar->SetPos(BarPosition(m_nLow, m_nHigh, m_nPos));
+    CWnd* count = GetDlgItem(kIdcCount);
     if (!count || !m_bShowCount)
         return;
     CString text;

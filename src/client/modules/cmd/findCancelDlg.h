@@ -1,4 +1,4 @@
-// CfindCancelDlg: the progress of a long operation, its count text and its
+// CfindCancelDlg: the progress of a long operation, its bar, count text and its
 // cancel button; modeless, so the operation runs on while it shows.
 #pragma once
 
@@ -15,6 +15,8 @@ public:
     void SetProgressText(const char* text);
 
     BOOL m_bCancelled = FALSE;
+    // Where the bar stands for pos in low..high, in thousandths (0 for an empty range).
+    static int BarPosition(int low, int high, int pos);
 
 protected:
     void CreateControls() override;

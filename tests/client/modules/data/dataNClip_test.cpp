@@ -110,14 +110,27 @@ TEST_F(ClipTest, AnotherProgramsTextArrivesAsTextByItsSideAndLength)
 
 TEST_F(ClipTest, PasteWithoutFlagMakesOneSentencePerLine)
 {
-    select(DATAN_SEL_CHARS | DATAN_SEL_SOURCE, 2, 0, 0, 2, 6, 0);
+    // The copy of two pairs leaves its pair flag on the clipboard: a paste
+    // told not to read it still makes one sentence of each line, where the
+    // flag would have made two pairs.
+    select(DATAN_SEL_LINES | DATAN_SEL_SOURCE | DATAN_SEL_TRANSLATION, 3, 0, 0, 4, 0, 1);
     ASSERT_EQ(clip->Copy(), 0);
-    QGuiApplication::clipboard()->setText(QStringLiteral("L1\nL2"));
+    ASSERT_EQ(flagData(), QByteArray("\x02\x00", 2));
     pane.type = 0;
     pane.caret[0] = 6;
     ASSERT_EQ(clip->Paste(0), 0);
-    EXPECT_EQ(model->GetSentenceCount(), 8);
-    EXPECT_EQ(std::string(model->GetText(8, 0, 1)), "L2");
+    EXPECT_EQ(model->GetSentenceCount(), 10);
+    EXPECT_EQ(std::string(model->GetText(7, 0, 1)), "Source 3.");
+    EXPECT_EQ(std::string(model->GetText(8, 0, 1)), platform::utf8ToCp932("訳3"));
+    EXPECT_EQ(std::string(model->GetText(8, 1, 1)), "");
+    EXPECT_EQ(std::string(model->GetText(10, 0, 1)), platform::utf8ToCp932("訳4"));
+
+    // Another program's lines, with no flag at all, the same way.
+    QGuiApplication::clipboard()->setText(QStringLiteral("L1\nL2"));
+    pane.caret[0] = 10;
+    ASSERT_EQ(clip->Paste(0), 0);
+    EXPECT_EQ(model->GetSentenceCount(), 12);
+    EXPECT_EQ(std::string(model->GetText(12, 0, 1)), "L2");
 }
 
 TEST_F(ClipTest, SentenceRangesAreNeitherCopiedNorPastedOver)

@@ -1,0 +1,184 @@
+// Term extraction in the running workbench with the real qlnej2A: the
+// document's term list found sentence by sentence, one row per term with
+// the translation the document gives it, its mark and its frequency, the
+// extraction types, and the TAB-separated export.
+#include "workbenchRun.h"
+
+#include "cmdFactory.h"
+#include "cmdTool.h"
+#include "dataDocParam.h"
+#include "dataNBase.h"
+#include "platform/filedialog.h"
+#include "platform/files.h"
+#include "platform/literal.h"
+#include "toolYougoExtractDlg.h"
+#include "veltoChildFrm.h"
+#include "veltoView.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+class WorkbenchTermExtract : public WorkbenchRun {
+protected:
+    WorkbenchTermExtract() : WorkbenchRun(writeEdictFixture, "QuillonTermExtract") {}
+    void TearDown() override
+    {
+        platform::setModalHandler(nullptr);
+        platform::clearFileDialogs();
+        if (m_main)
+            closeWithoutSaving(m_main);
+    }
+    // An EJ window whose document has the term list "用語集" (hard disk,
+    // pen) besides its own dictionaries, sent to its engine.
+    CveltoView* open(std::initializer_list<const char*> sources)
+    {
+        m_main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+        if (!m_main || !app.CreateDocument(0, nullptr, TRUE))
+            return nullptr;
+        frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+        CveltoView* view = frame ? frame->GetPairView() : nullptr;
+        if (!view)
+            return nullptr;
+        model = view->GetEdit()->GetModel();
+        model->DeleteSentence(1, 1);
+        for (const char* source : sources)
+            model->InsertSentence(model->GetRowCount(), J(source).c_str(), "", 0, 0, 0, nullptr, 1, 0, 0);
+        if (model->GetSentenceCount() > int(sources.size()))
+            model->DeleteSentence(1, 1);
+        std::ofstream(work + "/terms.udc", std::ios::binary)
+            << J("QUILLON-USERDICT 1\t用語集\nhard disk\t1\tハードディスク\npen\t1\t筆\n");
+        CdataDocParam* doc = CcmdBase::GetDocParam(frame);
+        if (!doc)
+            return nullptr;
+        CengineAccessDataDict terms;
+        terms.SetKind(DICTKIND_USER_READONLY);
+        terms.SetPathName(platform::fromOsPath(work + "/terms").c_str());
+        terms.SetDictName(J("用語集").c_str());
+        terms.SetID(150);
+        terms.SetYougo(TRUE);
+        terms.SetUsed(TRUE);
+        doc->m_dictInfo.m_dictList.Insert(0, terms);
+        if (doc->ApplyDictToEngine(frame->GetEngineAccess(), 1, 1, DICTREPORT_ALL) != 1)
+            return nullptr;
+        return view;
+    }
+    // Runs the extraction of the given type from the menu's command and
+    // hands the dialog, stopped, to check.
+    void extract(int type, const std::function<void(CtoolYougoExtractDlg&)>& check)
+    {
+        bool seen = false;
+        platform::setModalHandler([&](CDialog& d) {
+            auto* dlg = dynamic_cast<CtoolYougoExtractDlg*>(&d);
+            if (!dlg)
+                return;
+            seen = true;
+            auto* combo = dynamic_cast<CComboBox*>(dlg->GetDlgItem(TOOL_IDC_YOUGO_TYPE));
+            ASSERT_NE(combo, nullptr);
+            combo->SetCurSel(type);
+            dlg->SendMessage(WM_COMMAND, IDOK, 0);
+            EXPECT_TRUE(pumpUntil([&] { return !dlg->IsRunning(); }, 20000));
+            check(*dlg);
+            // For a look at the dialog on a real screen (a screenshot run).
+            if (const char* hold = std::getenv("QUILLON_TEST_HOLD_MS")) {
+                d.ShowWindow(SW_SHOW);
+                pumpFor(std::atoi(hold));
+            }
+            d.EndDialog(IDCANCEL);
+        });
+        m_main->SendMessage(WM_COMMAND, TOOL_CMD_YOUGO_EXTRACT, 0);
+        EXPECT_TRUE(seen);
+    }
+    static std::vector<std::string> row(CtoolYougoExtractDlg& d, int r)
+    {
+        std::vector<std::string> out;
+        for (int c = 0; c < 7; ++c)
+            out.push_back(platform::cp932ToUtf8(d.GetList()->GetItemText(r, c).GetString()));
+        return out;
+    }
+
+    CveltoMainFrame* m_main = nullptr;
+    CveltoChildFrame* frame = nullptr;
+    CdataNBase* model = nullptr;
+};
+
+TEST(TermExportName, TheTitleIsCutAtItsLastDot)
+{
+    const struct {
+        const char* title;
+        const char* expected;
+    } cases[] = {{"x.y.doc", "x.y_yougo.tsv"}, {"名称未確定", "名称未確定_yougo.tsv"}, {"", "_yougo.tsv"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::cp932ToUtf8(CtoolYougoExtractDlg::ExportName(J(c.title).c_str()).GetString()), c.expected)
+            << c.title;
+}
+
+TEST_F(WorkbenchTermExtract, TermsOfTheDocumentWithTheirTranslationsMarksAndFrequencies)
+{
+    CveltoView* view = open({"The pen is red.", "A pen is here.", "The hard disk is full."});
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(runToEnd(view, 60000));
+    // The last sentence's translation is the user's own, without the term.
+    model->SetText(3, 1, J("そのＨＤＤは満杯です。").c_str(), 1, 0);
+    const std::vector<std::string> header = {"単語", "訳語", "品詞", "辞書", "本文中の訳語", "一致", "頻度"};
+    const std::vector<std::string> disk = {"hard disk", "ハードディスク", "名詞", "用語集", "<訳語なし>", "--", "1"};
+    const std::vector<std::string> pen = {"pen", "筆", "名詞", "用語集", "筆", "○", "2"};
+    const struct {
+        int type;
+        std::vector<std::vector<std::string>> rows;
+    } cases[] = {
+        {YOUGO_ALL, {disk, pen}},
+        {YOUGO_MATCH, {pen}},
+        {YOUGO_MISMATCH, {}},
+        {YOUGO_NO_TRANSLATION, {disk}},
+    };
+    for (const auto& c : cases) {
+        CmsgApi::ClearRecorded();
+        extract(c.type, [&](CtoolYougoExtractDlg& d) {
+            ASSERT_EQ(d.GetList()->GetItemCount(), int(c.rows.size())) << c.type;
+            for (size_t r = 0; r < c.rows.size(); ++r)
+                EXPECT_EQ(row(d, int(r)), c.rows[r]) << c.type << " row " << r;
+            // Export is offered exactly when there is something to export.
+            EXPECT_EQ(d.GetDlgItem(TOOL_IDC_YOUGO_EXPORT)->IsWindowEnabled(), !c.rows.empty());
+        });
+        ASSERT_FALSE(CmsgApi::Recorded().empty());
+        EXPECT_EQ(CmsgApi::Recorded().back().text.str(), J("用語の抽出が完了しました。"));
+    }
+
+    // The export: the header, then the rows, TAB-separated CP932 with CR LF,
+    // under the document's title; the question to open it is answered No.
+    const std::string out = work + "/terms export.tsv";
+    extract(YOUGO_ALL, [&](CtoolYougoExtractDlg& d) {
+        platform::queueFileAnswer(platform::fromOsPath(out));
+        CmsgApi::QueueAnswer(IDNO);
+        d.SendMessage(WM_COMMAND, TOOL_IDC_YOUGO_EXPORT, 0);
+    });
+    const auto dialogs = platform::recordedFileDialogs();
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_NE(dialogs.back().fileName.find("_yougo.tsv"), std::string::npos) << dialogs.back().fileName;
+    std::string written;
+    ASSERT_TRUE(platform::readAll(out, written));
+    std::string expected;
+    for (const auto* line : {&header, &disk, &pen}) {
+        for (size_t i = 0; i < line->size(); ++i)
+            expected += (i ? "\t" : "") + (*line)[i];
+        expected += "\r\n";
+    }
+    EXPECT_EQ(platform::cp932ToUtf8(written), expected);
+}
+
+// Without the term lists' ids the first step stops with its message, and nothing is listed;
+// a failure on the last sentence is no completion.
+TEST_F(WorkbenchTermExtract, NoTermListStopsWithItsMessage)
+{
+    ASSERT_NE(open({"The pen is red."}), nullptr);
+    CdataDocParam* doc = CcmdBase::GetDocParam(frame);
+    doc->m_dictInfo.m_dictList.GetAt(0)->SetID(0);  // a term list without its id
+    CmsgApi::ClearRecorded();
+    extract(YOUGO_ALL, [](CtoolYougoExtractDlg& d) { EXPECT_EQ(d.GetList()->GetItemCount(), 0); });
+    ASSERT_FALSE(CmsgApi::Recorded().empty());
+    EXPECT_EQ(CmsgApi::Recorded().back().text.str(), J("用語週の辞書ID文字列の生成に失敗しました。"));
+}
+
+}  // namespace
