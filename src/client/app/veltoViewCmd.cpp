@@ -9,6 +9,7 @@
 #include "dataAppParam.h"
 #include "dataDocParam.h"
 #include "client/modules/data/dataNClip.h"
+#include "cmdAnalyze.h"
 #include "cmdEnglishCheck.h"
 #include "client/modules/util/utilRegMessages.h"
 #include "platform/literal.h"
@@ -287,7 +288,7 @@ BOOL CveltoView::CanRun(UINT id)
     case kTdicRegister:
     case kTdicBrowser: return runs(m_pTdicFactory);
     case kTool:
-    case kToolV: return CcmdEnglishCheck::Handles(id) || runs(m_pToolFactory);
+    case kToolV: return CcmdEnglishCheck::Handles(id) || CcmdAnalyze::Handles(id) || runs(m_pToolFactory);
     case kFind: return runs(m_pFindFactory);
     case kFile: return CcmdFile::HasCommand(cmd->code);
     case kOneSide:
@@ -364,6 +365,9 @@ BOOL CveltoView::RunCommand(UINT id)
         if (CcmdEnglishCheck::Handles(id)) {
             CcmdEnglishCheckFactory check;
             check.Execute(id, nullptr);
+        } else if (CcmdAnalyze::Handles(id)) {
+            CcmdAnalyzeFactory analyze;
+            analyze.Execute(id, nullptr);
         } else {
             m_pToolFactory->Execute(id, nullptr);
         }
@@ -468,8 +472,7 @@ BOOL CveltoView::UpdateCommand(UINT id, CCmdUI* pCmdUI)
             CveltoApp* app = veltoApp();
             return app && app->m_pAppParam && app->m_pAppParam->m_nSpellCheckAvailable && caretSide(pane) == dir;
         }
-        // The analysis window is not built yet: the command stays off rather than do nothing.
-        case kAnalysis: return false;
+        case kAnalysis: return model != nullptr;
         default: return true;
         }
     };

@@ -13,6 +13,8 @@
 #include "client/modules/data/dataNBase.h"
 #include "client/modules/edit/veltoEdit.h"
 #include "client/modules/util/utilSjis.h"
+#include "cmdAnalyze.h"
+#include "toolAnalyzeDlg.h"
 #include "dataAppParam.h"
 #include "msgApi.h"
 #include "platform/accel.h"
@@ -400,6 +402,17 @@ Check webWindow()
 Check box()
 {
     return [](Walk&) { return expect(!platform::recordedBoxes().empty(), "no box"); };
+}
+// The caret sentence's analysis dialog opened for the active window (closed again).
+Check analysisOpened()
+{
+    return [](Walk& w) {
+        CtoolAnalyzeDlg* dlg = CcmdAnalyze::OpenFor(w.frame->MDIGetActive());
+        const bool shown = dlg && dlg->IsWindowVisible();
+        if (dlg)
+            dlg->DestroyWindow();
+        return expect(shown, "no analysis dialog");
+    };
 }
 Check autoSelects()
 {
@@ -879,7 +892,7 @@ const std::vector<Row>& rows()
         {36241, kBoth, anyDialog()},
         // Tools.
         {36052, kBoth, caretAt(2)}, {36097, kBoth, listsUnknownWord(), withUnknownWord}, {36098, kBoth, fileDialog()}, {36095, kEJ, box()}, {36223, kBoth, anyDialog()}, {36201, kBoth, box()}, {36202, kBoth, dialog("SharedFiles")},
-        {36096, kBoth, kOff}, {36227, kBoth, kOff}, {36211, kBoth, kOff}, {36037, kBoth, box()},  // no script is listed
+        {36096, kBoth, analysisOpened()}, {36227, kBoth, kOff}, {36211, kBoth, kOff}, {36037, kBoth, box()},  // no script is listed
         {36137, kBoth, anyDialog()},
         {ID_OPTIONS, kBoth, dialog("OptionPropertySheet")},
         // Window.
