@@ -4,7 +4,8 @@
 # (posting from threads, the bus thread) and the document's (the pair file's
 # parallel read, the imports' threads and row queue, the worker threads and
 # the hand-off pieces, the stores' parallel appends) and the bookmark pane's
-# worker (its passes while the model is edited, in the running workbench too). Builds them into
+# worker (its passes while the model is edited, in the running workbench too) and the
+# defined-word extraction's worker behind its progress dialog in the running workbench. Builds them into
 # build-tsan, runs them on a private session bus and fails on any report, from
 # the test programs and from the server processes they start alike. Not part
 # of CI: the instrumented build and run take several minutes.
@@ -18,8 +19,9 @@ tests=(test_servers_single_srvEngine test_servers_single_ploversrvDoc test_serve
        test_client_modules_data_dataNRowQueue test_client_modules_data_dataNIo test_client_modules_data_dataNIoTagged
        test_client_modules_store_dataNWorkers test_client_modules_store_dataNHandOff
        test_client_modules_store_dataNSentList
-       test_client_modules_bookmark_bookmarkWorker test_client_app_bookmarkPane)
-helpers=(qlnej2A automation_factory_server)
+       test_client_modules_bookmark_bookmarkWorker test_client_app_bookmarkPane
+       test_client_app_veltoDefword)
+helpers=(qlnej2A qlnje2A automation_factory_server)
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)

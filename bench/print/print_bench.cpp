@@ -1,23 +1,30 @@
 // The print job of a 10,000-sentence pair document on a 300-dpi A4 page: the
 // layout pass with the first page drawn (what a preview shows first), one
 // further page drawn (turning a page), every page recorded as Qt's preview
-// window records them before it shows anything, and that window itself.
+// window records them before it shows anything, and that window itself;
+// beside it the workbench's own preview window, which lays the job out and
+// paints the pages in sight only: its first page shown and a page turned.
 // Run offscreen.
 #include "client/app/veltoPrint.h"
 #include "../benchSentences.h"
 #include "platform/literal.h"
+#include "platform/preview.h"
+#include "platform/print.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPushButton>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -144,8 +151,77 @@ void BM_QtPreviewWindow(benchmark::State& state)
     }
 }
 
+// The workbench's preview window on the same job, from its making to the
+// first page painted on the screen.
+void BM_OwnPreviewWindow(benchmark::State& state)
+{
+    Document text;
+    platform::applicationPrinter().setResolution(300);
+    for (auto _ : state) {
+        platform::CPreviewView preview(nullptr);
+        std::unique_ptr<CveltoPrintJob> job;
+        preview.layout = [&](QPainter& painter) {
+            job = std::make_unique<CveltoPrintJob>(settings(), kJapanese, kEuropean);
+            CDC dc(&painter);
+            return job->Layout(&dc, &text, 96, 96, "document.trf", "") ? job->GetPageCount() : 0;
+        };
+        preview.paintPage = [&](QPainter& painter, int page) {
+            CDC dc(&painter);
+            job->PrintPage(&dc, page);
+        };
+        bool shown = false;
+        platform::setPreviewHandler([&](platform::CPreviewView& p) {
+            p.show();
+            // Until the window is on the screen with its first page.
+            for (int i = 0; i < 1000 && p.paintedPages() == 0; ++i)
+                QCoreApplication::processEvents();
+            shown = p.paintedPages() == 1;
+            state.counters["pages"] = p.pageCount();
+            state.PauseTiming();  // the window's end is not the preview's opening
+        });
+        preview.Run();
+        state.ResumeTiming();
+        if (!shown)
+            state.SkipWithError("the first page was not painted");
+    }
+    platform::setPreviewHandler({});
+}
+
+// The workbench's preview window turning a page: the next page painted.
+void BM_OwnPreviewTurnPage(benchmark::State& state)
+{
+    Document text;
+    platform::CPreviewView preview(nullptr);
+    std::unique_ptr<CveltoPrintJob> job;
+    preview.layout = [&](QPainter& painter) {
+        job = std::make_unique<CveltoPrintJob>(settings(), kJapanese, kEuropean);
+        CDC dc(&painter);
+        return job->Layout(&dc, &text, 96, 96, "document.trf", "") ? job->GetPageCount() : 0;
+    };
+    preview.paintPage = [&](QPainter& painter, int page) {
+        CDC dc(&painter);
+        job->PrintPage(&dc, page);
+    };
+    platform::setPreviewHandler([&](platform::CPreviewView& p) {
+        p.show();
+        for (int i = 0; i < 1000 && p.paintedPages() == 0; ++i)
+            QCoreApplication::processEvents();
+        for (auto _ : state) {
+            if (p.currentPage() == p.pageCount())
+                p.setCurrentPage(1);
+            else
+                p.button(platform::CPreviewView::IdNext)->click();
+            p.repaint();
+        }
+    });
+    preview.Run();
+    platform::setPreviewHandler({});
+}
+
 }  // namespace
 
+BENCHMARK(BM_OwnPreviewWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OwnPreviewTurnPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtPreviewWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PreviewFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TurnPage)->Unit(benchmark::kMillisecond);

@@ -14,23 +14,26 @@ struct HACCEL__ {
 
 namespace {
 
+// The tables and their lock are never destroyed: a static object (the
+// application) frees its tables during the exit, after statics made later
+// than it, as these are, would already be gone.
 std::mutex& lock()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 std::map<UINT, std::unique_ptr<HACCEL__>>& resources()
 {
-    static std::map<UINT, std::unique_ptr<HACCEL__>> table;
-    return table;
+    static auto* table = new std::map<UINT, std::unique_ptr<HACCEL__>>;
+    return *table;
 }
 
 // The tables made at run time; a handle not in here is never freed.
 std::set<HACCEL>& created()
 {
-    static std::set<HACCEL> live;
-    return live;
+    static auto* live = new std::set<HACCEL>;
+    return *live;
 }
 
 }  // namespace

@@ -1,20 +1,16 @@
-// The application's printer, the print and printer set-up dialogs and the
-// preview window on Qt Print Support, with the queue and handler that stand
-// in for a user in tests.
+// The application's printer and the print and printer set-up dialogs on Qt
+// Print Support, with the queue that stands in for a user in tests.
 #include "platform/print.h"
 
 #include "platform/codepage.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <deque>
@@ -29,7 +25,6 @@ struct State {
     std::mutex mutex;
     std::deque<PrintAnswer> answers;
     std::vector<DWORD> records;
-    std::function<void(QPrintPreviewDialog&)> previewHandler;
     // A printer chosen by name that the desktop does not have.
     std::string missingPrinter;
 };
@@ -126,79 +121,6 @@ void clearPrintDialogs()
     std::lock_guard<std::mutex> lock(state().mutex);
     state().answers.clear();
     state().records.clear();
-}
-
-void setPreviewHandler(std::function<void(QPrintPreviewDialog&)> handler)
-{
-    std::lock_guard<std::mutex> lock(state().mutex);
-    state().previewHandler = std::move(handler);
-}
-
-struct PrintPreview::Impl {
-    std::unique_ptr<QPrintPreviewDialog> dialog;
-    QPrintPreviewWidget* widget = nullptr;
-};
-
-PrintPreview::PrintPreview(CWnd* parent) : m_impl(new Impl)
-{
-    m_impl->dialog = std::make_unique<QPrintPreviewDialog>(&applicationPrinter(), widgetOf(parent));
-    QPrintPreviewDialog* dlg = m_impl->dialog.get();
-    dlg->resize(900, 760);
-    m_impl->widget = dlg->findChild<QPrintPreviewWidget*>();
-    QObject::connect(dlg, &QPrintPreviewDialog::paintRequested, dlg, [this](QPrinter* printer) {
-        QPainter painter(printer);
-        if (paint && painter.isActive())
-            paint(*printer, painter);
-    });
-    // Qt's page set-up button edits Qt's page only; the workbench's own
-    // dialog takes its place. Its text is Qt's, in the user's language.
-    const QString setupText = QCoreApplication::translate("QPrintPreviewDialog", "Page setup");
-    for (QAction* action : dlg->findChildren<QAction*>()) {
-        if (action->text() != setupText)
-            continue;
-        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
-        QObject::connect(action, &QAction::triggered, dlg, [this] {
-            if (pageSetup)
-                pageSetup();
-        });
-    }
-}
-
-PrintPreview::~PrintPreview() { delete m_impl; }
-
-void PrintPreview::Refresh()
-{
-    if (m_impl->widget)
-        m_impl->widget->updatePreview();
-}
-
-int PrintPreview::Run()
-{
-    QPrintPreviewDialog& dlg = *m_impl->dialog;
-    QPrintPreviewWidget* w = m_impl->widget;
-    if (w) {
-        w->updatePreview();
-        if (pages == 2)
-            w->setFacingPagesViewMode();
-        if (zoom > 0)
-            w->setZoomFactor(zoom / 100.0);
-        const int start = firstPage ? firstPage() : 1;
-        w->setCurrentPage(start < 1 ? 1 : start);
-    }
-    std::function<void(QPrintPreviewDialog&)> handler;
-    {
-        std::lock_guard<std::mutex> lock(state().mutex);
-        handler = state().previewHandler;
-    }
-    if (isInteractive())
-        dlg.exec();
-    else if (handler)
-        handler(dlg);
-    if (!w)
-        return 1;
-    pages = w->viewMode() == QPrintPreviewWidget::FacingPagesView ? 2 : 1;
-    zoom = w->zoomMode() == QPrintPreviewWidget::CustomZoom ? qRound(w->zoomFactor() * 100) : 0;
-    return w->currentPage();
 }
 
 }  // namespace platform

@@ -1,8 +1,7 @@
 // Printing on Qt Print Support: the application's printer (the desktop's
 // default printer, or a PDF file where there is none), the print dialog with
-// its page range and flags, and the print preview window. Without a user the
-// print dialog takes its answers from a queue and the preview hands its window
-// to a test's handler.
+// its page range and flags (the preview window is preview.h). Without a user
+// the print dialog takes its answers from a queue.
 #pragma once
 
 #include "platform/cstring.h"
@@ -15,7 +14,6 @@
 class CWnd;
 class QPainter;
 class QPrinter;
-class QPrintPreviewDialog;
 
 #define PD_SELECTION 0x00000001
 #define PD_PAGENUMS 0x00000002
@@ -65,39 +63,6 @@ void queuePrintAnswer(const PrintAnswer& answer);
 // The flags of the print dialogs shown so far (tests); cleared with the queue.
 std::vector<DWORD> recordedPrintDialogs();
 void clearPrintDialogs();
-
-// Called with the preview window where nobody can use it (tests): it may
-// read and drive the window; the preview ends when it returns.
-void setPreviewHandler(std::function<void(QPrintPreviewDialog&)> handler);
-
-// A preview of pages painted on demand on the application's printer.
-class PrintPreview {
-public:
-    // paint: every page of the job, in order, on a painter begun on the
-    // printer (the caller calls newPage between pages through nextPage).
-    explicit PrintPreview(CWnd* parent);
-    ~PrintPreview();
-    PrintPreview(const PrintPreview&) = delete;
-    PrintPreview& operator=(const PrintPreview&) = delete;
-
-    std::function<void(QPrinter&, QPainter&)> paint;
-    // The preview's page set-up button; the preview is painted again after it.
-    std::function<void()> pageSetup;
-    // The page the preview opens at (from 1), asked once the pages are painted.
-    std::function<int()> firstPage;
-    // Pages side by side (1 or 2) and the zoom in percent (0: the whole page
-    // fits): given to the window before it shows, and what it showed last.
-    int pages = 1;
-    int zoom = 0;
-    // Shows the preview until it is closed; the page shown last afterwards.
-    int Run();
-    // Paints the pages again (after a page set-up).
-    void Refresh();
-
-private:
-    struct Impl;
-    Impl* m_impl;
-};
 
 }  // namespace platform
 

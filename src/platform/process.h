@@ -25,3 +25,18 @@ BOOL terminateProcess(long pid);
 BOOL killProcess(long pid);
 
 }  // namespace platform
+
+namespace platform {
+
+// A filter program run to its end: its standard output goes to a file and
+// its error output comes back as text. The exit code, 1 for a killed process
+// and -1 when it could not be started or the output file not made; a run
+// past the time limit is killed and gives -2.
+struct ProcessRun {
+    int exitCode = -1;
+    std::string errorOutput;
+};
+ProcessRun runToFile(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                     const std::string& outputOsPath, int secondsLimit);
+
+}  // namespace platform

@@ -75,6 +75,12 @@ void CequivPaneSubWnd::SetEquivCmdEnd(CView* view, int end)
         pair->m_nEquivCmdEnd = end;
 }
 
+void CequivPaneSubWnd::SetPosCmdEnd(CView* view, int end)
+{
+    if (auto* pair = dynamic_cast<CveltoViewEJ*>(view))
+        pair->m_nPosCmdEnd = end;
+}
+
 std::vector<CString> CequivPaneSubWnd::Rows() const
 {
     std::vector<CString> rows;

@@ -17,6 +17,7 @@ public:
     void SetWordList(const CengineAccessDataWordList& list, BOOL canLearn, const char* word) override;
     void ClearList() override;
     void SetEquivCmdEnd(CView* view, int end) override;
+    void SetPosCmdEnd(CView* view, int end) override;
     // The rows shown, as "candidate\tdictionary".
     std::vector<CString> Rows() const;
     // Takes the candidate of a row, as a double click does.

@@ -25,6 +25,7 @@
 #include "toolAdminKeyDlg.h"
 #include "toolSharedFilesDlg.h"
 #include "trmSharedFileMgr.h"
+#include "fileOperationDlg.h"
 #include "utilPath.h"
 #include "veltoCommandLineInfo.h"
 #include "veltoMainFrm.h"
@@ -39,6 +40,8 @@
 #include "optOptionPropertySheet.h"
 #include "veltoAppDoc.h"
 #include "veltoChildFrm.h"
+#include "defwordExtract.h"
+#include "defwordMgr.h"
 #include "veltoDoc.h"
 #include "veltoMultiDocTemplate.h"
 #include "veltoView.h"
@@ -72,6 +75,7 @@ ON_COMMAND(ID_HELP_KEYWORD, &CveltoApp::OnHelpKeyword)
 ON_COMMAND(ID_APP_ABOUT, &CveltoApp::OnAppAbout)
 ON_COMMAND(36223, &CveltoApp::OnToolAdminKey)
 ON_COMMAND(36202, &CveltoApp::OnToolSharedFiles)
+ON_COMMAND(36201, &CveltoApp::OnSharedFilesReload)
 ON_COMMAND(ID_FILE_PRINT_SETUP, &CveltoApp::OnFilePrintSetup)
 ON_COMMAND(ID_APP_EXIT, &CveltoApp::OnAppExit)
 ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, &CveltoApp::OnOpenRecentFile)
@@ -90,6 +94,14 @@ constexpr int kBusGoneEndMs = 1500;
 
 // The record of the second-instance path (a process-wide static).
 CveltoCommandLineInfo cmdInfo;
+
+// The window that shows a document (its first view's frame).
+CveltoChildFrame* frameOf(CDocument* doc)
+{
+    POSITION pos = doc ? doc->GetFirstViewPosition() : nullptr;
+    CView* view = pos ? doc->GetNextView(pos) : nullptr;
+    return view ? dynamic_cast<CveltoChildFrame*>(view->GetParentFrame()) : nullptr;
+}
 
 CString resourceText(UINT id)
 {
@@ -341,7 +353,16 @@ public:
         m_sheet.SetDataMgr(&m_manager);
     }
     BOOL SetupPages() override { return m_sheet.SetupPages(); }
-    INT_PTR DoModal() override { return m_sheet.DoModal(); }
+    INT_PTR DoModal() override
+    {
+        // The engines let go of the direction's user dictionaries while the
+        // sheet may create, rename or count them, and take them up again after.
+        const int direction = m_sheet.m_pDocParam ? m_sheet.m_pDocParam->GetKind() : -1;
+        m_sheet.m_pAppParam->CloseUserDictAll(direction);
+        const INT_PTR result = m_sheet.DoModal();
+        m_sheet.m_pAppParam->ReopenUserDictAll(direction, -1);
+        return result;
+    }
     CString GetStyleName() override
     {
         CString name;
@@ -434,8 +455,13 @@ CveltoApp::~CveltoApp()
     m_pAccelDataMgr.reset();
     m_pSplashWnd.reset();
     CdataNBase::SetAppParam(nullptr);
-    m_pAppParam = nullptr;
-    m_appParam.reset();
+    SetAppParam(nullptr);
+}
+
+void CveltoApp::SetAppParam(std::unique_ptr<CdataAppParam> param)
+{
+    m_appParam = std::move(param);
+    m_appParamHandle = m_appParam.get();
 }
 
 CveltoMainFrame* CveltoApp::GetMainFrame() const
@@ -466,8 +492,7 @@ BOOL CveltoApp::initParams(CString& errorText)
         errorText = J("アプリケーションパラメータの初期化に失敗しました。").c_str();
         return FALSE;
     }
-    m_appParam = std::make_unique<CdataAppParam>();
-    m_pAppParam = m_appParam.get();
+    SetAppParam(std::make_unique<CdataAppParam>());
     if (!m_strProgramFolder.IsEmpty())
         m_pAppParam->SetProgramFolder(m_strProgramFolder);
     if (m_pAppParam->Init()) {
@@ -922,16 +947,20 @@ bool CveltoApp::handOverToFirst(CveltoCommandLineInfo& info)
 }
 
 // Installs the shared-file manager on the user's register and registers the
-// memories the library lists as shared. The start-up check of shared files
-// is not run: the boot timer stays off.
+// memories the library lists as shared; the boot timer then checks for
+// changed shared files once a window is up.
 BOOL CveltoApp::startSharedFiles()
 {
     if (!m_pSharedFileMgr) {
         m_pSharedFileMgr = std::make_unique<CsharedFileMgrFolders>();
         CsharedFileMgr::SetInstance(m_pSharedFileMgr.get());
     }
+    // The user's own folder (his dictionaries and memories lie in it) is no
+    // place to share from.
+    if (m_pAppParam)
+        CfileOperationBaseDlg::OwnFolders() = {platform::toOsPath(m_pAppParam->GetUserPath().GetString())};
     CtrmAccessManage::RegisterSharedDB();
-    return FALSE;
+    return TRUE;
 }
 
 void CveltoApp::onTerminate(int sig)
@@ -999,8 +1028,7 @@ int CveltoApp::ExitInstance()
     }
     if (m_pAppParam)
         m_pAppParam->Term();
-    m_pAppParam = nullptr;
-    m_appParam.reset();
+    SetAppParam(nullptr);
 
     m_EngineAccess.Term();
     freeEngineSet();
@@ -1170,6 +1198,8 @@ CDocument* CveltoApp::OpenDocumentFile(LPCSTR lpszFileName)
     if (import || convertible) {
         CfilePreOpenTypeDlg dlg(TRUE, direction, codePage, nullptr);
         dlg.m_bFilterEnable = convertible;
+        dlg.m_bExtractAvailable = CdefwordExtractor::IsAvailable();
+        dlg.SetExtractDefword(m_pAppParam->m_nExtractDefword != 0);
         if (dlg.DoModal() != IDOK)
             return nullptr;
         if (convertible) {
@@ -1181,10 +1211,26 @@ CDocument* CveltoApp::OpenDocumentFile(LPCSTR lpszFileName)
         codePage = dlg.m_nCodePage;
         if (direction == 0)
             eightBitConv = dlg.m_bEightBitConv ? 1 : 0;
-        // Defined-word extraction comes with the defined words; the dialog
-        // does not offer it yet.
+        // The choice is the user's setting for the next open too.
+        if (dlg.m_bExtractAvailable)
+            m_pAppParam->m_nExtractDefword = dlg.IsExtractDefword() ? 1 : 0;
         extract = dlg.IsExtractDefword();
     }
+    // While the document is read and its terms extracted no other
+    // defined-word work starts; the flag drops in every outcome.
+    struct DefwordProcess {
+        BOOL on;
+        explicit DefwordProcess(BOOL start) : on(start)
+        {
+            if (on)
+                CdefwordMgr::BeginProcess();
+        }
+        ~DefwordProcess()
+        {
+            if (on)
+                CdefwordMgr::EndProcess();
+        }
+    } process(extract);
     DcmdParam param;
     param.m_wordArray = {static_cast<WORD>(direction), static_cast<WORD>(kind), static_cast<WORD>(codePage)};
     param.m_strArray = {CString(path.c_str()), filterPath, filterLabel, scriptPath};
@@ -1194,7 +1240,8 @@ CDocument* CveltoApp::OpenDocumentFile(LPCSTR lpszFileName)
     runFileCommand(ID_FILE_OPEN_PARAM, &fileParam);
     m_pAppParam->m_nEightBitConv = setting;
     if (fileParam.m_pResult && GetActiveDocument()) {
-        if (auto* child = GetActiveChildFrame()) {
+        auto* child = GetActiveChildFrame();
+        if (child) {
             m_pAppParam->MaximizeNewChild(child);
             if (CView* view = child->GetActiveView())
                 view->SetFocus();
@@ -1202,9 +1249,13 @@ CDocument* CveltoApp::OpenDocumentFile(LPCSTR lpszFileName)
         }
         if (CveltoMainFrame* main = GetMainFrame())
             main->RecalcTabWidth();
-        // The defined-word extraction comes with the defined words.
-        (void)extract;
-        return GetActiveDocument();
+        // The terms are extracted in the window that shows the document read,
+        // which need not be the active one yet.
+        if (extract && param.m_nInt != -1)
+            if (CveltoChildFrame* frame = frameOf(fileParam.m_pResult); frame && frame->m_pDefwordMgr)
+                frame->m_pDefwordMgr->Extract();
+        // The document opened, which need not be the active one yet.
+        return fileParam.m_pResult;
     }
     m_bOpenFailed = TRUE;
     return nullptr;
@@ -1597,10 +1648,42 @@ CString CveltoApp::GetElapsedTimeText(int64_t* seconds)
     return text;
 }
 
+void CveltoApp::VerifySharedFiles()
+{
+    // Shared dictionaries are not offered yet: only memories are registered.
+    if (CsharedFileMgr::GetInstance()->IsEnabled())
+        CtrmAccessManage::RegisterSharedDB();
+}
+
 BOOL CveltoApp::CheckSharedFilesOnBoot()
 {
-    // Shared files are disabled in this build.
+    CsharedFileMgr* mgr = CsharedFileMgr::GetInstance();
+    if (!mgr->IsEnabled())
+        return TRUE;
+    CveltoMainFrame* frame = GetMainFrame();
+    CMDIChildWnd* child = frame ? frame->MDIGetActive() : nullptr;
+    if (!child || !child->IsWindowVisible())
+        return FALSE;
+    if (m_bSharedFilesChecked)
+        return TRUE;
+    m_bSharedFilesChecked = TRUE;
+    VerifySharedFiles();
+    if (!m_pAppParam || !m_pAppParam->m_nDownloadOnBoot || !mgr->CheckModifiedAll())
+        return TRUE;
+    if (m_pAppParam->m_nDLOnBootShowMsg) {
+        CbootDLMsgDlg ask;
+        if (ask.DoModal() != IDOK)
+            return TRUE;
+    }
+    frame->LoadSharedFiles(FALSE);
     return TRUE;
+}
+
+void CveltoApp::OnSharedFilesReload()
+{
+    VerifySharedFiles();
+    if (CveltoMainFrame* frame = GetMainFrame())
+        frame->LoadSharedFiles(TRUE);
 }
 
 BOOL CveltoApp::HasUserAccelerators() const { return m_pAccelDataMgr && m_pAccelDataMgr->IsInitialized(); }

@@ -102,6 +102,8 @@ public:
     CString GetStartTimeText();
     CString GetElapsedTimeText(int64_t* seconds = nullptr);
     BOOL CheckSharedFilesOnBoot();
+    // Registers the shared memories the library lists.
+    void VerifySharedFiles();
     // Opens the file with its associated program; FALSE with a message when
     // the system refuses.
     BOOL ShellOpen(LPCSTR path);
@@ -143,8 +145,16 @@ public:
     std::unique_ptr<CsplashWnd> m_pSplashWnd;
     // The application parameters, owned here from their step of the start to
     // the exit; m_pAppParam is the handle the rest of the workbench reads.
+    // Both change together, through SetAppParam only: the handle is null
+    // exactly while there are no parameters and never outlives them.
+    void SetAppParam(std::unique_ptr<CdataAppParam> param);
+
+private:
     std::unique_ptr<CdataAppParam> m_appParam;
-    CdataAppParam* m_pAppParam = nullptr;
+    CdataAppParam* m_appParamHandle = nullptr;
+
+public:
+    CdataAppParam* const& m_pAppParam = m_appParamHandle;
     CengineAccessManage m_EngineAccess;
     CMDIChildWnd* m_pCreatingChildFrame = nullptr;
     BOOL m_bOpenFailed = FALSE;
@@ -179,6 +189,7 @@ protected:
     afx_msg void OnAppAbout();
     afx_msg void OnToolAdminKey();
     afx_msg void OnToolSharedFiles();
+    afx_msg void OnSharedFilesReload();
     afx_msg void OnFilePrintSetup();
     afx_msg void OnAppExit();
     afx_msg void OnOpenRecentFile(UINT nID);

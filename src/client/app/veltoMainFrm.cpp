@@ -18,6 +18,7 @@
 #include "optAccelDataMgr.h"
 #include "optAccelDlg.h"
 #include "trmAccessManage.h"
+#include "trmSharedFiles.h"
 #include "platform/literal.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
@@ -31,6 +32,7 @@
 #include "toolScriptSelectDlg.h"
 #include "toolScriptEdit.h"
 #include "dataNBase.h"
+#include "dataNMapping.h"
 #include "veltoEdit.h"
 #include <QUuid>
 
@@ -604,6 +606,46 @@ void CveltoMainFrame::SelectWebKeyword(LPCSTR keyword)
 }
 
 void CveltoMainFrame::SetStatusText(LPCSTR text) { m_wndStatusBar.SetPaneText(0, text ? text : ""); }
+
+long CveltoMainFrame::LoadSharedFiles(BOOL force)
+{
+    CsharedFileMgr* mgr = CsharedFileMgr::GetInstance();
+    if (!mgr->IsEnabled())
+        return 0;
+    CveltoApp* app = veltoApp();
+    CdataAppParam* param = app ? app->m_pAppParam : nullptr;
+    if (param)
+        param->CloseUserDictAll(-1);
+    mgr->BroadcastCloseAllUserDict();
+    CtrmAccessManage* trm = GetTrmAccessManage(TRUE);
+    BOOL tmClosed = FALSE;
+    if (trm && !mgr->ExtractInfoByType(SHARED_ITEM_TMDB).empty() &&
+        (force || mgr->CheckModifiedWithInfoType(SHARED_ITEM_TMDB)))
+        tmClosed = trm->TMCloseAllDB() == 0;
+    mgr->BroadcastCloseAllUserTMDB();
+    CString failedPath;
+    const long result = mgr->DownloadAll(force, &failedPath);
+    if (result == 0) {
+        AfxMessageBox(J("共有ファイルの読み込みが完了しました。").c_str(), MB_OK | MB_ICONINFORMATION);
+    } else {
+        // A failed download is reported, never shown as done; the user's
+        // copies that were not fetched stay as they were.
+        CString text;
+        text.Format(J("共有ファイルの読み込み中にエラーが発生しました。\n%s%s").c_str(),
+                    mgr->GetErrorMessage(result, -1).GetString(), failedPath.GetString());
+        AfxMessageBox(text, MB_OK);
+    }
+    if (param)
+        param->ReopenUserDictAll(-1, -1);
+    if (trm)
+        trm->ReloadSharedDBNames();
+    if (tmClosed) {
+        SetStatusText(J("翻訳メモリを再設定しています。しばらくお待ちください...").c_str());
+        trm->TMReopenAllDB();
+        SetStatusText("");
+    }
+    return result;
+}
 
 void CveltoMainFrame::FillStyleCombo(LPCSTR name, int direction)
 {
@@ -1598,6 +1640,8 @@ void CveltoMainFrame::OnTimer(UINT_PTR nIDEvent)
     } else if (nIDEvent == MAIN_TIMER_UPDATE) {
         UpdateStatusPanes();
         UpdateToolBarsCmdUI(0, TRUE);
+        // Stores of freed documents kept for reuse go back once unused a while.
+        CdataNKeptMappings::Process().DropIdle();
     }
 }
 

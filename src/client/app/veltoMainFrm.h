@@ -129,6 +129,10 @@ public:
     // the box showed when the workbench last closed.
     void SelectWebKeyword(LPCSTR keyword = nullptr);
     void SetStatusText(LPCSTR text);
+    // Downloads the shared files (all with force, else the changed ones)
+    // with the user dictionaries and memories closed meanwhile, and reports:
+    // 0, or the code of the failure.
+    long LoadSharedFiles(BOOL force);
     // The style box with the styles of the direction (2: none, left empty),
     // the first that begins with `name` selected, else the first of all.
     void FillStyleCombo(LPCSTR name, int direction);

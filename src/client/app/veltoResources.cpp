@@ -165,7 +165,7 @@ std::vector<platform::MenuItem> documentMenus(int direction)
                   {cmd(36052, "未知語検索(&K)...\tCtrl+U"), cmd(36097, "未知語リスト出力(&U)..."),
                    cmd(36098, "頻度リスト出力(&F)..."), cmd(36095, "英文チェック(&S)"), cmd(36096, "構文解析(&A)..."),
                    cmd(36227, "用語抽出(&Y)..."), cmd(36211, "Web検索(&S)"), kSeparator,
-                   cmd(36202, "共有ファイルの確認(&V)..."), cmd(36223, "管理者キーの確認(&K)..."), kSeparator,
+                   cmd(36201, "すべての共有ファイルを再読込する(&D)"), cmd(36202, "共有ファイルの確認(&V)..."), cmd(36223, "管理者キーの確認(&K)..."), kSeparator,
                    cmd(36037, "スクリプト(&R)..."), cmd(36137, "キーボードのカスタマイズ(&K)..."),
                    cmd(ID_OPTIONS, "環境設定(&O)...\tCtrl+M")}),
             windowMenu(),

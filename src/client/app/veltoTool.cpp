@@ -102,8 +102,25 @@ std::shared_ptr<const platform::DispatchTable> CveltoTool::GetDispatchTable()
     };
     t->add({1, "trmOpenFileDialog", "sss", [fileDialog](DispatchCall& c) { return fileDialog(c, TRUE); }});
     t->add({2, "trmSaveFileDialog", "sss", [fileDialog](DispatchCall& c) { return fileDialog(c, FALSE); }});
+    // The filters run in the direction of the application object. They and
+    // the stream edit write the file they are given, so they too are only
+    // for a script the workbench started.
+    auto filter = [manager, trusted, this](DispatchCall& c, BOOL pre) {
+        if (!trusted())
+            return shortResult(0);
+        return shortResult(manager->RunPrePostFilter(m_pOwner->m_nKind, pre, c.args[0].s.c_str(), c.args[1].s.c_str()));
+    };
+    t->add({3, "trmPreProcess", "ss", [filter](DispatchCall& c) { return filter(c, TRUE); }});
+    t->add({4, "trmPostProcess", "ss", [filter](DispatchCall& c) { return filter(c, FALSE); }});
     t->add({5, "trmConvertDocument", "ss", [this, manager](DispatchCall& c) {
                 const int r = manager->ConvertScriptDocument(c.args[0].s.c_str(), c.args[1].s.c_str());
+                m_strErrMsg = manager->GetErrorText();
+                return shortResult(r);
+            }});
+    t->add({6, "trmSed", "sss", [this, manager, trusted](DispatchCall& c) {
+                if (!trusted())
+                    return shortResult(-1);
+                const int r = manager->RunSed(c.args[0].s.c_str(), c.args[1].s.c_str(), c.args[2].s.c_str());
                 m_strErrMsg = manager->GetErrorText();
                 return shortResult(r);
             }});

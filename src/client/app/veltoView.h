@@ -19,7 +19,7 @@ class CveltoMainFrame;
 class CfindTextDlg;
 class CfindJumpSentenceDlg;
 class CveltoPrintJob;
-namespace platform { class PrintPreview; }
+class CveltoPreviewView;
 
 // The enable conditions of the pair view's commands, one bit each.
 enum : DWORD {
@@ -112,7 +112,7 @@ public:
     // laid out anew.
     void OnPreviewPageSetup();
     std::unique_ptr<CveltoPrintJob> m_pPrintJob;
-    platform::PrintPreview* m_pPreviewView = nullptr;
+    CveltoPreviewView* m_pPreviewView = nullptr;
     int m_nPreviewPage = 0;
     int m_nPreviewPages = 0;
     int m_nPreviewZoom = 0;

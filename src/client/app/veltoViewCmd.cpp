@@ -348,8 +348,9 @@ BOOL CveltoView::RunCommand(UINT id)
     case kTdic:
     case kTdicRegister:
     case kTdicBrowser: {
-        // The registration reads word and source window from the block: none here.
-        DeditNCmdArgs args;
+        // The registration reads word and source window from the block: none
+        // here, so the editor's selection and this window.
+        DcmdTdicArg args;
         m_pTdicFactory->Execute(id, cmd->handling == kTdicRegister ? &args : nullptr);
         if (cmd->handling == kTdicBrowser && pane)
             pane->UpdateTermDisplay();

@@ -4,6 +4,7 @@
 #include "veltoView.h"
 
 #include "veltoApp.h"
+#include "veltoPreviewView.h"
 #include "veltoPrint.h"
 
 #include "client/modules/cmd/cmdFactory.h"
@@ -133,12 +134,14 @@ void CveltoView::OnFilePrintPreview()
     CdataAppParam* param = app->m_pAppParam;
     const int startSentence = pane->GetTopSentence();
     PaneText text(pane, m_nDirection);
-    platform::PrintPreview preview(this);
+    CveltoPreviewView preview(this);
     m_pPreviewView = &preview;
     m_bPrinting = TRUE;
     m_bPreview = TRUE;
     bool laidOut = false;
-    preview.paint = [&](QPrinter& printer, QPainter& painter) {
+    // The page table is made once for each layout (the first, and after each
+    // page set-up); the pages in sight are drawn from it.
+    preview.layout = [&](QPainter& painter) {
         m_pPrintJob = std::make_unique<CveltoPrintJob>(param->m_print, param->m_font.m_lfJapanese,
                                                        param->m_font.m_lfEuropean);
         m_pPrintJob->m_nStartSentence = laidOut ? 0 : startSentence;
@@ -147,29 +150,35 @@ void CveltoView::OnFilePrintPreview()
         const int screen = platform::screenLogPixelsY();
         if (!m_pPrintJob->Layout(&dc, &text, screen, screen, doc ? doc->GetTitle() : CString(),
                                  doc ? doc->GetPathName() : CString()))
-            return;
+            return 0;
         // Two pages side by side at a zoom: the start page shows on the right.
         if (!laidOut && m_pPrintJob->GetStartPage() > 0)
             m_nPreviewPage = std::max(1, m_pPrintJob->GetStartPage() -
                                              (m_nPreviewPages == 2 && m_nPreviewZoom ? 1 : 0));
         laidOut = true;
-        for (int page = 1; page <= m_pPrintJob->GetPageCount(); ++page) {
-            if (page > 1)
-                printer.newPage();
-            m_pPrintJob->PrintPage(&dc, page);
-        }
+        return m_pPrintJob->GetPageCount();
+    };
+    preview.paintPage = [&](QPainter& painter, int page) {
+        CDC dc(&painter);
+        m_pPrintJob->PrintPage(&dc, page);
     };
     preview.pageSetup = [this] { OnPreviewPageSetup(); };
     preview.firstPage = [this] { return m_nPreviewPage > 0 ? m_nPreviewPage : 1; };
-    preview.pages = m_nPreviewPages == 2 ? 2 : 1;
-    preview.zoom = m_nPreviewZoom;
-    m_nPreviewPage = preview.Run();
-    m_nPreviewPages = preview.pages;
-    m_nPreviewZoom = preview.zoom;
+    preview.setPagesShown(m_nPreviewPages == 2 ? 2 : 1);
+    preview.setZoom(m_nPreviewZoom);
+    preview.Run();
+    m_nPreviewPage = preview.currentPage();
+    m_nPreviewPages = preview.pagesShown();
+    m_nPreviewZoom = preview.zoom();
+    const bool print = preview.printRequested();
     m_pPreviewView = nullptr;
     m_pPrintJob.reset();
     m_bPreview = FALSE;
     m_bPrinting = FALSE;
+    QUILLON_TRACE(8, "CveltoView::OnEndPrintPreview() %s", J("プレビュー終了").c_str());
+    // The tool bar's print button prints the document as the print command does.
+    if (print)
+        OnFilePrint();
 }
 
 void CveltoView::OnPreviewPageSetup()

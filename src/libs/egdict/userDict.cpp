@@ -267,3 +267,20 @@ int writeUserDict(const std::string& osPath, const UserDict& dict)
 }
 
 }  // namespace ejeg
+
+namespace ejeg {
+
+UserDictCounts countUserDict(const UserDict& dict)
+{
+    UserDictCounts counts;
+    std::vector<std::string> keys;
+    keys.reserve(dict.entries().size());
+    for (const UserDictEntry& e : dict.entries())
+        keys.push_back(lowerAscii(e.headword));
+    std::sort(keys.begin(), keys.end());
+    counts.headwords = int(std::unique(keys.begin(), keys.end()) - keys.begin());
+    counts.translations = int(dict.entries().size());
+    return counts;
+}
+
+}  // namespace ejeg

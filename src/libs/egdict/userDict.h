@@ -73,4 +73,12 @@ bool isReadOnlyFile(const std::string& osPath);
 bool fileExists(const std::string& osPath);
 std::string lowerAscii(std::string_view s);
 
+// What a dictionary's properties show: its headwords (as looked up, case
+// ignored) and its translations (one an entry).
+struct UserDictCounts {
+    int headwords = 0;
+    int translations = 0;
+};
+UserDictCounts countUserDict(const UserDict& dict);
+
 }  // namespace ejeg

@@ -1083,7 +1083,12 @@ int eg_getword(long wordNo, long* length, char* buf, long mode)
     if (!wordOk(e, wordNo))
         return EG_ERR_RANGE;
     (void)mode;
-    return ejeg::writeCandidates(e.cur.words[size_t(wordNo)].cands, length, buf);
+    const Word& w = e.cur.words[size_t(wordNo)];
+    // A word no dictionary knows is offered as written, from no dictionary
+    // (id 0): the workbench then asks to register it.
+    if (w.cands.empty() && !w.punct && !w.surface.empty())
+        return ejeg::writeCandidates({{w.surface, EG_POS_UNKNOWN, 0}}, length, buf);
+    return ejeg::writeCandidates(w.cands, length, buf);
 }
 
 int eg_setword(long wordNo, long yakuNo)

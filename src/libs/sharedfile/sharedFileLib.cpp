@@ -112,10 +112,15 @@ bool hasControl(const std::string& s)
 
 std::string errorMessage(long code, int kind)
 {
-    if (kind == 3 && code == OK)
-        return "共有を開始しました。";
-    if (kind == 5 && code == OK)
-        return "管理者を変更しました。";
+    if (code == OK) {
+        switch (kind) {
+        case 0: return "コピーが完了しました。";
+        case 1: return "移動が完了しました。";
+        case 2: return "削除が完了しました。";
+        case 3: return "共有を開始しました。";
+        case 5: return "管理者を変更しました。";
+        }
+    }
     std::string text;
     switch (code) {
     case OK: return std::string();
@@ -139,8 +144,12 @@ std::string errorMessage(long code, int kind)
     case ERR_NO_MANAGER: text = "共有ファイルの管理が使えません。"; break;
     default: text = "共有ファイルの処理でエラーが発生しました。(" + std::to_string(code) + ")"; break;
     }
-    if (kind == 0)
-        return "共有を開始できませんでした。\n" + text;
+    switch (kind) {
+    case 0: return "コピーできませんでした。\n" + text;
+    case 1: return "移動できませんでした。\n" + text;
+    case 2: return "削除できませんでした。\n" + text;
+    case 3: return "共有を開始できませんでした。\n" + text;
+    }
     return text;
 }
 

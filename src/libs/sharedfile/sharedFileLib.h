@@ -37,9 +37,10 @@ enum : long {
     ERR_NO_MANAGER = -8000,
 };
 
-// The text of a code. kind 0 words a failure of starting to share, 3 the
-// success of starting, 5 the success of changing administrators; -1 or any
-// other kind words the code alone.
+// The text of a code. With code 0, kind 0 to 2 words a finished copy, move
+// or delete, 3 the start of sharing, 5 a change of administrators; a failure
+// of kind 0 to 3 is said to be one of that operation. Kind -1 or any other
+// kind words the code alone.
 std::string errorMessage(long code, int kind);
 // form 0 "ユーザー辞書(英日)"-like long title, 1 short title.
 std::string infoTitle(int type, int form);

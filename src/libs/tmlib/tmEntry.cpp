@@ -680,12 +680,25 @@ TM_EXPORT int TMReopenDBAtPath(const char* path) { return lib().store.reopenAt(o
 TM_EXPORT int TMSetDBNameAtPath(const char* path, const char* name, const char* comment)
 {
     std::lock_guard lock(lib().store.mutex());
+    auto writeNames = [&](Database& db) {
+        return db.setMeta("name", cp932ToUtf8(name ? name : "")) && db.setMeta("comment", cp932ToUtf8(comment ? comment : ""))
+                   ? 0
+                   : -1;
+    };
     auto* db = lib().store.find(osPath(path));
-    if (!db || db->readOnly() || !db->isOpen())
+    if (db && !db->readOnly() && db->isOpen())
+        return writeNames(*db);
+    if (db)
         return -1;
-    return db->setMeta("name", cp932ToUtf8(name ? name : "")) && db->setMeta("comment", cp932ToUtf8(comment ? comment : ""))
-               ? 0
-               : -1;
+    // A database this library has not opened (a copy just made, a moved
+    // one) is opened for the naming alone.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(osPath(path), ec))
+        return -1;
+    Database other(osPath(path), false);
+    if (!other.open())
+        return -1;
+    return writeNames(other);
 }
 
 TM_EXPORT int TMReloadDBNameAtPath(const char* path, const char** name)

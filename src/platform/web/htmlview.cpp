@@ -337,6 +337,8 @@ void CDHtmlDialog::CreateControls()
         m_bLoaded = TRUE;
         OnDocumentComplete(platform::toCp932(m_pBrowser->url().toString()).c_str());
     });
+    QObject::connect(m_pBrowser, &QWebEngineView::urlChanged, m_pEvents.get(),
+                     [this](const QUrl& url) { OnUrlChange(platform::toCp932(url.toString()).c_str()); });
 }
 
 BOOL CDHtmlDialog::OnInitDialog()

@@ -141,6 +141,9 @@ protected:
     BOOL OnInitDialog() override;
     void CreateControls() override;
     virtual void OnDocumentComplete(LPCSTR url) { (void)url; }
+    // The page's address changed, a link to a place in the page included
+    // (JavaScript is off, so such a link is how a page of ours asks).
+    virtual void OnUrlChange(LPCSTR url) { (void)url; }
 
 private:
     platform::BrowserRef m_pBrowser;

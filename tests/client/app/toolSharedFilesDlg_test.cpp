@@ -11,6 +11,8 @@
 #include "sharedFileLib.h"
 #include "toolSharedFilesDlg.h"
 #include "trmAccessManage.h"
+#include "dataAppParam.h"
+#include "veltoAboutDlg.h"
 
 #include <filesystem>
 #include <fstream>
@@ -225,5 +227,93 @@ TEST_F(WorkbenchSharedFiles, TheMemoryListNamesTheSharedMemories)
     });
     main->SendMessage(WM_COMMAND, 36202, 0);
     EXPECT_TRUE(shown);
+    closeWithoutSaving(main);
+}
+
+namespace {
+
+// The start-up check: a memory another user changed is found once the first
+// window is up; the user is asked unless he turned the question off.
+struct BootCase {
+    const char* name;
+    int showMsg;     // the "ask before downloading" setting
+    int answer;      // the answer to the question (when asked)
+    bool asked;
+    bool downloaded;
+};
+
+class WorkbenchSharedFilesOnBoot : public WorkbenchSharedFiles, public testing::WithParamInterface<BootCase> {
+protected:
+    // The test body of TEST_P; the fixture's start is protected.
+    void run()
+    {
+        const BootCase& c = GetParam();
+        sharedByOther();
+        int asked = 0;
+        platform::setModalHandler([&](CDialog& d) {
+            ASSERT_NE(dynamic_cast<CbootDLMsgDlg*>(&d), nullptr);
+            ++asked;
+            SendMessageA(GetDlgItem(d.m_hWnd, c.answer), BM_CLICK, 0, 0);
+        });
+        platform::clearRecordedBoxes();
+        CveltoMainFrame* main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+        ASSERT_NE(main, nullptr);
+        app.m_pAppParam->m_nDLOnBootShowMsg = c.showMsg;
+        const std::string expected = c.downloaded ? kNew : kOld;
+        pumpUntil([&] { return readFile(mine / "team.qtm") == expected && (asked > 0) == c.asked; }, 5000);
+        pumpFor(300);
+        EXPECT_EQ(asked, c.asked ? 1 : 0);
+        EXPECT_EQ(readFile(mine / "team.qtm"), expected);
+        EXPECT_EQ(boxSaid("共有ファイルの読み込みが完了しました。"), c.downloaded);
+        // The check runs once: the memory changes again and nothing follows.
+        writeFile(share / "team.qtm", kNew + "後の変更\n");
+        pumpFor(400);
+        EXPECT_EQ(asked, c.asked ? 1 : 0);
+        EXPECT_EQ(readFile(mine / "team.qtm"), expected);
+        closeWithoutSaving(main);
+    }
+};
+
+const BootCase kBootCases[] = {
+    {"AskedYes", 1, IDOK, true, true},
+    {"AskedNo", 1, IDCANCEL, true, false},
+    {"NotAsked", 0, IDOK, false, true},
+};
+
+}  // namespace
+
+TEST_P(WorkbenchSharedFilesOnBoot, ChangedSharedFilesAtStart) { run(); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorkbenchSharedFilesOnBoot, testing::ValuesIn(kBootCases),
+                         [](const testing::TestParamInfo<BootCase>& i) { return std::string(i.param.name); });
+
+// 36201 downloads every shared file, changed or not, and reports a share that
+// cannot be reached without touching the user's copy.
+TEST_F(WorkbenchSharedFiles, ReloadAllFetchesEveryFileAndReportsAFailure)
+{
+    CveltoMainFrame* main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+    ASSERT_NE(main, nullptr);
+    platform::setModalHandler([](CDialog& d) { SendMessageA(GetDlgItem(d.m_hWnd, IDCANCEL), BM_CLICK, 0, 0); });
+    const std::string net = sharedByOther();
+    // The user's copy is spoilt while the shared one is where he left it.
+    {
+        sharedfile::Registry registry(sharedfile::Registry::defaultFile());
+        ASSERT_TRUE(registry.load());
+        ASSERT_EQ(registry.setStamp(sharedfile::TYPE_TMDB, net, sharedfile::stampOf(net)), sharedfile::OK);
+    }
+    writeFile(mine / "team.qtm", "壊れた写し");
+    platform::clearRecordedBoxes();
+    main->SendMessage(WM_COMMAND, 36201, 0);
+    EXPECT_TRUE(boxSaid("共有ファイルの読み込みが完了しました。"));
+    EXPECT_EQ(readFile(mine / "team.qtm"), kNew);
+
+    writeFile(mine / "team.qtm", "利用者の写し\xC2\xA0");
+    fs::rename(share, fs::path(work) / "unmounted");
+    platform::clearRecordedBoxes();
+    main->SendMessage(WM_COMMAND, 36201, 0);
+    EXPECT_TRUE(boxSaid("共有ファイルの読み込み中にエラーが発生しました。"));
+    EXPECT_FALSE(boxSaid("共有ファイルの読み込みが完了しました。"));
+    EXPECT_EQ(readFile(mine / "team.qtm"), "利用者の写し\xC2\xA0");
+    fs::rename(fs::path(work) / "unmounted", share);
     closeWithoutSaving(main);
 }

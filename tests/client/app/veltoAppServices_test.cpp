@@ -163,7 +163,7 @@ TEST_F(AppServices, HelpFileIsTheSystemFolderAndTheHelpSetting)
 {
     CveltoApp app;
     EXPECT_TRUE(app.GetHelpFilePath().IsEmpty());
-    app.m_pAppParam = new TestParam("\\opt\\quillon\\", nullptr);
+    app.SetAppParam(std::make_unique<TestParam>("\\opt\\quillon\\", nullptr));
     EXPECT_EQ(std::string(app.GetHelpFilePath().GetString()), "\\opt\\quillon\\common\\help\\velto.chm");
 }
 
@@ -173,7 +173,7 @@ TEST_F(AppServices, EachHelpCommandOpensTheHelpPages)
         mkdir((root + d).c_str(), 0755);
     const std::string index = platform::toOsPath(file("sys/common/help/velto.chm/index.html", "<html></html>"));
     TestApp app;
-    app.m_pAppParam = new TestParam(platform::fromOsPath(root + "/sys/"), nullptr);
+    app.SetAppParam(std::make_unique<TestParam>(platform::fromOsPath(root + "/sys/"), nullptr));
     for (void (TestApp::*command)() : {&TestApp::OnHelpContents, &TestApp::OnHelpKeyword, &TestApp::OnHelpSearch}) {
         (app.*command)();
         EXPECT_EQ(recorded(), std::vector<std::string>{index});
@@ -184,7 +184,7 @@ TEST_F(AppServices, EachHelpCommandOpensTheHelpPages)
 TEST_F(AppServices, MissingHelpShowsAndOpensNothing)
 {
     TestApp app;
-    app.m_pAppParam = new TestParam(platform::fromOsPath(root + "/"), nullptr);
+    app.SetAppParam(std::make_unique<TestParam>(platform::fromOsPath(root + "/"), nullptr));
     app.OnHelpContents();
     EXPECT_TRUE(CmsgApi::Recorded().empty());
     EXPECT_TRUE(recorded(100).empty());

@@ -30,6 +30,7 @@
 #include "veltoView.h"
 #include "client/modules/edit/findDlg.h"
 #include "client/modules/trm/trmAccessManage.h"
+#include "platform/preview.h"
 #include "platform/print.h"
 
 #include <QClipboard>
@@ -39,8 +40,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -480,10 +479,7 @@ Check printed()
 }
 Setup countsPreview = [](Walk&) {
     previewPages = -1;
-    platform::setPreviewHandler([](QPrintPreviewDialog& dialog) {
-        auto* pages = dialog.findChild<QPrintPreviewWidget*>();
-        previewPages = pages ? pages->pageCount() : -1;
-    });
+    platform::setPreviewHandler([](platform::CPreviewView& preview) { previewPages = preview.pageCount(); });
 };
 Check previewed()
 {
@@ -784,7 +780,7 @@ const std::vector<Row>& rows()
              w.pane()->MoveCaret(3, 0, 0);
          }},
         {36041, kEJ, dialog("OtherUnderstand")},
-        {36107, kBoth, kOff},
+        {36107, kEJ, [](Walk& w) { return expect(w.popups > 0, "no part-of-speech popup" + w.messages()); }, translatedFirst},
         {36049, kBoth, kOff},
         {57653, kBoth, [](Walk& w) {
              const bool tracking = GetCapture() == w.view(w.direction())->GetSafeHwnd();
@@ -837,8 +833,8 @@ const std::vector<Row>& rows()
         {36179, kBoth, anyDialog()},
         {36180, kBoth, kOff},
         // Dictionary.
-        {36034, kBoth, lookedUp(), caretOnPen}, {36035, kBoth, kOff}, {36091, kBoth, kOff}, {36092, kBoth, kOff},
-        {36093, kBoth, kOff}, {36168, kBoth, kOff},
+        {36034, kBoth, lookedUp(), caretOnPen}, {36035, kBoth, dialog("CdicRegDlg")}, {36091, kBoth, kOff}, {36092, kBoth, kOff},
+        {36093, kBoth, dialog("CdicDecompDlg")}, {36168, kBoth, kOff},
         // The staged EJ tree has field dictionaries made from EDICT; the JE tree none.
         {36159, kBoth, autoSelects()},
         // Translation memory.
@@ -882,7 +878,7 @@ const std::vector<Row>& rows()
          }},
         {36241, kBoth, anyDialog()},
         // Tools.
-        {36052, kBoth, caretAt(2)}, {36097, kBoth, listsUnknownWord(), withUnknownWord}, {36098, kBoth, fileDialog()}, {36095, kEJ, box()}, {36223, kBoth, anyDialog()}, {36202, kBoth, dialog("SharedFiles")},
+        {36052, kBoth, caretAt(2)}, {36097, kBoth, listsUnknownWord(), withUnknownWord}, {36098, kBoth, fileDialog()}, {36095, kEJ, box()}, {36223, kBoth, anyDialog()}, {36201, kBoth, box()}, {36202, kBoth, dialog("SharedFiles")},
         {36096, kBoth, kOff}, {36227, kBoth, kOff}, {36211, kBoth, kOff}, {36037, kBoth, box()},  // no script is listed
         {36137, kBoth, anyDialog()},
         {ID_OPTIONS, kBoth, dialog("OptionPropertySheet")},

@@ -18,6 +18,7 @@
 #include "platform/literal.h"
 #include "dataAppParam.h"
 #include "dataFileKind.h"
+#include "filePreOpenTypeDlg.h"
 #include "veltoChildFrm.h"
 #include "veltoDoc.h"
 
@@ -81,6 +82,137 @@ TEST_F(WorkbenchDefword, ExtractedTermTranslatesAsTheUserDefinedIt)
     for (int s = 1; s <= 2; ++s) {
         SCOPED_TRACE(s);
         EXPECT_NE(std::string(model->GetText(s, 1, 1)).find(J("役務提供者")), std::string::npos);
+    }
+    closeWithoutSaving(main);
+}
+
+// Opening a text with "定義語を抽出する" checked extracts its terms into the
+// new window's list after the user reviewed them; the choice is kept for the
+// next open, and an open without it extracts nothing.
+TEST_F(WorkbenchDefword, OpeningATextWithExtractionFillsTheNewWindowsList)
+{
+    auto* main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+    ASSERT_NE(main, nullptr);
+    const std::string text = work + "/contract.txt";
+    std::ofstream(text, std::ios::binary) << "The \"Service Provider\" shall deliver the goods.\r\n"
+                                             "Payment is due under the Master Services Agreement (MSA).\r\n";
+    app.m_pAppParam->m_nExtractDefword = 0;
+    for (const bool ticked : {true, false}) {
+        SCOPED_TRACE(ticked);
+        bool boxShown = false, reviewed = false;
+        platform::setModalHandler([&](CDialog& d) {
+            if (auto* open = dynamic_cast<CfilePreOpenTypeDlg*>(&d)) {
+                auto* box = static_cast<CButton*>(open->GetDlgItem(IDC_PRE_OPEN_EXTRACT));
+                boxShown = box && (box->GetStyle() & WS_VISIBLE);
+                // The second open starts from the first one's choice.
+                EXPECT_EQ(box->GetCheck() == BST_CHECKED, !ticked);
+                box->SetCheck(ticked ? BST_CHECKED : BST_UNCHECKED);
+                open->SendMessage(WM_COMMAND, IDOK, 0);
+                return;
+            }
+            if (auto* setup = dynamic_cast<CdefwordSetupDlg*>(&d)) {
+                reviewed = true;
+                setup->SendMessage(WM_COMMAND, IDOK, 0);
+            }
+        });
+        CDocument* doc = app.OpenDocumentFile(text.c_str());
+        ASSERT_NE(doc, nullptr);
+        platform::setModalHandler(nullptr);
+        EXPECT_TRUE(boxShown);
+        EXPECT_EQ(reviewed, ticked);
+        EXPECT_FALSE(CdefwordMgr::IsProcessing());
+        EXPECT_EQ(app.m_pAppParam->m_nExtractDefword, ticked ? 1 : 0);
+        POSITION pos = doc->GetFirstViewPosition();
+        CView* view = pos ? doc->GetNextView(pos) : nullptr;
+        ASSERT_NE(view, nullptr);
+        auto* frame = dynamic_cast<CveltoChildFrame*>(view->GetParentFrame());
+        ASSERT_NE(frame, nullptr);
+        const CdataDefinedWordList& list = frame->m_pDefwordMgr->m_list;
+        if (ticked) {
+            EXPECT_GE(list.FindHeadword("Service Provider"), 0);
+            EXPECT_GE(list.FindHeadword("MSA"), 0);
+            EXPECT_GE(list.FindHeadword("Master Services Agreement"), 0);
+        } else {
+            EXPECT_EQ(list.GetCount(), 0);
+        }
+    }
+    closeWithoutSaving(main);
+}
+
+// A pair file cut short inside its defined-word block opens with the records
+// the file still holds whole, and the engine gets them.
+TEST_F(WorkbenchDefword, APairFileCutInsideItsDefinedWordsOpensWithTheWholeRecords)
+{
+    auto* main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+    ASSERT_NE(main, nullptr);
+    auto* doc = dynamic_cast<CveltoDoc*>(app.CreateDocument(0, nullptr, TRUE));
+    ASSERT_NE(doc, nullptr);
+    auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+    ASSERT_NE(frame, nullptr);
+    CdataNBase* model = frame->GetPairView()->GetEdit()->GetModel();
+    ASSERT_EQ(importLines(model, work + "/terms.txt", "The Service Provider reads the book.\r\n"), 1);
+    const std::string translation2 = J("実施権者\xE3\x80\x80（“甲”）");
+    CdataDefinedWordRecord first, second;
+    first.m_strHeadword = "Service Provider";
+    first.m_strTranslation = J("役務提供者");
+    second.m_strHeadword = "Licensee";
+    second.m_strTranslation = translation2.c_str();
+    second.m_strMeaningCode = "N1";
+    frame->m_pDefwordMgr->m_list.AddCopy(first);
+    frame->m_pDefwordMgr->m_list.AddCopy(second);
+    frame->m_pDefwordMgr->m_nUse = 1;
+    const std::string pairFile = work + "/terms.edh";
+    app.m_pAppParam->m_nCurFileKind = FILEKIND_TRF;
+    ASSERT_TRUE(doc->OnSaveDocument(pairFile.c_str()));
+    doc->SetModifiedFlag(FALSE);
+    doc->OnFileClose();
+
+    std::string whole;
+    {
+        std::ifstream in(pairFile, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t block = whole.find("DFWD0000");
+    ASSERT_NE(block, std::string::npos);
+    const size_t head2 = whole.find("Licensee\n", block);
+    ASSERT_NE(head2, std::string::npos);
+    const size_t blockEnd = head2 + std::string("Licensee\n").size() + translation2.size() + 1 + 3;
+    struct Cut {
+        const char* where;
+        size_t length;
+        int records;
+        const char* secondTranslation;
+    };
+    const Cut cuts[] = {
+        {"inside the second headword", head2 + 4, 1, nullptr},
+        {"inside the second translation", head2 + 9 + 3, 2, ""},
+        {"before the second meaning code ends", blockEnd - 2, 2, translation2.c_str()},
+        {"after the block, in the bookmarks", blockEnd + 2, 2, translation2.c_str()},
+    };
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(c.where);
+        const std::string file = work + "/cut.edh";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << whole.substr(0, c.length);
+        auto* reopened = dynamic_cast<CveltoDoc*>(app.OpenDocumentFile(file.c_str()));
+        ASSERT_NE(reopened, nullptr);
+        auto* shownFrame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+        ASSERT_NE(shownFrame, nullptr);
+        const CdataDefinedWordList& list = shownFrame->m_pDefwordMgr->m_list;
+        ASSERT_EQ(list.GetCount(), c.records);
+        EXPECT_EQ(list.GetAt(0)->m_strHeadword, "Service Provider");
+        EXPECT_EQ(list.GetAt(0)->m_strTranslation, J("役務提供者"));
+        if (c.secondTranslation) {
+            EXPECT_EQ(list.GetAt(1)->m_strHeadword, "Licensee");
+            EXPECT_EQ(list.GetAt(1)->m_strTranslation, c.secondTranslation);
+        }
+        EXPECT_EQ(shownFrame->m_pDefwordMgr->m_nUse, 1);
+        CveltoView* view = shownFrame->GetPairView();
+        ASSERT_EQ(view->GetEdit()->GetModel()->GetSentenceCount(), 1);
+        ASSERT_TRUE(runToEnd(view, 60000));
+        EXPECT_NE(std::string(view->GetEdit()->GetModel()->GetText(1, 1, 1)).find(J("役務提供者")), std::string::npos)
+            << view->GetEdit()->GetModel()->GetText(1, 1, 1);
+        reopened->SetModifiedFlag(FALSE);
+        reopened->OnFileClose();
     }
     closeWithoutSaving(main);
 }

@@ -280,6 +280,12 @@ TEST_F(Script, WindowAndToolObjectsAreHandedOutOnceAndAnswerTheirMembers)
     EXPECT_EQ(call(tool, "trmSetScriptToken", {text("0123456789abcdef0123456789abcdef")}).toInt(), 0);
     EXPECT_EQ(call(tool, "trmRenameFile", {text(first), text(second)}).toInt(), 0);
     EXPECT_EQ(call(tool, "trmDeleteFile", {text(first)}).toInt(), 0);
+    // Nor write files through the filters or the stream edit.
+    const std::string edited = folder + "/c.txt";
+    EXPECT_EQ(call(tool, "trmPreProcess", {text(first), text(edited)}).toInt(), 0);
+    EXPECT_EQ(call(tool, "trmPostProcess", {text(first), text(edited)}).toInt(), 0);
+    EXPECT_EQ(call(tool, "trmSed", {text(first), text(first), text(edited)}).toInt(), -1);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(edited)));
     EXPECT_TRUE(QFile::exists(QString::fromStdString(first)));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(second)));
     EXPECT_FALSE(call(tool, "trmGetErrMsg").s.empty());

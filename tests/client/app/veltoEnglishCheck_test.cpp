@@ -12,8 +12,11 @@
 #include "grammarCheckDlg.h"
 #include "grammarGc.h"
 #include "platform/dialog.h"
+#include "platform/listbox.h"
 #include "platform/literal.h"
 #include "veltoChildFrm.h"
+
+#include <QListWidget>
 
 #include <fstream>
 
@@ -68,9 +71,9 @@ protected:
             s.marked = s.sentence.substr(static_cast<size_t>(a), static_cast<size_t>(b - a));
             d.GetDlgItem(GC_IDC_MESSAGE)->GetWindowText(text);
             s.message = text.GetString();
-            auto* list = static_cast<CComboBox*>(d.GetDlgItem(GC_IDC_LIST));
+            auto* list = static_cast<CListBox*>(d.GetDlgItem(GC_IDC_LIST));
             for (int i = 0; i < list->GetCount(); ++i) {
-                list->GetLBText(i, text);
+                list->GetText(i, text);
                 s.alternatives.push_back(text.GetString());
             }
             shown.push_back(s);
@@ -158,6 +161,45 @@ TEST_F(WorkbenchEnglishCheck, SkipMovesOnAndAddedWordIsKnownFromThenOn)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].marked, "Quillonese");
     EXPECT_STREQ(model->GetText(1, 0, 1), "Quillonese is fine.");
+    closeWithoutSaving(m_main);
+}
+
+// A double-click on a candidate of the list replaces the error with that
+// candidate, as Replace does with the selected one: here the last candidate,
+// so the choice is the clicked line and not the preselected first one.
+TEST_F(WorkbenchEnglishCheck, DoubleClickOnACandidateReplacesWithIt)
+{
+    CveltoView* view = openDocument("I recieved it yesterday.\r\n");
+    ASSERT_NE(view, nullptr);
+    CdataNBase* model = view->GetEdit()->GetModel();
+    std::string clicked;
+    int count = 0;
+    platform::setModalHandler([&](CDialog& d) {
+        if (!dynamic_cast<CgrammarCheckDlg*>(&d))
+            return;
+        // The re-check of the changed sentence may find more: skipped.
+        if (!clicked.empty()) {
+            d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
+        auto* list = static_cast<CListBox*>(d.GetDlgItem(GC_IDC_LIST));
+        auto* widget = qobject_cast<QListWidget*>(list->widget());
+        count = list->GetCount();
+        if (!widget || count < 2) {
+            d.SendMessage(WM_COMMAND, GC_IDC_STOP, 0);
+            return;
+        }
+        CString text;
+        list->GetText(count - 1, text);
+        clicked = text.GetString();
+        // What a double-click does: the line becomes the selection, then the
+        // list reports the double-click.
+        widget->setCurrentRow(count - 1);
+        Q_EMIT widget->itemDoubleClicked(widget->item(count - 1));
+    });
+    view->SendMessage(WM_COMMAND, 36095, 0);
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(std::string(model->GetText(1, 0, 1)), "I " + clicked + " it yesterday.");
     closeWithoutSaving(m_main);
 }
 

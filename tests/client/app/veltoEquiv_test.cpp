@@ -5,6 +5,10 @@
 #include "documentText.h"
 
 #include "client/modules/cmd/cmdEquiv.h"
+#include "client/modules/cmd/dicRegDlg.h"
+#include "client/modules/cmd/dicToolDlgs.h"
+#include "dataAppParam.h"
+#include "dataDocParam.h"
 #include "dataNBase.h"
 #include "dataNIo.h"
 #include "equivPane.h"
@@ -12,7 +16,11 @@
 #include "platform/menu.h"
 #include "veltoChildFrm.h"
 
+#include "modalSteps.h"
+
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -134,6 +142,216 @@ TEST_F(WorkbenchEquiv, CtrlDLooksTheWordUpInTheDictionaryPane)
     closeWithoutSaving(main);
 }
 
+// Registration in the running workbench: the word in no dictionary asks to be
+// registered, the dialog writes it into the window's writable user dictionary
+// through the engine, and the next translation uses it.
+class WorkbenchRegister : public WorkbenchEquiv {
+protected:
+    // The window's own user dictionary, empty and writable, as the settings
+    // sheet leaves it; its file.
+    std::string giveWritableDictionary(CveltoView* view)
+    {
+        const std::string path = work + "/mine";
+        std::ofstream(path + ".udc", std::ios::binary) << "QUILLON-USERDICT 1\t" << J("私の“用語”") << "\n";
+        CMDIChildWnd* frame = app.GetActiveChildFrame();
+        CdataDocParam* param = app.m_pAppParam->GetDocParam(frame);
+        EXPECT_NE(param, nullptr);
+        if (!param)
+            return path + ".udc";
+        // A second writable user dictionary would leave the first read-only:
+        // the one the window starts with becomes read-only here.
+        for (int i = 0; i < param->m_dictInfo.m_dictList.GetCount(); ++i)
+            if (param->m_dictInfo.m_dictList.GetAt(i)->GetKind() == 2)
+                param->m_dictInfo.m_dictList.GetAt(i)->SetKind(3);
+        CengineAccessDataDict d;
+        d.SetPathName(path.c_str());
+        d.SetDictName(J("私の“用語”").c_str());
+        d.SetKind(2);
+        d.SetID(11);
+        d.SetUsed(TRUE);
+        param->m_dictInfo.m_dictList.Insert(0, d);
+        auto* target = dynamic_cast<CveltoChildFrame*>(frame);
+        param->ApplyToEngine(target->GetEngineAccess(), nullptr);
+        (void)view;
+        return path + ".udc";
+    }
+
+    static std::string fileText(const std::string& path)
+    {
+        std::ifstream f(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << f.rdbuf();
+        return platform::cp932ToUtf8(bytes.str());
+    }
+
+    // The sentence translated afresh in the window; its translation (UTF-8).
+    std::string retranslated(CveltoView* view, const std::string& line)
+    {
+        CdataNBase* model = view->GetEdit()->GetModel();
+        EXPECT_EQ(importLines(model, work + "/again.txt", line + "\r\n"), 1);
+        view->GetEdit()->Redraw(1, 1, -1, 6);
+        EXPECT_TRUE(runToEnd(view, 60000));
+        return platform::cp932ToUtf8(model->GetText(1, 1, 1));
+    }
+};
+
+TEST_F(WorkbenchRegister, AnUnknownWordRegisteredFromThePopupChangesTheNextTranslation)
+{
+    CveltoView* view = translated("A cat eats a quill.");
+    ASSERT_NE(view, nullptr);
+    const std::string before = platform::cp932ToUtf8(view->GetEdit()->GetModel()->GetText(1, 1, 1));
+    ASSERT_EQ(before.find("羽根ペン"), std::string::npos) << before;
+    const std::string file = giveWritableDictionary(view);
+    caretAt(view, 15);
+    CmsgApi::ClearRecorded();
+    CmsgApi::QueueAnswer(IDYES);
+    std::string offered, target, title;
+    Steps steps({[&](CDialog& d) {
+        auto* reg = dynamic_cast<CdicRegDlg*>(&d);
+        ASSERT_NE(reg, nullptr);
+        CString text;
+        d.GetWindowText(text);
+        title = platform::cp932ToUtf8(text.GetString());
+        d.GetDlgItem(DICREG_IDC_HEADWORD)->GetWindowText(text);
+        offered = text.GetString();
+        d.GetDlgItem(DICREG_IDC_DICT)->GetWindowText(text);
+        target = platform::cp932ToUtf8(text.GetString());
+        // Blanks round the typed translation go; the entry keeps the rest as typed.
+        d.GetDlgItem(DICREG_IDC_TRANSLATION)->SetWindowText(J(" 羽根ペン“古”\t ").c_str());
+        // Held on screen when QUILLON_SHOW_MS asks (for a look under Xvfb).
+        if (const char* hold = std::getenv("QUILLON_SHOW_MS")) {
+            d.ShowWindow(SW_SHOW);
+            pumpUntil([] { return false; }, std::atoi(hold));
+        }
+        d.SendMessage(WM_COMMAND, IDOK, 0);
+    }});
+    // Ctrl+Y on a word in no dictionary: the question, then the registration
+    // the yes posts to the main frame.
+    view->SendMessage(WM_COMMAND, 36003, 0);
+    const bool reached = pumpUntil([&] { return steps.done() == 1; }, 5000);
+    std::string said;
+    for (const DmsgRecord& r : CmsgApi::Recorded())
+        said += std::to_string(r.number) + " " + platform::cp932ToUtf8(r.text.GetString()) + " | ";
+    ASSERT_TRUE(reached) << said;
+    pumpUntil([] { return false; }, 100);
+    bool asked = false;
+    for (const DmsgRecord& r : CmsgApi::Recorded())
+        asked = asked || platform::cp932ToUtf8(r.text.GetString()).find("quill は辞書に登録されていません") == 0;
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(offered, "quill");
+    EXPECT_EQ(target, "私の“用語”");
+    EXPECT_NE(title.find("辞書登録"), std::string::npos) << title;
+    EXPECT_NE(fileText(file).find("quill\t1\t羽根ペン“古”\n"), std::string::npos) << fileText(file);
+    const std::string after = retranslated(view, "A cat eats a quill.");
+    EXPECT_NE(after.find("羽根ペン“古”"), std::string::npos) << after;
+    // The window's list holds its dictionary as before: the engine had it
+    // writable only while the word went in.
+    CdataDocParam* param = app.m_pAppParam->GetDocParam(app.GetActiveChildFrame());
+    ASSERT_NE(param, nullptr);
+    ASSERT_TRUE(param->m_dictInfo.m_dictList.IsWriteUserDic());
+    closeWithoutSaving(main);
+}
+
+TEST_F(WorkbenchRegister, WithoutAWritableDictionaryTheMenuAsksFirstAndNoDoesNothingElse)
+{
+    CveltoView* view = translated("A cat eats a quill.");
+    ASSERT_NE(view, nullptr);
+    // The user has taken the window's user dictionary out of its list.
+    CdataDocParam* param = app.m_pAppParam->GetDocParam(app.GetActiveChildFrame());
+    ASSERT_NE(param, nullptr);
+    for (int i = param->m_dictInfo.m_dictList.GetCount() - 1; i >= 0; --i)
+        if (param->m_dictInfo.m_dictList.GetAt(i)->GetKind() == 2)
+            param->m_dictInfo.m_dictList.RemoveAt(i);
+    caretAt(view, 15);
+    CmsgApi::ClearRecorded();
+    CmsgApi::QueueAnswer(IDNO);
+    std::vector<std::string> opened;
+    platform::setModalHandler([&](CDialog& d) {
+        opened.push_back(typeid(d).name());
+        d.EndDialog(IDCANCEL);
+    });
+    view->SendMessage(WM_COMMAND, 36035, 0);
+    platform::setModalHandler(nullptr);
+    std::string said;
+    for (const DmsgRecord& r : CmsgApi::Recorded())
+        said += std::to_string(r.number) + " " + platform::cp932ToUtf8(r.text.GetString()) + " | ";
+    for (const std::string& o : opened)
+        said += o + " ";
+    ASSERT_EQ(CmsgApi::Recorded().size(), 1u) << said;
+    EXPECT_EQ(CmsgApi::Recorded()[0].number, 40863);
+    EXPECT_TRUE(opened.empty()) << said;
+    // A yes opens the translation settings; a sheet that adds no dictionary
+    // ends the command with its message, and no dialog opens.
+    CmsgApi::ClearRecorded();
+    CmsgApi::QueueAnswer(IDYES);
+    std::vector<std::string> sheets;
+    platform::setModalHandler([&](CDialog& d) {
+        sheets.push_back(typeid(d).name());
+        d.EndDialog(IDCANCEL);
+    });
+    view->SendMessage(WM_COMMAND, 36035, 0);
+    platform::setModalHandler(nullptr);
+    ASSERT_EQ(CmsgApi::Recorded().size(), 2u);
+    EXPECT_EQ(platform::cp932ToUtf8(CmsgApi::Recorded()[1].text.GetString()),
+              "書き込み可能なユーザー辞書が設定されませんでした。\r\n処理を中断します。");
+    for (const std::string& s : sheets)
+        EXPECT_EQ(s.find("CdicRegDlg"), std::string::npos) << s;
+    closeWithoutSaving(main);
+}
+
+// 辞書ソース出力 from the menu: the window's user dictionary comes out as a
+// tab-separated text beside it; a damaged one is refused and nothing written.
+TEST_F(WorkbenchRegister, SourceOutputWritesTheDictionarysEntriesAndRefusesADamagedOne)
+{
+    CveltoView* view = translated("A cat eats a pen.");
+    ASSERT_NE(view, nullptr);
+    const std::string file = giveWritableDictionary(view);
+    std::ofstream(file, std::ios::binary) << "QUILLON-USERDICT 1\t" << J("私の“用語”") << "\nquill\t1\t"
+                                          << J("羽根ペン“古”") << "\nrun\t2\t" << J("走る") << "\n";
+    const std::string out = work + "/mine.txt";
+    std::vector<std::string> offered;
+    std::string proposed;
+    Steps steps({[&](CDialog& d) {
+        auto* tool = dynamic_cast<CdicDecompDlg*>(&d);
+        ASSERT_NE(tool, nullptr);
+        for (const auto& c : tool->Choices())
+            offered.push_back(platform::cp932ToUtf8(c.name));
+        CString text;
+        d.GetDlgItem(DICTOOL_IDC_OUTPUT)->GetWindowText(text);
+        proposed = text.GetString();
+        // Held on screen when QUILLON_SHOW_MS asks (for a look under Xvfb).
+        if (const char* hold = std::getenv("QUILLON_SHOW_MS")) {
+            d.ShowWindow(SW_SHOW);
+            pumpUntil([] { return false; }, std::atoi(hold));
+        }
+        d.SendMessage(WM_COMMAND, IDOK, 0);
+    }});
+    view->SendMessage(WM_COMMAND, 36093, 0);
+    ASSERT_EQ(steps.done(), 1u);
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered[0], "私の“用語”");
+    EXPECT_EQ(proposed, out);
+    EXPECT_EQ(fileText(out), "quill\t1\t羽根ペン“古”\r\nrun\t2\t走る\r\n");
+
+    // A dictionary cut off inside a double-byte character.
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "QUILLON-USERDICT 1\nquill\t1\t\x89";
+    std::remove(out.c_str());
+    platform::clearRecordedBoxes();
+    Steps again({[&](CDialog& d) {
+        d.SendMessage(WM_COMMAND, IDOK, 0);
+        d.EndDialog(IDCANCEL);
+    }});
+    view->SendMessage(WM_COMMAND, 36093, 0);
+    ASSERT_EQ(again.done(), 1u);
+    // The tool's refusal; the window's re-opening then reports the dictionary too.
+    std::string boxes;
+    for (const auto& b : platform::recordedBoxes())
+        boxes += platform::cp932ToUtf8(b.text) + " | ";
+    EXPECT_NE(boxes.find("辞書ファイルが壊れています。(2 行目)"), std::string::npos) << boxes;
+    EXPECT_FALSE(std::ifstream(out).good());
+    closeWithoutSaving(main);
+}
+
 // The popup's rules: at most 19 candidates, then the pointer to the pane; "&"
 // shown as itself; the basic dictionary unnamed, others named.
 TEST(EquivPopup, NineteenCandidatesThenThePointerToThePane)
@@ -172,6 +390,47 @@ TEST(EquivPopup, AmpersandsAndDictionaryNames)
     EXPECT_EQ(std::string(first.GetString()), "R&&D\t");
     EXPECT_EQ(platform::cp932ToUtf8(second.GetString()), "研究開発\t←【ユーザー】");
     EXPECT_EQ(menu.GetMenuItemID(3), 37003u);
+}
+
+// A part-of-speech name chooses its index in the names' table: the verbs of
+// EJ share one, a name with none ("不定") leaves it at -1, case is ignored.
+TEST(PosIndex, NamesChooseTheirIndexes)
+{
+    struct Case {
+        int direction;
+        const char* name;
+        int index;
+    } cases[] = {{0, "名詞", 0}, {0, "他動詞", 1}, {0, "過去分詞", 1}, {0, "形容詞", 2}, {0, "前置詞句", 3},
+                 {0, "固有名詞", 7}, {0, "不定", -1}, {0, "形容動詞", -1}, {1, "形容動詞", 3}, {1, "連体助詞", 6},
+                 {1, "不定", -1}, {1, "他動詞", -1}, {0, "", -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CcmdEquiv::SelectHinshiIndex(c.direction, platform::utf8ToCp932(c.name).c_str()), c.index)
+            << c.direction << " " << c.name;
+}
+
+// The part-of-speech popup: ids from 37100, no dictionary named for the basic
+// (1) or the read-only learning dictionary (9), "&" left as it is.
+TEST(PosPopup, ItemsAndDictionaryNames)
+{
+    CengineAccessDataWordList list;
+    list.Add(CengineAccessDataWord(0, platform::utf8ToCp932("名詞").c_str(), "", 1));
+    list.Add(CengineAccessDataWord(1, platform::utf8ToCp932("他動詞").c_str(), platform::utf8ToCp932("学習辞書").c_str(), 9));
+    list.Add(CengineAccessDataWord(2, platform::utf8ToCp932("形容詞").c_str(), platform::utf8ToCp932("社内“用語”").c_str(), 11));
+    CMenu menu;
+    CcmdEquiv::BuildPosPopup(&menu, list, "R&D", nullptr);
+    ASSERT_EQ(menu.GetMenuItemCount(), 5u);
+    std::vector<std::string> texts;
+    for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) {
+        CString t;
+        menu.GetMenuString(i, t, MF_BYPOSITION);
+        texts.push_back(platform::cp932ToUtf8(t.GetString()));
+    }
+    EXPECT_EQ(texts[0], "R&D\t学習 OFF");
+    EXPECT_EQ(texts[2], "名詞\t");
+    EXPECT_EQ(texts[3], "他動詞\t");
+    EXPECT_EQ(texts[4], "形容詞\t←【社内“用語”】");
+    EXPECT_EQ(menu.GetMenuItemID(2), 37100u);
+    EXPECT_EQ(menu.GetMenuItemID(4), 37102u);
 }
 
 }  // namespace

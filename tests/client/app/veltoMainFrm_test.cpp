@@ -325,8 +325,8 @@ TEST_F(MainFrameTest, TabClicksActivateAnotherSheetOrOpenTheMenuAndCloseTheActiv
 TEST_F(MainFrameTest, PanesDockInTheArrangementTheSettingsChoose)
 {
     CveltoApp app;
-    CdataAppParam param;
-    app.m_pAppParam = &param;
+    app.SetAppParam(std::make_unique<CdataAppParam>());
+    CdataAppParam& param = *app.m_pAppParam;
     app.WriteProfileString("WORKSPACE", "BarState", "");  // no saved layout over the arrangement
     using Area = Qt::DockWidgetArea;
     constexpr Area R = Qt::RightDockWidgetArea, B = Qt::BottomDockWidgetArea, L = Qt::LeftDockWidgetArea;
@@ -376,7 +376,7 @@ TEST_F(MainFrameTest, PanesDockInTheArrangementTheSettingsChoose)
     for (UINT id : {MAIN_PANE_TDIC, MAIN_PANE_EQUIV, MAIN_PANE_TRM, MAIN_PANE_BOOKMARK, MAIN_PANE_ASSIGN})
         EXPECT_EQ(none->GetPane(id), nullptr) << id;
     none->DestroyWindow();
-    app.m_pAppParam = nullptr;
+    app.SetAppParam(nullptr);
 }
 
 TEST_F(MainFrameTest, TranslationMemoryPaneHostsTheWidgetItIsGiven)
@@ -599,7 +599,7 @@ protected:
     void SetUp() override
     {
         MainFrameTest::SetUp();
-        app.m_pAppParam = &param;
+        app.SetAppParam(std::move(ownParam));
         frame->mainWindow()->show();
         platform::setPopupMenuChooser([this](const CMenu& menu) {
             shown.push_back(menu);
@@ -610,7 +610,7 @@ protected:
     {
         platform::setPopupMenuChooser(nullptr);
         MainFrameTest::TearDown();
-        app.m_pAppParam = nullptr;
+        app.SetAppParam(nullptr);
     }
     void addEngine(const char* name)
     {
@@ -629,7 +629,9 @@ protected:
     }
 
     CveltoApp app;
-    CdataAppParam param;
+    // Made here, handed to the application at SetUp.
+    std::unique_ptr<CdataAppParam> ownParam = std::make_unique<CdataAppParam>();
+    CdataAppParam& param = *ownParam;
     std::vector<CMenu> shown;
     UINT choice = 0;
 };

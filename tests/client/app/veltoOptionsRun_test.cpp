@@ -4,6 +4,7 @@
 // is pressed (the pane's fonts and colours, the next translation's switches),
 // and Cancel leaves every setting as it was.
 #include "workbenchRun.h"
+#include "dialogShot.h"
 #include "documentText.h"
 
 #include "dataAppParam.h"
@@ -15,6 +16,8 @@
 #include "assignTranInfo.h"
 #include "bookmarkDlg.h"
 #include "optAccelDlg.h"
+#include "optDictCreateDlg.h"
+#include "optDictPropSheet.h"
 #include "optOptionPropertySheet.h"
 #include "platform/menu.h"
 #include "platform/colordlg.h"
@@ -24,6 +27,8 @@
 #include "platform/files.h"
 #include "platform/literal.h"
 #include "veltoChildFrm.h"
+
+#include <QFile>
 
 #include <cmath>
 #include <cstdio>
@@ -73,7 +78,7 @@ protected:
             }
         return nullptr;
     }
-    static std::vector<std::string> captions(CoptOptionPropertySheet& sheet)
+    static std::vector<std::string> captions(CPropertySheet& sheet)
     {
         std::vector<std::string> list;
         for (int i = 0; i < sheet.GetPageCount(); ++i)
@@ -361,6 +366,84 @@ TEST_F(WorkbenchOptions, DictionaryPageReordersTheWindowsDictionariesAndItsLearn
         << summary;
     EXPECT_LT(summary.find(second.GetString()), summary.find(first.GetString())) << summary;
     // The next translation runs with the new arrangement.
+    EXPECT_FALSE(translation(frame).empty());
+    closeWithoutSaving(main);
+}
+
+TEST_F(WorkbenchOptions, DictionaryPageCreatesAUserDictionaryAndShowsItsProperties)
+{
+    auto* main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+    ASSERT_NE(main, nullptr);
+    CveltoChildFrame* frame = openEJ("The dog is here.");
+    ASSERT_NE(frame, nullptr);
+    auto* doc = dynamic_cast<CdataDocParamEJ*>(app.m_pAppParam->GetDocParam(frame));
+    ASSERT_NE(doc, nullptr);
+    const std::string folder = app.m_pAppParam->GetUserSubPath(0).GetString();
+    const std::string file = platform::toOsPath(folder + "trip.udc");
+    std::remove(file.c_str());
+    const std::string name = J("旅行“用語”");
+    ASSERT_NE(doc->m_dictInfo.m_pAvailList, nullptr);
+    const int availBefore = doc->m_dictInfo.m_pAvailList->GetCount();
+    const auto itemText = [](CWnd* page, int id) {
+        CString text;
+        if (CWnd* item = page ? page->GetDlgItem(id) : nullptr)
+            item->GetWindowText(text);
+        return std::string(text.GetString());
+    };
+    std::string lastRow, sizeText, fileText, useText;
+    std::vector<std::string> pages, details;
+    platform::setModalHandler([&](CDialog& dlg) {
+        if (auto* create = dynamic_cast<CoptDictCreateDlg*>(&dlg)) {
+            SetWindowTextA(GetDlgItem(create->m_hWnd, IDC_OPT_DICT_CREATE_NAME), name.c_str());
+            SetWindowTextA(GetDlgItem(create->m_hWnd, IDC_OPT_DICT_CREATE_FILE), "trip");
+            SendMessageA(GetDlgItem(create->m_hWnd, IDOK), BM_CLICK, 0, 0);
+            return;
+        }
+        if (auto* props = dynamic_cast<CoptDictPropSheet*>(&dlg)) {
+            pages = captions(*props);
+            saveDialogShot(*props, "dict-properties-general");
+            fileText = itemText(props->GetPage(0), 6309);
+            useText = itemText(props->GetPage(0), 6307);
+            sizeText = itemText(props->GetPage(0), 6312);
+            props->SetActivePage(1);
+            saveDialogShot(*props, "dict-properties-details");
+            if (auto* list = static_cast<CoptDictPropDetailsPage*>(props->GetPage(1))->List())
+                for (int row = 0; row < list->GetItemCount(); ++row)
+                    details.push_back(std::string(list->GetItemText(row, 0).GetString()) + "="
+                                      + list->GetItemText(row, 1).GetString());
+            props->SendMessage(WM_COMMAND, IDOK, 0);
+            return;
+        }
+        auto* sheet = dynamic_cast<CoptOptionPropertySheet*>(&dlg);
+        ASSERT_NE(sheet, nullptr);
+        auto* dict = page<CoptDictPage>(*sheet);
+        ASSERT_NE(dict, nullptr);
+        dict->SendMessage(WM_COMMAND, 6241, 0);  // 新規(&N)...
+        CoptDictList* avail = dict->AvailableList();
+        ASSERT_GT(avail->GetItemCount(), 0);
+        const int row = avail->GetItemCount() - 1;
+        lastRow = std::string(avail->GetItemText(row, 0).GetString()) + "|" + avail->GetItemText(row, 1).GetString();
+        // Two headwords, three translations, as the user registers them later.
+        std::ofstream(file, std::ios::app) << "dog\t1\t" << J("犬") << "\nDog\t2\t" << J("イヌ") << "\ncat\t1\t"
+                                           << J("猫") << "\n";
+        dict->SendMessage(WM_COMMAND, 6262, 0);  // プロパティ(&E)... of the new row, selected
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    frame->GetPairView()->SendMessage(WM_COMMAND, 36170, 0);
+    EXPECT_EQ(lastRow, name + "|" + J("ユーザー(読込)")) << "a new dictionary joins the available list, read-only";
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(file)));
+    std::ifstream in(file, std::ios::binary);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_NE(first.find(name), std::string::npos) << "the engine wrote the name into the new file: " << first;
+    EXPECT_EQ(pages, (std::vector<std::string>{J("全般"), J("詳細")}));
+    EXPECT_EQ(fileText, "trip.udc");
+    EXPECT_EQ(useText, J("未使用"));
+    EXPECT_NE(sizeText.find(J(" バイト")), std::string::npos) << sizeText;
+    EXPECT_EQ(details, (std::vector<std::string>{J("見出し語数") + "=2", J("訳語数") + "=3"}));
+    // The window knows the new dictionary and still translates.
+    ASSERT_NE(doc->m_dictInfo.m_pAvailList, nullptr);
+    EXPECT_EQ(doc->m_dictInfo.m_pAvailList->GetCount(), availBefore + 1);
     EXPECT_FALSE(translation(frame).empty());
     closeWithoutSaving(main);
 }

@@ -11,6 +11,7 @@
 #include "platform/dialog.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
+#include "platform/preview.h"
 #include "platform/print.h"
 #include "privateBus.h"
 #include "veltoChildFrm.h"
@@ -30,9 +31,8 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPushButton>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -297,36 +297,41 @@ TEST_F(WorkbenchPrint, PreviewOpensAtTheTopSentencesPageAndFollowsThePageSetup)
             topPage = static_cast<int>(p + 1);
     ASSERT_GT(topPage, 1);
     int shownPages = 0, current = 0, pagesAfterSetup = 0, last = 0;
+    int paintedAtOpen = 0, paintedAfterNext = 0, afterNext = 0;
     bool disabledWhilePreviewing = false;
-    platform::setPreviewHandler([&](QPrintPreviewDialog& dlg) {
-        auto* preview = dlg.findChild<QPrintPreviewWidget*>();
-        ASSERT_NE(preview, nullptr);
-        shownPages = preview->pageCount();
-        current = preview->currentPage();
+    using Preview = platform::CPreviewView;
+    platform::setPreviewHandler([&](Preview& dlg) {
+        shownPages = dlg.pageCount();
+        current = dlg.currentPage();
         disabledWhilePreviewing = view->m_bPrinting;
-        if (const char* shots = std::getenv("QUILLON_PRINT_SHOTS")) {
-            dlg.resize(900, 1000);
-            dlg.show();
-            for (int i = 0; i < 20; ++i)
-                QCoreApplication::processEvents();
+        // Only the page in sight is drawn, when it shows; the next page when
+        // it is turned to.
+        dlg.show();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        paintedAtOpen = dlg.paintedPages();
+        if (const char* shots = std::getenv("QUILLON_PRINT_SHOTS"))
             dlg.grab().save(QString::fromStdString(std::string(shots) + "/preview.png"));
-        }
+        dlg.button(Preview::IdNext)->click();
+        dlg.repaint();
+        afterNext = dlg.currentPage();
+        paintedAfterNext = dlg.paintedPages();
         // The tool bar's page set-up is the workbench's: source text only.
         platform::setModalHandler([](CDialog& d) {
             SendMessageA(GetDlgItem(d.m_hWnd, IDC_PSET_SOURCE), BM_CLICK, 0, 0);
             SendMessageA(GetDlgItem(d.m_hWnd, IDOK), BM_CLICK, 0, 0);
         });
-        const QString setup = QCoreApplication::translate("QPrintPreviewDialog", "Page setup");
-        for (QAction* action : dlg.findChildren<QAction*>())
-            if (action->text() == setup)
-                action->trigger();
+        dlg.button(Preview::IdPageSetup)->click();
         platform::setModalHandler({});
-        pagesAfterSetup = preview->pageCount();
-        last = preview->currentPage();
+        pagesAfterSetup = dlg.pageCount();
+        last = dlg.currentPage();
     });
     view->SendMessage(WM_COMMAND, 57609, 0);
     EXPECT_EQ(shownPages, static_cast<int>(pages.size()));
     EXPECT_EQ(current, topPage);
+    EXPECT_EQ(paintedAtOpen, 1);
+    EXPECT_EQ(afterNext, topPage + 1);
+    EXPECT_EQ(paintedAfterNext, 2);
     EXPECT_TRUE(disabledWhilePreviewing);
     EXPECT_FALSE(view->m_bPrinting);
     EXPECT_EQ(app.m_pAppParam->m_print.m_nType, 0);
@@ -373,22 +378,38 @@ TEST_F(WorkbenchPrint, PropertiesOfTheOpenedTextShowItsFileKindAndSentences)
 TEST_F(WorkbenchPrint, TheNextPreviewOpensWithThePagesSideBySideAndTheZoomLeft)
 {
     bool facing = false;
-    double zoom = 0;
-    platform::setPreviewHandler([&](QPrintPreviewDialog& dlg) {
-        auto* preview = dlg.findChild<QPrintPreviewWidget*>();
-        preview->setFacingPagesViewMode();
-        preview->setZoomFactor(1.5);
-        preview->setCurrentPage(2);
+    int zoom = 0;
+    platform::setPreviewHandler([&](platform::CPreviewView& dlg) {
+        dlg.button(platform::CPreviewView::IdNumPage)->click();
+        dlg.setZoom(150);
+        dlg.setCurrentPage(2);
     });
     view->SendMessage(WM_COMMAND, 57609, 0);
     EXPECT_EQ(view->m_nPreviewPages, 2);
     EXPECT_EQ(view->m_nPreviewZoom, 150);
-    platform::setPreviewHandler([&](QPrintPreviewDialog& dlg) {
-        auto* preview = dlg.findChild<QPrintPreviewWidget*>();
-        facing = preview->viewMode() == QPrintPreviewWidget::FacingPagesView;
-        zoom = preview->zoomFactor();
+    platform::setPreviewHandler([&](platform::CPreviewView& dlg) {
+        facing = dlg.pagesShown() == 2;
+        zoom = dlg.zoom();
     });
     view->SendMessage(WM_COMMAND, 57609, 0);
     EXPECT_TRUE(facing);
-    EXPECT_DOUBLE_EQ(zoom, 1.5);
+    EXPECT_EQ(zoom, 150);
+}
+
+TEST_F(WorkbenchPrint, ThePreviewsPrintButtonClosesItAndPrintsTheDocument)
+{
+    const std::vector<std::vector<int>> pages = expectedPages();
+    const std::string pdf = work + "/from-preview.pdf";
+    platform::queuePrintAnswer({true, pdf, "", 0, 0});
+    bool open = false;
+    platform::setPreviewHandler([&](platform::CPreviewView& dlg) {
+        dlg.button(platform::CPreviewView::IdPrint)->click();
+        open = dlg.isVisible();
+        // Printing waits until the preview has ended.
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(pdf)));
+    });
+    view->SendMessage(WM_COMMAND, 57609, 0);
+    EXPECT_FALSE(open);
+    EXPECT_FALSE(view->m_bPrinting);
+    EXPECT_EQ(pdfPageCount(pdf), static_cast<int>(pages.size()));
 }

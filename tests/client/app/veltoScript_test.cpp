@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <csignal>
 
@@ -156,6 +157,36 @@ TEST_F(WorkbenchScript, PythonScriptOverDBusTranslatesAndSavesADocument)
     const auto [lines, untranslated] = untranslatedLines(readFile(target));
     EXPECT_EQ(lines, 4) << readFile(target);
     EXPECT_TRUE(untranslated.empty()) << untranslated.front();
+    pumpUntil([&] { return !main->IsScriptRunning(); }, 5000);
+    closeWithoutSaving(main);
+}
+
+// A script started by the workbench edits files through the tool object: a
+// stream edit by a sed script, the EJ pre- and post-processing filters of the
+// staged filter list, and a bad sed script refused with sed's reason; the
+// input is never touched.
+TEST_F(WorkbenchScript, ScriptFiltersAndEditsFilesThroughTheToolObject)
+{
+    CveltoMainFrame* main = start();
+    ASSERT_NE(main, nullptr);
+    const std::string script = copyScript("filter_files.js");
+    const std::string input = folder + "draft “one”.txt";
+    const std::string text = "The sun rose.  \r\nThe\xc2\xa0" "birds sang.\t\r\n";
+    std::ofstream(input, std::ios::binary) << text;
+    const std::string sed = folder + "swap words.sed";
+    std::ofstream(sed, std::ios::binary) << "s/sun/moon/\ns/birds/bees/\n";
+    const std::string bad = folder + "bad.sed";
+    std::ofstream(bad, std::ios::binary) << "k\n";
+    const std::string edited = folder + "edited.txt", pre = folder + "pre.txt", post = folder + "post.txt",
+                      refused = folder + "refused.txt";
+    ASSERT_TRUE(main->RunScript(0, entry(script, {sed, input, edited, pre, post, bad, refused}), TRUE))
+        << main->GetScriptExitCode();
+    EXPECT_EQ(main->GetScriptExitCode(), 0u);
+    EXPECT_EQ(readFile(edited), "The moon rose.  \r\nThe\xc2\xa0" "bees sang.\t\r\n");
+    EXPECT_EQ(readFile(pre), "The sun rose.\r\nThe\xc2\xa0" "birds sang.\r\n");
+    EXPECT_EQ(readFile(post), readFile(pre));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(refused)));
+    EXPECT_EQ(readFile(input), text);
     pumpUntil([&] { return !main->IsScriptRunning(); }, 5000);
     closeWithoutSaving(main);
 }
@@ -389,6 +420,77 @@ TEST_F(WorkbenchScript, BatchTranslationWritesEveryOutputAndLeavesTheOriginals)
     EXPECT_EQ(CmsgApi::Recorded().back().number, MSG_TRS_FILE_END);
     EXPECT_FALSE(frame->m_pFileRunState->m_bRunning);
     EXPECT_TRUE(view->GetEdit()->GetModel()->IsEmptyDocument());
+    closeWithoutSaving(main);
+}
+
+// A question asked while a batch runs; what it was answered and whether the
+// answer came without a box.
+struct BatchQuestion {
+    static inline CmsgApi* msg = nullptr;
+    static inline int answer = 0;
+    static inline bool asked = false;
+    // Asked from the run's next turn of its message loop, not from inside
+    // the status display that tells the run is on.
+    static void onStatus(HWND, const char*)
+    {
+        if (!msg || asked)
+            return;
+        asked = true;
+        QTimer::singleShot(0, [] {
+            if (msg)
+                answer = msg->Display(MSGSTYLE_QUESTION, "%s", J("続けますか？").c_str());
+        });
+    }
+};
+
+// With the confirmation box off a question asked during the run is answered
+// yes without a box and logged in the work folder with the name of the file
+// being translated; after the run questions are asked again.
+TEST_F(WorkbenchScript, BatchWithoutConfirmationAnswersItsQuestionsItselfAndLogsThem)
+{
+    CveltoMainFrame* main = start();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+    CveltoView* view = frame->GetPairView();
+    const std::string input = folder + "庭の notes.txt";
+    const std::string text = "The sun rose.\nThe birds sang.\nThe garden is green.\n";
+    std::ofstream(input, std::ios::binary) << text;
+    const std::string out = folder + "batch out";
+    platform::FileAnswer chosen;
+    chosen.path = platform::fromOsPath(input);
+    platform::queueFileAnswer(chosen);
+    platform::setModalHandler([&](CDialog& d) {
+        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_ADD), BM_CLICK, 0, 0);
+        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_TO_FOLDER), BM_CLICK, 0, 0);
+        SetWindowTextA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_FOLDER), platform::fromOsPath(out).c_str());
+        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_TYPE), CB_SETCURSEL, 3, 0);
+        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_CONFIRM), BM_SETCHECK, 0, 0);
+        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_START), BM_CLICK, 0, 0);
+    });
+    BatchQuestion::msg = main->m_pMsgApi.get();
+    BatchQuestion::answer = 0;
+    BatchQuestion::asked = false;
+    CmsgApi::SetStatusHook(&BatchQuestion::onStatus);
+    view->SendMessage(WM_COMMAND, TRS_CMD_FILE_RUN, 0);
+    CmsgApi::SetStatusHook(nullptr);
+    BatchQuestion::msg = nullptr;
+    const std::string saved = readFile(out + "/庭の notes_j.txt");
+    const auto [lines, untranslated] = untranslatedLines(saved);
+    EXPECT_EQ(lines, 3) << saved;
+    EXPECT_TRUE(untranslated.empty()) << saved;
+    EXPECT_EQ(readFile(input), text);
+    EXPECT_EQ(BatchQuestion::answer, IDYES);
+    const std::string log =
+        readFile(platform::toOsPath(app.m_pAppParam->GetWorkPath().GetString()) + "/confirm.log");
+    EXPECT_NE(log.find("庭の notes.txt"), std::string::npos) << log;
+    EXPECT_NE(log.find("続けますか？"), std::string::npos) << log;
+    // Back to asking: the same question now goes to a box.
+    platform::clearRecordedBoxes();
+    platform::queueAnswer(IDNO);
+    EXPECT_EQ(main->m_pMsgApi->Display(MSGSTYLE_QUESTION, "%s", J("続けますか？").c_str()), IDNO);
+    ASSERT_EQ(platform::recordedBoxes().size(), 1u);
+    EXPECT_EQ(platform::recordedBoxes()[0].text, J("続けますか？"));
     closeWithoutSaving(main);
 }
 

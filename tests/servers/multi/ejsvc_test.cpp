@@ -143,7 +143,8 @@ TEST_F(EjsvcTest, GetWordWithoutCandidatesAnswersZeroWithNoCandidates)
     ASSERT_EQ(o.TranslateSimple(0, &text, nullptr, &len, tran, std::string(), ph, 0), 0);
     std::string list;
     long ncand = -1, size = 256;
-    EXPECT_EQ(o.GetWord(0, &ncand, &size, list, 0), 0);
+    // The full stop has no candidates (an unknown word is offered as written).
+    EXPECT_EQ(o.GetWord(1, &ncand, &size, list, 0), 0);
     EXPECT_EQ(ncand, 0);
 }
 

@@ -12,8 +12,10 @@
 #include "platform/literal.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
+#include "utilConst.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -24,6 +26,7 @@ constexpr int kInfoBytes = 64000;
 // A phrase table: a 16-bit count and three shorts a phrase.
 constexpr int kPhraseShorts = 1 + 3 * 1024;
 constexpr UINT kEquivFirst = 37000;
+constexpr UINT kPosFirst = 37100;
 constexpr int kPopupCandidates = 19;
 
 CcmdEquivSink g_noSink;
@@ -85,6 +88,10 @@ void CcmdEquiv::Execute(UINT nID, void* pArg)
     case 36003: execEquivChange(); break;
     case kEquivFirst: execEquivSelect(pArg ? int(static_cast<DeditNCmdArgs*>(pArg)->word[2]) : 0); break;
     case 36108: CcmdEquivSink::Get()->ClearList(); break;
+    case 36107: execHinshiChange(); break;
+    case kPosFirst: execHinshiSelect(pArg ? int(static_cast<DeditNCmdArgs*>(pArg)->word[2]) : 0); break;
+    case 36116:
+    case 36125: execLearnCancel(); break;
     default: break;
     }
 }
@@ -217,6 +224,14 @@ BOOL CcmdEquiv::execEquiv()
             state.strWord.clear();
     }
     sendDicts(0);
+    CengineAccessDataWordList posList;
+    BOOL posLearn = FALSE;
+    getHinshiList(word, &posList, &posLearn);
+    sendDicts(1);
+    state.nPosIndex = posList.GetCount() > 0
+                          ? SelectHinshiIndex(pane->IsEJ() ? 0 : 1, posList.GetAt(0)->GetWord().GetString())
+                          : -1;
+    sendDicts(0);
     CengineAccessDataWordList list;
     BOOL canLearn = FALSE;
     if (getWordList(word, &list, &canLearn)) {
@@ -291,7 +306,7 @@ void CcmdEquiv::execEquivChange()
     if (list.GetCount() == 1 && list.GetAt(0)->GetDictID() == 0) {
         CString question;
         question.Format(J("%s は辞書に登録されていません。ユーザー辞書に登録しますか?").c_str(), state.strWord.c_str());
-        if (msg && msg->Display(MSGSTYLE_QUESTION, question.GetString()) == IDYES)
+        if (msg && msg->Display(MSGSTYLE_QUESTION, "%s", question.GetString()) == IDYES)
             CcmdHost::Get()->PostCommand(36035);
         return;
     }
@@ -306,6 +321,17 @@ void CcmdEquiv::execEquivChange()
 }
 
 BOOL CcmdEquiv::changeWord(int side, int sentence, int position, int word, int index)
+{
+    return changeSentence(eRequestTypeSetWord, side, sentence, position, word, index);
+}
+
+BOOL CcmdEquiv::changeHinshi(int side, int sentence, int position, int word, int index)
+{
+    return changeSentence(eRequestTypeSetHinshi, side, sentence, position, word, index);
+}
+
+// Requests 16 and 18: the engine re-renders the sentence with the choice.
+BOOL CcmdEquiv::changeSentence(int request, int side, int sentence, int position, int word, int index)
 {
     CcmdPane* pane = GetActiveEdit();
     CengineAccessBase* engine = GetEngineAccess();
@@ -322,18 +348,19 @@ BOOL CcmdEquiv::changeWord(int side, int sentence, int position, int word, int i
     param.SetEquivPhraseOrg(d.sourcePhrases.data(), phraseBytes(d.sourcePhrases));
     param.SetEquivPhraseTrs(d.translationPhrases.data(), phraseBytes(d.translationPhrases));
     param.SetEquivChangeData(word, index);
-    if (!engine->Request(eRequestTypeSetWord, &param)) {
-            if (msg)
+    if (!engine->Request(request, &param)) {
+        if (msg)
             msg->Display(MSGSTYLE_STATUS_WARN, engine->GetResultCode(), "");
         return FALSE;
     }
     const std::string kept = model->GetText(sentence, 1, mode) ? model->GetText(sentence, 1, mode) : "";
     model->SetText(sentence, 1, param.GetEquivTranslateText(), mode, 0);
     int again = 0;
-    if (!getEquiv(side, position, &again, TRUE)) {
-            // Without the equivalent the engine's new phrases and information
-        // cannot be trusted for this text: the sentence goes back as it was,
-        // its text matching the information it keeps.
+    // A part of speech keeps the engine's new information whatever the look-up
+    // answers; a candidate without its equivalent cannot trust it for this
+    // text, so the sentence goes back as it was, its text matching the
+    // information it keeps.
+    if (!getEquiv(side, position, &again, TRUE) && request == eRequestTypeSetWord) {
         model->SetText(sentence, 1, kept.c_str(), mode, 0);
         return FALSE;
     }
@@ -382,10 +409,17 @@ void CcmdEquiv::execEquivSelect(int index)
     }
     if (!changeWord(side, sentence, position, word, index))
         return;
+    afterChange(pane, sentence, position, side, learnMode == 1, 42001);
+}
+
+// What a taken choice leaves: the sentence locked when nothing was learnt,
+// committed and redrawn, the caret back and the word's equivalent shown again.
+void CcmdEquiv::afterChange(CcmdPane* pane, int sentence, int position, int side, BOOL lock, int status)
+{
     sendDicts(1);
     CdataNBase* model = pane->GetModel();
     const int amode = pane->GetAddressMode();
-    if (learnMode == 1)
+    if (lock)
         model->SetFlags(sentence, model->GetFlags(sentence, amode) | 0x0002, amode, 0);
     model->CommitCurrent();
     pane->SetDirtySentence(sentence);
@@ -394,6 +428,187 @@ void CcmdEquiv::execEquivSelect(int index)
     pane->RedrawSentence(sentence, 1, 0, 0);
     execEquiv();
     pane->UpdateTermDisplay();
+    if (CmsgApi* msg = GetMsgApi())
+        msg->Display(MSGSTYLE_STATUS, status);
+}
+
+namespace {
+
+// The part-of-speech index of each name of the names' table, row by row; -1
+// for a name with none.
+const int kPosIndexes[2][18] = {{0, 1, 1, 1, 1, 1, 1, 1, 2, 3, 3, 3, 4, 5, 6, 7, -1, -1},
+                                {0, 1, 2, 3, 4, 5, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}};
+
+bool sameName(const CString& a, const char* b)
+{
+    const std::string x = a.GetString(), y = b ? b : "";
+    if (x.size() != y.size())
+        return false;
+    for (size_t i = 0; i < x.size(); ++i) {
+        const auto c = static_cast<unsigned char>(x[i]), d = static_cast<unsigned char>(y[i]);
+        if (c >= 0x80 && IsCp932LeadByte(c)) {
+            // A double-byte character compares whole, its trail byte as it stands.
+            if (i + 1 >= x.size() || x[i] != y[i] || x[i + 1] != y[i + 1])
+                return false;
+            ++i;
+        } else if (std::tolower(c) != std::tolower(d)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int CcmdEquiv::SelectHinshiIndex(int direction, const char* name)
+{
+    const int row = direction == 1 ? 1 : 0;
+    for (int i = 0; i < 18 && !partOfSpeechNames[row][i].IsEmpty(); ++i)
+        if (kPosIndexes[row][i] >= 0 && sameName(partOfSpeechNames[row][i], name))
+            return kPosIndexes[row][i];
+    return -1;
+}
+
+BOOL CcmdEquiv::getHinshiList(int word, CengineAccessDataWordList* list, BOOL* canLearn)
+{
+    *list = CengineAccessDataWordList();
+    *canLearn = FALSE;
+    CengineAccessBase* engine = GetEngineAccess();
+    if (!engine)
+        return TRUE;
+    CengineAccessParam param;
+    param.SetWord(word, State().nWordListMode);
+    if (engine->Request(eRequestTypeGetHinshiList, &param)) {
+        *list = param.GetWordList();
+        *canLearn = param.IsCanLearn();
+    }
+    return TRUE;
+}
+
+// The word of the caret's sentence is the one the commands remember, or it is
+// looked up afresh; false when there is none.
+BOOL CcmdEquiv::currentWord(CcmdPane* pane)
+{
+    DcmdEquivState& state = State();
+    if (state.nEquivWord < 0 || state.nSentence != pane->GetCaretSentence() || state.pPane != pane) {
+        state.nEquivWord = -1;
+        execEquiv();
+    }
+    return state.nEquivWord >= 0;
+}
+
+void CcmdEquiv::BuildPosPopup(CMenu* menu, const CengineAccessDataWordList& list, const char* word,
+                              const CengineAccessDataDictList* dicts)
+{
+    menu->CreatePopupMenu();
+    CString header;
+    header.Format("%s\t%s", word ? word : "", J("学習 OFF").c_str());
+    menu->AppendMenu(MF_STRING | MF_MENUBARBREAK, 0, header);
+    menu->AppendMenu(MF_SEPARATOR);
+    const int shown = std::min(list.GetCount(), kPopupCandidates);
+    for (int i = 0; i < shown; ++i) {
+        const CengineAccessDataWord* w = list.GetAt(i);
+        CString name;
+        const int id = w->GetDictID();
+        if (id != 1 && id != 9) {
+            if (dicts)
+                for (int k = 0; k < dicts->GetCount(); ++k)
+                    if (dicts->GetAt(k)->GetID() == id)
+                        name = dicts->GetAt(k)->GetDictName();
+            if (name.IsEmpty())
+                name = w->GetDictName();
+        }
+        CString item;
+        item.Format("%s\t%s%s%s", w->GetWord().GetString(), name.IsEmpty() ? "" : J("←【").c_str(), name.GetString(),
+                    name.IsEmpty() ? "" : J("】").c_str());
+        menu->AppendMenu(MF_STRING, kPosFirst + UINT(w->GetIndex()), item);
+    }
+}
+
+void CcmdEquiv::execHinshiChange()
+{
+    CcmdPane* pane = GetActiveEdit();
+    if (!pane || !GetEngineAccess())
+        return;
+    DcmdEquivState& state = State();
+    CmsgApi* msg = GetMsgApi();
+    if (!currentWord(pane)) {
+        if (msg)
+            msg->Display(MSGSTYLE_STATUS_LOST | 1, 40243);
+        return;
+    }
+    state.nLearnFlag = 0;
+    sendDicts(0);
+    CengineAccessDataWordList list;
+    BOOL canLearn = FALSE;
+    getHinshiList(state.nEquivWord, &list, &canLearn);
+    sendDicts(1);
+    if (list.GetCount() == 0) {
+        if (msg)
+            msg->Display(MSGSTYLE_STATUS_LOST | 1, 40214);
+        return;
+    }
+    CdataDocParam* doc = GetDocParam(GetTargetFrame());
+    CMenu menu;
+    BuildPosPopup(&menu, list, state.strWord.c_str(), doc ? &doc->m_dictInfo.m_dictList : nullptr);
+    const int shown = std::min(list.GetCount(), kPopupCandidates);
+    CcmdEquivSink::Get()->SetPosCmdEnd(GetActiveView(), int(kPosFirst) + list.GetAt(shown - 1)->GetIndex() + 1);
+    CWnd* owner = GetTargetFrame() ? static_cast<CWnd*>(GetTargetFrame()) : nullptr;
+    menu.TrackPopupMenu(TPM_LEFTBUTTON, 0, 0, owner);
+}
+
+void CcmdEquiv::execHinshiSelect(int index)
+{
+    CcmdPane* pane = GetActiveEdit();
+    CengineAccessBase* engine = GetEngineAccess();
+    if (!pane || !engine)
+        return;
+    DcmdEquivState& state = State();
+    const int word = state.nEquivWord;
+    if (word < 0)
+        return;
+    int sentence = 0, offset = 0;
+    short length = 0, side = 0;
+    pane->GetCaretPos(&sentence, &offset, &length, &side);
+    if (side != 0 && side != 1)
+        return;
+    const int position = offset + length;
+    const BOOL learnable = state.nLearnFlag;
+    sendDicts(0);
+    CengineAccessDataWordList list;
+    BOOL canLearn = FALSE;
+    getHinshiList(word, &list, &canLearn);
+    CengineAccessParam learn;
+    learn.SetLearnWord(learnable ? 0 : 1, "");
+    learn.SetWord(word, index);
+    engine->Request(eRequestTypeLearn, &learn);  // a part of speech is taken whether or not it is learnt
+    if (!changeHinshi(side, sentence, position, word, index))
+        return;
+    afterChange(pane, sentence, position, side, !learnable, 42002);
+}
+
+void CcmdEquiv::execLearnCancel()
+{
+    CcmdPane* pane = GetActiveEdit();
+    CengineAccessBase* engine = GetEngineAccess();
+    CdataDocParam* doc = GetDocParam(GetTargetFrame());
+    // Only a word whose choice could be learnt has one to release.
+    if (!pane || !engine || !doc || !doc->m_dictInfo.IsLearnDicUsed() || doc->m_dictInfo.m_nLearnDicReadOnly)
+        return;
+    DcmdEquivState& state = State();
+    sendDicts(0);
+    CengineAccessParam learn;
+    learn.SetLearnWord(2, "");
+    learn.SetWord(state.nEquivWord, -1);
+    CmsgApi* msg = GetMsgApi();
+    if (!engine->Request(eRequestTypeLearn, &learn)) {
+        if (msg)
+            msg->Display(MSGSTYLE_STATUS_WARN, 40242, engine->GetResultCode());
+        return;
+    }
+    sendDicts(1);
+    CcmdEquivSink::Get()->ClearList();
+    pane->UpdateTermDisplay();
     if (msg)
-        msg->Display(MSGSTYLE_STATUS, 42001);
+        msg->Display(MSGSTYLE_STATUS, 40241);
 }

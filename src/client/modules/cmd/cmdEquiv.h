@@ -23,8 +23,9 @@ public:
         (void)list, (void)canLearn, (void)word;
     }
     virtual void ClearList() {}
-    // One past the last id of the candidate popup.
+    // One past the last id of the candidate popup and of the part-of-speech popup.
     virtual void SetEquivCmdEnd(CView* view, int end) { (void)view, (void)end; }
+    virtual void SetPosCmdEnd(CView* view, int end) { (void)view, (void)end; }
 };
 
 // What the commands remember of the word between them.
@@ -34,6 +35,7 @@ struct DcmdEquivState {
     const void* pPane = nullptr;  // and its pane: each window has its own engine and text
     int nWordListMode = 0;
     int nLearnFlag = 0;
+    int nPosIndex = -1;      // the word's first part of speech in the names' table; -1 none
     std::string strWord;     // the word's source text (CP932)
 };
 
@@ -41,14 +43,27 @@ class CcmdEquiv : public CcmdBase {
 public:
     void Execute(UINT nID, void* pArg) override;
     // The equivalent commands: 36002, the popup 36003, a candidate (37000 +
-    // its index) and the pane's clearing 36108.
-    static BOOL Handles(UINT nID) { return nID == 36002 || nID == 36003 || nID == 36108 || nID == 37000; }
+    // its index), the part-of-speech popup 36107 and its choice (37100 + its
+    // index), the release of what was learnt (36116, 36125) and the pane's
+    // clearing 36108.
+    static BOOL Handles(UINT nID)
+    {
+        return nID == 36002 || nID == 36003 || nID == 36108 || nID == 37000 || nID == 36107 || nID == 37100 ||
+               nID == 36116 || nID == 36125;
+    }
     static DcmdEquivState& State();
+    // The part-of-speech index of a part-of-speech name of a direction (0 EJ,
+    // 1 JE), compared without case; -1 for a name with no index.
+    static int SelectHinshiIndex(int direction, const char* name);
 
     // The popup's items for a candidate list: the header, then up to 19
     // candidates, then the pointer to the pane when more came.
     static void BuildPopup(CMenu* menu, const CengineAccessDataWordList& list, const char* word, BOOL learn,
                            const CengineAccessDataDictList* dicts);
+    // The part-of-speech popup: the header, then up to 19 parts of speech, as
+    // the engine names them (no "&" doubled).
+    static void BuildPosPopup(CMenu* menu, const CengineAccessDataWordList& list, const char* word,
+                              const CengineAccessDataDictList* dicts);
 
 private:
     BOOL execEquiv();
@@ -58,6 +73,14 @@ private:
     BOOL getEquiv(int side, int position, int* word, BOOL report);
     BOOL getWordList(int word, CengineAccessDataWordList* list, BOOL* canLearn);
     BOOL changeWord(int side, int sentence, int position, int word, int index);
+    BOOL changeSentence(int request, int side, int sentence, int position, int word, int index);
+    BOOL getHinshiList(int word, CengineAccessDataWordList* list, BOOL* canLearn);
+    BOOL changeHinshi(int side, int sentence, int position, int word, int index);
+    void execHinshiChange();
+    void execHinshiSelect(int index);
+    void execLearnCancel();
+    void afterChange(CcmdPane* pane, int sentence, int position, int side, BOOL lock, int status);
+    BOOL currentWord(CcmdPane* pane);
     void sendDicts(int form);
 };
 

@@ -1,5 +1,6 @@
 // The dictionary commands of the pair pane: the look-up of a word in the main
-// frame's dictionary pane and the automatic selection of field dictionaries.
+// frame's dictionary pane, the registration of a word into the writable user
+// dictionary and the automatic selection of field dictionaries.
 #pragma once
 
 #include "cmdFactory.h"
@@ -24,14 +25,16 @@ public:
 
 private:
     void execLookup(const DcmdTdicArg& arg);
+    void execRegister(const DcmdTdicArg& arg);
+    void execSourceOutput();
     void execAutoSelect();
 };
 
 class CcmdTdicFactory : public CcmdFactory {
 public:
-    // The look-up and the automatic selection; the other dictionary commands
-    // stay disabled.
-    BOOL Runs(UINT nID) override { return nID == 36034 || nID == 36159; }
+    // The look-up, the registration, the source output and the automatic
+    // selection; the other dictionary commands stay disabled.
+    BOOL Runs(UINT nID) override { return nID == 36034 || nID == 36035 || nID == 36093 || nID == 36159; }
 
 protected:
     CcmdBase* CreateCommand() override { return new CcmdTdic; }

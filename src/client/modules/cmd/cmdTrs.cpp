@@ -371,9 +371,15 @@ void CcmdTrs::execTrsFileRun(int direction)
     state->Start(files, dlg.GetCodePage(), count, dlg.GetOutputType(), dlg.GetOutputFolder(), previous,
                  !dlg.IsConfirm(), filters);
     QUILLON_TRACE(4, "**CcmdTrs::execTrsFileRun() frame=%p\n", static_cast<void*>(frame));
+    // Without the confirmation box the run asks nothing: each question is
+    // answered yes and logged in the work folder with the file it came from.
+    if (msg)
+        msg->ControlConfirm(!dlg.IsConfirm(), frame->GetSafeHwnd(), app->GetWorkPath().GetString());
     CcmdFileFactory fileFactory;
     for (;;) {
         const CString file = state->GetCurrentFile();
+        if (msg)
+            msg->SetControlConfirmFileName(file.GetString());
         int fileDirection = -1, sub = 0;
         int kind = app->GetFileKind(file.GetString(), &fileDirection, &sub);
         if (kind == FILEKIND_CSV || kind == FILEKIND_OUT)
@@ -428,6 +434,7 @@ void CcmdTrs::execTrsFileRun(int direction)
     host->EmptyDocument(frame, original.GetString());
     app->m_nCurFileKind = 0;
     if (msg) {
+        msg->ControlConfirm(0, frame->GetSafeHwnd(), nullptr);
         if (stopped)
             msg->Display(MSGSTYLE_BOX_ERROR, MSG_TRS_FILE_STOPPED);
         else

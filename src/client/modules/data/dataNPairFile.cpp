@@ -151,6 +151,27 @@ public:
         }
         return rc;
     }
+    // The same for the trailer's last variable block, which a file cut short
+    // may end inside: what the file holds of it is taken, and cut says so.
+    int blockOrRest(std::vector<BYTE>* out, int32_t* length, bool* cut)
+    {
+        *cut = false;
+        int rc = i32(length);
+        if (rc)
+            return rc;
+        out->clear();
+        if (*length <= 0)
+            return 0;
+        if (*length > left()) {
+            *cut = true;
+            *length = int32_t(left());
+        }
+        if ((rc = need(size_t(*length))) == 0) {
+            out->assign(data(), data() + *length);
+            advance(size_t(*length));
+        }
+        return rc;
+    }
     int words(std::vector<WORD>* out, long count)
     {
         if (count * 2 > left())
@@ -557,9 +578,13 @@ int CdataNPairFile::readImage(Stream& in, Image* image)
     if (in.block(&image->spell, &image->spellLength, DATAN_PAIR_BLOCK_MAX))
         return 0;
     image->trailerParts = 3;
-    if (in.block(&image->defwords, &image->defwordsLength, in.left()))
+    // A defined-word block the file ends inside still gives its whole records.
+    bool cut = false;
+    if (in.blockOrRest(&image->defwords, &image->defwordsLength, &cut))
         return 0;
     image->trailerParts = 4;
+    if (cut)
+        return 0;
     if (in.i32(&image->category))
         return 0;
     image->trailerParts = 5;

@@ -65,6 +65,10 @@ BOOL CfilePreOpenTypeDlg::OnInitDialog()
         }
     if (auto* radio = static_cast<CButton*>(GetDlgItem(m_nDirection == 1 ? IDC_PRE_OPEN_DIR_JE : IDC_PRE_OPEN_DIR_EJ)))
         radio->SetCheck(BST_CHECKED);
+    if (auto* extract = static_cast<CButton*>(GetDlgItem(IDC_PRE_OPEN_EXTRACT))) {
+        extract->ShowWindow(m_bExtractAvailable ? SW_SHOW : SW_HIDE);
+        extract->SetCheck(m_bExtractAvailable && m_bExtractDefword ? BST_CHECKED : BST_UNCHECKED);
+    }
     return TRUE;
 }
 
@@ -82,6 +86,7 @@ void CfilePreOpenTypeDlg::OnOK()
     m_strFilterPath.Empty();
     m_strFilterLabel.Empty();
     m_strScriptPath.Empty();
-    m_bExtractDefword = FALSE;
+    const auto* extract = static_cast<CButton*>(GetDlgItem(IDC_PRE_OPEN_EXTRACT));
+    m_bExtractDefword = m_bExtractAvailable && extract && extract->GetCheck() == BST_CHECKED;
     CDialog::OnOK();
 }

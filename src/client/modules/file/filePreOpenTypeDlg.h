@@ -30,6 +30,10 @@ public:
     CString GetFilterLabel() const { return m_strFilterLabel; }
     CString GetScriptPath() const { return m_strScriptPath; }
     BOOL IsExtractDefword() const { return m_bExtractDefword; }
+    // The extraction box is shown when extraction can run (its pattern
+    // files are there); it starts from the user's last choice.
+    BOOL m_bExtractAvailable = FALSE;
+    void SetExtractDefword(BOOL on) { m_bExtractDefword = on; }
 
 protected:
     void CreateControls() override;

@@ -20,7 +20,7 @@ namespace {
 
 // The dialog's bottom edge: the marker's. The buttons below it act through
 // their access keys only.
-constexpr int kCutAt = 298;
+constexpr int kCutAt = 338;
 
 // Cuts the dialog at the marker and places it centred across the screen, four
 // caption heights below the top of the view it checks.
@@ -73,7 +73,7 @@ void CgrammarCheckDlg::CreateControls()
     AddControl<CEdit>(GC_IDC_MESSAGE, WS_VISIBLE | ES_MULTILINE | ES_READONLY, nullptr,
                       RECT{8, 140, 420, 236});
     AddControl<CStatic>(GC_IDC_LIST_LABEL, WS_VISIBLE, J("候補リスト(&L)").c_str(), RECT{8, 244, 420, 262});
-    AddControl<CComboBox>(GC_IDC_LIST, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, nullptr, RECT{8, 264, 420, 290});
+    AddControl<CListBox>(GC_IDC_LIST, WS_VISIBLE | WS_TABSTOP | LBS_NOTIFY, nullptr, RECT{8, 264, 420, 332});
     const std::pair<UINT, const char*> buttons[] = {{GC_IDC_REPLACE, "置換(&A)"},
                                                     {GC_IDC_DELETE, "削除(&D)"},
                                                     {GC_IDC_IGNORE, "無視(&P)"},
@@ -155,6 +155,20 @@ BOOL CgrammarCheckDlg::OnInitDialog()
     fillList();
     enable(GC_IDC_DELETE, e.proposeDelete != 0);
     enable(GC_IDC_PART_OF_SPEECH, m.lastGcs != 3 && !m_strPartOfSpeech.empty());
+    // Arial 9 points for the texts the user reads and edits: the sentence,
+    // the message and the candidates.
+    LOGFONT log;
+    log.lfHeight = -(9 * (widget() ? widget()->logicalDpiY() : 96) + 36) / 72;
+    log.lfWeight = 400;
+    log.lfCharSet = SHIFTJIS_CHARSET;
+    std::snprintf(log.lfFaceName, sizeof log.lfFaceName, "Arial");
+    if (m_font.CreateFontIndirect(&log)) {
+        for (int id : {GC_IDC_SENTENCE, GC_IDC_MESSAGE})
+            if (CWnd* w = GetDlgItem(id); w && w->widget())
+                w->widget()->setFont(m_font.qfont());
+        if (CListBox* l = list())
+            l->SetFont(&m_font);
+    }
     placeDialog(widget(), m.view);
     return FALSE;
 }
@@ -163,7 +177,7 @@ void CgrammarCheckDlg::fillList()
 {
     DgcModule& m = GcModule();
     GcErrorRecord& e = *m_pError;
-    CComboBox* l = list();
+    CListBox* l = list();
     if (!l)
         return;
     l->ResetContent();
@@ -208,7 +222,7 @@ void CgrammarCheckDlg::onSentenceChange()
             b->SetWindowText(J("編集(&A)").c_str());
             b->EnableWindow(TRUE);
         }
-        if (CComboBox* l = list())
+        if (CListBox* l = list())
             l->ResetContent();
         enable(GC_IDC_LIST, FALSE);
         enable(GC_IDC_DELETE, FALSE);
@@ -223,10 +237,10 @@ void CgrammarCheckDlg::onReplace()
     GcErrorRecord& e = *m_pError;
     bool used = false;
     if (!m_bReplaced && !m_bHandEdit) {
-        CComboBox* l = list();
+        CListBox* l = list();
         if (l && m_nAlternatives > 0 && l->GetCurSel() >= 0) {
             CString choice;
-            l->GetLBText(l->GetCurSel(), choice);
+            l->GetText(l->GetCurSel(), choice);
             m_strListChoice = choice.GetString();
             std::string text = boxText();
             const int size = static_cast<int>(text.size());
@@ -304,6 +318,12 @@ BOOL CgrammarCheckDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT id = LOWORD(wParam);
     if (id == GC_IDC_SENTENCE && HIWORD(wParam) == EN_CHANGE) {
         onSentenceChange();
+        return TRUE;
+    }
+    // A double-click on a candidate replaces with it, as Replace does.
+    if (id == GC_IDC_LIST && HIWORD(wParam) == LBN_DBLCLK) {
+        if (CWnd* replace = GetDlgItem(GC_IDC_REPLACE); replace && replace->IsWindowEnabled())
+            onReplace();
         return TRUE;
     }
     if (HIWORD(wParam) == BN_CLICKED) {

@@ -3,7 +3,9 @@
 // the sentence's parts of speech (112).
 #pragma once
 
+#include "platform/dc.h"
 #include "platform/dialog.h"
+#include "platform/listbox.h"
 
 #include <string>
 #include <vector>
@@ -66,7 +68,7 @@ private:
     std::string boxText() const;
     void setBoxText(const std::string& text);
     CEdit* box() const { return static_cast<CEdit*>(GetDlgItem(GC_IDC_SENTENCE)); }
-    CComboBox* list() const { return static_cast<CComboBox*>(GetDlgItem(GC_IDC_LIST)); }
+    CListBox* list() const { return static_cast<CListBox*>(GetDlgItem(GC_IDC_LIST)); }
     void enable(UINT id, BOOL on);
 
     GcErrorRecord* m_pError;
@@ -76,6 +78,7 @@ private:
     int m_nAlternatives = 0;
     std::string m_strListChoice;
     std::string m_strShown;  // the sentence as the box was filled
+    CFont m_font;            // the sentence box's, the message's and the list's
 };
 
 // The explanation lines, OK and Cancel.

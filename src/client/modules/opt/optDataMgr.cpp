@@ -11,6 +11,7 @@
 #include "msgApi.h"
 #include "platform/literal.h"
 #include "platform/files.h"
+#include "userDict.h"
 #include "utilSettingStore.h"
 
 #include <cstdio>
@@ -889,4 +890,21 @@ void CoptDataMgr::Apply()
             m_pAppParam->ApplyDisplaySettings(pane);
             m_pAppParam->ApplyEditorSettings(pane);
         }
+}
+
+int CoptDataMgr::GetDictProperty(const CoptDictParam* param, CUIntArray* counts)
+{
+    if (!param || !counts || param->m_strPath.IsEmpty())
+        return -1;
+    // The file is read as the engines read it; a damaged one has no figures.
+    ejeg::UserDict dict;
+    ejeg::UserDictError error;
+    const CString file = param->m_strPath + GetUserDictExt();
+    if (ejeg::readUserDict(platform::toOsPath(file.GetString()), &dict, &error) != ejeg::UserDictRead::Ok)
+        return -1;
+    const ejeg::UserDictCounts n = ejeg::countUserDict(dict);
+    counts->RemoveAll();
+    counts->Add(UINT(n.headwords));
+    counts->Add(UINT(n.translations));
+    return 0;
 }

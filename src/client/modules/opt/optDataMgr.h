@@ -6,6 +6,7 @@
 #pragma once
 
 #include "optRecords.h"
+#include "platform/collections.h"
 #include "platform/wintypes.h"
 
 class CdataAppParam;
@@ -52,6 +53,9 @@ public:
     // rename a parameter's dictionary to the new name (same results).
     virtual int CreateDict(CoptDictParam* param);
     virtual int RenameDict(CoptDictParam* param, const char* name);
+    // The headword and translation counts of the parameter's user dictionary
+    // file into counts (two numbers); 0, or -1 when it cannot be read.
+    virtual int GetDictProperty(const CoptDictParam* param, CUIntArray* counts);
     // The window's default user dictionary (no extension); empty unbound.
     CString GetDefaultUserDict() const;
     // ".udc"/".jdc" and ".ldc"/".jld" of the bound direction.

@@ -3,6 +3,8 @@
 #include "optDictPage.h"
 
 #include "msgApi.h"
+#include "optDictCreateDlg.h"
+#include "optDictPropSheet.h"
 #include "optDictRenameDlg.h"
 #include "platform/collections.h"
 #include "platform/codepage.h"
@@ -304,7 +306,7 @@ void CoptDictPage::UpdateActiveButtons()
         SetItemText(IDC_DICT_WRITE, J("読込辞書(&I)").c_str());
         EnableItem(IDC_DICT_WRITE, kind == OPTDICT_USER_WRITE && !readOnlyFile);
     }
-    EnableItem(IDC_DICT_PROP_ACTIVE, FALSE);
+    EnableItem(IDC_DICT_PROP_ACTIVE, p != nullptr);
     EnableItem(IDC_DICT_YOUGO, user);
     SetItemText(IDC_DICT_YOUGO, J(p && p->m_bYougo ? "用語集解除(&X)" : "用語集指定(&X)").c_str());
 }
@@ -312,7 +314,7 @@ void CoptDictPage::UpdateActiveButtons()
 void CoptDictPage::UpdateAvailableButtons()
 {
     const CoptDictParam* p = RowParam(m_pAvailable, selected(m_pAvailable));
-    EnableItem(IDC_DICT_NEW, FALSE);
+    EnableItem(IDC_DICT_NEW, m_pInfo && (m_pInfo->m_nKind == 0 || m_pInfo->m_nKind == 1));
     EnableItem(IDC_DICT_FILE, m_pInfo && (m_pInfo->m_nKind == 0 || m_pInfo->m_nKind == 1));
     EnableItem(IDC_DICT_ADD, p && m_pActive->GetItemCount() <= 10);
     const BOOL user = p && (p->m_nKind == OPTDICT_USER_WRITE || p->m_nKind == OPTDICT_USER_READ);
@@ -321,7 +323,7 @@ void CoptDictPage::UpdateAvailableButtons()
     EnableItem(IDC_DICT_COLOR_AVAIL, p != nullptr);
     if (p)
         m_pColorAvail->SetColor(p->m_crColor);
-    EnableItem(IDC_DICT_PROP_AVAIL, FALSE);
+    EnableItem(IDC_DICT_PROP_AVAIL, p != nullptr);
 }
 
 // ---- actions
@@ -477,11 +479,69 @@ void CoptDictPage::RegisterFile(const char* chosen)
     list.Add(&request);
     if (AskSheet(OPTREQ_CREATE_DICT, reinterpret_cast<LPARAM>(&list)) != 0)
         return;
-    if (request.m_nKind == OPTDICT_USER_WRITE)
-        request.m_nKind = OPTDICT_USER_READ;
-    CoptDictParam* p = m_dictData.AddParam(request.m_nKind, request.m_strName, request.m_strPath, 0,
-                                           request.m_crColor, request.m_nID, 0);
-    p->m_nKeyID = request.m_nID;
+    appendAvailable(request);
+}
+
+void CoptDictPage::CreateNew()
+{
+    if (!m_pInfo || (m_pInfo->m_nKind != 0 && m_pInfo->m_nKind != 1))
+        return;
+    CoptDictParam made;
+    CoptDictCreateDlg dlg(this);
+    dlg.SetDefaultExt(m_strUserExt);
+    dlg.SetDictParam(&made);
+    dlg.SetNotifyWnd(GetSheet());
+    dlg.SetDictData(&m_dictData);
+    dlg.SetCheckUnique(TRUE);
+    dlg.SetFolder(m_pInfo->m_strUserDirPath);
+    if (dlg.DoModal() == IDOK)
+        appendAvailable(made);
+}
+
+BOOL CoptDictPage::FillProperties(BOOL active, CoptDictPropData* data)
+{
+    CoptDictList* list = active ? m_pActive : m_pAvailable;
+    const CoptDictParam* p = RowParam(list, selected(list));
+    if (!p || !m_pInfo || (m_pInfo->m_nKind != 0 && m_pInfo->m_nKind != 1))
+        return FALSE;
+    OptFillDictPropData(*p, active, m_pInfo->m_nKind, m_strUserExt, data);
+    if (p->m_nKind == OPTDICT_USER_WRITE || p->m_nKind == OPTDICT_USER_READ) {
+        data->m_bHasDetails = TRUE;
+        data->m_astrPropName.Add(J("見出し語数").c_str());
+        data->m_astrPropName.Add(J("訳語数").c_str());
+        CUIntArray counts;
+        CPtrArray request;
+        request.Add(const_cast<CoptDictParam*>(p));
+        request.Add(&counts);
+        if (AskSheet(OPTREQ_PROPERTY_DICT, reinterpret_cast<LPARAM>(&request)) == 0 && counts.GetSize() == 2)
+            for (INT_PTR i = 0; i < 2; ++i) {
+                char number[16];
+                std::snprintf(number, sizeof number, "%d", int(counts[i]));
+                data->m_astrPropValue.Add(number);
+            }
+    }
+    return TRUE;
+}
+
+void CoptDictPage::ShowProperties(BOOL active)
+{
+    CoptDictPropData data;
+    if (!FillProperties(active, &data))
+        return;
+    CoptDictPropSheet sheet(J("辞書のプロパティ").c_str(), this);
+    sheet.SetData(&data);
+    if (sheet.SetupPages())
+        sheet.DoModal();
+}
+
+void CoptDictPage::appendAvailable(CoptDictParam made)
+{
+    // A new dictionary joins as a read-only one: the user picks the writer.
+    if (made.m_nKind == OPTDICT_USER_WRITE)
+        made.m_nKind = OPTDICT_USER_READ;
+    CoptDictParam* p = m_dictData.AddParam(made.m_nKind, made.m_strName, made.m_strPath, 0, made.m_crColor,
+                                           made.m_nID, 0);
+    p->m_nKeyID = made.m_nID;
     const int position = int(m_dictData.m_params.size()) - 1;
     m_dictData.m_anAvailable.push_back(position);
     const int row = m_pAvailable->InsertItem(m_pAvailable->GetItemCount(), "");
@@ -614,6 +674,9 @@ BOOL CoptDictPage::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_DICT_WRITE: ToggleWrite(); return TRUE;
     case IDC_DICT_YOUGO: ToggleYougo(); return TRUE;
     case IDC_DICT_FILE: chooseFile(); return TRUE;
+    case IDC_DICT_NEW: CreateNew(); return TRUE;
+    case IDC_DICT_PROP_ACTIVE: ShowProperties(TRUE); return TRUE;
+    case IDC_DICT_PROP_AVAIL: ShowProperties(FALSE); return TRUE;
     case IDC_DICT_RENAME_ACTIVE: RenameSelected(TRUE); return TRUE;
     case IDC_DICT_RENAME_AVAIL: RenameSelected(FALSE); return TRUE;
     case IDC_DICT_LEARN_BROWSE: browseLearning(); return TRUE;

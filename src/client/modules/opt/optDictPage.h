@@ -7,6 +7,8 @@
 #include "optOptionPage.h"
 #include "platform/commonctrls.h"
 
+struct CoptDictPropData;
+
 class CoptDictList : public CListCtrl {};
 
 class CoptDictPage : public CoptOptionPage {
@@ -36,6 +38,14 @@ public:
     virtual void ToggleWrite();
     virtual void ToggleYougo();
     virtual void RegisterFile(const char* path);
+    // A new user dictionary through the new-dictionary box, the sheet creating
+    // its file; it joins the available list.
+    virtual void CreateNew();
+    // The properties sheet of the selected dictionary of the active or the
+    // available list, with its counts from the sheet for a user dictionary.
+    virtual void ShowProperties(BOOL active);
+    // The record that sheet shows for a row.
+    BOOL FillProperties(BOOL active, CoptDictPropData* data);
     // Renames the selected user dictionary of the active or the available
     // list through the name box, the sheet carrying out the rename.
     virtual void RenameSelected(BOOL active);
@@ -65,6 +75,8 @@ private:
     BOOL fileReadOnly(const CoptDictParam& param) const;
     void browseLearning();
     void chooseFile();
+    // A dictionary the engine now knows, as the last available row, selected.
+    void appendAvailable(CoptDictParam made);
 
     CoptDictData* m_pDefault = nullptr;
     CoptDictData* m_pCurrent = nullptr;

@@ -12,8 +12,10 @@ namespace {
 
 RECT rect(int left, int top, int width, int height) { return RECT{left, top, left + width, top + height}; }
 
+}  // namespace
+
 // White space at both ends off; CP932 text keeps its double-byte characters whole.
-CString trimmed(const CString& text)
+CString OptDictTrimmed(const CString& text)
 {
     std::string s = text.GetString();
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -25,7 +27,7 @@ CString trimmed(const CString& text)
     return CString(s.substr(begin, end - begin).c_str());
 }
 
-bool sameIgnoringCase(const CString& a, const CString& b)
+bool OptDictSameName(const CString& a, const CString& b)
 {
     const std::string x = a.GetString(), y = b.GetString();
     if (x.size() != y.size())
@@ -44,7 +46,6 @@ bool sameIgnoringCase(const CString& a, const CString& b)
     return true;
 }
 
-}  // namespace
 
 CoptDictRenameDlg::CoptDictRenameDlg(CWnd* pParent) : CDialog(IDD_OPT_DICT_RENAME, pParent) {}
 
@@ -80,14 +81,14 @@ void CoptDictRenameDlg::OnOK()
 {
     CString text;
     GetDlgItem(IDC_OPT_DICT_RENAME_NAME)->GetWindowText(text);
-    const CString name = trimmed(text);
+    const CString name = OptDictTrimmed(text);
     if (name.IsEmpty()) {
         refuse("辞書名を入力してください。");
         return;
     }
     if (m_bCheckUnique && m_pNames)
         for (const CString& other : *m_pNames)
-            if (sameIgnoringCase(other, name)) {
+            if (OptDictSameName(other, name)) {
                 refuse("すでに同じ名称の辞書があります。別の名称を入力してください。");
                 return;
             }

@@ -9,6 +9,12 @@
 
 class CoptDictParam;
 
+// The name boxes' comparisons: white space off both ends, and equality
+// ignoring the case of single-byte letters (double-byte characters compared
+// as they stand).
+CString OptDictTrimmed(const CString& text);
+bool OptDictSameName(const CString& a, const CString& b);
+
 #define IDD_OPT_DICT_RENAME 744
 #define IDC_OPT_DICT_RENAME_NAME 6253
 

@@ -19,73 +19,6 @@
 
 int CoptOptionPropertySheet::s_nStartPage[2] = {0, 0};
 
-namespace {
-
-bool isNumber(const std::string& text)
-{
-    size_t i = text.size() > 1 && text[0] == '-' ? 1 : 0;
-    if (i >= text.size())
-        return false;
-    for (; i < text.size(); ++i)
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-    return true;
-}
-
-// A numbered key ("EngineName07") stands for all of its numbers.
-std::string keyFamily(const std::string& key)
-{
-    size_t end = key.size();
-    while (end > 0 && key[end - 1] >= '0' && key[end - 1] <= '9')
-        --end;
-    return key.substr(0, end);
-}
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
-}  // namespace
-
-BOOL OptSettingsFileMatches(const char* file, const char* reference)
-{
-    CutilIniStore given(file ? file : "", "");
-    CutilIniStore ref(reference ? reference : "", "");
-    std::set<std::string> refSections, givenSections;
-    for (const std::string& s : ref.GetSectionNames())
-        refSections.insert(lower(s));
-    for (const std::string& s : given.GetSectionNames())
-        givenSections.insert(lower(s));
-    if (refSections != givenSections)
-        return FALSE;
-    for (const std::string& section : ref.GetSectionNames()) {
-        const std::vector<std::string> refKeys = ref.GetKeyNames(section);
-        for (const std::string& key : given.GetKeyNames(section)) {
-            const std::string* match = nullptr;
-            for (const std::string& candidate : refKeys)
-                if (lower(candidate) == lower(key)) {
-                    match = &candidate;
-                    break;
-                }
-            if (!match)
-                for (const std::string& candidate : refKeys)
-                    if (!keyFamily(key).empty() && keyFamily(key) != key &&
-                        lower(keyFamily(candidate)) == lower(keyFamily(key))) {
-                        match = &candidate;
-                        break;
-                    }
-            if (!match)
-                return FALSE;
-            const std::string refValue = ref.GetString(section, *match, "");
-            if (isNumber(refValue) && !isNumber(given.GetString(section, key, "")))
-                return FALSE;
-        }
-    }
-    return TRUE;
-}
-
 CoptOptionPropertySheet::CoptOptionPropertySheet(LPCSTR caption, int direction, CWnd* parent, int startPage)
     : CPropertySheet(caption, parent, static_cast<UINT>(startPage)), m_nDirection(direction)
 {
@@ -275,6 +208,14 @@ LRESULT CoptOptionPropertySheet::Request(WPARAM request, LPARAM argument)
             return -1;
         return m_pDataMgr->CreateDict(static_cast<CoptDictParam*>(list->GetAt(0)));
     }
+    case OPTREQ_PROPERTY_DICT: {
+        // The parameter, then the list the two counts go into.
+        auto* list = reinterpret_cast<CPtrArray*>(argument);
+        if (!m_pDataMgr || !list || list->GetSize() != 2)
+            return -1;
+        return m_pDataMgr->GetDictProperty(static_cast<const CoptDictParam*>(list->GetAt(0)),
+                                           static_cast<CUIntArray*>(list->GetAt(1)));
+    }
     case OPTREQ_ENABLE_RESET:
         m_bResetEnabled = argument != 0;
         if (CWnd* reset = GetDlgItem(IDC_OPT_RESET))
@@ -378,7 +319,7 @@ LRESULT CoptOptionPropertySheet::importFile(const char* path)
     GetTempFileNameA(folder, "opt", 0, reference);
     m_pDataMgr->WriteSettingsHeader(reference);
     m_pDataMgr->WriteSettings(reference);
-    const BOOL matches = OptSettingsFileMatches(path, reference);
+    const BOOL matches = UtilSettingsFileMatches(path, reference);
     DeleteFileA(reference);
     if (!matches) {
         CString text;

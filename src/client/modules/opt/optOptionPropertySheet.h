@@ -85,9 +85,3 @@ private:
     BOOL m_bRunning = FALSE;
     CoptDataMgr* m_pDataMgr = nullptr;
 };
-
-// Whether a settings file holds only sections and keys the application
-// writes, with numbers where it writes numbers, and every section it writes:
-// anything else is a damaged or foreign file. `reference` is a file the
-// application has just written.
-BOOL OptSettingsFileMatches(const char* file, const char* reference);

@@ -178,6 +178,12 @@ void CdataNKeptMappings::Release(void* p, size_t mapped)
     dropLocked(m_maxCount, m_maxBytes);
 }
 
+void CdataNKeptMappings::DropIdle()
+{
+    std::lock_guard lock(m_lock);
+    dropLocked(m_maxCount, m_maxBytes);
+}
+
 size_t CdataNKeptMappings::GetCount() const
 {
     std::lock_guard lock(m_lock);

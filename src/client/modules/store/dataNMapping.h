@@ -41,7 +41,9 @@ bool Prefault(void* p, size_t bytes);
 // are first touched, which a store made again right after a freed one (an
 // undo copy, a table remade) need not pay. The kept pages are marked free,
 // so that the kernel may still take them when memory runs short; a mapping
-// kept longer than idle is unmapped at the keeper's next use.
+// kept longer than idle is unmapped at the keeper's next use, or by DropIdle,
+// which the workbench calls from its frame's timer, so that memory goes back
+// also when no document is made or freed any more.
 class CdataNKeptMappings {
 public:
     // Room for one beyond the most is made here, so that Release never
@@ -62,6 +64,8 @@ public:
     // too small to be worth it or beyond the limits; the oldest go first to
     // make room.
     void Release(void* p, size_t mapped);
+    // Unmaps the mappings kept longer than idle.
+    void DropIdle();
     size_t GetCount() const;
     size_t GetBytes() const;
 

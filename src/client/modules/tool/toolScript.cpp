@@ -5,12 +5,16 @@
 #include "dataCsvLine.h"
 #include "dataMLang.h"
 #include "msgApi.h"
+#include "nsed.h"
+#include "orvikMgr.h"
 #include "toolScriptFileCustomDlg.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/literal.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -168,6 +172,32 @@ const CtoolScriptData* CtoolScriptManager::FindScript(int mode, const CString& t
 }
 
 // ------------------------------------------------------------------ services
+
+int CtoolScriptManager::RunPrePostFilter(int direction, BOOL bPre, LPCSTR source, LPCSTR destination)
+{
+    if ((direction != 0 && direction != 1) || !m_pApp)
+        return 0;
+    const CString folder = m_pApp->GetSystemSubPath(direction);
+    std::unique_ptr<Maravel::OrvikManager> filter;
+    if (direction == 0)
+        filter = std::make_unique<Maravel::OrvikManagerEJ>(folder.GetString());
+    else
+        filter = std::make_unique<Maravel::OrvikManagerJE>(folder.GetString());
+    if (!filter->Init(""))
+        return 0;
+    filter->SetCatalogFile(m_strCatalog.GetString());
+    // 84: the seconds each post step may run before it is ended.
+    const bool done = bPre ? filter->PreProcess(source, destination) : filter->PostProcess(source, destination, 84);
+    return done ? 1 : 0;
+}
+
+int CtoolScriptManager::RunSed(LPCSTR script, LPCSTR input, LPCSTR output)
+{
+    m_strError.Empty();
+    const int result = nsed(script, input, output, 0, 0);
+    m_strError = nsederrmsg();
+    return int(int16_t(result & 0xFFFF));
+}
 
 int CtoolScriptManager::ConvertScriptDocument(LPCSTR source, LPCSTR destination)
 {

@@ -89,6 +89,12 @@ public:
     int ConvertScriptDocument(LPCSTR source, LPCSTR destination);
     int EncodeDocument(LPCSTR source, LPCSTR destination, LPCSTR charset, BOOL toShiftJis);
     int CheckFile(LPCSTR path, int* direction, int* kind, int* codePage);
+    // The direction's pre- (bPre) or post-processing filter from source to
+    // destination: 1 done, 0 not (a direction other than 0 or 1 does nothing).
+    // The filter's own error text is not passed on.
+    int RunPrePostFilter(int direction, BOOL bPre, LPCSTR source, LPCSTR destination);
+    // The stream edit of input by the script file into output; nsed's result.
+    int RunSed(LPCSTR script, LPCSTR input, LPCSTR output);
     CString GetErrorText() const { return m_strError; }
     // The script's open (bOpen) or save dialog; the chosen path or empty.
     // Keeps the direction and code page the user chose.

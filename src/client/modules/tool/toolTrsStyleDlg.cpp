@@ -7,6 +7,8 @@
 #include "platform/files.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
+#include "utilRegMessages.h"
+#include "utilSettingStore.h"
 
 #include <QDir>
 #include <QWidget>
@@ -58,6 +60,26 @@ void CtoolTrsStyleHtmlDlg::ShowPage(const CString& html)
     m_page = std::move(page);
 }
 
+int CtoolTrsStyleHtmlDlg::CategoryOfUrl(const char* url)
+{
+    const std::string address = url ? url : "";
+    const size_t hash = address.rfind('#');
+    if (hash == std::string::npos)
+        return -1;
+    const std::string id = address.substr(hash + 1);
+    for (int c = 0; c < int(std::size(kCategories)); ++c)
+        if (id == kCategories[c].id)
+            return c;
+    return -1;
+}
+
+void CtoolTrsStyleHtmlDlg::OnUrlChange(LPCSTR url)
+{
+    const int category = CategoryOfUrl(url);
+    if (category >= 0 && GetParent())
+        GetParent()->SendMessage(WM_CHANGE_STYLE_CATEGORY, WPARAM(category), 0);
+}
+
 CtoolTrsStyleDlg::CtoolTrsStyleDlg(CdataAppParam* app, CdataDocParam* doc, int direction, BOOL selectionMode,
                                    CWnd* pParent)
     : CDialog(IDD_TOOL_TRS_STYLE, pParent), m_pApp(app), m_pDoc(doc), m_nDirection(direction),
@@ -77,7 +99,7 @@ void CtoolTrsStyleDlg::CreateControls()
                           WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
                           nullptr, rect(10, 28, 220, 330));
     const int left = 10;
-    AddControl<CButton>(IDC_TRS_STYLE_NEW, WS_VISIBLE | WS_TABSTOP | WS_DISABLED, J("新規(&N)").c_str(),
+    AddControl<CButton>(IDC_TRS_STYLE_NEW, WS_VISIBLE | WS_TABSTOP, J("新規(&N)").c_str(),
                         rect(left, 366, 52, 26));
     AddControl<CButton>(IDC_TRS_STYLE_CHANGE, WS_VISIBLE | WS_TABSTOP, J("変更(&M)").c_str(), rect(left + 56, 366, 52, 26));
     AddControl<CButton>(IDC_TRS_STYLE_COPY, WS_VISIBLE | WS_TABSTOP, J("コピー(&C)").c_str(), rect(left + 112, 366, 52, 26));
@@ -93,7 +115,7 @@ BOOL CtoolTrsStyleDlg::OnInitDialog()
     CString caption = J("スタイル");
     if (m_bSelection) {
         caption += J("選択");
-        for (UINT id : {IDC_TRS_STYLE_CHANGE, IDC_TRS_STYLE_COPY, IDC_TRS_STYLE_DELETE})
+        for (UINT id : {IDC_TRS_STYLE_NEW, IDC_TRS_STYLE_CHANGE, IDC_TRS_STYLE_COPY, IDC_TRS_STYLE_DELETE})
             GetDlgItem(id)->EnableWindow(FALSE);
         GetDlgItem(IDOK)->widget()->setGeometry(10, 366, 80, 26);
         GetDlgItem(IDCANCEL)->widget()->setGeometry(100, 366, 80, 26);
@@ -134,8 +156,35 @@ void CtoolTrsStyleDlg::fillList()
     std::sort(names.begin(), names.end(), [](const CString& a, const CString& b) { return a.Compare(b) < 0; });
     for (const CString& name : names)
         list->InsertItem(list->GetItemCount(), name);
-    for (int row = 0; row < list->GetItemCount(); ++row)
-        list->SetItemText(row, 1, styles.GetKindLabel(list->GetItemText(row, 0), m_nDirection));
+    findUnreadable();
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+        const CString name = list->GetItemText(row, 0);
+        list->SetItemText(row, 1, IsUnreadable(name) ? CString(J("読み込めません").c_str())
+                                                     : styles.GetKindLabel(name, m_nDirection));
+    }
+}
+
+void CtoolTrsStyleDlg::findUnreadable()
+{
+    m_unreadable.clear();
+    if (!m_pApp || !m_pDoc)
+        return;
+    // What these parameters write is what a style file may hold.
+    QTemporaryFile reference(QDir::tempPath() + "/quillon-style-ref-XXXXXX.ini");
+    if (!reference.open())
+        return;
+    reference.close();
+    const std::string referencePath = platform::fromOsPath(reference.fileName().toStdString());
+    m_pDoc->WriteSettings(referencePath.c_str(), 0, nullptr);
+    const CdataStyleInfoList& styles = m_pApp->GetStyleList();
+    for (const auto& s : styles.Items()) {
+        if (s->m_nDirection != m_nDirection || s->m_nKind == STYLEKIND_NONE)
+            continue;
+        const CString path = styles.GetStylePath(s->m_strName, m_nDirection, STYLEKIND_SYSTEM | STYLEKIND_USER);
+        if (!path.IsEmpty() && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES
+            && !UtilSettingsFileMatches(path.GetString(), referencePath, false))
+            m_unreadable.insert(s->m_strName.GetString());
+    }
 }
 
 int CtoolTrsStyleDlg::FindRow(const char* name) const
@@ -178,7 +227,7 @@ CString CtoolTrsStyleDlg::BuildSummary(CdataDocParam* doc, int direction, int ca
         if (c == category)
             entry.Format("<b class=\"CATEGORY\">%s</b>", J(kCategories[c].label).c_str());
         else
-            entry.Format("<a class=\"CATEGORY\" id=\"%s\" href=\"#\">%s</a>", kCategories[c].id,
+            entry.Format("<a class=\"CATEGORY\" id=\"%s\" href=\"#%s\">%s</a>", kCategories[c].id, kCategories[c].id,
                          J(kCategories[c].label).c_str());
         bar += entry + "&nbsp;&nbsp;";
     }
@@ -211,11 +260,28 @@ void CtoolTrsStyleDlg::refresh()
     const BOOL manage = !m_bSelection;
     CString name = row >= 0 ? List()->GetItemText(row, 0) : CString();
     const BOOL user = row >= 0 && m_pApp && m_pApp->GetStyleList().Find(name, m_nDirection, STYLEKIND_USER);
-    GetDlgItem(IDC_TRS_STYLE_CHANGE)->EnableWindow(manage && row >= 0);
-    GetDlgItem(IDC_TRS_STYLE_COPY)->EnableWindow(manage && row >= 0);
+    const BOOL damaged = row >= 0 && IsUnreadable(name);
+    GetDlgItem(IDC_TRS_STYLE_CHANGE)->EnableWindow(manage && row >= 0 && !damaged);
+    GetDlgItem(IDC_TRS_STYLE_COPY)->EnableWindow(manage && row >= 0 && !damaged);
     GetDlgItem(IDC_TRS_STYLE_DELETE)->EnableWindow(manage && user);
     if (row < 0)
         return;
+    if (damaged) {
+        // The parameters keep what they hold; the user may only delete it.
+        if (m_strRefused != name) {
+            m_strRefused = name;
+            CString text;
+            text.Format(J("次のスタイルのファイルは壊れているため読み込めません。\r\n\r\n%s").c_str(), name.GetString());
+            MessageBoxA(GetSafeHwnd(), text, J("スタイル").c_str(), MB_OK | MB_ICONWARNING);
+        }
+        CString body;
+        body.Format(J("<p>%s のファイルは壊れているため読み込めません。</p>\n").c_str(), name.GetString());
+        m_strSummary.Format(J(kTemplate).c_str(), body.GetString());
+        if (!m_bSelection)
+            m_html.ShowPage(m_strSummary);
+        return;
+    }
+    m_strRefused.Empty();
     // Loaded for the summary and for the caller; applied only once the dialog closes.
     if (m_pDoc)
         m_pDoc->SelectStyle(name, FALSE);
@@ -228,6 +294,59 @@ void CtoolTrsStyleDlg::addUserStyle(const CString& name)
 {
     m_pApp->GetStyleList().Add(name, m_nDirection, STYLEKIND_USER);
     fillList();
+}
+
+void CtoolTrsStyleDlg::ShowCategory(int category)
+{
+    if (category < 0 || category >= int(std::size(kCategories)) || (category == 2 && m_nDirection != 0))
+        return;
+    m_nCategory = category;
+    refresh();
+}
+
+BOOL CtoolTrsStyleDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_CHANGE_STYLE_CATEGORY) {
+        ShowCategory(int(wParam));
+        *pResult = 0;
+        return TRUE;
+    }
+    return CDialog::OnWndMsg(message, wParam, lParam, pResult);
+}
+
+void CtoolTrsStyleDlg::OnNew()
+{
+    if (!m_pApp || !m_pDoc || m_bSelection)
+        return;
+    CdataStyleInfoList& styles = m_pApp->GetStyleList();
+    // The settings in force wait in a file of their own (made under a name
+    // nobody else can take, and not named as a style so it is never listed)
+    // while the sheet starts from the defaults.
+    const QString userFolder =
+        QString::fromStdString(platform::toOsPath(m_pApp->GetUserSubPath(m_nDirection).GetString()));
+    QTemporaryFile held(QDir(userFolder).filePath("quillon-held-XXXXXX.tmp"));
+    if (!held.open())
+        return;
+    held.close();
+    const std::string heldPath = platform::fromOsPath(held.fileName().toStdString());
+    m_pDoc->WriteSettings(heldPath.c_str(), 0, nullptr);
+    m_pDoc->SetDefaults(nullptr, nullptr, nullptr);
+    const CString proposed = styles.MakeUniqueName(J("新規").c_str(), m_nDirection, TRUE, "%s%d");
+    std::unique_ptr<CdataSettingsSheet> sheet =
+        CdataDocParam::Services()->CreateSettingsSheet(m_pDoc, 0, 0, FALSE, proposed);
+    if (!sheet || !sheet->SetupPages()) {
+        refresh();
+        return;
+    }
+    if (sheet->DoModal() == IDOK) {
+        const CString name = sheet->GetStyleName();
+        addUserStyle(name);
+        sheet->Save(styles.GetStylePath(name, m_nDirection, STYLEKIND_USER));
+        SelectRow(name);
+        return;
+    }
+    sheet->Save(heldPath.c_str());
+    refresh();
 }
 
 void CtoolTrsStyleDlg::OnCopy()
@@ -326,6 +445,7 @@ BOOL CtoolTrsStyleDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     }
     if (code == BN_CLICKED) {
         switch (id) {
+        case IDC_TRS_STYLE_NEW: OnNew(); return TRUE;
         case IDC_TRS_STYLE_CHANGE: OnChange(); return TRUE;
         case IDC_TRS_STYLE_COPY: OnCopy(); return TRUE;
         case IDC_TRS_STYLE_DELETE: OnDelete(); return TRUE;

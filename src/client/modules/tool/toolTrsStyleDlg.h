@@ -9,6 +9,8 @@
 #include <QTemporaryFile>
 
 #include <memory>
+#include <set>
+#include <string>
 
 class CdataAppParam;
 class CdataDocParam;
@@ -25,6 +27,12 @@ class CdataDocParam;
 class CtoolTrsStyleHtmlDlg : public CDHtmlDialog {
 public:
     void ShowPage(const CString& html);
+    // The category a link of the bar names ("#trans"); -1 for any other address.
+    static int CategoryOfUrl(const char* url);
+
+protected:
+    // A category link tells the dialog, which shows that category.
+    void OnUrlChange(LPCSTR url) override;
 
 private:
     std::unique_ptr<QTemporaryFile> m_page;
@@ -43,13 +51,20 @@ public:
     // The summary of the parameters' style in a category, inside the page.
     static CString BuildSummary(CdataDocParam* doc, int direction, int category);
 
+    void OnNew();
     void OnCopy();
     void OnChange();
+    // The summary of the selected style in that category (ignored when the
+    // direction has no such category).
+    void ShowCategory(int category);
+    // A style whose file is damaged: listed, never loaded.
+    BOOL IsUnreadable(const char* name) const { return m_unreadable.count(name ? name : "") != 0; }
     void OnDelete();
     // The row of a name, compared whole and ignoring case; -1 when none.
     int FindRow(const char* name) const;
     void SelectRow(const char* name);
     CListCtrl* List() const;
+    CtoolTrsStyleHtmlDlg& HtmlPane() { return m_html; }
     // OK keeps the selected style (the starting one when none is selected);
     // Cancel goes back to the starting style, or to no style once it was deleted.
     void OnOK() override;
@@ -60,9 +75,12 @@ protected:
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 private:
     void fillList();
+    // The styles of the direction whose files hold what no style file holds.
+    void findUnreadable();
     void refresh();
     int selectedRow() const;
     void addUserStyle(const CString& name);
@@ -74,4 +92,6 @@ private:
     CString m_strStartStyle;
     BOOL m_bStartUser = FALSE;
     CtoolTrsStyleHtmlDlg m_html;
+    std::set<std::string> m_unreadable;
+    CString m_strRefused;  // the damaged style last refused, so it is told once
 };

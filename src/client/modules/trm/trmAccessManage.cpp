@@ -3,6 +3,7 @@
 #include "trmAccessManage.h"
 
 #include "trmCallbacks.h"
+#include "trmOperationDlg.h"
 #include "trmSharedFiles.h"
 
 #include "msgApi.h"
@@ -132,6 +133,8 @@ CtrmAccessManage::CtrmAccessManage(std::unique_ptr<CtrmSymbolTable> symbols)
 
 CtrmAccessManage::~CtrmAccessManage()
 {
+    if (CtrmOperationDlg::Manager() == this)
+        CtrmOperationDlg::SetManager(nullptr);
     bool abandoned = false;
     if (m_pInitThread) {
         if (m_pInitThread->WaitFor(m_nExitWaitMs)) {
@@ -202,6 +205,7 @@ int CtrmAccessManage::Create(CWnd* pane, const char* name)
         m_pOperationResult = new DfileOperationResult;
         trmSetOperationResult(m_pOperationResult);
     }
+    CtrmOperationDlg::SetManager(this);
     if (auto* shared = CsharedFileMgr::GetInstance())
         call(TRM_TMSetNetShareAvailable, 0, shared->IsEnabled() ? 1 : 0);
     registerCallbacks();
@@ -368,6 +372,14 @@ int CtrmAccessManage::TMCloseDBAtPath(const char* path) { return call(TRM_TMClos
 int CtrmAccessManage::TMSetDBNameAtPath(const char* path, const char* name, const char* comment)
 {
     return call(TRM_TMSetDBNameAtPath, -1, path, name, comment);
+}
+
+int CtrmAccessManage::TMGetOtherDBNameAtPath(const char* path, CString& name)
+{
+    const char* found = nullptr;
+    const int rc = call(TRM_TMGetOtherDBNameAtPath, -1, path, &found);
+    name = rc == 0 && found ? found : "";
+    return rc;
 }
 
 int CtrmAccessManage::TMGetWritableUserDBPath(CString& path)

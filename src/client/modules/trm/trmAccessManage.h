@@ -85,6 +85,8 @@ public:
     int TMReopenDBAtPath(const char* path);
     int TMCloseDBAtPath(const char* path);
     int TMSetDBNameAtPath(const char* path, const char* name, const char* comment);
+    // The name stored in the database at path, opened for that alone.
+    int TMGetOtherDBNameAtPath(const char* path, CString& name);
     int TMGetWritableUserDBPath(CString& path);
 
     // The shared memories of the library's list (section TRANSMEM): (path, name).

@@ -1,9 +1,12 @@
 // Shared-database callbacks: each asks the installed shared-file manager.
 #include "trmCallbacks.h"
 
+#include "trmOperationDlg.h"
 #include "trmSharedFiles.h"
 
+#include "platform/dialog.h"
 #include "platform/files.h"
+#include "platform/msgbox.h"
 
 #include <memory>
 
@@ -16,8 +19,14 @@ CString g_text;
 
 CsharedFileMgr* mgr() { return CsharedFileMgr::GetInstance(); }
 
-// The operation dialog belongs to the shared-files work; without it nothing is done.
-int operationDlg(const char*, const char*, const char*, int*) { return 2; }
+int operationDlg(const char* path, const char* name, const char* comment, int* closed)
+{
+    CtrmOperationDlg dlg(nullptr, path, name, comment, closed);
+    const INT_PTR result = dlg.DoModal();
+    if (result == IDOK && g_result)
+        *g_result = dlg.m_result;
+    return result == IDOK ? 1 : 2;
+}
 
 int getLastOperationResult(int* kind, int* flag, const char** item, const char** dest, const char** download,
                            const char** name, const char** comment, int* done)

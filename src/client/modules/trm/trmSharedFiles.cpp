@@ -35,3 +35,33 @@ CString CsharedFileMgr::GetInfoTitleByType(int type, int form)
 {
     return CString(J(sharedfile::infoTitle(type, form).c_str()).c_str());
 }
+
+BOOL CsharedFileMgr::CheckModifiedWithInfoType(int type)
+{
+    for (const DsharedFileInfo& info : ExtractInfoByType(type))
+        if (info.IsNetwork() && CheckModifiedWithNetPath(info.nType, info.strNetPath))
+            return TRUE;
+    return FALSE;
+}
+
+BOOL CsharedFileMgr::CheckModifiedAll()
+{
+    for (const DsharedFileInfo& info : GetAllInfo())
+        if (info.IsNetwork() && CheckModifiedWithNetPath(info.nType, info.strNetPath))
+            return TRUE;
+    return FALSE;
+}
+
+long CsharedFileMgr::DownloadAll(BOOL force, CString* failedPath)
+{
+    for (const DsharedFileInfo& info : GetAllInfo()) {
+        if (!info.IsNetwork() || (!force && !CheckModifiedWithNetPath(info.nType, info.strNetPath)))
+            continue;
+        if (const long code = DownSyncWithNetPath(info.nType, info.strNetPath, 0); code != 0) {
+            if (failedPath)
+                *failedPath = info.strNetPath;
+            return code;
+        }
+    }
+    return 0;
+}

@@ -81,5 +81,12 @@ public:
     // form 0 the long title of a type ("ユーザー辞書(英日)"), 1 the short one.
     virtual CString GetInfoTitleByType(int type, int form);
     virtual void BroadcastCloseAllUserDict() {}
+    // Whether the shared copy of a network item of the type (or of any type)
+    // changed since the user's download.
+    BOOL CheckModifiedWithInfoType(int type);
+    BOOL CheckModifiedAll();
+    // Downloads every network item (force) or the changed ones, stopping at
+    // the first failure: 0, or its code with its net path in failedPath.
+    long DownloadAll(BOOL force, CString* failedPath = nullptr);
     virtual void WriteErrorLog(const char* source, int entry, long code, const char* text, int extra) {}
 };

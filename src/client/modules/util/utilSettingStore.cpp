@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 namespace {
 
@@ -328,3 +329,73 @@ bool CutilRegStore::DeleteValue(const std::string& section, const std::string& n
 {
     return deleteValue(JoinPath(m_strBasePath, section), name);
 }
+namespace {
+
+bool isNumber(const std::string& text)
+{
+    size_t i = text.size() > 1 && text[0] == '-' ? 1 : 0;
+    if (i >= text.size())
+        return false;
+    for (; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    return true;
+}
+
+// A numbered key ("EngineName07") stands for all of its numbers.
+std::string keyFamily(const std::string& key)
+{
+    size_t end = key.size();
+    while (end > 0 && key[end - 1] >= '0' && key[end - 1] <= '9')
+        --end;
+    return key.substr(0, end);
+}
+
+std::string lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+}  // namespace
+
+bool UtilSettingsFileMatches(const std::string& file, const std::string& reference, bool everySection)
+{
+    CutilIniStore given(file, "");
+    CutilIniStore ref(reference, "");
+    std::set<std::string> refSections, givenSections;
+    for (const std::string& s : ref.GetSectionNames())
+        refSections.insert(lower(s));
+    for (const std::string& s : given.GetSectionNames())
+        givenSections.insert(lower(s));
+    if (everySection ? refSections != givenSections
+                     : givenSections.empty()
+                           || !std::includes(refSections.begin(), refSections.end(), givenSections.begin(),
+                                             givenSections.end()))
+        return false;
+    for (const std::string& section : ref.GetSectionNames()) {
+        const std::vector<std::string> refKeys = ref.GetKeyNames(section);
+        for (const std::string& key : given.GetKeyNames(section)) {
+            const std::string* match = nullptr;
+            for (const std::string& candidate : refKeys)
+                if (lower(candidate) == lower(key)) {
+                    match = &candidate;
+                    break;
+                }
+            if (!match)
+                for (const std::string& candidate : refKeys)
+                    if (!keyFamily(key).empty() && keyFamily(key) != key &&
+                        lower(keyFamily(candidate)) == lower(keyFamily(key))) {
+                        match = &candidate;
+                        break;
+                    }
+            if (!match)
+                return false;
+            const std::string refValue = ref.GetString(section, *match, "");
+            if (isNumber(refValue) && !isNumber(given.GetString(section, key, "")))
+                return false;
+        }
+    }
+    return true;
+}
+

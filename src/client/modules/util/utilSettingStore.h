@@ -76,6 +76,14 @@ protected:
     std::string m_strSection;
 };
 
+// Whether a settings file holds only sections and keys the application
+// writes, with numbers where it writes numbers, and every section it writes:
+// anything else is a damaged or foreign file. `reference` is a file the
+// application has just written. Without everySection a file may leave
+// sections out (a style file written before a section was added) but must
+// hold one at least.
+bool UtilSettingsFileMatches(const std::string& file, const std::string& reference, bool everySection = true);
+
 // The machine defaults: "DefaultSettings.ini" in the program folder.
 class CutilDefaultIni : public CutilIniStore {
 public:

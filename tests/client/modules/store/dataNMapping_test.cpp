@@ -152,6 +152,22 @@ TEST(CdataNKeptMappings, GivesBackWhatWasKeptLongerThanItsIdleTime)
     EXPECT_EQ(keeper.GetCount(), 0u);
 }
 
+TEST(CdataNKeptMappings, DropIdleGivesBackWhatAgedWithoutAFurtherUse)
+{
+    CdataNKeptMappings keeper(16, 1024 * MB, std::chrono::milliseconds(50));
+    void* old = release(keeper, {4 * MB})[0];
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    void* young = release(keeper, {8 * MB})[0];
+    keeper.DropIdle();
+    EXPECT_FALSE(isMapped(old, 4 * MB));
+    EXPECT_TRUE(isMapped(young, 8 * MB));
+    EXPECT_EQ(keeper.GetBytes(), 8 * MB);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    keeper.DropIdle();
+    EXPECT_FALSE(isMapped(young, 8 * MB));
+    EXPECT_EQ(keeper.GetCount(), 0u);
+}
+
 // Through the process's keeper: a mapping given back comes out again with
 // its size, and a growth onto a kept mapping larger than it needs takes all
 // of it, the grown mapping's bytes coming along.

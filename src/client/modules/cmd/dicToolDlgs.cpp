@@ -1,0 +1,154 @@
+#include "dicToolDlgs.h"
+
+#include "dataDocParam.h"
+#include "msgApi.h"
+#include "platform/files.h"
+#include "platform/literal.h"
+#include "platform/msgbox.h"
+#include "userDict.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+RECT rect(int left, int top, int width, int height) { return RECT{left, top, left + width, top + height}; }
+
+std::string caption() { return J("辞書ソース出力"); }
+
+}  // namespace
+
+bool DicToolDecompile(const std::string& dictOsPath, std::string* text, std::string* why)
+{
+    ejeg::UserDict dict;
+    ejeg::UserDictError error;
+    switch (ejeg::readUserDict(dictOsPath, &dict, &error)) {
+    case ejeg::UserDictRead::Ok: break;
+    case ejeg::UserDictRead::Missing: *why = J("辞書ファイルがありません。"); return false;
+    case ejeg::UserDictRead::NotOurs: *why = J("ユーザー辞書のファイルではありません。"); return false;
+    case ejeg::UserDictRead::Damaged: {
+        char line[200];
+        std::snprintf(line, sizeof line, J("辞書ファイルが壊れています。(%d 行目)").c_str(), error.line);
+        *why = line;
+        return false;
+    }
+    case ejeg::UserDictRead::Unreadable: *why = J("辞書ファイルを読み込めません。"); return false;
+    }
+    text->clear();
+    for (const ejeg::UserDictEntry& e : dict.entries())
+        *text += e.headword + '\t' + std::to_string(e.pos) + '\t' + e.translation + "\r\n";
+    return true;
+}
+
+CdicDecompDlg::CdicDecompDlg(int direction, CWnd* owner, CmsgApi* msg, const DdataDocParamDictInfo* dicts)
+    : CDialog(DICTOOL_IDD_DECOMP, owner), m_msg(msg)
+{
+    const auto offer = [&](const CengineAccessDataDictList* list) {
+        for (int i = 0; list && i < list->GetCount(); ++i) {
+            const CengineAccessDataDict* d = list->GetAt(i);
+            if (d->GetKind() < 2 || d->GetKind() > 4)
+                continue;
+            const std::string path = d->GetFileName(direction == 1 ? 1 : 0);
+            bool listed = false;
+            for (const Choice& c : m_choices)
+                listed = listed || c.path == path;
+            if (!listed && !path.empty())
+                m_choices.push_back({d->GetDictName().GetString(), path});
+        }
+    };
+    if (dicts) {
+        offer(&dicts->m_dictList);
+        offer(dicts->m_pAvailList);
+    }
+}
+
+void CdicDecompDlg::CreateControls()
+{
+    AddControl<CStatic>(0xFFFF, WS_VISIBLE, J("辞書(&D):").c_str(), rect(12, 16, 96, 22));
+    AddControl<CComboBox>(DICTOOL_IDC_DICT, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, nullptr, rect(112, 12, 320, 26));
+    AddControl<CStatic>(0xFFFF, WS_VISIBLE, J("出力先(&O):").c_str(), rect(12, 50, 96, 22));
+    AddControl<CEdit>(DICTOOL_IDC_OUTPUT, WS_VISIBLE | WS_TABSTOP, nullptr, rect(112, 46, 320, 26));
+    AddControl<CButton>(IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, J("出力(&S)").c_str(), rect(256, 86, 84, 28));
+    AddControl<CButton>(IDCANCEL, WS_VISIBLE | WS_TABSTOP, J("閉じる").c_str(), rect(348, 86, 84, 28));
+}
+
+BOOL CdicDecompDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetWindowText(caption().c_str());
+    auto* combo = static_cast<CComboBox*>(GetDlgItem(DICTOOL_IDC_DICT));
+    for (const Choice& c : m_choices)
+        combo->AddString(c.name.c_str());
+    if (!m_choices.empty())
+        combo->SetCurSel(0);
+    proposeOutput();
+    return TRUE;
+}
+
+// The text beside the dictionary, with its extension ".txt".
+void CdicDecompDlg::proposeOutput()
+{
+    auto* combo = static_cast<CComboBox*>(GetDlgItem(DICTOOL_IDC_DICT));
+    const int at = combo ? combo->GetCurSel() : -1;
+    if (at < 0 || at >= int(m_choices.size()))
+        return;
+    std::string out = m_choices[size_t(at)].path;
+    const size_t dot = out.find_last_of('.');
+    const size_t slash = out.find_last_of("\\/");
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        out.erase(dot);
+    GetDlgItem(DICTOOL_IDC_OUTPUT)->SetWindowText((out + ".txt").c_str());
+}
+
+BOOL CdicDecompDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == DICTOOL_IDC_DICT && HIWORD(wParam) == CBN_SELCHANGE) {
+        proposeOutput();
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+void CdicDecompDlg::refuse(const std::string& text)
+{
+    MessageBoxA(GetSafeHwnd(), text.c_str(), caption().c_str(), MB_OK | MB_ICONWARNING);
+}
+
+void CdicDecompDlg::OnOK()
+{
+    auto* combo = static_cast<CComboBox*>(GetDlgItem(DICTOOL_IDC_DICT));
+    const int at = combo ? combo->GetCurSel() : -1;
+    if (at < 0 || at >= int(m_choices.size()))
+        return refuse(J("出力する辞書を選んでください。"));
+    CString target;
+    GetDlgItem(DICTOOL_IDC_OUTPUT)->GetWindowText(target);
+    if (target.IsEmpty())
+        return refuse(J("出力先を入力してください。"));
+    std::string text, why;
+    if (!DicToolDecompile(platform::toOsPath(m_choices[size_t(at)].path), &text, &why))
+        return refuse(why);
+    const std::string os = platform::toOsPath(target.GetString());
+    // Written beside the target and renamed over it, so a failed write leaves
+    // an earlier output whole.
+    const std::string tmp = os + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out || std::rename(tmp.c_str(), os.c_str()) != 0) {
+            std::remove(tmp.c_str());
+            return refuse(J("出力先に書き込めません。"));
+        }
+    }
+    m_written = target.GetString();
+    if (m_msg)
+        m_msg->Display(256, "%s", J("辞書ソースを出力しました。").c_str());
+    CDialog::OnOK();
+}
+
+INT_PTR CdicToolDlgs::CreateDicDecompDlg(CWnd* owner, CengineAccessBase*, CmsgApi* msg, CengineAccessManageDictID*,
+                                         const DdataAppParamPath*, const DdataDocParamDictInfo* dicts)
+{
+    CdicDecompDlg dialog(m_direction, owner, msg, dicts);
+    return dialog.DoModal();
+}
