@@ -9,6 +9,7 @@
 #include "veltoChildFrm.h"
 #include "veltoView.h"
 
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -56,6 +57,11 @@ protected:
             dlg->SendMessage(WM_COMMAND, MAKEWPARAM(ATTR_IDC_COLLECT_TEXT, EN_CHANGE), 0);
             dynamic_cast<CComboBox*>(dlg->GetDlgItem(ATTR_IDC_COLLECT_KIND))->SetCurSel(kind);
             act(*dlg);
+            // For a look at the dialog on a real screen (a screenshot run).
+            if (const char* hold = std::getenv("QUILLON_TEST_HOLD_MS")) {
+                d.ShowWindow(SW_SHOW);
+                pumpFor(std::atoi(hold));
+            }
             d.EndDialog(IDCANCEL);
         });
         m_main->SendMessage(WM_COMMAND, kBatchPhrase, 0);
