@@ -837,7 +837,7 @@ const std::vector<Row>& rows()
         retypes(36074, kBoth), retypes(36075, kEJ), retypes(36076, kBoth), retypes(36077, kEJ),
         retypes(36078, kBoth), retypes(36079, kEJ),
         {36080, kBoth, [](Walk& w) { return expect(w.phraseType() == -1, "phrase kept"); }, withPhrase(36062)},
-        {36199, kBoth, kOff},
+        {36199, kBoth, dialog("PhraseCollect")},
         {36111, kBoth, status(0x0002, true)},
         {36112, kBoth, status(0x0010, true)},
         {36113, kBoth, status(0x0012, false), [](Walk& w) { w.send(36111); }},

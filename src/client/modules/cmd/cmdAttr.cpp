@@ -1,5 +1,6 @@
 #include "cmdAttr.h"
 
+#include "attrPhraseCollectDlg.h"
 #include "cmdPane.h"
 
 namespace {
@@ -7,6 +8,7 @@ namespace {
 constexpr UINT kFirstAdd = 36061, kLastAdd = 36069;
 constexpr UINT kFirstChange = 36071, kLastChange = 36079;
 constexpr UINT kDelete = 36080;
+constexpr UINT kCollect = 36199;
 
 // One row per phrase kind: the add id, the change id and the engine's type
 // in an EJ and a JE window. The JE engine has no postpositive adjective,
@@ -32,8 +34,8 @@ constexpr Kind kKinds[] = {
 
 BOOL CcmdAttr::HasCommand(UINT nID)
 {
-    // The batch phrase dialog (36199) has no command here.
-    return (nID >= kFirstAdd && nID <= kLastAdd) || (nID >= kFirstChange && nID <= kLastChange) || nID == kDelete;
+    return (nID >= kFirstAdd && nID <= kLastAdd) || (nID >= kFirstChange && nID <= kLastChange) || nID == kDelete ||
+           nID == kCollect;
 }
 
 int CcmdAttr::PhraseType(UINT nID, int kind)
@@ -53,6 +55,11 @@ void CcmdAttr::Execute(UINT nID, void*)
         return;
     // The kind is read on every call: one command object serves windows of
     // both directions.
+    if (nID == kCollect) {
+        CattrPhraseCollectDlg dialog(pane->GetDocument(), pane, pane->GetCommandFrame());
+        dialog.DoModal();
+        return;
+    }
     const int type = PhraseType(nID, GetTranKind());
     if (nID == kDelete)
         pane->DeletePhrase();

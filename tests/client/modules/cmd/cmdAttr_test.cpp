@@ -25,11 +25,11 @@ TEST(CmdAttr, EachCommandSetsTheTypeOfTheWindowsDirection)
         EXPECT_EQ(CcmdAttr::PhraseType(c.id, c.kind), c.type) << c.id << " kind " << c.kind;
 }
 
-TEST(CmdAttr, RunsThePhraseCommandsButNotTheBatchDialog)
+TEST(CmdAttr, RunsThePhraseCommandsAndTheBatchDialog)
 {
-    for (UINT id : {36061u, 36069u, 36071u, 36079u, 36080u})
+    for (UINT id : {36061u, 36069u, 36071u, 36079u, 36080u, 36199u})
         EXPECT_TRUE(CcmdAttr::HasCommand(id)) << id;
-    for (UINT id : {36060u, 36070u, 36081u, 36199u})
+    for (UINT id : {36060u, 36070u, 36081u, 36198u})
         EXPECT_FALSE(CcmdAttr::HasCommand(id)) << id;
 }
 
