@@ -15,6 +15,7 @@
 #include "engineWire.h"
 
 #include "platform/automation.h"
+#include "privateBus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -46,24 +47,7 @@ constexpr int kCallMs = 4000;
 constexpr int kStartMs = 30000;
 const char* const kAutomation = "org.quillon.Automation";
 
-struct Input {
-    const uint8_t* data;
-    size_t size;
-    uint8_t byte()
-    {
-        if (!size)
-            return 0;
-        --size;
-        return *data++;
-    }
-    int32_t word()
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v = v << 8 | byte();
-        return int32_t(v);
-    }
-};
+using fuzz::Input;
 
 // A child program on the private bus.
 struct Program {
@@ -125,31 +109,6 @@ pid_t spawn(const std::string& path, const std::vector<std::string>& args)
         _exit(127);
     }
     return pid;
-}
-
-// A bus of the fuzzer's own, gone with it.
-void startBus()
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        std::abort();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        dup2(fds[1], 1);
-        close(fds[0]);
-        execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr);
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string address;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        address.push_back(c);
-    close(fds[0]);
-    if (address.empty())
-        std::abort();
-    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
 }
 
 QDBusConnection& bus() { return *g_callers[0]; }
@@ -379,7 +338,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         std::abort();
     fuzz::startEngine();  // writes the dictionary the servers' engine reads
     eg_end();
-    startBus();
+    // A bus of the fuzzer's own, gone with it.
+    static PrivateBus* const privateBus = new PrivateBus;
+    if (!privateBus->ok())
+        std::abort();
     static QCoreApplication app(*argc, *argv);
     static QDBusConnection first = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fuzzA");
     static QDBusConnection second = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fuzzB");

@@ -35,25 +35,7 @@ using platform::Variant;
 
 const char* const kCallers[] = {":1.1", ":1.2"};
 
-// Reads the input a byte at a time; zeros once it is used up.
-struct Input {
-    const uint8_t* data;
-    size_t size;
-    uint8_t byte()
-    {
-        if (!size)
-            return 0;
-        --size;
-        return *data++;
-    }
-    int32_t word()
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v = v << 8 | byte();
-        return int32_t(v);
-    }
-};
+using fuzz::Input;
 
 // A number that is often a client id near the ones the table hands out, and
 // sometimes one at the edges.

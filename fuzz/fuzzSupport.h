@@ -37,4 +37,24 @@ inline std::string writeInput(const std::string& name, const uint8_t* data, size
     return path;
 }
 
+// Reads the input a byte at a time; zeros once it is used up.
+struct Input {
+    const uint8_t* data;
+    size_t size;
+    uint8_t byte()
+    {
+        if (!size)
+            return 0;
+        --size;
+        return *data++;
+    }
+    int32_t word()
+    {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v = v << 8 | byte();
+        return int32_t(v);
+    }
+};
+
 }  // namespace fuzz
