@@ -36,14 +36,9 @@ const PosRow* rowsOf(int direction, int* count)
 // White space at both ends off; a double-byte character is never cut.
 std::string trimmed(const CString& text)
 {
-    std::string s = text.GetString();
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    size_t begin = 0, end = s.size();
-    while (begin < end && blank(s[begin]))
-        ++begin;
-    while (end > begin && blank(s[end - 1]))
-        --end;
-    return s.substr(begin, end - begin);
+    CString s(text);
+    s.Trim(" \t\r\n");
+    return s.GetString();
 }
 
 std::string caption(int direction) { return J(direction == 1 ? "辞書登録 (日英)" : "辞書登録 (英日)"); }

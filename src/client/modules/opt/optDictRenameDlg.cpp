@@ -17,14 +17,9 @@ RECT rect(int left, int top, int width, int height) { return RECT{left, top, lef
 // White space at both ends off; CP932 text keeps its double-byte characters whole.
 CString OptDictTrimmed(const CString& text)
 {
-    std::string s = text.GetString();
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    size_t begin = 0, end = s.size();
-    while (begin < end && blank(s[begin]))
-        ++begin;
-    while (end > begin && blank(s[end - 1]))
-        --end;
-    return CString(s.substr(begin, end - begin).c_str());
+    CString s(text);
+    s.Trim(" \t\r\n");
+    return s;
 }
 
 bool OptDictSameName(const CString& a, const CString& b)
