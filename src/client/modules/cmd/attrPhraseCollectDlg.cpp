@@ -196,13 +196,10 @@ bool CattrPhraseCollectDlg::applyAtHit(bool set)
             model->GetPhrasesAt(s1, p1, 0, mode, classes.data(), nullptr);
             current = classes[0];
         }
-        // A kind change puts the phrase of the new kind over the hit in place of the
-        // old one: the model's in-place retype keeps the old kind's family.
-        if (count > 0 && current != code) {
-            rc = model->DeletePhrase(s1, p1, 0, mode, 1);
-            m_pPane->SetSelection(s1, p1, 0, s2, p2, 0, 2);
-        }
-        if (rc >= 0 || count == 0 || current == code)
+        // A phrase already at the hit is retyped in place (one phrase, not two).
+        if (count > 0 && current != code)
+            rc = model->SetPhraseType(s1, p1, 0, mode, code, 1);
+        else
             rc = m_pPane->AddPhrase(code);
     }
     // The next search starts behind this hit whatever the phrase operation selected.

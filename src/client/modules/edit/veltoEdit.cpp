@@ -687,22 +687,36 @@ short CveltoEdit::AddPhrase(int type)
     return -1;
 }
 
+void CveltoEdit::PhraseOperationPos(int* sentence, int* position)
+{
+    int s1 = 0, p1 = 0, s2 = 0, p2 = 0;
+    short side1 = 0, side2 = 0;
+    const WORD sel = m_pDisplay ? m_pDisplay->GetSelection(&s1, &p1, &side1, &s2, &p2, &side2) : 0xFFFF;
+    if (sel != 0xFFFF && sel != 0 && !(sel & EDITN_SEL_MULTI) && s1 == s2 && p2 > p1) {
+        *sentence = s1;
+        *position = p1;
+        return;
+    }
+    int offset = 0;
+    short length = 0;
+    GetCaretPos(sentence, &offset, &length, nullptr);
+    *position = offset + length;
+}
+
 void CveltoEdit::SetPhraseType(int type)
 {
-    int sentence = 0, offset = 0;
-    short length = 0;
-    GetCaretPos(&sentence, &offset, &length, nullptr);
+    int sentence = 0, position = 0;
+    PhraseOperationPos(&sentence, &position);
     if (m_pModel)
-        m_pModel->SetPhraseType(sentence, offset + length, 0, GetAddressMode(), type, 1);
+        m_pModel->SetPhraseType(sentence, position, 0, GetAddressMode(), type, 1);
 }
 
 void CveltoEdit::DeletePhrase()
 {
-    int sentence = 0, offset = 0;
-    short length = 0;
-    GetCaretPos(&sentence, &offset, &length, nullptr);
+    int sentence = 0, position = 0;
+    PhraseOperationPos(&sentence, &position);
     if (m_pModel)
-        m_pModel->DeletePhrase(sentence, offset + length, 0, GetAddressMode(), 1);
+        m_pModel->DeletePhrase(sentence, position, 0, GetAddressMode(), 1);
 }
 
 void CveltoEdit::ShowContextMenu(int x, int y, int sentence, int, int area)

@@ -91,6 +91,10 @@ public:
     short AddPhrase(int type) override;
     void SetPhraseType(int type) override;
     void DeletePhrase() override;
+    // Where a retype or delete looks for its phrase: the first selected
+    // position of a range within one sentence (the caret end of a forward
+    // selection lies just past the phrase), otherwise the caret end.
+    void PhraseOperationPos(int* sentence, int* position);
     // The edit menu (text columns) or the option-translation menu (number
     // column) at the client point.
     void ShowContextMenu(int x, int y, int sentence, int position, int area);
