@@ -7,8 +7,15 @@
 #include "tmWindow.h"
 #include "tmlibApi.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QInputDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -647,16 +654,126 @@ TM_EXPORT int TMExportDialog()
     return written;
 }
 
+namespace {
+
+using PFN_OperationDlg = int (*)(const char*, const char*, const char*, int*);
+using PFN_GetLastOperationResult = int (*)(int*, int*, const char**, const char**, const char**, const char**,
+                                           const char**, int*);
+
+// The databases as the settings dialog lists them: the writable one first.
+std::vector<std::string> listedPaths()
+{
+    std::vector<std::string> paths;
+    if (!lib().store.writablePath().empty())
+        paths.push_back(lib().store.writablePath());
+    for (const std::string& p : lib().store.readOnlyPaths())
+        paths.push_back(p);
+    return paths;
+}
+
+std::string storedName(const std::string& path)
+{
+    std::lock_guard lock(lib().store.mutex());
+    if (Database* db = lib().store.find(path); db && db->isOpen())
+        return db->meta("name");
+    Database other(path, true);
+    return other.open() ? other.meta("name") : std::string();
+}
+
+// The program's operation dialog for one listed database. A database moved
+// away is followed to its new place and a deleted read-only one leaves the
+// list; what the dialog closed is opened again.
+void operateOn(const std::string& path)
+{
+    auto dialog = reinterpret_cast<PFN_OperationDlg>(lib().callbacks[cbOperationDlg]);
+    if (!dialog)
+        return;
+    std::string name, comment;
+    {
+        std::lock_guard lock(lib().store.mutex());
+        if (Database* db = lib().store.find(path); db && db->isOpen()) {
+            name = db->meta("name");
+            comment = db->meta("comment");
+        }
+    }
+    if (name.empty())
+        name = storedName(path);
+    int closed = 0;
+    const int answer = dialog(utf8ToCp932(path).c_str(), utf8ToCp932(name).c_str(), utf8ToCp932(comment).c_str(), &closed);
+    auto last = reinterpret_cast<PFN_GetLastOperationResult>(lib().callbacks[cbGetLastOperationResult]);
+    int kind = -1, flag = 0, done = 0;
+    const char *item = nullptr, *dest = nullptr, *download = nullptr, *newName = nullptr, *newComment = nullptr;
+    if (answer == 1 && last && last(&kind, &flag, &item, &dest, &download, &newName, &newComment, &done) == 0 && done) {
+        const bool moved = kind == 1 && dest && *dest;
+        // A memory moved into a team folder is worked on through its download copy.
+        const std::string to = moved ? osPath(download && *download ? download : dest) : std::string();
+        if (path == lib().store.writablePath()) {
+            if (moved)
+                lib().store.setWritablePath(to);
+        } else if (kind == 1 || kind == 2) {
+            std::vector<std::string> readOnly;
+            for (const std::string& p : lib().store.readOnlyPaths())
+                if (p != path)
+                    readOnly.push_back(p);
+                else if (moved)
+                    readOnly.push_back(to);
+            lib().store.setReadOnlyPaths(readOnly);
+        }
+    }
+    // Opened again from the paths, which may have changed above.
+    if (closed)
+        lib().store.open();
+}
+
+}  // namespace
+
 TM_EXPORT int TMPreferenceDialog()
 {
     if (!canAskUser())
         return 0;
-    bool ok = false;
-    int v = QInputDialog::getInt(lib().window, QString::fromUtf8("翻訳メモリの設定"),
-                                 QString::fromUtf8("類似文の最低一致率 (%)"), lib().threshold, 1, 100, 1, &ok);
-    if (ok)
-        lib().threshold = v;
-    return ok ? 1 : 0;
+    QDialog dlg(lib().window);
+    dlg.setWindowTitle(QString::fromUtf8("翻訳メモリの設定"));
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* form = new QFormLayout;
+    auto* threshold = new QSpinBox(&dlg);
+    threshold->setRange(1, 100);
+    threshold->setValue(lib().threshold);
+    form->addRow(QString::fromUtf8("類似文の最低一致率 (%)"), threshold);
+    layout->addLayout(form);
+    layout->addWidget(new QLabel(QString::fromUtf8("データベース(&D)"), &dlg));
+    auto* list = new QListWidget(&dlg);
+    list->setObjectName("databases");
+    layout->addWidget(list);
+    auto* operate = new QPushButton(QString::fromUtf8("操作(&O)..."), &dlg);
+    operate->setObjectName("operate");
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    buttons->addButton(operate, QDialogButtonBox::ActionRole);
+    layout->addWidget(buttons);
+    auto fill = [&] {
+        list->clear();
+        for (const std::string& p : listedPaths()) {
+            const std::string name = storedName(p);
+            auto* row = new QListWidgetItem(QString::fromStdString(name.empty() ? p : name + "  (" + p + ")"), list);
+            row->setData(Qt::UserRole, QString::fromStdString(p));
+        }
+        operate->setEnabled(false);
+    };
+    fill();
+    QObject::connect(list, &QListWidget::currentRowChanged, operate, [&](int row) {
+        operate->setEnabled(row >= 0 && lib().callbacks[cbOperationDlg]);
+    });
+    QObject::connect(operate, &QPushButton::clicked, &dlg, [&] {
+        if (QListWidgetItem* row = list->currentItem()) {
+            operateOn(row->data(Qt::UserRole).toString().toStdString());
+            fill();
+        }
+    });
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    if (dlg.exec() != QDialog::Accepted)
+        return 0;
+    lib().threshold = threshold->value();
+    return 1;
 }
 
 TM_EXPORT int TMCloseAllDB()

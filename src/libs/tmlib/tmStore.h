@@ -100,6 +100,7 @@ public:
     void setWritablePath(const std::string& path) { m_writablePath = path; }
     const std::string& writablePath() const { return m_writablePath; }
     void setReadOnlyPaths(const std::vector<std::string>& paths) { m_readOnlyPaths = paths; }
+    const std::vector<std::string>& readOnlyPaths() const { return m_readOnlyPaths; }
     bool open();
     // The damaged writable database set aside by the last open (its new
     // name), with a new empty one in its place; empty when none was.

@@ -2,7 +2,8 @@
 // way the library opens it (its operation callback): the file page copies,
 // moves and deletes a memory with progress, naming what it transferred; the
 // sharing page shares it in a team folder; a shared one gets another
-// administrator and then stops being shared.
+// administrator and then stops being shared. The memory's settings dialog
+// reaches the same dialog for a database it lists.
 #include "workbenchRun.h"
 
 #include "fileOperationDlg.h"
@@ -14,6 +15,12 @@
 #include "trmAccessManage.h"
 #include "trmCallbacks.h"
 #include "trmOperationDlg.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -334,3 +341,87 @@ TEST_F(WorkbenchTrmOperation, ShareThenChangeAdministratorsThenStopSharing)
     EXPECT_EQ(os(r.m_strItemPath), item);
     closeWithoutSaving(main);
 }
+
+namespace {
+
+struct SettingsCase {
+    const char* name;
+    UINT op;
+    bool sourceStays;
+    bool libraryFollows;   // the library now works on the moved memory
+};
+
+const SettingsCase kSettingsCases[] = {
+    {"Copy", IDC_FILEOP_COPY, true, false},
+    {"Move", IDC_FILEOP_MOVE, false, true},
+};
+
+class WorkbenchTrmSettings : public WorkbenchTrmOperation, public testing::WithParamInterface<SettingsCase> {};
+
+// The user's road to the dialog: the memory's settings (its menu command)
+// list the databases, and 操作 opens the operation dialog for the chosen one.
+TEST_P(WorkbenchTrmSettings, OperateOnTheWritableMemoryFromTheSettingsDialog)
+{
+    const SettingsCase& c = GetParam();
+    CveltoMainFrame* main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+    ASSERT_NE(main, nullptr);
+    memory(main, "unused.qtm");
+    CtrmAccessManage* trm = main->GetTrmAccessManage(FALSE);
+    CString writableBefore;
+    ASSERT_EQ(trm->TMGetWritableUserDBPath(writableBefore), 0);
+    const std::string source = os(writableBefore);
+    const fs::path landed = local / fs::path(source).filename();
+    int listed = -1;
+    bool operationOpened = false;
+    platform::clearRecordedBoxes();
+    platform::setModalHandler([&](CDialog& d) {
+        auto* sheet = dynamic_cast<CtrmOperationDlg*>(&d);
+        ASSERT_NE(sheet, nullptr);
+        operationOpened = true;
+        auto* page = dynamic_cast<CfileOperationFilePage*>(sheet->GetActivePage());
+        ASSERT_NE(page, nullptr);
+        click(page, c.op);
+        type(page, IDC_FILEOP_DEST_FOLDER, platform::fromOsPath(local.string()));
+        type(page, IDC_FILEOP_NAME, J("移した“訳”メモリ"));
+        platform::queueAnswer(IDYES);
+        click(sheet, IDOK);
+    });
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        // The nested dialog and its questions are answered by the test.
+        platform::setInteractive(false);
+        auto* list = dlg->findChild<QListWidget*>("databases");
+        auto* operate = dlg->findChild<QPushButton*>("operate");
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(operate, nullptr);
+        listed = list->count();
+        EXPECT_FALSE(operate->isEnabled());
+        list->setCurrentRow(0);
+        EXPECT_TRUE(operate->isEnabled());
+        operate->click();
+        // The list shows the memory under its new name.
+        ASSERT_GE(list->count(), 1);
+        EXPECT_EQ(list->item(0)->text().contains(QString::fromUtf8("移した“訳”メモリ")), c.libraryFollows);
+        dlg->reject();
+    });
+    platform::setInteractive(true);
+    main->SendMessage(WM_COMMAND, MAIN_CMD_TM_PREFERENCES, 0);
+    platform::setInteractive(false);
+    EXPECT_TRUE(operationOpened);
+    EXPECT_GE(listed, 1);
+    EXPECT_EQ(fs::exists(source), c.sourceStays);
+    ASSERT_TRUE(fs::exists(landed));
+    CString name;
+    ASSERT_EQ(trm->TMGetOtherDBNameAtPath(platform::fromOsPath(landed.string()).c_str(), name), 0);
+    EXPECT_EQ(std::string(name.GetString()), J("移した“訳”メモリ"));
+    CString writableAfter;
+    ASSERT_EQ(trm->TMGetWritableUserDBPath(writableAfter), 0);
+    EXPECT_EQ(os(writableAfter), c.libraryFollows ? landed.string() : source);
+    closeWithoutSaving(main);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorkbenchTrmSettings, testing::ValuesIn(kSettingsCases),
+                         [](const testing::TestParamInfo<SettingsCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
