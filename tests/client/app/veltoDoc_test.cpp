@@ -1195,3 +1195,44 @@ TEST_F(Documents, SaveAsWritesEitherSideInTheEncodingAndLineEndsOfTheTextRead)
     }
     m_app.m_EngineAccess.SetMultiServer(FALSE);
 }
+
+// English text picked as ASCII in the open dialog turns the 8-bit table on;
+// a copy the open converts into Shift-JIS (a file the detection knows as JIS)
+// is read without it, or its double-byte characters would meet a table made
+// for single-byte Western text. The user's pick holds again once the open ends.
+TEST_F(Documents, TextPickedAsAsciiKeepsItsJapaneseWhenTheOpenConvertsIt)
+{
+    const std::string tokyo = J("東京");
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        // Read by the document's own conversion: UTF-8 is not converted by the pick.
+        {"picked-utf8.txt",
+         "The guide says \xE2\x80\x9COpen the \xE6\x9D\xB1\xE4\xBA\xAC folder\xE2\x80\x9D first. "
+         "Then press\xC2\xA0Save.\n"},
+        // Converted by the open itself: the pick gives way to the JIS it finds.
+        {"picked-jis.txt",
+         "The guide says \x1B$B!H\x1B(BOpen the \x1B$BEl5~\x1B(B folder\x1B$B!I\x1B(B first. Then press Save.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* doc = dynamic_cast<CveltoDoc*>(m_app.CreateDocument(0, nullptr, TRUE));
+        ASSERT_NE(doc, nullptr);
+        param()->m_nEightBitConv = 0;
+        platform::FileAnswer answer;
+        answer.path = write(c.name, c.bytes);
+        answer.filterIndex = 2;                        // text
+        answer.choices = {{IDC_FILE_ENCODING, 0}};  // ASCII
+        platform::queueFileAnswer(answer);
+        frameOf(doc)->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+        CdataNBase* model = doc->GetModel();
+        ASSERT_EQ(model->GetSentenceCount(), 2) << ::testing::PrintToString(shown());
+        EXPECT_EQ(std::string(model->GetText(1, 0, 1)), "The guide says \"Open the " + tokyo + " folder\" first.");
+        EXPECT_EQ(std::string(model->GetText(2, 0, 1)), "Then press Save.");
+        EXPECT_EQ(param()->m_nEightBitConv, 1);
+        doc->SetModifiedFlag(FALSE);
+        doc->OnCloseDocument();
+    }
+}
