@@ -1,5 +1,5 @@
 // The defined words as the engine gets them: first the clear of every earlier
-// word, then one specification per word that has a headword and a
+// word, then one translation request per word that has a headword and a
 // translation, in the list's order; with the words off only the clear.
 #include "client/modules/cmd/cmdTestWindow.h"
 #include "client/modules/param/recordingEngine.h"
