@@ -4,6 +4,7 @@
 #include "client/modules/data/dataNClip.h"
 #include "client/modules/edit/veltoEdit.h"
 #include "libs/mrmsg/msgApi.h"
+#include "../widgetBenchMain.h"
 #include "platform/codepage.h"
 #include "platform/docview.h"
 #include "platform/gdi.h"
@@ -95,13 +96,4 @@ BENCHMARK(BM_SelectAllAndCopy)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteLinesAsSentences)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    CmsgApi::SetInteractive(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+{ return runWidgetBenchmarks(argc, argv); }

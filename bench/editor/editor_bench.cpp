@@ -4,6 +4,7 @@
 // long sentence up to the repainted line.
 #include "client/modules/edit/veltoEdit.h"
 #include "libs/mrmsg/msgApi.h"
+#include "../widgetBenchMain.h"
 #include "platform/codepage.h"
 #include "platform/docview.h"
 #include "platform/gdi.h"
@@ -141,13 +142,5 @@ BENCHMARK(BM_KeystrokeIntoLongSentence)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    CmsgApi::SetInteractive(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    editors.clear();
-    return 0;
+    return runWidgetBenchmarks(argc, argv, [] { editors.clear(); });
 }

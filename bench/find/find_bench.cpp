@@ -5,6 +5,7 @@
 // string replacing every hit in a copy kept as the way back.
 #include "client/modules/edit/veltoEdit.h"
 #include "libs/mrmsg/msgApi.h"
+#include "../widgetBenchMain.h"
 #include "platform/codepage.h"
 #include "platform/docview.h"
 
@@ -134,13 +135,4 @@ BENCHMARK(BM_ReplaceAllTenThousand)->Unit(benchmark::kMillisecond)->Iterations(3
 BENCHMARK(BM_PeerStringReplaceTenThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    CmsgApi::SetInteractive(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+{ return runWidgetBenchmarks(argc, argv); }
