@@ -69,6 +69,10 @@ void BM_SelectAllAndCopy(benchmark::State& state)
     state.counters["bytes"] = double(QGuiApplication::clipboard()->text().toUtf8().size());
 }
 
+// The panes the paste rounds filled, kept as the editor benchmark keeps its
+// windows, and dropped while the application still stands.
+std::vector<std::unique_ptr<Editor>> pasted;
+
 void BM_PasteLinesAsSentences(benchmark::State& state)
 {
     const int lines = int(state.range(0));
@@ -77,9 +81,8 @@ void BM_PasteLinesAsSentences(benchmark::State& state)
         text += QString::fromUtf8("Line %1 holds a “quoted” word.\n").arg(i);
     for (auto _ : state) {
         state.PauseTiming();
-        static std::vector<std::unique_ptr<Editor>> kept;  // as the editor benchmark keeps its windows
-        kept.push_back(std::make_unique<Editor>(1));
-        Editor* e = kept.back().get();
+        pasted.push_back(std::make_unique<Editor>(1));
+        Editor* e = pasted.back().get();
         QGuiApplication::clipboard()->setText(text);
         state.ResumeTiming();
         if (e->pane->GetModel()->GetClip()->Paste(0) < 0)
@@ -96,4 +99,6 @@ BENCHMARK(BM_SelectAllAndCopy)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteLinesAsSentences)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
-{ return runWidgetBenchmarks(argc, argv); }
+{
+    return runWidgetBenchmarks(argc, argv, [] { pasted.clear(); });
+}
