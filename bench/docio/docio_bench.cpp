@@ -175,7 +175,7 @@ void pairFileOpenCases(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"rows", "threads", "rowsPerRange"});
     // Small files, row by row against ranges of the fewest rows on the threads.
-    for (int rows : {1024, 2048, 4096, 8192, 16384})
+    for (int rows : {1024, 4096, 16384, 32768})
         for (const auto& [threads, perRange] : {std::pair{1, 0}, std::pair{12, 512}})
             b->Args({rows, threads, perRange});
     // The bench file on more and more threads, in four ranges a thread.
