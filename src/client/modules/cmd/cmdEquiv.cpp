@@ -125,16 +125,20 @@ BOOL CcmdEquiv::sendEquivInfo(int sentence, BOOL report)
     return FALSE;
 }
 
-BOOL CcmdEquiv::getEquiv(int side, int position, int* word, BOOL report)
+BOOL CcmdEquiv::getEquiv(int side, int position, int* word, BOOL report, DcmdPhraseBlock* ranges)
 {
     CengineAccessBase* engine = GetEngineAccess();
     if (!engine)
         return FALSE;
     CengineAccessParam param;
     param.SetEquivWhichStart(side, position);
-    char block[44] = {};
-    if (engine->Request(eRequestTypeGetEquiv, &param) && param.GetEquiv(block, word))
+    static_assert(sizeof(DcmdPhraseBlock) == 44, "the engine's equivalent block");
+    DcmdPhraseBlock block;
+    if (engine->Request(eRequestTypeGetEquiv, &param) && param.GetEquiv(&block, word)) {
+        if (ranges)
+            *ranges = block;
         return TRUE;
+    }
     const int code = engine->GetResultCode();
     if (report)
         if (CmsgApi* msg = GetMsgApi()) {
@@ -200,13 +204,16 @@ BOOL CcmdEquiv::execEquiv()
         return FALSE;
     }
     int word = -1;
-    if (!getEquiv(side, position, &word, TRUE)) {
+    DcmdPhraseBlock ranges;
+    if (!getEquiv(side, position, &word, TRUE, &ranges)) {
         state.nEquivWord = -1;
         return FALSE;
     }
     state.nEquivWord = word;
     state.nSentence = sentence;
     state.pPane = pane;
+    // The word and its translation stay marked; a click on them opens the candidates.
+    pane->HighlightPhrase(sentence, ranges);
     // The word's own text: the engine's first source range of the equivalent.
     {
         CengineAccessParam again;

@@ -8,6 +8,8 @@
 
 #include <string>
 
+struct DcmdPhraseBlock;
+
 class CMenu;
 
 // Where the candidate lists are shown: the main frame's equivalents pane and
@@ -70,7 +72,7 @@ private:
     void execEquivChange();
     void execEquivSelect(int index);
     BOOL sendEquivInfo(int sentence, BOOL report);
-    BOOL getEquiv(int side, int position, int* word, BOOL report);
+    BOOL getEquiv(int side, int position, int* word, BOOL report, DcmdPhraseBlock* ranges = nullptr);
     BOOL getWordList(int word, CengineAccessDataWordList* list, BOOL* canLearn);
     BOOL changeWord(int side, int sentence, int position, int word, int index);
     BOOL changeSentence(int request, int side, int sentence, int position, int word, int index);

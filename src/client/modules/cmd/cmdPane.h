@@ -19,6 +19,17 @@ struct DeditNCmdArgs {
     DWORD word[12] = {};
 };
 
+// The ranges of a word's equivalent as the engine gives them: the source
+// ranges first, then those of the translation, ten in all.
+struct DcmdPhraseBlock {
+    short nSource = 0;
+    short nTranslation = 0;
+    struct {
+        short start;
+        short length;
+    } range[10] = {};
+};
+
 class CcmdPane {
 public:
     virtual ~CcmdPane() = default;
@@ -102,6 +113,8 @@ public:
     virtual void EditBookmarkCategories() {}
     // The font the pane draws its text with; FALSE without one.
     virtual BOOL GetDisplayFont(LOGFONT* font) { (void)font; return FALSE; }
+    // The block becomes the pane's first phrase highlight, from the caret's side.
+    virtual void HighlightPhrase(int sentence, const DcmdPhraseBlock& block) { (void)sentence, (void)block; }
     // The word a look-up takes: the selected text, else the word at the caret (CP932).
     virtual std::string GetLookupWord() { return std::string(); }
 };

@@ -174,6 +174,7 @@ public:
     void UpdateTermDisplay() override { CeditNEdit::UpdateTermDisplay(); }
     void PostSentenceChanged() override { CeditNEdit::PostSentenceChanged(); }
     BOOL GetDisplayFont(LOGFONT* font) override;
+    void HighlightPhrase(int sentence, const DcmdPhraseBlock& block) override;
     std::string GetLookupWord() override { return GetFindText(0).GetString(); }
     int GetDirection() override { return m_nDirection; }
     CdataAppParam* GetAppParam() override { return m_pAppParam; }
