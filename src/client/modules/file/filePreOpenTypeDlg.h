@@ -3,7 +3,10 @@
 // and an input script, and defined-word extraction.
 #pragma once
 
+#include "fileScriptOffer.h"
 #include "platform/dialog.h"
+
+class CdataAppParam;
 
 #define IDD_PRE_OPEN_TYPE 730
 #define IDC_PRE_OPEN_DIR_EJ 6000
@@ -34,16 +37,32 @@ public:
     // files are there); it starts from the user's last choice.
     BOOL m_bExtractAvailable = FALSE;
     void SetExtractDefword(BOOL on) { m_bExtractDefword = on; }
+    // The filters are the files of the direction's "prefilter" folder under
+    // the user folder, the remembered choices those of the open dialog; the
+    // scripts are the input scripts of the caller's offer.
+    void SetFilterSource(CdataAppParam* app, const DfileScriptOffer& offer)
+    {
+        m_pAppParam = app;
+        m_offer = offer;
+    }
 
 protected:
     void CreateControls() override;
     BOOL OnInitDialog() override;
     void OnOK() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
+    CString filterFolder() const;
+    void fillFilters();
+
     BOOL m_bSelectDirection;
     CString m_strFilterPath;
     CString m_strFilterLabel;
     CString m_strScriptPath;
     BOOL m_bExtractDefword = FALSE;
+    CdataAppParam* m_pAppParam = nullptr;
+    DfileScriptOffer m_offer;
+    int m_nFilterIndex = 0;
+    int m_nScriptIndex = 0;
 };
