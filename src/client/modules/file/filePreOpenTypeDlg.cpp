@@ -35,12 +35,15 @@ void CfilePreOpenTypeDlg::CreateControls()
                         J("EJ[英→日](&E)").c_str(), rect(20, 30, 130, 20));
     AddControl<CButton>(IDC_PRE_OPEN_DIR_JE, WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON, J("JE[日→英](&J)").c_str(),
                         rect(160, 30, 130, 20));
+    AddControl<CStatic>(IDC_PRE_OPEN_ENCODING_LABEL, WS_VISIBLE, J("エンコード(&C):").c_str(), rect(10, 72, 100, 20));
     AddControl<CComboBox>(IDC_PRE_OPEN_ENCODING, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, nullptr,
-                          rect(10, 70, 300, 24));
+                          rect(110, 70, 200, 24));
+    AddControl<CStatic>(IDC_PRE_OPEN_FILTER_LABEL, WS_VISIBLE, J("フィルタ(&F):").c_str(), rect(10, 102, 100, 20));
     AddControl<CComboBox>(IDC_PRE_OPEN_FILTER, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, nullptr,
-                          rect(10, 100, 300, 24));
+                          rect(110, 100, 200, 24));
+    AddControl<CStatic>(IDC_PRE_OPEN_SCRIPT_LABEL, WS_VISIBLE, J("スクリプト(&S):").c_str(), rect(10, 132, 100, 20));
     AddControl<CComboBox>(IDC_PRE_OPEN_SCRIPT, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, nullptr,
-                          rect(10, 130, 300, 24));
+                          rect(110, 130, 200, 24));
     AddControl<CButton>(IDC_PRE_OPEN_EXTRACT, WS_TABSTOP | BS_AUTOCHECKBOX, J("定義語を抽出する(&D)").c_str(),
                         rect(10, 160, 300, 20));
     AddControl<CButton>(IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, "OK", rect(140, 190, 80, 26));
@@ -72,9 +75,9 @@ BOOL CfilePreOpenTypeDlg::OnInitDialog()
             combo->AddString(item);
         combo->SetCurSel(m_nScriptIndex < combo->GetCount() ? m_nScriptIndex : 0);
     }
-    for (UINT id : {IDC_PRE_OPEN_FILTER, IDC_PRE_OPEN_SCRIPT})
-        if (CWnd* combo = GetDlgItem(id))
-            combo->EnableWindow(m_bFilterEnable);
+    for (UINT id : {IDC_PRE_OPEN_FILTER_LABEL, IDC_PRE_OPEN_FILTER, IDC_PRE_OPEN_SCRIPT_LABEL, IDC_PRE_OPEN_SCRIPT})
+        if (CWnd* control = GetDlgItem(id))
+            control->EnableWindow(m_bFilterEnable);
     if (auto* radio = static_cast<CButton*>(GetDlgItem(m_nDirection == 1 ? IDC_PRE_OPEN_DIR_JE : IDC_PRE_OPEN_DIR_EJ)))
         radio->SetCheck(BST_CHECKED);
     if (auto* extract = static_cast<CButton*>(GetDlgItem(IDC_PRE_OPEN_EXTRACT))) {
