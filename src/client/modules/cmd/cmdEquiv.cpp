@@ -32,16 +32,13 @@ constexpr int kPopupCandidates = 19;
 CcmdEquivSink g_noSink;
 CcmdEquivSink* g_sink = nullptr;
 
-struct SentenceData {
-    std::string source, translation;
-    std::vector<char> info;
-    int infoLength = 0;
-    std::vector<short> sourcePhrases, translationPhrases;
-};
+using SentenceData = DcmdEquivSentence;
 
 int phraseBytes(const std::vector<short>& table) { return (1 + 3 * std::max<int>(0, table[0])) * 2; }
 
-BOOL readSentence(CdataNBase* model, int sentence, int mode, SentenceData* d)
+}  // namespace
+
+BOOL CcmdEquiv::ReadSentence(CdataNBase* model, int sentence, int mode, DcmdEquivSentence* d)
 {
     char buffer[kTextBytes] = {};
     model->GetPlainText(sentence, 0, buffer, sizeof buffer, mode);
@@ -58,6 +55,18 @@ BOOL readSentence(CdataNBase* model, int sentence, int mode, SentenceData* d)
                             d->translationPhrases.data());
     return d->infoLength > 0;
 }
+
+BOOL CcmdEquiv::SendSentence(CengineAccessBase* engine, const DcmdEquivSentence& d)
+{
+    CengineAccessParam param;
+    param.SetEquivText(d.source.c_str(), d.translation.c_str());
+    param.SetEquivTranslateInfo(d.info.data(), d.infoLength);
+    param.SetEquivPhraseOrg(d.sourcePhrases.data(), phraseBytes(d.sourcePhrases));
+    param.SetEquivPhraseTrs(d.translationPhrases.data(), phraseBytes(d.translationPhrases));
+    return engine->Request(eRequestTypeSetEquivInfo, &param);
+}
+
+namespace {
 
 CString doubledAmpersands(const CString& text)
 {
@@ -111,13 +120,8 @@ BOOL CcmdEquiv::sendEquivInfo(int sentence, BOOL report)
     if (!pane || !engine)
         return FALSE;
     SentenceData d;
-    readSentence(pane->GetModel(), sentence, pane->GetAddressMode(), &d);
-    CengineAccessParam param;
-    param.SetEquivText(d.source.c_str(), d.translation.c_str());
-    param.SetEquivTranslateInfo(d.info.data(), d.infoLength);
-    param.SetEquivPhraseOrg(d.sourcePhrases.data(), phraseBytes(d.sourcePhrases));
-    param.SetEquivPhraseTrs(d.translationPhrases.data(), phraseBytes(d.translationPhrases));
-    if (engine->Request(eRequestTypeSetEquivInfo, &param))
+    ReadSentence(pane->GetModel(), sentence, pane->GetAddressMode(), &d);
+    if (SendSentence(engine, d))
         return TRUE;
     if (report && m_bShowErrors)
         if (CmsgApi* msg = GetMsgApi())
@@ -188,7 +192,7 @@ BOOL CcmdEquiv::execEquiv()
         return FALSE;
     }
     SentenceData d;
-    if (!readSentence(model, sentence, mode, &d) || (generation != 0 && generation != 0x100)) {
+    if (!ReadSentence(model, sentence, mode, &d) || (generation != 0 && generation != 0x100)) {
         if (msg)
             msg->Display(MSGSTYLE_STATUS_INFO, 40210);
         return FALSE;
@@ -346,7 +350,7 @@ BOOL CcmdEquiv::changeSentence(int request, int side, int sentence, int position
     const int mode = pane->GetAddressMode();
     CmsgApi* msg = GetMsgApi();
     SentenceData d;
-    if (!readSentence(model, sentence, mode, &d)) {
+    if (!ReadSentence(model, sentence, mode, &d)) {
         if (msg)
             msg->Display(MSGSTYLE_STATUS_INFO, 40328);
         return FALSE;
