@@ -141,16 +141,6 @@ CveltoEdit::~CveltoEdit()
     m_pTdicFactory.reset();
 }
 
-void CveltoEdit::HighlightPhrase(int sentence, const DcmdPhraseBlock& block)
-{
-    DeditNHighlight ranges;
-    ranges.nSource = block.nSource;
-    ranges.nTranslation = block.nTranslation;
-    for (size_t i = 0; i < std::size(ranges.range); ++i)
-        ranges.range[i] = {block.range[i].start, block.range[i].length};
-    SetPhraseHighlight(sentence, &ranges, -1, 0);
-}
-
 BOOL CveltoEdit::GetDisplayFont(LOGFONT* font)
 {
     CeditNCanvas* canvas = GetCanvas();
