@@ -828,6 +828,52 @@ int CdataNIo::ImportAnalyzedText(int bufferLength, const char* source, int posit
     return endAnalysed(rc, sentences, position, addressing ? sentences : row - firstRow);
 }
 
+namespace {
+
+// The judging thread of storeWhileSegmenting: each group of segments the
+// segmenter hands on is judged and handed to the rows' thread. It alone
+// closes the judged groups, once it has handed on all it took.
+void judgeGroups(const char* text, CdataNHandOff<std::vector<CSegPos>>& groups,
+                 CdataNHandOff<CdataNSegmentGroup>& judged, std::exception_ptr* thrown)
+{
+    try {
+        while (std::optional<std::vector<CSegPos>> segments = groups.take()) {
+            CdataNSegmentGroup group;
+            group.segments = std::move(*segments);
+            group.judge(text);
+            judged.put(std::move(group));
+        }
+    } catch (...) {
+        *thrown = std::current_exception();
+        groups.abandon();
+    }
+    judged.close();
+}
+
+// The rows' thread: the judged groups' sentences become rows, queued by the
+// batch; the segments' buffers go back to the segmenter's feed.
+void makeRows(CdataNHandOff<CdataNSegmentGroup>& judged, CPieceRows& rows, CdataNSegmentFeed& feed, int* segments,
+              std::exception_ptr* thrown)
+{
+    try {
+        CSentencePicker pick;
+        bool going = true;
+        while (std::optional<CdataNSegmentGroup> group = judged.take()) {
+            for (size_t i = 0; i < group->segments.size(); ++i)
+                if (const CSegPos& s = group->segments[i]; pick.take(s) && going)
+                    going = rows.add(s, &*group, &group->ahead[i]);
+            feed.giveBack(std::move(group->segments));
+        }
+        rows.flush();
+        *segments = pick.taken();
+    } catch (...) {
+        *thrown = std::current_exception();
+        judged.abandon();
+    }
+}
+
+}  // namespace
+
 bool CdataNIo::storeWhileSegmenting(const char* text, int length, bool english, int option, Pieces* out)
 {
     // The segmenter runs here and hands its segments on; a second thread
@@ -864,37 +910,8 @@ bool CdataNIo::storeWhileSegmenting(const char* text, int length, bool english, 
         ~Closing() { groups.close(); }
     } closing{groups};
     try {
-        judging = std::jthread([&] {
-            try {
-                while (std::optional<std::vector<CSegPos>> segments = groups.take()) {
-                    CdataNSegmentGroup group;
-                    group.segments = std::move(*segments);
-                    group.judge(text);
-                    judged.put(std::move(group));
-                }
-            } catch (...) {
-                thrownJudging = std::current_exception();
-                groups.abandon();
-            }
-            judged.close();
-        });
-        making = std::jthread([&] {
-            try {
-                CSentencePicker pick;
-                bool going = true;
-                while (std::optional<CdataNSegmentGroup> group = judged.take()) {
-                    for (size_t i = 0; i < group->segments.size(); ++i)
-                        if (const CSegPos& s = group->segments[i]; pick.take(s) && going)
-                            going = rows.add(s, &*group, &group->ahead[i]);
-                    feed.giveBack(std::move(group->segments));
-                }
-                rows.flush();
-                out->segments = pick.taken();
-            } catch (...) {
-                thrown = std::current_exception();
-                judged.abandon();
-            }
-        });
+        judging = std::jthread([&] { judgeGroups(text, groups, judged, &thrownJudging); });
+        making = std::jthread([&] { makeRows(judged, rows, feed, &out->segments, &thrown); });
         storer.start(
             [this, out, length, list, &pages, &prefaulting] {
                 if (m_pModel->IsEmptyDocument() && m_pModel->GetRowCount() == 1
