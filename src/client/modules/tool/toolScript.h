@@ -85,6 +85,8 @@ public:
     void ClearScriptList() { m_list.clear(); }
     const std::vector<std::unique_ptr<CtoolScriptData>>& GetList() const { return m_list; }
 
+    // Whether the source is of a kind the document converter reads (Word, PDF, RTF).
+    BOOL IsScriptConvertKind(LPCSTR source) const;
     // The services of the script tool object; each sets the error text.
     int ConvertScriptDocument(LPCSTR source, LPCSTR destination);
     int EncodeDocument(LPCSTR source, LPCSTR destination, LPCSTR charset, BOOL toShiftJis);
