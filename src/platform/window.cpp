@@ -4,8 +4,10 @@
 #include "platform/app.h"
 #include "platform/broadcast.h"
 #include "platform/surface.h"
+#include "platform/waitmessages.h"
 
 #include <atomic>
+#include <chrono>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QPainter>
@@ -27,6 +29,7 @@
 #include <mutex>
 #include <unordered_map>
 #include <utility>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -739,6 +742,20 @@ void pumpMessages()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+void waitForMessages(int maxMs)
+{
+    if (!QCoreApplication::instance()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0, maxMs)));
+        return;
+    }
+    // The timer only bounds the wait: a change that comes with no event
+    // (a process that ended) is seen by the caller's next look.
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.start(std::max(0, maxMs));
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 namespace {
