@@ -561,6 +561,41 @@ TEST_F(WorkbenchScript, BatchWithFiltersEditsTheInputAndTheOutputAndFinishes)
     closeWithoutSaving(main);
 }
 
+// Translation text (type 4) asked for an HTML input is saved as HTML
+// (type 6): the page keeps its tags, takes the translation and the HTML
+// ending, and no text file is written.
+TEST_F(WorkbenchScript, BatchSavesTranslationTextOfAPageAsHtml)
+{
+    CveltoMainFrame* main = start();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+    CveltoView* view = frame->GetPairView();
+    const std::string input = folder + "garden page.html";
+    const std::string page = "<html><head><title>Garden</title></head><body>\n<p>The sun rose.</p>\n"
+                             "<p>The birds sang.</p>\n</body></html>\n";
+    std::ofstream(input, std::ios::binary) << page;
+    const std::string out = folder + "pages";
+    platform::setModalHandler([&](CDialog& d) {
+        static_cast<CtoolTrsFileRunDlg&>(d).AddFiles({platform::fromOsPath(input).c_str()});
+        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_TO_FOLDER), BM_CLICK, 0, 0);
+        SetWindowTextA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_FOLDER), platform::fromOsPath(out).c_str());
+        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_TYPE), CB_SETCURSEL, 3, 0);
+        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_START), BM_CLICK, 0, 0);
+    });
+    CmsgApi::ClearRecorded();
+    view->SendMessage(WM_COMMAND, TRS_CMD_FILE_RUN, 0);
+    const std::string saved = readFile(out + "/garden page_j.html");
+    EXPECT_TRUE(hasJapanese(saved)) << saved;
+    EXPECT_NE(QString::fromStdString(saved).indexOf("<p", 0, Qt::CaseInsensitive), -1) << saved;
+    EXPECT_EQ(saved.find("The sun rose."), std::string::npos) << saved;
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(out + "/garden page_j.txt")));
+    EXPECT_EQ(readFile(input), page);
+    ASSERT_FALSE(CmsgApi::Recorded().empty());
+    EXPECT_EQ(CmsgApi::Recorded().back().number, MSG_TRS_FILE_END);
+    closeWithoutSaving(main);
+}
+
 // A stop during the first file ends the batch with 40442: nothing more is
 // written and the window is named as before the run.
 TEST_F(WorkbenchScript, StoppedBatchSaysSoAndRestoresTheWindowsDocument)
