@@ -21,6 +21,7 @@
 #include "trmSharedFiles.h"
 #include "platform/literal.h"
 #include "platform/dialog.h"
+#include "platform/waitmessages.h"
 #include "platform/files.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
@@ -1200,12 +1201,14 @@ BOOL CveltoMainFrame::RunScript(int direction, const CtoolScriptData& data, BOOL
     if (data.GetPath().IsEmpty())
         return FALSE;
     CWaitCursor cursor;
+    // The waiter's end is a posted message; the end of a script started
+    // beside a running one is looked at again at the latest after 10 ms.
     auto pump = [] {
         if (CveltoApp* app = veltoApp())
             app->DispatchPendingMessages();
         else
             platform::pumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        platform::waitForMessages(10);
     };
     if (IsScriptRunning()) {
         // The running script waits for this one, which may call the

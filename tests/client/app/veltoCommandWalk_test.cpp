@@ -892,7 +892,7 @@ const std::vector<Row>& rows()
         {36241, kBoth, anyDialog()},
         // Tools.
         {36052, kBoth, caretAt(2)}, {36097, kBoth, listsUnknownWord(), withUnknownWord}, {36098, kBoth, fileDialog()}, {36095, kEJ, box()}, {36223, kBoth, anyDialog()}, {36201, kBoth, box()}, {36202, kBoth, dialog("SharedFiles")},
-        {36096, kBoth, analysisOpened()}, {36227, kBoth, kOff}, {36211, kBoth, kOff}, {36037, kBoth, box()},  // no script is listed
+        {36096, kBoth, analysisOpened()}, {36227, kBoth, kOff}, {36211, kBoth, kOff}, {36037, kBoth, dialog("ScriptSelectDlg")},  // only the shipped filters, System scripts, are listed: an empty choice
         {36137, kBoth, anyDialog()},
         {ID_OPTIONS, kBoth, dialog("OptionPropertySheet")},
         // Window.
