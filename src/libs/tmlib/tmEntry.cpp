@@ -934,9 +934,11 @@ TM_EXPORT int TMPreferenceDialog()
     threshold->setValue(lib().threshold);
     form->addRow(QString::fromUtf8("類似文の最低一致率 (%)"), threshold);
     layout->addLayout(form);
-    layout->addWidget(new QLabel(QString::fromUtf8("データベース(&D)"), &dlg));
+    auto* listLabel = new QLabel(QString::fromUtf8("データベース(&D)"), &dlg);
+    layout->addWidget(listLabel);
     auto* list = new QListWidget(&dlg);
     list->setObjectName("databases");
+    listLabel->setBuddy(list);
     layout->addWidget(list);
     auto* operate = new QPushButton(QString::fromUtf8("操作(&O)..."), &dlg);
     operate->setObjectName("operate");
