@@ -43,6 +43,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -572,6 +575,28 @@ T* tmWidget(Walk& w, const char* name)
     QWidget* inside = w.frame->m_wndTrmBar.GetContents();
     return inside ? inside->findChild<T*>(name) : nullptr;
 }
+// The memory's settings are the memory library's own dialog, which opens only
+// where someone can answer: the walk lets it open and closes it.
+std::string g_librarySettings;
+void openLibrarySettings(Walk&)
+{
+    g_librarySettings.clear();
+    platform::setInteractive(true);
+    QTimer::singleShot(0, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            g_librarySettings = d->windowTitle().toStdString();
+            d->reject();
+        }
+    });
+}
+Check librarySettings()
+{
+    return [](Walk&) {
+        platform::setInteractive(false);
+        return expect(g_librarySettings == "翻訳メモリの設定", "no memory settings, saw \"" + g_librarySettings + "\"");
+    };
+}
+
 std::string tmShown(Walk& w, const char* name)
 {
     auto* editor = tmWidget<QPlainTextEdit>(w, name);
@@ -874,7 +899,7 @@ const std::vector<Row>& rows()
         {36020, kBoth, listsThePair(), searchable}, {36115, kBoth, kOff}, {36047, kBoth, kOff}, {36048, kBoth, kOff},
         // Import and export ask for their file in the memory's own dialog, which
         // is not shown where nobody can answer it.
-        {36117, kBoth, kOff}, {36088, kBoth, importsThePair(), importsFrom},
+        {36117, kBoth, librarySettings(), openLibrarySettings}, {36088, kBoth, importsThePair(), importsFrom},
         {36089, kBoth, exportsThePair(), exportsTo},
         // Bookmarks.
         {36181, kBoth, bookmarked(true), [](Walk& w) { w.model()->ClearAllBookmarks(); }},
