@@ -66,8 +66,8 @@ public:
     // (36157: side in word 0, sentence in word 2, position in word 3).
     static BOOL Handles(UINT nID)
     {
-        return nID == 36002 || nID == 36003 || nID == 36108 || nID == 37000 || nID == 36107 || nID == 37100 ||
-               nID == 36116 || nID == 36125 || nID == 36157;
+        return nID == 36002 || nID == 36003 || nID == 36108 || nID == 37000 || nID == 36107 || nID == 37100
+               || nID == 36116 || nID == 36125 || nID == 36157;
     }
     static DcmdEquivState& State();
     // The part-of-speech index of a part-of-speech name of a direction (0 EJ,
