@@ -69,6 +69,10 @@ Table& table()
 // the dirty region meanwhile) and done once when the frame is over.
 class PaintPacer : public QObject {
 public:
+    // 25 paints a second. Measured (run_bench, 1,000 sentences through the
+    // run, the workbench's CPU time, load 60-65 on 15 cores): unpaced 1.1-1.4 s,
+    // 16 ms 1.24 s, 40 ms 0.91-0.99 s, 100 ms 0.92 s; a longer frame saves
+    // no more.
     static constexpr int kFrameMs = 40;
 
     // The window's pacer, made on its first paint; it goes with the window.
