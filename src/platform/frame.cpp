@@ -340,6 +340,11 @@ BOOL CFrameWnd::SetWindowPlacement(const WINDOWPLACEMENT* p)
         w->showNormal();
         break;
     }
+    // Showing the area makes Qt activate a document window of its own choice
+    // (the last made); the one the program made active before the show stays so.
+    if (auto* mdi = dynamic_cast<CMDIFrameWnd*>(this); mdi && p->showCmd != SW_HIDE)
+        if (CMDIChildWnd* active = mdi->MDIGetActive())
+            mdi->MDIActivate(active);
     return TRUE;
 }
 

@@ -130,6 +130,33 @@ TEST(Workbench, ShowsAPairWindowOfEachDirectionInTabsWithItsBarsAndPanes)
     app.ExitInstance();
 }
 
+// FRAME NewType 3 makes a window of each direction at the start; ActiveType 1
+// (the shipped setting) names the EJ one, which must stay active once the main
+// window is shown and the events of the show have run.
+TEST(Workbench, TheStartLeavesTheWindowOfActiveTypeActive)
+{
+    ASSERT_TRUE(PrivateBus::process().ok());
+    platform::setInteractive(false);
+    CmsgApi::SetInteractive(false);
+    SetResourceString(IDS_INSTANCE_NAME, ("QuillonStartActive" + std::to_string(getpid())).c_str());
+    std::string folder = QUILLON_STAGE_DIR "/bin/";
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    CveltoApp app;
+    app.SetProgramFolder(folder.c_str());
+    ASSERT_TRUE(app.InitInstance());
+    auto* frame = dynamic_cast<CveltoMainFrame*>(app.m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(app.m_pAppParam->m_nNewType, 3);
+    ASSERT_EQ(app.m_pAppParam->m_nActiveType, 1);
+    pumpFor(800);
+    auto* active = dynamic_cast<CveltoChildFrame*>(frame->MDIGetActive());
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->GetDirection(), 0);
+    EXPECT_EQ(std::string(frame->m_wndStatusBar.GetPaneText(2)), "EJ");
+    frame->SendMessage(WM_CLOSE);
+    app.ExitInstance();
+}
+
 TEST(Workbench, DocumentWindowsHoldTheirDocumentParametersWhileTheyStand)
 {
     ASSERT_TRUE(PrivateBus::process().ok());
