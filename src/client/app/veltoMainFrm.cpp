@@ -2,6 +2,7 @@
 // processes, broadcasts, translation-memory notices, close and destruction.
 #include "veltoMainFrm.h"
 
+#include "client/modules/cmd/cmdEdit.h"
 #include "client/modules/cmd/cmdEditBookmark.h"
 
 #include "dataAppParam.h"
@@ -1576,6 +1577,11 @@ LRESULT CveltoMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return OnTmemSearchNotify(wParam, lParam);
     if (message == WM_SCRIPT_END_NOTIFY)
         return OnScriptEnd();
+    if (message == WM_YOUGO_HIGHLIGHT_NOTIFY || message == WM_YOUGO_REPLACE_NOTIFY) {
+        CcmdEditFactory edit;
+        edit.Execute(message == WM_YOUGO_REPLACE_NOTIFY ? ID_CMD_EDIT_TERM_REPLACE : ID_CMD_EDIT_TERM_HIGHLIGHT, nullptr);
+        return 0;
+    }
     if (message == MAIN_TRAY_NOTIFY)
         return OnTrayNotify(wParam, lParam);
     if (message == WM_SECTOOLBARWNDNOTIFY)

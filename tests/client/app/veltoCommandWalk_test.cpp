@@ -808,7 +808,7 @@ const std::vector<Row>& rows()
         {36198, kBoth, [](Walk& w) { return expect(w.joined(true), "not joined"); }},
         {36002, kBoth, [](Walk& w) { return expect(w.sawMessage(40213) && !w.frame->m_wndEquivBar.Rows().empty(), "no equivalents" + w.messages()); }, translatedFirst},
         {36003, kBoth, [](Walk& w) { return expect(w.popups > 0, "no equivalents popup" + w.messages()); }, translatedFirst},
-        {36225, kBoth, kOff},
+        {36225, kBoth, kOff},  // the walk's document has no term list
         {36051, kBoth,
          [](Walk& w) { return expect(w.sawDialog("SetOriginal") && w.text(3, 0) == w.fixture(1, 0), "no dialog"); },
          [](Walk& w) {
@@ -819,7 +819,7 @@ const std::vector<Row>& rows()
          }},
         {36041, kEJ, dialog("OtherUnderstand")},
         {36107, kEJ, [](Walk& w) { return expect(w.popups > 0, "no part-of-speech popup" + w.messages()); }, translatedFirst},
-        {36049, kBoth, kOff},
+        {36049, kJE, dialog("CthesDlg")},
         {57653, kBoth, [](Walk& w) {
              const bool tracking = GetCapture() == w.view(w.direction())->GetSafeHwnd();
              ReleaseCapture();
