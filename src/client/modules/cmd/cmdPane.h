@@ -19,8 +19,9 @@ struct DeditNCmdArgs {
     DWORD word[12] = {};
 };
 
-// The ranges of a word's equivalent as the engine gives them: the source
-// ranges first, then those of the translation, ten in all.
+// The ranges of a word's equivalent as the engine gives them, and of the
+// pane's phrase highlights: the source ranges first, then those of the
+// translation, ten in all.
 struct DcmdPhraseBlock {
     short nSource = 0;
     short nTranslation = 0;

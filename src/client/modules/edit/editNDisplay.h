@@ -5,6 +5,7 @@
 #pragma once
 
 #include "editNWrap.h"
+#include "client/modules/cmd/cmdPane.h"
 #include "platform/wintypes.h"
 
 #include <cstdint>
@@ -15,15 +16,9 @@ class CeditNEditBase;
 class CeditNCanvas;
 class CdataNBase;
 
-// Ranges of a phrase highlight or a term: source ranges first.
-struct DeditNHighlight {
-    short nSource = 0;
-    short nTranslation = 0;
-    struct {
-        short start;
-        short length;
-    } range[10] = {};
-};
+// The ranges of a phrase highlight or a term are kept in the engine's block
+// of an equivalent: source ranges first.
+using DeditNHighlight = DcmdPhraseBlock;
 
 struct DeditNTerm {
     int nKind = 0;

@@ -30,7 +30,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -143,12 +142,7 @@ CveltoEdit::~CveltoEdit()
 
 void CveltoEdit::HighlightPhrase(int sentence, const DcmdPhraseBlock& block)
 {
-    DeditNHighlight ranges;
-    ranges.nSource = block.nSource;
-    ranges.nTranslation = block.nTranslation;
-    for (size_t i = 0; i < std::size(ranges.range); ++i)
-        ranges.range[i] = {block.range[i].start, block.range[i].length};
-    SetPhraseHighlight(sentence, &ranges, -1, 0);
+    SetPhraseHighlight(sentence, &block, -1, 0);
 }
 
 BOOL CveltoEdit::GetDisplayFont(LOGFONT* font)
