@@ -4,6 +4,7 @@
 #include "platform/app.h"
 #include "platform/broadcast.h"
 #include "platform/surface.h"
+#include "platform/waitmessages.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -27,6 +29,7 @@
 #include <mutex>
 #include <unordered_map>
 #include <utility>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -815,6 +818,20 @@ void pumpMessages()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+void waitForMessages(int maxMs)
+{
+    if (!QCoreApplication::instance()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0, maxMs)));
+        return;
+    }
+    // The timer only bounds the wait: a change that comes with no event
+    // (a process that ended) is seen by the caller's next look.
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.start(std::max(0, maxMs));
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 namespace {
