@@ -130,6 +130,38 @@ TEST_F(WorkbenchThesaurus, TheChosenWordReplacesTheSelectionAndLocksTheTranslati
     EXPECT_EQ(platform::cp932ToUtf8(pane->GetSelectedText(64).GetString()), "writing brush");
 }
 
+// With a phrase highlighted (as the equivalent look-up leaves it), the
+// translation's rendering is looked up and replaced, not the source's word.
+TEST_F(WorkbenchThesaurus, AHighlightedPhraseHasItsRenderingReplaced)
+{
+    ASSERT_TRUE(open("ペンは赤い。", "The pen is red."));
+    pane->SetFocus();
+    DeditNHighlight block;
+    block.nSource = 1;
+    block.nTranslation = 1;
+    block.range[0] = {0, 4};  // ペン
+    block.range[1] = {4, 3};  // pen
+    pane->MoveCaret(1, 0, 0);
+    pane->SetPhraseHighlight(1, block);
+    ASSERT_NE(pane->GetSelectionType() & 0x20, 0);
+    seen = false;
+    platform::setModalHandler([&](CDialog& d) {
+        auto* dlg = dynamic_cast<CthesDlg*>(&d);
+        if (!dlg)
+            return;
+        seen = true;
+        EXPECT_EQ(text(dlg->GetDlgItem(THES_IDC_WORD)), "pen");
+        EXPECT_EQ(items(dlg->Words()), std::vector<std::string>{"writing brush"});
+        choose(*dlg);
+    });
+    m_main->SendMessage(WM_COMMAND, 36049, 0);
+    platform::setModalHandler(nullptr);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(utf8(0), "ペンは赤い。");
+    EXPECT_EQ(utf8(1), "The writing brush is red.");
+    EXPECT_EQ(model->GetFlags(1, 1) & 0x0002, 0x0002);
+}
+
 TEST_F(WorkbenchThesaurus, CancelOrNoWordOfLikeMeaningChangesNothing)
 {
     ASSERT_TRUE(open("猫は赤い。", "The cat is red."));

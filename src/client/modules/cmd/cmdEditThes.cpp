@@ -38,12 +38,13 @@ void CcmdEdit::execThesaurus(CcmdPane* pane)
         side = 1;
         start = block.range[block.nSource].start;
         length = block.range[block.nSource].length;
-        // The rendering is the word looked up when no text is selected.
-        if (word.empty()) {
-            const std::string translation = model->GetText(sentence, 1, mode);
-            if (start >= 0 && length > 0 && size_t(start + length) <= translation.size())
-                word = translation.substr(size_t(start), size_t(length));
-        }
+        // The rendering is the word looked up: the highlight selects the
+        // source's words, and words of like meaning to those would be of
+        // the other language than the text they replace.
+        const std::string translation = model->GetText(sentence, 1, mode);
+        word.clear();
+        if (start >= 0 && length > 0 && size_t(start + length) <= translation.size())
+            word = translation.substr(size_t(start), size_t(length));
     }
     if (length < 0 || start < 0)
         return;
