@@ -19,18 +19,6 @@ struct DeditNCmdArgs {
     DWORD word[12] = {};
 };
 
-// The ranges of a word's equivalent as the engine gives them, and of the
-// pane's phrase highlights: the source ranges first, then those of the
-// translation, ten in all.
-struct DcmdPhraseBlock {
-    short nSource = 0;
-    short nTranslation = 0;
-    struct {
-        short start;
-        short length;
-    } range[10] = {};
-};
-
 class CcmdPane {
 public:
     virtual ~CcmdPane() = default;
@@ -114,8 +102,20 @@ public:
     virtual void EditBookmarkCategories() {}
     // The font the pane draws its text with; FALSE without one.
     virtual BOOL GetDisplayFont(LOGFONT* font) { (void)font; return FALSE; }
-    // The block becomes the pane's first phrase highlight, from the caret's side.
-    virtual void HighlightPhrase(int sentence, const DcmdPhraseBlock& block) { (void)sentence, (void)block; }
     // The word a look-up takes: the selected text, else the word at the caret (CP932).
     virtual std::string GetLookupWord() { return std::string(); }
+    // The engine's equivalent of a word (its 44-byte block: the two counts,
+    // then the source ranges and the translation ranges) highlighted in the
+    // sentence: which 0 the phrase highlight the equivalent commands work on,
+    // 1 the hover highlight; side -1 the caret's.
+    virtual void SetEquivHighlight(int sentence, const void* block, int side, int which)
+    {
+        (void)sentence, (void)block, (void)side, (void)which;
+    }
+    // Whether the position lies in a range of the phrase highlight.
+    virtual BOOL IsInEquivHighlight(int sentence, int position, int side)
+    {
+        (void)sentence, (void)position, (void)side;
+        return FALSE;
+    }
 };

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -138,11 +139,6 @@ CveltoEdit::~CveltoEdit()
     m_pAttrFactory.reset();
     m_pTrmFactory.reset();
     m_pTdicFactory.reset();
-}
-
-void CveltoEdit::HighlightPhrase(int sentence, const DcmdPhraseBlock& block)
-{
-    SetPhraseHighlight(sentence, &block, -1, 0);
 }
 
 BOOL CveltoEdit::GetDisplayFont(LOGFONT* font)
