@@ -298,9 +298,9 @@ TEST_F(WorkbenchEquiv, ThePointerOverAWordHighlightsItsEquivalent)
         if (!pane->HasHighlight(1) || sentence != 1 || h.nSource < 1 || h.nTranslation < 1)
             return words;
         const std::string source = "A cat eats a pen.";
-        words = source.substr(size_t(h.range[0].start), size_t(h.range[0].length)) + "|" +
-                platform::cp932ToUtf8(translation.substr(size_t(h.range[h.nSource].start),
-                                                         size_t(h.range[h.nSource].length)));
+        words = source.substr(size_t(h.range[0].start), size_t(h.range[0].length)) + "|"
+                + platform::cp932ToUtf8(
+                    translation.substr(size_t(h.range[h.nSource].start), size_t(h.range[h.nSource].length)));
         return words;
     };
     EXPECT_EQ(hovered(14), "pen|ペン");
@@ -705,9 +705,9 @@ TEST_F(WorkbenchRegister, ConversionTurnsTheDictionaryIntoTheOtherDirectionsSour
     CveltoView* view = translated("A cat eats a quill.");
     ASSERT_NE(view, nullptr);
     const std::string file = giveWritableDictionary(view);
-    std::ofstream(file, std::ios::binary) << "QUILLON-USERDICT 1\t" << J("私の“用語”") << "\nquill\t1\t"
-                                          << J("羽根ペン“古”") << "\nplume\t1\t" << J("羽根ペン“古”")
-                                          << "\nink well\t1\t" << J("インク　壺") << "\nrun\t2\t" << J("走る") << "\n";
+    std::ofstream(file, std::ios::binary)
+        << "QUILLON-USERDICT 1\t" << J("私の“用語”") << "\nquill\t1\t" << J("羽根ペン“古”") << "\nplume\t1\t"
+        << J("羽根ペン“古”") << "\nink well\t1\t" << J("インク　壺") << "\nrun\t2\t" << J("走る") << "\n";
     const std::string dictBefore = fileText(file);
     const auto run = [&](const std::string& source, int from, std::string* proposed) {
         int offered = -1;
@@ -785,8 +785,12 @@ TEST(DicToolConvert, TurnsEachEntryAndRefusesTheOtherDirection)
         {1, {{"走る", 2, "run"}}, {{"run", 2, "走る"}}, 0, ""},
         // One translation a headword and part of speech: the first stays;
         // another part of speech is another entry.
-        {0, {{"pen", 1, "ペン"}, {"Pen", 1, "ペン"}, {"nib", 1, "ペン"}, {"pen", 2, "ペン"}},
-         {{"ペン", 1, "pen"}, {"ペン", 2, "pen"}}, 0, "", 2},
+        {0,
+         {{"pen", 1, "ペン"}, {"Pen", 1, "ペン"}, {"nib", 1, "ペン"}, {"pen", 2, "ペン"}},
+         {{"ペン", 1, "pen"}, {"ペン", 2, "pen"}},
+         0,
+         "",
+         2},
         {0, {{"pen", 1, "ﾍﾟﾝ"}, {"pen", 1, "ペン"}}, {{"ﾍﾟﾝ", 1, "pen"}, {"ペン", 1, "pen"}}, 0, ""},
         {0, {{"pen", 1, "ペン"}, {"ペン", 1, "pen"}}, {}, 2, "英日辞書のソースではありません。(2 語目: ペン)"},
         {1, {{"ペン", 1, "筆"}}, {}, 1, "日英辞書のソースではありません。(1 語目: ペン)"},
