@@ -13,6 +13,7 @@
 #include "dataNIo.h"
 #include "editNDisplay.h"
 #include "equivPane.h"
+#include "platform/automation.h"
 #include "platform/literal.h"
 #include "platform/menu.h"
 #include "veltoChildFrm.h"
@@ -20,13 +21,17 @@
 #include "modalSteps.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QStyleHints>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <fstream>
@@ -73,6 +78,34 @@ protected:
             }
             return chosen;
         };
+    }
+
+    // The middle of the source character at the byte offset of sentence 1, in
+    // the pane's coordinates.
+    static QPointF onSource(CveltoEdit* pane, int offset)
+    {
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        CeditNDispPair* display = pane->GetDisplay();
+        EXPECT_LE(display->PositionToPoint(1, offset, 0, 0, &x1, &y1), 0);
+        EXPECT_LE(display->PositionToPoint(1, offset + 1, 0, 0, &x2, &y2), 0);
+        return QPointF((x1 + x2) / 2.0 - 1, y1 + pane->GetCanvas()->GetLineHeight() / 2.0);
+    }
+    // The window system's mouse events on the pane: a click is press and
+    // release, a double click press, release, double click, release.
+    static void mouse(CveltoEdit* pane, QPointF at, std::initializer_list<QEvent::Type> events)
+    {
+        QWidget* surface = pane->GetSurface();
+        for (QEvent::Type type : events) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent e(type, at, surface->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(surface, &e);
+        }
+    }
+    static void doubleClick(CveltoEdit* pane, QPointF at)
+    {
+        mouse(pane, at,
+              {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+               QEvent::MouseButtonRelease});
     }
 
     // The caret on the source side at the byte offset of the sentence.
@@ -140,28 +173,16 @@ TEST_F(WorkbenchEquiv, DoubleClickMarksTheWordWithItsCandidatesAndAClickOnTheMar
     CveltoEdit* pane = view->GetEdit();
     CdataNBase* model = pane->GetModel();
     CeditNDispPair* display = pane->GetDisplay();
-    QWidget* surface = pane->GetSurface();
     const std::string before = model->GetText(1, 1, 1);
     const size_t pen = before.find(platform::utf8ToCp932("ペン"));
     ASSERT_NE(pen, std::string::npos) << platform::cp932ToUtf8(before);
-    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    ASSERT_LE(display->PositionToPoint(1, 14, 0, 0, &x1, &y1), 0);
-    ASSERT_LE(display->PositionToPoint(1, 15, 0, 0, &x2, &y2), 0);
-    const QPointF on((x1 + x2) / 2.0 - 1, y1 + pane->GetCanvas()->GetLineHeight() / 2.0);  // the "e" of "pen"
-    auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
-        QMouseEvent e(type, on, surface->mapToGlobal(on), Qt::LeftButton, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(surface, &e);
-    };
+    const QPointF on = onSource(pane, 14);  // the "e" of "pen"
     // The hover look-up switched off in the options: a click goes by the mark
     // the equivalents command leaves, not by the hover's.
     ASSERT_NE(app.m_pAppParam, nullptr);
     app.m_pAppParam->m_nMouseOver = 0;
     CmsgApi::ClearRecorded();
-    // The window system's double click: press, release, double click, release.
-    send(QEvent::MouseButtonPress, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, Qt::NoButton);
-    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    doubleClick(pane, on);
 
     int marked = 0;
     DeditNHighlight ranges;
@@ -186,8 +207,7 @@ TEST_F(WorkbenchEquiv, DoubleClickMarksTheWordWithItsCandidatesAndAClickOnTheMar
     std::vector<std::string> items;
     platform::setPopupMenuChooser(choosing("筆", &items));
     pumpUntil([] { return false; }, QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
-    send(QEvent::MouseButtonPress, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    mouse(pane, on, {QEvent::MouseButtonPress, QEvent::MouseButtonRelease});
     platform::setPopupMenuChooser(nullptr);
     ASSERT_GE(items.size(), 4u);
     EXPECT_NE(items[0].find("pen"), std::string::npos);
@@ -195,6 +215,59 @@ TEST_F(WorkbenchEquiv, DoubleClickMarksTheWordWithItsCandidatesAndAClickOnTheMar
               5000);
     const std::string after = platform::cp932ToUtf8(model->GetText(1, 1, 1));
     EXPECT_NE(after.find("筆"), std::string::npos) << after;
+    closeWithoutSaving(main);
+}
+
+// The engine server gone after the start (killed): the window's engine is
+// still the one to use, so a double click asks it; the request fails, which
+// the code's own message says, and the word is only selected, the sentence kept.
+TEST_F(WorkbenchEquiv, WithItsServerGoneADoubleClickSelectsTheWordAndSaysTheRequestFailed)
+{
+    CveltoView* view = translated("A cat eats a pen.");
+    ASSERT_NE(view, nullptr);
+    CveltoEdit* pane = view->GetEdit();
+    CdataNBase* model = pane->GetModel();
+    const std::string before = model->GetText(1, 1, 1);
+    // This test's bus holds one EJ server: the one the window uses.
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    const QString prefix = platform::busNameOf(QStringLiteral("TrnSrvEJ.DocumentA.qln2"));
+    auto serverName = [&] {
+        for (const QString& name : bus->registeredServiceNames().value())
+            if (name.startsWith(prefix))
+                return name;
+        return QString();
+    };
+    const QString name = serverName();
+    ASSERT_FALSE(name.isEmpty());
+    const uint pid = bus->servicePid(name).value();
+    ASSERT_GT(pid, 0u);
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    ASSERT_TRUE(pumpUntil([&] { return serverName().isEmpty(); }, 5000));
+    pumpUntil([] { return false; }, 200);
+
+    app.m_pAppParam->m_nMouseOver = 0;
+    CmsgApi::ClearRecorded();
+    QElapsedTimer clock;
+    clock.start();
+    doubleClick(pane, onSource(pane, 14));
+    EXPECT_LT(clock.elapsed(), 5000) << "the dead server is not waited for";
+    int marked = 0;
+    view->GetEdit()->GetDisplay()->GetPhraseHighlight(&marked, nullptr, 0);
+    EXPECT_EQ(marked, 0) << "no mark without the engine's answer";
+    const DeditNSelection& sel = pane->GetDisplay()->m_sel;
+    EXPECT_EQ(sel.nFirstPos, 13);
+    EXPECT_EQ(sel.nLastPos, 16);
+    EXPECT_EQ(std::string(model->GetText(1, 1, 1)), before);
+    const auto& shown = CmsgApi::Recorded();
+    EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](const DmsgRecord& r) { return r.number == 40213; }));
+    // The code's own message, not a bare "message number".
+    const auto failed = std::find_if(shown.begin(), shown.end(), [](const DmsgRecord& r) {
+        return platform::cp932ToUtf8(r.text.GetString()).find("-4050") != std::string::npos;
+    });
+    ASSERT_NE(failed, shown.end()) << "the failed request is reported";
+    const std::string said = platform::cp932ToUtf8(failed->text.GetString());
+    EXPECT_NE(said.find("翻訳"), std::string::npos) << said;
+    EXPECT_EQ(said.find("メッセージ番号"), std::string::npos) << said;
     closeWithoutSaving(main);
 }
 

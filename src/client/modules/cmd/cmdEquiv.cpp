@@ -161,7 +161,7 @@ BOOL CcmdEquiv::sendEquivInfo(int sentence, BOOL report)
         return TRUE;
     if (report && m_bShowErrors)
         if (CmsgApi* msg = GetMsgApi())
-            msg->Display(MSGSTYLE_STATUS_WARN, engine->GetResultCode(), "");
+            msg->Display(engine->GetResultCode(), "");
     return FALSE;
 }
 
@@ -181,7 +181,7 @@ BOOL CcmdEquiv::getEquiv(int side, int position, int* word, BOOL report, void* b
             if (code == -1012 || code == -1001)
                 msg->Display(MSGSTYLE_STATUS_WARN, 40219);
             else if (m_bShowErrors)
-                msg->Display(MSGSTYLE_STATUS_WARN, code, "");
+                msg->Display(code, "");
         }
     return FALSE;
 }
@@ -410,7 +410,7 @@ BOOL CcmdEquiv::changeSentence(int request, int side, int sentence, int position
     param.SetEquivChangeData(word, index);
     if (!engine->Request(request, &param)) {
         if (msg)
-            msg->Display(MSGSTYLE_STATUS_WARN, engine->GetResultCode(), "");
+            msg->Display(engine->GetResultCode(), "");
         return FALSE;
     }
     const std::string kept = model->GetText(sentence, 1, mode) ? model->GetText(sentence, 1, mode) : "";
