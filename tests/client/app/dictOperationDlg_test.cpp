@@ -10,6 +10,7 @@
 #include "dataDocParam.h"
 #include "dataNBase.h"
 #include "dataNIo.h"
+#include "dialogShot.h"
 #include "dictOperationDlg.h"
 #include "documentText.h"
 #include "optDictPage.h"
@@ -103,7 +104,7 @@ protected:
     // The translation settings of the view's window, the dictionary page
     // handed to act; every other dialog goes to other.
     void onDictPage(CveltoView* view, const std::function<void(CoptDictPage&)>& act,
-                    const std::function<void(CDialog&)>& other)
+                    const std::function<void(CDialog&)>& other, const char* shot = nullptr)
     {
         platform::setModalHandler([&](CDialog& dlg) {
             auto* sheet = dynamic_cast<CoptOptionPropertySheet*>(&dlg);
@@ -116,6 +117,8 @@ protected:
                     sheet->SetActivePage(i);
                     act(*page);
                 }
+            if (shot)
+                saveDialogShot(dlg, shot);
             dlg.SendMessage(WM_COMMAND, IDOK, 0);
         });
         view->SendMessage(WM_COMMAND, 36170, 0);
@@ -166,10 +169,12 @@ TEST_F(WorkbenchDictOperation, TwoUsersShareAUserDictionaryAndTheSecondsWordReac
         [&](CDialog& d) {
             auto* sheet = dynamic_cast<CdictOperationDlg*>(&d);
             ASSERT_NE(sheet, nullptr);
+            saveDialogShot(*sheet, "dict-operation-file");
             ASSERT_TRUE(sheet->SetActivePage(1));
             auto* start = dynamic_cast<CfileOperationStartSharedPage*>(sheet->GetActivePage());
             ASSERT_NE(start, nullptr);
             type(start, IDC_FILEOP_SHARE_FOLDER, platform::fromOsPath(share.string()));
+            saveDialogShot(*sheet, "dict-operation-share");
             click(sheet, IDOK);
             shareKind = sheet->m_result.m_nKind;
         });
@@ -201,7 +206,7 @@ TEST_F(WorkbenchDictOperation, TwoUsersShareAUserDictionaryAndTheSecondsWordReac
             page.SendMessage(WM_COMMAND, 6239, 0);  // 追加(&A) ->
             page.SendMessage(WM_COMMAND, 6247, 0);  // 書込辞書(&W)
         },
-        [](CDialog& d) { d.EndDialog(IDCANCEL); });
+        [](CDialog& d) { d.EndDialog(IDCANCEL); }, "dict-page-shared");
     EXPECT_EQ(added, "チームの“用語”");
     EXPECT_EQ(addedShare, "○");
     const std::vector<DsharedFileInfo> records = CsharedFileMgr::GetInstance()->ExtractInfoByType(0);
@@ -269,5 +274,93 @@ TEST_F(WorkbenchDictOperation, TwoUsersShareAUserDictionaryAndTheSecondsWordReac
     EXPECT_NE(after.find("羽根ペン“チーム”"), std::string::npos) << after;
     closeWithoutSaving(main);
 }
+
+struct FileCase {
+    const char* name;
+    UINT op;           // the radio button
+    bool toTeam;       // the destination is the team folder
+    bool sourceStays;
+    bool destination;  // a file lands in the destination folder
+    int rowsChange;    // the available list's rows afterwards, less before
+};
+
+const FileCase kFileCases[] = {
+    {"Copy", IDC_FILEOP_COPY, false, true, true, 0},
+    {"Move", IDC_FILEOP_MOVE, false, false, true, 0},
+    {"MoveIntoTheTeamFolder", IDC_FILEOP_MOVE, true, false, true, 0},
+    {"Delete", IDC_FILEOP_DELETE, false, false, false, -1},
+};
+
+class WorkbenchDictFilePage : public WorkbenchDictOperation, public testing::WithParamInterface<FileCase> {};
+
+TEST_P(WorkbenchDictFilePage, RunsTheOperationAndTheListsFollow)
+{
+    const FileCase& c = GetParam();
+    CveltoView* view = startAs("user");
+    ASSERT_NE(view, nullptr);
+    const fs::path item = ownDictionary("旅.udc", "旅の“用語”");
+    const fs::path folder = c.toTeam ? share : fs::path(work) / "user" / "elsewhere";
+    fs::create_directories(folder);
+    const fs::path landed = folder / "旅.udc";
+    const std::string renamed = "新しい“名前”";
+    int rowsBefore = -1, rowsAfter = -1, kind = -1;
+    std::string rowName, rowPath;
+    std::vector<std::pair<int, int>> progress;
+    platform::clearRecordedBoxes();
+    onDictPage(
+        view,
+        [&](CoptDictPage& page) {
+            const int row = registerFile(page, item);
+            ASSERT_GE(row, 0);
+            rowsBefore = page.AvailableList()->GetItemCount();
+            page.SendMessage(WM_COMMAND, 6551, 0);
+            rowsAfter = page.AvailableList()->GetItemCount();
+            if (CoptDictParam* p = page.RowParam(page.AvailableList(), row); p && c.op == IDC_FILEOP_MOVE) {
+                rowName = platform::cp932ToUtf8(p->m_strName.GetString());
+                rowPath = platform::toOsPath(p->m_strPath.GetString());
+            }
+        },
+        [&](CDialog& d) {
+            auto* sheet = dynamic_cast<CdictOperationDlg*>(&d);
+            ASSERT_NE(sheet, nullptr);
+            auto* page = dynamic_cast<CfileOperationFilePage*>(sheet->GetActivePage());
+            ASSERT_NE(page, nullptr);
+            // A dictionary has no comment.
+            EXPECT_FALSE(page->GetDlgItem(IDC_FILEOP_COMMENT)->IsWindowVisible());
+            click(page, c.op);
+            type(page, IDC_FILEOP_DEST_FOLDER, platform::fromOsPath(folder.string()));
+            type(page, IDC_FILEOP_NAME, J(renamed.c_str()));
+            platform::queueAnswer(IDYES);
+            click(sheet, IDOK);
+            progress = page->ProgressSteps();
+            kind = sheet->m_result.m_nKind;
+        });
+    EXPECT_EQ(kind, int(c.op - IDC_FILEOP_COPY));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().first, progress.back().second);
+    EXPECT_EQ(fs::exists(item), c.sourceStays);
+    EXPECT_EQ(fs::exists(landed), c.destination);
+    EXPECT_EQ(rowsAfter - rowsBefore, c.rowsChange);
+    if (c.destination) {
+        EXPECT_EQ(readFile(landed).substr(0, readFile(landed).find('\n')), "QUILLON-USERDICT 1\t" + renamed);
+    }
+    if (c.sourceStays) {
+        EXPECT_NE(readFile(item).find("旅の“用語”"), std::string::npos);
+    }
+    if (c.op == IDC_FILEOP_MOVE) {
+        // The moved dictionary stands in the row, under its new name, from
+        // where the user now works on it.
+        EXPECT_EQ(rowName, renamed);
+        const std::vector<DsharedFileInfo> shared = CsharedFileMgr::GetInstance()->ExtractInfoByType(0);
+        ASSERT_EQ(shared.size(), c.toTeam ? 1u : 0u);
+        const fs::path works = c.toTeam ? fs::path(platform::toOsPath(shared[0].strDownloadPath.GetString())) : landed;
+        EXPECT_EQ(rowPath + ".udc", works.string());
+        EXPECT_EQ(readFile(works).substr(0, readFile(works).find('\n')), "QUILLON-USERDICT 1\t" + renamed);
+    }
+    closeWithoutSaving(main);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorkbenchDictFilePage, testing::ValuesIn(kFileCases),
+                         [](const testing::TestParamInfo<FileCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
