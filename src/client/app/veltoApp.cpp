@@ -18,6 +18,7 @@
 #include "platform/msgbox.h"
 #include "platform/process.h"
 #include "platform/recentfiles.h"
+#include "platform/waitmessages.h"
 #include "splashWnd.h"
 #include "trmAccessManage.h"
 #include "utilDlg.h"
@@ -41,6 +42,7 @@
 #include "veltoAppDoc.h"
 #include "veltoChildFrm.h"
 #include "defwordExtract.h"
+#include "toolScript.h"
 #include "defwordMgr.h"
 #include "veltoDoc.h"
 #include "veltoMultiDocTemplate.h"
@@ -261,9 +263,13 @@ public:
             return FALSE;
         view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
         CveltoEdit* pane = view->GetEdit();
-        while (view->m_runInfo.nKind != 0 || pane->IsTranslating()) {
+        for (;;) {
             m_app.DispatchPendingMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (view->m_runInfo.nKind == 0 && !pane->IsTranslating())
+                break;
+            // Each answer of the engine comes as an event: the wait ends
+            // with it rather than after a fixed sleep.
+            platform::waitForMessages(20);
         }
         return TRUE;
     }
@@ -310,6 +316,22 @@ public:
     {
         if (CveltoMainFrame* main = m_app.GetMainFrame())
             main->RecalcTabWidth();
+    }
+    BOOL IsDefwordExtractAvailable() override { return CdefwordExtractor::IsAvailable(); }
+    void SetDefwordProcess(BOOL on) override
+    {
+        if (on)
+            CdefwordMgr::BeginProcess();
+        else
+            CdefwordMgr::EndProcess();
+    }
+    BOOL ExtractDefwords(CDocument* doc) override
+    {
+        CveltoChildFrame* frame = frameOf(doc);
+        if (!frame || !frame->m_pDefwordMgr)
+            return FALSE;
+        frame->m_pDefwordMgr->Extract();
+        return TRUE;
     }
     void ActivateDocument(CDocument* doc) override
     {
@@ -1199,6 +1221,7 @@ CDocument* CveltoApp::OpenDocumentFile(LPCSTR lpszFileName)
         CfilePreOpenTypeDlg dlg(TRUE, direction, codePage, nullptr);
         dlg.m_bFilterEnable = convertible;
         dlg.m_bExtractAvailable = CdefwordExtractor::IsAvailable();
+        dlg.SetFilterSource(m_pAppParam, CtoolScriptManager::FileDialogOffer(m_pAppParam, FALSE));
         dlg.SetExtractDefword(m_pAppParam->m_nExtractDefword != 0);
         if (dlg.DoModal() != IDOK)
             return nullptr;

@@ -1292,7 +1292,7 @@ int eg_search_unreg(const char* text, long* start, long* length, char* buf)
     return 0;
 }
 
-int eg_get_dic_kind(const char* path) { return ejeg::dictKind(path); }
+int eg_get_dic_kind(const char* path) { return ejeg::dictKind(path, 0); }
 // Dictionary entry text: "english TAB japanese [TAB part-of-speech code]".
 int eg_checksrc(const char* text) { return ejeg::checkEntryText(text); }
 
@@ -1323,6 +1323,26 @@ int eg_getdicinfo(long* systemCount, long* userCount)
 int eg_setdictdesc(const char* file, const char* desc) { return ejeg::setDescription(engine().dicts, file, desc); }
 
 int eg_getdictdesc(const char* file, long size, char* buf) { return ejeg::getDescription(file, size, buf); }
+int eg_getallequiv(long* count, char* equivs)
+{
+    Engine& e = engine();
+    if (!e.initialised)
+        return EG_ERR_NOT_INIT;
+    const Sentence& s = e.cur;
+    if (!s.valid)
+        return EG_ERR_NO_SENTENCE;
+    // The words eg_getequiv answers for.
+    std::vector<ejeg::WordEquiv> words;
+    for (size_t i = 0; i < s.words.size(); ++i) {
+        const Word& w = s.words[i];
+        if (w.punct || w.function == FW_ARTICLE || w.trsLen <= 0)
+            continue;
+        const int code = size_t(w.chosen) < w.cands.size() ? w.cands[size_t(w.chosen)].dict : 0;
+        words.push_back({int(i), code, w.srcStart, w.srcLen, w.trsStart, w.trsLen});
+    }
+    return ejeg::writeAllEquivs(words, count, equivs);
+}
+
 int eg_sent_search_dict(const char* source, const char* ids, long option, long* size, char* buf, long* count,
                         char* equivs)
 {
@@ -1347,19 +1367,26 @@ int eg_guess_allequiv(const char* source, const char* translation, const char* i
         return EG_ERR_ARG;
     const std::string trs = translation ? translation : "";
     const auto hits = ejeg::findTerms(e.dicts, source, ejeg::termDictIds(ids), false);
-    // The engine's own equivalents count only when the information takes and
-    // its translation is the one given: the ranges of an information are
-    // those of its own translation, not of one the user has since edited.
+    // The engine's own equivalents count only when the information's
+    // translation is the one given, and they are the information's own
+    // ranges: a sentence rendered again with the dictionaries of now may
+    // word the translation otherwise (a term list added since gives its own
+    // equivalent first), and its ranges would not fit the given text.
     ejeg::EquivAt equivAt;
-    if (!hits.empty() && info && infoLen > 0 && eg_setinfo(source, nullptr, info, infoLen, nullptr, nullptr) == 0
-        && e.cur.translation == trs)
-        equivAt = [](int pos, int* start, int* length) {
-            EG_TRAN_EQUIV_T rec{};
-            if (eg_getequiv(0, pos, reinterpret_cast<char*>(&rec)) < 0 || rec.nTrs == 0 || rec.nSrc > 9)
-                return false;
-            *start = rec.range[rec.nSrc].start;
-            *length = rec.range[rec.nSrc].length;
-            return true;
+    ejeg::InfoBuilder stored;
+    if (!hits.empty() && info && infoLen > 0 && stored.parse(info, size_t(infoLen)) && stored.translation == trs)
+        equivAt = [&stored](int pos, int* start, int* length) {
+            for (const ejeg::InfoElement& el : stored.elements) {
+                if (el.children != 0 || el.trs.empty() || el.trs[0].length == 0)
+                    continue;
+                for (const ejeg::InfoRange& r : el.src)
+                    if (pos >= r.start && pos < r.start + r.length) {
+                        *start = el.trs[0].start;
+                        *length = el.trs[0].length;
+                        return true;
+                    }
+            }
+            return false;
         };
     return ejeg::writeGuesses(hits, trs, equivAt, count, equivs);
 }

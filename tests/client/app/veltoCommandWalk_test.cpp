@@ -808,7 +808,7 @@ const std::vector<Row>& rows()
         {36198, kBoth, [](Walk& w) { return expect(w.joined(true), "not joined"); }},
         {36002, kBoth, [](Walk& w) { return expect(w.sawMessage(40213) && !w.frame->m_wndEquivBar.Rows().empty(), "no equivalents" + w.messages()); }, translatedFirst},
         {36003, kBoth, [](Walk& w) { return expect(w.popups > 0, "no equivalents popup" + w.messages()); }, translatedFirst},
-        {36225, kBoth, kOff},
+        {36225, kBoth, kOff},  // the walk's document has no term list
         {36051, kBoth,
          [](Walk& w) { return expect(w.sawDialog("SetOriginal") && w.text(3, 0) == w.fixture(1, 0), "no dialog"); },
          [](Walk& w) {
@@ -819,7 +819,7 @@ const std::vector<Row>& rows()
          }},
         {36041, kEJ, dialog("OtherUnderstand")},
         {36107, kEJ, [](Walk& w) { return expect(w.popups > 0, "no part-of-speech popup" + w.messages()); }, translatedFirst},
-        {36049, kBoth, kOff},
+        {36049, kJE, dialog("CthesDlg")},
         {57653, kBoth, [](Walk& w) {
              const bool tracking = GetCapture() == w.view(w.direction())->GetSafeHwnd();
              ReleaseCapture();
@@ -871,7 +871,7 @@ const std::vector<Row>& rows()
         {36179, kBoth, anyDialog()},
         {36180, kBoth, kOff},
         // Dictionary.
-        {36034, kBoth, lookedUp(), caretOnPen}, {36035, kBoth, dialog("CdicRegDlg")}, {36091, kBoth, dialog("CdicCompDlg")}, {36092, kBoth, kOff},
+        {36034, kBoth, lookedUp(), caretOnPen}, {36035, kBoth, dialog("CdicRegDlg")}, {36091, kBoth, dialog("CdicCompDlg")}, {36092, kBoth, dialog("CdicConvDlg")},
         {36093, kBoth, dialog("CdicDecompDlg")}, {36168, kBoth, kOff},
         // The staged EJ tree has field dictionaries made from EDICT; the JE tree none.
         {36159, kBoth, autoSelects()},
@@ -917,7 +917,7 @@ const std::vector<Row>& rows()
         {36241, kBoth, anyDialog()},
         // Tools.
         {36052, kBoth, caretAt(2)}, {36097, kBoth, listsUnknownWord(), withUnknownWord}, {36098, kBoth, fileDialog()}, {36095, kEJ, box()}, {36223, kBoth, anyDialog()}, {36201, kBoth, box()}, {36202, kBoth, dialog("SharedFiles")},
-        {36096, kBoth, analysisOpened()}, {36227, kBoth, kOff}, {36211, kBoth, kOff}, {36037, kBoth, box()},  // no script is listed
+        {36096, kBoth, analysisOpened()}, {36227, kBoth, kOff}, {36211, kBoth, kOff}, {36037, kBoth, dialog("ScriptSelectDlg")},  // only the shipped filters, System scripts, are listed: an empty choice
         {36137, kBoth, anyDialog()},
         {ID_OPTIONS, kBoth, dialog("OptionPropertySheet")},
         // Window.

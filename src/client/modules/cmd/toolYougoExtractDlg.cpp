@@ -4,9 +4,12 @@
 // each term (14, 17, 15) for its mark.
 #include "toolYougoExtractDlg.h"
 
+#include "engineTermStep.h"
+
 #include "cmdFactory.h"
 #include "cmdHost.h"
 #include "cmdPane.h"
+#include "cmdTermResult.h"
 #include "dataAppParam.h"
 #include "dataDocParam.h"
 #include "dataNBase.h"
@@ -52,31 +55,6 @@ uint16_t word16(const BYTE* entry, int index)
     return v;
 }
 
-// The source pairs of two entries: the same number n (at least one) and the same n pairs.
-bool sameSourceRanges(const BYTE* a, const BYTE* b)
-{
-    const int n = word16(a, 3);
-    return n >= 1 && n <= 10 && n == word16(b, 3) && std::memcmp(a + 10, b + 10, size_t(n) * 4) == 0;
-}
-
-// "word TAB part of speech TAB translation", runs of TABs as one.
-std::vector<std::string> tabTokens(const char* text)
-{
-    std::vector<std::string> out;
-    std::string cur;
-    for (const char* p = text; *p; ++p) {
-        if (*p == '\t') {
-            if (!cur.empty())
-                out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += *p;
-        }
-    }
-    if (!cur.empty())
-        out.push_back(cur);
-    return out;
-}
 
 int phraseBytes(const std::vector<short>& table) { return (1 + 3 * std::max<int>(0, table[0])) * 2; }
 
@@ -265,17 +243,16 @@ bool CtoolYougoExtractDlg::readSentence(int sentence, Sentence* s) const
     return true;
 }
 
-bool CtoolYougoExtractDlg::restoreSentence(CengineAccessBase* engine, const Sentence& s)
+bool CtoolYougoExtractDlg::restoreRequest(const Sentence& s, CengineAccessParam* p)
 {
     const int org = s.sourcePhrases[0], trs = s.translationPhrases[0];
     if (s.infoLength < 1 || s.infoLength > kInfoBytes || org != trs || org < 0 || org > 32)
         return false;
-    CengineAccessParam p;
-    p.SetEquivText(s.source.c_str(), s.translation.c_str());
-    p.SetEquivTranslateInfo(s.info.data(), s.infoLength);
-    p.SetEquivPhraseOrg(s.sourcePhrases.data(), phraseBytes(s.sourcePhrases));
-    p.SetEquivPhraseTrs(s.translationPhrases.data(), phraseBytes(s.translationPhrases));
-    return engine->Request(eRequestTypeSetEquivInfo, &p) != FALSE;
+    p->SetEquivText(s.source.c_str(), s.translation.c_str());
+    p->SetEquivTranslateInfo(s.info.data(), s.infoLength);
+    p->SetEquivPhraseOrg(s.sourcePhrases.data(), phraseBytes(s.sourcePhrases));
+    p->SetEquivPhraseTrs(s.translationPhrases.data(), phraseBytes(s.translationPhrases));
+    return true;
 }
 
 int CtoolYougoExtractDlg::extractStep(int* error)
@@ -311,19 +288,21 @@ int CtoolYougoExtractDlg::extractStep(int* error)
     CengineAccessParam search;
     search.SetSentenceSearchDictionary(s.source.c_str(), ids.GetString(), 0);
     CengineAccessParam guess;
-    if (!engine->Request(eRequestTypeSentenceSearchDict, &search)) {
+    guess.SetGuessAllEquiv(s.source.c_str(), s.translation.c_str(), s.infoLength >= 1 ? s.info.data() : nullptr,
+                           s.infoLength, ids.GetString(), 0);
+    // The guess makes its sentence the engine's; the sentence's own state goes back.
+    CengineAccessParam restore;
+    const bool restorable = restoreRequest(s, &restore);
+    int codes[3] = {};
+    const int done = EngineTermStep(engine, &search, &guess, restorable ? &restore : nullptr, codes);
+    if (!(done & 1)) {
         m_strError = msg ? msg->LoadString(41201) : CString();
-        *error = engine->GetResultCode();
-    } else {
-        guess.SetGuessAllEquiv(s.source.c_str(), s.translation.c_str(), s.infoLength >= 1 ? s.info.data() : nullptr,
-                               s.infoLength, ids.GetString(), 0);
-        if (!engine->Request(eRequestTypeGuessAllEquiv, &guess)) {
-            m_strError = msg ? msg->LoadString(41202) : CString();
-            *error = engine->GetResultCode();
-        }
+        *error = codes[0] ? codes[0] : -1;
+    } else if (!(done & 2)) {
+        m_strError = msg ? msg->LoadString(41202) : CString();
+        *error = codes[1] ? codes[1] : -1;
     }
-    // The guess made its sentence the engine's; the sentence's own state goes back.
-    const bool engineSentence = restoreSentence(engine, s);
+    const bool engineSentence = restorable && (done & 4);
     if (*error)
         return 0;
     collect(engine, s, search, guess, engineSentence);
@@ -353,14 +332,14 @@ void CtoolYougoExtractDlg::collect(CengineAccessBase* engine, const Sentence& s,
             texts.emplace_back();
             continue;
         }
-        texts.push_back(tabTokens(text + at));
+        texts.push_back(CmdTermTokens(text + at));
         at += int(std::strlen(text + at)) + 1;
     }
     for (int g = 0; g < nGuess; ++g) {
         const BYTE* ge = guesses + g * kEntryBytes;
         for (int h = 0; h < nHit; ++h) {
             const BYTE* he = hits + h * kEntryBytes;
-            if (!sameSourceRanges(ge, he) || texts[size_t(h)].empty())
+            if (!CmdTermSameSource(ge, he) || texts[size_t(h)].empty())
                 continue;
             const std::vector<std::string>& t = texts[size_t(h)];
             CyougoExtractRecord term;

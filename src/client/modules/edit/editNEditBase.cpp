@@ -2,6 +2,7 @@
 // model's pane services, caret and selection forwarders and window input.
 #include "editNEditBase.h"
 
+#include "client/modules/cmd/cmdEquiv.h"
 #include "client/modules/data/dataNExport.h"
 #include "client/modules/data/dataNIo.h"
 #include "client/modules/util/utilSjis.h"
@@ -289,23 +290,32 @@ void CeditNEditBase::paintDue()
 
 void CeditNEditBase::BeginUpdate()
 {
+    const bool leads = m_nLeading == 1 || !m_pPartner;
+    // The caret goes before the freeze: a frozen display leaves it alone.
+    if (leads && m_pDisplay)
+        m_pDisplay->ShowCaret(0);
     m_wFlags |= EDITN_FLAG_FROZEN;
-    if (m_nLeading == 1 || !m_pPartner) {
-        if (m_pDisplay)
-            m_pDisplay->ShowCaret(0);
-        if (m_pPartner)
-            m_pPartner->m_wFlags |= EDITN_FLAG_FROZEN;
-    }
+    if (leads && m_pPartner)
+        m_pPartner->m_wFlags |= EDITN_FLAG_FROZEN;
 }
 
 void CeditNEditBase::EndUpdate()
 {
+    const bool leads = m_nLeading == 1 || !m_pPartner;
+    // The scroll asked for last is done while still frozen, so that the one
+    // repaint below shows where it ends.
+    if (m_pDisplay)
+        m_pDisplay->MakeVisibleDue();
+    if (leads && m_pPartner && m_pPartner->m_pDisplay)
+        m_pPartner->m_pDisplay->MakeVisibleDue();
     m_wFlags &= ~EDITN_FLAG_FROZEN;
-    if ((m_nLeading == 1 || !m_pPartner) && m_pDisplay)
+    if (leads && m_pDisplay)
         m_pDisplay->ShowCaret(-1);
     if (m_pPartner && m_nLeading == 1)
         m_pPartner->m_wFlags &= ~EDITN_FLAG_FROZEN;
     Redraw(1, 1, -1, 6);
+    if (leads && m_pDisplay && IsActivePane())
+        m_pDisplay->ShowCaret(1);
 }
 
 void CeditNEditBase::SetDirtySentence(int sentence)
@@ -361,6 +371,18 @@ int CeditNEditBase::GetAttrColorIndex(int code)
         return 8;
     int slot = m_pPalette ? m_pPalette->FindSlot(code) : -1;
     return slot >= 0 ? EDITN_ATTR_FIRST + slot : 0;
+}
+
+void CeditNEditBase::ClearTermSearch()
+{
+    // The model calls this at every edit: a repaint only when marks go.
+    if (m_pDispPair && !m_pDispPair->m_terms.empty()) {
+        m_pDispPair->m_terms.clear();
+        Redraw(0, 1, -1, 6);
+    }
+    CcmdEquivSink* sink = CcmdEquivSink::Get();
+    if (sink->IsBarVisible())
+        sink->ClearYougoSearchResult();
 }
 
 void CeditNEditBase::SetModified()

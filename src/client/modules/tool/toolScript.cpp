@@ -171,6 +171,25 @@ const CtoolScriptData* CtoolScriptManager::FindScript(int mode, const CString& t
     return nullptr;
 }
 
+DfileScriptOffer CtoolScriptManager::GetFileDialogOffer(BOOL output) const
+{
+    DfileScriptOffer offer;
+    const int kind = output ? SCRIPT_KIND_OUTPUT : SCRIPT_KIND_INPUT;
+    for (const auto& e : m_list)
+        if (e->m_nKind == kind)
+            offer.scripts.push_back({e->m_strName, e->m_strPath});
+    if (const CtoolScriptData* filter = FindScript(0, J(output ? "後処理フィルタ" : "前処理フィルタ").c_str()))
+        offer.filterScript = filter->m_strPath;
+    return offer;
+}
+
+DfileScriptOffer CtoolScriptManager::FileDialogOffer(CdataAppParam* app, BOOL output)
+{
+    CtoolScriptManager manager(app);
+    manager.LoadScriptList();
+    return manager.GetFileDialogOffer(output);
+}
+
 // ------------------------------------------------------------------ services
 
 int CtoolScriptManager::RunPrePostFilter(int direction, BOOL bPre, LPCSTR source, LPCSTR destination)
@@ -199,12 +218,17 @@ int CtoolScriptManager::RunSed(LPCSTR script, LPCSTR input, LPCSTR output)
     return int(int16_t(result & 0xFFFF));
 }
 
+BOOL CtoolScriptManager::IsScriptConvertKind(LPCSTR source) const
+{
+    int direction = -1, sub = 0;
+    const int kind = m_pApp ? m_pApp->GetFileKind(source, &direction, &sub) : 0;
+    return kind == FILEKIND_DOC || kind == FILEKIND_PDF || kind == FILEKIND_RTF;
+}
+
 int CtoolScriptManager::ConvertScriptDocument(LPCSTR source, LPCSTR destination)
 {
     m_strError.Empty();
-    int direction = -1, sub = 0;
-    const int kind = m_pApp ? m_pApp->GetFileKind(source, &direction, &sub) : 0;
-    if (kind != FILEKIND_DOC && kind != FILEKIND_PDF && kind != FILEKIND_RTF) {
+    if (!IsScriptConvertKind(source)) {
         m_strError = J("変換対象のファイル種別ではありません").c_str();
         return -1;
     }
