@@ -6,6 +6,10 @@
 #include "optDictCreateDlg.h"
 #include "optDictPropSheet.h"
 #include "optDictRenameDlg.h"
+#include "dictOperationDlg.h"
+#include "trmSharedFiles.h"
+#include "sharedFileLib.h"
+#include "userDict.h"
 #include "platform/collections.h"
 #include "platform/codepage.h"
 #include "platform/filedialog.h"
@@ -16,6 +20,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <cstdio>
 
 namespace {
@@ -44,6 +50,11 @@ constexpr int IDC_DICT_COLOR_AVAIL_LABEL = 6260;
 constexpr int IDC_DICT_COLOR_AVAIL = 6261;
 constexpr int IDC_DICT_PROP_AVAIL = 6262;
 constexpr int IDC_DICT_YOUGO = 6624;
+constexpr int IDC_DICT_OPERATE_AVAIL = 6551;
+constexpr int IDC_DICT_OPERATE_ACTIVE = 6552;
+
+CsharedFileMgr* sharedFiles() { return CsharedFileMgr::GetInstance(); }
+bool sharing() { return sharedFiles()->IsEnabled(); }
 
 void warn(CWnd* owner, const char* text, const char* caption)
 {
@@ -168,6 +179,7 @@ void CoptDictPage::CreateControls()
     AddLabel("色(&L):", 10, 292, 50, 20, IDC_DICT_COLOR_AVAIL_LABEL);
     m_pColorAvail = AddControl<CoptColorButton>(IDC_DICT_COLOR_AVAIL, WS_VISIBLE | WS_TABSTOP, "",
                                                 RECT{64, 288, 124, 312});
+    AddButton(IDC_DICT_OPERATE_AVAIL, "辞書操作(&K)...", 130, 288, 100);
 
     AddButton(IDC_DICT_UP, "上へ(&U)", 330, 224, 106);
     AddButton(IDC_DICT_DOWN, "下へ(&D)", 444, 224, 106);
@@ -178,6 +190,7 @@ void CoptDictPage::CreateControls()
     AddLabel("色(&C):", 330, 324, 50, 20, IDC_DICT_COLOR_ACTIVE_LABEL);
     m_pColorActive = AddControl<CoptColorButton>(IDC_DICT_COLOR_ACTIVE, WS_VISIBLE | WS_TABSTOP, "",
                                                  RECT{384, 320, 444, 344});
+    AddButton(IDC_DICT_OPERATE_ACTIVE, "辞書操作(&Q)...", 450, 320, 100);
 
     AddGroup("学習辞書", 10, 352, 540, 92);
     AddCheck(IDC_DICT_LEARN, "学習辞書を使用する(&J)", 26, 372, 200);
@@ -191,7 +204,11 @@ void CoptDictPage::CreateControls()
 BOOL CoptDictPage::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
-    // No shared-file library here: the dictionary operations are not offered.
+    const bool shared = sharing();
+    if (!shared)
+        for (int id : {IDC_DICT_OPERATE_AVAIL, IDC_DICT_OPERATE_ACTIVE})
+            if (CWnd* w = GetDlgItem(id))
+                w->ShowWindow(SW_HIDE);
     for (CoptDictList* list : {m_pAvailable, m_pActive})
         list->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     auto width = [](CoptDictList* list) {
@@ -200,11 +217,22 @@ BOOL CoptDictPage::OnInitDialog()
         return client.right > 0 ? int(client.right) : 206;
     };
     const int avail = width(m_pAvailable), active = width(m_pActive);
-    m_pAvailable->InsertColumn(0, J("辞書名").c_str(), LVCFMT_LEFT, avail * 60 / 100);
-    m_pAvailable->InsertColumn(1, J("種別").c_str(), LVCFMT_LEFT, avail - avail * 60 / 100);
-    m_pActive->InsertColumn(0, J("辞書名").c_str(), LVCFMT_LEFT, active * 45 / 100);
-    m_pActive->InsertColumn(1, J("種別").c_str(), LVCFMT_LEFT, active * 35 / 100);
-    m_pActive->InsertColumn(2, J("用語集").c_str(), LVCFMT_CENTER, active - active * 45 / 100 - active * 35 / 100);
+    if (shared) {
+        m_pAvailable->InsertColumn(0, J("辞書名").c_str(), LVCFMT_LEFT, avail * 55 / 100);
+        m_pAvailable->InsertColumn(1, J("種別").c_str(), LVCFMT_LEFT, avail * 30 / 100);
+        m_pAvailable->InsertColumn(2, J("共有").c_str(), LVCFMT_CENTER, avail - avail * 55 / 100 - avail * 30 / 100);
+        m_pActive->InsertColumn(0, J("辞書名").c_str(), LVCFMT_LEFT, active * 40 / 100);
+        m_pActive->InsertColumn(1, J("種別").c_str(), LVCFMT_LEFT, active * 25 / 100);
+        m_pActive->InsertColumn(2, J("共有").c_str(), LVCFMT_CENTER, active * 15 / 100);
+        m_pActive->InsertColumn(3, J("用語集").c_str(), LVCFMT_CENTER,
+                                active - active * 40 / 100 - active * 25 / 100 - active * 15 / 100);
+    } else {
+        m_pAvailable->InsertColumn(0, J("辞書名").c_str(), LVCFMT_LEFT, avail * 60 / 100);
+        m_pAvailable->InsertColumn(1, J("種別").c_str(), LVCFMT_LEFT, avail - avail * 60 / 100);
+        m_pActive->InsertColumn(0, J("辞書名").c_str(), LVCFMT_LEFT, active * 45 / 100);
+        m_pActive->InsertColumn(1, J("種別").c_str(), LVCFMT_LEFT, active * 35 / 100);
+        m_pActive->InsertColumn(2, J("用語集").c_str(), LVCFMT_CENTER, active - active * 45 / 100 - active * 35 / 100);
+    }
     ShowData();
     select(m_pAvailable, 0);
     select(m_pActive, m_nActiveSelect);
@@ -245,8 +273,29 @@ void CoptDictPage::refreshRow(CoptDictList* list, int row, BOOL active)
     CString kind;
     p->GetKindName(&kind, FALSE);
     list->SetItemText(row, 1, kind.GetString());
+    int column = 2;
+    if (sharing()) {
+        const int state = ShareState(*p);
+        // The marks of the four states: may write, may only read, no access,
+        // shared file gone.
+        static const char* const marks[] = {"△", "○", "×", "？"};
+        list->SetItemText(row, column++, J(state < 0 ? "--" : marks[state]).c_str());
+    }
     if (active)
-        list->SetItemText(row, 2, J(p->m_bYougo ? "○" : "--").c_str());
+        list->SetItemText(row, column, J(p->m_bYougo ? "○" : "--").c_str());
+}
+
+int CoptDictPage::dictType() const { return m_pInfo && m_pInfo->m_nKind == 1 ? 1 : 0; }
+
+int CoptDictPage::ShareState(const CoptDictParam& param) const
+{
+    std::unique_ptr<CsharedFileElement> e(sharedFiles()->CreateElmObjFromDownloadPath(dictType(), param.m_strPath));
+    if (!e)
+        return -1;
+    if (!e->IsExistNetFile())
+        return 3;
+    const long code = e->CheckWritePermission();
+    return code == 0 ? 1 : code == SHARED_NOT_WRITABLE ? 0 : 2;
 }
 
 void CoptDictPage::fillList(CoptDictList* list, const std::vector<int>& positions, BOOL active)
@@ -290,9 +339,12 @@ void CoptDictPage::UpdateActiveButtons()
     const CoptDictParam* p = RowParam(m_pActive, row);
     const int kind = p ? p->m_nKind : 0;
     const BOOL user = kind == OPTDICT_USER_WRITE || kind == OPTDICT_USER_READ;
-    const BOOL readOnlyFile = p && fileReadOnly(*p);
+    // A shared dictionary the user cannot reach keeps its name and stays read only.
+    const int state = p && sharing() ? ShareState(*p) : -1;
+    const BOOL readOnlyFile = p && (fileReadOnly(*p) || state == 2 || state == 3);
     EnableItem(IDC_DICT_REMOVE, p && kind != OPTDICT_BASIC);
-    EnableItem(IDC_DICT_RENAME_ACTIVE, user);
+    EnableItem(IDC_DICT_RENAME_ACTIVE, user && !readOnlyFile);
+    EnableItem(IDC_DICT_OPERATE_ACTIVE, user);
     EnableItem(IDC_DICT_COLOR_ACTIVE_LABEL, p != nullptr);
     EnableItem(IDC_DICT_COLOR_ACTIVE, p != nullptr);
     if (p)
@@ -318,7 +370,9 @@ void CoptDictPage::UpdateAvailableButtons()
     EnableItem(IDC_DICT_FILE, m_pInfo && (m_pInfo->m_nKind == 0 || m_pInfo->m_nKind == 1));
     EnableItem(IDC_DICT_ADD, p && m_pActive->GetItemCount() <= 10);
     const BOOL user = p && (p->m_nKind == OPTDICT_USER_WRITE || p->m_nKind == OPTDICT_USER_READ);
-    EnableItem(IDC_DICT_RENAME_AVAIL, user && !fileReadOnly(*p));
+    const int state = p && sharing() ? ShareState(*p) : -1;
+    EnableItem(IDC_DICT_RENAME_AVAIL, user && !fileReadOnly(*p) && state != 2 && state != 3);
+    EnableItem(IDC_DICT_OPERATE_AVAIL, user);
     EnableItem(IDC_DICT_COLOR_AVAIL_LABEL, p != nullptr);
     EnableItem(IDC_DICT_COLOR_AVAIL, p != nullptr);
     if (p)
@@ -473,13 +527,149 @@ void CoptDictPage::RegisterFile(const char* chosen)
         box.Display(m_hWnd, MSGSTYLE_BOX_ERROR, 40750);
         return;
     }
+    // A dictionary another user shares in a team folder: the user works on
+    // a download copy of his own, which the register pairs with the shared file.
+    const int type = dictType();
+    CString netPath;
+    if (sharing() && CfileOperationBaseDlg::IsNetworkFolder(platform::toOsPath(path.GetString())) &&
+        sharedFiles()->IsExistIniFile(type, path)) {
+        for (const DsharedFileInfo& info : sharedFiles()->ExtractInfoByType(type))
+            if (platform::toOsPath(info.strNetPath.GetString()) ==
+                platform::toOsPath((path + m_strUserExt).GetString())) {
+                CmsgApi box;
+                box.Display(m_hWnd, MSGSTYLE_BOX_ERROR, 40750);
+                return;
+            }
+        netPath = path;
+        path = downloadCopy(path);
+        // The register names the item as its file does.
+        ejeg::UserDict named;
+        ejeg::readUserDict(platform::toOsPath((netPath + m_strUserExt).GetString()), &named, nullptr);
+        if (path.IsEmpty() || !sharedFiles()->AddInfo(type, netPath, path, named.description.c_str()) ||
+            sharedFiles()->DownSyncWithNetPath(type, netPath, 1) != 0) {
+            if (!path.IsEmpty())
+                sharedFiles()->RemoveInfoFromNetPath(type, netPath);
+            AfxMessageBox(J("辞書の追加に失敗しました。").c_str(), MB_OK | MB_ICONSTOP);
+            sharedFiles()->WriteErrorLog("optDictPage", 0, -1, netPath, -1);
+            return;
+        }
+    }
     CoptDictParam request;
     request.m_strPath = path;
     CPtrArray list;
     list.Add(&request);
-    if (AskSheet(OPTREQ_CREATE_DICT, reinterpret_cast<LPARAM>(&list)) != 0)
+    if (AskSheet(OPTREQ_CREATE_DICT, reinterpret_cast<LPARAM>(&list)) != 0) {
+        if (!netPath.IsEmpty()) {
+            sharedFiles()->RemoveInfoFromNetPath(type, netPath);
+            if (!sharedFiles()->DeleteFiles(type, path))
+                sharedFiles()->WriteErrorLog("optDictPage", 0, -1, path, -1);
+        }
         return;
+    }
     appendAvailable(request);
+}
+
+CString CoptDictPage::downloadCopy(const CString& netPath) const
+{
+    const std::string folder = CfileOperationBaseDlg::DownloadFolder(dictType());
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::string stem = std::filesystem::path(platform::toOsPath(netPath.GetString())).filename().string();
+    std::string file;
+    if (!sharedfile::uniqueName(folder + "/" + stem + m_strUserExt.GetString(), file))
+        return CString();
+    const CString program(platform::fromOsPath(file).c_str());
+    return program.Left(program.GetLength() - m_strUserExt.GetLength());
+}
+
+void CoptDictPage::OperateSelected(BOOL active)
+{
+    CoptDictList* list = active ? m_pActive : m_pAvailable;
+    const int row = selected(list);
+    CoptDictParam* p = RowParam(list, row);
+    if (!p || !sharing() || (p->m_nKind != OPTDICT_USER_WRITE && p->m_nKind != OPTDICT_USER_READ))
+        return;
+    const int type = dictType();
+    // A shared dictionary is operated on as its shared file.
+    CString path = p->m_strPath + m_strUserExt;
+    for (const DsharedFileInfo& info : sharedFiles()->ExtractInfoByType(type))
+        if (platform::toOsPath(info.strDownloadPath.GetString()) == platform::toOsPath(path.GetString()))
+            path = info.strNetPath;
+    CdictOperationDlg dlg(this, type == 0 ? 1 : 0, path, p->m_strName, &m_dictData);
+    dlg.DoModal();
+    const DfileOperationResult& r = dlg.m_result;
+    if (!r.m_bDone)
+        return;
+    auto stem = [&](const CString& file) {
+        return endsWithNoCase(file, m_strUserExt) ? file.Left(file.GetLength() - m_strUserExt.GetLength()) : file;
+    };
+    switch (r.m_nKind) {
+    case 0:
+        // The copy stays where the user put it; he registers it when he wants it.
+        break;
+    case 1: {
+        const int kind = p->m_nKind;
+        const CString moved = stem(r.m_strDownloadPath.IsEmpty() ? r.m_strDestPath : r.m_strDownloadPath);
+        removeEntry(list, row);
+        registerEntry(list, row, moved, r.m_strName, kind);
+        break;
+    }
+    case 2: removeEntry(list, row); break;
+    case 3:
+    case 4:
+    case 5: refreshRow(list, row, active); break;
+    default: sharedFiles()->WriteErrorLog("optDictPage", 0, r.m_nKind, path, -1); break;
+    }
+    m_bDirty = TRUE;
+    UpdateActiveButtons();
+    UpdateAvailableButtons();
+}
+
+void CoptDictPage::removeEntry(CoptDictList* list, int row)
+{
+    const int position = int(list->GetItemData(row));
+    auto& own = list == m_pActive ? m_dictData.m_anActive : m_dictData.m_anAvailable;
+    own.erase(own.begin() + row);
+    m_dictData.m_params.erase(m_dictData.m_params.begin() + position);
+    for (auto* positions : {&m_dictData.m_anActive, &m_dictData.m_anAvailable})
+        for (int& at : *positions)
+            if (at > position)
+                --at;
+    list->DeleteItem(row);
+    for (CoptDictList* l : {m_pActive, m_pAvailable})
+        for (int i = 0; i < l->GetItemCount(); ++i)
+            if (int(l->GetItemData(i)) > position)
+                l->SetItemData(i, l->GetItemData(i) - 1);
+    select(list, row);
+}
+
+BOOL CoptDictPage::registerEntry(CoptDictList* list, int row, const CString& path, const CString& name, int kind)
+{
+    CoptDictParam request;
+    request.m_strPath = path;
+    CPtrArray asked;
+    asked.Add(&request);
+    if (AskSheet(OPTREQ_CREATE_DICT, reinterpret_cast<LPARAM>(&asked)) != 0)
+        return FALSE;
+    if (list == m_pActive && m_pActive->GetItemCount() >= OPTDICT_ACTIVE_MAX) {
+        list = m_pAvailable;
+        row = -1;
+    }
+    const BOOL active = list == m_pActive;
+    CoptDictParam* p = m_dictData.AddParam(kind, name.IsEmpty() ? request.m_strName : name, request.m_strPath,
+                                           active ? 1 : 0, request.m_crColor, request.m_nID, 0);
+    p->m_nKeyID = request.m_nID;
+    const int position = int(m_dictData.m_params.size()) - 1;
+    auto& own = active ? m_dictData.m_anActive : m_dictData.m_anAvailable;
+    if (row < 0 || row > int(own.size()))
+        row = int(own.size());
+    own.insert(own.begin() + row, position);
+    list->InsertItem(row, "");
+    list->SetItemData(row, DWORD_PTR(position));
+    refreshRow(list, row, active);
+    list->SetItemState(-1, 0, LVIS_SELECTED);
+    select(list, row);
+    return TRUE;
 }
 
 void CoptDictPage::CreateNew()
@@ -679,6 +869,8 @@ BOOL CoptDictPage::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_DICT_PROP_AVAIL: ShowProperties(FALSE); return TRUE;
     case IDC_DICT_RENAME_ACTIVE: RenameSelected(TRUE); return TRUE;
     case IDC_DICT_RENAME_AVAIL: RenameSelected(FALSE); return TRUE;
+    case IDC_DICT_OPERATE_ACTIVE: OperateSelected(TRUE); return TRUE;
+    case IDC_DICT_OPERATE_AVAIL: OperateSelected(FALSE); return TRUE;
     case IDC_DICT_LEARN_BROWSE: browseLearning(); return TRUE;
     case IDC_DICT_LEARN: EnableLearning(GetCheck(IDC_DICT_LEARN)); return TRUE;
     case IDC_DICT_COLOR_ACTIVE:

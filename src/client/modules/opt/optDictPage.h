@@ -49,6 +49,12 @@ public:
     // Renames the selected user dictionary of the active or the available
     // list through the name box, the sheet carrying out the rename.
     virtual void RenameSelected(BOOL active);
+    // The file and sharing operations on the selected user dictionary of the
+    // active or the available list; the lists follow what was done.
+    virtual void OperateSelected(BOOL active);
+    // The sharing state of a dictionary: -1 not shared, else 0 read only,
+    // 1 writable, 2 not reachable, 3 shared file gone.
+    int ShareState(const CoptDictParam& param) const;
     // The learning path check of leaving the page: TRUE when it passes (the
     // box then holds the completed path).
     virtual BOOL CheckLearningPath();
@@ -77,6 +83,13 @@ private:
     void chooseFile();
     // A dictionary the engine now knows, as the last available row, selected.
     void appendAvailable(CoptDictParam made);
+    int dictType() const;
+    // A free download copy in the user's folder for a shared dictionary.
+    CString downloadCopy(const CString& netPath) const;
+    void removeEntry(CoptDictList* list, int row);
+    // Registers the dictionary at path with the engine and lists it at row
+    // (-1 last); FALSE when the engine refused it.
+    BOOL registerEntry(CoptDictList* list, int row, const CString& path, const CString& name, int kind);
 
     CoptDictData* m_pDefault = nullptr;
     CoptDictData* m_pCurrent = nullptr;

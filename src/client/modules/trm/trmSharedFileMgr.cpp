@@ -16,6 +16,17 @@ namespace {
 
 std::string osPath(const char* path) { return platform::toOsPath(path ? path : ""); }
 
+// A user dictionary is named without its extension, as its engine names it;
+// its file carries the extension of its direction.
+std::string itemPath(int type, const char* path)
+{
+    std::string p = osPath(path);
+    const char* ext = type == 0 ? ".udc" : type == 1 ? ".jdc" : nullptr;
+    if (ext && !p.empty() && (p.size() < 4 || p.compare(p.size() - 4, 4, ext) != 0))
+        p += ext;
+    return p;
+}
+
 DsharedFileInfo infoOf(const sharedfile::Record& r)
 {
     DsharedFileInfo info;
@@ -92,7 +103,7 @@ CsharedFileMgrFolders::~CsharedFileMgrFolders() = default;
 BOOL CsharedFileMgrFolders::WaitForAccess(int type, const char* path, int, int timeoutMs)
 {
     m_registry->load();
-    const std::string p = osPath(path);
+    const std::string p = itemPath(type, path);
     const sharedfile::Record* r = m_registry->byDownloadPath(type, p);
     if (!r)
         r = m_registry->byNetPath(type, p);
@@ -106,21 +117,21 @@ BOOL CsharedFileMgrFolders::WaitForAccess(int type, const char* path, int, int t
 CsharedFileElement* CsharedFileMgrFolders::CreateElmObjFromDownloadPath(int type, const char* path)
 {
     m_registry->load();
-    const sharedfile::Record* r = m_registry->byDownloadPath(type, osPath(path));
+    const sharedfile::Record* r = m_registry->byDownloadPath(type, itemPath(type, path));
     return r ? new CsharedFileElementFolders(*m_registry, *r) : nullptr;
 }
 
 CsharedFileElement* CsharedFileMgrFolders::CreateElmObjFromNetPath(int type, const char* path)
 {
     m_registry->load();
-    const sharedfile::Record* r = m_registry->byNetPath(type, osPath(path));
+    const sharedfile::Record* r = m_registry->byNetPath(type, itemPath(type, path));
     return r ? new CsharedFileElementFolders(*m_registry, *r) : nullptr;
 }
 
 BOOL CsharedFileMgrFolders::IsExist(int type, const char* path)
 {
     m_registry->load();
-    const std::string p = osPath(path);
+    const std::string p = itemPath(type, path);
     if (m_registry->byDownloadPath(type, p) || m_registry->byNetPath(type, p))
         return TRUE;
     // A file of the user's own that is not shared exists as any file does.
@@ -130,7 +141,7 @@ BOOL CsharedFileMgrFolders::IsExist(int type, const char* path)
 long CsharedFileMgrFolders::CheckWritePermission(int type, const char* path)
 {
     m_registry->load();
-    const std::string p = osPath(path);
+    const std::string p = itemPath(type, path);
     const sharedfile::Record* r = m_registry->byNetPath(type, p);
     if (!r)
         r = m_registry->byDownloadPath(type, p);
@@ -153,9 +164,9 @@ CString CsharedFileMgrFolders::GetErrorMessage(long code, int kind)
     return CString(J(sharedfile::errorMessage(code, kind).c_str()).c_str());
 }
 
-BOOL CsharedFileMgrFolders::IsExistIniFile(int, const char* path)
+BOOL CsharedFileMgrFolders::IsExistIniFile(int type, const char* path)
 {
-    return sharedfile::hasAdminFile(osPath(path)) ? TRUE : FALSE;
+    return sharedfile::hasAdminFile(itemPath(type, path)) ? TRUE : FALSE;
 }
 
 std::vector<DsharedFileInfo> CsharedFileMgrFolders::GetAllInfo()
@@ -179,7 +190,7 @@ std::vector<DsharedFileInfo> CsharedFileMgrFolders::ExtractInfoByType(int type)
 BOOL CsharedFileMgrFolders::IsRegisteredFromDownloadPath(int type, const char* path)
 {
     m_registry->load();
-    return m_registry->byDownloadPath(type, osPath(path)) ? TRUE : FALSE;
+    return m_registry->byDownloadPath(type, itemPath(type, path)) ? TRUE : FALSE;
 }
 
 BOOL CsharedFileMgrFolders::AddInfo(int type, const char* netPath, const char* downloadPath, const char* name)
@@ -187,8 +198,8 @@ BOOL CsharedFileMgrFolders::AddInfo(int type, const char* netPath, const char* d
     m_registry->load();
     sharedfile::Record r;
     r.type = type;
-    r.netPath = osPath(netPath);
-    r.downloadPath = osPath(downloadPath);
+    r.netPath = itemPath(type, netPath);
+    r.downloadPath = itemPath(type, downloadPath);
     r.name = platform::cp932ToUtf8(name ? name : "");
     r.stamp = sharedfile::stampOf(r.netPath);
     return m_registry->add(r) == sharedfile::OK ? TRUE : FALSE;
@@ -197,31 +208,31 @@ BOOL CsharedFileMgrFolders::AddInfo(int type, const char* netPath, const char* d
 BOOL CsharedFileMgrFolders::RemoveInfoFromNetPath(int type, const char* netPath)
 {
     m_registry->load();
-    return m_registry->remove(type, osPath(netPath)) == sharedfile::OK ? TRUE : FALSE;
+    return m_registry->remove(type, itemPath(type, netPath)) == sharedfile::OK ? TRUE : FALSE;
 }
 
 BOOL CsharedFileMgrFolders::RemoveInfoFromDownloadPath(int type, const char* downloadPath)
 {
     m_registry->load();
-    const sharedfile::Record* r = m_registry->byDownloadPath(type, osPath(downloadPath));
+    const sharedfile::Record* r = m_registry->byDownloadPath(type, itemPath(type, downloadPath));
     return r && m_registry->remove(type, std::string(r->netPath)) == sharedfile::OK ? TRUE : FALSE;
 }
 
-BOOL CsharedFileMgrFolders::DeleteFiles(int, const char* path)
+BOOL CsharedFileMgrFolders::DeleteFiles(int type, const char* path)
 {
-    const std::string p = osPath(path);
+    const std::string p = itemPath(type, path);
     return std::remove(p.c_str()) == 0 || errno == ENOENT ? TRUE : FALSE;
 }
 
 BOOL CsharedFileMgrFolders::CheckModifiedWithNetPath(int type, const char* netPath)
 {
     m_registry->load();
-    return sharedfile::isModified(*m_registry, type, osPath(netPath)) ? TRUE : FALSE;
+    return sharedfile::isModified(*m_registry, type, itemPath(type, netPath)) ? TRUE : FALSE;
 }
 
 long CsharedFileMgrFolders::DownSyncWithNetPath(int type, const char* netPath, int)
 {
-    return sharedfile::download(*m_registry, type, osPath(netPath));
+    return sharedfile::download(*m_registry, type, itemPath(type, netPath));
 }
 
 namespace {

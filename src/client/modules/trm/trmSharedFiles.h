@@ -89,4 +89,15 @@ public:
     // the first failure: 0, or its code with its net path in failedPath.
     long DownloadAll(BOOL force, CString* failedPath = nullptr);
     virtual void WriteErrorLog(const char* source, int entry, long code, const char* text, int extra) {}
+
+    // Gives a user dictionary (type 0 EJ, 1 JE; named by its path without
+    // the extension, or by its file) the name its file carries.
+    class DicRenamer {
+    public:
+        // The folders are those of the dictionaries' owner; the name lives in
+        // the file itself, so the renamer needs neither.
+        DicRenamer(const char*, const char*) {}
+        // 0, or -7975 when the file cannot be read or written.
+        long Rename(int type, const char* path, const char* name);
+    };
 };
