@@ -2,10 +2,12 @@
 // dialog asks it per sentence: the sentence search of the term lists (34),
 // the guess of their equivalents in the sentence's translation with its
 // information (33) and the sentence handed back (12); through qlnej2A and,
-// beside it, a window's own qlnej2M. Run under dbus-run-session with the
-// installed EDICT.
+// beside it, a window's own qlnej2M. Each the way the dialog sends them, the
+// three at once ("together"), and one after another as three round trips
+// ("separate"). Run under dbus-run-session with the installed EDICT.
 #include "../benchSentences.h"
 #include "engineAccess.h"
+#include "engineTermStep.h"
 #include "platform/codepage.h"
 
 #include <benchmark/benchmark.h>
@@ -67,7 +69,7 @@ bool prepare(ServerCase& s)
     return true;
 }
 
-void BM_TermExtraction(benchmark::State& state, ServerCase* s)
+void BM_TermExtraction(benchmark::State& state, ServerCase* s, bool together)
 {
     if (!s->access) {
         state.SkipWithError("no server");
@@ -85,9 +87,13 @@ void BM_TermExtraction(benchmark::State& state, ServerCase* s)
             CengineAccessParam restore;
             restore.SetEquivText(kSentences[k], s->translations[size_t(k)].c_str());
             restore.SetEquivTranslateInfo(s->infos[size_t(k)].data(), int(s->infos[size_t(k)].size()));
-            if (!s->access->Request(eRequestTypeSentenceSearchDict, &search)
-                || !s->access->Request(eRequestTypeGuessAllEquiv, &guess)
-                || !s->access->Request(eRequestTypeSetEquivInfo, &restore)) {
+            int codes[3] = {};
+            const bool answered =
+                together ? EngineTermStep(s->access, &search, &guess, &restore, codes) == 7
+                         : s->access->Request(eRequestTypeSentenceSearchDict, &search)
+                               && s->access->Request(eRequestTypeGuessAllEquiv, &guess)
+                               && s->access->Request(eRequestTypeSetEquivInfo, &restore);
+            if (!answered) {
                 state.SkipWithError("a request failed");
                 return;
             }
@@ -127,10 +133,13 @@ int main(int argc, char** argv)
         if (!prepare(*s))
             std::fprintf(stderr, "%s: could not be prepared\n", s->name);
 
-    benchmark::RegisterBenchmark("BM_TermExtraction/qlnej2A", BM_TermExtraction, &g_single)
-        ->Unit(benchmark::kMillisecond)->Iterations(1);
-    benchmark::RegisterBenchmark("BM_TermExtraction/qlnej2M", BM_TermExtraction, &g_multi)
-        ->Unit(benchmark::kMillisecond)->Iterations(1);
+    for (bool together : {true, false})
+        for (ServerCase* s : {&g_single, &g_multi})
+            benchmark::RegisterBenchmark(
+                (std::string("BM_TermExtraction/") + s->name + (together ? "/together" : "/separate")).c_str(),
+                BM_TermExtraction, s, together)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -42,6 +42,31 @@ protected:
     }
 };
 
+// A static text's "&" marks its mnemonic ("&&" is a plain "&"): the key
+// takes the focus to the next control after the text that can take it, in
+// the order the dialog made them. That control may be made after the text,
+// so it is looked up when the text is first shown.
+class PrefixLabel : public QLabel {
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        if (!buddy() && text().contains(u'&'))
+            if (QWidget* parent = parentWidget()) {
+                bool after = false;
+                for (QObject* o : parent->children()) {
+                    auto* w = qobject_cast<QWidget*>(o);
+                    if (o == this)
+                        after = true;
+                    else if (after && w && !qobject_cast<QLabel*>(w) && (w->focusPolicy() & Qt::TabFocus)) {
+                        setBuddy(w);
+                        break;
+                    }
+                }
+            }
+        QLabel::showEvent(e);
+    }
+};
+
 template <class T>
 T* controlOf(HWND h)
 {
@@ -81,7 +106,7 @@ BOOL CStatic::Create(LPCSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pPa
 
 BOOL CStatic::CreateControl(DWORD dwStyle, LPCSTR lpszText, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
-    auto* w = new QLabel;
+    auto* w = new PrefixLabel;
     w->setTextFormat(Qt::PlainText);
     if (!place(w, dwStyle, rect, pParentWnd, nID))
         return FALSE;

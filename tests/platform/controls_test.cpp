@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QKeyEvent>
+#include <QLabel>
 
 #include <string>
 #include <vector>
@@ -413,3 +414,38 @@ TEST(Dialog, EndDialogDuringInitReturnsAtOnce)
 }
 
 }  // namespace
+
+// A static text's "&" marks the key that takes the focus to the control made
+// after it; the text shows without the "&". A text with no control after it
+// that takes the focus keeps its "&" as it stands.
+TEST(Dialog, StaticTextMnemonicLeadsToTheNextControl)
+{
+    class LabelledCombo : public CDialog {
+    protected:
+        void CreateControls() override
+        {
+            AddControl<CEdit>(kEdit, WS_VISIBLE | WS_TABSTOP);
+            // CP932 "抽出項目(&I)："
+            AddControl<CStatic>(kLabel, WS_VISIBLE, "\x92\x8a\x8f\x6f\x8d\x80\x96\xda(&I)\x81\x46");
+            AddControl<CStatic>(kLabel + 1, WS_VISIBLE, "note");
+            AddControl<CComboBox>(kCombo, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST);
+            AddControl<CStatic>(kLabel + 2, WS_VISIBLE, "A & B");
+        }
+    } dlg;
+    ASSERT_TRUE(dlg.Create(0));
+    dlg.ShowWindow(SW_SHOW);
+    auto* label = qobject_cast<QLabel*>(dlg.GetDlgItem(kLabel)->widget());
+    auto* last = qobject_cast<QLabel*>(dlg.GetDlgItem(kLabel + 2)->widget());
+    ASSERT_NE(nullptr, label);
+    ASSERT_NE(nullptr, last);
+    EXPECT_EQ(dlg.GetDlgItem(kCombo)->widget(), label->buddy());
+    QLabel bare(QString::fromUtf8("抽出項目(I)："));
+    bare.setFont(label->font());
+    EXPECT_EQ(bare.sizeHint().width(), label->sizeHint().width());
+    EXPECT_EQ(nullptr, last->buddy());
+    // The bytes read back are those set.
+    char buf[32] = {};
+    GetWindowTextA(GetDlgItem(dlg.m_hWnd, static_cast<int>(kLabel)), buf, sizeof buf);
+    EXPECT_STREQ("\x92\x8a\x8f\x6f\x8d\x80\x96\xda(&I)\x81\x46", buf);
+    dlg.DestroyWindow();
+}

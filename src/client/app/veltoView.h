@@ -228,9 +228,10 @@ protected:
 // The browser window's view: navigation, text sizes, the page history,
 // progress and address in the window's status bar, and finding several
 // strings at once in the page.
-class CveltoViewHtml : public CHtmlView {
+class CveltoViewHtml : public CHtmlView, public CfindPageView {
 public:
     CveltoViewHtml();
+    ~CveltoViewHtml() override;
     // Shows the address; the keyword, when given, is appended percent-encoded
     // in that code page. The address shown last is kept.
     void NavigateWithKeyword(LPCSTR address, LPCSTR keyword, UINT codePage);
@@ -242,6 +243,14 @@ public:
     // was selected.
     BOOL FindText();
     void SetTextSize(int size);
+    // The find dialog (36004, Ctrl+F): shown again when open, else opened
+    // on the page's selection.
+    void OnFindText();
+    CfindTextDlg* GetFindDialog() const { return m_bFindDlgOpen ? m_pFindDlg.get() : nullptr; }
+    std::vector<CString> GetPageFindStrings() override { return s_astrHtmlFindStrings; }
+    void SetPageFind(const std::vector<CString>& strings, WORD options) override;
+    BOOL FindInPageStep() override { return FindText(); }
+    void PageFindDialogClosed() override { m_bFindDlgOpen = false; }
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
@@ -275,4 +284,7 @@ private:
     void onHistory(int index);
     void onOpenUrl();
     static CveltoViewHtml* openNewWindow();
+
+    std::unique_ptr<CfindTextDlg> m_pFindDlg;
+    bool m_bFindDlgOpen = false;
 };

@@ -6,6 +6,7 @@
 #include "veltoMainFrm.h"
 #include "veltoMultiDocTemplate.h"
 
+#include "client/modules/edit/findDlg.h"
 #include "dataAppParam.h"
 #include "fileUrlOpenDlg.h"
 #include "platform/codepage.h"
@@ -33,6 +34,7 @@ enum : UINT {
     ID_WEB_TEXT_SMALLEST = 36218,
     ID_WEB_OPEN_URL = 36219,
     ID_WEB_SELECT_ALL = 57642,
+    ID_WEB_FIND = 36004,
     ID_WEB_FIND_NEXT = 36005,
     ID_WEB_FIND_PREVIOUS = 36006,
     ID_WEB_HISTORY_FIRST = 37200,
@@ -51,6 +53,36 @@ CveltoViewHtml::CveltoViewHtml()
     CveltoApp* app = veltoApp();
     if (app && app->m_pAppParam)
         m_nTextSize = std::clamp(app->m_pAppParam->m_webSearch.m_nCharSize, 0, 4);
+}
+
+CveltoViewHtml::~CveltoViewHtml() = default;
+
+void CveltoViewHtml::SetPageFind(const std::vector<CString>& strings, WORD options)
+{
+    s_astrHtmlFindStrings = strings;
+    s_wHtmlFindOptions = options;
+}
+
+void CveltoViewHtml::OnFindText()
+{
+    QUILLON_TRACE(4, "CveltoViewHtml::OnFindText()\n");
+    if (m_bFindDlgOpen && m_pFindDlg && m_pFindDlg->GetSafeHwnd()) {
+        m_pFindDlg->ShowWindow(SW_SHOW);
+        m_pFindDlg->SetFocus();
+        return;
+    }
+    const CString seed = GetPageSelectionText();
+    if (seed.GetLength() > 100) {
+        CveltoApp* app = veltoApp();
+        if (CmsgApi* msg = app && app->GetMainFrame() ? app->GetMainFrame()->m_pMsgApi.get() : nullptr)
+            msg->Display(MSGSTYLE_STATUS, J("選択範囲のテキストが最大数を超えたので処理を中断しました。").c_str());
+        return;
+    }
+    m_pFindDlg = std::make_unique<CfindTextDlg>(this, nullptr);
+    m_pFindDlg->SetSearchData(seed.GetString(), s_wHtmlFindOptions, -1);
+    m_bFindDlgOpen = m_pFindDlg->Create() != FALSE;
+    if (m_bFindDlgOpen)
+        m_pFindDlg->ShowWindow(SW_SHOW);
 }
 
 int CveltoViewHtml::OnCreate(LPCREATESTRUCT lpcs)
@@ -218,6 +250,7 @@ BOOL CveltoViewHtml::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERI
     case ID_WEB_SELECT_ALL: enabled = m_bTopDocumentComplete; break;
     case ID_WEB_FIND_NEXT:
     case ID_WEB_FIND_PREVIOUS: enabled = !s_astrHtmlFindStrings.empty(); break;
+    case ID_WEB_FIND:
     case ID_WEB_HOME:
     case ID_WEB_TEXT_SIZE_BUTTON:
     case ID_WEB_OPEN_URL:
@@ -265,6 +298,7 @@ BOOL CveltoViewHtml::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERI
         break;
     case ID_WEB_TEXT_SIZE_BUTTON: break;
     case ID_WEB_OPEN_URL: onOpenUrl(); break;
+    case ID_WEB_FIND: OnFindText(); break;
     default:
         if (textSize)
             SetTextSize(sizeOf);

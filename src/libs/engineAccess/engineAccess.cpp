@@ -3,6 +3,7 @@
 // this connection, and a window message is accepted only from the server the
 // window is connected to.
 #include "engineAccess.h"
+#include "engineTermStep.h"
 
 #include "platform/automation.h"
 #include "platform/codepage.h"
@@ -288,54 +289,127 @@ public:
     bool termSearch(int type, CengineAccessParam* p)
     {
         const bool guess = type == eRequestTypeGuessAllEquiv;
-        const bool own = m_c->server && m_c->server->own;
         long textBytes = TERM_TEXT_BYTES, entries = TERM_ENTRIES;
         for (int attempt = 0; attempt < 2; ++attempt) {
-            std::vector<Variant> a;
-            if (!own)
-                a.push_back(L(m_c->clientId));
-            const size_t base = a.size();
-            if (guess) {
-                const std::string& info = p->m_equivInfo;
-                for (Variant v : {S(p->m_equivSource), S(p->m_equivTrans), B(std::max<size_t>(info.size(), 1), info),
-                                  L(long(info.size())), S(p->m_termIds), L(p->m_termFlag), L(entries),
-                                  B(size_t(entries) * SRV_ALL_EQUIV_BYTES)})
-                    a.push_back(std::move(v));
-            } else {
-                for (Variant v : {S(p->m_source), S(p->m_termIds), L(p->m_termFlag), L(textBytes), B(size_t(textBytes)),
-                                  L(entries), B(size_t(entries) * SRV_ALL_EQUIV_BYTES)})
-                    a.push_back(std::move(v));
-            }
+            std::vector<Variant> a = termArgs(guess, p, textBytes, entries);
             long r = 0;
             if (!call(guess ? DISP_GUESS_ALL_EQUIV : DISP_SENT_SEARCH_DICT, a, &r))
                 return false;
-            const size_t countAt = base + (guess ? 6 : 5);
-            if (r == SRV_ERR_SPACE && attempt == 0) {
-                const long needText = guess ? textBytes : a[base + 3].toInt();
-                const long needEntries = a[countAt].toInt();
-                if (needText > SRV_BUFFER_BYTES || needEntries > SRV_ALL_EQUIV_MAX || needEntries < 0)
-                    break;
-                textBytes = std::max(textBytes, needText);
-                entries = std::max(entries, needEntries);
-                continue;
-            }
-            if (r < 0) {
-                m_resultCode = int(r);
-                return false;
-            }
-            const long count = std::clamp<long>(a[countAt].toInt(), 0, entries);
-            p->m_equivArray = a[countAt + 1].s.substr(0, size_t(count) * SRV_ALL_EQUIV_BYTES);
-            if (!guess) {
-                const long size = std::clamp<long>(a[base + 3].toInt(), 0, long(a[base + 4].s.size()));
-                p->m_dictText = a[base + 4].s.substr(0, size_t(size));
-            }
-            m_resultCode = 0;
-            return true;
+            long needText = 0, needEntries = 0;
+            const int taken = takeTerms(guess, p, a, r, entries, &needText, &needEntries);
+            if (taken != 0)
+                return taken > 0;
+            if (attempt == 1 || needText > SRV_BUFFER_BYTES || needEntries > SRV_ALL_EQUIV_MAX || needEntries < 0)
+                break;
+            textBytes = std::max(textBytes, needText);
+            entries = std::max(entries, needEntries);
         }
         m_resultCode = SRV_ERR_SPACE;
         return false;
     }
+    std::vector<Variant> termArgs(bool guess, const CengineAccessParam* p, long textBytes, long entries) const
+    {
+        std::vector<Variant> a;
+        if (!(m_c->server && m_c->server->own))
+            a.push_back(L(m_c->clientId));
+        if (guess) {
+            const std::string& info = p->m_equivInfo;
+            for (Variant v : {S(p->m_equivSource), S(p->m_equivTrans), B(std::max<size_t>(info.size(), 1), info),
+                              L(long(info.size())), S(p->m_termIds), L(p->m_termFlag), L(entries),
+                              B(size_t(entries) * SRV_ALL_EQUIV_BYTES)})
+                a.push_back(std::move(v));
+        } else {
+            for (Variant v : {S(p->m_source), S(p->m_termIds), L(p->m_termFlag), L(textBytes), B(size_t(textBytes)),
+                              L(entries), B(size_t(entries) * SRV_ALL_EQUIV_BYTES)})
+                a.push_back(std::move(v));
+        }
+        return a;
+    }
+    // The answer r to termArgs' call: 1 taken into p, -1 a failure (the
+    // result code set), 0 it did not fit (the sizes it needs in need*).
+    int takeTerms(bool guess, CengineAccessParam* p, const std::vector<Variant>& a, long r, long entries,
+                  long* needText, long* needEntries)
+    {
+        const size_t base = m_c->server && m_c->server->own ? 0 : 1;
+        const size_t countAt = base + (guess ? 6 : 5);
+        if (r == SRV_ERR_SPACE) {
+            *needText = guess ? 0 : a[base + 3].toInt();
+            *needEntries = a[countAt].toInt();
+            return 0;
+        }
+        if (r < 0) {
+            m_resultCode = int(r);
+            return -1;
+        }
+        const long count = std::clamp<long>(a[countAt].toInt(), 0, entries);
+        p->m_equivArray = a[countAt + 1].s.substr(0, size_t(count) * SRV_ALL_EQUIV_BYTES);
+        if (!guess) {
+            const long size = std::clamp<long>(a[base + 3].toInt(), 0, long(a[base + 4].s.size()));
+            p->m_dictText = a[base + 4].s.substr(0, size_t(size));
+        }
+        m_resultCode = 0;
+        return 1;
+    }
+    // Request 12's arguments; the sentence becomes the one the words are read from.
+    std::vector<Variant> equivInfoArgs(const CengineAccessParam* p)
+    {
+        m_c->phrOrg = p->m_equivPhrOrg;
+        newSentence(p->m_equivSource);
+        return {L(m_c->clientId), S(p->m_equivSource), S(p->m_equivTrans), L(long(p->m_equivInfo.size())),
+                B(std::max<size_t>(p->m_equivInfo.size(), 1), p->m_equivInfo), B(SRV_PHRASE_BYTES, p->m_equivPhrOrg),
+                B(SRV_PHRASE_BYTES, p->m_equivPhrTrs)};
+    }
 
+public:
+    // Requests 34, 33 and (with restore) 12 sent at once and answered in that
+    // order. A search or guess whose answer did not fit is asked again alone,
+    // and then the sentence is handed back again after it.
+    int TermStep(CengineAccessParam* search, CengineAccessParam* guess, CengineAccessParam* restore, int codes[3])
+    {
+        m_c->delivered.clear();
+        std::vector<platform::AutomationProxy::Call> calls{
+            {DISP_SENT_SEARCH_DICT, termArgs(false, search, TERM_TEXT_BYTES, TERM_ENTRIES), {}, CallStatus::Failed},
+            {DISP_GUESS_ALL_EQUIV, termArgs(true, guess, TERM_TEXT_BYTES, TERM_ENTRIES), {}, CallStatus::Failed}};
+        if (restore)
+            calls.push_back({DISP_SET_INFO, equivInfoArgs(restore), {}, CallStatus::Failed});
+        if (!callAll(calls)) {
+            std::fill(codes, codes + 3, m_resultCode);
+            return 0;
+        }
+        int done = 0;
+        bool askedAgain = false;
+        for (int i = 0; i < 2; ++i) {
+            CengineAccessParam* p = i == 0 ? search : guess;
+            long needText = 0, needEntries = 0;
+            int taken = takeTerms(i == 1, p, calls[size_t(i)].args, calls[size_t(i)].result.toInt(), TERM_ENTRIES,
+                                  &needText, &needEntries);
+            if (taken == 0) {
+                askedAgain = true;
+                taken = termSearch(i == 0 ? eRequestTypeSentenceSearchDict : eRequestTypeGuessAllEquiv, p) ? 1 : -1;
+            }
+            codes[i] = m_resultCode;
+            if (taken > 0)
+                done |= 1 << i;
+        }
+        codes[2] = 0;
+        if (restore) {
+            bool handed = false;
+            if (askedAgain) {
+                std::vector<Variant> a = equivInfoArgs(restore);
+                handed = ok(DISP_SET_INFO, a);
+            } else {
+                const long r = calls[2].result.toInt();
+                m_resultCode = r < 0 ? int(r) : 0;
+                handed = r >= 0;
+            }
+            codes[2] = m_resultCode;
+            if (handed)
+                done |= 4;
+        }
+        return done;
+    }
+
+private:
     CengineAccessManage::Connection* m_c;
     int m_timeOut;
 };
@@ -462,11 +536,7 @@ BOOL CengineAccessSingle::Request(int type, CengineAccessParam* p)
     case eRequestTypeSetEquivInfo: {
         if (!need())
             return FALSE;
-        std::vector<Variant> a{L(id), S(p->m_equivSource), S(p->m_equivTrans), L(long(p->m_equivInfo.size())),
-                               B(std::max<size_t>(p->m_equivInfo.size(), 1), p->m_equivInfo),
-                               B(SRV_PHRASE_BYTES, p->m_equivPhrOrg), B(SRV_PHRASE_BYTES, p->m_equivPhrTrs)};
-        m_c->phrOrg = p->m_equivPhrOrg;
-        newSentence(p->m_equivSource);
+        std::vector<Variant> a = equivInfoArgs(p);
         return ok(DISP_SET_INFO, a);
     }
     case eRequestTypeBreakTranslate: {
@@ -959,4 +1029,29 @@ uint32_t CengineAccessManage::GetServerProcessId(HWND hwnd)
 {
     auto it = m_connections.find(hwnd);
     return it == m_connections.end() || !it->second->server ? 0 : it->second->server->proxy.serverPid();
+}
+
+int EngineTermStep(CengineAccessBase* engine, CengineAccessParam* search, CengineAccessParam* guess,
+                   CengineAccessParam* restore, int codes[3])
+{
+    std::fill(codes, codes + 3, 0);
+    if (!engine || !search || !guess)
+        return 0;
+    if (auto* single = dynamic_cast<CengineAccessSingle*>(engine))
+        return single->TermStep(search, guess, restore, codes);
+    int done = 0;
+    if (engine->Request(eRequestTypeSentenceSearchDict, search))
+        done |= 1;
+    codes[0] = engine->GetResultCode();
+    if (done & 1) {
+        if (engine->Request(eRequestTypeGuessAllEquiv, guess))
+            done |= 2;
+        codes[1] = engine->GetResultCode();
+    }
+    if (restore) {
+        if (engine->Request(eRequestTypeSetEquivInfo, restore))
+            done |= 4;
+        codes[2] = engine->GetResultCode();
+    }
+    return done;
 }

@@ -203,4 +203,36 @@ TEST_F(WorkbenchEnglishCheck, DoubleClickOnACandidateReplacesWithIt)
     closeWithoutSaving(m_main);
 }
 
+// Started on the last sentence the check takes that sentence alone; a range
+// of no length from the checker clears the marks instead of selecting.
+TEST_F(WorkbenchEnglishCheck, FromTheLastSentenceItChecksThatOneAndAnEmptyRangeClearsTheMarks)
+{
+    CveltoView* view = openDocument("I recieved it.\r\nThis is an test.\r\nHe said the the word.\r\n");
+    ASSERT_NE(view, nullptr);
+    CveltoEdit* pane = view->GetEdit();
+    CdataNBase* model = pane->GetModel();
+    setGrammar(1);
+    pane->MoveCaret(3, 0, 0);
+    CmsgApi::ClearRecorded();
+    int selectedDuring = -1, selectedAfterEmpty = -1;
+    answerDialogs([&](const Shown&, CDialog& d) -> UINT {
+        if (selectedDuring < 0) {
+            selectedDuring = pane->GetSelectionKind();
+            PloverSelStart = PloverSelEnd = 4;
+            view->SendMessage(WM_COMMAND, 36102, 0);
+            selectedAfterEmpty = pane->GetSelectionKind();
+        }
+        return d.GetDlgItem(GC_IDC_IGNORE)->IsWindowEnabled() ? UINT(GC_IDC_IGNORE) : UINT(IDCANCEL);
+    });
+    view->SendMessage(WM_COMMAND, 36095, 0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].sentence, "He said the the word.");
+    EXPECT_NE(selectedDuring, 0) << "the checker's error is selected in the sentence";
+    EXPECT_EQ(selectedAfterEmpty, 0);
+    EXPECT_STREQ(model->GetText(1, 0, 1), "I recieved it.");
+    EXPECT_STREQ(model->GetText(2, 0, 1), "This is an test.");
+    EXPECT_TRUE(boxShown("チェックは正常に終了しました。"));
+    closeWithoutSaving(m_main);
+}
+
 }  // namespace

@@ -21,9 +21,12 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QStyleHints>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -115,6 +118,85 @@ TEST_F(WorkbenchEquiv, ACandidateFromThePopupRetranslatesTheSentence)
     EXPECT_EQ(after.find("ペン"), std::string::npos) << after;
     // The pane shows the new choice first in its list after the command shows the equivalent again.
     EXPECT_FALSE(main->m_wndEquivBar.Rows().empty());
+    closeWithoutSaving(main);
+}
+
+// With the mouse as a user works: a double click on a word of a translated
+// sentence marks the word and its translation, lists its candidates and looks
+// it up; a click on the marked word then offers the candidates, and the one
+// taken re-translates the sentence.
+TEST_F(WorkbenchEquiv, DoubleClickMarksTheWordWithItsCandidatesAndAClickOnTheMarkOffersThem)
+{
+    CveltoView* view = translated("A cat eats a pen.");
+    ASSERT_NE(view, nullptr);
+    CveltoEdit* pane = view->GetEdit();
+    CdataNBase* model = pane->GetModel();
+    CeditNDispPair* display = pane->GetDisplay();
+    QWidget* surface = pane->GetSurface();
+    const std::string before = model->GetText(1, 1, 1);
+    const size_t pen = before.find(platform::utf8ToCp932("ペン"));
+    ASSERT_NE(pen, std::string::npos) << platform::cp932ToUtf8(before);
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    ASSERT_LE(display->PositionToPoint(1, 14, 0, 0, &x1, &y1), 0);
+    ASSERT_LE(display->PositionToPoint(1, 15, 0, 0, &x2, &y2), 0);
+    const QPointF on((x1 + x2) / 2.0 - 1, y1 + pane->GetCanvas()->GetLineHeight() / 2.0);  // the "e" of "pen"
+    auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, on, surface->mapToGlobal(on), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(surface, &e);
+    };
+    // The hover look-up switched off in the options: a click goes by the mark
+    // the equivalents command leaves, not by the hover's.
+    ASSERT_NE(app.m_pAppParam, nullptr);
+    app.m_pAppParam->m_nMouseOver = 0;
+    CmsgApi::ClearRecorded();
+    // The window system's double click: press, release, double click, release.
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+
+    int marked = 0;
+    DeditNHighlight ranges;
+    display->GetPhraseHighlight(&marked, &ranges, 0);
+    EXPECT_EQ(marked, 1);
+    ASSERT_EQ(ranges.nSource, 1);
+    EXPECT_EQ(ranges.range[0].start, 13);
+    EXPECT_EQ(ranges.range[0].length, 3);
+    ASSERT_GE(ranges.nTranslation, 1);
+    EXPECT_EQ(size_t(ranges.range[1].start), pen);
+    EXPECT_EQ(pane->GetSelectionType(), EDITN_SEL_PHRASE);
+    const std::vector<CString> rows = main->m_wndEquivBar.Rows();
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(platform::cp932ToUtf8(rows[0].GetString()).substr(0, 6), "ペン");
+    const auto& shown = CmsgApi::Recorded();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const DmsgRecord& r) { return r.number == 40213; }));
+    const std::vector<CString> looked = main->m_wndTdicBar.Rows();
+    ASSERT_FALSE(looked.empty());
+    EXPECT_EQ(platform::cp932ToUtf8(looked[0].GetString()), "基本辞書\tpen\tペン");
+
+    // A click on the marked word: the candidates, the writing brush taken.
+    std::vector<std::string> items;
+    platform::setPopupMenuChooser([&](const CMenu& menu) -> UINT {
+        UINT chosen = 0;
+        for (int i = 0; i < int(menu.GetMenuItemCount()); ++i) {
+            CString text;
+            menu.GetMenuString(UINT(i), text, MF_BYPOSITION);
+            items.push_back(platform::cp932ToUtf8(text.GetString()));
+            if (items.back().find("筆") == 0)
+                chosen = menu.GetMenuItemID(i);
+        }
+        return chosen;
+    });
+    pumpUntil([] { return false; }, QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    platform::setPopupMenuChooser(nullptr);
+    ASSERT_GE(items.size(), 4u);
+    EXPECT_NE(items[0].find("pen"), std::string::npos);
+    pumpUntil([&] { return std::string(model->GetText(1, 1, 1)).find(platform::utf8ToCp932("筆")) != std::string::npos; },
+              5000);
+    const std::string after = platform::cp932ToUtf8(model->GetText(1, 1, 1));
+    EXPECT_NE(after.find("筆"), std::string::npos) << after;
     closeWithoutSaving(main);
 }
 

@@ -17,7 +17,11 @@
 #include "platform/literal.h"
 #include "veltoChildFrm.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -554,6 +558,57 @@ TEST_F(WorkbenchFind, UnknownWordListWithoutUnknownWordsSaysSoAndWritesNoFile)
     }
     EXPECT_TRUE(none);
     EXPECT_TRUE(ended);
+    closeWithoutSaving(main);
+}
+
+// The pointer resting on the find text (of the find and of the replace
+// dialog) shows how to give several strings and Ctrl+P, under its titled
+// information icon, kept to 250 pixels and gone after eight seconds.
+TEST_F(WorkbenchFind, TheFindTextsTipTellsOfSeveralStringsAndCtrlP)
+{
+    CveltoView* view = openWith(kLines, 3);
+    ASSERT_NE(view, nullptr);
+    const auto check = [&](CDialog* dialog, CToolTipCtrl& tip) {
+        QWidget* edit = dialog->GetDlgItem(FIND_IDC_TEXT)->widget();
+        ASSERT_NE(edit, nullptr);
+        auto* area = qobject_cast<QAbstractScrollArea*>(edit);
+        QWidget* under = area ? area->viewport() : edit;
+        QHelpEvent rest(QEvent::ToolTip, QPoint(5, 5), under->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(under, &rest);
+        QWidget* balloon = tip.balloon();
+        ASSERT_NE(balloon, nullptr);
+        EXPECT_TRUE(balloon->isVisible());
+        auto* title = balloon->findChild<QLabel*>("title");
+        auto* text = balloon->findChild<QLabel*>("text");
+        auto* icon = balloon->findChild<QLabel*>("icon");
+        ASSERT_NE(title, nullptr);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(title->text(), QString::fromUtf8("検索する文字列"));
+        EXPECT_EQ(text->text(), QString::fromUtf8("改行で区切ると複数語句の指定が可能になります。"
+                                                  "またCTRL+Pキーを入力すると前回検索文字列がセットできます。"));
+        EXPECT_TRUE(icon && !icon->pixmap().isNull());
+        EXPECT_LE(text->width(), 250);
+        EXPECT_EQ(tip.GetDisplayTime(), 8000);
+        // Typing puts it away.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+        QCoreApplication::sendEvent(edit, &press);
+        EXPECT_EQ(tip.balloon(), nullptr);
+    };
+    key(Qt::Key_F, Qt::ControlModifier);
+    CfindTextDlg* find = view->GetFindDialog();
+    ASSERT_NE(find, nullptr);
+    check(find, find->m_tip);
+    bool replaceSeen = false;
+    platform::setModalHandler([&](CDialog& d) {
+        if (auto* replace = dynamic_cast<CfindReplaceDlg*>(&d)) {
+            replaceSeen = true;
+            check(replace, replace->m_tip);
+        }
+        d.EndDialog(IDCANCEL);
+    });
+    focus(view->GetEdit());
+    key(Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(replaceSeen);
     closeWithoutSaving(main);
 }
 

@@ -8,6 +8,7 @@
 #include "cmdTool.h"
 #include "dataDocParam.h"
 #include "dataNBase.h"
+#include "libs/jeglib/jeFixture.h"
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "platform/literal.h"
@@ -23,6 +24,7 @@ namespace {
 class WorkbenchTermExtract : public WorkbenchRun {
 protected:
     WorkbenchTermExtract() : WorkbenchRun(writeEdictFixture, "QuillonTermExtract") {}
+    WorkbenchTermExtract(void (*writeDict)(const std::string&), const char* instance) : WorkbenchRun(writeDict, instance) {}
     void TearDown() override
     {
         platform::setModalHandler(nullptr);
@@ -30,12 +32,12 @@ protected:
         if (m_main)
             closeWithoutSaving(m_main);
     }
-    // An EJ window whose document has the term list "用語集" (hard disk,
-    // pen) besides its own dictionaries, sent to its engine.
-    CveltoView* open(std::initializer_list<const char*> sources)
+    // A window whose document has the term list "用語集" besides its own
+    // dictionaries, sent to its engine: in EJ hard disk and pen, in JE ペン.
+    CveltoView* open(std::initializer_list<const char*> sources, int direction = 0)
     {
         m_main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
-        if (!m_main || !app.CreateDocument(0, nullptr, TRUE))
+        if (!m_main || !app.CreateDocument(direction, nullptr, TRUE))
             return nullptr;
         frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
         CveltoView* view = frame ? frame->GetPairView() : nullptr;
@@ -47,8 +49,10 @@ protected:
             model->InsertSentence(model->GetRowCount(), J(source).c_str(), "", 0, 0, 0, nullptr, 1, 0, 0);
         if (model->GetSentenceCount() > int(sources.size()))
             model->DeleteSentence(1, 1);
-        std::ofstream(work + "/terms.udc", std::ios::binary)
-            << J("QUILLON-USERDICT 1\t用語集\nhard disk\t1\tハードディスク\npen\t1\t筆\n");
+        // Each direction's user dictionaries have their own file ending.
+        std::ofstream(work + (direction == 0 ? "/terms.udc" : "/terms.jdc"), std::ios::binary)
+            << J(direction == 0 ? "QUILLON-USERDICT 1\t用語集\nhard disk\t1\tハードディスク\npen\t1\t筆\n"
+                                : "QUILLON-USERDICT 1\t用語集\nペン\t1\tpen\n");
         CdataDocParam* doc = CcmdBase::GetDocParam(frame);
         if (!doc)
             return nullptr;
@@ -179,6 +183,56 @@ TEST_F(WorkbenchTermExtract, NoTermListStopsWithItsMessage)
     extract(YOUGO_ALL, [](CtoolYougoExtractDlg& d) { EXPECT_EQ(d.GetList()->GetItemCount(), 0); });
     ASSERT_FALSE(CmsgApi::Recorded().empty());
     EXPECT_EQ(CmsgApi::Recorded().back().text.str(), J("用語週の辞書ID文字列の生成に失敗しました。"));
+}
+
+// A sentence longer than 2,048 bytes is searched whole: the term near its
+// end, and its translation near the end of a translation as long, are found.
+TEST_F(WorkbenchTermExtract, ASentenceOverTwoThousandBytesIsReadWhole)
+{
+    std::string longSource, longTranslation;
+    while (longSource.size() < 2100)
+        longSource += "This sentence goes on and on, ";
+    longSource += "and it ends with a pen.";
+    while (J(longTranslation.c_str()).size() < 2100)
+        longTranslation += "この文は長く続きます、";
+    longTranslation += "最後に筆があります。";
+    CveltoView* view = open({"The pen is red.", longSource.c_str()});
+    ASSERT_NE(view, nullptr);
+    ASSERT_GT(J(longSource.c_str()).size(), 2048u);
+    ASSERT_GT(J(longTranslation.c_str()).size(), 2048u);
+    model->SetText(1, 1, J("その筆は赤い。").c_str(), 1, 0);
+    model->SetText(2, 1, J(longTranslation.c_str()).c_str(), 1, 0);
+    extract(YOUGO_ALL, [&](CtoolYougoExtractDlg& d) {
+        ASSERT_EQ(d.GetList()->GetItemCount(), 1);
+        EXPECT_EQ(row(d, 0), (std::vector<std::string>{"pen", "筆", "名詞", "用語集", "筆", "○", "2"}));
+    });
+}
+
+class WorkbenchTermExtractJE : public WorkbenchTermExtract {
+protected:
+    WorkbenchTermExtractJE() : WorkbenchTermExtract(writeJeEdictFixture, "QuillonTermExtractJE") {}
+};
+
+// A JE window through qlnje2A: the Japanese term is found at its characters
+// in the sentences the engine translated, and an equivalent that differs from
+// the term list's only in its first letter's case still counts as a match.
+TEST_F(WorkbenchTermExtractJE, JapaneseTermsWithTheirEnglishAndTheFirstLettersCase)
+{
+    CveltoView* view = open({"これはペンです。", "ペン。", "猫は魚を食べた。"}, 1);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(frame->GetDirection(), 1);
+    ASSERT_TRUE(runToEnd(view, 60000));
+    EXPECT_STREQ(model->GetText(1, 1, 1), "This is a pen.");
+    const std::string second = model->GetText(2, 1, 1);
+    ASSERT_FALSE(CcmdBase::GetDocParam(frame)->m_dictInfo.m_dictList.CreateYougoDicIDs().IsEmpty());
+    ASSERT_EQ(second.rfind("Pen", 0), 0u) << second;
+    extract(YOUGO_ALL, [&](CtoolYougoExtractDlg& d) {
+        ASSERT_EQ(d.GetList()->GetItemCount(), 2);
+        EXPECT_EQ(row(d, 0), (std::vector<std::string>{"ペン", "pen", "名詞", "用語集", "pen", "○", "1"}));
+        EXPECT_EQ(row(d, 1), (std::vector<std::string>{"ペン", "pen", "名詞", "用語集", "Pen", "○", "1"}));
+    });
+    ASSERT_FALSE(CmsgApi::Recorded().empty());
+    EXPECT_EQ(CmsgApi::Recorded().back().text.str(), J("用語の抽出が完了しました。"));
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "dataNBase.h"
 #include "dataNIo.h"
 #include "fileUrlOpenDlg.h"
+#include "client/modules/edit/findDlg.h"
+#include "platform/controls.h"
 #include "veltoChildFrm.h"
 #include "platform/codepage.h"
 #include "platform/dialog.h"
@@ -145,6 +147,69 @@ TEST_F(WorkbenchWeb, APageThatCannotBeLoadedShowsTheErrorPageAndSaysSoInTheStatu
     EXPECT_TRUE(web->m_bCanGoBack);
     web->SendMessage(WM_COMMAND, 36207, 0);
     ASSERT_TRUE(loaded("site.html"));
+}
+
+// The find dialog of a browser window (36004, as the menu sends it): the
+// whole-word box in place of the pattern box, the page searched with the
+// dialog's options, and the dialog opening where it last stood.
+TEST_F(WorkbenchWeb, TheFindDialogSearchesThePageForWholeWords)
+{
+    main->SendMessage(WM_COMMAND, ID_WEB_SEARCH_SITE, 0);
+    ASSERT_TRUE(loaded("site.html"));
+    CveltoViewHtml* web = activeWeb();
+    web->NavigateWithKeyword(fileUrl("search.html").GetString(), nullptr, 65001);
+    ASSERT_TRUE(loaded("search.html"));
+    CveltoViewHtml::s_astrHtmlFindStrings.clear();
+    CveltoViewHtml::s_wHtmlFindOptions = 0x0002;
+    main->SendMessage(WM_COMMAND, 36004, 0);
+    CfindTextDlg* dialog = web->GetFindDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    CWnd* word = dialog->GetDlgItem(FIND_IDC_WORD);
+    EXPECT_TRUE(word->IsWindowVisible());
+    EXPECT_TRUE(word->IsWindowEnabled());
+    EXPECT_FALSE(dialog->GetDlgItem(FIND_IDC_REGEXP)->IsWindowVisible());
+    EXPECT_TRUE(dialog->GetDlgItem(FIND_IDC_UP)->IsWindowEnabled());
+    dialog->GetDlgItem(FIND_IDC_TEXT)->SetWindowText("fox");
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(FIND_IDC_TEXT, EN_CHANGE), 0);
+    const auto next = [&] {
+        dialog->GetDlgItem(FIND_IDC_FIND_NEXT)->SendMessage(BM_CLICK, 0, 0);
+        return platform::cp932ToUtf8(web->GetPageSelectionText().GetString());
+    };
+    // Not whole words: "Fox" of "Foxes" is the fourth hit, then the search wraps.
+    for (const char* e : {"fox", "fox", "fox", "Fox", "fox"})
+        EXPECT_EQ(next(), e);
+    web->ExecWB(CHtmlView::OLECMDID_CLEARSELECTION, 2);
+    // Whole words: the three foxes and round again, "Foxes" passed over.
+    word->SendMessage(BM_CLICK, 0, 0);
+    for (const char* e : {"fox", "fox", "fox", "fox"})
+        EXPECT_EQ(next(), e);
+    EXPECT_EQ(CveltoViewHtml::s_wHtmlFindOptions & 0x0022, 0x0022);
+    ASSERT_EQ(CveltoViewHtml::s_astrHtmlFindStrings.size(), 1u);
+    EXPECT_EQ(std::string(CveltoViewHtml::s_astrHtmlFindStrings[0].GetString()), "fox");
+    // Upwards from the first fox: the last one, wrapping.
+    dialog->GetDlgItem(FIND_IDC_UP)->SendMessage(BM_CLICK, 0, 0);
+    EXPECT_EQ(next(), "fox");
+
+    // Closed after a move, it opens again where it stood, with the whole-word box as left.
+    RECT before{};
+    dialog->GetWindowRect(&before);
+    dialog->MoveWindow(before.left + 30, before.top + 20, before.right - before.left, before.bottom - before.top);
+    RECT moved{};
+    dialog->GetWindowRect(&moved);
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(web->GetFindDialog(), nullptr);
+    main->SendMessage(WM_COMMAND, 36004, 0);
+    dialog = web->GetFindDialog();
+    ASSERT_NE(dialog, nullptr);
+    RECT again{};
+    dialog->GetWindowRect(&again);
+    EXPECT_EQ(again.left, moved.left);
+    EXPECT_EQ(again.top, moved.top);
+    EXPECT_EQ(static_cast<CButton*>(dialog->GetDlgItem(FIND_IDC_WORD))->GetCheck(), BST_CHECKED);
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    CveltoViewHtml::s_astrHtmlFindStrings.clear();
+    CveltoViewHtml::s_wHtmlFindOptions = 0x0002;
 }
 
 }  // namespace

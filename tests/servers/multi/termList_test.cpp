@@ -1,8 +1,10 @@
 // Term lists through the real servers on a private bus: the sentence search
 // (request 34) and the guess of all equivalents (request 33) of the
-// engine-access library against qlnej2A and against a window's own qlnej2M.
+// engine-access library against qlnej2A and against a window's own qlnej2M,
+// alone and sent at once with the sentence handed back (12).
 #include "ejeglib.h"
 #include "engineAccess.h"
+#include "engineTermStep.h"
 #include "platform/codepage.h"
 #include "platform/literal.h"
 #include "../single/testBus.h"
@@ -227,6 +229,78 @@ TEST_P(TermListServerTest, ALongAnswerIsAskedForAgainWhole)
 
 // A Japanese source through the JE server: headwords match whole characters
 // only. "y" is the second byte of "ペ" in CP932 and must not be found there.
+// The three requests of a sentence sent at once answer as they do one by
+// one; answers too long for the first buffers are asked again whole, and the
+// sentence handed back is still the engine's afterwards.
+TEST_P(TermListServerTest, SearchGuessAndHandBackGoTogether)
+{
+    const std::string source = "The pen is on the hard disk.";
+    CengineAccessParam t;
+    t.SetTranslateOriginalText(0, source.c_str());
+    t.SetTranslateBufferSize(2048);
+    ASSERT_TRUE(engine->Request(eRequestTypeTranslate, &t)) << engine->GetResultCode();
+    const std::string translation = t.GetTranslateText();
+    int infoLength = 0;
+    const BYTE* info = t.GetTranslateInfo(&infoLength);
+    const std::string infoBytes(reinterpret_cast<const char*>(info), size_t(infoLength));
+    const auto handBack = [&](CengineAccessParam* r) {
+        r->SetEquivText(source.c_str(), translation.c_str());
+        r->SetEquivTranslateInfo(infoBytes.data(), infoLength);
+    };
+    const auto heldInfo = [&] {
+        CengineAccessParam now;
+        if (!engine->Request(eRequestTypeTranslateInfo, &now))
+            return std::string();
+        int n = 0;
+        const BYTE* bytes = now.GetTranslateInfo(&n);
+        return std::string(reinterpret_cast<const char*>(bytes), size_t(std::max(n, 0)));
+    };
+    const auto same = [](const std::vector<Entry>& a, const std::vector<Entry>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].code != b[i].code || a[i].srcStart != b[i].srcStart || a[i].nTrs != b[i].nTrs ||
+                a[i].trsStart != b[i].trsStart || a[i].trsLength != b[i].trsLength)
+                return false;
+        return true;
+    };
+    std::string longOne;
+    for (int i = 0; i < 150; ++i)
+        longOne += "pen, ";
+    const std::string& many = longOne;
+    for (const std::string* sentence : {&source, &many}) {
+        SCOPED_TRACE(sentence->size());
+        const std::string& trs = sentence == &source ? translation : std::string();
+        const BYTE* withInfo = sentence == &source ? info : nullptr;
+        const int withLength = sentence == &source ? infoLength : 0;
+        CengineAccessParam search1, guess1, restore1;
+        search1.SetSentenceSearchDictionary(sentence->c_str(), ids.GetString(), 0);
+        guess1.SetGuessAllEquiv(sentence->c_str(), trs.c_str(), withInfo, withLength, ids.GetString(), 0);
+        handBack(&restore1);
+        ASSERT_TRUE(engine->Request(eRequestTypeSentenceSearchDict, &search1));
+        ASSERT_TRUE(engine->Request(eRequestTypeGuessAllEquiv, &guess1));
+        ASSERT_TRUE(engine->Request(eRequestTypeSetEquivInfo, &restore1));
+        const std::string heldBefore = heldInfo();
+        ASSERT_FALSE(heldBefore.empty());
+
+        CengineAccessParam search2, guess2, restore2;
+        search2.SetSentenceSearchDictionary(sentence->c_str(), ids.GetString(), 0);
+        guess2.SetGuessAllEquiv(sentence->c_str(), trs.c_str(), withInfo, withLength, ids.GetString(), 0);
+        handBack(&restore2);
+        int codes[3] = {-1, -1, -1};
+        EXPECT_EQ(EngineTermStep(engine, &search2, &guess2, &restore2, codes), 7);
+        EXPECT_EQ(codes[0], 0);
+        EXPECT_EQ(codes[1], 0);
+        EXPECT_EQ(codes[2], 0);
+        EXPECT_TRUE(same(entries(search1), entries(search2)));
+        EXPECT_TRUE(same(entries(guess1), entries(guess2)));
+        EXPECT_EQ(entries(search2).size(), sentence == &source ? 2u : 150u);
+        EXPECT_EQ(dictTexts(search1, 150), dictTexts(search2, 150));
+        // The engine holds the sentence handed back, as after the requests one by one.
+        EXPECT_EQ(heldInfo(), heldBefore);
+    }
+}
+
 TEST(TermListJapanese, HeadwordsMatchAtCharacterBoundaries)
 {
     ASSERT_TRUE(PrivateBus::process().ok());

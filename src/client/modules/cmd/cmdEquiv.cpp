@@ -33,12 +33,7 @@ constexpr int kPopupCandidates = 19;
 CcmdEquivSink g_noSink;
 CcmdEquivSink* g_sink = nullptr;
 
-struct SentenceData {
-    std::string source, translation;
-    std::vector<char> info;
-    int infoLength = 0;
-    std::vector<short> sourcePhrases, translationPhrases;
-};
+using SentenceData = DcmdEquivSentence;
 
 // The equivalent of a word as the engine gives it: the counts, then the
 // source ranges and the translation ranges.
@@ -67,7 +62,9 @@ void takeWord(DcmdEquivState& state, const void* pane, int sentence, int word, c
 
 int phraseBytes(const std::vector<short>& table) { return (1 + 3 * std::max<int>(0, table[0])) * 2; }
 
-BOOL readSentence(CdataNBase* model, int sentence, int mode, SentenceData* d)
+}  // namespace
+
+BOOL CcmdEquiv::ReadSentence(CdataNBase* model, int sentence, int mode, DcmdEquivSentence* d)
 {
     char buffer[kTextBytes] = {};
     model->GetPlainText(sentence, 0, buffer, sizeof buffer, mode);
@@ -84,6 +81,18 @@ BOOL readSentence(CdataNBase* model, int sentence, int mode, SentenceData* d)
                             d->translationPhrases.data());
     return d->infoLength > 0;
 }
+
+BOOL CcmdEquiv::SendSentence(CengineAccessBase* engine, const DcmdEquivSentence& d)
+{
+    CengineAccessParam param;
+    param.SetEquivText(d.source.c_str(), d.translation.c_str());
+    param.SetEquivTranslateInfo(d.info.data(), d.infoLength);
+    param.SetEquivPhraseOrg(d.sourcePhrases.data(), phraseBytes(d.sourcePhrases));
+    param.SetEquivPhraseTrs(d.translationPhrases.data(), phraseBytes(d.translationPhrases));
+    return engine->Request(eRequestTypeSetEquivInfo, &param);
+}
+
+namespace {
 
 CString doubledAmpersands(const CString& text)
 {
@@ -147,13 +156,8 @@ BOOL CcmdEquiv::sendEquivInfo(int sentence, BOOL report)
     if (!pane || !engine)
         return FALSE;
     SentenceData d;
-    readSentence(pane->GetModel(), sentence, pane->GetAddressMode(), &d);
-    CengineAccessParam param;
-    param.SetEquivText(d.source.c_str(), d.translation.c_str());
-    param.SetEquivTranslateInfo(d.info.data(), d.infoLength);
-    param.SetEquivPhraseOrg(d.sourcePhrases.data(), phraseBytes(d.sourcePhrases));
-    param.SetEquivPhraseTrs(d.translationPhrases.data(), phraseBytes(d.translationPhrases));
-    if (engine->Request(eRequestTypeSetEquivInfo, &param))
+    ReadSentence(pane->GetModel(), sentence, pane->GetAddressMode(), &d);
+    if (SendSentence(engine, d))
         return TRUE;
     if (report && m_bShowErrors)
         if (CmsgApi* msg = GetMsgApi())
@@ -220,7 +224,7 @@ BOOL CcmdEquiv::execEquiv()
         return FALSE;
     }
     SentenceData d;
-    if (!readSentence(model, sentence, mode, &d) || (generation != 0 && generation != 0x100)) {
+    if (!ReadSentence(model, sentence, mode, &d) || (generation != 0 && generation != 0x100)) {
         if (msg)
             msg->Display(MSGSTYLE_STATUS_INFO, 40210);
         return FALSE;
@@ -280,7 +284,7 @@ void CcmdEquiv::execMouseOver(int sentence, int position, int side, BOOL force)
     const int mode = pane->GetAddressMode();
     const int generation = model->GetFlags(sentence, mode) & 0x0F00;
     SentenceData d;
-    if ((generation != 0 && generation != 0x100) || !readSentence(model, sentence, mode, &d) || d.source.empty()
+    if ((generation != 0 && generation != 0x100) || !ReadSentence(model, sentence, mode, &d) || d.source.empty()
         || d.translation.empty())
         return;
     if (!sendEquivInfo(sentence, FALSE)) {
@@ -395,7 +399,7 @@ BOOL CcmdEquiv::changeSentence(int request, int side, int sentence, int position
     const int mode = pane->GetAddressMode();
     CmsgApi* msg = GetMsgApi();
     SentenceData d;
-    if (!readSentence(model, sentence, mode, &d)) {
+    if (!ReadSentence(model, sentence, mode, &d)) {
         if (msg)
             msg->Display(MSGSTYLE_STATUS_INFO, 40328);
         return FALSE;

@@ -7,6 +7,7 @@
 #include "engineAccessData.h"
 
 #include <string>
+#include <vector>
 
 class CMenu;
 
@@ -39,8 +40,24 @@ struct DcmdEquivState {
     std::string strWord;     // the word's source text (CP932)
 };
 
+// A sentence as the engine is handed it back: both texts and the stored
+// engine information with its two phrase tables.
+struct DcmdEquivSentence {
+    std::string source, translation;
+    std::vector<char> info;
+    int infoLength = 0;
+    std::vector<short> sourcePhrases, translationPhrases;
+};
+
+class CdataNBase;
+
 class CcmdEquiv : public CcmdBase {
 public:
+    // Reads the sentence; FALSE when it holds no engine information.
+    static BOOL ReadSentence(CdataNBase* model, int sentence, int mode, DcmdEquivSentence* d);
+    // Request 12 with the sentence; the engine's answer.
+    static BOOL SendSentence(CengineAccessBase* engine, const DcmdEquivSentence& d);
+
     void Execute(UINT nID, void* pArg) override;
     // The equivalent commands: 36002, the popup 36003, a candidate (37000 +
     // its index), the part-of-speech popup 36107 and its choice (37100 + its

@@ -37,6 +37,18 @@ public:
     virtual void JumpDialogClosed() = 0;
 };
 
+// The browser view's side of the find dialog: its own search strings, the
+// options word it searches with (forward, case, whole words), its search step
+// and the end of its dialog.
+class CfindPageView {
+public:
+    virtual ~CfindPageView() = default;
+    virtual std::vector<CString> GetPageFindStrings() = 0;
+    virtual void SetPageFind(const std::vector<CString>& strings, WORD options) = 0;
+    virtual BOOL FindInPageStep() = 0;
+    virtual void PageFindDialogClosed() = 0;
+};
+
 class CcmdFind : public CcmdBase {
 public:
     void Execute(UINT nID, void* pArg) override;

@@ -178,14 +178,14 @@ void CcmdTdic::execRegister(const DcmdTdicArg& arg)
     if (!doc->m_dictInfo.m_dictList.IsWriteUserDic()) {
         if (source) {
             if (msg)
-                msg->Display(513, "%s", J("書き込み可能なユーザー辞書が設定されていません。\r\n処理を中断します。").c_str());
+                msg->Display(MSGSTYLE_BOX_ERROR, "%s", J("書き込み可能なユーザー辞書が設定されていません。\r\n処理を中断します。").c_str());
             return;
         }
-        if (!msg || msg->Display(1025, 40863) != IDYES)
+        if (!msg || msg->Display(MSGSTYLE_QUESTION_CANCEL, 40863) != IDYES)
             return;
         CcmdHost::Get()->DoOptionSheet(1, 1, 0);
         if (!doc->m_dictInfo.m_dictList.IsWriteUserDic()) {
-            msg->Display(513, "%s", J("書き込み可能なユーザー辞書が設定されませんでした。\r\n処理を中断します。").c_str());
+            msg->Display(MSGSTYLE_BOX_ERROR, "%s", J("書き込み可能なユーザー辞書が設定されませんでした。\r\n処理を中断します。").c_str());
             return;
         }
     }
@@ -263,7 +263,7 @@ void CcmdTdic::execAutoSelect()
     CtdicAutoSelectDlg dialog(GetActiveEdit(), &doc->m_dictInfo, app->m_font.m_color[APPCOLOR_AUTO], folder);
     if (!dialog.HasCandidates()) {
         if (CmsgApi* msg = GetMsgApi())
-            msg->Display(514, J("選択可能な専門語辞書がありません。\r\n処理を中断します。").c_str());
+            msg->Display(MSGSTYLE_BOX_WARN, J("選択可能な専門語辞書がありません。\r\n処理を中断します。").c_str());
         return;
     }
     if (dialog.DoModal() != IDOK)

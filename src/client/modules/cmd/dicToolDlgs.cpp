@@ -157,7 +157,7 @@ void CdicDecompDlg::OnOK()
     }
     m_written = target.GetString();
     if (m_msg)
-        m_msg->Display(256, "%s", J("辞書ソースを出力しました。").c_str());
+        m_msg->Display(MSGSTYLE_STATUS, "%s", J("辞書ソースを出力しました。").c_str());
     CDialog::OnOK();
 }
 
@@ -271,7 +271,7 @@ void CdicCompDlg::OnOK()
         return refuse(J("登録先の辞書に書き込めません。"));
     m_registered = int(entries.size());
     if (m_msg)
-        m_msg->Display(256, J("%d 語を登録しました。").c_str(), m_registered);
+        m_msg->Display(MSGSTYLE_STATUS, J("%d 語を登録しました。").c_str(), m_registered);
     CDialog::OnOK();
 }
 

@@ -4,6 +4,8 @@
 // each term (14, 17, 15) for its mark.
 #include "toolYougoExtractDlg.h"
 
+#include "engineTermStep.h"
+
 #include "cmdFactory.h"
 #include "cmdHost.h"
 #include "cmdPane.h"
@@ -265,17 +267,16 @@ bool CtoolYougoExtractDlg::readSentence(int sentence, Sentence* s) const
     return true;
 }
 
-bool CtoolYougoExtractDlg::restoreSentence(CengineAccessBase* engine, const Sentence& s)
+bool CtoolYougoExtractDlg::restoreRequest(const Sentence& s, CengineAccessParam* p)
 {
     const int org = s.sourcePhrases[0], trs = s.translationPhrases[0];
     if (s.infoLength < 1 || s.infoLength > kInfoBytes || org != trs || org < 0 || org > 32)
         return false;
-    CengineAccessParam p;
-    p.SetEquivText(s.source.c_str(), s.translation.c_str());
-    p.SetEquivTranslateInfo(s.info.data(), s.infoLength);
-    p.SetEquivPhraseOrg(s.sourcePhrases.data(), phraseBytes(s.sourcePhrases));
-    p.SetEquivPhraseTrs(s.translationPhrases.data(), phraseBytes(s.translationPhrases));
-    return engine->Request(eRequestTypeSetEquivInfo, &p) != FALSE;
+    p->SetEquivText(s.source.c_str(), s.translation.c_str());
+    p->SetEquivTranslateInfo(s.info.data(), s.infoLength);
+    p->SetEquivPhraseOrg(s.sourcePhrases.data(), phraseBytes(s.sourcePhrases));
+    p->SetEquivPhraseTrs(s.translationPhrases.data(), phraseBytes(s.translationPhrases));
+    return true;
 }
 
 int CtoolYougoExtractDlg::extractStep(int* error)
@@ -311,19 +312,21 @@ int CtoolYougoExtractDlg::extractStep(int* error)
     CengineAccessParam search;
     search.SetSentenceSearchDictionary(s.source.c_str(), ids.GetString(), 0);
     CengineAccessParam guess;
-    if (!engine->Request(eRequestTypeSentenceSearchDict, &search)) {
+    guess.SetGuessAllEquiv(s.source.c_str(), s.translation.c_str(), s.infoLength >= 1 ? s.info.data() : nullptr,
+                           s.infoLength, ids.GetString(), 0);
+    // The guess makes its sentence the engine's; the sentence's own state goes back.
+    CengineAccessParam restore;
+    const bool restorable = restoreRequest(s, &restore);
+    int codes[3] = {};
+    const int done = EngineTermStep(engine, &search, &guess, restorable ? &restore : nullptr, codes);
+    if (!(done & 1)) {
         m_strError = msg ? msg->LoadString(41201) : CString();
-        *error = engine->GetResultCode();
-    } else {
-        guess.SetGuessAllEquiv(s.source.c_str(), s.translation.c_str(), s.infoLength >= 1 ? s.info.data() : nullptr,
-                               s.infoLength, ids.GetString(), 0);
-        if (!engine->Request(eRequestTypeGuessAllEquiv, &guess)) {
-            m_strError = msg ? msg->LoadString(41202) : CString();
-            *error = engine->GetResultCode();
-        }
+        *error = codes[0] ? codes[0] : -1;
+    } else if (!(done & 2)) {
+        m_strError = msg ? msg->LoadString(41202) : CString();
+        *error = codes[1] ? codes[1] : -1;
     }
-    // The guess made its sentence the engine's; the sentence's own state goes back.
-    const bool engineSentence = restoreSentence(engine, s);
+    const bool engineSentence = restorable && (done & 4);
     if (*error)
         return 0;
     collect(engine, s, search, guess, engineSentence);

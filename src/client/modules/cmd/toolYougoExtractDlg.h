@@ -66,7 +66,7 @@ private:
     void updateControls();
     void refreshCount();
     bool readSentence(int sentence, Sentence* s) const;
-    bool restoreSentence(CengineAccessBase* engine, const Sentence& s);
+    static bool restoreRequest(const Sentence& s, CengineAccessParam* p);
     void collect(CengineAccessBase* engine, const Sentence& s, const CengineAccessParam& search,
                  const CengineAccessParam& guess, bool engineSentence);
     int addOccurrence(CengineAccessBase* engine, const Sentence& s, const CyougoExtractRecord& term,

@@ -252,6 +252,10 @@ int CeditNDispPair::width() const { return m_pPane ? m_pPane->m_nTextWidth : 0; 
 int CeditNDispPair::height() const { return m_pPane ? m_pPane->m_nHeight : 0; }
 bool CeditNDispPair::isEJ() const { return m_pPane && m_pPane->IsEJ(); }
 bool CeditNDispPair::tableReady() const { return m_pLines && m_nEntries >= visibleLines() + 2; }
+
+// A frozen pane is painted whole, its caret placed and its scroll done once,
+// when its update ends.
+bool CeditNDispPair::frozen() const { return m_pPane && (m_pPane->m_wFlags & EDITN_FLAG_FROZEN); }
 // The Japanese side: the translation of an English-to-Japanese document, the source of the other.
 bool CeditNDispPair::sideJapanese(int side) const { return side == 1 ? isEJ() : !isEJ(); }
 int CeditNDispPair::columnLeft(int side) { return side == 0 ? GetSourceLeft() : GetTranslationLeft(); }
@@ -527,7 +531,7 @@ bool CeditNDispPair::widenDigits()
 
 void CeditNDispPair::Redraw(BOOL rebuild, int firstLine, int lastLine, int part)
 {
-    if (!m_pPane)
+    if (!m_pPane || frozen())
         return;
     if (widenDigits()) {
         rebuild = TRUE;
@@ -591,7 +595,7 @@ void CeditNDispPair::RedrawSentence(int sentence, int position, int part)
 
 void CeditNDispPair::RedrawLines(int first, int last, int part, int, BOOL keepCaret)
 {
-    if (!m_pPane || !tableReady() || !m_pCanvas)
+    if (!m_pPane || !tableReady() || !m_pCanvas || frozen())
         return;
     short opened = m_pCanvas->BeginDraw();
     if (opened < 0)

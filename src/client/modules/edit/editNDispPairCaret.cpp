@@ -39,7 +39,7 @@ void CeditNDispPair::updateIme(int side)
 
 void CeditNDispPair::ShowCaret(int mode)
 {
-    if (m_nCaretOn != 1 || !m_pCanvas)
+    if (m_nCaretOn != 1 || !m_pCanvas || frozen())
         return;
     int x = -1000, y = -1000;
     short r = PositionToPoint(m_caret.nSentence, m_caret.nPos, m_caret.nSub, m_caret.wSide, &x, &y);

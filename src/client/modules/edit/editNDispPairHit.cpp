@@ -347,6 +347,25 @@ void CeditNDispPair::PageMove(int direction)
 
 short CeditNDispPair::MakeVisible(int s, int p, short sub, int side, BOOL toTop)
 {
+    if (frozen()) {
+        m_visibleDue = VisibleDue{true, s, p, side, sub, toTop};
+        return 0;
+    }
+    return scrollIntoView(s, p, sub, side, toTop);
+}
+
+void CeditNDispPair::MakeVisibleDue()
+{
+    if (!m_visibleDue.due)
+        return;
+    const VisibleDue v = m_visibleDue;
+    m_visibleDue.due = false;
+    if (v.sentence >= 1 && v.sentence <= GetSentenceCount())
+        scrollIntoView(v.sentence, v.position, v.sub, v.side, v.toTop);
+}
+
+short CeditNDispPair::scrollIntoView(int s, int p, short sub, int side, BOOL toTop)
+{
     short r = PositionToPoint(s, p, sub, side, nullptr, nullptr);
     if (r <= 0)
         return r;

@@ -145,6 +145,7 @@ public:
     virtual void MoveCaretByKey(int, BOOL, BOOL) {}
     virtual short EnsureCaretVisible();
     virtual short MakeVisible(int, int, short, int, BOOL) { return 0; }
+    virtual void MakeVisibleDue() {}
     virtual void ScrollToSentence(int) {}
     virtual void ScrollLines(int) {}
     virtual void ScrollPage(int) {}
@@ -226,6 +227,8 @@ public:
     void OnKey(int code, BOOL ctrl, BOOL shift) override;
     void MoveCaretByKey(int code, BOOL ctrl, BOOL shift) override;
     short MakeVisible(int sentence, int position, short sub, int side, BOOL toTop) override;
+    // Carries out the last scroll asked for while the pane was frozen.
+    void MakeVisibleDue() override;
     void ScrollToSentence(int sentence) override;
     void ScrollLines(int direction) override;
     void ScrollPage(int direction) override;
@@ -268,6 +271,8 @@ private:
     int height() const;
     bool isEJ() const;
     bool tableReady() const;
+    bool frozen() const;
+    short scrollIntoView(int sentence, int position, short sub, int side, BOOL toTop);
     bool sideJapanese(int side) const;
     int columnLeft(int side);
     int sideEnd(const DeditNLine& e, int side) const { return side ? e.nTransEnd : e.nSourceEnd; }
@@ -315,6 +320,14 @@ private:
     CeditNWrap* m_pTransWrap = nullptr;
     short m_nLastHitArea = -1;
     short m_nImeSide = -1;
+    // While the pane is frozen only the last request to bring a place into
+    // view counts: a run of edits ends where its last one is.
+    struct VisibleDue {
+        bool due = false;
+        int sentence = 0, position = 0, side = 0;
+        short sub = 0;
+        BOOL toTop = FALSE;
+    } m_visibleDue;
 
     // What each area of a screen line (marks, number, source, translation)
     // shows, as last painted while a sentence was repainted; 0 unknown. The

@@ -289,23 +289,32 @@ void CeditNEditBase::paintDue()
 
 void CeditNEditBase::BeginUpdate()
 {
+    const bool leads = m_nLeading == 1 || !m_pPartner;
+    // The caret goes before the freeze: a frozen display leaves it alone.
+    if (leads && m_pDisplay)
+        m_pDisplay->ShowCaret(0);
     m_wFlags |= EDITN_FLAG_FROZEN;
-    if (m_nLeading == 1 || !m_pPartner) {
-        if (m_pDisplay)
-            m_pDisplay->ShowCaret(0);
-        if (m_pPartner)
-            m_pPartner->m_wFlags |= EDITN_FLAG_FROZEN;
-    }
+    if (leads && m_pPartner)
+        m_pPartner->m_wFlags |= EDITN_FLAG_FROZEN;
 }
 
 void CeditNEditBase::EndUpdate()
 {
+    const bool leads = m_nLeading == 1 || !m_pPartner;
+    // The scroll asked for last is done while still frozen, so that the one
+    // repaint below shows where it ends.
+    if (m_pDisplay)
+        m_pDisplay->MakeVisibleDue();
+    if (leads && m_pPartner && m_pPartner->m_pDisplay)
+        m_pPartner->m_pDisplay->MakeVisibleDue();
     m_wFlags &= ~EDITN_FLAG_FROZEN;
-    if ((m_nLeading == 1 || !m_pPartner) && m_pDisplay)
+    if (leads && m_pDisplay)
         m_pDisplay->ShowCaret(-1);
     if (m_pPartner && m_nLeading == 1)
         m_pPartner->m_wFlags &= ~EDITN_FLAG_FROZEN;
     Redraw(1, 1, -1, 6);
+    if (leads && m_pDisplay && IsActivePane())
+        m_pDisplay->ShowCaret(1);
 }
 
 void CeditNEditBase::SetDirtySentence(int sentence)

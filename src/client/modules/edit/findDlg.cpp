@@ -56,6 +56,18 @@ bool pasteHistory(CWnd* dialog, const MSG* msg, const std::vector<CString>& hist
     return true;
 }
 
+// The find text's tip: how to give several strings, and Ctrl+P.
+void addFindTextTip(CDialog* dialog, CToolTipCtrl& tip)
+{
+    tip.Create(dialog);
+    tip.AddTool(dialog->GetDlgItem(FIND_IDC_TEXT),
+                J("改行で区切ると複数語句の指定が可能になります。またCTRL+Pキーを入力すると前回検索文字列がセットできます。")
+                    .c_str());
+    tip.SetMaxTipWidth(250);
+    tip.SetTitle(TTI_INFO, J("検索する文字列").c_str());
+    tip.SetDelayTime(TTDT_AUTOPOP, 8000);
+}
+
 }  // namespace
 
 namespace {
@@ -77,6 +89,11 @@ void placeBesideTheCaretSide(CDialog* dialog, CWnd* view, int side)
 }  // namespace
 
 // ------------------------------------------------------------ find (738)
+
+// Where the browser views' find dialog stood when it last closed: every
+// browser window's dialog opens there.
+RECT CfindTextDlg::s_pageDialogRect{};
+bool CfindTextDlg::s_pageDialogPlaced = false;
 
 CfindTextDlg::CfindTextDlg(CView* parentView, CeditNEditBase* pane)
     : CDialog(FIND_IDD_FIND, parentView), m_pParentView(parentView), m_pEdit(pane)
@@ -115,20 +132,49 @@ BOOL CfindTextDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SetWindowText(J("文字列を検索").c_str());
+    addFindTextTip(this, m_tip);
     setControlText(this, FIND_IDC_TEXT, m_strFind.GetString());
     m_nDirection = (m_wOptions & FIND_OPT_FORWARD) ? 1 : 0;
     button(FIND_IDC_CASE)->SetCheck((m_wOptions & FIND_OPT_CASE) ? BST_CHECKED : BST_UNCHECKED);
     button(FIND_IDC_REGEXP)->SetCheck((m_wOptions & FIND_OPT_REGEXP) ? BST_CHECKED : BST_UNCHECKED);
     button(FIND_IDC_WORD)->SetCheck((m_wOptions & FIND_OPT_WORD) ? BST_CHECKED : BST_UNCHECKED);
+    if (CfindPageView* page = pageView()) {
+        // A page is searched for whole words, never for a pattern.
+        m_astrHistory = page->GetPageFindStrings();
+        button(FIND_IDC_REGEXP)->SetCheck(BST_UNCHECKED);
+        button(FIND_IDC_REGEXP)->ShowWindow(SW_HIDE);
+        button(FIND_IDC_REGEXP)->EnableWindow(FALSE);
+        button(FIND_IDC_WORD)->ShowWindow(SW_SHOW);
+        followRegExp();
+        enable(this, FIND_IDC_FIND_NEXT, !m_strFind.IsEmpty());
+        if (s_pageDialogPlaced) {
+            MoveWindow(s_pageDialogRect.left, s_pageDialogRect.top, s_pageDialogRect.right - s_pageDialogRect.left,
+                       s_pageDialogRect.bottom - s_pageDialogRect.top);
+        } else {
+            RECT v{}, d{};
+            m_pParentView->GetWindowRect(&v);
+            GetWindowRect(&d);
+            const int w = d.right - d.left, h = d.bottom - d.top;
+            MoveWindow((v.left + v.right - w) / 2, (v.top + v.bottom - h) / 2, w, h);
+            GetWindowRect(&s_pageDialogRect);
+            s_pageDialogPlaced = true;
+        }
+        return TRUE;
+    }
     if (CcmdFindView* view = findView(m_pParentView))
         m_astrHistory = view->GetFindHistory();
-    // Only the pair view searches here: the whole-word box is the browser's.
+    // Only the browser view searches for whole words.
     button(FIND_IDC_WORD)->ShowWindow(SW_HIDE);
     button(FIND_IDC_WORD)->EnableWindow(FALSE);
     followRegExp();
     enable(this, FIND_IDC_FIND_NEXT, !m_strFind.IsEmpty());
     placeBesideTheCaretSide(this, m_pParentView, m_nPlaceSide);
     return TRUE;
+}
+
+CfindPageView* CfindTextDlg::pageView() const
+{
+    return m_pEdit ? nullptr : dynamic_cast<CfindPageView*>(m_pParentView);
 }
 
 // A regular expression searches forward only.
@@ -174,6 +220,7 @@ void CfindTextDlg::findNext()
     splitTextLines(m_strFind.GetString(), lines);
     m_bCase = button(FIND_IDC_CASE)->GetCheck() == BST_CHECKED;
     m_bRegExp = button(FIND_IDC_REGEXP)->GetCheck() == BST_CHECKED;
+    m_bWord = button(FIND_IDC_WORD)->GetCheck() == BST_CHECKED;
     WORD options = FIND_OPT_WRAP;
     if (m_bCase)
         options |= FIND_OPT_CASE;
@@ -181,6 +228,14 @@ void CfindTextDlg::findNext()
         options |= FIND_OPT_REGEXP;
     if (m_nDirection == 1)
         options |= FIND_OPT_FORWARD;
+    if (CfindPageView* page = pageView()) {
+        if (m_bWord)
+            options |= FIND_OPT_WORD;
+        page->SetPageFind(lines, options);
+        m_astrHistory = lines;
+        page->FindInPageStep();
+        return;
+    }
     CcmdFindView* view = findView(m_pParentView);
     if (!view || !m_pEdit)
         return;
@@ -192,6 +247,15 @@ void CfindTextDlg::findNext()
 
 void CfindTextDlg::OnCancel()
 {
+    if (CfindPageView* page = pageView()) {
+        GetWindowRect(&s_pageDialogRect);
+        s_pageDialogPlaced = true;
+        m_pParentView->SetFocus();
+        ShowWindow(SW_HIDE);
+        DestroyWindow();
+        page->PageFindDialogClosed();
+        return;
+    }
     CcmdFindView* view = findView(m_pParentView);
     if (m_pEdit)
         m_pEdit->SetFocus();
@@ -242,6 +306,7 @@ BOOL CfindReplaceDlg::OnInitDialog()
     SetWindowText(J("文字列を置換").c_str());
     if (!m_pEdit)
         return TRUE;
+    addFindTextTip(this, m_tip);
     if (CcmdFindView* view = findView(m_pParentView))
         m_astrHistory = view->GetFindHistory();
     setControlText(this, FIND_IDC_TEXT, m_strFind.GetString());

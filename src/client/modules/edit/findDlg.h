@@ -6,6 +6,7 @@
 #include "findText.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
+#include "platform/tooltip.h"
 
 #include <vector>
 
@@ -53,6 +54,7 @@ public:
     int m_nPlaceSide = -1;
     WORD m_wOptions = 0;
     std::vector<CString> m_astrHistory;
+    CToolTipCtrl m_tip;
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
@@ -65,6 +67,9 @@ protected:
 private:
     void findNext();
     void followRegExp();
+    CfindPageView* pageView() const;
+    static RECT s_pageDialogRect;
+    static bool s_pageDialogPlaced;
     CButton* button(UINT id) const { return static_cast<CButton*>(GetDlgItem(static_cast<int>(id))); }
 
     CView* m_pParentView;
@@ -82,6 +87,7 @@ public:
     int m_nPlaceSide = -1;
     int m_nReplaced = 0;
     std::vector<CString> m_astrHistory;
+    CToolTipCtrl m_tip;
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
 

@@ -1,7 +1,8 @@
 // The pane's find core on a pane of its own: ties between search strings,
 // regular expressions as this engine reads them, bad patterns, a pattern that
 // would backtrack without end, replacements the model cannot take, and a
-// replace-all whose replacement holds what it searches for.
+// replace-all whose replacement holds what it searches for, and where a
+// replace-all leaves the pane.
 #include "editTestPane.h"
 
 #include "client/modules/edit/findText.h"
@@ -155,6 +156,34 @@ TEST_F(FindCoreTest, ReplaceAllWhoseReplacementHoldsTheTextReplacesEachOnceAndUn
     EXPECT_EQ(pane->ReplaceAll(0x000E, "ba"), 6);
     EXPECT_EQ(text_(1), "ba cbat band ba cbat");
     EXPECT_EQ(text_(3), "cbat\xe2\x80\x99s");
+}
+
+// The pane stays frozen through the run: it ends scrolled to the last hit,
+// far below the first screen, with the caret shown just behind it.
+TEST_F(FindCoreTest, ReplaceAllEndsWithItsLastHitInViewAndTheCaretOnIt)
+{
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (int i = 1; i <= 40; ++i)
+        rows.push_back({i == 2 || i == 5 || i == 37 ? J("a “dog” ran") : "no hit here",
+                        J("犬が走った。")});
+    add(rows);
+    search({"dog"});
+    from(1, 0);
+    ASSERT_EQ(display->GetTopSentence(), 1);
+    EXPECT_EQ(pane->ReplaceAll(0x000E, "wolf"), 3);
+    EXPECT_EQ(text_(37), J("a “wolf” ran"));
+    const DeditNCaret c = caret();
+    EXPECT_EQ(c.nSentence, 37);
+    EXPECT_EQ(c.nPos, int(J("a “wolf").size()));  // just behind the replacement
+    EXPECT_EQ(c.wSide, 0);
+    EXPECT_GT(display->GetTopSentence(), 1);
+    EXPECT_LE(display->GetTopSentence(), 37);
+    int x = 0, y = 0;
+    const short at = display->PositionToPoint(c.nSentence, c.nPos, c.nSub, c.wSide, &x, &y);
+    EXPECT_LE(at, 0) << "the caret's place is off screen";
+    EXPECT_NE(at, -10);
+    EXPECT_EQ(pane->IsCaretShown(), 1);
+    EXPECT_FALSE(pane->m_wFlags & EDITN_FLAG_FROZEN);
 }
 
 }  // namespace
