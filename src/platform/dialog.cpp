@@ -109,6 +109,13 @@ BOOL CDialog::build(CWnd* pParentWnd)
     }
     w->owner = m_hWnd;
     CreateControls();
+    // The dialog has its size before it is initialised, as a dialog template
+    // gives it, so that OnInitDialog can place it by its size; showing it
+    // sizes it again unless OnInitDialog set the size itself.
+    if (!w->testAttribute(Qt::WA_Resized)) {
+        w->adjustSize();
+        w->setAttribute(Qt::WA_Resized, false);
+    }
     // TRUE from OnInitDialog: the first enabled tab stop takes the focus.
     if (SendMessage(WM_INITDIALOG))
         for (HWND child : platform::childWindows(m_hWnd)) {

@@ -103,8 +103,7 @@ struct CToolTipCtrl::Impl : QObject {
             case QEvent::Leave:
             case QEvent::KeyPress:
             case QEvent::MouseButtonPress:
-            case QEvent::Hide:
-            case QEvent::FocusOut: hide(); break;
+            case QEvent::Hide: hide(); break;
             default: break;
             }
         }

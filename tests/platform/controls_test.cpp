@@ -449,3 +449,34 @@ TEST(Dialog, StaticTextMnemonicLeadsToTheNextControl)
     EXPECT_STREQ("\x92\x8a\x8f\x6f\x8d\x80\x96\xda(&I)\x81\x46", buf);
     dlg.DestroyWindow();
 }
+
+// The dialog has its size when it is initialised: the extent of its controls
+// with the same margin on the far sides as on the near ones, so that
+// OnInitDialog can place it by its size.
+TEST(Dialog, ItHasTheSizeOfItsControlsWhenInitialised)
+{
+    class Placed : public CDialog {
+    public:
+        RECT atInit{};
+
+    protected:
+        void CreateControls() override
+        {
+            AddControl<CEdit>(kEdit, WS_VISIBLE | WS_TABSTOP, "", RECT{8, 8, 300, 26});
+            AddControl<CButton>(IDOK, WS_VISIBLE | BS_DEFPUSHBUTTON, "OK", RECT{312, 28, 420, 54});
+        }
+        BOOL OnInitDialog() override
+        {
+            GetWindowRect(&atInit);
+            return CDialog::OnInitDialog();
+        }
+    } dlg;
+    ASSERT_TRUE(dlg.Create(0));
+    EXPECT_EQ(dlg.atInit.right - dlg.atInit.left, 420 + 8);
+    EXPECT_EQ(dlg.atInit.bottom - dlg.atInit.top, 54 + 8);
+    dlg.ShowWindow(SW_SHOW);
+    RECT shown{};
+    dlg.GetWindowRect(&shown);
+    EXPECT_EQ(shown.right - shown.left, 428);
+    dlg.DestroyWindow();
+}

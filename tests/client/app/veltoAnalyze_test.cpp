@@ -98,6 +98,36 @@ TEST_F(WorkbenchAnalyze, TheEnginesAnalysisOfTheCaretSentenceIsShownInSourceOrde
     closeWithoutSaving(m_main);
 }
 
+// A phrase the user marked goes to the engine with the sentence; the
+// engine's information holds it over its words, and the analysis brackets
+// exactly those words, one level up.
+TEST_F(WorkbenchAnalyze, APhraseTheEngineWasGivenIsBracketedOverItsWords)
+{
+    CveltoView* view = openDocument("This is a red pen.\r\n");
+    ASSERT_NE(view, nullptr);
+    CveltoEdit* pane = view->GetEdit();
+    pane->SetSelection(1, 8, 0, 1, 17, 0, 0);  // "a red pen"
+    ASSERT_GE(pane->AddPhrase(6), 0);         // a noun phrase
+    pane->ClearMarks(0);
+    ASSERT_TRUE(runToEnd(view, 60000));
+    pane->MoveCaret(1, 0, 0);
+    CtoolAnalyzeDlg* dlg = analyze(view);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_EQ(dlg->Result(), ToolAnalyzeResult::Built);
+    const CtoolAnalyzeTables& t = dlg->Tables();
+    ASSERT_EQ(t.phrases.size(), 1u);
+    EXPECT_EQ(t.source.substr(size_t(t.phrases[0].start), size_t(t.phrases[0].span)), "a red pen");
+    EXPECT_EQ(t.phrases[0].depth, 1);
+    EXPECT_EQ(t.maxDepth, 1);
+    // Its words are leaves of their own, in source order.
+    std::vector<std::string> inside;
+    for (const CtoolAnalyzeLeaf& l : t.leaves)
+        if (l.srcStart >= t.phrases[0].start && l.srcStart < t.phrases[0].start + t.phrases[0].span)
+            inside.push_back(t.source.substr(size_t(l.srcStart), size_t(l.srcLength)));
+    EXPECT_EQ(inside, (std::vector<std::string>{"a", "red", "pen"}));
+    closeWithoutSaving(m_main);
+}
+
 TEST_F(WorkbenchAnalyze, ASecondAnalysisReplacesTheFirstWhereItStood)
 {
     CveltoView* view = openDocument("Dogs eat books.\r\n");

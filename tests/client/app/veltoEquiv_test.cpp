@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -55,6 +56,23 @@ protected:
         pane->Redraw(1, 1, -1, 6);
         EXPECT_TRUE(runToEnd(view, 60000));
         return view;
+    }
+
+    // The popup's chooser that takes the item beginning with prefix, as the
+    // user clicks it; items receives the texts of all of them.
+    static std::function<UINT(const CMenu&)> choosing(const char* prefix, std::vector<std::string>* items)
+    {
+        return [prefix, items](const CMenu& menu) -> UINT {
+            UINT chosen = 0;
+            for (int i = 0; i < int(menu.GetMenuItemCount()); ++i) {
+                CString text;
+                menu.GetMenuString(UINT(i), text, MF_BYPOSITION);
+                items->push_back(platform::cp932ToUtf8(text.GetString()));
+                if (items->back().find(prefix) == 0)
+                    chosen = menu.GetMenuItemID(i);
+            }
+            return chosen;
+        };
     }
 
     // The caret on the source side at the byte offset of the sentence.
@@ -96,17 +114,7 @@ TEST_F(WorkbenchEquiv, ACandidateFromThePopupRetranslatesTheSentence)
     caretAt(view, 14);
     // The popup's item of the writing brush, chosen as the user clicks it.
     std::vector<std::string> items;
-    platform::setPopupMenuChooser([&](const CMenu& menu) -> UINT {
-        UINT chosen = 0;
-        for (int i = 0; i < int(menu.GetMenuItemCount()); ++i) {
-            CString text;
-            menu.GetMenuString(UINT(i), text, MF_BYPOSITION);
-            items.push_back(platform::cp932ToUtf8(text.GetString()));
-            if (items.back().find("筆") == 0)
-                chosen = menu.GetMenuItemID(i);
-        }
-        return chosen;
-    });
+    platform::setPopupMenuChooser(choosing("筆", &items));
     view->SendMessage(WM_COMMAND, 36003, 0);
     platform::setPopupMenuChooser(nullptr);
     ASSERT_GE(items.size(), 4u);
@@ -176,17 +184,7 @@ TEST_F(WorkbenchEquiv, DoubleClickMarksTheWordWithItsCandidatesAndAClickOnTheMar
 
     // A click on the marked word: the candidates, the writing brush taken.
     std::vector<std::string> items;
-    platform::setPopupMenuChooser([&](const CMenu& menu) -> UINT {
-        UINT chosen = 0;
-        for (int i = 0; i < int(menu.GetMenuItemCount()); ++i) {
-            CString text;
-            menu.GetMenuString(UINT(i), text, MF_BYPOSITION);
-            items.push_back(platform::cp932ToUtf8(text.GetString()));
-            if (items.back().find("筆") == 0)
-                chosen = menu.GetMenuItemID(i);
-        }
-        return chosen;
-    });
+    platform::setPopupMenuChooser(choosing("筆", &items));
     pumpUntil([] { return false; }, QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
     send(QEvent::MouseButtonPress, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, Qt::NoButton);

@@ -31,6 +31,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <typeinfo>
@@ -589,6 +590,11 @@ TEST_F(WorkbenchFind, TheFindTextsTipTellsOfSeveralStringsAndCtrlP)
         EXPECT_TRUE(icon && !icon->pixmap().isNull());
         EXPECT_LE(text->width(), 250);
         EXPECT_EQ(tip.GetDisplayTime(), 8000);
+        // For a look at the tip on a real screen (a screenshot run).
+        if (const char* hold = std::getenv("QUILLON_TEST_HOLD_MS")) {
+            dialog->ShowWindow(SW_SHOW);
+            pumpFor(std::atoi(hold));
+        }
         // Typing puts it away.
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
         QCoreApplication::sendEvent(edit, &press);

@@ -23,6 +23,7 @@
 #include <QUrl>
 #include <QWebEngineView>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -190,6 +191,9 @@ TEST_F(WorkbenchWeb, TheFindDialogSearchesThePageForWholeWords)
     // Upwards from the first fox: the last one, wrapping.
     dialog->GetDlgItem(FIND_IDC_UP)->SendMessage(BM_CLICK, 0, 0);
     EXPECT_EQ(next(), "fox");
+    // For a look at the dialog over its page on a real screen (a screenshot run).
+    if (const char* hold = std::getenv("QUILLON_TEST_HOLD_MS"))
+        pumpFor(std::atoi(hold));
 
     // Closed after a move, it opens again where it stood, with the whole-word box as left.
     RECT before{};

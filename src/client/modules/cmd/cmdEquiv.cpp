@@ -284,8 +284,8 @@ void CcmdEquiv::execMouseOver(int sentence, int position, int side, BOOL force)
     const int mode = pane->GetAddressMode();
     const int generation = model->GetFlags(sentence, mode) & 0x0F00;
     SentenceData d;
-    if ((generation != 0 && generation != 0x100) || !ReadSentence(model, sentence, mode, &d) || d.source.empty()
-        || d.translation.empty())
+    if ((generation != 0 && generation != 0x100) || !ReadSentence(model, sentence, mode, &d) || d.source.empty() ||
+        d.translation.empty())
         return;
     if (!sendEquivInfo(sentence, FALSE)) {
         pane->FlushDirtySentence(0);
