@@ -36,6 +36,8 @@
 #include "platform/print.h"
 
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -58,6 +60,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <dlfcn.h>
 #include <typeinfo>
 #include <unistd.h>
 #include <vector>
@@ -415,6 +418,32 @@ Check analysisOpened()
         if (dlg)
             dlg->DestroyWindow();
         return expect(shown, "no analysis dialog");
+    };
+}
+// The browser library (the staged one) opened its dialog on the window's user
+// dictionaries: how many it lists, -1 when it did not open.
+int g_browserDicts = -1;
+Setup watchBrowser = [](Walk&) {
+    g_browserDicts = -1;
+    // Loaded here too, so that the library the command loads is this one.
+    static void* lib = dlopen(QUILLON_STAGE_DIR "/bin/libVadIvaduzu.so", RTLD_NOW | RTLD_LOCAL);
+    using Step = void (*)(void*, void*);
+    auto set = reinterpret_cast<void (*)(Step, void*)>(lib ? dlsym(lib, "VadIvaduzuSetStep") : nullptr);
+    if (set)
+        set(
+            [](void* dialog, void*) {
+                auto* list = static_cast<QDialog*>(dialog)->findChild<QComboBox*>(QStringLiteral("dictionaries"));
+                g_browserDicts = list ? list->count() : 0;
+            },
+            nullptr);
+};
+// Opened without a refusal (514).
+Check browsed()
+{
+    return [](Walk&) {
+        const auto& shown = CmsgApi::Recorded();
+        const bool refused = std::any_of(shown.begin(), shown.end(), [](const DmsgRecord& r) { return r.style == 514; });
+        return expect(g_browserDicts > 0 && !refused, "browser dictionaries " + std::to_string(g_browserDicts));
     };
 }
 Check autoSelects()
@@ -872,7 +901,7 @@ const std::vector<Row>& rows()
         {36180, kBoth, kOff},
         // Dictionary.
         {36034, kBoth, lookedUp(), caretOnPen}, {36035, kBoth, dialog("CdicRegDlg")}, {36091, kBoth, dialog("CdicCompDlg")}, {36092, kBoth, dialog("CdicConvDlg")},
-        {36093, kBoth, dialog("CdicDecompDlg")}, {36168, kBoth, kOff},
+        {36093, kBoth, dialog("CdicDecompDlg")}, {36168, kBoth, browsed(), watchBrowser},
         // The staged EJ tree has field dictionaries made from EDICT; the JE tree none.
         {36159, kBoth, autoSelects()},
         // Translation memory.

@@ -2,7 +2,8 @@
 // active pane (its selection, else the word at the caret); a word on the
 // translation side is looked up in the other direction. The registration
 // releases the user dictionaries around its dialog and passes a shared
-// dictionary's gate first.
+// dictionary's gate first. The browser is a library loaded for each run, with
+// the user dictionaries released around it.
 #include "cmdTdic.h"
 
 #include "cmdEquiv.h"
@@ -12,6 +13,8 @@
 #include "dicToolDlgs.h"
 #include "trmSharedFiles.h"
 #include "dataAppParam.h"
+#include "libs/vadivaduzu/vadApi.h"
+#include "trmSymbols.h"
 #include "dataDocParam.h"
 #include "msgApi.h"
 #include "tdicAutoSelectDlg.h"
@@ -19,9 +22,12 @@
 #include "platform/msgbox.h"
 #include "platform/app.h"
 #include "platform/docview.h"
+#include "platform/files.h"
 
+#include <cctype>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 CcmdTdicSink g_noTdicSink;
@@ -43,6 +49,8 @@ void CcmdTdic::Execute(UINT nID, void* pArg)
         execDicTool(nID);
     else if (nID == 36159)
         execAutoSelect();
+    else if (nID == 36168)
+        execBrowser();
     if (CView* view = GetActiveView())
         view->SetFocus();
 }
@@ -263,4 +271,162 @@ void CcmdTdic::execAutoSelect()
     // The list chosen stands only when the translation settings are taken.
     if (CcmdHost::Get()->DoOptionSheet(1, 1, 0) != IDOK)
         doc->ExchangeDictSettings(&saved, 1);
+}
+
+std::string CcmdTdic::BrowserLibraryPath(const CString& setting, const CString& programFolder)
+{
+    std::string value = setting.GetString();
+    if (value.empty())
+        return std::string();
+    const bool absolute = value[0] == '\\' || value[0] == '/'
+                          || (value.size() > 2 && std::isalpha(static_cast<unsigned char>(value[0])) && value[1] == ':'
+                              && (value[2] == '\\' || value[2] == '/'));
+    if (!absolute) {
+        while (value.compare(0, 2, ".\\") == 0 || value.compare(0, 2, "./") == 0)
+            value.erase(0, 2);
+        size_t start = 0;
+        for (;;) {
+            const size_t end = value.find_first_of("\\/", start);
+            if (value.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0)
+                return std::string();
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+        std::string folder = programFolder.GetString();
+        if (folder.empty())
+            return std::string();
+        if (folder.back() != '\\' && folder.back() != '/')
+            folder += '\\';
+        value = folder + value;
+    }
+    const std::string os = CtrmDlSymbolTable::SharedObjectPath(CString(value.c_str()));
+    // dlopen searches the library path for a name without a folder.
+    return !os.empty() && os[0] == '/' ? os : std::string();
+}
+
+void CcmdTdic::execBrowser()
+{
+    CdataAppParam* app = CcmdHost::Get()->GetAppParam();
+    CmsgApi* msg = GetMsgApi();
+    if (!app)
+        return;
+    CtrmDlSymbolTable library;
+    const std::string path = BrowserLibraryPath(app->GetVadIvaduzuDllPath(), app->GetProgramFolderPath());
+    auto setKey = reinterpret_cast<PFN_SetAppRegistryKey>(
+        !path.empty() && library.Open(CString(path.c_str())) ? library.Resolve("SetAppRegistryKey") : nullptr);
+    auto run = reinterpret_cast<PFN_CallVadIvaduzuDlg>(setKey ? library.Resolve("CallVadIvaduzuDlg") : nullptr);
+    if (!run) {
+        if (msg)
+            msg->Display(514, "%s", J("辞書ブラウザDLLのロードに失敗しました。").c_str());
+        return;
+    }
+    std::string key = "Software";
+    if (CWinApp* winApp = AfxGetApp()) {
+        if (winApp->m_pszRegistryKey)
+            key += std::string("\\") + winApp->m_pszRegistryKey;
+        if (winApp->m_pszAppName)
+            key += std::string("\\") + winApp->m_pszAppName;
+    }
+    setKey(key.c_str());
+
+    CMDIChildWnd* frame = GetTargetFrame();
+    CdataDocParam* doc = frame ? GetDocParam(frame) : nullptr;
+    const int direction = frame ? (GetTranKind() == 1 ? 1 : 0) : -1;
+    app->CloseUserDictAll(direction);
+    CsharedFileMgr* mgr = CsharedFileMgr::GetInstance();
+    mgr->BroadcastCloseAllUserDict();
+
+    // The document's user dictionaries, as paths on this system.
+    std::vector<std::string> paths, names;
+    std::vector<int> kinds;
+    bool go = true;
+    const int type = direction == 1 ? 1 : 0;
+    if (doc)
+        for (int i = 0; i < doc->m_dictInfo.m_dictList.GetCount(); ++i) {
+            const CengineAccessDataDict* d = doc->m_dictInfo.m_dictList.GetAt(i);
+            if (!d || (d->GetKind() != 2 && d->GetKind() != 3))
+                continue;
+            if (mgr->IsExist(type, d->GetPathName()) && !mgr->WaitForAccess(type, d->GetPathName(), 1, 6000)) {
+                mgr->ShowErrorMessageForAnotherClientUsing(type, d->GetDictName(), "");
+                go = false;
+                break;
+            }
+            paths.push_back(platform::toOsPath(d->GetFileName(type)));
+            names.push_back(d->GetDictName().GetString());
+            kinds.push_back(d->GetKind());
+        }
+
+    // The shared dictionaries: a missing one leaves the register when the
+    // user says so; the others are held, their newer shared copies
+    // downloaded, while the browser may write them.
+    std::vector<CsharedFileElement*> held;
+    long error = 0;
+    if (go && mgr->IsEnabled())
+        for (const DsharedFileInfo& info : mgr->ExtractInfoByType(type)) {
+            CsharedFileElement* e = mgr->CreateElmObjFromNetPath(type, info.strNetPath);
+            if (!e)
+                continue;
+            if (!e->IsExistNetFile()) {
+                char text[1400];
+                std::snprintf(
+                    text, sizeof text,
+                    J("以下の共有辞書が見つかりません。\n\n【名称】 %s\n【場所】 %s\n\n共有情報を破棄しますか？")
+                        .c_str(),
+                    info.strName.GetString(), info.strNetPath.GetString());
+                if (MessageBoxA(nullptr, text, nullptr, MB_YESNO | MB_ICONQUESTION) == IDYES)
+                    mgr->RemoveInfoFromNetPath(type, info.strNetPath);
+                else
+                    e->ClearModTime();
+                delete e;
+                continue;
+            }
+            if (!info.IsNetwork()) {
+                delete e;
+                continue;
+            }
+            error = e->DownSync(1);
+            if (error != 0) {
+                mgr->WriteErrorLog("cmdTdic", 586, error, info.strDownloadPath, -1);
+                delete e;
+                go = false;
+                break;
+            }
+            held.push_back(e);
+        }
+
+    if (go) {
+        std::vector<VadDictRef> refs;
+        for (size_t i = 0; i < paths.size(); ++i)
+            refs.push_back({paths[i].c_str(), names[i].c_str(), kinds[i]});
+        const VadDictList list{type, int(refs.size()), refs.data()};
+        const DdataAppParamPath* block = app->GetPathBlock();
+        if (run(GetEngineAccess(), msg, block, &list) != 1) {
+            if (msg)
+                msg->Display(514, "%s", J("辞書ブラウザが実行できませんでした。").c_str());
+        } else {
+            for (CsharedFileElement* e : held) {
+                const long code = e->UpSync();
+                if (code != 0) {
+                    e->RescueUpSync(code);
+                    mgr->WriteErrorLog("cmdTdic", 624, code, e->GetNetPath(), -1);
+                    error = code;
+                    mgr->WriteErrorLog("cmdTdic", 633, code, e->GetNetPath(), -1);
+                    break;
+                }
+                e->UpdateModTime();
+            }
+        }
+    }
+    for (CsharedFileElement* e : held)
+        delete e;
+    if (error != 0 && mgr->IsEnabled()) {
+        MessageBoxA(nullptr, mgr->GetErrorMessage(error, 0), nullptr, MB_OK | MB_ICONSTOP);
+        mgr->WriteErrorLog("cmdTdic", 645, error, "", -1);
+    }
+    app->ReopenUserDictAll(direction, -1);
+    // The engine reads the dictionaries as they are now.
+    if (doc && GetEngineAccess())
+        doc->ApplyToEngine(GetEngineAccess(), nullptr);
+    library.Close();
 }

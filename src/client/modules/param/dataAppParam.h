@@ -222,6 +222,8 @@ public:
     CString GetSystemStylePath(int direction) const { return GetSystemSubPath(direction) + "style\\"; }
     CString GetUserStylePath(int direction) const { return GetUserSubPath(direction) + "style\\"; }
     CString ExpandPathMacro(const char* text) const;
+    // The folder macros only: a relative path stays relative.
+    CString ReplacePathMacros(const char* text) const;
     // Titles of the system styles of a direction, in list order.
     std::vector<CString> GetSystemStyles(int direction) const;
     CdataStyleInfoList& GetStyleList() { return m_styleList; }

@@ -262,7 +262,7 @@ BOOL CdataAppParam::copyUserSetupData(const BOOL created[2])
     return TRUE;
 }
 
-CString CdataAppParam::ExpandPathMacro(const char* text) const
+CString CdataAppParam::ReplacePathMacros(const char* text) const
 {
     CString result(text ? text : "");
     replaceAll(result, "%SystemDir%", m_path.m_strSystemPath);
@@ -270,6 +270,12 @@ CString CdataAppParam::ExpandPathMacro(const char* text) const
     replaceAll(result, "%CommonDir%", m_path.m_strCommonPath);
     replaceAll(result, "%InfoDir%", m_path.m_strInfoPath);
     replaceAll(result, "%InstallDir%", m_path.m_strInstallPath);
+    return result;
+}
+
+CString CdataAppParam::ExpandPathMacro(const char* text) const
+{
+    CString result = ReplacePathMacros(text);
     char full[MAX_PATH + 1] = {};
     const DWORD n = GetFullPathNameA(result.GetString(), MAX_PATH, full, nullptr);
     if (n == 0 || n >= MAX_PATH)

@@ -255,7 +255,10 @@ void CdataAppParam::ReadFileDefault()
     m_strHelpPath = ini.GetString("FILE", "HelpPath", m_strHelpPath.str());
     m_nEightBitConv = ini.GetInt("FILE", "EightBitConv", m_nEightBitConv);
     m_nBackupInterval = ini.GetInt("FILE", "BackupInterval", m_nBackupInterval);
-    m_strVadIvaduzuDll = ExpandPathMacro(ini.GetString("DICT", "VadIvaduzuDll", m_strVadIvaduzuDll.str()).c_str());
+    // Not made full against the current folder: a relative browser library
+    // is looked for in the program's folder only (a library planted beside a
+    // document must not be loaded).
+    m_strVadIvaduzuDll = ReplacePathMacros(ini.GetString("DICT", "VadIvaduzuDll", m_strVadIvaduzuDll.str()).c_str());
     m_nExtractDefword = ini.GetInt("FILE", "ExtractDefword", m_nExtractDefword);
 }
 

@@ -37,6 +37,9 @@ TEST_F(AppParamFixture, InitCreatesUserFolderTreeUnderFreshHome)
     EXPECT_TRUE(block->m_strReservedSubPath[0].IsEmpty());
     EXPECT_TRUE(block->m_strInfoPath.IsEmpty());
     EXPECT_EQ(param->GetTmDllPath().str(), m_bin + ".\\rira400.dll");
+    // Left relative, for the browser command to take from the program's
+    // folder: never made full against the current folder.
+    EXPECT_EQ(param->GetVadIvaduzuDllPath().str(), ".\\VadIvaduzu.dll");
 }
 
 TEST_F(AppParamFixture, ProgramFolderNamedBinInAnyCaseIsAccepted)
