@@ -13,6 +13,7 @@
 #include <QDir>
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -74,7 +75,8 @@ std::string japaneseSentence(std::mt19937& rng)
     return j + "\x81\x42";  // the ideographic full stop
 }
 
-// The bench's pair file, made at its first use and removed when the run ends.
+// The bench's pair files, one for each number of sentences, made at their
+// first use and removed when the run ends.
 struct PairFile {
     std::string path;
     ~PairFile()
@@ -84,14 +86,16 @@ struct PairFile {
     }
 };
 
-const std::string& pairFilePath()
+const std::string& pairFilePath(int sentences = kSentences)
 {
-    static const PairFile file{[] {
+    static std::map<int, PairFile> files;
+    PairFile& file = files[sentences];
+    if (file.path.empty()) {
         Owner owner;
         std::mt19937 rng(42);
         CdataNBase* model = owner.GetModel();
         // Sentences with their translations, every hundredth bookmarked.
-        for (int i = 0; i < kSentences; ++i) {
+        for (int i = 0; i < sentences; ++i) {
             const std::string s = englishSentence(rng), j = japaneseSentence(rng);
             model->InsertSentence(model->GetRowCount(), s.c_str(), j.c_str(), DATAN_ST_TRANSLATED, 0, 0, s.c_str(),
                                   1, 0, 0);
@@ -106,10 +110,11 @@ const std::string& pairFilePath()
                 model->SetPhrases(i + 1, 1, 1, phrase, 0);
             }
         }
-        const std::string p = workFolder() + "docio-bench-" + std::to_string(::getpid()) + ".edh";
+        const std::string p =
+            workFolder() + "docio-bench-" + std::to_string(::getpid()) + "-" + std::to_string(sentences) + ".edh";
         CdataNPairFile(&owner).WritePairFile(p.c_str(), 1);
-        return p;
-    }()};
+        file.path = p;
+    }
     return file.path;
 }
 
@@ -147,6 +152,38 @@ void BM_PairFileOpen100k(benchmark::State& state)
             benchmark::DoNotOptimize(file.ReadPairFile(path.c_str()));
         });
     state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));
+}
+
+// The reader's choices side by side: a file of `rows` sentences opened on
+// `threads` threads in ranges of `rowsPerRange` rows (threads 1: row by row;
+// 0, 0: as the reader chooses by itself).
+void BM_PairFileOpen(benchmark::State& state)
+{
+    const std::string& path = pairFilePath(int(state.range(0)));
+    const int threads = int(state.range(1)), rowsPerRange = int(state.range(2));
+    for (auto _ : state)
+        withFreshOwner(state, true, [&](Owner* owner) {
+            CdataNPairFile file(owner);
+            if (threads > 0)
+                file.SetReadRanges(threads, rowsPerRange);
+            benchmark::DoNotOptimize(file.ReadPairFile(path.c_str()));
+        });
+    state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));
+}
+
+void pairFileOpenCases(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"rows", "threads", "rowsPerRange"});
+    // Small files, row by row against ranges of the fewest rows on the threads.
+    for (int rows : {1024, 4096, 16384, 32768})
+        for (const auto& [threads, perRange] : {std::pair{1, 0}, std::pair{12, 512}})
+            b->Args({rows, threads, perRange});
+    // The bench file on more and more threads, in four ranges a thread.
+    for (int threads : {2, 4, 8, 12, 15})
+        b->Args({kSentences, threads, (kSentences + 4 * threads - 1) / (4 * threads)});
+    // On twelve threads: sixteen, four and one range a thread.
+    for (int perRange : {521, 2084, 8334})
+        b->Args({kSentences, 12, perRange});
 }
 
 void BM_PairFileSave100k(benchmark::State& state)
@@ -269,6 +306,7 @@ void BM_WorkFileAppend(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_PairFileOpen100k)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PairFileOpen)->Apply(pairFileOpenCases)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PairFileSave100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawWrite)->Unit(benchmark::kMillisecond);

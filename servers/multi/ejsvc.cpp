@@ -881,12 +881,20 @@ void CEjsvc::GetServerID(std::string& id)
     putText(id, text.c_str());
 }
 
-// The engine has no all-equivalents operation: it answers the unsupported code
-// instead of a success with nothing found, so that a caller tells a missing
-// operation from an empty answer.
-long CEjsvc::GetAllEquiv(long* plSize, std::string&)
+long CEjsvc::GetAllEquiv(long* plSize, std::string& equiv)
 {
-    return frame("GetAllEquiv", "*plSize=" + std::to_string(*plSize), [] { return long(SRV_ERR_UNSUPPORTED); });
+    const std::string in = "*plSize=" + std::to_string(*plSize);
+    if (*plSize < 0 || *plSize > SRV_ALL_EQUIV_MAX)
+        return frame("GetAllEquiv", in, [] { return long(SRV_ERR_ARG); });
+    return frame("GetAllEquiv", in, [&] {
+        long count = *plSize;
+        std::vector<char> out(size_t(count) * SRV_ALL_EQUIV_BYTES + 1);
+        const int r = eg_getallequiv(&count, out.data());
+        *plSize = count;
+        if (r == 0)
+            putOut(equiv, out.data(), size_t(count) * SRV_ALL_EQUIV_BYTES);
+        return long(r);
+    });
 }
 
 long CEjsvc::GuessAllEquiv(const std::string* orig, const std::string* tran, const std::string* data, long lDataSize,

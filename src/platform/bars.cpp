@@ -9,6 +9,7 @@
 #include "platform/window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include <QAction>
@@ -199,6 +200,91 @@ private:
     CDockPane* m_pane;
 };
 
+// Whatever moves, sizes, shows or hides a frame's tool bars, once the frame
+// has laid them out each bar is asked for the length it takes of what its row
+// leaves it, and held to it; a bar that takes all of it is left to the frame's
+// own layout. One keeper a frame; it runs once for any number of changes.
+class BarLengthKeeper : public QObject {
+public:
+    explicit BarLengthKeeper(QMainWindow* window) : QObject(window), m_window(window)
+    {
+        setObjectName(QStringLiteral("barLengthKeeper"));
+        window->installEventFilter(this);
+    }
+    static BarLengthKeeper* of(QMainWindow* window)
+    {
+        auto* keeper = window->findChild<BarLengthKeeper*>(QStringLiteral("barLengthKeeper"), Qt::FindDirectChildrenOnly);
+        return keeper ? keeper : new BarLengthKeeper(window);
+    }
+    void watch(QToolBar* bar)
+    {
+        bar->installEventFilter(this);
+        connect(bar, &QToolBar::topLevelChanged, this, [this] { queue(); });
+        connect(bar, &QToolBar::orientationChanged, this, [this] { queue(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::Show:
+        case QEvent::Hide:
+            queue();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static bool docked(QMainWindow* w, QToolBar* bar) { return !bar->isHidden() && !bar->isFloating() && bar->parentWidget() == w; }
+    void queue()
+    {
+        if (m_queued)
+            return;
+        m_queued = true;
+        QMetaObject::invokeMethod(this, [this] { m_queued = false; apply(); }, Qt::QueuedConnection);
+    }
+    void apply()
+    {
+        const QList<QToolBar*> bars = m_window->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly);
+        for (QToolBar* bar : bars) {
+            auto* tools = dynamic_cast<CCommandToolBar*>(CWnd::FromHandle(platform::handleOf(bar)));
+            if (!tools)
+                continue;
+            const bool horizontal = bar->orientation() == Qt::Horizontal;
+            int limit = QWIDGETSIZE_MAX;
+            if (docked(m_window, bar)) {
+                // The row: the bars of the same side standing on the same line.
+                int requested = horizontal ? m_window->width() : m_window->height();
+                for (QToolBar* other : bars)
+                    if (other != bar && docked(m_window, other) && m_window->toolBarArea(other) == m_window->toolBarArea(bar) &&
+                        std::abs(horizontal ? other->y() - bar->y() : other->x() - bar->x()) < 4)
+                        requested -= horizontal ? other->sizeHint().width() : other->sizeHint().height();
+                requested = std::max(requested, 0);
+                const int length = tools->LimitedLength(requested);
+                if (length != requested)
+                    limit = std::max(length, 0);
+            }
+            if ((horizontal ? bar->maximumWidth() : bar->maximumHeight()) == limit)
+                continue;
+            if (horizontal) {
+                bar->setMaximumHeight(QWIDGETSIZE_MAX);
+                bar->setMaximumWidth(limit);
+            } else {
+                bar->setMaximumWidth(QWIDGETSIZE_MAX);
+                bar->setMaximumHeight(limit);
+            }
+        }
+    }
+
+    QMainWindow* m_window;
+    bool m_queued = false;
+};
+
 }  // namespace
 
 // ------------------------------------------------------------ docking panes
@@ -303,6 +389,7 @@ BOOL CCommandToolBar::Create(CFrameWnd* frame, UINT nID, LPCSTR caption, const s
     w->addToolBar(toolBarArea(side), bar);
     if (!Attach(bar, nullptr, nID, WS_CHILD | WS_VISIBLE))
         return FALSE;
+    BarLengthKeeper::of(w)->watch(bar);
     AddKnownButtons(buttons);
     std::vector<UINT> ids;
     for (const Button& b : buttons)
@@ -551,6 +638,42 @@ int CCommandToolBar::GetWidestButton() const
             if (QWidget* button = bar->widgetForAction(action); button && action->data().toUInt())
                 widest = std::max(widest, button->sizeHint().width());
     return widest;
+}
+
+UINT CCommandToolBar::GetDockBarId() const
+{
+    auto* bar = qobject_cast<QToolBar*>(widget());
+    auto* w = bar ? qobject_cast<QMainWindow*>(bar->parentWidget()) : nullptr;
+    if (!w || bar->isFloating())
+        return 0;
+    switch (w->toolBarArea(bar)) {
+    case Qt::TopToolBarArea: return AFX_IDW_DOCKBAR_TOP;
+    case Qt::LeftToolBarArea: return AFX_IDW_DOCKBAR_LEFT;
+    case Qt::RightToolBarArea: return AFX_IDW_DOCKBAR_RIGHT;
+    case Qt::BottomToolBarArea: return AFX_IDW_DOCKBAR_BOTTOM;
+    default: return 0;
+    }
+}
+
+BOOL CCommandToolBar::IsFloating() const
+{
+    auto* bar = qobject_cast<QToolBar*>(widget());
+    return bar && bar->isFloating();
+}
+
+std::vector<RECT> CCommandToolBar::GetDockBarNeighbours() const
+{
+    std::vector<RECT> rects;
+    auto* bar = qobject_cast<QToolBar*>(widget());
+    auto* w = bar ? qobject_cast<QMainWindow*>(bar->parentWidget()) : nullptr;
+    if (!w || bar->isFloating())
+        return rects;
+    for (QToolBar* other : w->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+        if (other != bar && !other->isHidden() && !other->isFloating() && w->toolBarArea(other) == w->toolBarArea(bar)) {
+            const QRect g = other->geometry();
+            rects.push_back(RECT{g.left(), g.top(), g.right() + 1, g.bottom() + 1});
+        }
+    return rects;
 }
 
 // ------------------------------------------------------------ bar state

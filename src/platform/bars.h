@@ -21,6 +21,12 @@ class QSystemTrayIcon;
 #define CBRS_ALIGN_BOTTOM 0x8000
 #define CBRS_ALIGN_ANY 0xF000
 
+// The frame's dock bars, one a side, by their control ids.
+#define AFX_IDW_DOCKBAR_TOP 0xE81B
+#define AFX_IDW_DOCKBAR_LEFT 0xE81C
+#define AFX_IDW_DOCKBAR_RIGHT 0xE81D
+#define AFX_IDW_DOCKBAR_BOTTOM 0xE81E
+
 // A docking pane of a frame.
 class CDockPane : public CWnd {
 public:
@@ -85,6 +91,18 @@ public:
     // to the frame.
     void SetButtonMenu(UINT id, UINT menuResource, int subMenu);
     int GetWidestButton() const;
+    // The id of the frame's dock bar the bar stands in (AFX_IDW_DOCKBAR_*);
+    // 0 while it floats.
+    UINT GetDockBarId() const;
+    BOOL IsFloating() const;
+    // The window rectangles (frame coordinates) of the other shown, docked
+    // tool bars of the same dock bar.
+    std::vector<RECT> GetDockBarNeighbours() const;
+    // Whenever the frame lays its bars out, the bar is asked for the length it
+    // takes of the one its row leaves it (the frame's length less the other
+    // bars' of the row); the bar's own layout then fits that length. As it
+    // stands the bar takes what it is given.
+    virtual int LimitedLength(int requested) { return requested; }
     // As a control bar does, the notifications of the controls on the bar
     // (WM_COMMAND) go on to the frame that owns it.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

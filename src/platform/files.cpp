@@ -295,12 +295,6 @@ std::mutex s_deferMutex;
 int s_deferDepth = 0;
 std::set<std::string> s_deferred;  // files replaced while syncs were deferred
 
-std::string folderOf(const std::string& osPath)
-{
-    const size_t slash = osPath.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : osPath.substr(0, slash);
-}
-
 void syncPath(const std::string& path, int flags)
 {
     const int fd = open(path.c_str(), flags | O_CLOEXEC);
@@ -340,7 +334,7 @@ DeferredSync::~DeferredSync()
     std::set<std::string> folders;
     for (const std::string& f : files) {
         syncPath(f, O_RDONLY);
-        folders.insert(folderOf(f));
+        folders.insert(osFolderOf(f));
     }
     for (const std::string& d : folders)
         syncPath(d, O_RDONLY | O_DIRECTORY);
@@ -348,7 +342,7 @@ DeferredSync::~DeferredSync()
 
 bool replaceFile(const std::string& osPath, std::string_view bytes)
 {
-    const std::string folder = folderOf(osPath);
+    const std::string folder = osFolderOf(osPath);
     const bool sync = syncNow(osPath);
     std::string temp = osPath + ".XXXXXX";
     const int fd = mkstemp(temp.data());

@@ -38,8 +38,15 @@ Utf16Text toUtf16(const char* bytes)
     int i = 0;
     while (i < length) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        int size = c < 0x80 ? 1 : (_ismbblead(c) && i + 1 < length ? 2 : 1);
-        QString ch = size == 1 && c < 0x80 ? QString(QChar(c)) : fromCp932(std::string_view(bytes + i, size));
+        // ASCII goes in as it is: most text is ASCII, and a string made for
+        // each character would cost more than the match.
+        if (c < 0x80) {
+            out.text += QChar(c);
+            out.byteOf.push_back(i++);
+            continue;
+        }
+        int size = _ismbblead(c) && i + 1 < length ? 2 : 1;
+        QString ch = fromCp932(std::string_view(bytes + i, size));
         if (ch.size() != 1 || ch[0] == QChar::ReplacementCharacter) {
             ch = QString(QChar::ReplacementCharacter);
             size = 1;

@@ -774,3 +774,33 @@ LSTATUS RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classLength, LPDWORD,
         *lastWrite = FILETIME{};
     return ERROR_SUCCESS;
 }
+
+int platformRegistryGet(const char* key, const char* name, DWORD* type, char* data, int size)
+{
+    HKEY k = nullptr;
+    if (!key || RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &k) != ERROR_SUCCESS)
+        return -1;
+    DWORD t = 0, needed = 0;
+    LSTATUS rc = RegQueryValueExA(k, name, nullptr, &t, nullptr, &needed);
+    if (rc == ERROR_SUCCESS && data && size > 0) {
+        DWORD room = static_cast<DWORD>(size);
+        rc = needed <= room ? RegQueryValueExA(k, name, nullptr, &t, reinterpret_cast<LPBYTE>(data), &room) : rc;
+    }
+    RegCloseKey(k);
+    if (rc != ERROR_SUCCESS)
+        return -1;
+    if (type)
+        *type = t;
+    return static_cast<int>(needed);
+}
+
+BOOL platformRegistrySet(const char* key, const char* name, DWORD type, const char* data, int size)
+{
+    HKEY k = nullptr;
+    if (!key || RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) != ERROR_SUCCESS)
+        return FALSE;
+    const LSTATUS rc = data ? RegSetValueExA(k, name, 0, type, reinterpret_cast<const BYTE*>(data), static_cast<DWORD>(size))
+                            : RegDeleteValueA(k, name);
+    RegCloseKey(k);
+    return rc == ERROR_SUCCESS || (!data && rc == ERROR_FILE_NOT_FOUND);
+}

@@ -65,6 +65,13 @@ LSTATUS RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classLength, LPDWORD 
                          LPDWORD values, LPDWORD maxValueNameLength, LPDWORD maxValueLength,
                          LPDWORD securityDescriptor, FILETIME* lastWrite);
 
+// The user's part of the registry for libraries loaded at run time, which find
+// these by name: a value of the key under HKEY_CURRENT_USER. Get copies up to
+// size bytes and gives the value's full size, -1 when there is none; set with
+// null data removes the value.
+extern "C" int platformRegistryGet(const char* key, const char* name, DWORD* type, char* data, int size);
+extern "C" BOOL platformRegistrySet(const char* key, const char* name, DWORD type, const char* data, int size);
+
 namespace platform {
 // The POSIX path of a predefined root's store file (empty for other keys).
 std::string registryFile(HKEY root);

@@ -5,7 +5,6 @@
 #include "platform/broadcast.h"
 #include "platform/surface.h"
 
-#include <atomic>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QPainter>
@@ -21,6 +20,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -127,6 +127,16 @@ struct Posted {
     LPARAM lParam;
 };
 
+// A message another thread sends, on that thread's stack until it is answered.
+struct Sent {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT result = 0;
+    bool answered = false;
+};
+
 // Lives on the user-interface thread: receives one wake-up event per posted
 // message, owns the timers and closes top-level windows through WM_CLOSE.
 class Pump : public QObject {
@@ -136,9 +146,22 @@ public:
         static const QEvent::Type t = static_cast<QEvent::Type>(QEvent::registerEventType());
         return t;
     }
+    static QEvent::Type sendType()
+    {
+        static const QEvent::Type t = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return t;
+    }
 
     std::mutex mutex;
     std::deque<Posted> queue;
+    // Messages sent from other threads, one send event each, answered through
+    // `answered`. Their hand-off goes through this mutex, not through Qt's
+    // own locks, so that a thread checker sees it ordered. Once the
+    // application object is gone (`closed`) nothing would serve them: they
+    // are answered 0 then, and later ones at once.
+    std::deque<Sent*> sent;
+    std::condition_variable answered;
+    bool closed = false;
     // A killed timer keeps its slot, stopped, for the next SetTimer of the same
     // window and id: a response timer set and killed for every request would
     // otherwise make and delete a QTimer each time.
@@ -153,6 +176,8 @@ public:
 
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void serveSent();
+    static void closeSent();
 };
 
 Pump* pump()
@@ -164,6 +189,7 @@ Pump* pump()
         if (QCoreApplication* app = QCoreApplication::instance())
             if (object->thread() != app->thread())
                 object->moveToThread(app->thread());
+        qAddPostRoutine(&Pump::closeSent);
         return object;
     }();
     return p;
@@ -246,8 +272,55 @@ void dispatch(const Posted& p)
     sendHere(p.hwnd, p.message, p.wParam, p.lParam);
 }
 
+LRESULT deliverSent(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    if (hWnd == HWND_BROADCAST) {
+        platform::forwardBroadcast(Msg, wParam);
+        for (HWND h : topLevelWindows())
+            sendHere(h, Msg, wParam, lParam);
+        return 0;
+    }
+    return sendHere(hWnd, Msg, wParam, lParam);
+}
+
+void Pump::serveSent()
+{
+    Sent* call;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (sent.empty())
+            return;
+        call = sent.front();
+        sent.pop_front();
+    }
+    const LRESULT result = deliverSent(call->hwnd, call->message, call->wParam, call->lParam);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        call->result = result;
+        call->answered = true;
+    }
+    answered.notify_all();
+}
+
+void Pump::closeSent()
+{
+    Pump* p = pump();
+    {
+        std::lock_guard<std::mutex> lock(p->mutex);
+        p->closed = true;
+        for (Sent* call : p->sent)
+            call->answered = true;
+        p->sent.clear();
+    }
+    p->answered.notify_all();
+}
+
 bool Pump::event(QEvent* e)
 {
+    if (e->type() == sendType()) {
+        serveSent();
+        return true;
+    }
     if (e->type() != wakeType())
         return QObject::event(e);
     Posted next;
@@ -537,24 +610,23 @@ BOOL DestroyWindow(HWND hWnd)
 
 LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
-    auto deliver = [=]() -> LRESULT {
-        if (hWnd == HWND_BROADCAST) {
-            platform::forwardBroadcast(Msg, wParam);
-            for (HWND h : topLevelWindows())
-                sendHere(h, Msg, wParam, lParam);
-            return 0;
-        }
-        return sendHere(hWnd, Msg, wParam, lParam);
-    };
     Pump* p = pump();
-    if (QThread::currentThread() != p->thread()) {
-        // Atomic although Qt's blocking call orders it: that order lives inside Qt,
-        // where a thread checker cannot see it.
-        std::atomic<LRESULT> result{0};
-        QMetaObject::invokeMethod(p, [&] { result = deliver(); }, Qt::BlockingQueuedConnection);
-        return result;
+    if (QThread::currentThread() == p->thread())
+        return deliverSent(hWnd, Msg, wParam, lParam);
+    // From another thread: the user-interface thread runs the window's
+    // procedure when it next takes its events (in a modal loop too), and
+    // this thread waits for the answer.
+    Sent call{hWnd, Msg, wParam, lParam};
+    {
+        std::lock_guard<std::mutex> lock(p->mutex);
+        if (p->closed)
+            return 0;
+        p->sent.push_back(&call);
     }
-    return deliver();
+    QCoreApplication::postEvent(p, new QEvent(Pump::sendType()));
+    std::unique_lock<std::mutex> lock(p->mutex);
+    p->answered.wait(lock, [&] { return call.answered; });
+    return call.result;
 }
 
 BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)

@@ -280,6 +280,34 @@ TEST(Messages, SendFromWorkerRunsOnUiThreadAndWaits)
     EXPECT_EQ(5, w.got[0].lParam);
 }
 
+TEST(Messages, SendsFromSeveralWorkersEachGetTheirOwnAnswer)
+{
+    RecordingWnd w;
+    ASSERT_TRUE(w.make());
+    const HWND h = w.m_hWnd;
+    constexpr int kThreads = 4, kSends = 50;
+    std::atomic<int> finished{0};
+    std::vector<std::vector<LRESULT>> answers(kThreads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < kSends; ++i)
+                answers[size_t(t)].push_back(SendMessageA(h, kRecorded, WPARAM(t * 1000 + i), t));
+            ++finished;
+        });
+    ASSERT_TRUE(pumpUntil([&] { return finished.load() == kThreads; }));
+    for (auto& worker : workers)
+        worker.join();
+    ASSERT_EQ(size_t(kThreads * kSends), w.got.size());
+    for (int t = 0; t < kThreads; ++t) {
+        ASSERT_EQ(size_t(kSends), answers[size_t(t)].size());
+        for (int i = 0; i < kSends; ++i)
+            EXPECT_EQ(LRESULT(2 * (t * 1000 + i)), answers[size_t(t)][size_t(i)]) << t << " " << i;
+    }
+    for (const Received& r : w.got)
+        EXPECT_TRUE(r.onUiThread);
+}
+
 TEST(Messages, SendIsSynchronousOnTheUiThread)
 {
     RecordingWnd w;

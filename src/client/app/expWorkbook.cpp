@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -647,6 +648,20 @@ int CexpToolBar::LimitLength(int requested, BOOL sharesRow, int widestButton) co
             return n * widestButton;
     return widestButton;
 }
+
+BOOL CexpToolBar::SharesRow() const
+{
+    if (m_nMaxButtonSpans <= 0 || IsFloating() || !m_nDockBarId || GetDockBarId() != m_nDockBarId || !GetSafeHwnd())
+        return FALSE;
+    const QWidget* bar = widget();
+    const int top = bar ? bar->geometry().top() : 0;
+    for (const RECT& other : GetDockBarNeighbours())
+        if (std::abs(other.top - top) < 4)
+            return TRUE;
+    return FALSE;
+}
+
+int CexpToolBar::LimitedLength(int requested) { return LimitLength(requested, SharesRow(), GetWidestButton()); }
 
 void CexpWorkbook::RecalcTabWidth()
 {

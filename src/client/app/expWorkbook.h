@@ -149,6 +149,10 @@ class CexpToolBar : public CCommandToolBar {
 public:
     // The length the bar is laid out at for the requested one.
     int LimitLength(int requested, BOOL sharesRow, int widestButton) const;
+    // Limited, docked in the frame's dock bar of m_nDockBarId, and another
+    // shown bar of that dock bar stands on its line.
+    BOOL SharesRow() const;
+    int LimitedLength(int requested) override;
     int m_nMaxButtonSpans = 0;
     UINT m_nDockBarId = 0;
 };

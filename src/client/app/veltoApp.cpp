@@ -41,6 +41,7 @@
 #include "veltoAppDoc.h"
 #include "veltoChildFrm.h"
 #include "defwordExtract.h"
+#include "toolScript.h"
 #include "defwordMgr.h"
 #include "veltoDoc.h"
 #include "veltoMultiDocTemplate.h"
@@ -310,6 +311,22 @@ public:
     {
         if (CveltoMainFrame* main = m_app.GetMainFrame())
             main->RecalcTabWidth();
+    }
+    BOOL IsDefwordExtractAvailable() override { return CdefwordExtractor::IsAvailable(); }
+    void SetDefwordProcess(BOOL on) override
+    {
+        if (on)
+            CdefwordMgr::BeginProcess();
+        else
+            CdefwordMgr::EndProcess();
+    }
+    BOOL ExtractDefwords(CDocument* doc) override
+    {
+        CveltoChildFrame* frame = frameOf(doc);
+        if (!frame || !frame->m_pDefwordMgr)
+            return FALSE;
+        frame->m_pDefwordMgr->Extract();
+        return TRUE;
     }
     void ActivateDocument(CDocument* doc) override
     {
@@ -1199,6 +1216,7 @@ CDocument* CveltoApp::OpenDocumentFile(LPCSTR lpszFileName)
         CfilePreOpenTypeDlg dlg(TRUE, direction, codePage, nullptr);
         dlg.m_bFilterEnable = convertible;
         dlg.m_bExtractAvailable = CdefwordExtractor::IsAvailable();
+        dlg.SetFilterSource(m_pAppParam, CtoolScriptManager::FileDialogOffer(m_pAppParam, FALSE));
         dlg.SetExtractDefword(m_pAppParam->m_nExtractDefword != 0);
         if (dlg.DoModal() != IDOK)
             return nullptr;

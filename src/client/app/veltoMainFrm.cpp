@@ -393,10 +393,10 @@ void CveltoMainFrame::CreateBars()
             bar->SetButtonWidget(MAIN_CMD_KEYWORD_COMBO, m_wndKeywordCombo.widget());
     if (CexpToolBar* bar = GetToolBar(MAIN_BAR_WEB))
         bar->SetButtonMenu(MAIN_CMD_TEXT_SIZE, IDR_HTML_CONTEXT, MAIN_MENU_TEXT_SIZE);
-    // The translation-memory bar shares the bottom row: at most two spans.
+    // Sharing its row of the bottom dock bar, the translation-memory bar takes at most two spans.
     if (CexpToolBar* bar = GetToolBar(MAIN_BAR_TM)) {
         bar->m_nMaxButtonSpans = 2;
-        bar->m_nDockBarId = 59422;
+        bar->m_nDockBarId = AFX_IDW_DOCKBAR_BOTTOM;
     }
     CreatePanes();
 }

@@ -18,7 +18,7 @@ enum { DICT_REC_BASIC, DICT_REC_LEARN, DICT_REC_USER, DICT_REC_USER_READONLY, DI
 
 // Kinds eg_get_dic_kind answers (the workbench's numbering of dictionary kinds).
 enum { DICT_KIND_NONE = 0, DICT_KIND_BASIC = 1, DICT_KIND_USER = 2, DICT_KIND_USER_READONLY = 3,
-       DICT_KIND_FIELD = 4, DICT_KIND_NO_DESC = 5 };
+       DICT_KIND_FIELD = 4, DICT_KIND_NO_DESC = 5, DICT_KIND_REFUSED = 6 };
 
 class ActiveDicts {
 public:

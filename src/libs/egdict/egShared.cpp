@@ -153,7 +153,7 @@ std::vector<std::string> splitTabs(const std::string& s)
     return out;
 }
 
-int dictKind(const char* path)
+int dictKind(const char* path, int direction)
 {
     if (!path || !*path)
         return EG_ERR_ARG;
@@ -162,6 +162,8 @@ int dictKind(const char* path)
     UserDictError error;
     switch (readUserDict(os, &d, &error)) {
     case UserDictRead::Ok:
+        if (const int of = dictDirection(d); of >= 0 && of != direction)
+            return DICT_KIND_REFUSED;
         return d.field                 ? DICT_KIND_FIELD
                : d.description.empty() ? DICT_KIND_NO_DESC
                : isReadOnlyFile(os)    ? DICT_KIND_USER_READONLY

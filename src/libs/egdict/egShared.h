@@ -39,7 +39,9 @@ std::string folderOf(const std::string& osPath);
 
 // The dictionary calls, on the engine's list of dictionaries. An entry text is
 // "headword TAB translation [TAB part-of-speech code]".
-int dictKind(const char* path);
+// The kind of the dictionary at path for an engine of `direction` (0 EJ, 1
+// JE): a user dictionary whose entries are of the other direction is refused.
+int dictKind(const char* path, int direction);
 int checkEntryText(const char* text);
 int setEntry(ActiveDicts& dicts, const char* text, char* buf, long* length);
 int deleteEntry(ActiveDicts& dicts, const char* text);

@@ -112,6 +112,12 @@ int eg_sent_search_dict(const char* source, const char* ids, long option, long* 
 int eg_guess_allequiv(const char* source, const char* translation, const char* info, long infoLen,
                       const char* ids, long option, long* count, char* equivs);
 int eg_getdictdesc(const char* file, long size, char* buf);
+// Every equivalent of the current sentence, in source order: one 52-byte
+// entry a word that has a translation (its number, the two-character code of
+// the dictionary its translation came from, its equivalent record, two bytes
+// of zero). *count is the entries' capacity in and their number out;
+// EG_ERR_SPACE when they do not fit.
+int eg_getallequiv(long* count, char* equivs);
 
 }  // extern "C"
 

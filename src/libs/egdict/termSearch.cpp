@@ -150,6 +150,25 @@ void writeTermEntry(char* out, int number, const TermHit& hit, int trsStart, int
     std::memcpy(out + 6, &rec, sizeof rec);
 }
 
+int writeAllEquivs(const std::vector<WordEquiv>& words, long* count, char* entries)
+{
+    if (!count)
+        return EG_ERR_ARG;
+    const long room = *count;
+    *count = long(words.size());
+    if (long(words.size()) > room || (!words.empty() && !entries))
+        return EG_ERR_SPACE;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const WordEquiv& w = words[i];
+        TermHit hit;
+        hit.code = w.code;
+        hit.start = w.srcStart;
+        hit.length = w.srcLength;
+        writeTermEntry(entries + i * TERM_ENTRY_BYTES, w.number, hit, w.trsStart, w.trsLength);
+    }
+    return EG_OK;
+}
+
 int writeSentenceSearch(const std::vector<TermHit>& hits, const std::function<std::string(int)>& posName,
                         long* size, char* text, long* count, char* entries)
 {

@@ -36,6 +36,16 @@ std::vector<TermHit> findTerms(const ActiveDicts& dicts, const std::string& sour
 enum { TERM_ENTRY_BYTES = 52 };
 void writeTermEntry(char* out, int number, const TermHit& hit, int trsStart, int trsLength);
 
+// The all-equivalents answer of a sentence: one entry a word, with its
+// number, the dictionary its translation came from and its ranges. *count is
+// the entries' capacity in and their number out; EG_ERR_SPACE when they do
+// not fit.
+struct WordEquiv {
+    int number = 0, code = 0;
+    int srcStart = 0, srcLength = 0, trsStart = 0, trsLength = 0;
+};
+int writeAllEquivs(const std::vector<WordEquiv>& words, long* count, char* entries);
+
 // The sentence search's answer: the hits' entries and, per hit in the same
 // order, "headword TAB part of speech TAB translation" and a zero. *size is the
 // text buffer's capacity in and the bytes written (or needed) out; *count the

@@ -283,4 +283,33 @@ UserDictCounts countUserDict(const UserDict& dict)
     return counts;
 }
 
+bool holdsJapaneseLetters(std::string_view t)
+{
+    for (size_t i = 0; i < t.size(); ++i) {
+        const auto c = static_cast<unsigned char>(t[i]);
+        if (c >= 0xa6 && c <= 0xdf)
+            return true;  // half-width kana
+        if (!isLeadByte(c) || i + 1 >= t.size())
+            continue;
+        const auto d = static_cast<unsigned char>(t[++i]);
+        if ((c == 0x82 && d >= 0x9f) || (c == 0x83 && d <= 0x96))
+            return true;  // hiragana, katakana
+        if ((c >= 0x88 && c <= 0x9f && (c > 0x88 || d >= 0x9f)) || (c >= 0xe0 && c <= 0xea) || c == 0xed ||
+            c == 0xee || (c >= 0xfa && c <= 0xfc && (c > 0xfa || d >= 0x5c)))
+            return true;  // kanji of both levels and of the extensions
+    }
+    return false;
+}
+
+int dictDirection(const UserDict& dict)
+{
+    int ej = 0, je = 0;
+    for (const UserDictEntry& e : dict.entries()) {
+        const bool head = holdsJapaneseLetters(e.headword), trs = holdsJapaneseLetters(e.translation);
+        ej += !head && trs;
+        je += head && !trs;
+    }
+    return ej > je ? 0 : je > ej ? 1 : -1;
+}
+
 }  // namespace ejeg

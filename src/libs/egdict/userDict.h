@@ -73,6 +73,14 @@ bool isReadOnlyFile(const std::string& osPath);
 bool fileExists(const std::string& osPath);
 std::string lowerAscii(std::string_view s);
 
+// Kana or kanji in a CP932 text (half-width kana too; punctuation, symbols
+// and full-width Latin letters are no Japanese letters).
+bool holdsJapaneseLetters(std::string_view cp932);
+// The direction a dictionary's entries are of: 0 English-Japanese (English
+// headwords, Japanese translations), 1 Japanese-English, -1 when its entries
+// do not tell (none, or as many of one as of the other).
+int dictDirection(const UserDict& dict);
+
 // What a dictionary's properties show: its headwords (as looked up, case
 // ignored) and its translations (one an entry).
 struct UserDictCounts {

@@ -1292,7 +1292,7 @@ int eg_search_unreg(const char* text, long* start, long* length, char* buf)
     return 0;
 }
 
-int eg_get_dic_kind(const char* path) { return ejeg::dictKind(path); }
+int eg_get_dic_kind(const char* path) { return ejeg::dictKind(path, 0); }
 // Dictionary entry text: "english TAB japanese [TAB part-of-speech code]".
 int eg_checksrc(const char* text) { return ejeg::checkEntryText(text); }
 
@@ -1323,6 +1323,26 @@ int eg_getdicinfo(long* systemCount, long* userCount)
 int eg_setdictdesc(const char* file, const char* desc) { return ejeg::setDescription(engine().dicts, file, desc); }
 
 int eg_getdictdesc(const char* file, long size, char* buf) { return ejeg::getDescription(file, size, buf); }
+int eg_getallequiv(long* count, char* equivs)
+{
+    Engine& e = engine();
+    if (!e.initialised)
+        return EG_ERR_NOT_INIT;
+    const Sentence& s = e.cur;
+    if (!s.valid)
+        return EG_ERR_NO_SENTENCE;
+    // The words eg_getequiv answers for.
+    std::vector<ejeg::WordEquiv> words;
+    for (size_t i = 0; i < s.words.size(); ++i) {
+        const Word& w = s.words[i];
+        if (w.punct || w.function == FW_ARTICLE || w.trsLen <= 0)
+            continue;
+        const int code = size_t(w.chosen) < w.cands.size() ? w.cands[size_t(w.chosen)].dict : 0;
+        words.push_back({int(i), code, w.srcStart, w.srcLen, w.trsStart, w.trsLen});
+    }
+    return ejeg::writeAllEquivs(words, count, equivs);
+}
+
 int eg_sent_search_dict(const char* source, const char* ids, long option, long* size, char* buf, long* count,
                         char* equivs)
 {

@@ -1439,7 +1439,7 @@ int eg_search_unreg(const char* text, long* start, long* length, char* buf)
     return found;
 }
 
-int eg_get_dic_kind(const char* path) { return ejeg::dictKind(path); }
+int eg_get_dic_kind(const char* path) { return ejeg::dictKind(path, 1); }
 // Dictionary entry text: "japanese TAB english [TAB part-of-speech code]".
 int eg_checksrc(const char* text) { return ejeg::checkEntryText(text); }
 int eg_setdict(const char* text, char* buf, long* length) { return ejeg::setEntry(engine().dicts, text, buf, length); }
@@ -1476,6 +1476,26 @@ int eg_sent_search_dict(const char* source, const char* ids, long option, long* 
         return EG_ERR_ARG;
     const auto hits = ejeg::findTerms(e.dicts, source, ejeg::termDictIds(ids), true);
     return ejeg::writeSentenceSearch(hits, [](int pos) { return J(jePosName(jePosOfCandidate(pos))); }, size, buf, count, equivs);
+}
+
+int eg_getallequiv(long* count, char* equivs)
+{
+    Engine& e = engine();
+    if (!e.initialised)
+        return EG_ERR_NOT_INIT;
+    const Sentence& s = e.cur;
+    if (!s.valid)
+        return EG_ERR_NO_SENTENCE;
+    // The words eg_getequiv answers for.
+    std::vector<ejeg::WordEquiv> words;
+    for (size_t i = 0; i < s.words.size(); ++i) {
+        const Word& w = s.words[i];
+        if (w.trsLen <= 0 || !isContent(w.kind))
+            continue;
+        const int code = size_t(w.chosen) < w.cands.size() ? w.cands[size_t(w.chosen)].dict : 0;
+        words.push_back({int(i), code, w.srcStart, w.srcLen, w.trsStart, w.trsLen});
+    }
+    return ejeg::writeAllEquivs(words, count, equivs);
 }
 
 int eg_guess_allequiv(const char* source, const char* translation, const char* info, long infoLen,

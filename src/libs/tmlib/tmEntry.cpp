@@ -23,9 +23,12 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -67,6 +70,8 @@ struct Library {
     std::atomic<int> searching{0};
     std::atomic<int> lastKind{0};
     std::string userFolder;
+    // The program's profile key of the database list (section TRANSMEM), CP932.
+    std::string listKey;
     std::string docName;
     int threshold = kDefaultThreshold;
     int tranKind = 0;
@@ -328,6 +333,127 @@ int exportFile(const std::string& path, int format)
     return out ? static_cast<int>(units.size()) : -1;
 }
 
+// The database list in the program's profile: DBFILEnn, DBNAMEnn and
+// DBATTRnn for nn 01 to 32, the registration database marked by its own bit
+// and a download copy of a team folder's memory by the shared bit.
+constexpr int kListSlots = 32;
+constexpr unsigned kAttrRegistration = 0x01;
+constexpr unsigned kAttrShared = 0x10;
+
+using PFN_RegistryGet = int (*)(const char*, const char*, unsigned long*, char*, int);
+using PFN_RegistrySet = BOOL (*)(const char*, const char*, unsigned long, const char*, int);
+using PFN_PathLookup = int (*)(const char*, const char**);
+
+std::string slotName(const char* key, int n)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "%s%02d", key, n);
+    return name;
+}
+
+struct ListedDatabase {
+    std::string path;  // POSIX, UTF-8
+    unsigned attr = 0;
+};
+
+std::vector<ListedDatabase> readList()
+{
+    static auto get = reinterpret_cast<PFN_RegistryGet>(dlsym(RTLD_DEFAULT, "platformRegistryGet"));
+    std::vector<ListedDatabase> list;
+    if (!get || lib().listKey.empty())
+        return list;
+    const char* key = lib().listKey.c_str();
+    for (int n = 1; n <= kListSlots; ++n) {
+        char text[4096] = {};
+        unsigned long type = 0;
+        const int size = get(key, slotName("DBFILE", n).c_str(), &type, text, sizeof text - 1);
+        if (size <= 1 || size >= static_cast<int>(sizeof text) || type != 1 /* REG_SZ */)
+            continue;
+        unsigned long attr = 0;
+        char dword[4] = {};
+        if (get(key, slotName("DBATTR", n).c_str(), &type, dword, sizeof dword) == 4 && type == 4 /* REG_DWORD */)
+            std::memcpy(&attr, dword, 4);
+        list.push_back({osPath(text), static_cast<unsigned>(attr)});
+    }
+    return list;
+}
+
+// Whether the program's shared-file register knows path as a download copy.
+bool isSharedCopy(const std::string& path)
+{
+    auto netPath = reinterpret_cast<PFN_PathLookup>(lib().callbacks[cbGetNetPath]);
+    const char* net = nullptr;
+    return netPath && netPath(utf8ToCp932(path).c_str(), &net) == 1;
+}
+
+std::string storedName(const std::string& path)
+{
+    std::lock_guard lock(lib().store.mutex());
+    if (Database* db = lib().store.find(path); db && db->isOpen())
+        return db->meta("name");
+    Database other(path, true);
+    return other.open() ? other.meta("name") : std::string();
+}
+
+// Writes the store's databases as the list, the registration one first, so
+// that the next start opens them where they are now.
+void writeList()
+{
+    static auto set = reinterpret_cast<PFN_RegistrySet>(dlsym(RTLD_DEFAULT, "platformRegistrySet"));
+    if (!set || lib().listKey.empty())
+        return;
+    std::vector<ListedDatabase> list;
+    if (!lib().store.writablePath().empty())
+        list.push_back({lib().store.writablePath(), kAttrRegistration});
+    // What the list said of a database beyond these bits stays.
+    const std::vector<ListedDatabase> before = readList();
+    for (const std::string& p : lib().store.readOnlyPaths()) {
+        unsigned attr = 0;
+        for (const ListedDatabase& b : before)
+            if (b.path == p)
+                attr = b.attr & ~(kAttrRegistration | kAttrShared);
+        list.push_back({p, attr});
+    }
+    const char* key = lib().listKey.c_str();
+    for (int n = 1; n <= kListSlots; ++n) {
+        const std::string file = slotName("DBFILE", n), name = slotName("DBNAME", n), attrName = slotName("DBATTR", n);
+        if (n > static_cast<int>(list.size())) {
+            static auto get = reinterpret_cast<PFN_RegistryGet>(dlsym(RTLD_DEFAULT, "platformRegistryGet"));
+            // Each change rewrites the profile: slots already free stay as they are.
+            if (!get || get(key, file.c_str(), nullptr, nullptr, 0) <= 1)
+                continue;
+            set(key, file.c_str(), 1, "", 1);
+            set(key, name.c_str(), 1, nullptr, 0);
+            set(key, attrName.c_str(), 4, nullptr, 0);
+            continue;
+        }
+        const ListedDatabase& d = list[n - 1];
+        const std::string path = utf8ToCp932(d.path), shown = utf8ToCp932(storedName(d.path));
+        const unsigned attr = d.attr | (isSharedCopy(d.path) ? kAttrShared : 0);
+        set(key, file.c_str(), 1, path.c_str(), static_cast<int>(path.size() + 1));
+        set(key, name.c_str(), 1, shown.c_str(), static_cast<int>(shown.size() + 1));
+        set(key, attrName.c_str(), 4, reinterpret_cast<const char*>(&attr), 4);
+    }
+}
+
+// The list of the last run: its registration database, where it still is,
+// in place of the one in the user's folder, and the others read only.
+void loadList()
+{
+    std::string writable;
+    std::vector<std::string> readOnly;
+    std::error_code ec;
+    for (const ListedDatabase& d : readList()) {
+        if ((d.attr & kAttrRegistration) && writable.empty() && std::filesystem::is_regular_file(d.path, ec))
+            writable = d.path;
+        else if (!(d.attr & kAttrRegistration))
+            readOnly.push_back(d.path);
+    }
+    if (!writable.empty())
+        lib().store.setWritablePath(writable);
+    lib().store.setReadOnlyPaths(readOnly);
+}
+
 }  // namespace tmlib
 
 using namespace tmlib;
@@ -341,6 +467,8 @@ TM_EXPORT int TMSetNames(const char* company, const char* product, const char* u
         lib().userFolder += '/';
     // The writable user database sits in the user's translation-memory folder.
     lib().store.setWritablePath(lib().userFolder + "dic/user.qtm");
+    lib().listKey = std::string("Software\\") + (company ? company : "") + "\\" + (product ? product : "") + "\\TRANSMEM";
+    loadList();
     return 0;
 }
 
@@ -603,14 +731,16 @@ namespace {
 // The program's own file dialog where it offers one (its answers then come as
 // the program's do), else Qt's. The path comes back as a POSIX UTF-8 path;
 // *tmx tells the chosen type. Empty when cancelled.
-std::string chooseFile(bool open, const char* title, bool* tmx)
+constexpr const char* kExchangeFilter = "TMX (*.tmx)|*.tmx|テキスト (*.txt *.tsv)|*.txt;*.tsv||";
+
+std::string chooseFile(bool open, const char* title, bool* tmx, const char* filterText = kExchangeFilter)
 {
     using PFN_FileDialog = BOOL (*)(BOOL, const char*, const char*, char*, int, int*);
     static auto programs = reinterpret_cast<PFN_FileDialog>(dlsym(RTLD_DEFAULT, "platformFileDialog"));
     if (programs) {
         char path[4096] = {};
         int index = 1;
-        const std::string filter = utf8ToCp932("TMX (*.tmx)|*.tmx|テキスト (*.txt *.tsv)|*.txt;*.tsv||");
+        const std::string filter = utf8ToCp932(filterText);
         if (!programs(open, utf8ToCp932(title).c_str(), filter.c_str(), path, sizeof path, &index))
             return {};
         if (tmx)
@@ -671,14 +801,6 @@ std::vector<std::string> listedPaths()
     return paths;
 }
 
-std::string storedName(const std::string& path)
-{
-    std::lock_guard lock(lib().store.mutex());
-    if (Database* db = lib().store.find(path); db && db->isOpen())
-        return db->meta("name");
-    Database other(path, true);
-    return other.open() ? other.meta("name") : std::string();
-}
 
 // The program's operation dialog for one listed database. A database moved
 // away is followed to its new place and a deleted read-only one leaves the
@@ -719,10 +841,82 @@ void operateOn(const std::string& path)
                     readOnly.push_back(to);
             lib().store.setReadOnlyPaths(readOnly);
         }
+        if (kind == 1 || kind == 2)
+            writeList();
     }
     // Opened again from the paths, which may have changed above.
     if (closed)
         lib().store.open();
+}
+
+using PFN_PathCheck = int (*)(const char*);
+using PFN_RegisterShared = int (*)(const char*, const char*, const char*);
+
+// A free name for a download copy in folder, after the shared file's own.
+std::string freeCopyPath(const std::filesystem::path& folder, const std::filesystem::path& file)
+{
+    std::error_code ec;
+    std::filesystem::path candidate = folder / file.filename();
+    for (int n = 2; std::filesystem::exists(candidate, ec) && n < 1000; ++n)
+        candidate = folder / (file.stem().string() + " (" + std::to_string(n) + ")" + file.extension().string());
+    return candidate.string();
+}
+
+// A memory that another user shares in a team folder joins the list: the
+// program registers it with a download copy in the user's folder, fetches it,
+// and it becomes the registration database, so that the pairs the user
+// registers go up to the team; the one it replaces stays listed, read only.
+bool addShared()
+{
+    auto isShared = reinterpret_cast<PFN_PathCheck>(lib().callbacks[cbCheckExistIniFile]);
+    auto registerShared = reinterpret_cast<PFN_RegisterShared>(lib().callbacks[cbRegisterToSharedDB]);
+    auto unregisterShared = reinterpret_cast<PFN_PathCheck>(lib().callbacks[cbUnregisterFromSharedDB]);
+    auto fetch = reinterpret_cast<PFN_PathLookup>(lib().callbacks[cbDownload]);
+    auto knownCopy = reinterpret_cast<PFN_PathLookup>(lib().callbacks[cbGetDownloadPath]);
+    if (!isShared || !registerShared || !unregisterShared || !fetch)
+        return false;
+    const std::string net = chooseFile(true, "共有翻訳メモリの追加", nullptr, "翻訳メモリ (*.qtm)|*.qtm|すべてのファイル (*.*)|*.*||");
+    if (net.empty())
+        return false;
+    const std::string netSjis = utf8ToCp932(net);
+    const char* copy = nullptr;
+    if (knownCopy && knownCopy(netSjis.c_str(), &copy) == 1 && copy) {
+        const std::vector<std::string> listed = listedPaths();
+        if (std::find(listed.begin(), listed.end(), osPath(copy)) != listed.end()) {
+            showMessage("この共有翻訳メモリはすでに一覧にあります。\n\n【場所】 " + net, true);
+            return false;
+        }
+    }
+    if (!isShared(netSjis.c_str())) {
+        showMessage("選択したファイルは共有されている翻訳メモリではありません。\n\n【場所】 " + net, true);
+        return false;
+    }
+    const std::filesystem::path folder = std::filesystem::path(lib().userFolder) / "dic" / "shared";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::string download = freeCopyPath(folder, net);
+    std::string name = storedName(net);
+    if (name.empty())
+        name = std::filesystem::path(net).stem().string();
+    registerShared(netSjis.c_str(), utf8ToCp932(download).c_str(), utf8ToCp932(name).c_str());
+    const char* fetched = nullptr;
+    if (fetch(netSjis.c_str(), &fetched) != 1) {
+        // Nothing half-added: the register forgets it and no copy stays.
+        unregisterShared(netSjis.c_str());
+        std::filesystem::remove(download, ec);
+        showMessage("共有翻訳メモリを読み込めませんでした。\n\n【場所】 " + net, true);
+        return false;
+    }
+    std::vector<std::string> readOnly;
+    if (!lib().store.writablePath().empty())
+        readOnly.push_back(lib().store.writablePath());
+    for (const std::string& p : lib().store.readOnlyPaths())
+        readOnly.push_back(p);
+    lib().store.setWritablePath(download);
+    lib().store.setReadOnlyPaths(readOnly);
+    lib().store.open();
+    writeList();
+    return true;
 }
 
 }  // namespace
@@ -746,8 +940,13 @@ TM_EXPORT int TMPreferenceDialog()
     layout->addWidget(list);
     auto* operate = new QPushButton(QString::fromUtf8("操作(&O)..."), &dlg);
     operate->setObjectName("operate");
+    auto* add = new QPushButton(QString::fromUtf8("共有の追加(&A)..."), &dlg);
+    add->setObjectName("addShared");
+    add->setEnabled(lib().callbacks[cbCheckExistIniFile] && lib().callbacks[cbRegisterToSharedDB] &&
+                    lib().callbacks[cbDownload]);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
     buttons->addButton(operate, QDialogButtonBox::ActionRole);
+    buttons->addButton(add, QDialogButtonBox::ActionRole);
     layout->addWidget(buttons);
     auto fill = [&] {
         list->clear();
@@ -767,6 +966,10 @@ TM_EXPORT int TMPreferenceDialog()
             operateOn(row->data(Qt::UserRole).toString().toStdString());
             fill();
         }
+    });
+    QObject::connect(add, &QPushButton::clicked, &dlg, [&] {
+        if (addShared())
+            fill();
     });
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);

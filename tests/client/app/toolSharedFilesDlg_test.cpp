@@ -13,6 +13,12 @@
 #include "trmAccessManage.h"
 #include "dataAppParam.h"
 #include "veltoAboutDlg.h"
+#include "platform/broadcast.h"
+#include "processGroup.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QProcess>
 
 #include <filesystem>
 #include <fstream>
@@ -315,5 +321,64 @@ TEST_F(WorkbenchSharedFiles, ReloadAllFetchesEveryFileAndReportsAFailure)
     EXPECT_FALSE(boxSaid("共有ファイルの読み込みが完了しました。"));
     EXPECT_EQ(readFile(mine / "team.qtm"), "利用者の写し\xC2\xA0");
     fs::rename(fs::path(work) / "unmounted", share);
+    closeWithoutSaving(main);
+}
+
+namespace {
+// Whether the process holds a file of the folder open (its memory, say).
+bool holdsFileUnder(qint64 pid, const fs::path& folder, const char* extension)
+{
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const fs::path target = fs::read_symlink(fd.path(), ec);
+        const std::string t = target.string();
+        if (!ec && t.rfind(folder.string(), 0) == 0 && t.find(extension) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+// Two workbench processes of one user: before the shared files are fetched
+// again, the other one is told over the session bus to let go of its memory,
+// and it closes the file.
+TEST_F(WorkbenchSharedFiles, ReloadAllTellsAnotherWorkbenchProcessToLetGoOfItsMemory)
+{
+    CveltoMainFrame* main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+    ASSERT_NE(main, nullptr);
+    const fs::path otherHome = fs::path(work) / "other";
+    fs::create_directories(otherHome / "run");
+    fs::permissions(otherHome / "run", fs::perms::owner_all);
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(otherHome.string()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString((otherHome / ".config").string()));
+    env.insert("XDG_STATE_HOME", QString::fromStdString((otherHome / "state").string()));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString((otherHome / "run").string()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QUILLON_NONINTERACTIVE", "1");
+    other.setProcessEnvironment(env);
+    other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    startInOwnGroup(other);
+    other.start(QUILLON_STAGE_DIR "/bin/quillon", {});
+    ASSERT_TRUE(other.waitForStarted(15000));
+    const qint64 pid = other.processId();
+    // The other workbench works on its memory in its own home and has
+    // joined the user's broadcasts.
+    const QString peer = QString::fromStdString(platform::BroadcastPeer::peerName(getuid(), static_cast<long>(pid)));
+    const bool opened = pumpUntil(
+        [&] {
+            return holdsFileUnder(pid, otherHome, ".qtm") &&
+                   QDBusConnection::sessionBus().interface()->isServiceRegistered(peer).value();
+        },
+        60000);
+    EXPECT_TRUE(opened);
+    if (opened) {
+        platform::setModalHandler([](CDialog& d) { SendMessageA(GetDlgItem(d.m_hWnd, IDCANCEL), BM_CLICK, 0, 0); });
+        main->SendMessage(WM_COMMAND, 36201, 0);
+        EXPECT_TRUE(pumpUntil([&] { return !holdsFileUnder(pid, otherHome, ".qtm"); }, 15000));
+        EXPECT_EQ(other.state(), QProcess::Running);
+    }
+    killGroup(other, 15000);
     closeWithoutSaving(main);
 }

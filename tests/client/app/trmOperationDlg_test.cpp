@@ -9,12 +9,15 @@
 #include "fileOperationDlg.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
+#include "platform/filedialog.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
 #include "sharedFileLib.h"
 #include "trmAccessManage.h"
 #include "trmCallbacks.h"
 #include "trmOperationDlg.h"
+#include "tmStore.h"
+#include "tmText.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -418,6 +421,128 @@ TEST_P(WorkbenchTrmSettings, OperateOnTheWritableMemoryFromTheSettingsDialog)
     CString writableAfter;
     ASSERT_EQ(trm->TMGetWritableUserDBPath(writableAfter), 0);
     EXPECT_EQ(os(writableAfter), c.libraryFollows ? landed.string() : source);
+    closeWithoutSaving(main);
+
+    // The next start opens the registration memory where the user left it; a
+    // start at the old place would have made a new, empty one there.
+    main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+    ASSERT_NE(main, nullptr);
+    trm = main->GetTrmAccessManage(FALSE);
+    ASSERT_NE(trm, nullptr);
+    CString writableRestarted;
+    ASSERT_EQ(trm->TMGetWritableUserDBPath(writableRestarted), 0);
+    EXPECT_EQ(os(writableRestarted), c.libraryFollows ? landed.string() : source);
+    EXPECT_EQ(fs::exists(source), c.sourceStays);
+    EXPECT_EQ(trm->TMAddSentencePairDirect(J("After the “restart”.").c_str(), J("再起動の“後”。").c_str(), 0), 0);
+    tmlib::Database reopened(c.libraryFollows ? landed.string() : source, true);
+    ASSERT_TRUE(reopened.open());
+    EXPECT_EQ(reopened.exact(tmlib::normalize("After the “restart”.")).size(), 1u);
+    closeWithoutSaving(main);
+}
+
+// Two users share one memory: the first shares his in the team folder; the
+// second adds it from the memory's settings in the running workbench, it
+// becomes where his pairs go, a pair he registers goes up to the team, and
+// the first user's download brings it. The list stays so after a restart.
+TEST_F(WorkbenchTrmOperation, ASecondUserAddsTheSharedMemoryAndHisPairsReachTheFirst)
+{
+    CveltoMainFrame* main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+    ASSERT_NE(main, nullptr);
+    CtrmAccessManage* trm = main->GetTrmAccessManage(FALSE);
+    ASSERT_NE(trm, nullptr);
+    // The first user's memory, in his own home, with its name in it.
+    const fs::path homeA = fs::path(work) / "homeA";
+    fs::create_directories(homeA);
+    const fs::path memoryA = homeA / "team.qtm";
+    fs::rename(memory(main, "team.qtm"), memoryA);
+    ASSERT_EQ(trm->TMSetDBNameAtPath(platform::fromOsPath(memoryA.string()).c_str(), J("チームの“訳”メモリ").c_str(), ""), 0);
+    sharedfile::Registry userA((homeA / "shared-files").string());
+    sharedfile::ShareRequest share1;
+    share1.type = sharedfile::TYPE_TMDB;
+    share1.itemPath = memoryA.string();
+    share1.name = "チームの“訳”メモリ";
+    share1.folder = share.string();
+    std::string net;
+    ASSERT_EQ(sharedfile::startSharing(userA, share1, net), sharedfile::OK);
+    CString ownBefore;
+    ASSERT_EQ(trm->TMGetWritableUserDBPath(ownBefore), 0);
+
+    struct Try {
+        std::string answer;      // the file chosen
+        const char* message;     // what the box says, or null
+        int rows;                // the list's rows afterwards
+    };
+    const fs::path notShared = mine / "plain.qtm";
+    fs::copy_file(os(ownBefore), notShared);
+    const Try tries[] = {
+        {notShared.string(), "共有されている翻訳メモリではありません", 1},
+        {net, nullptr, 2},
+        {net, "すでに一覧にあります", 2},
+    };
+    std::vector<int> rows;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        auto* list = dlg->findChild<QListWidget*>("databases");
+        auto* add = dlg->findChild<QPushButton*>("addShared");
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(add, nullptr);
+        EXPECT_TRUE(add->isEnabled());
+        platform::setInteractive(false);
+        for (const Try& t : tries) {
+            platform::clearRecordedBoxes();
+            platform::queueFileAnswer(platform::fromOsPath(t.answer));
+            add->click();
+            rows.push_back(list->count());
+            EXPECT_EQ(t.message ? boxSaid(t.message) : platform::recordedBoxes().empty(), true) << t.answer;
+        }
+        // The shared memory heads the list under its name.
+        EXPECT_TRUE(list->item(0)->text().contains(QString::fromUtf8("チームの“訳”メモリ")));
+        dlg->accept();
+    });
+    platform::setInteractive(true);
+    main->SendMessage(WM_COMMAND, MAIN_CMD_TM_PREFERENCES, 0);
+    platform::setInteractive(false);
+    ASSERT_EQ(rows.size(), 3u);
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i], tries[i].rows) << i;
+
+    // His pairs now go to his download copy of the team's memory.
+    CString copy;
+    ASSERT_EQ(trm->TMGetWritableUserDBPath(copy), 0);
+    EXPECT_NE(os(copy), os(ownBefore));
+    const std::vector<DsharedFileInfo> records = CsharedFileMgr::GetInstance()->ExtractInfoByType(SHARED_ITEM_TMDB);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(os(records[0].strNetPath), net);
+    EXPECT_EQ(os(records[0].strDownloadPath), os(copy));
+    EXPECT_EQ(trm->TMAddSentencePairDirect(J("The team’s “second” pair.").c_str(), J("チームの“二つ目”の対。").c_str(), 0), 0);
+    const std::string key = tmlib::normalize("The team’s “second” pair.");
+    {
+        tmlib::Database team(net, true);
+        ASSERT_TRUE(team.open());
+        EXPECT_EQ(team.exact(key).size(), 1u);
+    }
+    sharedfile::Lock lock;
+    EXPECT_EQ(lock.acquire(net, 0), sharedfile::OK);
+    lock.release();
+    closeWithoutSaving(main);
+
+    // The first user sees the pair after his download.
+    userA.load();
+    EXPECT_TRUE(sharedfile::isModified(userA, sharedfile::TYPE_TMDB, net));
+    ASSERT_EQ(sharedfile::download(userA, sharedfile::TYPE_TMDB, net), sharedfile::OK);
+    {
+        tmlib::Database mineA(memoryA.string(), true);
+        ASSERT_TRUE(mineA.open());
+        EXPECT_EQ(mineA.exact(key).size(), 1u);
+    }
+
+    // The second user's next start still registers into the team's memory.
+    main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+    ASSERT_NE(main, nullptr);
+    CString again;
+    ASSERT_EQ(main->GetTrmAccessManage(FALSE)->TMGetWritableUserDBPath(again), 0);
+    EXPECT_EQ(os(again), os(copy));
     closeWithoutSaving(main);
 }
 

@@ -846,7 +846,7 @@ const std::vector<Row>& rows()
         {36179, kBoth, anyDialog()},
         {36180, kBoth, kOff},
         // Dictionary.
-        {36034, kBoth, lookedUp(), caretOnPen}, {36035, kBoth, dialog("CdicRegDlg")}, {36091, kBoth, dialog("CdicCompDlg")}, {36092, kBoth, kOff},
+        {36034, kBoth, lookedUp(), caretOnPen}, {36035, kBoth, dialog("CdicRegDlg")}, {36091, kBoth, dialog("CdicCompDlg")}, {36092, kBoth, dialog("CdicConvDlg")},
         {36093, kBoth, dialog("CdicDecompDlg")}, {36168, kBoth, kOff},
         // The staged EJ tree has field dictionaries made from EDICT; the JE tree none.
         {36159, kBoth, autoSelects()},

@@ -15,6 +15,7 @@
 #include "libs/jeglib/jeFixture.h"
 #include "platform/commonctrls.h"
 #include "platform/dialog.h"
+#include "platform/codepage.h"
 #include "platform/literal.h"
 #include "dataAppParam.h"
 #include "dataFileKind.h"
@@ -83,6 +84,83 @@ TEST_F(WorkbenchDefword, ExtractedTermTranslatesAsTheUserDefinedIt)
         SCOPED_TRACE(s);
         EXPECT_NE(std::string(model->GetText(s, 1, 1)).find(J("役務提供者")), std::string::npos);
     }
+    closeWithoutSaving(main);
+}
+
+// Registering a defined word from a translated sentence (36180, as the
+// pane's context menu sends it) offers the engine's translation of the word
+// when the engine sees one noun for it: a selected noun or the word at the
+// caret; a verb, a selection wider than the engine's word or an untranslated
+// sentence leave the translation to the user.
+TEST_F(WorkbenchDefword, RegisteringAWordOffersTheEnginesTranslationOfANoun)
+{
+    auto* main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+    ASSERT_NE(frame, nullptr);
+    CveltoView* view = frame->GetPairView();
+    CveltoEdit* pane = view->GetEdit();
+    CdataNBase* model = pane->GetModel();
+    ASSERT_EQ(importLines(model, work + "/cat.txt", J("A cat eats a pen.\r\nThe pen is “red”.\r\n")), 2);
+    // Only the first sentence is translated.
+    pane->MoveCaret(1, 0, 0);
+    view->SendMessage(WM_COMMAND, TRS_CMD_RUN, 0);
+    ASSERT_TRUE(runEnds(view, 60000));
+    ASSERT_NE(std::string(model->GetText(1, 1, 1)).find(J("ペン")), std::string::npos) << model->GetText(1, 1, 1);
+    ASSERT_STREQ(model->GetText(2, 1, 1), "");
+
+    struct Case {
+        const char* what;
+        int sentence, from, to;  // to == from: the caret alone
+        const char* headword;
+        const char* translation;  // UTF-8
+    };
+    const Case cases[] = {
+        {"a selected noun", 1, 13, 16, "pen", "ペン"},
+        {"the noun at the caret", 1, 3, 3, "cat", "猫"},
+        {"a verb", 1, 6, 10, "eats", ""},
+        {"wider than the engine's word", 1, 11, 16, "a pen", ""},
+        {"an untranslated sentence", 2, 4, 7, "pen", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string head = "?", translation = "?";
+        platform::setModalHandler([&](CDialog& d) {
+            if (auto* edit = dynamic_cast<CdefwordEditDlg*>(&d)) {
+                CString h, t;
+                edit->GetDlgItem(IDC_DEFWORD_HEADWORD)->GetWindowText(h);
+                edit->GetDlgItem(IDC_DEFWORD_TRAN_COMBO)->GetWindowText(t);
+                head = h.GetString();
+                translation = platform::cp932ToUtf8(t.GetString());
+                edit->SendMessage(WM_COMMAND, IDCANCEL, 0);
+            }
+        });
+        pane->ClearSelection(0);
+        if (c.to == c.from)
+            pane->MoveCaret(c.sentence, c.from, 0);
+        else
+            pane->SetSelection(c.sentence, c.from, 0, c.sentence, c.to, 0, 1);
+        pane->SendMessage(WM_COMMAND, 36180, 0);
+        platform::setModalHandler(nullptr);
+        EXPECT_EQ(head, c.headword);
+        EXPECT_EQ(translation, c.translation);
+    }
+    EXPECT_EQ(frame->m_pDefwordMgr->m_list.GetCount(), 0);
+
+    // Taken as offered, the word is the user's and the engine uses it.
+    platform::setModalHandler([&](CDialog& d) {
+        if (auto* edit = dynamic_cast<CdefwordEditDlg*>(&d))
+            edit->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    pane->SetSelection(1, 13, 0, 1, 16, 0, 1);
+    pane->SendMessage(WM_COMMAND, 36180, 0);
+    platform::setModalHandler(nullptr);
+    const CdataDefinedWordList& list = frame->m_pDefwordMgr->m_list;
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetAt(0)->m_strHeadword, "pen");
+    EXPECT_EQ(list.GetAt(0)->m_strTranslation, J("ペン"));
+    EXPECT_EQ(frame->m_pDefwordMgr->m_nUse, 1);
     closeWithoutSaving(main);
 }
 
@@ -262,12 +340,14 @@ TEST_F(WorkbenchDefwordJE, AnAddedWordIsTranslatedAsGivenAndComesBackWithItsPair
 
     // The registration command of the pane's context menu takes the selected
     // word as its headword.
-    std::string offered;
+    std::string offered, offeredTranslation;
     platform::setModalHandler([&](CDialog& d) {
         if (auto* edit = dynamic_cast<CdefwordEditDlg*>(&d)) {
-            CString head;
+            CString head, translation;
             edit->GetDlgItem(IDC_DEFWORD_HEADWORD)->GetWindowText(head);
+            edit->GetDlgItem(IDC_DEFWORD_TRAN_COMBO)->GetWindowText(translation);
             offered = head.GetString();
+            offeredTranslation = translation.GetString();
             edit->GetDlgItem(IDC_DEFWORD_TRAN_COMBO)->SetWindowText("salmon");
             edit->SendMessage(WM_COMMAND, IDOK, 0);
         }
@@ -278,6 +358,8 @@ TEST_F(WorkbenchDefwordJE, AnAddedWordIsTranslatedAsGivenAndComesBackWithItsPair
     view->GetEdit()->SendMessage(WM_COMMAND, 36180, 0);
     platform::setModalHandler(nullptr);
     EXPECT_EQ(offered, J("魚"));
+    // The JE engine's noun for it in the translation.
+    EXPECT_EQ(offeredTranslation, "fish");
     ASSERT_EQ(frame->m_pDefwordMgr->m_list.GetCount(), 2);
     ASSERT_TRUE(runToEnd(view, 60000));
     EXPECT_NE(std::string(model->GetText(1, 1, 1)).find("salmon"), std::string::npos) << model->GetText(1, 1, 1);

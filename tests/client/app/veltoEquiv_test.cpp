@@ -11,6 +11,7 @@
 #include "dataDocParam.h"
 #include "dataNBase.h"
 #include "dataNIo.h"
+#include "editNDisplay.h"
 #include "equivPane.h"
 #include "platform/literal.h"
 #include "platform/menu.h"
@@ -18,6 +19,14 @@
 
 #include "modalSteps.h"
 
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QStyleHints>
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -109,6 +118,138 @@ TEST_F(WorkbenchEquiv, ACandidateFromThePopupRetranslatesTheSentence)
     EXPECT_EQ(after.find("ペン"), std::string::npos) << after;
     // The pane shows the new choice first in its list after the command shows the equivalent again.
     EXPECT_FALSE(main->m_wndEquivBar.Rows().empty());
+    closeWithoutSaving(main);
+}
+
+// With the mouse as a user works: a double click on a word of a translated
+// sentence marks the word and its translation, lists its candidates and looks
+// it up; a click on the marked word then offers the candidates, and the one
+// taken re-translates the sentence.
+TEST_F(WorkbenchEquiv, DoubleClickMarksTheWordWithItsCandidatesAndAClickOnTheMarkOffersThem)
+{
+    CveltoView* view = translated("A cat eats a pen.");
+    ASSERT_NE(view, nullptr);
+    CveltoEdit* pane = view->GetEdit();
+    CdataNBase* model = pane->GetModel();
+    CeditNDispPair* display = pane->GetDisplay();
+    QWidget* surface = pane->GetSurface();
+    const std::string before = model->GetText(1, 1, 1);
+    const size_t pen = before.find(platform::utf8ToCp932("ペン"));
+    ASSERT_NE(pen, std::string::npos) << platform::cp932ToUtf8(before);
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    ASSERT_LE(display->PositionToPoint(1, 14, 0, 0, &x1, &y1), 0);
+    ASSERT_LE(display->PositionToPoint(1, 15, 0, 0, &x2, &y2), 0);
+    const QPointF on((x1 + x2) / 2.0 - 1, y1 + pane->GetCanvas()->GetLineHeight() / 2.0);  // the "e" of "pen"
+    auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, on, surface->mapToGlobal(on), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(surface, &e);
+    };
+    // The hover look-up switched off in the options: a click goes by the mark
+    // the equivalents command leaves, not by the hover's.
+    ASSERT_NE(app.m_pAppParam, nullptr);
+    app.m_pAppParam->m_nMouseOver = 0;
+    CmsgApi::ClearRecorded();
+    // The window system's double click: press, release, double click, release.
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+
+    int marked = 0;
+    DeditNHighlight ranges;
+    display->GetPhraseHighlight(&marked, &ranges, 0);
+    EXPECT_EQ(marked, 1);
+    ASSERT_EQ(ranges.nSource, 1);
+    EXPECT_EQ(ranges.range[0].start, 13);
+    EXPECT_EQ(ranges.range[0].length, 3);
+    ASSERT_GE(ranges.nTranslation, 1);
+    EXPECT_EQ(size_t(ranges.range[1].start), pen);
+    EXPECT_EQ(pane->GetSelectionType(), EDITN_SEL_PHRASE);
+    const std::vector<CString> rows = main->m_wndEquivBar.Rows();
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(platform::cp932ToUtf8(rows[0].GetString()).substr(0, 6), "ペン");
+    const auto& shown = CmsgApi::Recorded();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const DmsgRecord& r) { return r.number == 40213; }));
+    const std::vector<CString> looked = main->m_wndTdicBar.Rows();
+    ASSERT_FALSE(looked.empty());
+    EXPECT_EQ(platform::cp932ToUtf8(looked[0].GetString()), "基本辞書\tpen\tペン");
+
+    // A click on the marked word: the candidates, the writing brush taken.
+    std::vector<std::string> items;
+    platform::setPopupMenuChooser([&](const CMenu& menu) -> UINT {
+        UINT chosen = 0;
+        for (int i = 0; i < int(menu.GetMenuItemCount()); ++i) {
+            CString text;
+            menu.GetMenuString(UINT(i), text, MF_BYPOSITION);
+            items.push_back(platform::cp932ToUtf8(text.GetString()));
+            if (items.back().find("筆") == 0)
+                chosen = menu.GetMenuItemID(i);
+        }
+        return chosen;
+    });
+    pumpUntil([] { return false; }, QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    platform::setPopupMenuChooser(nullptr);
+    ASSERT_GE(items.size(), 4u);
+    EXPECT_NE(items[0].find("pen"), std::string::npos);
+    pumpUntil([&] { return std::string(model->GetText(1, 1, 1)).find(platform::utf8ToCp932("筆")) != std::string::npos; },
+              5000);
+    const std::string after = platform::cp932ToUtf8(model->GetText(1, 1, 1));
+    EXPECT_NE(after.find("筆"), std::string::npos) << after;
+    closeWithoutSaving(main);
+}
+
+// The pointer over a word (mouse-over on, the default) highlights its
+// equivalent on both sides in the hover highlight, and the word becomes the
+// one the popup offers; Ctrl+B puts the equivalent in the phrase highlight.
+TEST_F(WorkbenchEquiv, ThePointerOverAWordHighlightsItsEquivalent)
+{
+    CveltoView* view = translated("A cat eats a pen.");
+    ASSERT_NE(view, nullptr);
+    CveltoEdit* pane = view->GetEdit();
+    caretAt(view, 0);
+    auto* display = pane->GetDisplay();
+    ASSERT_NE(display, nullptr);
+    const std::string translation = pane->GetModel()->GetText(1, 1, 1);
+    // The hover highlight's source word and its translation (UTF-8).
+    const auto hovered = [&](int offset) {
+        int x = 0, y = 0;
+        EXPECT_GE(display->PositionToPoint(1, offset, 0, 0, &x, &y), 0);
+        QWidget* surface = pane->GetSurface();
+        const QPointF at(x + 3, y + 3);
+        QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(surface, &move);
+        int sentence = 0;
+        DeditNHighlight h;
+        display->GetPhraseHighlight(&sentence, &h, 1);
+        std::string words;
+        if (!pane->HasHighlight(1) || sentence != 1 || h.nSource < 1 || h.nTranslation < 1)
+            return words;
+        const std::string source = "A cat eats a pen.";
+        words = source.substr(size_t(h.range[0].start), size_t(h.range[0].length)) + "|" +
+                platform::cp932ToUtf8(translation.substr(size_t(h.range[h.nSource].start),
+                                                         size_t(h.range[h.nSource].length)));
+        return words;
+    };
+    EXPECT_EQ(hovered(14), "pen|ペン");
+    EXPECT_EQ(CcmdEquiv::State().strWord, "pen");
+    // Held on screen when QUILLON_SHOW_MS asks (for a look under Xvfb).
+    if (const char* hold = std::getenv("QUILLON_SHOW_MS"))
+        pumpUntil([] { return false; }, std::atoi(hold));
+    EXPECT_EQ(hovered(3), "cat|猫");
+    EXPECT_EQ(CcmdEquiv::State().strWord, "cat");
+
+    // Ctrl+B at "pen": the phrase highlight, the caret at the word's start.
+    caretAt(view, 14);
+    view->SendMessage(WM_COMMAND, 36002, 0);
+    ASSERT_TRUE(pane->HasHighlight(0));
+    int sentence = 0, offset = 0;
+    short length = 0, side = 0;
+    pane->GetCaretPos(&sentence, &offset, &length, &side);
+    EXPECT_EQ(offset, 13);
+    EXPECT_TRUE(pane->IsInEquivHighlight(1, 14, 0));
+    EXPECT_FALSE(pane->IsInEquivHighlight(1, 3, 0));
     closeWithoutSaving(main);
 }
 
@@ -405,6 +546,203 @@ TEST_F(WorkbenchRegister, BatchRegistrationStoresASourceTextAndTheNextTranslatio
     EXPECT_NE(boxes.find("ソースファイルが壊れています。(2 行目)"), std::string::npos) << boxes;
     EXPECT_EQ(fileText(file), before);
     closeWithoutSaving(main);
+}
+
+// The learning dictionary files under the test's home (the user folder).
+std::vector<std::string> learningFiles()
+{
+    std::vector<std::string> found;
+    QDirIterator it(QString::fromUtf8(std::getenv("HOME")), {QStringLiteral("*.ldc")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.push_back(it.next().toStdString());
+    return found;
+}
+
+// Learning on (the window's default): a candidate taken from the popup is
+// written to the window's learning dictionary, the next sentence with the word
+// takes it, and so does a workbench started afresh (a new process with a new
+// engine server, on the same user folder).
+TEST_F(WorkbenchRegister, ALearntCandidateStaysForTheNextSentenceAndAfterARestart)
+{
+    CveltoView* view = translated("A cat eats a pen.");
+    ASSERT_NE(view, nullptr);
+    caretAt(view, 14);
+    std::string header;
+    platform::setPopupMenuChooser([&](const CMenu& menu) -> UINT {
+        UINT chosen = 0;
+        for (int i = 0; i < int(menu.GetMenuItemCount()); ++i) {
+            CString text;
+            menu.GetMenuString(UINT(i), text, MF_BYPOSITION);
+            const std::string item = platform::cp932ToUtf8(text.GetString());
+            if (i == 0)
+                header = item;
+            if (item.find("筆") == 0)
+                chosen = menu.GetMenuItemID(i);
+        }
+        return chosen;
+    });
+    view->SendMessage(WM_COMMAND, 36003, 0);
+    platform::setPopupMenuChooser(nullptr);
+    EXPECT_NE(header.find("学習 ON"), std::string::npos) << header;
+    CdataNBase* model = view->GetEdit()->GetModel();
+    pumpUntil([&] { return std::string(model->GetText(1, 1, 1)).find(J("筆")) != std::string::npos; }, 5000);
+    // Learnt, the sentence is not locked against a new translation.
+    EXPECT_EQ(model->GetFlags(1, view->GetEdit()->GetAddressMode()) & 0x0002, 0);
+    const std::vector<std::string> files = learningFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(fileText(files[0]).find("pen\t"), std::string::npos) << fileText(files[0]);
+    EXPECT_NE(fileText(files[0]).find("筆"), std::string::npos) << fileText(files[0]);
+
+    const std::string next = retranslated(view, "My pen is red.");
+    EXPECT_NE(next.find("筆"), std::string::npos) << next;
+    EXPECT_EQ(next.find("ペン"), std::string::npos) << next;
+    closeWithoutSaving(main);
+
+    QProcess again;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUILLON_KEEP_HOME"), QStringLiteral("1"));
+    again.setProcessEnvironment(env);
+    again.setProcessChannelMode(QProcess::MergedChannels);
+    again.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=WorkbenchRegister.DISABLED_TheLearntCandidateAfterTheRestart"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(again.waitForFinished(180000));
+    const std::string out = again.readAll().toStdString();
+    EXPECT_EQ(again.exitCode(), 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+}
+
+// The second start of the test above, run by it in a process of its own.
+TEST_F(WorkbenchRegister, DISABLED_TheLearntCandidateAfterTheRestart)
+{
+    ASSERT_EQ(learningFiles().size(), 1u) << "run by ALearntCandidateStaysForTheNextSentenceAndAfterARestart";
+    CveltoView* view = translated("My pen is red.");
+    ASSERT_NE(view, nullptr);
+    const std::string after = platform::cp932ToUtf8(view->GetEdit()->GetModel()->GetText(1, 1, 1));
+    EXPECT_NE(after.find("筆"), std::string::npos) << after;
+    EXPECT_EQ(after.find("ペン"), std::string::npos) << after;
+    closeWithoutSaving(main);
+}
+
+// 英⇔日変換 from the menu: the window's English-Japanese dictionary becomes a
+// Japanese-English source text beside it (translation and headword turned, the
+// part of speech kept), which turns back into the same entries; a text of the
+// other direction is refused and nothing is written.
+TEST_F(WorkbenchRegister, ConversionTurnsTheDictionaryIntoTheOtherDirectionsSource)
+{
+    CveltoView* view = translated("A cat eats a quill.");
+    ASSERT_NE(view, nullptr);
+    const std::string file = giveWritableDictionary(view);
+    std::ofstream(file, std::ios::binary) << "QUILLON-USERDICT 1\t" << J("私の“用語”") << "\nquill\t1\t"
+                                          << J("羽根ペン“古”") << "\nplume\t1\t" << J("羽根ペン“古”")
+                                          << "\nink well\t1\t" << J("インク　壺") << "\nrun\t2\t" << J("走る") << "\n";
+    const std::string dictBefore = fileText(file);
+    const auto run = [&](const std::string& source, int from, std::string* proposed) {
+        int offered = -1;
+        Steps steps({[&](CDialog& d) {
+            auto* tool = dynamic_cast<CdicConvDlg*>(&d);
+            ASSERT_NE(tool, nullptr);
+            offered = tool->From();
+            if (from != offered) {
+                auto* combo = static_cast<CComboBox*>(d.GetDlgItem(DICTOOL_IDC_FROM));
+                combo->SetCurSel(from);
+                d.SendMessage(WM_COMMAND, MAKEWPARAM(DICTOOL_IDC_FROM, CBN_SELCHANGE), 0);
+            }
+            d.GetDlgItem(DICTOOL_IDC_SOURCE)->SetWindowText(source.c_str());
+            CString text;
+            d.GetDlgItem(DICTOOL_IDC_OUTPUT)->GetWindowText(text);
+            if (proposed)
+                *proposed = text.GetString();
+            if (const char* hold = std::getenv("QUILLON_SHOW_MS")) {
+                d.ShowWindow(SW_SHOW);
+                pumpUntil([] { return false; }, std::atoi(hold));
+            }
+            d.SendMessage(WM_COMMAND, IDOK, 0);
+            d.EndDialog(IDCANCEL);
+        }});
+        view->SendMessage(WM_COMMAND, 36092, 0);
+        EXPECT_EQ(steps.done(), 1u);
+        return offered;
+    };
+    std::string proposed;
+    platform::clearRecordedBoxes();
+    CmsgApi::ClearRecorded();
+    EXPECT_EQ(run(file, 0, &proposed), 0);  // an English-Japanese window offers its own direction
+    const std::string je = work + "/mine_je.txt";
+    EXPECT_EQ(proposed, je);
+    // Two English words of one translation: a Japanese-English dictionary
+    // holds one translation of 羽根ペン“古” as a noun, the first; the user is told.
+    EXPECT_EQ(fileText(je), "羽根ペン“古”\t1\tquill\r\nインク　壺\t1\tink well\r\n走る\t2\trun\r\n");
+    ASSERT_FALSE(CmsgApi::Recorded().empty());
+    EXPECT_EQ(platform::cp932ToUtf8(CmsgApi::Recorded().back().text.GetString()),
+              "3 語を変換しました。(見出し語と品詞が同じ 1 語は最初の訳語を残しました。)");
+    EXPECT_EQ(fileText(file), dictBefore);
+
+    // Back again: the entries the Japanese-English text kept.
+    run(je, 1, &proposed);
+    EXPECT_EQ(proposed, work + "/mine_je_ej.txt");
+    EXPECT_EQ(fileText(proposed), "quill\t1\t羽根ペン“古”\r\nink well\t1\tインク　壺\r\nrun\t2\t走る\r\n");
+
+    // The Japanese-English text read as an English-Japanese one.
+    std::remove((work + "/mine_je_je.txt").c_str());
+    platform::clearRecordedBoxes();
+    run(je, 0, &proposed);
+    std::string boxes;
+    for (const auto& b : platform::recordedBoxes())
+        boxes += platform::cp932ToUtf8(b.text) + " | ";
+    EXPECT_NE(boxes.find("英日辞書のソースではありません。(1 語目: 羽根ペン“古”)"), std::string::npos) << boxes;
+    EXPECT_FALSE(std::ifstream(work + "/mine_je_je.txt").good());
+    closeWithoutSaving(main);
+}
+
+// The turn of entries: which side must be English, what comes out once, and
+// what the other direction could not store.
+TEST(DicToolConvert, TurnsEachEntryAndRefusesTheOtherDirection)
+{
+    struct Case {
+        int from;
+        std::vector<DicToolEntry> in;
+        std::vector<DicToolEntry> out;  // empty with a refusal
+        int line;
+        const char* why;  // part of the refusal, UTF-8
+        int dropped = 0;
+    };
+    const std::vector<Case> cases = {
+        // Curly quotes and other symbols are no Japanese letters.
+        {0, {{"“quill”", 1, "羽根ペン"}, {"run", 2, "走る"}}, {{"羽根ペン", 1, "“quill”"}, {"走る", 2, "run"}}, 0, ""},
+        {1, {{"走る", 2, "run"}}, {{"run", 2, "走る"}}, 0, ""},
+        // One translation a headword and part of speech: the first stays;
+        // another part of speech is another entry.
+        {0, {{"pen", 1, "ペン"}, {"Pen", 1, "ペン"}, {"nib", 1, "ペン"}, {"pen", 2, "ペン"}},
+         {{"ペン", 1, "pen"}, {"ペン", 2, "pen"}}, 0, "", 2},
+        {0, {{"pen", 1, "ﾍﾟﾝ"}, {"pen", 1, "ペン"}}, {{"ﾍﾟﾝ", 1, "pen"}, {"ペン", 1, "pen"}}, 0, ""},
+        {0, {{"pen", 1, "ペン"}, {"ペン", 1, "pen"}}, {}, 2, "英日辞書のソースではありません。(2 語目: ペン)"},
+        {1, {{"ペン", 1, "筆"}}, {}, 1, "日英辞書のソースではありません。(1 語目: ペン)"},
+        // Half-width kana and kanji count as Japanese.
+        {0, {{"ｶﾅ", 1, "kana"}}, {}, 1, "英日辞書"},
+        {1, {{"猫", 1, "cat 猫"}}, {}, 1, "日英辞書"},
+    };
+    for (const Case& c : cases) {
+        std::vector<DicToolEntry> in, out;
+        for (const DicToolEntry& e : c.in)
+            in.push_back({platform::utf8ToCp932(e.headword), e.pos, platform::utf8ToCp932(e.translation)});
+        int line = -1, dropped = -1;
+        std::string why;
+        const bool ok = DicToolConvert(c.from, in, &out, &line, &why, &dropped);
+        EXPECT_EQ(dropped, c.dropped) << c.why;
+        EXPECT_EQ(ok, c.out.size() > 0) << c.why;
+        EXPECT_EQ(line, c.line) << c.why;
+        EXPECT_NE(platform::cp932ToUtf8(why).find(c.why), std::string::npos) << platform::cp932ToUtf8(why);
+        if (!ok)
+            continue;
+        ASSERT_EQ(out.size(), c.out.size());
+        for (size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(platform::cp932ToUtf8(out[i].headword), c.out[i].headword);
+            EXPECT_EQ(out[i].pos, c.out[i].pos);
+            EXPECT_EQ(platform::cp932ToUtf8(out[i].translation), c.out[i].translation);
+        }
+    }
 }
 
 // The popup's rules: at most 19 candidates, then the pointer to the pane; "&"

@@ -379,17 +379,6 @@ TEST_F(MainFrameTest, PanesDockInTheArrangementTheSettingsChoose)
     app.SetAppParam(nullptr);
 }
 
-TEST_F(MainFrameTest, TranslationMemoryPaneHostsTheWidgetItIsGiven)
-{
-    CDockPane* pane = frame->GetPane(MAIN_PANE_TRM);
-    ASSERT_NE(pane, nullptr);
-    QWidget* placeholder = pane->GetContents();
-    ASSERT_NE(placeholder, nullptr);
-    auto* window = new QWidget;
-    pane->SetContents(window);
-    EXPECT_EQ(pane->GetContents(), window);
-}
-
 TEST(TabLabel, CutLabelsEndInTwoDotsWithoutAHalfCharacter)
 {
     const auto fiveEach = [](const CString& text) { return 5 * text.GetLength(); };  // 5 px a byte

@@ -27,6 +27,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QStyleHints>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QElapsedTimer>
@@ -499,6 +502,164 @@ TEST(Workbench, TypingInTheWindowAdvancesTheCaretAndPaintsEachKeyAtOnce)
         expectPaintedTrue(pane, what + " to " + t.source1 + "/" + t.translation1);
     }
 
+    frame->SendMessage(WM_CLOSE);
+    app.ExitInstance();
+}
+
+// Clicks in the real window place the caret by the pane's rules: a point in
+// the lower half of a sentence's blank line stands for the line above it, and
+// a point past the middle of a glyph puts the caret after it (a wide one here).
+TEST(Workbench, AClickPlacesTheCaretByTheHalfLineAndTheHalfGlyph)
+{
+    ASSERT_TRUE(PrivateBus::process().ok());
+    CveltoApp app;
+    CveltoMainFrame* frame = startWorkbench(app);
+    ASSERT_NE(frame, nullptr);
+    CDocument* doc = app.CreateDocument(0, nullptr, TRUE);
+    ASSERT_NE(doc, nullptr);
+    pumpFor(100);
+    CveltoEdit* pane = activePane(frame);
+    ASSERT_NE(pane, nullptr);
+    CdataNBase* model = pane->GetModel();
+    const std::string source = J("A “quill” pen."), translation = J("羽根ペンです。");
+    model->SetText(1, 0, source.c_str(), 1, 0);
+    model->SetText(1, 1, translation.c_str(), 1, 0);
+    ASSERT_GT(model->InsertSentence(model->GetRowCount(), "A desk.", J("机です。").c_str(), 1, 0, 0, "A desk.", 1, 0, 0), 0);
+    pane->Redraw(1, 1, -1, 6);
+    pumpFor(50);
+    QWindow* window = frame->mainWindow()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    platform::Surface* surface = pane->GetSurface();
+    CeditNDispPair* display = pane->GetDisplay();
+    const int lh = pane->GetCanvas()->GetLineHeight();
+    // Where the display draws the caret before a position (pane coordinates).
+    auto edge = [&](int position, int side) {
+        int x = 0, y = 0;
+        EXPECT_LE(display->PositionToPoint(1, position, 0, side, &x, &y), 0) << position;
+        return QPoint(x, y);
+    };
+    struct Case {
+        const char* what;
+        QPoint at;
+        int sentence, position, side;
+    };
+    // "p" of "pen" is byte 12 of the source (the quotes take two bytes each);
+    // "根" bytes 2 and 3 of the translation.
+    const QPoint p = edge(12, 0), e = edge(13, 0), ne = edge(2, 1), pe = edge(4, 1);
+    const int overP = (p.x() + e.x()) / 2 - 1, middle = (ne.x() + pe.x()) / 2;
+    ASSERT_GT(pe.x() - ne.x(), 8) << "a double-byte glyph is wide";
+    const int sourceEnd = int(source.size());
+    const Case cases[] = {
+        {"left of the middle of 根", {middle - 2, ne.y() + lh / 2}, 1, 2, 1},
+        {"right of the middle of 根", {middle + 2, ne.y() + lh / 2}, 1, 4, 1},
+        {"upper half of the blank line", {overP, p.y() + lh + lh / 4}, 1, sourceEnd, 0},
+        {"lower half of the blank line", {overP, p.y() + lh + lh * 3 / 4}, 1, 12, 0},
+        {"first line of the next sentence", {overP, p.y() + 2 * lh + lh / 4}, 2, 7, 0},
+    };
+    for (const Case& c : cases) {
+        // Clicks apart in time, so that no two make a double click.
+        pumpFor(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        QTest::mouseClick(window, Qt::LeftButton, {}, surface->mapTo(frame->mainWindow(), c.at));
+        pumpFor(20);
+        int s = 0, pos = 0;
+        short sub = 0, side = 0;
+        display->GetCaret(&s, &pos, &sub, &side);
+        EXPECT_EQ(s, c.sentence) << c.what;
+        EXPECT_EQ(pos + sub, c.position) << c.what;
+        EXPECT_EQ(side, c.side) << c.what;
+    }
+    doc->SetModifiedFlag(FALSE);
+    frame->SendMessage(WM_CLOSE);
+    app.ExitInstance();
+}
+
+// The memory's pane holds the memory library's own window, and the window
+// takes exactly the pane's inside, also below the 200 x 80 the other panes keep.
+TEST(Workbench, TheMemoryPaneHoldsTheMemorysWindowAtTheSizeOfItsInside)
+{
+    ASSERT_TRUE(PrivateBus::process().ok());
+    CveltoApp app;
+    CveltoMainFrame* frame = startWorkbench(app);
+    ASSERT_NE(frame, nullptr);
+    pumpFor(100);
+    QWidget* inside = frame->m_wndTrmBar.GetContents();
+    ASSERT_NE(inside, nullptr);
+    auto* matches = inside->findChild<QListWidget*>("matches");
+    ASSERT_NE(matches, nullptr) << "the memory's window is not in its pane";
+    QWidget* memory = matches->parentWidget();
+    ASSERT_NE(memory->findChild<QPlainTextEdit*>("source"), nullptr);
+    auto fills = [&] {
+        return memory->size() == inside->size() && memory->mapTo(inside, QPoint(0, 0)) == QPoint(0, 0);
+    };
+    EXPECT_TRUE(fills()) << memory->width() << "x" << memory->height() << " in " << inside->width() << "x"
+                         << inside->height();
+    // The pane taken out and made small: the window follows it exactly.
+    auto* dock = qobject_cast<QDockWidget*>(frame->m_wndTrmBar.widget());
+    ASSERT_NE(dock, nullptr);
+    dock->setFloating(true);
+    dock->resize(150, 100);
+    pumpFor(200);
+    EXPECT_TRUE(inside->width() < 200 || inside->height() < 80) << inside->width() << "x" << inside->height();
+    EXPECT_TRUE(fills()) << memory->width() << "x" << memory->height() << " in " << inside->width() << "x"
+                         << inside->height();
+    dock->resize(420, 260);
+    pumpFor(200);
+    EXPECT_GT(inside->width(), 300);
+    EXPECT_TRUE(fills()) << memory->width() << "x" << memory->height() << " in " << inside->width() << "x"
+                         << inside->height();
+    frame->SendMessage(WM_CLOSE);
+    app.ExitInstance();
+}
+
+// The memory's tool bar, sharing its row of the bottom dock bar with another
+// bar, takes whole spans of its widest button, at most two; one when the row
+// leaves less; alone, or in another dock bar, all it wants.
+TEST(Workbench, TheMemoryBarSharingTheBottomRowTakesAtMostTwoSpansOfItsWidestButton)
+{
+    ASSERT_TRUE(PrivateBus::process().ok());
+    CveltoApp app;
+    CveltoMainFrame* frame = startWorkbench(app);
+    ASSERT_NE(frame, nullptr);
+    QMainWindow* w = frame->mainWindow();
+    CexpToolBar* memoryBar = frame->GetToolBar(MAIN_BAR_TM);
+    ASSERT_NE(memoryBar, nullptr);
+    auto* memory = qobject_cast<QToolBar*>(memoryBar->widget());
+    auto* standard = qobject_cast<QToolBar*>(frame->GetToolBar(MAIN_BAR_STANDARD)->widget());
+    ASSERT_TRUE(memory && standard);
+    pumpFor(200);
+    // The layout the next start reads is left as it was found.
+    const QByteArray layout = w->saveState();
+    const int widest = memoryBar->GetWidestButton();
+    ASSERT_GT(widest, 0);
+    const int wanted = memory->sizeHint().width();
+    ASSERT_GT(wanted, 2 * widest);
+    ASSERT_EQ(w->toolBarArea(memory), Qt::BottomToolBarArea);
+    EXPECT_GE(memory->width(), wanted) << "alone in its row";
+
+    // The standard bar dragged down beside it.
+    w->addToolBar(Qt::BottomToolBarArea, standard);
+    pumpFor(200);
+    ASSERT_EQ(standard->y(), memory->y());
+    EXPECT_EQ(memory->width(), 2 * widest);
+
+    // A window so narrow that the row leaves one span and a half.
+    const QRect wide = w->geometry();
+    w->resize(standard->sizeHint().width() + widest * 3 / 2, wide.height());
+    pumpFor(200);
+    ASSERT_EQ(w->width(), standard->sizeHint().width() + widest * 3 / 2) << "the window keeps its width";
+    EXPECT_EQ(memory->width(), widest);
+    w->setGeometry(wide);
+    pumpFor(200);
+    EXPECT_EQ(memory->width(), 2 * widest);
+
+    // Alone again, and in the top dock bar beside the others: no limit.
+    w->addToolBar(Qt::TopToolBarArea, standard);
+    pumpFor(200);
+    EXPECT_GE(memory->width(), wanted);
+    w->addToolBar(Qt::TopToolBarArea, memory);
+    pumpFor(200);
+    EXPECT_EQ(memory->maximumWidth(), QWIDGETSIZE_MAX);
+    w->restoreState(layout);
     frame->SendMessage(WM_CLOSE);
     app.ExitInstance();
 }

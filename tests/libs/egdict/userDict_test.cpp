@@ -1,6 +1,7 @@
 // The user-dictionary file: round trip, the atomic save, the read-only mark
 // and the refusal of damaged files.
 #include "ejeglib.h"
+#include "egShared.h"
 #include "userDict.h"
 
 #include "platform/codepage.h"
@@ -174,6 +175,49 @@ TEST_F(UserDictFileTest, WindowsLineEndsAndAMissingLastLineEndAreAccepted)
     EXPECT_EQ(d.lookup("dog")[0].text, J("犬"));
     EXPECT_EQ(d.lookup("pen")[0].text, J("ペン"));
     EXPECT_EQ(readUserDict(path("none.udc"), &d, nullptr), UserDictRead::Missing);
+}
+
+// Which texts hold Japanese letters, and the direction a dictionary's entries
+// tell; an engine refuses a user dictionary of the other direction.
+TEST_F(UserDictFileTest, TheEntriesTellTheDirectionAndTheOtherEngineRefusesIt)
+{
+    struct Letters {
+        const char* utf8;
+        bool japanese;
+    };
+    const Letters letters[] = {{"pen", false},         {"“quill” nib…", false}, {"ＰＥＮ　１２", false},
+                               {"ー、。「」", false},   {"ぺん", true},            {"ペン", true},
+                               {"ﾍﾟﾝ", true},          {"筆", true},              {"pen 万年筆", true},
+                               {"Ωμ", false}};
+    for (const Letters& l : letters)
+        EXPECT_EQ(holdsJapaneseLetters(J(l.utf8)), l.japanese) << l.utf8;
+
+    struct Case {
+        const char* what;
+        std::vector<UserDictEntry> entries;
+        int direction;
+    };
+    const std::vector<Case> cases = {
+        {"no entries", {}, -1},
+        {"English headwords", {{"pen", 1, J("ペン")}, {J("“quill”"), 1, J("羽根ペン")}}, 0},
+        {"Japanese headwords", {{J("ペン"), 1, "pen"}}, 1},
+        {"one of each", {{"pen", 1, J("ペン")}, {J("ペン"), 1, "pen"}}, -1},
+        {"most tell", {{"pen", 1, J("ペン")}, {"cat", 1, J("猫")}, {J("犬"), 1, "dog"}}, 0},
+        {"both sides Japanese", {{J("ペン"), 1, J("筆")}}, -1},
+    };
+    for (const Case& c : cases) {
+        UserDict d;
+        for (const UserDictEntry& e : c.entries)
+            d.set(e);
+        EXPECT_EQ(dictDirection(d), c.direction) << c.what;
+        const std::string file = path("d.udc");
+        d.description = "mine";
+        ASSERT_EQ(writeUserDict(file, d), 0) << c.what;
+        for (int engine : {0, 1})
+            EXPECT_EQ(dictKind(file.c_str(), engine),
+                      c.direction >= 0 && c.direction != engine ? DICT_KIND_REFUSED : DICT_KIND_USER)
+                << c.what << ", engine " << engine;
+    }
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include "ejsvc.h"
 
 #include "../single/testBus.h"
+#include "ejeglib.h"
+#include "platform/codepage.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <fstream>
 
 namespace {
@@ -219,19 +222,48 @@ TEST_F(EjsvcTest, OperationsTheEngineLacksAnswerUnsupported)
     CEjsvc o(exe);
     const std::string home = dir.path().toStdString();
     ASSERT_EQ(o.Init(&home, 10000, 0, 0), 0);
+    EXPECT_EQ(o.SetProperty("key", "value"), SRV_ERR_UNSUPPORTED);
+    EXPECT_EQ(o.End(), 0);
+}
+
+// GetAllEquiv: one 52-byte entry a translated word of the last translation
+// (its number, its dictionary's code, its source and translation ranges); too
+// small a count gives the count needed and no entries.
+TEST_F(EjsvcTest, GetAllEquivGivesAnEntryForEachTranslatedWord)
+{
+    CEjsvc o(exe);
+    const std::string home = dir.path().toStdString();
+    ASSERT_EQ(o.Init(&home, 10000, 0, 0), 0);
     long size = 4;
     std::string equiv = "keep";
-    const struct {
-        const char* name;
-        std::function<long()> call;
-    } calls[] = {
-        {"GetAllEquiv", [&] { return o.GetAllEquiv(&size, equiv); }},
-        {"SetProperty", [&] { return o.SetProperty("key", "value"); }},
-    };
-    for (const auto& c : calls)
-        EXPECT_EQ(c.call(), SRV_ERR_UNSUPPORTED) << c.name;
-    EXPECT_EQ(size, 4);
+    EXPECT_EQ(o.GetAllEquiv(&size, equiv), EG_ERR_NO_SENTENCE);
     EXPECT_EQ(equiv, "keep");
+    const std::string text = "A cat eats a pen.";
+    std::string trs, b2, b3;
+    long len = 256;
+    ASSERT_EQ(o.TranslateSimple(0, &text, nullptr, &len, trs, b2, b3, 0), 0);
+    size = 1;
+    EXPECT_EQ(o.GetAllEquiv(&size, equiv), EG_ERR_SPACE);
+    EXPECT_EQ(size, 3);  // cat, eats, pen: no article, no full stop
+    EXPECT_EQ(equiv, "keep");
+    size = 16;
+    ASSERT_EQ(o.GetAllEquiv(&size, equiv), 0);
+    ASSERT_EQ(size, 3);
+    ASSERT_EQ(equiv.size(), size_t(3 * SRV_ALL_EQUIV_BYTES));
+    std::vector<std::string> words;
+    for (long i = 0; i < size; ++i) {
+        const char* entry = equiv.data() + i * SRV_ALL_EQUIV_BYTES;
+        int16_t rec[22];
+        std::memcpy(rec, entry + 6, sizeof rec);
+        ASSERT_EQ(rec[0], 1);
+        ASSERT_EQ(rec[1], 1);
+        words.push_back(text.substr(size_t(rec[2]), size_t(rec[3])) + "=" +
+                        platform::cp932ToUtf8(trs.substr(size_t(rec[4]), size_t(rec[5]))) + "@" +
+                        std::string(entry + 4, 2));
+        EXPECT_EQ(entry[50], 0);
+        EXPECT_EQ(entry[51], 0);
+    }
+    EXPECT_EQ(words, (std::vector<std::string>{"cat=猫@01", "eats=食べる@01", "pen=ペン@01"}));
     EXPECT_EQ(o.End(), 0);
 }
 

@@ -12,6 +12,7 @@
 #include "cmdPane.h"
 #include "dataAppParam.h"
 #include "filePreOpenTypeDlg.h"
+#include "toolScript.h"
 #include "editOtherUnderstandDlg.h"
 #include "editSetOriginalDlg.h"
 #include "cmdTrs.h"
@@ -190,6 +191,7 @@ void CcmdEdit::execPasteThroughFile()
     }
     // The file holds the clipboard's text as the program keeps it, in CP932.
     CfilePreOpenTypeDlg dialog(FALSE, kind, 932, GetActiveView());
+    dialog.SetFilterSource(app, CtoolScriptManager::FileDialogOffer(app, FALSE));
     if (dialog.DoModal() != IDOK) {
         CdataAppParam::DeleteFileIfExists(path.GetString());
         return;

@@ -12,6 +12,7 @@
 #include "platform/literal.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
+#include "toolTrsFileRunState.h"
 #include "utilConst.h"
 
 #include <algorithm>
@@ -32,16 +33,38 @@ constexpr int kPopupCandidates = 19;
 CcmdEquivSink g_noSink;
 CcmdEquivSink* g_sink = nullptr;
 
-struct SentenceData {
-    std::string source, translation;
-    std::vector<char> info;
-    int infoLength = 0;
-    std::vector<short> sourcePhrases, translationPhrases;
+using SentenceData = DcmdEquivSentence;
+
+// The equivalent of a word as the engine gives it: the counts, then the
+// source ranges and the translation ranges.
+struct EquivBlock {
+    short nSrc = 0, nTrs = 0;
+    struct {
+        short start, length;
+    } range[10] = {};
 };
+static_assert(sizeof(EquivBlock) == 44);
+
+// The word the commands work on next, with its source text (the first source
+// range of its equivalent).
+void takeWord(DcmdEquivState& state, const void* pane, int sentence, int word, const EquivBlock& block,
+              const std::string& source)
+{
+    state.nEquivWord = word;
+    state.nSentence = sentence;
+    state.pPane = pane;
+    const auto& r = block.range[0];
+    if (block.nSrc > 0 && r.start >= 0 && r.length >= 0 && size_t(r.start) + size_t(r.length) <= source.size())
+        state.strWord = source.substr(size_t(r.start), size_t(r.length));
+    else
+        state.strWord.clear();
+}
 
 int phraseBytes(const std::vector<short>& table) { return (1 + 3 * std::max<int>(0, table[0])) * 2; }
 
-BOOL readSentence(CdataNBase* model, int sentence, int mode, SentenceData* d)
+}  // namespace
+
+BOOL CcmdEquiv::ReadSentence(CdataNBase* model, int sentence, int mode, DcmdEquivSentence* d)
 {
     char buffer[kTextBytes] = {};
     model->GetPlainText(sentence, 0, buffer, sizeof buffer, mode);
@@ -58,6 +81,18 @@ BOOL readSentence(CdataNBase* model, int sentence, int mode, SentenceData* d)
                             d->translationPhrases.data());
     return d->infoLength > 0;
 }
+
+BOOL CcmdEquiv::SendSentence(CengineAccessBase* engine, const DcmdEquivSentence& d)
+{
+    CengineAccessParam param;
+    param.SetEquivText(d.source.c_str(), d.translation.c_str());
+    param.SetEquivTranslateInfo(d.info.data(), d.infoLength);
+    param.SetEquivPhraseOrg(d.sourcePhrases.data(), phraseBytes(d.sourcePhrases));
+    param.SetEquivPhraseTrs(d.translationPhrases.data(), phraseBytes(d.translationPhrases));
+    return engine->Request(eRequestTypeSetEquivInfo, &param);
+}
+
+namespace {
 
 CString doubledAmpersands(const CString& text)
 {
@@ -92,6 +127,16 @@ void CcmdEquiv::Execute(UINT nID, void* pArg)
     case kPosFirst: execHinshiSelect(pArg ? int(static_cast<DeditNCmdArgs*>(pArg)->word[2]) : 0); break;
     case 36116:
     case 36125: execLearnCancel(); break;
+    case 36157:
+        if (pArg) {
+            // The pointer's look-ups are silent.
+            const BOOL show = m_bShowErrors;
+            m_bShowErrors = FALSE;
+            const auto* a = static_cast<DeditNCmdArgs*>(pArg);
+            execMouseOver(int(a->word[2]), int(a->word[3]), int(a->word[0]), FALSE);
+            m_bShowErrors = show;
+        }
+        break;
     default: break;
     }
 }
@@ -111,13 +156,8 @@ BOOL CcmdEquiv::sendEquivInfo(int sentence, BOOL report)
     if (!pane || !engine)
         return FALSE;
     SentenceData d;
-    readSentence(pane->GetModel(), sentence, pane->GetAddressMode(), &d);
-    CengineAccessParam param;
-    param.SetEquivText(d.source.c_str(), d.translation.c_str());
-    param.SetEquivTranslateInfo(d.info.data(), d.infoLength);
-    param.SetEquivPhraseOrg(d.sourcePhrases.data(), phraseBytes(d.sourcePhrases));
-    param.SetEquivPhraseTrs(d.translationPhrases.data(), phraseBytes(d.translationPhrases));
-    if (engine->Request(eRequestTypeSetEquivInfo, &param))
+    ReadSentence(pane->GetModel(), sentence, pane->GetAddressMode(), &d);
+    if (SendSentence(engine, d))
         return TRUE;
     if (report && m_bShowErrors)
         if (CmsgApi* msg = GetMsgApi())
@@ -125,15 +165,15 @@ BOOL CcmdEquiv::sendEquivInfo(int sentence, BOOL report)
     return FALSE;
 }
 
-BOOL CcmdEquiv::getEquiv(int side, int position, int* word, BOOL report)
+BOOL CcmdEquiv::getEquiv(int side, int position, int* word, BOOL report, void* block)
 {
     CengineAccessBase* engine = GetEngineAccess();
     if (!engine)
         return FALSE;
     CengineAccessParam param;
     param.SetEquivWhichStart(side, position);
-    char block[44] = {};
-    if (engine->Request(eRequestTypeGetEquiv, &param) && param.GetEquiv(block, word))
+    char own[44] = {};
+    if (engine->Request(eRequestTypeGetEquiv, &param) && param.GetEquiv(block ? block : own, word))
         return TRUE;
     const int code = engine->GetResultCode();
     if (report)
@@ -184,7 +224,7 @@ BOOL CcmdEquiv::execEquiv()
         return FALSE;
     }
     SentenceData d;
-    if (!readSentence(model, sentence, mode, &d) || (generation != 0 && generation != 0x100)) {
+    if (!ReadSentence(model, sentence, mode, &d) || (generation != 0 && generation != 0x100)) {
         if (msg)
             msg->Display(MSGSTYLE_STATUS_INFO, 40210);
         return FALSE;
@@ -200,29 +240,13 @@ BOOL CcmdEquiv::execEquiv()
         return FALSE;
     }
     int word = -1;
-    if (!getEquiv(side, position, &word, TRUE)) {
+    EquivBlock block;
+    if (!getEquiv(side, position, &word, TRUE, &block)) {
         state.nEquivWord = -1;
         return FALSE;
     }
-    state.nEquivWord = word;
-    state.nSentence = sentence;
-    state.pPane = pane;
-    // The word's own text: the engine's first source range of the equivalent.
-    {
-        CengineAccessParam again;
-        again.SetEquivWhichStart(side, position);
-        struct Block {
-            short nSrc, nTrs;
-            struct { short start, length; } range[10];
-        } block{};
-        int w = 0;
-        if (GetEngineAccess()->Request(eRequestTypeGetEquiv, &again) && again.GetEquiv(&block, &w) &&
-            block.nSrc > 0 && block.range[0].start >= 0 &&
-            size_t(block.range[0].start) + size_t(block.range[0].length) <= d.source.size())
-            state.strWord = d.source.substr(size_t(block.range[0].start), size_t(block.range[0].length));
-        else
-            state.strWord.clear();
-    }
+    takeWord(state, pane, sentence, word, block, d.source);
+    pane->SetEquivHighlight(sentence, &block, -1, 0);
     sendDicts(0);
     CengineAccessDataWordList posList;
     BOOL posLearn = FALSE;
@@ -241,6 +265,42 @@ BOOL CcmdEquiv::execEquiv()
             msg->Display(MSGSTYLE_STATUS, 40213);
     }
     return TRUE;
+}
+
+// The word under the pointer: its equivalent in the hover highlight, found
+// silently; nothing during a batch file translation, over the phrase already
+// highlighted, or in a sentence without the engine's information.
+void CcmdEquiv::execMouseOver(int sentence, int position, int side, BOOL force)
+{
+    CcmdPane* pane = GetActiveEdit();
+    if (!pane || !GetEngineAccess() || (side != 0 && side != 1) || sentence <= 0)
+        return;
+    if (const CtoolTrsFileRunState* run = CcmdHost::Get()->GetFileRunState(GetTargetFrame()))
+        if (run->m_nIndex < run->m_nCount)
+            return;
+    if (!force && pane->IsInEquivHighlight(sentence, position, side))
+        return;
+    CdataNBase* model = pane->GetModel();
+    const int mode = pane->GetAddressMode();
+    const int generation = model->GetFlags(sentence, mode) & 0x0F00;
+    SentenceData d;
+    if ((generation != 0 && generation != 0x100) || !ReadSentence(model, sentence, mode, &d) || d.source.empty() ||
+        d.translation.empty())
+        return;
+    if (!sendEquivInfo(sentence, FALSE)) {
+        pane->FlushDirtySentence(0);
+        return;
+    }
+    DcmdEquivState& state = State();
+    int word = -1;
+    EquivBlock block;
+    if (getEquiv(side, position, &word, FALSE, &block)) {
+        takeWord(state, pane, sentence, word, block, d.source);
+        pane->SetEquivHighlight(sentence, &block, side, 1);
+    } else {
+        state.nEquivWord = -1;
+        pane->ClearMarks(1);
+    }
 }
 
 void CcmdEquiv::BuildPopup(CMenu* menu, const CengineAccessDataWordList& list, const char* word, BOOL learn,
@@ -339,7 +399,7 @@ BOOL CcmdEquiv::changeSentence(int request, int side, int sentence, int position
     const int mode = pane->GetAddressMode();
     CmsgApi* msg = GetMsgApi();
     SentenceData d;
-    if (!readSentence(model, sentence, mode, &d)) {
+    if (!ReadSentence(model, sentence, mode, &d)) {
         if (msg)
             msg->Display(MSGSTYLE_STATUS_INFO, 40328);
         return FALSE;

@@ -7,6 +7,7 @@
 #include "engineAccessData.h"
 
 #include <string>
+#include <vector>
 
 class CMenu;
 
@@ -39,17 +40,34 @@ struct DcmdEquivState {
     std::string strWord;     // the word's source text (CP932)
 };
 
+// A sentence as the engine is handed it back: both texts and the stored
+// engine information with its two phrase tables.
+struct DcmdEquivSentence {
+    std::string source, translation;
+    std::vector<char> info;
+    int infoLength = 0;
+    std::vector<short> sourcePhrases, translationPhrases;
+};
+
+class CdataNBase;
+
 class CcmdEquiv : public CcmdBase {
 public:
+    // Reads the sentence; FALSE when it holds no engine information.
+    static BOOL ReadSentence(CdataNBase* model, int sentence, int mode, DcmdEquivSentence* d);
+    // Request 12 with the sentence; the engine's answer.
+    static BOOL SendSentence(CengineAccessBase* engine, const DcmdEquivSentence& d);
+
     void Execute(UINT nID, void* pArg) override;
     // The equivalent commands: 36002, the popup 36003, a candidate (37000 +
     // its index), the part-of-speech popup 36107 and its choice (37100 + its
     // index), the release of what was learnt (36116, 36125) and the pane's
-    // clearing 36108.
+    // clearing 36108, and the hover highlight of the word under the pointer
+    // (36157: side in word 0, sentence in word 2, position in word 3).
     static BOOL Handles(UINT nID)
     {
         return nID == 36002 || nID == 36003 || nID == 36108 || nID == 37000 || nID == 36107 || nID == 37100 ||
-               nID == 36116 || nID == 36125;
+               nID == 36116 || nID == 36125 || nID == 36157;
     }
     static DcmdEquivState& State();
     // The part-of-speech index of a part-of-speech name of a direction (0 EJ,
@@ -70,7 +88,8 @@ private:
     void execEquivChange();
     void execEquivSelect(int index);
     BOOL sendEquivInfo(int sentence, BOOL report);
-    BOOL getEquiv(int side, int position, int* word, BOOL report);
+    BOOL getEquiv(int side, int position, int* word, BOOL report, void* block = nullptr);
+    void execMouseOver(int sentence, int position, int side, BOOL force);
     BOOL getWordList(int word, CengineAccessDataWordList* list, BOOL* canLearn);
     BOOL changeWord(int side, int sentence, int position, int word, int index);
     BOOL changeSentence(int request, int side, int sentence, int position, int word, int index);

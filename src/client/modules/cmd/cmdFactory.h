@@ -154,6 +154,9 @@ private:
     BOOL reencodeOutput(const CString& written, int nCodePage, BOOL writeMark = TRUE);
     void showText(int style, const CString& text);
     void showMessage(int style, int number, const char* argument = nullptr);
+
+    // The document the last open put the file into.
+    CDocument* m_pOpenedDoc = nullptr;
 };
 
 // The translation factory. A pane's factory remembers its pane, so that the

@@ -16,6 +16,7 @@
 #include "client/modules/file/filePrintPageSetupDlg.h"
 #include "client/modules/file/filePropertyDlg.h"
 #include "dataDocParam.h"
+#include "toolScript.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/docview.h"
 #include "platform/files.h"
@@ -262,8 +263,11 @@ void CcmdFile::execFileOpen(int nFilterIndex)
     CdataAppParam* app = appParam();
     if (!app)
         return;
+    CcmdHost* host = CcmdHost::Get();
     CfileCustomOpenDlg dlg(FILEDLG_OPEN, GetTranKind(), TRUE, nullptr, nullptr, 0x1006,
                            CdataAppParam::GetFileFilter(FILEDLG_OPEN, -1), nFilterIndex, nullptr, app);
+    dlg.SetScriptOffer(CtoolScriptManager::FileDialogOffer(app, FALSE));
+    dlg.SetExtractAvailable(host->IsDefwordExtractAvailable());
     if (dlg.DoModal() != IDOK)
         return;
     CString path = dlg.GetPathName();
@@ -282,8 +286,22 @@ void CcmdFile::execFileOpen(int nFilterIndex)
     app->m_nCurFileKind = kind;
     if (direction == 0)
         app->m_nEightBitConv = codePage == 20127 ? 1 : 0;
+    const BOOL extract = dlg.IsExtractDefword();
+    // No other defined-word work starts while the file is read and its terms
+    // extracted; the flag drops in every outcome.
+    if (extract)
+        host->SetDefwordProcess(TRUE);
     int already = 0;
-    execOpenProcess(direction, kind, path, filter, filterScript, script, &already, codePage);
+    m_pOpenedDoc = nullptr;
+    if (execOpenProcess(direction, kind, path, filter, filterScript, script, &already, codePage) && !already) {
+        host->RecalcTabWidth();
+        // The window that shows the document read, which need not be the
+        // active one yet.
+        if (extract && m_pOpenedDoc)
+            host->ExtractDefwords(m_pOpenedDoc);
+    }
+    if (extract)
+        host->SetDefwordProcess(FALSE);
 }
 
 void CcmdFile::execFileInsert(int nFilterIndex)
@@ -293,6 +311,7 @@ void CcmdFile::execFileInsert(int nFilterIndex)
         return;
     CfileCustomOpenDlg dlg(FILEDLG_INSERT, GetTranKind(), TRUE, nullptr, nullptr, 0x1006,
                            CdataAppParam::GetFileFilter(FILEDLG_INSERT, -1), nFilterIndex, nullptr, app);
+    dlg.SetScriptOffer(CtoolScriptManager::FileDialogOffer(app, FALSE));
     if (dlg.DoModal() != IDOK)
         return;
     CString path = dlg.GetPathName();
@@ -322,6 +341,7 @@ void CcmdFile::execFileSaveAs(int nFilterIndex)
     }
     CfileCustomOpenDlg dlg(FILEDLG_SAVE_AS, direction, FALSE, pairExt, proposed, 6,
                            CdataAppParam::GetFileFilter(FILEDLG_SAVE_AS, direction), nFilterIndex, nullptr, app);
+    dlg.SetScriptOffer(CtoolScriptManager::FileDialogOffer(app, TRUE));
     // A text is saved as it was read unless the user picks another encoding.
     if (CcmdPane* pane = GetActiveEdit(); pane && pane->GetModel() && pane->GetModel()->GetIo())
         dlg.SetSaveCodePage(pane->GetModel()->GetIo()->GetSourceCodePage());
@@ -454,6 +474,7 @@ BOOL CcmdFile::execOpenProcess(int nTranKind, int nFileKind, CString& strPath, c
     };
     // Steps 7 and 8 end alike once the document holds the file.
     auto takeDocument = [&](CDocument* doc) {
+        m_pOpenedDoc = doc;
         if (changed)
             path = given;
         host->SetDocTitle(doc, path.GetString());
@@ -466,6 +487,7 @@ BOOL CcmdFile::execOpenProcess(int nTranKind, int nFileKind, CString& strPath, c
     if (reuse) {
         if (withScript) {
             runInputScript("Opened");
+            m_pOpenedDoc = GetDocument();
         } else if (CDocument* doc = GetDocument(); doc && doc->OnOpenDocument(path.GetString())) {
             takeDocument(doc);
         } else {
@@ -483,7 +505,7 @@ BOOL CcmdFile::execOpenProcess(int nTranKind, int nFileKind, CString& strPath, c
             CDocument* doc = nullptr;
             if (withScript) {
                 runInputScript("New");
-                doc = GetDocument();
+                doc = m_pOpenedDoc = GetDocument();
             } else if ((doc = host->OpenInNewWindow(nTranKind, path.GetString())) != nullptr) {
                 takeDocument(doc);
             } else {

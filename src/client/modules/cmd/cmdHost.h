@@ -195,6 +195,12 @@ public:
     virtual void OpenEditor(const char* path) { (void)path; }
     // The main frame's bookmark manager; null without a main frame.
     virtual CcmdBookmarkMgr* GetBookmarkMgr() { return nullptr; }
+    // Defined-word extraction: whether its pattern files are there; the
+    // flag that keeps other defined-word work out while a file is read and
+    // its terms extracted; the extraction into the window showing doc.
+    virtual BOOL IsDefwordExtractAvailable() { return FALSE; }
+    virtual void SetDefwordProcess(BOOL on) { (void)on; }
+    virtual BOOL ExtractDefwords(CDocument* doc) { (void)doc; return FALSE; }
 };
 
 // A document window as the commands use it; the child frame implements it.

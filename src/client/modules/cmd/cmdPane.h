@@ -104,4 +104,18 @@ public:
     virtual BOOL GetDisplayFont(LOGFONT* font) { (void)font; return FALSE; }
     // The word a look-up takes: the selected text, else the word at the caret (CP932).
     virtual std::string GetLookupWord() { return std::string(); }
+    // The engine's equivalent of a word (its 44-byte block: the two counts,
+    // then the source ranges and the translation ranges) highlighted in the
+    // sentence: which 0 the phrase highlight the equivalent commands work on,
+    // 1 the hover highlight; side -1 the caret's.
+    virtual void SetEquivHighlight(int sentence, const void* block, int side, int which)
+    {
+        (void)sentence, (void)block, (void)side, (void)which;
+    }
+    // Whether the position lies in a range of the phrase highlight.
+    virtual BOOL IsInEquivHighlight(int sentence, int position, int side)
+    {
+        (void)sentence, (void)position, (void)side;
+        return FALSE;
+    }
 };

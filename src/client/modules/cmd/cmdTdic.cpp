@@ -39,7 +39,7 @@ void CcmdTdic::Execute(UINT nID, void* pArg)
         execLookup(arg);
     else if (nID == 36035)
         execRegister(arg);
-    else if (nID == 36091 || nID == 36093)
+    else if (nID >= 36091 && nID <= 36093)
         execDicTool(nID);
     else if (nID == 36159)
         execAutoSelect();
@@ -170,14 +170,14 @@ void CcmdTdic::execRegister(const DcmdTdicArg& arg)
     if (!doc->m_dictInfo.m_dictList.IsWriteUserDic()) {
         if (source) {
             if (msg)
-                msg->Display(513, "%s", J("書き込み可能なユーザー辞書が設定されていません。\r\n処理を中断します。").c_str());
+                msg->Display(MSGSTYLE_BOX_ERROR, "%s", J("書き込み可能なユーザー辞書が設定されていません。\r\n処理を中断します。").c_str());
             return;
         }
-        if (!msg || msg->Display(1025, 40863) != IDYES)
+        if (!msg || msg->Display(MSGSTYLE_QUESTION_CANCEL, 40863) != IDYES)
             return;
         CcmdHost::Get()->DoOptionSheet(1, 1, 0);
         if (!doc->m_dictInfo.m_dictList.IsWriteUserDic()) {
-            msg->Display(513, "%s", J("書き込み可能なユーザー辞書が設定されませんでした。\r\n処理を中断します。").c_str());
+            msg->Display(MSGSTYLE_BOX_ERROR, "%s", J("書き込み可能なユーザー辞書が設定されませんでした。\r\n処理を中断します。").c_str());
             return;
         }
     }
@@ -218,20 +218,25 @@ void CcmdTdic::execDicTool(UINT nID)
     CdataDocParam* doc = frame ? GetDocParam(frame) : nullptr;
     CdataAppParam* app = CcmdHost::Get()->GetAppParam();
     const int direction = frame ? (GetTranKind() == 1 ? 1 : 0) : -1;
-    // The files are read whole: no window holds them meanwhile.
-    if (app)
+    // The files are read whole: no window holds them meanwhile. The
+    // conversion writes only a text of its own and leaves them open.
+    const bool release = nID != 36092;
+    if (app && release)
         app->CloseUserDictAll(direction);
-    CsharedFileMgr::GetInstance()->BroadcastCloseAllUserDict();
+    if (release)
+        CsharedFileMgr::GetInstance()->BroadcastCloseAllUserDict();
     if (CWnd* owner = AfxGetMainWnd()) {
         CdicToolDlgs tools(direction == 1 ? 1 : 0);
         const DdataAppParamPath* paths = app ? app->GetPathBlock() : nullptr;
         const DdataDocParamDictInfo* dicts = doc ? &doc->m_dictInfo : nullptr;
         if (nID == 36091)
             tools.CreateDicCompDlg(owner, GetEngineAccess(), GetMsgApi(), nullptr, paths, dicts);
+        else if (nID == 36092)
+            tools.CreateDicConvDlg(owner, GetEngineAccess(), GetMsgApi(), nullptr, paths, dicts);
         else
             tools.CreateDicDecompDlg(owner, GetEngineAccess(), GetMsgApi(), nullptr, paths, dicts);
     }
-    if (app)
+    if (app && release)
         app->ReopenUserDictAll(direction, -1);
     if (doc && GetEngineAccess())
         doc->ApplyToEngine(GetEngineAccess(), nullptr);
@@ -250,7 +255,7 @@ void CcmdTdic::execAutoSelect()
     CtdicAutoSelectDlg dialog(GetActiveEdit(), &doc->m_dictInfo, app->m_font.m_color[APPCOLOR_AUTO], folder);
     if (!dialog.HasCandidates()) {
         if (CmsgApi* msg = GetMsgApi())
-            msg->Display(514, J("選択可能な専門語辞書がありません。\r\n処理を中断します。").c_str());
+            msg->Display(MSGSTYLE_BOX_WARN, J("選択可能な専門語辞書がありません。\r\n処理を中断します。").c_str());
         return;
     }
     if (dialog.DoModal() != IDOK)

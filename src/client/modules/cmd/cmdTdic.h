@@ -26,15 +26,18 @@ public:
 private:
     void execLookup(const DcmdTdicArg& arg);
     void execRegister(const DcmdTdicArg& arg);
-    void execDicTool(UINT nID);  // 36091 and 36093: the dictionaries released around the tool
+    void execDicTool(UINT nID);  // 36091 to 36093: 36091 and 36093 release the dictionaries around the tool
     void execAutoSelect();
 };
 
 class CcmdTdicFactory : public CcmdFactory {
 public:
-    // The look-up, the registration, the source output and the automatic
-    // selection; the other dictionary commands stay disabled.
-    BOOL Runs(UINT nID) override { return nID == 36034 || nID == 36035 || nID == 36091 || nID == 36093 || nID == 36159; }
+    // The look-up, the registration, the three dictionary tools and the
+    // automatic selection; the browser stays disabled.
+    BOOL Runs(UINT nID) override
+    {
+        return nID == 36034 || nID == 36035 || (nID >= 36091 && nID <= 36093) || nID == 36159;
+    }
 
 protected:
     CcmdBase* CreateCommand() override { return new CcmdTdic; }

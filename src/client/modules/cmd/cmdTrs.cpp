@@ -7,6 +7,7 @@
 #include "dataAppParam.h"
 #include "dataDocParam.h"
 #include "cmdPane.h"
+#include "cmdEquiv.h"
 #include "dataNBase.h"
 #include "engineAccess.h"
 #include "libs/mrmsg/msgApi.h"
@@ -448,23 +449,94 @@ void CcmdTrs::execDefwordSetup()
         target->ShowDefwordSetup();
 }
 
+// The translation of a defined word the user registers from a sentence: the
+// part of the translation the engine gives for the selected word, when the
+// engine translated the sentence itself, sees one word for one word there,
+// and takes it for a noun. Anything else leaves the translation to the user.
+CString CcmdTrs::defwordTranslation(CcmdPane* pane, int sentence, int side, int from, int length,
+                                    CString* headword)
+{
+    CengineAccessBase* engine = GetEngineAccess();
+    CdataNBase* model = pane->GetModel();
+    const int mode = pane->GetAddressMode();
+    if (!engine || !model)
+        return CString();
+    const int origin = model->GetFlags(sentence, mode) & 0x0F00;
+    if (origin != 0 && origin != 0x0100)
+        return CString();
+    DcmdEquivSentence d;
+    if (!CcmdEquiv::ReadSentence(model, sentence, mode, &d) || d.source.empty() || d.translation.empty())
+        return CString();
+    const int phrases = d.sourcePhrases[0];
+    if (d.infoLength < 1 || d.infoLength > 64000 || phrases < 0 || phrases > 32 ||
+        phrases != d.translationPhrases[0] || !CcmdEquiv::SendSentence(engine, d))
+        return CString();
+    CengineAccessParam equiv;
+    equiv.SetEquivWhichStart(side, from);
+    struct {
+        short nSrc, nTrs;
+        struct {
+            short start, length;
+        } range[10];
+    } block{};
+    int word = -1;
+    if (!engine->Request(eRequestTypeGetEquiv, &equiv) || !equiv.GetEquiv(&block, &word) || block.nSrc != 1 ||
+        block.nTrs != 1)
+        return CString();
+    const auto& src = block.range[0];
+    const auto& trs = block.range[1];
+    const auto& mine = block.range[side == 0 ? 0 : 1];
+    if (length > 0 && (mine.start != from || mine.length != length))
+        return CString();
+    auto part = [](const std::string& text, short start, short count) {
+        return start >= 0 && count > 0 && size_t(start) + size_t(count) <= text.size()
+                   ? CString(text.substr(size_t(start), size_t(count)).c_str())
+                   : CString();
+    };
+    if (headword->IsEmpty())
+        *headword = part(d.source, src.start, src.length);
+    CdataDocParam* doc = GetDocParam(GetTargetFrame());
+    if (doc)
+        doc->ApplyDictToEngine(engine, 0, 0, 0);
+    CengineAccessParam list;
+    list.SetWord(word, CcmdEquiv::State().nWordListMode);
+    const BOOL listed = engine->Request(eRequestTypeGetHinshiList, &list);
+    if (doc)
+        doc->ApplyDictToEngine(engine, 1, 0, 0);
+    if (!listed || list.GetWordList().GetCount() == 0 ||
+        list.GetWordList().GetAt(0)->GetWord().CompareNoCase(J("名詞").c_str()) != 0)
+        return CString();
+    return part(d.translation, trs.start, trs.length);
+}
+
 void CcmdTrs::execDefwordRegister()
 {
     CcmdTargetFrame* target = GetTarget();
     if (!target)
         return;
-    CString headword;
-    // The selection, when it lies in one side of one sentence, is the headword.
-    if (CcmdPane* pane = target->GetActiveEdit()) {
-        CdataNBase* model = pane->GetModel();
+    CString headword, translation;
+    CcmdPane* pane = target->GetActiveEdit();
+    CdataNBase* model = pane ? pane->GetModel() : nullptr;
+    int sentence = 0, offset = 0;
+    short length = 0, side = -1;
+    if (model)
+        pane->GetCaretPos(&sentence, &offset, &length, &side);
+    if (side == 0 || side == 1) {
+        // The selection, when it lies in the caret's side of its sentence, is
+        // the headword; without one the engine's word at the caret is.
+        int from = offset + length, selected = 0;
         int s1 = 0, p1 = 0, side1 = 0, s2 = 0, p2 = 0, side2 = 0;
-        if (model && pane->GetSelection(&s1, &p1, &side1, &s2, &p2, &side2) && s1 == s2 && side1 == side2 &&
-            (side1 == 0 || side1 == 1)) {
+        if (pane->GetSelection(&s1, &p1, &side1, &s2, &p2, &side2) && s1 == s2 && s1 == sentence &&
+            side1 == side2 && side1 == side) {
             const char* text = model->GetText(s1, side1, 1);
-            const int from = std::min(p1, p2), to = std::max(p1, p2);
-            if (text && from >= 0 && to <= int(std::strlen(text)))
-                headword = CString(text + from, to - from);
+            const int a = std::min(p1, p2), b = std::max(p1, p2);
+            if (text && a >= 0 && b <= int(std::strlen(text))) {
+                headword = CString(text + a, b - a);
+                from = a;
+                selected = b - a;
+            }
         }
+        translation = defwordTranslation(pane, sentence, side, from, selected, &headword);
     }
-    target->RegisterDefword(headword, "");
+    target->RegisterDefword(headword, translation);
 }

@@ -48,6 +48,7 @@ public:
     // selection as one (36180).
     void execDefwordSetup();
     void execDefwordRegister();
+    CString defwordTranslation(CcmdPane* pane, int sentence, int side, int from, int length, CString* headword);
 
     // Application exit: the window map of the single-server states empties.
     static void forgetAllWindows();

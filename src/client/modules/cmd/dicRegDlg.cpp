@@ -157,7 +157,7 @@ void CdicRegDlg::OnOK()
     }
     m_registered = headword + '\t' + translation;
     if (m_msg)
-        m_msg->Display(256, "%s", J("単語を登録しました。").c_str());
+        m_msg->Display(MSGSTYLE_STATUS, "%s", J("単語を登録しました。").c_str());
     CDialog::OnOK();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/msgbox.h"
 #include "userDict.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -156,7 +157,7 @@ void CdicDecompDlg::OnOK()
     }
     m_written = target.GetString();
     if (m_msg)
-        m_msg->Display(256, "%s", J("辞書ソースを出力しました。").c_str());
+        m_msg->Display(MSGSTYLE_STATUS, "%s", J("辞書ソースを出力しました。").c_str());
     CDialog::OnOK();
 }
 
@@ -270,7 +271,7 @@ void CdicCompDlg::OnOK()
         return refuse(J("登録先の辞書に書き込めません。"));
     m_registered = int(entries.size());
     if (m_msg)
-        m_msg->Display(256, J("%d 語を登録しました。").c_str(), m_registered);
+        m_msg->Display(MSGSTYLE_STATUS, J("%d 語を登録しました。").c_str(), m_registered);
     CDialog::OnOK();
 }
 
@@ -278,5 +279,155 @@ INT_PTR CdicToolDlgs::CreateDicCompDlg(CWnd* owner, CengineAccessBase*, CmsgApi*
                                        const DdataAppParamPath*, const DdataDocParamDictInfo* dicts)
 {
     CdicCompDlg dialog(m_direction, owner, msg, dicts);
+    return dialog.DoModal();
+}
+
+namespace {
+
+std::string convCaption() { return J("英⇔日変換"); }
+
+}  // namespace
+
+bool DicToolConvert(int from, const std::vector<DicToolEntry>& in, std::vector<DicToolEntry>* out, int* line,
+                    std::string* why, int* dropped)
+{
+    if (dropped)
+        *dropped = 0;
+    std::vector<DicToolEntry> turned;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const DicToolEntry& e = in[i];
+        const std::string& english = from == 1 ? e.translation : e.headword;
+        char where[200];
+        if (ejeg::holdsJapaneseLetters(english)) {
+            std::snprintf(where, sizeof where, J("%sのソースではありません。(%d 語目: %s)").c_str(),
+                          J(from == 1 ? "日英辞書" : "英日辞書").c_str(), int(i) + 1, e.headword.c_str());
+            *line = int(i) + 1;
+            *why = where;
+            return false;
+        }
+        // Both sides obey the same rules, so a readable entry stays storable.
+        // A dictionary holds one translation a headword and part of speech:
+        // the first stays, as a registration of the text would leave it.
+        const DicToolEntry t{e.translation, e.pos, e.headword};
+        const auto kept = std::find_if(turned.begin(), turned.end(), [&](const DicToolEntry& k) {
+            return k.pos == t.pos && ejeg::lowerAscii(k.headword) == ejeg::lowerAscii(t.headword);
+        });
+        if (kept == turned.end())
+            turned.push_back(t);
+        else if (dropped && kept->translation != t.translation)
+            ++*dropped;
+    }
+    *out = std::move(turned);
+    *line = 0;
+    return true;
+}
+
+CdicConvDlg::CdicConvDlg(int direction, CWnd* owner, CmsgApi* msg)
+    : CDialog(DICTOOL_IDD_CONV, owner), m_msg(msg), m_from(direction == 1 ? 1 : 0)
+{
+}
+
+void CdicConvDlg::CreateControls()
+{
+    AddControl<CStatic>(0xFFFF, WS_VISIBLE, J("変換(&C):").c_str(), rect(12, 16, 110, 22));
+    AddControl<CComboBox>(DICTOOL_IDC_FROM, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, nullptr, rect(126, 12, 320, 26));
+    AddControl<CStatic>(0xFFFF, WS_VISIBLE, J("ソース(&F):").c_str(), rect(12, 50, 110, 22));
+    AddControl<CEdit>(DICTOOL_IDC_SOURCE, WS_VISIBLE | WS_TABSTOP, nullptr, rect(126, 46, 320, 26));
+    AddControl<CStatic>(0xFFFF, WS_VISIBLE, J("出力先(&O):").c_str(), rect(12, 84, 110, 22));
+    AddControl<CEdit>(DICTOOL_IDC_OUTPUT, WS_VISIBLE | WS_TABSTOP, nullptr, rect(126, 80, 320, 26));
+    AddControl<CButton>(IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, J("変換(&S)").c_str(), rect(270, 120, 84, 28));
+    AddControl<CButton>(IDCANCEL, WS_VISIBLE | WS_TABSTOP, J("閉じる").c_str(), rect(362, 120, 84, 28));
+}
+
+BOOL CdicConvDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetWindowText(convCaption().c_str());
+    auto* combo = static_cast<CComboBox*>(GetDlgItem(DICTOOL_IDC_FROM));
+    combo->AddString(J("英日 → 日英").c_str());
+    combo->AddString(J("日英 → 英日").c_str());
+    combo->SetCurSel(m_from);
+    return TRUE;
+}
+
+// The text beside the source, named for the direction it is turned into.
+void CdicConvDlg::proposeOutput()
+{
+    CString source;
+    GetDlgItem(DICTOOL_IDC_SOURCE)->GetWindowText(source);
+    std::string out = source.GetString();
+    if (out.empty())
+        return;
+    const size_t dot = out.find_last_of('.');
+    const size_t slash = out.find_last_of("\\/");
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        out.erase(dot);
+    GetDlgItem(DICTOOL_IDC_OUTPUT)->SetWindowText((out + (m_from == 1 ? "_ej.txt" : "_je.txt")).c_str());
+}
+
+BOOL CdicConvDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == DICTOOL_IDC_FROM && HIWORD(wParam) == CBN_SELCHANGE) {
+        const int at = static_cast<CComboBox*>(GetDlgItem(DICTOOL_IDC_FROM))->GetCurSel();
+        m_from = at == 1 ? 1 : 0;
+        proposeOutput();
+        return TRUE;
+    }
+    if (LOWORD(wParam) == DICTOOL_IDC_SOURCE && HIWORD(wParam) == EN_CHANGE) {
+        proposeOutput();
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+void CdicConvDlg::refuse(const std::string& text)
+{
+    MessageBoxA(GetSafeHwnd(), text.c_str(), convCaption().c_str(), MB_OK | MB_ICONWARNING);
+}
+
+void CdicConvDlg::OnOK()
+{
+    CString source, target;
+    GetDlgItem(DICTOOL_IDC_SOURCE)->GetWindowText(source);
+    GetDlgItem(DICTOOL_IDC_OUTPUT)->GetWindowText(target);
+    if (source.IsEmpty())
+        return refuse(J("ソースファイルを入力してください。"));
+    if (target.IsEmpty())
+        return refuse(J("出力先を入力してください。"));
+    const std::string os = platform::toOsPath(target.GetString());
+    if (os == platform::toOsPath(source.GetString()))
+        return refuse(J("出力先にソースファイルは指定できません。"));
+    std::vector<DicToolEntry> entries, turned;
+    std::string why;
+    int line = 0, dropped = 0;
+    if (!DicToolReadSource(platform::toOsPath(source.GetString()), &entries, &why) ||
+        !DicToolConvert(m_from, entries, &turned, &line, &why, &dropped))
+        return refuse(why);
+    std::string text;
+    for (const DicToolEntry& e : turned)
+        text += e.headword + '\t' + std::to_string(e.pos) + '\t' + e.translation + "\r\n";
+    // Written beside the target and renamed over it, as the source output does.
+    const std::string tmp = os + ".tmp";
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out || std::rename(tmp.c_str(), os.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return refuse(J("出力先に書き込めません。"));
+    }
+    m_written = target.GetString();
+    m_dropped = dropped;
+    if (m_msg && dropped)
+        m_msg->Display(256, J("%d 語を変換しました。(見出し語と品詞が同じ %d 語は最初の訳語を残しました。)").c_str(),
+                       int(turned.size()), dropped);
+    else if (m_msg)
+        m_msg->Display(256, J("%d 語を変換しました。").c_str(), int(turned.size()));
+    CDialog::OnOK();
+}
+
+INT_PTR CdicToolDlgs::CreateDicConvDlg(CWnd* owner, CengineAccessBase*, CmsgApi* msg, CengineAccessManageDictID*,
+                                       const DdataAppParamPath*, const DdataDocParamDictInfo*)
+{
+    CdicConvDlg dialog(m_direction, owner, msg);
     return dialog.DoModal();
 }

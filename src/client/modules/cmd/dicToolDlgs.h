@@ -2,7 +2,8 @@
 // entries as a tab-separated text, one entry a line: headword, part of
 // speech (the engine's code), translation, in the dictionary's code page.
 // The batch registration reads such texts (or other user dictionaries) into
-// one writable user dictionary.
+// one writable user dictionary. The conversion turns a text or dictionary of
+// one direction into a text of the other.
 #pragma once
 
 #include "platform/dialog.h"
@@ -22,6 +23,8 @@ enum : UINT {
     DICTOOL_IDC_OUTPUT = 6397,
     DICTOOL_IDD_COMP = 773,
     DICTOOL_IDC_SOURCE = 6398,
+    DICTOOL_IDD_CONV = 774,
+    DICTOOL_IDC_FROM = 6399,
 };
 
 // The source text of a dictionary file, or the reason it cannot be read.
@@ -87,12 +90,55 @@ private:
     int m_registered = 0;
 };
 
+// The entries of one direction turned into the other's: the translation
+// becomes the headword and the headword the translation. The part of speech is
+// the engine's code, which both directions share (the names each direction's
+// registration offers map onto it), so it is kept. `from` is the direction of
+// the entries (0 EJ, 1 JE); their English side (an EJ headword, a JE
+// translation) must hold no double-byte character, else the entries are of the
+// other direction and refused with the entry's number (1-based) in *line.
+// A dictionary holds one translation a headword (case ignored) and part of
+// speech: of entries that meet so after the turn the first stays, and
+// *dropped counts those with another translation.
+bool DicToolConvert(int from, const std::vector<DicToolEntry>& in, std::vector<DicToolEntry>* out, int* line,
+                    std::string* why, int* dropped = nullptr);
+
+class CdicConvDlg : public CDialog {
+public:
+    // `direction` is the window's: its direction is offered as the source's.
+    CdicConvDlg(int direction, CWnd* owner, CmsgApi* msg);
+
+    int From() const { return m_from; }
+    // Entries the last conversion left out (another translation of a
+    // headword and part of speech already taken).
+    int Dropped() const { return m_dropped; }
+    // The file written last (CP932 path), empty until then.
+    const std::string& Written() const { return m_written; }
+
+protected:
+    void CreateControls() override;
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnOK() override;
+
+private:
+    void proposeOutput();
+    void refuse(const std::string& text);
+
+    CmsgApi* m_msg;
+    int m_from;
+    int m_dropped = 0;
+    std::string m_written;
+};
+
 class CdicToolDlgs {
 public:
     explicit CdicToolDlgs(int direction) : m_direction(direction) {}
     INT_PTR CreateDicDecompDlg(CWnd* owner, CengineAccessBase* engine, CmsgApi* msg, CengineAccessManageDictID* ids,
                                const DdataAppParamPath* paths, const DdataDocParamDictInfo* dicts);
     INT_PTR CreateDicCompDlg(CWnd* owner, CengineAccessBase* engine, CmsgApi* msg, CengineAccessManageDictID* ids,
+                             const DdataAppParamPath* paths, const DdataDocParamDictInfo* dicts);
+    INT_PTR CreateDicConvDlg(CWnd* owner, CengineAccessBase* engine, CmsgApi* msg, CengineAccessManageDictID* ids,
                              const DdataAppParamPath* paths, const DdataDocParamDictInfo* dicts);
 
 private:

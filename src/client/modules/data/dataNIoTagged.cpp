@@ -431,8 +431,7 @@ private:
         const std::string list = platform::userPath(m_errorList);
         m_io.m_nLastTagErrors = -m_counter;
         m_io.m_strLastErrorList = list;
-        CtraceApi::TraceInfo(__FILE__, __LINE__, 2);
-        CtraceApi::TraceFile("CdataNIo::ImportTagged() %s: %d tag errors, see %s", m_document, -m_counter, list.c_str());
+        QUILLON_TRACE(2, "CdataNIo::ImportTagged() %s: %d tag errors, see %s", m_document, -m_counter, list.c_str());
         if (!m_msg)
             return false;
         m_msg->Display(MSGSTYLE_QUESTION, DATAN_MSG_ASK_PARSE_ERRORS, list.c_str());

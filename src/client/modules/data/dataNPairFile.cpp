@@ -515,7 +515,20 @@ int CdataNPairFile::ReadPairFile(const char* path)
     return rc < 0 ? rc : image.rowsRead;
 }
 
+// A pair file is a head (header, catalog, palette, dictionary ids, the mode
+// and dictionary blocks), the rows, and a trailer of parameter blocks and
+// bookmarks; the trailer may be cut anywhere.
 int CdataNPairFile::readImage(Stream& in, Image* image)
+{
+    if (int rc = readHead(in, image))
+        return rc;
+    if (int rc = readRows(in, image))
+        return rc;
+    readTrailer(in, image);
+    return 0;
+}
+
+int CdataNPairFile::readHead(Stream& in, Image* image)
 {
     BYTE header[PAIR_HEADER];
     if (int rc = in.bytes(header, PAIR_HEADER))
@@ -558,48 +571,52 @@ int CdataNPairFile::readImage(Stream& in, Image* image)
     }
     if (int rc = in.block(&image->mode, &image->modeLength, DATAN_PAIR_BLOCK_MAX))
         return rc;
-    if (int rc = in.block(&image->dict, &image->dictLength, DATAN_PAIR_BLOCK_MAX))
-        return rc;
+    return in.block(&image->dict, &image->dictLength, DATAN_PAIR_BLOCK_MAX);
+}
 
-    if (int rc = readRows(in, image))
-        return rc;
-
-    // The trailer may end anywhere; what was read whole is kept.
+void CdataNPairFile::readTrailer(Stream& in, Image* image)
+{
+    // What was read whole is kept; trailerParts counts it.
     if (in.left() == 0) {
         image->endsAfterRows = true;
-        return 0;
+        return;
     }
     if (in.block(&image->setup, &image->setupLength, DATAN_PAIR_BLOCK_MAX))
-        return 0;
+        return;
     image->trailerParts = 1;
     if (in.block(&image->tm, &image->tmLength, DATAN_PAIR_BLOCK_MAX))
-        return 0;
+        return;
     image->trailerParts = 2;
     if (in.block(&image->spell, &image->spellLength, DATAN_PAIR_BLOCK_MAX))
-        return 0;
+        return;
     image->trailerParts = 3;
     // A defined-word block the file ends inside still gives its whole records.
     bool cut = false;
     if (in.blockOrRest(&image->defwords, &image->defwordsLength, &cut))
-        return 0;
+        return;
     image->trailerParts = 4;
     if (cut)
-        return 0;
+        return;
     if (in.i32(&image->category))
-        return 0;
+        return;
     image->trailerParts = 5;
     std::vector<BYTE> categories;
     int32_t length = 0;
     if (in.block(&categories, &length, in.left()))
-        return 0;
+        return;
     image->categories.assign(categories.begin(), categories.end());
     image->trailerParts = 6;
+    readBookmarks(in, image);
+}
+
+void CdataNPairFile::readBookmarks(Stream& in, Image* image)
+{
     int32_t masks = 0;
     if (in.i32(&masks))
-        return 0;
+        return;
     if (masks < 0 || masks > image->rowCount) {
         image->masksRefused = true;
-        return 0;
+        return;
     }
     image->masksValid = true;
     image->trailerParts = 7;
@@ -607,12 +624,11 @@ int CdataNPairFile::readImage(Stream& in, Image* image)
         int32_t row = 0;
         BYTE mask[8];
         if (in.i32(&row) || in.bytes(mask, 8))
-            return 0;
+            return;
         const uint64_t value = uint64_t(uint32_t(get32(mask))) | uint64_t(uint32_t(get32(mask + 4))) << 32;
         image->masks.emplace_back(row, value);
     }
     image->masksComplete = true;
-    return 0;
 }
 
 template <typename In>
@@ -1613,31 +1629,49 @@ short CdataNPairFile::WritePairFile(const char* path, int quiet)
     return 0;
 }
 
+// Written in the order the file is read: the head, the rows, the trailer.
 int CdataNPairFile::writeImage(Writer& out, int quiet)
 {
     CdataNBase* model = m_pOwner->GetModel();
-    CdataDocParam* param = m_pOwner->GetDocParam();
-    CdataAppParam* app = m_pOwner->GetAppParam();
-    CengineAccessManageDictID* ids = m_pOwner->GetDictIDManager();
-    const int direction = m_pOwner->GetDirection();
-    CdataNIo* io = model->GetIo();
-    const int rows = model->GetRowCount();
-    const WORD importMode = io ? io->GetImportMode() : 0;
     // The rows' bytes: each text with its attribute words, the notes and records.
     if (CdataNSentList* list = model->GetList())
         out.reserve(3 * size_t(list->GetStore(CdataNSentList::SRC_TEXT)->GetBufferUnits()
                                + list->GetStore(CdataNSentList::TRN_TEXT)->GetBufferUnits())
                     + size_t(list->GetStore(CdataNSentList::NOTE)->GetBufferUnits())
-                    + size_t(rows) * PAIR_RECORD + 65536);
+                    + size_t(model->GetRowCount()) * PAIR_RECORD + 65536);
+    std::vector<BYTE> buffer(DATAN_PAIR_BLOCK_MAX);
+    writeHead(out, buffer);
+    writeRows(out, buffer, quiet);
+    writeTrailer(out, buffer);
+    return out.rc();
+}
+
+void CdataNPairFile::writeBlock(Writer& out, std::vector<BYTE>& buffer, int (CdataDocParam::*produce)(BYTE*, int*))
+{
+    // A block its writer refuses (it would not fit) fails the save: an empty
+    // block in its place would lose those settings without a word.
+    int length = 0;
+    if (CdataDocParam* param = m_pOwner->GetDocParam(); param && !(param->*produce)(buffer.data(), &length))
+        out.fail();
+    out.block(buffer.data(), length);
+}
+
+void CdataNPairFile::writeHead(Writer& out, std::vector<BYTE>& buffer)
+{
+    CdataNBase* model = m_pOwner->GetModel();
+    CdataAppParam* app = m_pOwner->GetAppParam();
+    CengineAccessManageDictID* ids = m_pOwner->GetDictIDManager();
+    CdataNIo* io = model->GetIo();
+    const WORD importMode = io ? io->GetImportMode() : 0;
 
     BYTE header[PAIR_HEADER] = {};
     platform::putLe16(header, PAIR_VERSION);
-    platform::putLe16(header + 2, importMode | (direction ? PAIR_MODE_JE : 0));
+    platform::putLe16(header + 2, importMode | (m_pOwner->GetDirection() ? PAIR_MODE_JE : 0));
     if (io)
         std::memcpy(header + 4, io->GetOriginalExt(), std::strlen(io->GetOriginalExt()));
     const CString title = app ? app->GetAppTitle() : CString();
     std::memcpy(header + 20, title.GetString(), std::min<size_t>(size_t(title.GetLength()), 15));
-    platform::putLe32(header + 36, rows);
+    platform::putLe32(header + 36, model->GetRowCount());
     out.bytes(header, sizeof header);
 
     if (hasCatalog(importMode)) {
@@ -1659,18 +1693,14 @@ int CdataNPairFile::writeImage(Writer& out, int quiet)
         out.bytes(bytes.data(), size_t(idsLength));
     }
 
-    std::vector<BYTE> buffer(DATAN_PAIR_BLOCK_MAX);
-    // A block its writer refuses (it would not fit) fails the save: an empty
-    // block in its place would lose those settings without a word.
-    auto block = [&](auto produce) {
-        int length = 0;
-        if (param && !produce(buffer.data(), &length))
-            out.fail();
-        out.block(buffer.data(), length);
-    };
-    block([&](BYTE* b, int* n) { return param->WriteModeBlock(b, n); });
-    block([&](BYTE* b, int* n) { return param->SaveDict(b, n); });
+    writeBlock(out, buffer, &CdataDocParam::WriteModeBlock);
+    writeBlock(out, buffer, &CdataDocParam::SaveDict);
+}
 
+void CdataNPairFile::writeRows(Writer& out, std::vector<BYTE>& buffer, int quiet)
+{
+    CdataNBase* model = m_pOwner->GetModel();
+    const int rows = model->GetRowCount();
     for (int row = 1; row <= rows && !out.rc(); ++row) {
         const uint64_t mask = model->GetBookmarkMask(row, 0);
         const char* note = model->GetNote(row, 0);
@@ -1714,13 +1744,17 @@ int CdataNPairFile::writeImage(Writer& out, int quiet)
                 platform::keepAlive();
             }
     }
+}
 
+void CdataNPairFile::writeTrailer(Writer& out, std::vector<BYTE>& buffer)
+{
+    CdataNBase* model = m_pOwner->GetModel();
     int setupLength = 0;
-    if (app)
-        app->WriteSetupBlock(direction, buffer.data(), &setupLength);
+    if (CdataAppParam* app = m_pOwner->GetAppParam())
+        app->WriteSetupBlock(m_pOwner->GetDirection(), buffer.data(), &setupLength);
     out.block(buffer.data(), setupLength);
-    block([&](BYTE* b, int* n) { return param->WriteTMBlock(b, n); });
-    block([&](BYTE* b, int* n) { return param->WriteSpellBlock(b, n); });
+    writeBlock(out, buffer, &CdataDocParam::WriteTMBlock);
+    writeBlock(out, buffer, &CdataDocParam::WriteSpellBlock);
     std::vector<BYTE> defwords;
     if (!m_pOwner->SaveDefwords(&defwords))
         out.fail();
@@ -1728,6 +1762,7 @@ int CdataNPairFile::writeImage(Writer& out, int quiet)
     out.i32(int32_t(model->GetBookmarkCategory()));
     const CString categories = model->GetBookmarkCategoryString();
     out.block(reinterpret_cast<const BYTE*>(categories.GetString()), categories.GetLength());
+    const int rows = model->GetRowCount();
     std::vector<std::pair<int, uint64_t>> masks;
     for (int row = 1; row <= rows; ++row)
         if (uint64_t mask = model->GetBookmarkMask(row, 0))
@@ -1738,5 +1773,4 @@ int CdataNPairFile::writeImage(Writer& out, int quiet)
         out.i32(int32_t(uint32_t(mask)));
         out.i32(int32_t(uint32_t(mask >> 32)));
     }
-    return out.rc();
 }

@@ -100,7 +100,11 @@ private:
     class Writer;
     class RangesRead;
     int readImage(Stream& in, Image* image);
+    int readHead(Stream& in, Image* image);
     int readRows(Stream& in, Image* image);
+    // The trailer's parts as far as the file holds them whole.
+    void readTrailer(Stream& in, Image* image);
+    void readBookmarks(Stream& in, Image* image);
     // The rows decoded in ranges on threads threads, committed in their order.
     int readRanges(Stream& in, Image* image, int threads, int rowsPerRange);
     int applyImage(Image& image);
@@ -111,6 +115,12 @@ private:
     void reportBookmarks(int kept);
     void applyTrailer(Image& image);
     int writeImage(Writer& out, int quiet);
+    // buffer: DATAN_PAIR_BLOCK_MAX bytes for the blocks and the rows' information.
+    void writeHead(Writer& out, std::vector<BYTE>& buffer);
+    void writeRows(Writer& out, std::vector<BYTE>& buffer, int quiet);
+    void writeTrailer(Writer& out, std::vector<BYTE>& buffer);
+    // One document-parameter block from its writer.
+    void writeBlock(Writer& out, std::vector<BYTE>& buffer, int (CdataDocParam::*produce)(BYTE*, int*));
     void reportRead(int code, int sentences);
     CmsgApi* msg();
 

@@ -175,6 +175,15 @@ public:
     void PostSentenceChanged() override { CeditNEdit::PostSentenceChanged(); }
     BOOL GetDisplayFont(LOGFONT* font) override;
     std::string GetLookupWord() override { return GetFindText(0).GetString(); }
+    void SetEquivHighlight(int sentence, const void* block, int side, int which) override
+    {
+        static_assert(sizeof(DeditNHighlight) == 44, "the engine's equivalent block");
+        SetPhraseHighlight(sentence, static_cast<const DeditNHighlight*>(block), side, which);
+    }
+    BOOL IsInEquivHighlight(int sentence, int position, int side) override
+    {
+        return FindHighlightedPhrase(sentence, position, side, nullptr);
+    }
     int GetDirection() override { return m_nDirection; }
     CdataAppParam* GetAppParam() override { return m_pAppParam; }
     // The parameters of the pane's document window; null before the view

@@ -1,7 +1,6 @@
-// The remembering file dialog and the open, insert and save-as dialog. No
-// script list or defined-word extractor is reachable from here yet, so the
-// script choice offers "適用しない" only and the extraction box stays hidden;
-// the filters are the files of the direction's filter folder.
+// The remembering file dialog and the open, insert and save-as dialog. The
+// filters are the files of the direction's filter folder; the scripts and
+// whether extraction can run are what the caller offers.
 #include "fileCustomDlg.h"
 
 #include "dataAppParam.h"
@@ -171,12 +170,12 @@ CString CfileCustomOpenDlg::nameForType(const CString& name) const
            CdataAppParam::GetKindExtension(GetFileType(), m_nDirection, TRUE);
 }
 
-void CfileCustomOpenDlg::fillFilters()
+std::vector<CString> CfileCustomOpenDlg::FilterItems(const CString& folder)
 {
     std::vector<CString> names{J("適用しない").c_str()};
     WIN32_FIND_DATAA found;
-    if (!m_strFilterFolder.IsEmpty()) {
-        const CString pattern = m_strFilterFolder + "*.*";
+    if (!folder.IsEmpty()) {
+        const CString pattern = folder + "*.*";
         if (HANDLE h = FindFirstFileA(pattern.GetString(), &found); h != INVALID_HANDLE_VALUE) {
             do {
                 if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -185,7 +184,12 @@ void CfileCustomOpenDlg::fillFilters()
             FindClose(h);
         }
     }
-    SetChoiceItems(IDC_FILE_FILTER, names);
+    return names;
+}
+
+void CfileCustomOpenDlg::fillFilters()
+{
+    SetChoiceItems(IDC_FILE_FILTER, FilterItems(m_strFilterFolder));
     SelectChoice(IDC_FILE_FILTER, m_nFilterIndex);
 }
 
@@ -219,11 +223,13 @@ void CfileCustomOpenDlg::OnInitDone()
     SetChoiceItems(IDC_FILE_ENCODING, EncodingLabels());
     SelectChoice(IDC_FILE_ENCODING, isSaveAs() ? GetCodePageIndex(m_nSaveCodePage) : 0);
     fillFilters();
-    SetChoiceItems(IDC_FILE_SCRIPT, {J("適用しない").c_str()});
+    SetChoiceItems(IDC_FILE_SCRIPT, m_offer.ComboItems());
+    SelectChoice(IDC_FILE_SCRIPT, m_nScriptIndex);
     if (m_nCommand == FILEDLG_OPEN) {
         SetChoiceItems(IDC_FILE_DIRECTION, {J("ＥＪ (英→日)(&E)").c_str(), J("ＪＥ (日→英)(&J)").c_str()});
         selectDirection(m_nDirection);
-        ShowChoice(IDC_FILE_EXTRACT, FALSE);
+        ShowChoice(IDC_FILE_EXTRACT, m_bExtractAvailable);
+        SelectChoice(IDC_FILE_EXTRACT, m_bExtractAvailable && m_pAppParam && m_pAppParam->m_nExtractDefword != 0);
     } else if (isSaveAs()) {
         int outApp = 0;
         if (m_pAppParam)
@@ -248,6 +254,8 @@ void CfileCustomOpenDlg::enableFor(int kind)
     EnableChoice(IDC_FILE_FILTER, convertible);
     EnableChoice(IDC_FILE_SCRIPT, convertible);
     EnableChoice(IDC_FILE_ENCODING, CdataAppParam::IsImportKind(kind));
+    if (m_nCommand == FILEDLG_OPEN)
+        EnableChoice(IDC_FILE_EXTRACT, CdataAppParam::IsImportKind(kind) && m_bExtractAvailable);
     if (isSaveAs())
         EnableChoice(IDC_FILE_OUT_APP, kind != FILEKIND_TRF);
 }
@@ -304,6 +312,13 @@ BOOL CfileCustomOpenDlg::OnFileNameOK()
         const int kind = KindOfType(m_nCommand, GetFileType(), m_nLastType);
         m_nFileKind = kind == kChosenKind ? detected : kind;
         m_bExtractDefword = FALSE;
+        if (m_nCommand == FILEDLG_OPEN && m_bExtractAvailable) {
+            m_bExtractDefword = IsChoiceEnabled(IDC_FILE_EXTRACT) && GetChoice(IDC_FILE_EXTRACT) == 1;
+            if (m_pAppParam)
+                m_pAppParam->m_nExtractDefword = GetChoice(IDC_FILE_EXTRACT) == 1 ? 1 : 0;
+        } else if (m_nCommand == FILEDLG_OPEN && m_pAppParam) {
+            m_pAppParam->m_nExtractDefword = 0;
+        }
         // A plain text's direction is known from its content only, as the
         // file-name change found it.
         if (direction < 0 && m_nCommand == FILEDLG_INSERT)
@@ -330,6 +345,8 @@ BOOL CfileCustomOpenDlg::OnFileNameOK()
         m_nScriptIndex = GetChoice(IDC_FILE_SCRIPT);
         if (m_nFilterIndex > 0)
             m_strFilterPath = m_strFilterFolder + GetChoiceText(IDC_FILE_FILTER, m_nFilterIndex);
+        m_strFilterScriptPath = m_offer.filterScript;
+        m_strScriptPath = m_offer.PathAt(m_nScriptIndex);
     }
     m_bNeedConv = !(m_nDirection == 0 && GetCodePage() == 20127);
     if (m_pAppParam) {

@@ -4,6 +4,7 @@
 // below it (CfileCustomOpenDlg).
 #pragma once
 
+#include "fileScriptOffer.h"
 #include "platform/filedialog.h"
 
 class CdataAppParam;
@@ -64,9 +65,18 @@ public:
     // The encoding a save-as offers first: that of the file the document was
     // read from when it can hold Japanese, else Shift-JIS (0: unknown).
     void SetSaveCodePage(int nCodePage);
+    // The script list's offer for this dialog (input scripts for open and
+    // insert, output scripts for save as); without it only "適用しない".
+    void SetScriptOffer(const DfileScriptOffer& offer) { m_offer = offer; }
+    // Open: whether defined-word extraction can run (its pattern files are
+    // there); the box is shown only then.
+    void SetExtractAvailable(BOOL available) { m_bExtractAvailable = available; }
 
     // The encoding choices, in the order of GetCodePageAt.
     static std::vector<CString> EncodingLabels();
+    // "適用しない" and then the files of a filter folder, as the filter combo
+    // lists them (only the first when the folder is empty or not there).
+    static std::vector<CString> FilterItems(const CString& folder);
 
     // The kind a file type stands for in a purpose's list (lastIndex: the
     // list's length); -2 for the types that take the kind of the chosen file.
@@ -101,4 +111,6 @@ private:
     BOOL m_bOutApp = FALSE;
     int m_nSaveCodePage = 932;
     BOOL m_bExtractDefword = FALSE;
+    BOOL m_bExtractAvailable = FALSE;
+    DfileScriptOffer m_offer;
 };

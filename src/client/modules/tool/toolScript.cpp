@@ -171,6 +171,25 @@ const CtoolScriptData* CtoolScriptManager::FindScript(int mode, const CString& t
     return nullptr;
 }
 
+DfileScriptOffer CtoolScriptManager::GetFileDialogOffer(BOOL output) const
+{
+    DfileScriptOffer offer;
+    const int kind = output ? SCRIPT_KIND_OUTPUT : SCRIPT_KIND_INPUT;
+    for (const auto& e : m_list)
+        if (e->m_nKind == kind)
+            offer.scripts.push_back({e->m_strName, e->m_strPath});
+    if (const CtoolScriptData* filter = FindScript(0, J(output ? "後処理フィルタ" : "前処理フィルタ").c_str()))
+        offer.filterScript = filter->m_strPath;
+    return offer;
+}
+
+DfileScriptOffer CtoolScriptManager::FileDialogOffer(CdataAppParam* app, BOOL output)
+{
+    CtoolScriptManager manager(app);
+    manager.LoadScriptList();
+    return manager.GetFileDialogOffer(output);
+}
+
 // ------------------------------------------------------------------ services
 
 int CtoolScriptManager::RunPrePostFilter(int direction, BOOL bPre, LPCSTR source, LPCSTR destination)

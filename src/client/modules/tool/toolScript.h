@@ -3,6 +3,7 @@
 // the argument list by which a script is started.
 #pragma once
 
+#include "fileScriptOffer.h"
 #include "platform/cstring.h"
 
 #include <memory>
@@ -84,6 +85,12 @@ public:
     const CtoolScriptData* FindScript(int mode, const CString& text) const;
     void ClearScriptList() { m_list.clear(); }
     const std::vector<std::unique_ptr<CtoolScriptData>>& GetList() const { return m_list; }
+
+    // What the file dialogs offer from the list of the application's
+    // script folders: the output scripts and the "後処理フィルタ" entry for
+    // a save, else the input scripts and the "前処理フィルタ" entry.
+    static DfileScriptOffer FileDialogOffer(CdataAppParam* app, BOOL output);
+    DfileScriptOffer GetFileDialogOffer(BOOL output) const;
 
     // The services of the script tool object; each sets the error text.
     int ConvertScriptDocument(LPCSTR source, LPCSTR destination);

@@ -44,24 +44,34 @@ int getLastOperationResult(int* kind, int* flag, const char** item, const char**
     return 0;
 }
 
-int pathLookup(const char* path, const char** out, bool fromDownload)
+// Paths of the register and of the library name one file when their file
+// system forms are equal.
+bool samePath(const CString& a, const char* b) { return b && platform::toOsPath(a.GetString()) == platform::toOsPath(b); }
+
+int getNetPath(const char* path, const char** out)
 {
-    std::unique_ptr<CsharedFileElement> e(fromDownload ? mgr()->CreateElmObjFromDownloadPath(SHARED_ITEM_TMDB, path)
-                                                       : mgr()->CreateElmObjFromNetPath(SHARED_ITEM_TMDB, path));
+    std::unique_ptr<CsharedFileElement> e(mgr()->CreateElmObjFromDownloadPath(SHARED_ITEM_TMDB, path));
     if (!e)
         return 0;
-    g_text = fromDownload ? e->GetNetPath() : CString(path);
+    g_text = e->GetNetPath();
     *out = g_text.GetString();
     return 1;
 }
 
-int getNetPath(const char* path, const char** out) { return pathLookup(path, out, true); }
-int getDownloadPath(const char* path, const char** out) { return pathLookup(path, out, false); }
+// The register's download copy of the item: the record's own, not the net
+// path it was asked with.
+int getDownloadPath(const char* path, const char** out)
+{
+    for (const DsharedFileInfo& info : mgr()->ExtractInfoByType(SHARED_ITEM_TMDB))
+        if (samePath(info.strNetPath, path)) {
+            g_text = info.strDownloadPath;
+            *out = g_text.GetString();
+            return 1;
+        }
+    return 0;
+}
 int canWriteFiles(const char* path) { return mgr()->CanOpen(SHARED_ITEM_TMDB, path, 17, 1); }
 int canReadFiles(const char* path) { return mgr()->CanOpen(SHARED_ITEM_TMDB, path, 32, 1); }
-// Paths of the register and of the library name one file when their file
-// system forms are equal.
-bool samePath(const CString& a, const char* b) { return b && platform::toOsPath(a.GetString()) == platform::toOsPath(b); }
 
 int download(const char* netPath, const char** out)
 {

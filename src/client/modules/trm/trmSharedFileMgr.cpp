@@ -6,6 +6,8 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/literal.h"
+#include "platform/app.h"
+#include "client/modules/util/utilRegMessages.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -221,3 +223,18 @@ long CsharedFileMgrFolders::DownSyncWithNetPath(int type, const char* netPath, i
 {
     return sharedfile::download(*m_registry, type, osPath(netPath));
 }
+
+namespace {
+// Posted to every top-level window: the window layer hands it on to the
+// user's other workbench processes over the session bus, and our own main
+// window, named by lParam, leaves it alone.
+void broadcastClose(UINT message)
+{
+    CWnd* main = AfxGetMainWnd();
+    PostMessageA(HWND_BROADCAST, message, 0, reinterpret_cast<LPARAM>(main ? main->GetSafeHwnd() : nullptr));
+}
+}  // namespace
+
+void CsharedFileMgrFolders::BroadcastCloseAllUserTMDB() { broadcastClose(MV_BROADCAST_CLOSE_ALL_USER_TMDB); }
+
+void CsharedFileMgrFolders::BroadcastCloseAllUserDict() { broadcastClose(MV_BROADCAST_CLOSE_ALL_USER_DICT); }

@@ -18,6 +18,10 @@ public:
     ~CsharedFileMgrFolders() override;
 
     BOOL IsEnabled() const override { return TRUE; }
+    // The user's other running workbenches let go of their memories or user
+    // dictionaries before a shared one is replaced.
+    void BroadcastCloseAllUserTMDB() override;
+    void BroadcastCloseAllUserDict() override;
     BOOL WaitForAccess(int type, const char* path, int mode, int timeoutMs) override;
     CsharedFileElement* CreateElmObjFromDownloadPath(int type, const char* path) override;
     CsharedFileElement* CreateElmObjFromNetPath(int type, const char* path) override;

@@ -413,15 +413,40 @@ TEST_F(HitTesting, CharacterHitInItsRightHalfPutsTheCaretAfterIt)
 
 TEST_F(HitTesting, LowerHalfOfABlankLineCountsAsTheLineAbove)
 {
-    add({{"abc", "x"}, {"def", "y"}});
+    // "hello world" wraps after "hello " (ten characters a line): its blank
+    // line is line 3, and the line above it is its second text line.
+    add({{"abc", "x"}, {"hello world", "y"}, {"def", "z"}});
+    const int left = display->GetSourceLeft() + 4;
+    const int second = left + 8 + 2;  // the left half of a line's second character
+    struct Case {
+        const char* what;
+        int y;
+        short result;
+        int sentence, position;
+        short sub;
+    };
+    // The blank line shows no character: in its upper half the caret goes to
+    // the end of the sentence's text; in its lower half the line above is hit
+    // where the point stands, a character of that line.
+    const Case cases[] = {
+        {"upper half of sentence 1's blank line", lineY(2) + 2, 0, 1, 3, 0},
+        {"lower half of sentence 1's blank line", lineY(2) + 12, 1, 1, 1, 0},
+        {"lower half of the blank line after a wrapped line", lineY(5) + 12, 1, 2, 7, 0},
+        {"upper half of the blank line after a wrapped line", lineY(5) + 2, 0, 2, 11, 0},
+        {"lower half of a text line", lineY(4) + 12, 1, 2, 7, 0},
+        {"first line of the next sentence", lineY(6) + 2, 1, 3, 1, 0},
+    };
+    for (const Case& c : cases) {
+        int s = 0, p = 0;
+        short sub = 0, area = 0, edge = 0;
+        EXPECT_EQ(display->HitTest(second, c.y, &s, &p, &sub, &area, &edge), c.result) << c.what;
+        EXPECT_EQ(s, c.sentence) << c.what;
+        EXPECT_EQ(p, c.position) << c.what;
+        EXPECT_EQ(sub, c.sub) << c.what;
+    }
+    // With that blank line on top there is no line above it.
     int s = 0, p = 0;
     short sub = 0, area = 0, edge = 0;
-    // Line 2 is the blank line of sentence 1; its lower half counts as line 1.
-    display->HitTest(50, lineY(2) + 12, &s, &p, &sub, &area, &edge);
-    EXPECT_EQ(s, 1);
-    display->HitTest(50, lineY(3) + 2, &s, &p, &sub, &area, &edge);
-    EXPECT_EQ(s, 2);
-    // With that blank line on top there is no line above it.
     top(1, 2);
     EXPECT_EQ(display->HitTest(50, lineY(1) + 12, &s, &p, &sub, &area, &edge), -1);
 }

@@ -127,6 +127,46 @@ TEST_F(InputTest, DoubleClickOnAWordRunsEquivalentsAndTheDictionaryLookUp)
     EXPECT_EQ(display->m_sel.nLastPos, 5);
 }
 
+// The engine commands of a double click and of a click on the highlighted
+// phrase run only while the window's engine is usable; the rest of each
+// click (the word selected and looked up, the caret on the phrase) runs anyway.
+TEST_F(InputTest, DoubleClickAndPhraseClickRunTheirEngineCommandsOnlyWithAUsableEngine)
+{
+    const int x = display->GetSourceLeft() + 4 + 8 * 1 + 2;  // in "hello", then in "world"
+    DeditNHighlight phrase;
+    phrase.nSource = 1;
+    phrase.range[0] = {6, 5};  // "world", the second display line
+    struct Case {
+        BOOL usable;
+        UINT flags;
+        UINT command;
+    };
+    const Case cases[] = {
+        {TRUE, 0, EDITN_CMD_CHANGE_EQUIV},
+        {FALSE, 0, EDITN_CMD_CHANGE_EQUIV},
+        {TRUE, MK_SHIFT, EDITN_CMD_CHANGE_POS},
+        {FALSE, MK_SHIFT, EDITN_CMD_CHANGE_POS},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.usable ? "usable" : "unusable") + (c.flags ? " shift" : "");
+        pane->engineUsable = c.usable;
+        pane->edit->calls.clear();
+        pane->tdic->calls.clear();
+        pane->OnLButtonDblClk(0, POINT{x, lineY(1) + 2});
+        EXPECT_EQ(pane->edit->ran(EDITN_CMD_EQUIVALENTS), bool(c.usable)) << what;
+        EXPECT_TRUE(pane->tdic->ran(EDITN_CMD_DICT_LOOKUP)) << what;
+        EXPECT_EQ(display->m_sel.nLastPos, 5) << what;
+
+        pane->SetPhraseHighlight(1, &phrase, 0, 0);
+        ASSERT_EQ(pane->GetSelectionType(), EDITN_SEL_PHRASE) << what;
+        pane->edit->calls.clear();
+        pane->OnLButtonDown(c.flags, POINT{x, lineY(2) + 2});
+        EXPECT_EQ(pane->edit->ran(c.command), bool(c.usable)) << what;
+        EXPECT_EQ(caret().nPos, 6) << what;
+        pane->ClearMarks(1);
+    }
+}
+
 TEST_F(InputTest, DoubleClickAfterTheTextSelectsTheWholeSide)
 {
     add({{"", "short"}});

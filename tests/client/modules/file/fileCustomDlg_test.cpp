@@ -130,3 +130,74 @@ TEST_F(FileDialogs, SaveAsAddsTheTypesExtensionAndAsksBeforeOverwriting)
     // The proposed name follows the type the dialog opened with.
     EXPECT_EQ("draft.edh", platform::recordedFileDialogs()[0].fileName);
 }
+
+// The script combo lists "適用しない" and the offered scripts; the chosen
+// one's path comes back with the offer's filter script, and a kind that
+// cannot be converted takes no script at all.
+TEST_F(FileDialogs, TheChosenScriptOfTheOfferComesBackWithTheFilterScript)
+{
+    const std::string path = write("notes “one”.txt", "Plain words.\r\n");
+    DfileScriptOffer offer;
+    offer.scripts = {{J("整形").c_str(), "/s/shape.js"}, {J("訳して開く").c_str(), "/s/open and translate.js"}};
+    offer.filterScript = "/s/filter.js";
+    struct Case {
+        const char* what;
+        int command, type, script;
+        const char* expectScript;
+        const char* expectFilterScript;
+    };
+    const Case cases[] = {
+        {"open, the second script", FILEDLG_OPEN, 2, 2, "/s/open and translate.js", "/s/filter.js"},
+        {"open, no script", FILEDLG_OPEN, 2, 0, "", "/s/filter.js"},
+        {"insert, the first script", FILEDLG_INSERT, 5, 1, "/s/shape.js", "/s/filter.js"},
+        {"open as a pair file, which no script converts", FILEDLG_OPEN, 3, 1, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::queueFileAnswer(platform::FileAnswer{path, c.type, {{IDC_FILE_SCRIPT, c.script}}});
+        CfileCustomOpenDlg dlg(c.command, 0, TRUE, nullptr, nullptr, 0x1006,
+                               CdataAppParam::GetFileFilter(c.command, -1), 1, nullptr, &app);
+        dlg.SetScriptOffer(offer);
+        ASSERT_EQ(IDOK, dlg.DoModal());
+        ASSERT_EQ(3, dlg.GetChoiceCount(IDC_FILE_SCRIPT));
+        EXPECT_EQ(J("適用しない"), dlg.GetChoiceText(IDC_FILE_SCRIPT, 0).str());
+        EXPECT_EQ(J("訳して開く"), dlg.GetChoiceText(IDC_FILE_SCRIPT, 2).str());
+        EXPECT_EQ(c.expectScript, dlg.GetScriptPath().str());
+        EXPECT_EQ(c.expectFilterScript, dlg.GetFilterScriptPath().str());
+    }
+}
+
+// The extraction box is there only when extraction can run; it starts from
+// the user's setting, its state is the setting for the next open, and a box
+// left checked on a dialog that cannot extract asks for nothing.
+TEST_F(FileDialogs, TheExtractionBoxIsTakenOnlyWhenExtractionCanRun)
+{
+    const std::string path = write("terms.txt", "The \"Service Provider\" reads.\r\n");
+    struct Case {
+        const char* what;
+        BOOL available;
+        int setting, ticked;  // ticked -1: left alone
+        bool expectExtract;
+        int expectSetting;
+    };
+    const Case cases[] = {
+        {"left as the setting has it", TRUE, 1, -1, true, 1},
+        {"ticked", TRUE, 0, 1, true, 1},
+        {"unticked", TRUE, 1, 0, false, 0},
+        {"unavailable", FALSE, 1, 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.m_nExtractDefword = c.setting;
+        platform::FileAnswer answer{path, 2, {}};
+        if (c.ticked >= 0)
+            answer.choices = {{IDC_FILE_EXTRACT, c.ticked}};
+        platform::queueFileAnswer(answer);
+        CfileCustomOpenDlg dlg(FILEDLG_OPEN, 0, TRUE, nullptr, nullptr, 0x1006,
+                               CdataAppParam::GetFileFilter(FILEDLG_OPEN, -1), 1, nullptr, &app);
+        dlg.SetExtractAvailable(c.available);
+        ASSERT_EQ(IDOK, dlg.DoModal());
+        EXPECT_EQ(c.expectExtract, dlg.IsExtractDefword() != FALSE);
+        EXPECT_EQ(c.expectSetting, app.m_nExtractDefword);
+    }
+}

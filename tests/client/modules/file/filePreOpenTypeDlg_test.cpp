@@ -66,3 +66,35 @@ TEST(PreOpenTypeDlgInit, PreselectsTheGivenCodePageAndLocksTheDirection)
     EXPECT_EQ(1, dlg.m_nDirection);  // cancel keeps the caller's values
     EXPECT_EQ(65001, dlg.m_nCodePage);
 }
+
+// The script combo offers the caller's input scripts; OK hands back the
+// chosen one with the filter script, unless the file's kind takes no
+// filters, when the combos are greyed and nothing comes back.
+TEST(PreOpenTypeDlgScripts, TheChosenScriptComesBackWhenTheKindTakesFilters)
+{
+    DfileScriptOffer offer;
+    offer.scripts = {{"Shape", "/s/shape.js"}, {"Translate", "/s/translate “all”.js"}};
+    offer.filterScript = "/s/filter.js";
+    for (const BOOL filters : {TRUE, FALSE}) {
+        SCOPED_TRACE(filters);
+        int count = -1;
+        BOOL enabled = !filters;
+        platform::setModalHandler([&](CDialog& d) {
+            HWND scripts = GetDlgItem(d.m_hWnd, IDC_PRE_OPEN_SCRIPT);
+            count = static_cast<int>(SendMessageA(scripts, CB_GETCOUNT, 0, 0));
+            enabled = IsWindowEnabled(scripts);
+            SendMessageA(scripts, CB_SETCURSEL, 2, 0);
+            SendMessageA(GetDlgItem(d.m_hWnd, IDOK), BM_CLICK, 0, 0);
+        });
+        CfilePreOpenTypeDlg dlg(TRUE, 0, 932);
+        dlg.m_bFilterEnable = filters;
+        dlg.SetFilterSource(nullptr, offer);
+        ASSERT_EQ(IDOK, dlg.DoModal());
+        platform::setModalHandler({});
+        EXPECT_EQ(3, count);
+        EXPECT_EQ(filters, enabled);
+        EXPECT_EQ(filters ? "/s/translate “all”.js" : "", dlg.GetScriptPath().str());
+        EXPECT_EQ(filters ? "/s/filter.js" : "", dlg.GetFilterLabel().str());
+        EXPECT_TRUE(dlg.GetFilterPath().IsEmpty());
+    }
+}

@@ -1,0 +1,193 @@
+// File > 開く in the running workbench with the choices below the file list:
+// a filter of the user's filter folder applied by the listed filter script,
+// an input script of the list that reads and translates the file, and the
+// defined-word extraction into the window that shows the file.
+#include "workbenchRun.h"
+
+#include "dataAppParam.h"
+#include "dataNBase.h"
+#include "defwordMgr.h"
+#include "defwordSetupDlg.h"
+#include "fileCustomDlg.h"
+#include "platform/codepage.h"
+#include "platform/dialog.h"
+#include "platform/filedialog.h"
+#include "platform/files.h"
+#include "platform/literal.h"
+#include "veltoChildFrm.h"
+#include "veltoDoc.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <fstream>
+
+namespace {
+
+const std::string kScripts = QUILLON_SOURCE_DIR "/tests/data/scripts/";
+
+class WorkbenchFileOpen : public WorkbenchRun {
+protected:
+    WorkbenchFileOpen() : WorkbenchRun(writeEdictFixture, "QuillonFileOpen") {}
+    void TearDown() override
+    {
+        platform::setModalHandler(nullptr);
+        platform::clearFileDialogs();
+    }
+
+    CveltoMainFrame* start()
+    {
+        CveltoMainFrame* main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
+        // Blanks and Japanese in the folder: every path stays one argument.
+        folder = work + "/開く テスト/";
+        QDir().mkpath(QString::fromStdString(folder));
+        return main;
+    }
+    std::string userFolder(const char* sub) const
+    {
+        return platform::toOsPath(app.m_pAppParam->GetUserPath().GetString()) + sub;
+    }
+    // The user's script list, written in the program's code page.
+    void writeList(const std::string& utf8Lines)
+    {
+        const std::string dir = userFolder("/script");
+        QDir().mkpath(QString::fromStdString(dir));
+        std::ofstream(dir + "/mvtr_script_list.csv", std::ios::binary) << platform::utf8ToCp932(utf8Lines);
+    }
+    std::string listed(const char* script)
+    {
+        const std::string to = folder + script;
+        QFile::copy(QString::fromStdString(kScripts + script), QString::fromStdString(to));
+        return platform::cp932ToUtf8(platform::fromOsPath(to));
+    }
+    // The pair document the file went into, and its model.
+    CdataNBase* modelOf(CDocument* doc)
+    {
+        auto* pair = dynamic_cast<CveltoDoc*>(doc);
+        return pair ? pair->GetModel() : nullptr;
+    }
+    // The EJ document whose first sentence reads so: the window a file went
+    // into need not be the active one yet.
+    CDocument* documentStarting(const char* first)
+    {
+        POSITION pos = app.m_pDocTemplate[0]->GetFirstDocPosition();
+        while (pos) {
+            CDocument* doc = app.m_pDocTemplate[0]->GetNextDoc(pos);
+            CdataNBase* model = modelOf(doc);
+            if (model && model->GetSentenceCount() > 0 && std::string(model->GetText(1, 0, 1)) == first)
+                return doc;
+        }
+        return nullptr;
+    }
+
+    std::string folder;
+};
+
+bool isJapanese(const std::string& cp932)
+{
+    return std::any_of(cp932.begin(), cp932.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// The filter combo lists the files of the EJ filter folder and the script
+// combo the list's input scripts; picking one of each runs the listed
+// "前処理フィルタ" with the filter file, then the input script on the
+// filtered copy: a window shows the edited text, translated, and the file
+// itself is untouched.
+TEST_F(WorkbenchFileOpen, AFilterAndAnInputScriptPickedInTheDialogShapeTheOpenedDocument)
+{
+    CveltoMainFrame* main = start();
+    ASSERT_NE(main, nullptr);
+    const std::string prefilter = userFolder("/ej/prefilter");
+    QDir().mkpath(QString::fromStdString(prefilter));
+    std::ofstream(prefilter + "/cat to dog.sed", std::ios::binary) << "s/cat/dog/g\n";
+    // An output script listed first is not offered on opening.
+    writeList("前処理フィルタ,System," + listed("apply_filter.js") + "\n" +
+              "保存用,Output," + listed("filter_files.js") + "\n" +
+              "訳して開く,Input," + listed("open_translated.js") + "\n");
+    const std::string source = folder + "pets “one”.txt";
+    const std::string text = "A cat eats a pen.\r\nThe cat sees a book.\r\n";
+    std::ofstream(source, std::ios::binary) << text;
+
+    platform::FileAnswer answer;
+    answer.path = platform::fromOsPath(source);
+    answer.filterIndex = 2;  // text
+    answer.choices = {{IDC_FILE_FILTER, 1}, {IDC_FILE_SCRIPT, 1}};
+    platform::queueFileAnswer(answer);
+    main->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+    pumpUntil([&] { return !main->IsScriptRunning(); }, 30000);
+
+    CdataNBase* model = modelOf(documentStarting("A dog eats a pen."));
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->GetSentenceCount(), 2);
+    EXPECT_STREQ(model->GetText(1, 0, 1), "A dog eats a pen.");
+    EXPECT_STREQ(model->GetText(2, 0, 1), "The dog sees a book.");
+    for (int s = 1; s <= 2; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_TRUE(isJapanese(model->GetText(s, 1, 1))) << model->GetText(s, 1, 1);
+    }
+    EXPECT_NE(std::string(model->GetText(1, 1, 1)).find(J("犬")), std::string::npos);
+    std::string kept;
+    platform::readAll(source, kept);
+    EXPECT_EQ(kept, text);
+    int filterIndex = -1, scriptIndex = -1;
+    app.m_pAppParam->GetDialogInt("FileOpen", "FIdx", &filterIndex, -1);
+    app.m_pAppParam->GetDialogInt("FileOpen", "SIdx", &scriptIndex, -1);
+    EXPECT_EQ(filterIndex, 1);
+    EXPECT_EQ(scriptIndex, 1);
+    closeWithoutSaving(main);
+}
+
+// "定義語を抽出する" checked in the open dialog extracts the file's terms
+// into the window that shows it, after the user reviewed them; the choice is
+// the user's setting for the next open, and an open without it extracts
+// nothing.
+TEST_F(WorkbenchFileOpen, TheExtractionBoxFillsTheOpenedWindowsDefinedWords)
+{
+    CveltoMainFrame* main = start();
+    ASSERT_NE(main, nullptr);
+    const std::string source = folder + "contract.txt";
+    std::ofstream(source, std::ios::binary) << "The \"Service Provider\" shall deliver the goods.\r\n"
+                                               "Payment is due under the Master Services Agreement (MSA).\r\n";
+    app.m_pAppParam->m_nExtractDefword = 0;
+    for (const bool ticked : {true, false}) {
+        SCOPED_TRACE(ticked);
+        bool reviewed = false;
+        platform::setModalHandler([&](CDialog& d) {
+            if (auto* setup = dynamic_cast<CdefwordSetupDlg*>(&d)) {
+                reviewed = true;
+                EXPECT_TRUE(CdefwordMgr::IsProcessing());
+                setup->SendMessage(WM_COMMAND, IDOK, 0);
+            }
+        });
+        platform::FileAnswer answer;
+        answer.path = platform::fromOsPath(source);
+        answer.filterIndex = 2;
+        answer.choices = {{IDC_FILE_EXTRACT, ticked ? 1 : 0}};
+        platform::queueFileAnswer(answer);
+        main->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+        platform::setModalHandler(nullptr);
+        EXPECT_EQ(reviewed, ticked);
+        EXPECT_FALSE(CdefwordMgr::IsProcessing());
+        EXPECT_EQ(app.m_pAppParam->m_nExtractDefword, ticked ? 1 : 0);
+        CDocument* doc = documentStarting("The \"Service Provider\" shall deliver the goods.");
+        ASSERT_NE(modelOf(doc), nullptr);
+        EXPECT_EQ(modelOf(doc)->GetSentenceCount(), 2);
+        POSITION pos = doc->GetFirstViewPosition();
+        CView* view = pos ? doc->GetNextView(pos) : nullptr;
+        auto* frame = view ? dynamic_cast<CveltoChildFrame*>(view->GetParentFrame()) : nullptr;
+        ASSERT_NE(frame, nullptr);
+        const CdataDefinedWordList& list = frame->m_pDefwordMgr->m_list;
+        if (ticked) {
+            EXPECT_GE(list.FindHeadword("Service Provider"), 0);
+            EXPECT_GE(list.FindHeadword("MSA"), 0);
+            EXPECT_GE(list.FindHeadword("Master Services Agreement"), 0);
+        } else {
+            EXPECT_EQ(list.GetCount(), 0);
+        }
+        doc->SetModifiedFlag(FALSE);
+        doc->OnCloseDocument();
+    }
+    closeWithoutSaving(main);
+}
+
+}  // namespace
