@@ -148,7 +148,8 @@ int main(int argc, char** argv)
     QTemporaryDir folder;
     g_learning = platform::utf8ToCp932((folder.path() + QStringLiteral("/bench.ldc")).toStdString());
     const std::string stage = platform::utf8ToCp932(QUILLON_STAGE_DIR "/");
-    DengineSet table[1] = {{0, const_cast<char*>("TrnSrvEJ.DocumentA.qln2"), const_cast<char*>("ej\\bin\\qlnej2A.srv")}};
+    DengineSet table[1] = {
+        {0, const_cast<char*>("TrnSrvEJ.DocumentA.qln2"), const_cast<char*>("ej\\bin\\qlnej2A.srv")}};
     if (g_manage.Init(stage.c_str(), 60000, FALSE, 1, table))
         g_access = g_manage.Connect(0, kWindow, 60000, FALSE);
     if (!g_access)

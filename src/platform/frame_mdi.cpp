@@ -14,6 +14,7 @@
 
 #include <QMenuBar>
 #include <algorithm>
+#include <utility>
 
 BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
 END_MESSAGE_MAP()
@@ -30,6 +31,10 @@ QMdiSubWindow* subOf(const CMDIChildWnd* child)
 {
     return child ? qobject_cast<QMdiSubWindow*>(child->widget()) : nullptr;
 }
+
+// The main frame whose area is letting go of a window that was not the
+// active one: what the area then activates is not the program's choice.
+HWND g_hDetachingFrame = nullptr;
 
 // A hidden document window has no tab: QMdiArea keeps a tab for every
 // sub-window, in creation order, whether shown or not. Called where the
@@ -90,7 +95,7 @@ QWidget* CMDIFrameWnd::createClient()
     QObject::connect(area, &QMdiArea::subWindowActivated, area, [h, area](QMdiSubWindow* activated) {
         auto* frame = dynamic_cast<CMDIFrameWnd*>(CWnd::FromHandle(h));
         CMDIChildWnd* child = childOf(activated);
-        if (!frame || !child || frame->m_bDestroying)
+        if (!frame || !child || frame->m_bDestroying || g_hDetachingFrame == h)
             return;
         if (!platform::ShowGuard::Showing()) {
             frame->setActiveChild(child);
@@ -208,8 +213,24 @@ void CMDIFrameWnd::childDestroyed(CMDIChildWnd* child)
 {
     const HWND h = child->m_hWnd;
     m_activation.erase(std::remove(m_activation.begin(), m_activation.end(), h), m_activation.end());
-    if (m_hActiveChild != h)
+    if (m_hActiveChild != h) {
+        // The active window stays active, as when any other window goes.
+        // Left in the area, the dying sub-window would make the area activate
+        // one of its own choosing when it is deleted, later, in the middle of
+        // whatever the active window is doing then (a translation run that
+        // loses its engine connection).
+        QMdiSubWindow* sub = subOf(child);
+        QMdiArea* area = mdiArea();
+        if (sub && area && m_hActiveChild && !m_bDestroying && area->subWindowList().contains(sub)) {
+            const HWND saved = std::exchange(g_hDetachingFrame, m_hWnd);
+            area->removeSubWindow(sub);
+            auto* active = dynamic_cast<CMDIChildWnd*>(CWnd::FromHandle(m_hActiveChild));
+            if (QMdiSubWindow* keep = subOf(active); keep && !keep->isHidden() && area->currentSubWindow() != keep)
+                area->setActiveSubWindow(keep);
+            g_hDetachingFrame = saved;
+        }
         return;
+    }
     m_hActiveChild = nullptr;
     child->OnMDIActivate(FALSE, nullptr, child);
     if (m_bDestroying)

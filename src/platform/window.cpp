@@ -4,6 +4,7 @@
 #include "platform/app.h"
 #include "platform/broadcast.h"
 #include "platform/surface.h"
+#include "platform/waitmessages.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -27,6 +29,7 @@
 #include <mutex>
 #include <unordered_map>
 #include <utility>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -66,6 +69,10 @@ Table& table()
 // the dirty region meanwhile) and done once when the frame is over.
 class PaintPacer : public QObject {
 public:
+    // 25 paints a second. Measured (run_bench, 1,000 sentences through the
+    // run, the workbench's CPU time, load 60-65 on 15 cores): unpaced 1.1-1.4 s,
+    // 16 ms 1.24 s, 40 ms 0.91-0.99 s, 100 ms 0.92 s; a longer frame saves
+    // no more.
     static constexpr int kFrameMs = 40;
 
     // The window's pacer, made on its first paint; it goes with the window.
@@ -811,6 +818,20 @@ void pumpMessages()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+void waitForMessages(int maxMs)
+{
+    if (!QCoreApplication::instance()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0, maxMs)));
+        return;
+    }
+    // The timer only bounds the wait: a change that comes with no event
+    // (a process that ended) is seen by the caller's next look.
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.start(std::max(0, maxMs));
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 namespace {

@@ -5,12 +5,15 @@
 #include "veltoView.h"
 
 #include "client/modules/cmd/cmdPane.h"
+#include "client/modules/cmd/cmdTermResult.h"
+#include "client/modules/util/utilRegMessages.h"
 #include "client/modules/edit/veltoEdit.h"
 #include "platform/codepage.h"
 #include "platform/frame.h"
 #include "platform/literal.h"
 
 #include <QHeaderView>
+#include <QSplitter>
 #include <QTreeWidget>
 
 namespace {
@@ -32,14 +35,24 @@ CequivPaneSubWnd::~CequivPaneSubWnd()
 
 void CequivPaneSubWnd::Attach()
 {
-    m_pList = new QTreeWidget;
+    auto* box = new QSplitter(Qt::Vertical);
+    m_pList = new QTreeWidget(box);
     m_pList->setColumnCount(2);
     m_pList->setHeaderLabels({QString::fromUtf8("訳語"), QString::fromUtf8("辞書")});
     m_pList->setRootIsDecorated(false);
     m_pList->header()->setStretchLastSection(true);
     QObject::connect(m_pList, &QTreeWidget::itemDoubleClicked, m_pList,
                      [this](QTreeWidgetItem* item, int) { TakeRow(m_pList->indexOfTopLevelItem(item)); });
-    SetContents(m_pList);
+    m_pTerms = new QTreeWidget(box);
+    m_pTerms->setColumnCount(3);
+    m_pTerms->setHeaderLabels({QString::fromUtf8("用語"), QString::fromUtf8("訳語"), QString::fromUtf8("品詞")});
+    m_pTerms->setRootIsDecorated(false);
+    m_pTerms->header()->setStretchLastSection(true);
+    QObject::connect(m_pTerms, &QTreeWidget::itemClicked, m_pTerms,
+                     [this](QTreeWidgetItem* item, int) { ClickTerm(m_pTerms->indexOfTopLevelItem(item)); });
+    QObject::connect(m_pTerms, &QTreeWidget::itemActivated, m_pTerms,
+                     [this](QTreeWidgetItem* item, int) { ActivateTerm(m_pTerms->indexOfTopLevelItem(item)); });
+    SetContents(box);
     CcmdEquivSink::Set(this);
 }
 
@@ -102,4 +115,67 @@ void CequivPaneSubWnd::TakeRow(int row)
         return;
     view->GetEdit()->m_nEquivMenuIndex = m_indexes[size_t(row)];
     view->OnCmdMsg(VIEW_EQUIV_FIRST, CN_COMMAND, nullptr, nullptr);
+}
+
+void CequivPaneSubWnd::ClearYougoSearchResult()
+{
+    if (m_pTerms)
+        m_pTerms->clear();
+    m_terms.clear();
+}
+
+void CequivPaneSubWnd::SetYougoSearchResult(const CengineAccessParam& guess, const CengineAccessParam& search,
+                                            int show)
+{
+    ClearYougoSearchResult();
+    m_terms = CmdTermResults(guess, search);
+    if (!m_pTerms)
+        return;
+    for (const DyougoDicSearchElement& t : m_terms)
+        m_pTerms->addTopLevelItem(new QTreeWidgetItem({fromCp932(t.strWord.c_str()), fromCp932(t.strTranslation.c_str()),
+                                                       fromCp932(t.strHinshi.c_str())}));
+    if (m_pTerms->topLevelItemCount())
+        m_pTerms->setCurrentItem(m_pTerms->topLevelItem(0));
+    if (show && !IsPaneVisible())
+        ShowPane(TRUE);
+}
+
+BOOL CequivPaneSubWnd::GetSelectedYougoSearchResult(DyougoDicSearchElement* out)
+{
+    const int row = m_pTerms && m_pTerms->currentItem() ? m_pTerms->indexOfTopLevelItem(m_pTerms->currentItem()) : -1;
+    if (row < 0 || size_t(row) >= m_terms.size() || !out)
+        return FALSE;
+    *out = m_terms[size_t(row)];
+    return TRUE;
+}
+
+std::vector<CString> CequivPaneSubWnd::TermRows() const
+{
+    std::vector<CString> rows;
+    for (int i = 0; m_pTerms && i < m_pTerms->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = m_pTerms->topLevelItem(i);
+        rows.emplace_back(
+            platform::utf8ToCp932((item->text(0) + '\t' + item->text(1) + '\t' + item->text(2)).toStdString()).c_str());
+    }
+    return rows;
+}
+
+// The main frame turns the notices into the edit commands; they are posted,
+// since the commands fill this list again.
+void CequivPaneSubWnd::ClickTerm(int row)
+{
+    if (!m_pTerms || row < 0 || row >= m_pTerms->topLevelItemCount())
+        return;
+    m_pTerms->setCurrentItem(m_pTerms->topLevelItem(row));
+    if (CWnd* main = AfxGetMainWnd())
+        main->PostMessage(WM_YOUGO_HIGHLIGHT_NOTIFY, 0, 0);
+}
+
+void CequivPaneSubWnd::ActivateTerm(int row)
+{
+    if (!m_pTerms || row < 0 || row >= m_pTerms->topLevelItemCount())
+        return;
+    m_pTerms->setCurrentItem(m_pTerms->topLevelItem(row));
+    if (CWnd* main = AfxGetMainWnd())
+        main->PostMessage(WM_YOUGO_REPLACE_NOTIFY, 0, 0);
 }

@@ -19,6 +19,7 @@
 #include "platform/msgbox.h"
 #include "platform/process.h"
 #include "platform/recentfiles.h"
+#include "platform/waitmessages.h"
 #include "splashWnd.h"
 #include "trmAccessManage.h"
 #include "utilDlg.h"
@@ -269,9 +270,13 @@ public:
             return FALSE;
         view->SendMessage(WM_COMMAND, TRS_CMD_RUN_ALL, 0);
         CveltoEdit* pane = view->GetEdit();
-        while (view->m_runInfo.nKind != 0 || pane->IsTranslating()) {
+        for (;;) {
             m_app.DispatchPendingMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (view->m_runInfo.nKind == 0 && !pane->IsTranslating())
+                break;
+            // Each answer of the engine comes as an event: the wait ends
+            // with it rather than after a fixed sleep.
+            platform::waitForMessages(20);
         }
         return TRUE;
     }

@@ -27,6 +27,7 @@
 #include "veltoApp.h"
 #include "veltoAppDoc.h"
 #include "veltoChildFrm.h"
+#include "toolTrsFileRunState.h"
 #include "veltoDocStore.h"
 #include "veltoMainFrm.h"
 #include "veltoView.h"
@@ -434,6 +435,7 @@ int CveltoDoc::importHtml(LPCSTR lpszPathName, int option)
 
 BOOL CveltoDoc::OnOpenDocument(LPCSTR lpszPathName)
 {
+    const int kind = m_pAppParam ? m_pAppParam->m_nCurFileKind : FILEKIND_UNKNOWN;
     if (!doOpenDocument(lpszPathName))
         return FALSE;
     // A pair file brings its own settings: they reach the engine at once.
@@ -442,8 +444,15 @@ BOOL CveltoDoc::OnOpenDocument(LPCSTR lpszPathName)
     CMDIFrameWnd* main = app ? dynamic_cast<CMDIFrameWnd*>(app->m_pMainWnd) : nullptr;
     auto* child = main ? dynamic_cast<CveltoChildFrame*>(main->MDIGetActive()) : nullptr;
     CdataDocParam* param = m_pAppParam ? m_pAppParam->GetDocParam(nullptr) : nullptr;
+    // A batch translation reads file after file into its window, which sent
+    // its settings when it was last activated; a file read by import leaves
+    // them as they were, so they are not sent again for each file (some
+    // thirty requests to the engine, most of a small file's time); the pane
+    // still takes the display settings.
+    const bool imported = kind != FILEKIND_UNKNOWN && kind != FILEKIND_TRF && kind != FILEKIND_TRP && kind != FILEKIND_TRM;
+    const bool batch = child && child->m_pFileRunState && child->m_pFileRunState->m_bRunning;
     if (pane && child && param && child->GetEngineAccess())
-        param->ApplyToEngine(child->GetEngineAccess(), pane);
+        param->ApplyToEngine(batch && imported ? nullptr : child->GetEngineAccess(), pane);
     // The window was activated before its file was read: the bookmark pane
     // shows the file's categories and bookmarks now.
     if (auto* frame = dynamic_cast<CveltoMainFrame*>(main); frame && pane && BookmarkActivePane() == pane) {

@@ -2,6 +2,7 @@
 // processes, broadcasts, translation-memory notices, close and destruction.
 #include "veltoMainFrm.h"
 
+#include "client/modules/cmd/cmdEdit.h"
 #include "client/modules/cmd/cmdEditBookmark.h"
 
 #include "dataAppParam.h"
@@ -21,6 +22,7 @@
 #include "trmSharedFiles.h"
 #include "platform/literal.h"
 #include "platform/dialog.h"
+#include "platform/waitmessages.h"
 #include "platform/files.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
@@ -1200,12 +1202,14 @@ BOOL CveltoMainFrame::RunScript(int direction, const CtoolScriptData& data, BOOL
     if (data.GetPath().IsEmpty())
         return FALSE;
     CWaitCursor cursor;
+    // The waiter's end is a posted message; the end of a script started
+    // beside a running one is looked at again at the latest after 10 ms.
     auto pump = [] {
         if (CveltoApp* app = veltoApp())
             app->DispatchPendingMessages();
         else
             platform::pumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        platform::waitForMessages(10);
     };
     if (IsScriptRunning()) {
         // The running script waits for this one, which may call the
@@ -1573,6 +1577,11 @@ LRESULT CveltoMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return OnTmemSearchNotify(wParam, lParam);
     if (message == WM_SCRIPT_END_NOTIFY)
         return OnScriptEnd();
+    if (message == WM_YOUGO_HIGHLIGHT_NOTIFY || message == WM_YOUGO_REPLACE_NOTIFY) {
+        CcmdEditFactory edit;
+        edit.Execute(message == WM_YOUGO_REPLACE_NOTIFY ? ID_CMD_EDIT_TERM_REPLACE : ID_CMD_EDIT_TERM_HIGHLIGHT, nullptr);
+        return 0;
+    }
     if (message == MAIN_TRAY_NOTIFY)
         return OnTrayNotify(wParam, lParam);
     if (message == WM_SECTOOLBARWNDNOTIFY)

@@ -70,8 +70,9 @@ std::shared_ptr<const platform::DispatchTable> CveltoTool::GetDispatchTable()
 {
     auto t = std::make_shared<platform::DispatchTable>();
     CtoolScriptManager* manager = m_pManager.get();
-    // Without the token a caller could delete or rename any of the user's
-    // files through the workbench; the refusal is the member's failure result.
+    // Without the token a caller could delete, rename or overwrite any of
+    // the user's files through the workbench; the refusal is the member's
+    // failure result.
     auto trusted = [this] {
         if (m_bTrusted)
             return true;
@@ -112,7 +113,11 @@ std::shared_ptr<const platform::DispatchTable> CveltoTool::GetDispatchTable()
     };
     t->add({3, "trmPreProcess", "ss", [filter](DispatchCall& c) { return filter(c, TRUE); }});
     t->add({4, "trmPostProcess", "ss", [filter](DispatchCall& c) { return filter(c, FALSE); }});
-    t->add({5, "trmConvertDocument", "ss", [this, manager](DispatchCall& c) {
+    // The conversion and the re-encoding write their destination; telling
+    // that a file is not of a kind to convert writes nothing.
+    t->add({5, "trmConvertDocument", "ss", [this, manager, trusted](DispatchCall& c) {
+                if (manager->IsScriptConvertKind(c.args[0].s.c_str()) && !trusted())
+                    return shortResult(-1);
                 const int r = manager->ConvertScriptDocument(c.args[0].s.c_str(), c.args[1].s.c_str());
                 m_strErrMsg = manager->GetErrorText();
                 return shortResult(r);
@@ -147,7 +152,9 @@ std::shared_ptr<const platform::DispatchTable> CveltoTool::GetDispatchTable()
                     return shortResult(0);
                 return shortResult(MoveFileA(c.args[0].s.c_str(), c.args[1].s.c_str()) ? 1 : 0);
             }});
-    t->add({12, "trmEncodeDocument", "sssl", [this, manager](DispatchCall& c) {
+    t->add({12, "trmEncodeDocument", "sssl", [this, manager, trusted](DispatchCall& c) {
+                if (!trusted())
+                    return shortResult(-1);
                 const int r = manager->EncodeDocument(c.args[0].s.c_str(), c.args[1].s.c_str(), c.args[2].s.c_str(),
                                                       c.args[3].toInt() != 0);
                 m_strErrMsg = manager->GetErrorText();

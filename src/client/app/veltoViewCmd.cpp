@@ -296,6 +296,10 @@ BOOL CveltoView::CanRun(UINT id)
     case kPrint: return TRUE;
     // The main frame runs them when the translation-memory library claims their code.
     case kNoHandler:
+        // The memory's settings claim no code of the library's: they are there
+        // while the memory is.
+        if (!cmd->code && cmd->rule == kPlain)
+            return m_pMainFrame && m_pMainFrame->GetTrmAccessManage(1);
         return cmd->rule == kTmSearching || (m_pMainFrame && cmd->code && m_pMainFrame->TMEnableUpdateCmdUI(cmd->code));
     }
     return TRUE;

@@ -292,6 +292,8 @@ std::vector<Candidate> EdictIndex::lookupJapaneseSenses(std::string_view cp932, 
     for (; it != m_japanese.end() && it->hash == h && out.size() < limit; ++it) {
         const Entry& e = m_entries[it->entry];
         std::string_view line(m_raw.data() + e.offset, std::min<size_t>(m_raw.size() - e.offset, 512));
+        // The senses end with the entry's line, not with the 512 bytes read.
+        line = line.substr(0, line.find('\n'));
         size_t g = line.find(" /");
         if (g == std::string_view::npos)
             continue;

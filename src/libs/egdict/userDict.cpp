@@ -294,8 +294,8 @@ bool holdsJapaneseLetters(std::string_view t)
         const auto d = static_cast<unsigned char>(t[++i]);
         if ((c == 0x82 && d >= 0x9f) || (c == 0x83 && d <= 0x96))
             return true;  // hiragana, katakana
-        if ((c >= 0x88 && c <= 0x9f && (c > 0x88 || d >= 0x9f)) || (c >= 0xe0 && c <= 0xea) || c == 0xed ||
-            c == 0xee || (c >= 0xfa && c <= 0xfc && (c > 0xfa || d >= 0x5c)))
+        if ((c >= 0x88 && c <= 0x9f && (c > 0x88 || d >= 0x9f)) || (c >= 0xe0 && c <= 0xea) || c == 0xed || c == 0xee
+            || (c >= 0xfa && c <= 0xfc && (c > 0xfa || d >= 0x5c)))
             return true;  // kanji of both levels and of the extensions
     }
     return false;

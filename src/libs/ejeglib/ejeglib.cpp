@@ -1367,19 +1367,26 @@ int eg_guess_allequiv(const char* source, const char* translation, const char* i
         return EG_ERR_ARG;
     const std::string trs = translation ? translation : "";
     const auto hits = ejeg::findTerms(e.dicts, source, ejeg::termDictIds(ids), false);
-    // The engine's own equivalents count only when the information takes and
-    // its translation is the one given: the ranges of an information are
-    // those of its own translation, not of one the user has since edited.
+    // The engine's own equivalents count only when the information's
+    // translation is the one given, and they are the information's own
+    // ranges: a sentence rendered again with the dictionaries of now may
+    // word the translation otherwise (a term list added since gives its own
+    // equivalent first), and its ranges would not fit the given text.
     ejeg::EquivAt equivAt;
-    if (!hits.empty() && info && infoLen > 0 && eg_setinfo(source, nullptr, info, infoLen, nullptr, nullptr) == 0
-        && e.cur.translation == trs)
-        equivAt = [](int pos, int* start, int* length) {
-            EG_TRAN_EQUIV_T rec{};
-            if (eg_getequiv(0, pos, reinterpret_cast<char*>(&rec)) < 0 || rec.nTrs == 0 || rec.nSrc > 9)
-                return false;
-            *start = rec.range[rec.nSrc].start;
-            *length = rec.range[rec.nSrc].length;
-            return true;
+    ejeg::InfoBuilder stored;
+    if (!hits.empty() && info && infoLen > 0 && stored.parse(info, size_t(infoLen)) && stored.translation == trs)
+        equivAt = [&stored](int pos, int* start, int* length) {
+            for (const ejeg::InfoElement& el : stored.elements) {
+                if (el.children != 0 || el.trs.empty() || el.trs[0].length == 0)
+                    continue;
+                for (const ejeg::InfoRange& r : el.src)
+                    if (pos >= r.start && pos < r.start + r.length) {
+                        *start = el.trs[0].start;
+                        *length = el.trs[0].length;
+                        return true;
+                    }
+            }
+            return false;
         };
     return ejeg::writeGuesses(hits, trs, equivAt, count, equivs);
 }

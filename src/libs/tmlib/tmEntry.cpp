@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -340,8 +341,9 @@ constexpr int kListSlots = 32;
 constexpr unsigned kAttrRegistration = 0x01;
 constexpr unsigned kAttrShared = 0x10;
 
-using PFN_RegistryGet = int (*)(const char*, const char*, unsigned long*, char*, int);
-using PFN_RegistrySet = BOOL (*)(const char*, const char*, unsigned long, const char*, int);
+// The program's registry entry points take DWORD (32-bit) types.
+using PFN_RegistryGet = int (*)(const char*, const char*, uint32_t*, char*, int);
+using PFN_RegistrySet = BOOL (*)(const char*, const char*, uint32_t, const char*, int);
 using PFN_PathLookup = int (*)(const char*, const char**);
 
 std::string slotName(const char* key, int n)
@@ -365,11 +367,11 @@ std::vector<ListedDatabase> readList()
     const char* key = lib().listKey.c_str();
     for (int n = 1; n <= kListSlots; ++n) {
         char text[4096] = {};
-        unsigned long type = 0;
+        uint32_t type = 0;
         const int size = get(key, slotName("DBFILE", n).c_str(), &type, text, sizeof text - 1);
         if (size <= 1 || size >= static_cast<int>(sizeof text) || type != 1 /* REG_SZ */)
             continue;
-        unsigned long attr = 0;
+        uint32_t attr = 0;
         char dword[4] = {};
         if (get(key, slotName("DBATTR", n).c_str(), &type, dword, sizeof dword) == 4 && type == 4 /* REG_DWORD */)
             std::memcpy(&attr, dword, 4);
@@ -934,9 +936,11 @@ TM_EXPORT int TMPreferenceDialog()
     threshold->setValue(lib().threshold);
     form->addRow(QString::fromUtf8("類似文の最低一致率 (%)"), threshold);
     layout->addLayout(form);
-    layout->addWidget(new QLabel(QString::fromUtf8("データベース(&D)"), &dlg));
+    auto* listLabel = new QLabel(QString::fromUtf8("データベース(&D)"), &dlg);
+    layout->addWidget(listLabel);
     auto* list = new QListWidget(&dlg);
     list->setObjectName("databases");
+    listLabel->setBuddy(list);
     layout->addWidget(list);
     auto* operate = new QPushButton(QString::fromUtf8("操作(&O)..."), &dlg);
     operate->setObjectName("operate");

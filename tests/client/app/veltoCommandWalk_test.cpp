@@ -43,6 +43,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -572,6 +575,28 @@ T* tmWidget(Walk& w, const char* name)
     QWidget* inside = w.frame->m_wndTrmBar.GetContents();
     return inside ? inside->findChild<T*>(name) : nullptr;
 }
+// The memory's settings are the memory library's own dialog, which opens only
+// where someone can answer: the walk lets it open and closes it.
+std::string g_librarySettings;
+void openLibrarySettings(Walk&)
+{
+    g_librarySettings.clear();
+    platform::setInteractive(true);
+    QTimer::singleShot(0, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            g_librarySettings = d->windowTitle().toStdString();
+            d->reject();
+        }
+    });
+}
+Check librarySettings()
+{
+    return [](Walk&) {
+        platform::setInteractive(false);
+        return expect(g_librarySettings == "翻訳メモリの設定", "no memory settings, saw \"" + g_librarySettings + "\"");
+    };
+}
+
 std::string tmShown(Walk& w, const char* name)
 {
     auto* editor = tmWidget<QPlainTextEdit>(w, name);
@@ -783,7 +808,7 @@ const std::vector<Row>& rows()
         {36198, kBoth, [](Walk& w) { return expect(w.joined(true), "not joined"); }},
         {36002, kBoth, [](Walk& w) { return expect(w.sawMessage(40213) && !w.frame->m_wndEquivBar.Rows().empty(), "no equivalents" + w.messages()); }, translatedFirst},
         {36003, kBoth, [](Walk& w) { return expect(w.popups > 0, "no equivalents popup" + w.messages()); }, translatedFirst},
-        {36225, kBoth, kOff},
+        {36225, kBoth, kOff},  // the walk's document has no term list
         {36051, kBoth,
          [](Walk& w) { return expect(w.sawDialog("SetOriginal") && w.text(3, 0) == w.fixture(1, 0), "no dialog"); },
          [](Walk& w) {
@@ -794,7 +819,7 @@ const std::vector<Row>& rows()
          }},
         {36041, kEJ, dialog("OtherUnderstand")},
         {36107, kEJ, [](Walk& w) { return expect(w.popups > 0, "no part-of-speech popup" + w.messages()); }, translatedFirst},
-        {36049, kBoth, kOff},
+        {36049, kJE, dialog("CthesDlg")},
         {57653, kBoth, [](Walk& w) {
              const bool tracking = GetCapture() == w.view(w.direction())->GetSafeHwnd();
              ReleaseCapture();
@@ -874,7 +899,7 @@ const std::vector<Row>& rows()
         {36020, kBoth, listsThePair(), searchable}, {36115, kBoth, kOff}, {36047, kBoth, kOff}, {36048, kBoth, kOff},
         // Import and export ask for their file in the memory's own dialog, which
         // is not shown where nobody can answer it.
-        {36117, kBoth, kOff}, {36088, kBoth, importsThePair(), importsFrom},
+        {36117, kBoth, librarySettings(), openLibrarySettings}, {36088, kBoth, importsThePair(), importsFrom},
         {36089, kBoth, exportsThePair(), exportsTo},
         // Bookmarks.
         {36181, kBoth, bookmarked(true), [](Walk& w) { w.model()->ClearAllBookmarks(); }},
@@ -892,7 +917,7 @@ const std::vector<Row>& rows()
         {36241, kBoth, anyDialog()},
         // Tools.
         {36052, kBoth, caretAt(2)}, {36097, kBoth, listsUnknownWord(), withUnknownWord}, {36098, kBoth, fileDialog()}, {36095, kEJ, box()}, {36223, kBoth, anyDialog()}, {36201, kBoth, box()}, {36202, kBoth, dialog("SharedFiles")},
-        {36096, kBoth, analysisOpened()}, {36227, kBoth, kOff}, {36211, kBoth, kOff}, {36037, kBoth, box()},  // no script is listed
+        {36096, kBoth, analysisOpened()}, {36227, kBoth, kOff}, {36211, kBoth, kOff}, {36037, kBoth, dialog("ScriptSelectDlg")},  // only the shipped filters, System scripts, are listed: an empty choice
         {36137, kBoth, anyDialog()},
         {ID_OPTIONS, kBoth, dialog("OptionPropertySheet")},
         // Window.

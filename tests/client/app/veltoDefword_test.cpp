@@ -19,7 +19,9 @@
 #include "platform/literal.h"
 #include "dataAppParam.h"
 #include "dataFileKind.h"
+#include "fileCustomDlg.h"
 #include "filePreOpenTypeDlg.h"
+#include "platform/filedialog.h"
 #include "veltoChildFrm.h"
 #include "veltoDoc.h"
 
@@ -165,8 +167,11 @@ TEST_F(WorkbenchDefword, RegisteringAWordOffersTheEnginesTranslationOfANoun)
 }
 
 // Opening a text with "定義語を抽出する" checked extracts its terms into the
-// new window's list after the user reviewed them; the choice is kept for the
-// next open, and an open without it extracts nothing.
+// window that shows it after the user reviewed them, with other defined-word
+// work kept out meanwhile; the choice is kept for the next open, and an open
+// without it extracts nothing. Both ways in: the open-options dialog of a
+// file opened from outside (the command line, the recent list) and the open
+// dialog of File > 開く.
 TEST_F(WorkbenchDefword, OpeningATextWithExtractionFillsTheNewWindowsList)
 {
     auto* main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
@@ -174,44 +179,62 @@ TEST_F(WorkbenchDefword, OpeningATextWithExtractionFillsTheNewWindowsList)
     const std::string text = work + "/contract.txt";
     std::ofstream(text, std::ios::binary) << "The \"Service Provider\" shall deliver the goods.\r\n"
                                              "Payment is due under the Master Services Agreement (MSA).\r\n";
-    app.m_pAppParam->m_nExtractDefword = 0;
-    for (const bool ticked : {true, false}) {
-        SCOPED_TRACE(ticked);
-        bool boxShown = false, reviewed = false;
-        platform::setModalHandler([&](CDialog& d) {
-            if (auto* open = dynamic_cast<CfilePreOpenTypeDlg*>(&d)) {
-                auto* box = static_cast<CButton*>(open->GetDlgItem(IDC_PRE_OPEN_EXTRACT));
-                boxShown = box && (box->GetStyle() & WS_VISIBLE);
-                // The second open starts from the first one's choice.
-                EXPECT_EQ(box->GetCheck() == BST_CHECKED, !ticked);
-                box->SetCheck(ticked ? BST_CHECKED : BST_UNCHECKED);
-                open->SendMessage(WM_COMMAND, IDOK, 0);
-                return;
+    for (const bool menu : {false, true}) {
+        app.m_pAppParam->m_nExtractDefword = 0;
+        for (const bool ticked : {true, false}) {
+            SCOPED_TRACE(std::string(menu ? "File > 開く" : "open-options dialog") + (ticked ? ", ticked" : ""));
+            bool boxShown = menu, reviewed = false;
+            platform::setModalHandler([&](CDialog& d) {
+                if (auto* open = dynamic_cast<CfilePreOpenTypeDlg*>(&d)) {
+                    auto* box = static_cast<CButton*>(open->GetDlgItem(IDC_PRE_OPEN_EXTRACT));
+                    boxShown = box && (box->GetStyle() & WS_VISIBLE);
+                    // The second open starts from the first one's choice.
+                    EXPECT_EQ(box->GetCheck() == BST_CHECKED, !ticked);
+                    box->SetCheck(ticked ? BST_CHECKED : BST_UNCHECKED);
+                    open->SendMessage(WM_COMMAND, IDOK, 0);
+                    return;
+                }
+                if (auto* setup = dynamic_cast<CdefwordSetupDlg*>(&d)) {
+                    reviewed = true;
+                    EXPECT_TRUE(CdefwordMgr::IsProcessing());
+                    setup->SendMessage(WM_COMMAND, IDOK, 0);
+                }
+            });
+            CDocument* doc = nullptr;
+            if (menu) {
+                platform::queueFileAnswer(platform::FileAnswer{text, 2, {{IDC_FILE_EXTRACT, ticked ? 1 : 0}}});
+                main->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+                // The window the file went into need not be the active one yet.
+                POSITION pos = app.m_pDocTemplate[0]->GetFirstDocPosition();
+                while (pos && !doc) {
+                    auto* pair = dynamic_cast<CveltoDoc*>(app.m_pDocTemplate[0]->GetNextDoc(pos));
+                    if (pair && pair->GetModel()->GetSentenceCount() == 2)
+                        doc = pair;
+                }
+            } else {
+                doc = app.OpenDocumentFile(text.c_str());
             }
-            if (auto* setup = dynamic_cast<CdefwordSetupDlg*>(&d)) {
-                reviewed = true;
-                setup->SendMessage(WM_COMMAND, IDOK, 0);
+            ASSERT_NE(doc, nullptr);
+            platform::setModalHandler(nullptr);
+            EXPECT_TRUE(boxShown);
+            EXPECT_EQ(reviewed, ticked);
+            EXPECT_FALSE(CdefwordMgr::IsProcessing());
+            EXPECT_EQ(app.m_pAppParam->m_nExtractDefword, ticked ? 1 : 0);
+            POSITION pos = doc->GetFirstViewPosition();
+            CView* view = pos ? doc->GetNextView(pos) : nullptr;
+            ASSERT_NE(view, nullptr);
+            auto* frame = dynamic_cast<CveltoChildFrame*>(view->GetParentFrame());
+            ASSERT_NE(frame, nullptr);
+            const CdataDefinedWordList& list = frame->m_pDefwordMgr->m_list;
+            if (ticked) {
+                EXPECT_GE(list.FindHeadword("Service Provider"), 0);
+                EXPECT_GE(list.FindHeadword("MSA"), 0);
+                EXPECT_GE(list.FindHeadword("Master Services Agreement"), 0);
+            } else {
+                EXPECT_EQ(list.GetCount(), 0);
             }
-        });
-        CDocument* doc = app.OpenDocumentFile(text.c_str());
-        ASSERT_NE(doc, nullptr);
-        platform::setModalHandler(nullptr);
-        EXPECT_TRUE(boxShown);
-        EXPECT_EQ(reviewed, ticked);
-        EXPECT_FALSE(CdefwordMgr::IsProcessing());
-        EXPECT_EQ(app.m_pAppParam->m_nExtractDefword, ticked ? 1 : 0);
-        POSITION pos = doc->GetFirstViewPosition();
-        CView* view = pos ? doc->GetNextView(pos) : nullptr;
-        ASSERT_NE(view, nullptr);
-        auto* frame = dynamic_cast<CveltoChildFrame*>(view->GetParentFrame());
-        ASSERT_NE(frame, nullptr);
-        const CdataDefinedWordList& list = frame->m_pDefwordMgr->m_list;
-        if (ticked) {
-            EXPECT_GE(list.FindHeadword("Service Provider"), 0);
-            EXPECT_GE(list.FindHeadword("MSA"), 0);
-            EXPECT_GE(list.FindHeadword("Master Services Agreement"), 0);
-        } else {
-            EXPECT_EQ(list.GetCount(), 0);
+            doc->SetModifiedFlag(FALSE);
+            doc->OnCloseDocument();
         }
     }
     closeWithoutSaving(main);

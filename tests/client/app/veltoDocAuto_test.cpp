@@ -330,6 +330,17 @@ TEST_F(Script, WindowAndToolObjectsAreHandedOutOnceAndAnswerTheirMembers)
     EXPECT_EQ(call(tool, "trmPreProcess", {text(first), text(edited)}).toInt(), 0);
     EXPECT_EQ(call(tool, "trmPostProcess", {text(first), text(edited)}).toInt(), 0);
     EXPECT_EQ(call(tool, "trmSed", {text(first), text(first), text(edited)}).toInt(), -1);
+    // Nor through the re-encoding or the conversion of a document.
+    EXPECT_EQ(call(tool, "trmEncodeDocument", {text(first), text(edited), text("UTF-8"), Variant::fromInt(0)}).toInt(),
+              -1);
+    const std::string rtf = folder + "/letter.rtf";
+    {
+        QFile f(QString::fromStdString(rtf));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\\rtf1\\ansi Dear friend.\\par}");
+    }
+    EXPECT_EQ(call(tool, "trmConvertDocument", {text(rtf), text(edited)}).toInt(), -1);
+    EXPECT_EQ(call(tool, "trmGetErrMsg").s, J("ワークベンチが起動したスクリプトだけがこの操作を行えます"));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(edited)));
     EXPECT_TRUE(QFile::exists(QString::fromStdString(first)));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(second)));

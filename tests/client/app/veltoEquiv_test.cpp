@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -55,6 +56,23 @@ protected:
         pane->Redraw(1, 1, -1, 6);
         EXPECT_TRUE(runToEnd(view, 60000));
         return view;
+    }
+
+    // The popup's chooser that takes the item beginning with prefix, as the
+    // user clicks it; items receives the texts of all of them.
+    static std::function<UINT(const CMenu&)> choosing(const char* prefix, std::vector<std::string>* items)
+    {
+        return [prefix, items](const CMenu& menu) -> UINT {
+            UINT chosen = 0;
+            for (int i = 0; i < int(menu.GetMenuItemCount()); ++i) {
+                CString text;
+                menu.GetMenuString(UINT(i), text, MF_BYPOSITION);
+                items->push_back(platform::cp932ToUtf8(text.GetString()));
+                if (items->back().find(prefix) == 0)
+                    chosen = menu.GetMenuItemID(i);
+            }
+            return chosen;
+        };
     }
 
     // The caret on the source side at the byte offset of the sentence.
@@ -96,17 +114,7 @@ TEST_F(WorkbenchEquiv, ACandidateFromThePopupRetranslatesTheSentence)
     caretAt(view, 14);
     // The popup's item of the writing brush, chosen as the user clicks it.
     std::vector<std::string> items;
-    platform::setPopupMenuChooser([&](const CMenu& menu) -> UINT {
-        UINT chosen = 0;
-        for (int i = 0; i < int(menu.GetMenuItemCount()); ++i) {
-            CString text;
-            menu.GetMenuString(UINT(i), text, MF_BYPOSITION);
-            items.push_back(platform::cp932ToUtf8(text.GetString()));
-            if (items.back().find("筆") == 0)
-                chosen = menu.GetMenuItemID(i);
-        }
-        return chosen;
-    });
+    platform::setPopupMenuChooser(choosing("筆", &items));
     view->SendMessage(WM_COMMAND, 36003, 0);
     platform::setPopupMenuChooser(nullptr);
     ASSERT_GE(items.size(), 4u);
@@ -176,17 +184,7 @@ TEST_F(WorkbenchEquiv, DoubleClickMarksTheWordWithItsCandidatesAndAClickOnTheMar
 
     // A click on the marked word: the candidates, the writing brush taken.
     std::vector<std::string> items;
-    platform::setPopupMenuChooser([&](const CMenu& menu) -> UINT {
-        UINT chosen = 0;
-        for (int i = 0; i < int(menu.GetMenuItemCount()); ++i) {
-            CString text;
-            menu.GetMenuString(UINT(i), text, MF_BYPOSITION);
-            items.push_back(platform::cp932ToUtf8(text.GetString()));
-            if (items.back().find("筆") == 0)
-                chosen = menu.GetMenuItemID(i);
-        }
-        return chosen;
-    });
+    platform::setPopupMenuChooser(choosing("筆", &items));
     pumpUntil([] { return false; }, QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
     send(QEvent::MouseButtonPress, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, Qt::NoButton);
@@ -227,9 +225,9 @@ TEST_F(WorkbenchEquiv, ThePointerOverAWordHighlightsItsEquivalent)
         if (!pane->HasHighlight(1) || sentence != 1 || h.nSource < 1 || h.nTranslation < 1)
             return words;
         const std::string source = "A cat eats a pen.";
-        words = source.substr(size_t(h.range[0].start), size_t(h.range[0].length)) + "|" +
-                platform::cp932ToUtf8(translation.substr(size_t(h.range[h.nSource].start),
-                                                         size_t(h.range[h.nSource].length)));
+        words = source.substr(size_t(h.range[0].start), size_t(h.range[0].length)) + "|"
+                + platform::cp932ToUtf8(
+                    translation.substr(size_t(h.range[h.nSource].start), size_t(h.range[h.nSource].length)));
         return words;
     };
     EXPECT_EQ(hovered(14), "pen|ペン");
@@ -634,9 +632,9 @@ TEST_F(WorkbenchRegister, ConversionTurnsTheDictionaryIntoTheOtherDirectionsSour
     CveltoView* view = translated("A cat eats a quill.");
     ASSERT_NE(view, nullptr);
     const std::string file = giveWritableDictionary(view);
-    std::ofstream(file, std::ios::binary) << "QUILLON-USERDICT 1\t" << J("私の“用語”") << "\nquill\t1\t"
-                                          << J("羽根ペン“古”") << "\nplume\t1\t" << J("羽根ペン“古”")
-                                          << "\nink well\t1\t" << J("インク　壺") << "\nrun\t2\t" << J("走る") << "\n";
+    std::ofstream(file, std::ios::binary)
+        << "QUILLON-USERDICT 1\t" << J("私の“用語”") << "\nquill\t1\t" << J("羽根ペン“古”") << "\nplume\t1\t"
+        << J("羽根ペン“古”") << "\nink well\t1\t" << J("インク　壺") << "\nrun\t2\t" << J("走る") << "\n";
     const std::string dictBefore = fileText(file);
     const auto run = [&](const std::string& source, int from, std::string* proposed) {
         int offered = -1;
@@ -714,8 +712,12 @@ TEST(DicToolConvert, TurnsEachEntryAndRefusesTheOtherDirection)
         {1, {{"走る", 2, "run"}}, {{"run", 2, "走る"}}, 0, ""},
         // One translation a headword and part of speech: the first stays;
         // another part of speech is another entry.
-        {0, {{"pen", 1, "ペン"}, {"Pen", 1, "ペン"}, {"nib", 1, "ペン"}, {"pen", 2, "ペン"}},
-         {{"ペン", 1, "pen"}, {"ペン", 2, "pen"}}, 0, "", 2},
+        {0,
+         {{"pen", 1, "ペン"}, {"Pen", 1, "ペン"}, {"nib", 1, "ペン"}, {"pen", 2, "ペン"}},
+         {{"ペン", 1, "pen"}, {"ペン", 2, "pen"}},
+         0,
+         "",
+         2},
         {0, {{"pen", 1, "ﾍﾟﾝ"}, {"pen", 1, "ペン"}}, {{"ﾍﾟﾝ", 1, "pen"}, {"ペン", 1, "pen"}}, 0, ""},
         {0, {{"pen", 1, "ペン"}, {"ペン", 1, "pen"}}, {}, 2, "英日辞書のソースではありません。(2 語目: ペン)"},
         {1, {{"ペン", 1, "筆"}}, {}, 1, "日英辞書のソースではありません。(1 語目: ペン)"},

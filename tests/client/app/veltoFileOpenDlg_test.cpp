@@ -1,13 +1,11 @@
 // File > 開く in the running workbench with the choices below the file list:
 // a filter of the user's filter folder applied by the listed filter script,
-// an input script of the list that reads and translates the file, and the
-// defined-word extraction into the window that shows the file.
+// and an input script of the list that reads and translates the file. (Its
+// defined-word extraction is tested with the defined words.)
 #include "workbenchRun.h"
 
 #include "dataAppParam.h"
 #include "dataNBase.h"
-#include "defwordMgr.h"
-#include "defwordSetupDlg.h"
 #include "fileCustomDlg.h"
 #include "platform/codepage.h"
 #include "platform/dialog.h"
@@ -134,59 +132,6 @@ TEST_F(WorkbenchFileOpen, AFilterAndAnInputScriptPickedInTheDialogShapeTheOpened
     app.m_pAppParam->GetDialogInt("FileOpen", "SIdx", &scriptIndex, -1);
     EXPECT_EQ(filterIndex, 1);
     EXPECT_EQ(scriptIndex, 1);
-    closeWithoutSaving(main);
-}
-
-// "定義語を抽出する" checked in the open dialog extracts the file's terms
-// into the window that shows it, after the user reviewed them; the choice is
-// the user's setting for the next open, and an open without it extracts
-// nothing.
-TEST_F(WorkbenchFileOpen, TheExtractionBoxFillsTheOpenedWindowsDefinedWords)
-{
-    CveltoMainFrame* main = start();
-    ASSERT_NE(main, nullptr);
-    const std::string source = folder + "contract.txt";
-    std::ofstream(source, std::ios::binary) << "The \"Service Provider\" shall deliver the goods.\r\n"
-                                               "Payment is due under the Master Services Agreement (MSA).\r\n";
-    app.m_pAppParam->m_nExtractDefword = 0;
-    for (const bool ticked : {true, false}) {
-        SCOPED_TRACE(ticked);
-        bool reviewed = false;
-        platform::setModalHandler([&](CDialog& d) {
-            if (auto* setup = dynamic_cast<CdefwordSetupDlg*>(&d)) {
-                reviewed = true;
-                EXPECT_TRUE(CdefwordMgr::IsProcessing());
-                setup->SendMessage(WM_COMMAND, IDOK, 0);
-            }
-        });
-        platform::FileAnswer answer;
-        answer.path = platform::fromOsPath(source);
-        answer.filterIndex = 2;
-        answer.choices = {{IDC_FILE_EXTRACT, ticked ? 1 : 0}};
-        platform::queueFileAnswer(answer);
-        main->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
-        platform::setModalHandler(nullptr);
-        EXPECT_EQ(reviewed, ticked);
-        EXPECT_FALSE(CdefwordMgr::IsProcessing());
-        EXPECT_EQ(app.m_pAppParam->m_nExtractDefword, ticked ? 1 : 0);
-        CDocument* doc = documentStarting("The \"Service Provider\" shall deliver the goods.");
-        ASSERT_NE(modelOf(doc), nullptr);
-        EXPECT_EQ(modelOf(doc)->GetSentenceCount(), 2);
-        POSITION pos = doc->GetFirstViewPosition();
-        CView* view = pos ? doc->GetNextView(pos) : nullptr;
-        auto* frame = view ? dynamic_cast<CveltoChildFrame*>(view->GetParentFrame()) : nullptr;
-        ASSERT_NE(frame, nullptr);
-        const CdataDefinedWordList& list = frame->m_pDefwordMgr->m_list;
-        if (ticked) {
-            EXPECT_GE(list.FindHeadword("Service Provider"), 0);
-            EXPECT_GE(list.FindHeadword("MSA"), 0);
-            EXPECT_GE(list.FindHeadword("Master Services Agreement"), 0);
-        } else {
-            EXPECT_EQ(list.GetCount(), 0);
-        }
-        doc->SetModifiedFlag(FALSE);
-        doc->OnCloseDocument();
-    }
     closeWithoutSaving(main);
 }
 

@@ -163,8 +163,8 @@ TEST_F(WorkbenchScript, PythonScriptOverDBusTranslatesAndSavesADocument)
 
 // A script started by the workbench edits files through the tool object: a
 // stream edit by a sed script, the EJ pre- and post-processing filters of the
-// staged filter list, and a bad sed script refused with sed's reason; the
-// input is never touched.
+// staged filter list, a bad sed script refused with sed's reason, and a
+// re-encoding; the input is never touched.
 TEST_F(WorkbenchScript, ScriptFiltersAndEditsFilesThroughTheToolObject)
 {
     CveltoMainFrame* main = start();
@@ -179,13 +179,16 @@ TEST_F(WorkbenchScript, ScriptFiltersAndEditsFilesThroughTheToolObject)
     std::ofstream(bad, std::ios::binary) << "k\n";
     const std::string edited = folder + "edited.txt", pre = folder + "pre.txt", post = folder + "post.txt",
                       refused = folder + "refused.txt";
-    ASSERT_TRUE(main->RunScript(0, entry(script, {sed, input, edited, pre, post, bad, refused}), TRUE))
+    const std::string utf8 = folder + "quoted.txt", encoded = folder + "quoted_sjis.txt";
+    std::ofstream(utf8, std::ios::binary) << "The “sun” rose.\r\n";
+    ASSERT_TRUE(main->RunScript(0, entry(script, {sed, input, edited, pre, post, bad, refused, utf8, encoded}), TRUE))
         << main->GetScriptExitCode();
     EXPECT_EQ(main->GetScriptExitCode(), 0u);
     EXPECT_EQ(readFile(edited), "The moon rose.  \r\nThe\xc2\xa0" "bees sang.\t\r\n");
     EXPECT_EQ(readFile(pre), "The sun rose.\r\nThe\xc2\xa0" "birds sang.\r\n");
     EXPECT_EQ(readFile(post), readFile(pre));
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(refused)));
+    EXPECT_EQ(readFile(encoded), "The \x81\x67sun\x81\x68 rose.\r\n");
     EXPECT_EQ(readFile(input), text);
     pumpUntil([&] { return !main->IsScriptRunning(); }, 5000);
     closeWithoutSaving(main);
@@ -491,6 +494,105 @@ TEST_F(WorkbenchScript, BatchWithoutConfirmationAnswersItsQuestionsItselfAndLogs
     EXPECT_EQ(main->m_pMsgApi->Display(MSGSTYLE_QUESTION, "%s", J("続けますか？").c_str()), IDNO);
     ASSERT_EQ(platform::recordedBoxes().size(), 1u);
     EXPECT_EQ(platform::recordedBoxes()[0].text, J("続けますか？"));
+    closeWithoutSaving(main);
+}
+
+// A batch through the shipped filter scripts: the input filter chosen from
+// the user's prefilter folder drops a line before the file is read, the
+// output filter from the postfilter folder marks each saved line, and the
+// run ends normally with every remaining sentence translated.
+TEST_F(WorkbenchScript, BatchWithFiltersEditsTheInputAndTheOutputAndFinishes)
+{
+    CveltoMainFrame* main = start();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+    CveltoView* view = frame->GetPairView();
+    const std::string user = platform::toOsPath(app.m_pAppParam->GetUserSubPath(0).GetString());
+    QDir().mkpath(QString::fromStdString(user + "/prefilter"));
+    QDir().mkpath(QString::fromStdString(user + "/postfilter"));
+    std::ofstream(user + "/prefilter/drop notes.sed", std::ios::binary) << "/^NOTE/d\n";
+    std::ofstream(user + "/postfilter/mark.sed", std::ios::binary) << "s/^/> /\n";
+    const std::string input = folder + "庭の “draft”.txt";
+    const std::string text = "The sun rose.\nNOTE\xc2\xa0keep this out.\nThe birds sang.\n";
+    std::ofstream(input, std::ios::binary) << text;
+    const std::string out = folder + "filtered out";
+    std::string inputFilters, outputFilters;
+    platform::setModalHandler([&](CDialog& d) {
+        static_cast<CtoolTrsFileRunDlg&>(d).AddFiles({platform::fromOsPath(input).c_str()});
+        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_TO_FOLDER), BM_CLICK, 0, 0);
+        SetWindowTextA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_FOLDER), platform::fromOsPath(out).c_str());
+        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_TYPE), CB_SETCURSEL, 3, 0);
+        SendMessageA(d.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TRSFILE_TYPE, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(d.m_hWnd, IDC_TRSFILE_TYPE)));
+        for (auto [id, names] : {std::pair{IDC_TRSFILE_IN_FILTER, &inputFilters},
+                                 std::pair{IDC_TRSFILE_OUT_FILTER, &outputFilters}}) {
+            const HWND combo = GetDlgItem(d.m_hWnd, id);
+            const int n = int(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+            for (int i = 0; i < n; ++i) {
+                char name[256] = {};
+                SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(name));
+                *names += std::string(name) + "|";
+            }
+            SendMessageA(combo, CB_SETCURSEL, 1, 0);
+        }
+        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_START), BM_CLICK, 0, 0);
+    });
+    CmsgApi::ClearRecorded();
+    QElapsedTimer timer;
+    timer.start();
+    view->SendMessage(WM_COMMAND, TRS_CMD_FILE_RUN, 0);
+    EXPECT_LT(timer.elapsed(), 60000);
+    EXPECT_EQ(inputFilters, J("適用しない") + "|drop notes.sed|");
+    EXPECT_EQ(outputFilters, J("適用しない") + "|mark.sed|");
+    const std::string saved = readFile(out + "/庭の “draft”_j.txt");
+    const QStringList lines = platform::fromCp932(saved).split(QRegularExpression("\\r?\\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << saved;
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.startsWith("> ")) << line.toStdString();
+    const auto [count, untranslated] = untranslatedLines(saved);
+    EXPECT_EQ(count, 2);
+    EXPECT_TRUE(untranslated.empty()) << saved;
+    EXPECT_EQ(saved.find("NOTE"), std::string::npos) << saved;
+    EXPECT_EQ(readFile(input), text);
+    ASSERT_FALSE(CmsgApi::Recorded().empty());
+    EXPECT_EQ(CmsgApi::Recorded().back().number, MSG_TRS_FILE_END);
+    EXPECT_FALSE(frame->m_pFileRunState->m_bRunning);
+    closeWithoutSaving(main);
+}
+
+// Translation text (type 4) asked for an HTML input is saved as HTML
+// (type 6): the page keeps its tags, takes the translation and the HTML
+// ending, and no text file is written.
+TEST_F(WorkbenchScript, BatchSavesTranslationTextOfAPageAsHtml)
+{
+    CveltoMainFrame* main = start();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(app.CreateDocument(0, nullptr, TRUE), nullptr);
+    auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+    CveltoView* view = frame->GetPairView();
+    const std::string input = folder + "garden page.html";
+    const std::string page = "<html><head><title>Garden</title></head><body>\n<p>The sun rose.</p>\n"
+                             "<p>The birds sang.</p>\n</body></html>\n";
+    std::ofstream(input, std::ios::binary) << page;
+    const std::string out = folder + "pages";
+    platform::setModalHandler([&](CDialog& d) {
+        static_cast<CtoolTrsFileRunDlg&>(d).AddFiles({platform::fromOsPath(input).c_str()});
+        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_TO_FOLDER), BM_CLICK, 0, 0);
+        SetWindowTextA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_FOLDER), platform::fromOsPath(out).c_str());
+        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_TYPE), CB_SETCURSEL, 3, 0);
+        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_START), BM_CLICK, 0, 0);
+    });
+    CmsgApi::ClearRecorded();
+    view->SendMessage(WM_COMMAND, TRS_CMD_FILE_RUN, 0);
+    const std::string saved = readFile(out + "/garden page_j.html");
+    EXPECT_TRUE(hasJapanese(saved)) << saved;
+    EXPECT_NE(QString::fromStdString(saved).indexOf("<p", 0, Qt::CaseInsensitive), -1) << saved;
+    EXPECT_EQ(saved.find("The sun rose."), std::string::npos) << saved;
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(out + "/garden page_j.txt")));
+    EXPECT_EQ(readFile(input), page);
+    ASSERT_FALSE(CmsgApi::Recorded().empty());
+    EXPECT_EQ(CmsgApi::Recorded().back().number, MSG_TRS_FILE_END);
     closeWithoutSaving(main);
 }
 

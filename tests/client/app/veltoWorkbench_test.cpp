@@ -641,6 +641,8 @@ TEST(Workbench, TheMemoryBarSharingTheBottomRowTakesAtMostTwoSpansOfItsWidestBut
     pumpFor(200);
     ASSERT_EQ(standard->y(), memory->y());
     EXPECT_EQ(memory->width(), 2 * widest);
+    if (const char* seconds = std::getenv("QUILLON_SHOW_SECONDS"))
+        pumpFor(1000 * std::atoi(seconds));
 
     // A window so narrow that the row leaves one span and a half.
     const QRect wide = w->geometry();

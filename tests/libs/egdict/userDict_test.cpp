@@ -185,10 +185,11 @@ TEST_F(UserDictFileTest, TheEntriesTellTheDirectionAndTheOtherEngineRefusesIt)
         const char* utf8;
         bool japanese;
     };
-    const Letters letters[] = {{"pen", false},         {"“quill” nib…", false}, {"ＰＥＮ　１２", false},
-                               {"ー、。「」", false},   {"ぺん", true},            {"ペン", true},
-                               {"ﾍﾟﾝ", true},          {"筆", true},              {"pen 万年筆", true},
-                               {"Ωμ", false}};
+    const Letters letters[] = {{"pen", false},          {"“quill” nib…", false},
+                               {"ＰＥＮ　１２", false}, {"ー、。「」", false},
+                               {"ぺん", true},          {"ペン", true},
+                               {"ﾍﾟﾝ", true},           {"筆", true},
+                               {"pen 万年筆", true},    {"Ωμ", false}};
     for (const Letters& l : letters)
         EXPECT_EQ(holdsJapaneseLetters(J(l.utf8)), l.japanese) << l.utf8;
 

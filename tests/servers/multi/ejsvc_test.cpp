@@ -257,9 +257,9 @@ TEST_F(EjsvcTest, GetAllEquivGivesAnEntryForEachTranslatedWord)
         std::memcpy(rec, entry + 6, sizeof rec);
         ASSERT_EQ(rec[0], 1);
         ASSERT_EQ(rec[1], 1);
-        words.push_back(text.substr(size_t(rec[2]), size_t(rec[3])) + "=" +
-                        platform::cp932ToUtf8(trs.substr(size_t(rec[4]), size_t(rec[5]))) + "@" +
-                        std::string(entry + 4, 2));
+        words.push_back(text.substr(size_t(rec[2]), size_t(rec[3])) + "="
+                        + platform::cp932ToUtf8(trs.substr(size_t(rec[4]), size_t(rec[5]))) + "@"
+                        + std::string(entry + 4, 2));
         EXPECT_EQ(entry[50], 0);
         EXPECT_EQ(entry[51], 0);
     }

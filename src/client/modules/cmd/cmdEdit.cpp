@@ -43,7 +43,11 @@ BOOL CcmdEdit::HasCommand(UINT nID)
     case ID_CMD_EDIT_SELECT_ALL:
     case ID_CMD_EDIT_RESTORE_SOURCE:
     case ID_CMD_EDIT_PASTE_FILE:
-    case ID_CMD_EDIT_OTHER_UNDERSTAND: return TRUE;
+    case ID_CMD_EDIT_OTHER_UNDERSTAND:
+    case ID_CMD_EDIT_THESAURUS:
+    case ID_CMD_EDIT_SHOW_TERMS:
+    case ID_CMD_EDIT_TERM_REPLACE:
+    case ID_CMD_EDIT_TERM_HIGHLIGHT: return TRUE;
     default: return CmdEditIsBookmarkCommand(nID) || CcmdEquiv::Handles(nID);
     }
 }
@@ -73,6 +77,12 @@ void CcmdEdit::Execute(UINT nID, void* pArg)
     case ID_CMD_EDIT_RESTORE_SOURCE: execRestoreSource(pane); break;
     case ID_CMD_EDIT_PASTE_FILE: execPasteThroughFile(); break;
     case ID_CMD_EDIT_OTHER_UNDERSTAND: execOtherUnderstand(pane); break;
+    case ID_CMD_EDIT_SHOW_TERMS:
+        execShowTerms(pane, pArg ? LOWORD(static_cast<const DeditNCmdArgs*>(pArg)->word[0]) : 0);
+        break;
+    case ID_CMD_EDIT_TERM_REPLACE: execTermReplace(pane); break;
+    case ID_CMD_EDIT_THESAURUS: execThesaurus(pane); break;
+    case ID_CMD_EDIT_TERM_HIGHLIGHT: execTermHighlight(pane); break;
     default: break;
     }
     if (GetTargetFrame())

@@ -14,6 +14,10 @@ enum : UINT {
     ID_CMD_EDIT_RESTORE_SOURCE = 36051,
     ID_CMD_EDIT_PASTE_FILE = 36166,
     ID_CMD_EDIT_OTHER_UNDERSTAND = 36041,
+    ID_CMD_EDIT_THESAURUS = 36049,
+    ID_CMD_EDIT_SHOW_TERMS = 36225,
+    ID_CMD_EDIT_TERM_REPLACE = 36226,
+    ID_CMD_EDIT_TERM_HIGHLIGHT = 36228,
 };
 
 class CcmdEdit : public CcmdBase {
@@ -35,6 +39,18 @@ private:
     void execRestoreSource(CcmdPane* pane);
     void execPasteThroughFile();
     void execOtherUnderstand(CcmdPane* pane);
+    // The term lists: the terms of the caret's sentence marked and listed
+    // (show: also bring up the equivalents bar), the chosen term written
+    // over the translation's words for it, and the chosen term highlighted.
+    void execShowTerms(CcmdPane* pane, int show);
+    // The thesaurus on the selected word (or the highlighted phrase's
+    // rendering): the chosen word replaces it and locks the translation.
+    void execThesaurus(CcmdPane* pane);
+    void execTermReplace(CcmdPane* pane);
+    void execTermHighlight(CcmdPane* pane);
+    // Whether a term command may change the pane now: no run in the window,
+    // no selection across lines.
+    BOOL termPaneReady(CcmdPane* pane);
     void report(BOOL failed, int failure, int success);
 };
 

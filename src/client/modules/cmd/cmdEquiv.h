@@ -4,12 +4,26 @@
 #pragma once
 
 #include "cmdFactory.h"
+#include "cmdPane.h"
 #include "engineAccessData.h"
 
 #include <string>
 #include <vector>
 
 class CMenu;
+class CengineAccessParam;
+
+// One term the term look-up found in a sentence, as the equivalents pane
+// keeps it: the term's text, its translation in the term list, its part of
+// speech, the term list's id, and each place the term stands in the sentence
+// (its source ranges, and the translation's words that render it).
+struct DyougoDicSearchElement {
+    std::string strWord;         // CP932
+    std::string strTranslation;  // CP932, what a replacement writes
+    std::string strHinshi;       // CP932
+    int nDictID = 0;
+    std::vector<DeditNHighlight> blocks;
+};
 
 // Where the candidate lists are shown: the main frame's equivalents pane and
 // the view's popup ids. The workbench installs its own; without one the
@@ -27,6 +41,22 @@ public:
     // One past the last id of the candidate popup and of the part-of-speech popup.
     virtual void SetEquivCmdEnd(CView* view, int end) { (void)view, (void)end; }
     virtual void SetPosCmdEnd(CView* view, int end) { (void)view, (void)end; }
+    // The term look-up's result in the main frame's equivalents bar:
+    // whether the bar is shown, showing it, its result cleared, filled from
+    // the guessed equivalents (request 33) and the sentence search (request
+    // 34), and the term the user chose in it (FALSE without one).
+    virtual BOOL IsBarVisible() { return FALSE; }
+    virtual void ShowBar() {}
+    virtual void ClearYougoSearchResult() {}
+    virtual void SetYougoSearchResult(const CengineAccessParam& guess, const CengineAccessParam& search, int show)
+    {
+        (void)guess, (void)search, (void)show;
+    }
+    virtual BOOL GetSelectedYougoSearchResult(DyougoDicSearchElement* out)
+    {
+        (void)out;
+        return FALSE;
+    }
 };
 
 // What the commands remember of the word between them.
@@ -66,10 +96,12 @@ public:
     // (36157: side in word 0, sentence in word 2, position in word 3).
     static BOOL Handles(UINT nID)
     {
-        return nID == 36002 || nID == 36003 || nID == 36108 || nID == 37000 || nID == 36107 || nID == 37100 ||
-               nID == 36116 || nID == 36125 || nID == 36157;
+        return nID == 36002 || nID == 36003 || nID == 36108 || nID == 37000 || nID == 36107 || nID == 37100
+               || nID == 36116 || nID == 36125 || nID == 36157;
     }
     static DcmdEquivState& State();
+    // Hands the sentence's stored translation to the engine (request 12), silently.
+    BOOL SendEquivInfo(int sentence) { return sendEquivInfo(sentence, FALSE); }
     // The part-of-speech index of a part-of-speech name of a direction (0 EJ,
     // 1 JE), compared without case; -1 for a name with no index.
     static int SelectHinshiIndex(int direction, const char* name);

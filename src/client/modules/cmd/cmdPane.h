@@ -14,6 +14,24 @@ class CdataNBase;
 class CdataNPane;
 class CWnd;
 
+// Ranges of a phrase highlight or a term: source ranges first, then the
+// translation's; 44 bytes, as the engine's equivalent records.
+struct DeditNHighlight {
+    short nSource = 0;
+    short nTranslation = 0;
+    struct {
+        short start;
+        short length;
+    } range[10] = {};
+};
+static_assert(sizeof(DeditNHighlight) == 44);
+
+// A term marked in the pane: kind 1 when it comes from a term list, else 0.
+struct DeditNTerm {
+    int nKind = 0;
+    DeditNHighlight ranges;
+};
+
 // The command argument block: twelve 32-bit words, each command reads its own.
 struct DeditNCmdArgs {
     DWORD word[12] = {};
@@ -70,6 +88,18 @@ public:
     virtual void ClearTermSearch() = 0;
     virtual void UpdateTermDisplay() = 0;
     virtual void PostSentenceChanged() = 0;
+    // The terms marked under the caret's sentence; the caller repaints.
+    virtual void SetTerms(const std::vector<DeditNTerm>& terms) { (void)terms; }
+    // Whether the pane's document uses a term-list dictionary.
+    virtual int HasTermDictionary() { return 0; }
+    // The first phrase highlight: its sentence and block; FALSE without a display.
+    virtual BOOL GetPhraseHighlight(int* sentence, DeditNHighlight* block)
+    {
+        (void)sentence, (void)block;
+        return FALSE;
+    }
+    // The block as the first phrase highlight of the sentence.
+    virtual void SetPhraseHighlight(int sentence, const DeditNHighlight& block) { (void)sentence, (void)block; }
 
     // The user phrase operations on the source side: a new phrase over the
     // selection (or the caret's word), the type of the phrase at the caret,

@@ -330,12 +330,14 @@ CdicConvDlg::CdicConvDlg(int direction, CWnd* owner, CmsgApi* msg)
 void CdicConvDlg::CreateControls()
 {
     AddControl<CStatic>(0xFFFF, WS_VISIBLE, J("変換(&C):").c_str(), rect(12, 16, 110, 22));
-    AddControl<CComboBox>(DICTOOL_IDC_FROM, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, nullptr, rect(126, 12, 320, 26));
+    AddControl<CComboBox>(DICTOOL_IDC_FROM, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, nullptr,
+                          rect(126, 12, 320, 26));
     AddControl<CStatic>(0xFFFF, WS_VISIBLE, J("ソース(&F):").c_str(), rect(12, 50, 110, 22));
     AddControl<CEdit>(DICTOOL_IDC_SOURCE, WS_VISIBLE | WS_TABSTOP, nullptr, rect(126, 46, 320, 26));
     AddControl<CStatic>(0xFFFF, WS_VISIBLE, J("出力先(&O):").c_str(), rect(12, 84, 110, 22));
     AddControl<CEdit>(DICTOOL_IDC_OUTPUT, WS_VISIBLE | WS_TABSTOP, nullptr, rect(126, 80, 320, 26));
-    AddControl<CButton>(IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, J("変換(&S)").c_str(), rect(270, 120, 84, 28));
+    AddControl<CButton>(IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, J("変換(&S)").c_str(),
+                        rect(270, 120, 84, 28));
     AddControl<CButton>(IDCANCEL, WS_VISIBLE | WS_TABSTOP, J("閉じる").c_str(), rect(362, 120, 84, 28));
 }
 
@@ -400,8 +402,8 @@ void CdicConvDlg::OnOK()
     std::vector<DicToolEntry> entries, turned;
     std::string why;
     int line = 0, dropped = 0;
-    if (!DicToolReadSource(platform::toOsPath(source.GetString()), &entries, &why) ||
-        !DicToolConvert(m_from, entries, &turned, &line, &why, &dropped))
+    if (!DicToolReadSource(platform::toOsPath(source.GetString()), &entries, &why)
+        || !DicToolConvert(m_from, entries, &turned, &line, &why, &dropped))
         return refuse(why);
     std::string text;
     for (const DicToolEntry& e : turned)

@@ -9,6 +9,7 @@
 #include "cmdFactory.h"
 #include "cmdHost.h"
 #include "cmdPane.h"
+#include "cmdTermResult.h"
 #include "dataAppParam.h"
 #include "dataDocParam.h"
 #include "dataNBase.h"
@@ -54,31 +55,6 @@ uint16_t word16(const BYTE* entry, int index)
     return v;
 }
 
-// The source pairs of two entries: the same number n (at least one) and the same n pairs.
-bool sameSourceRanges(const BYTE* a, const BYTE* b)
-{
-    const int n = word16(a, 3);
-    return n >= 1 && n <= 10 && n == word16(b, 3) && std::memcmp(a + 10, b + 10, size_t(n) * 4) == 0;
-}
-
-// "word TAB part of speech TAB translation", runs of TABs as one.
-std::vector<std::string> tabTokens(const char* text)
-{
-    std::vector<std::string> out;
-    std::string cur;
-    for (const char* p = text; *p; ++p) {
-        if (*p == '\t') {
-            if (!cur.empty())
-                out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += *p;
-        }
-    }
-    if (!cur.empty())
-        out.push_back(cur);
-    return out;
-}
 
 int phraseBytes(const std::vector<short>& table) { return (1 + 3 * std::max<int>(0, table[0])) * 2; }
 
@@ -370,14 +346,14 @@ void CtoolYougoExtractDlg::collect(CengineAccessBase* engine, const Sentence& s,
             texts.emplace_back();
             continue;
         }
-        texts.push_back(tabTokens(text + at));
+        texts.push_back(CmdTermTokens(text + at));
         at += int(std::strlen(text + at)) + 1;
     }
     for (int g = 0; g < nGuess; ++g) {
         const BYTE* ge = guesses + g * kEntryBytes;
         for (int h = 0; h < nHit; ++h) {
             const BYTE* he = hits + h * kEntryBytes;
-            if (!sameSourceRanges(ge, he) || texts[size_t(h)].empty())
+            if (!CmdTermSameSource(ge, he) || texts[size_t(h)].empty())
                 continue;
             const std::vector<std::string>& t = texts[size_t(h)];
             CyougoExtractRecord term;

@@ -211,6 +211,9 @@ private:
     BYTE* m_buffer = static_cast<BYTE*>(std::malloc(kChunk));
     size_t m_mapped = 0;  // bytes of the mapping, 0 while the buffer is malloc's
     size_t m_capacity = kChunk, m_at = 0, m_have = 0;
+    // The row-by-row road's first buffer, grown as the rows need it.
+    // Measured (bench file row by row, CPU time, load 40): 64 KB, 256 KB and
+    // 1 MB gave 64-67, 57-70 and 50-75 ms over two runs: the same.
     static constexpr size_t kChunk = 256 * 1024;
 };
 
@@ -725,21 +728,35 @@ namespace {
 constexpr int kReadRowByRow = 1;
 // How far ahead of its row a walk along the rows asks for the bytes: a few
 // rows of the bench file's (820 bytes on the average), well inside the
-// first-level cache with the row being judged.
+// first-level cache with the row being judged. Measured (bench file on the
+// cores, load 40 on 15 cores): 4, 16 and 64 KB opened it in 54, 74 and
+// 70 ms, the same within the run-to-run spread of about 15 ms.
 constexpr size_t kFramingAhead = 16384;
 // The open takes the threads from this many rows on; a smaller file opens
-// row by row in a few milliseconds (the 100,000-row bench file in about 70 ms
-// of CPU), less than the threads' start and the extra pass would save.
+// row by row in a few milliseconds, less than the threads' start and the
+// extra pass would save. Measured (BM_PairFileOpen, median of 5, load 35-40
+// on 15 cores), row by row against 12 threads in ranges of 512 rows, wall
+// time: 1,024 rows 0.9 / 1.0 ms, 4,096 rows 2.4 / 4.0 ms (1.4 ms on the
+// calling thread), 16,384 rows 11.6 / 10.6 ms, 32,768 rows 20 / 17 ms. On
+// that loaded machine the threads pay from about 16,384 rows; the figures
+// of a small file are a few milliseconds either way.
 constexpr long kRowsForRanges = 4096;
 // At most this many threads: a few cores are left to the rest of the
 // machine, since a thread that waits for one holds up every range behind it.
+// Measured on the 100,000-row bench file (four ranges a thread, load 40):
+// 2 threads 67 ms, 4 51 ms, 8 52 ms, 12 49 ms, 15 49 ms; row by row 80-90 ms.
 constexpr unsigned kMaxReadThreads = 12;
 // Ranges a thread walks, so that a slow thread's share is taken by the
 // others, and the fewest rows a range holds, so that a range's seek for its
-// first row (kSeekBytes at the most) stays small beside its rows.
+// first row (kSeekBytes at the most) stays small beside its rows. Measured
+// on 12 threads (bench file, median of 9, load 30-45): 16, 4 and 1 ranges a
+// thread took 56, 68-79 and 62 ms with a spread of 6-21 ms, so neither the
+// smaller ranges nor the extra seeks show.
 constexpr long kRangesPerThread = 4;
 constexpr long kFewestRowsPerRange = 512;
 // Rows the row-by-row road gathers before a store takes them in one pass.
+// Measured (bench file row by row, CPU time, load 40): 32, 256 and 2,048
+// rows a batch gave 58-62, 56-61 and 52-66 ms over two runs: the same.
 constexpr int kRowsPerBatch = 256;
 
 }  // namespace
@@ -867,9 +884,10 @@ private:
 
 // The file's reads go in pieces of at least this on threads of their own:
 // a read from the page cache copies several gigabytes a second (the bench's
-// plain read of its 82 MB file: 12 ms of CPU, about 6.7 GB/s), so a 4 MB
+// plain read of its 82 MB file: 9-12 ms of CPU, 7-8.6 GB/s), so a 4 MB
 // piece is well under a millisecond and a smaller one gains less than its
-// thread's waking costs.
+// thread's waking costs. Measured (bench file on the cores, load 47): pieces
+// of 1, 4 and 16 MB opened it in 86, 49 and 64 ms.
 constexpr size_t kReadPiece = size_t(4) << 20;
 
 // The bytes bytes of fd from its place from into to, read with plain reads in

@@ -301,6 +301,10 @@ private:
         return rc;
     }
 
+    // Rows a batch takes before it goes to the stores. Measured (docio_bench,
+    // the 10 MB imports, wall time, median of 5, load 70 on 15 cores): 32,
+    // 256 and 2,048 rows a batch took 231, 170 and 173 ms for English and 83,
+    // 62 and 91 ms for Japanese.
     static constexpr int kRows = 256;
     static constexpr int kKnownText = 64;
     std::array<Known, 8> m_known;

@@ -337,6 +337,9 @@ int CeditNDispPair::LinesOfSentence(int s)
 
 namespace {
 
+// Sentences whose wrapped lines are kept, by sentence number. Measured
+// (editor_bench, a keystroke into a long sentence, CPU time, load 70): one
+// slot 12.7 ms, 256 slots 8.1 ms, 4,096 slots 8.1 ms.
 constexpr size_t kWrapMemoSlots = 256;
 
 bool sameSide(const std::string& text, const std::vector<WORD>& attrs, const char* now, const WORD* nowAttrs)

@@ -4,6 +4,7 @@
 // default; CeditNDispPair implements the pair layout.
 #pragma once
 
+#include "client/modules/cmd/cmdPane.h"
 #include "editNWrap.h"
 #include "platform/wintypes.h"
 
@@ -15,20 +16,6 @@ class CeditNEditBase;
 class CeditNCanvas;
 class CdataNBase;
 
-// Ranges of a phrase highlight or a term: source ranges first.
-struct DeditNHighlight {
-    short nSource = 0;
-    short nTranslation = 0;
-    struct {
-        short start;
-        short length;
-    } range[10] = {};
-};
-
-struct DeditNTerm {
-    int nKind = 0;
-    DeditNHighlight ranges;
-};
 
 struct DeditNCaret {
     int nSentence = 1;

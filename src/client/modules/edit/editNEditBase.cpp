@@ -2,6 +2,7 @@
 // model's pane services, caret and selection forwarders and window input.
 #include "editNEditBase.h"
 
+#include "client/modules/cmd/cmdEquiv.h"
 #include "client/modules/data/dataNExport.h"
 #include "client/modules/data/dataNIo.h"
 #include "client/modules/util/utilSjis.h"
@@ -370,6 +371,18 @@ int CeditNEditBase::GetAttrColorIndex(int code)
         return 8;
     int slot = m_pPalette ? m_pPalette->FindSlot(code) : -1;
     return slot >= 0 ? EDITN_ATTR_FIRST + slot : 0;
+}
+
+void CeditNEditBase::ClearTermSearch()
+{
+    // The model calls this at every edit: a repaint only when marks go.
+    if (m_pDispPair && !m_pDispPair->m_terms.empty()) {
+        m_pDispPair->m_terms.clear();
+        Redraw(0, 1, -1, 6);
+    }
+    CcmdEquivSink* sink = CcmdEquivSink::Get();
+    if (sink->IsBarVisible())
+        sink->ClearYougoSearchResult();
 }
 
 void CeditNEditBase::SetModified()

@@ -74,7 +74,9 @@ public:
     int GetAttrColorIndex(int code) override;
     void SetModified() override;
     void ClearModified() override;
-    void ClearTermSearch() override {}
+    // Frees the term marks (repainting when there were any) and the
+    // equivalents bar's term result.
+    void ClearTermSearch() override;
     void SetFocusToOwner() override;
     void RefreshBookmarkSentence(int) override {}
     void RefreshBookmarkPane() override {}

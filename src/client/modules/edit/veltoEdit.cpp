@@ -16,6 +16,7 @@
 #include "dataAppParam.h"
 #include "dataDocParam.h"
 #include "client/modules/opt/optAccelDataMgr.h"
+#include "client/modules/util/utilRegMessages.h"
 #include "client/modules/util/utilSjis.h"
 #include "libs/mrmsg/msgApi.h"
 #include "platform/codepage.h"
@@ -30,7 +31,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -321,6 +321,30 @@ int CveltoEdit::HasTermDictionary()
 {
     CdataDocParam* param = m_pAppParam ? m_pAppParam->GetDocParam(m_pFrame) : nullptr;
     return param && param->HasYougoDict() ? 1 : 0;
+}
+
+void CveltoEdit::UpdateTermDisplay()
+{
+    if (m_nLockCount > 0 || !m_pModel || m_pModel->GetPane() != static_cast<CdataNPane*>(this))
+        return;
+    if (m_pAppParam && m_pAppParam->m_nLiveUpdate)
+        ShowTerms(0);
+    else
+        ClearTermSearch();
+}
+
+void CveltoEdit::PostSentenceChanged()
+{
+    if (m_nLockCount > 0 || !m_pView)
+        return;
+    SetTerms({});
+    m_pView->PostMessage(WM_YOUGO_UPDATE_DISP_NOTIFY, 0, 0);
+}
+
+void CveltoEdit::SetTerms(const std::vector<DeditNTerm>& terms)
+{
+    if (CeditNDispPair* display = GetDisplay())
+        display->m_terms = terms;
 }
 
 int CveltoEdit::ShowTerms(int arg)

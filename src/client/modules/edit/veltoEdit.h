@@ -73,7 +73,7 @@ public:
     // first word, unless the pane is hidden, the engine unusable or the
     // document uses no term-list dictionary (then 0).
     int ShowTerms(int arg) override;
-    int HasTermDictionary();
+    int HasTermDictionary() override;
     // One side's text of the sentences from *sentence up to the end of their
     // paragraph (a text ending in a line feed) or `last`, joined into the
     // caller's malloc block (grown by 1024 bytes at a time); *sentence ends at
@@ -171,8 +171,25 @@ public:
     void PaceRepaints(BOOL on) override { CeditNEdit::PaceRepaints(on); }
     void SetTranslatingMark(int sentence) override;
     void ClearTermSearch() override { CeditNEdit::ClearTermSearch(); }
-    void UpdateTermDisplay() override { CeditNEdit::UpdateTermDisplay(); }
-    void PostSentenceChanged() override { CeditNEdit::PostSentenceChanged(); }
+    // The caret's sentence's terms shown again, when the live display is on;
+    // else their marks go.
+    void UpdateTermDisplay() override;
+    // The caret went to another sentence: its marks go, and the view is
+    // told to show the new sentence's terms.
+    void PostSentenceChanged() override;
+    void SetTerms(const std::vector<DeditNTerm>& terms) override;
+    BOOL GetPhraseHighlight(int* sentence, DeditNHighlight* block) override
+    {
+        if (!GetDisplay())
+            return FALSE;
+        GetDisplay()->GetPhraseHighlight(sentence, block, 0);
+        return TRUE;
+    }
+    using CeditNEdit::SetPhraseHighlight;
+    void SetPhraseHighlight(int sentence, const DeditNHighlight& block) override
+    {
+        CeditNEdit::SetPhraseHighlight(sentence, &block, -1, 0);
+    }
     BOOL GetDisplayFont(LOGFONT* font) override;
     std::string GetLookupWord() override { return GetFindText(0).GetString(); }
     void SetEquivHighlight(int sentence, const void* block, int side, int which) override

@@ -123,7 +123,11 @@ CdataNKeptMappings& CdataNKeptMappings::Process()
     // its stores back here; the kernel takes the mappings with the process.
     // A few, and no more than a large document's table and stores: without
     // a limit it held every store of the documents freed, 290 MB after a
-    // session of large files.
+    // session of large files. Measured on the bench's repeated open of its
+    // 100,000-row file (load 40): with the keeper off and at 64 MB the open
+    // took 69 and 72 ms of CPU row by row, 11 and 15 ms on the calling thread
+    // on the cores; the open itself gains nothing, what is kept serves an
+    // undo copy or a table remade right after its old one was freed.
     static auto* keeper = new CdataNKeptMappings(8, size_t(64) << 20);
     return *keeper;
 }

@@ -218,12 +218,17 @@ int CtoolScriptManager::RunSed(LPCSTR script, LPCSTR input, LPCSTR output)
     return int(int16_t(result & 0xFFFF));
 }
 
+BOOL CtoolScriptManager::IsScriptConvertKind(LPCSTR source) const
+{
+    int direction = -1, sub = 0;
+    const int kind = m_pApp ? m_pApp->GetFileKind(source, &direction, &sub) : 0;
+    return kind == FILEKIND_DOC || kind == FILEKIND_PDF || kind == FILEKIND_RTF;
+}
+
 int CtoolScriptManager::ConvertScriptDocument(LPCSTR source, LPCSTR destination)
 {
     m_strError.Empty();
-    int direction = -1, sub = 0;
-    const int kind = m_pApp ? m_pApp->GetFileKind(source, &direction, &sub) : 0;
-    if (kind != FILEKIND_DOC && kind != FILEKIND_PDF && kind != FILEKIND_RTF) {
+    if (!IsScriptConvertKind(source)) {
         m_strError = J("変換対象のファイル種別ではありません").c_str();
         return -1;
     }

@@ -92,6 +92,8 @@ public:
     static DfileScriptOffer FileDialogOffer(CdataAppParam* app, BOOL output);
     DfileScriptOffer GetFileDialogOffer(BOOL output) const;
 
+    // Whether the source is of a kind the document converter reads (Word, PDF, RTF).
+    BOOL IsScriptConvertKind(LPCSTR source) const;
     // The services of the script tool object; each sets the error text.
     int ConvertScriptDocument(LPCSTR source, LPCSTR destination);
     int EncodeDocument(LPCSTR source, LPCSTR destination, LPCSTR charset, BOOL toShiftJis);

@@ -151,12 +151,16 @@ TEST_F(FileDialogs, TheChosenScriptOfTheOfferComesBackWithTheFilterScript)
         {"open, no script", FILEDLG_OPEN, 2, 0, "", "/s/filter.js"},
         {"insert, the first script", FILEDLG_INSERT, 5, 1, "/s/shape.js", "/s/filter.js"},
         {"open as a pair file, which no script converts", FILEDLG_OPEN, 3, 1, "", ""},
+        {"save as pair text, the first script", FILEDLG_SAVE_AS, 2, 1, "/s/shape.js", "/s/filter.js"},
+        {"save as the pair file, which no script converts", FILEDLG_SAVE_AS, 1, 1, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        platform::queueFileAnswer(platform::FileAnswer{path, c.type, {{IDC_FILE_SCRIPT, c.script}}});
-        CfileCustomOpenDlg dlg(c.command, 0, TRUE, nullptr, nullptr, 0x1006,
-                               CdataAppParam::GetFileFilter(c.command, -1), 1, nullptr, &app);
+        const bool save = c.command == FILEDLG_SAVE_AS;
+        platform::queueFileAnswer(
+            platform::FileAnswer{save ? folder + "saved" : path, c.type, {{IDC_FILE_SCRIPT, c.script}}});
+        CfileCustomOpenDlg dlg(c.command, 0, !save, nullptr, nullptr, 0x1006,
+                               CdataAppParam::GetFileFilter(c.command, save ? 0 : -1), 1, nullptr, &app);
         dlg.SetScriptOffer(offer);
         ASSERT_EQ(IDOK, dlg.DoModal());
         ASSERT_EQ(3, dlg.GetChoiceCount(IDC_FILE_SCRIPT));
