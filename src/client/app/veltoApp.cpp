@@ -11,6 +11,7 @@
 #include "dataFileKind.h"
 #include "dataNBase.h"
 #include "msgApi.h"
+#include "toolYougoExtractBookmarkDlg.h"
 #include "platform/codepage.h"
 #include "platform/modal.h"
 #include "platform/literal.h"
@@ -186,6 +187,12 @@ public:
         CveltoMainFrame* frame = m_app.GetMainFrame();
         return frame ? frame->m_pBookmarkMgr.get() : nullptr;
     }
+    INT_PTR DoYougoBookmarkDialog(CWnd* parent, const std::vector<int>& sentences) override
+    {
+        CtoolYougoExtractBookmarkDlg dlg(sentences, parent);
+        return dlg.DoModal();
+    }
+    BOOL HasYougoBookmarkDialog() override { return TRUE; }
     BOOL IsTmBarVisible() override
     {
         CveltoMainFrame* frame = m_app.GetMainFrame();

@@ -253,6 +253,9 @@ public:
     void PageFindDialogClosed() override { m_bFindDlgOpen = false; }
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // The page's keys: Ctrl+F opens the find dialog in place of the engine's
+    // own find; F3 and Shift+F3 search on downwards and upwards.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     CString m_strAddress;
     CWnd* m_pChildFrame = nullptr;

@@ -10,6 +10,7 @@
 #include "dataAppParam.h"
 #include "fileUrlOpenDlg.h"
 #include "platform/codepage.h"
+#include "platform/gdi.h"
 #include "platform/literal.h"
 #include "platform/msgbox.h"
 #include "platform/msgmap.h"
@@ -83,6 +84,26 @@ void CveltoViewHtml::OnFindText()
     m_bFindDlgOpen = m_pFindDlg->Create() != FALSE;
     if (m_bFindDlgOpen)
         m_pFindDlg->ShowWindow(SW_SHOW);
+}
+
+BOOL CveltoViewHtml::PreTranslateMessage(MSG* pMsg)
+{
+    constexpr WPARAM kF3 = 0x72;
+    if (pMsg && pMsg->message == WM_KEYDOWN) {
+        if (pMsg->wParam == 'F' && GetKeyState(VK_CONTROL) < 0) {
+            OnFindText();
+            return TRUE;
+        }
+        if (pMsg->wParam == kF3 && GetKeyState(VK_CONTROL) >= 0) {
+            if (GetKeyState(VK_SHIFT) < 0)
+                s_wHtmlFindOptions &= WORD(~kFindForward);
+            else
+                s_wHtmlFindOptions |= kFindForward;
+            FindText();
+            return TRUE;
+        }
+    }
+    return CHtmlView::PreTranslateMessage(pMsg);
 }
 
 int CveltoViewHtml::OnCreate(LPCREATESTRUCT lpcs)

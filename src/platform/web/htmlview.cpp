@@ -2,12 +2,15 @@
 #include "htmlview.h"
 
 #include "platform/codepage.h"
+#include "platform/surface.h"
 
+#include <QChildEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -183,6 +186,41 @@ private:
     CHtmlView* m_view;
 };
 
+namespace {
+
+// The page's keys go through the windows' PreTranslateMessage first, as a
+// browser control offers them to its host before it handles them: the web
+// engine's widgets inside the view are no windows of ours, so the view's own
+// key hook never saw them. Widgets the engine adds later are watched too.
+class PageKeys : public QObject {
+public:
+    explicit PageKeys(QObject* parent) : QObject(parent) {}
+    void watch(QObject* o)
+    {
+        o->installEventFilter(this);
+        for (QObject* child : o->children())
+            if (child->isWidgetType())
+                watch(child);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::ChildAdded) {
+            QObject* child = static_cast<QChildEvent*>(e)->child();
+            if (child && child->isWidgetType())
+                watch(child);
+        } else if (e->type() == QEvent::KeyPress && watched != parent()) {
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (w && platform::preTranslateKey(w, static_cast<QKeyEvent*>(e)))
+                return true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+};
+
+}  // namespace
+
 CHtmlView::CHtmlView() : m_pEvents(std::make_unique<QObject>()) {}
 
 CHtmlView::~CHtmlView()
@@ -201,6 +239,7 @@ QWidget* CHtmlView::createWidget(QWidget* parent)
     browser->setPage(page);
     // The view offers its own menus.
     browser->setContextMenuPolicy(Qt::NoContextMenu);
+    (new PageKeys(browser))->watch(browser);
     m_pBrowser = browser;
     auto failed = std::make_shared<int>(0);
     QObject::connect(page, &QWebEnginePage::loadStarted, m_pEvents.get(), [this, failed] {

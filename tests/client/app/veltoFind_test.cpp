@@ -442,6 +442,25 @@ TEST_F(WorkbenchFind, WebSearchTakesTheSelectionOrTheKeywordBoxToTheSearchPage)
     main->SetWebKeyword(J("猫").c_str());
     view->SendMessage(WM_COMMAND, FIND_CMD_WEB_SEARCH, 0);
     EXPECT_NE(address().find("search.html?q=%94%4C"), std::string::npos) << address();
+
+    // Ctrl+F in the browser window's page opens the page's find dialog (the
+    // browser window's menus have no find item; its tool button is 36004 too).
+    auto* html = dynamic_cast<CveltoViewHtml*>(app.GetActiveView());
+    ASSERT_NE(html, nullptr);
+    html->SetFocus();
+    pumpFor(50);
+    key(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_NE(html->GetFindDialog(), nullptr);
+    EXPECT_TRUE(html->GetFindDialog()->IsWindowVisible());
+    EXPECT_TRUE(html->GetFindDialog()->GetDlgItem(FIND_IDC_WORD)->IsWindowVisible());
+    html->GetFindDialog()->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    // F3 there searches the page for the page's strings.
+    CveltoViewHtml::s_astrHtmlFindStrings = {"Results"};
+    html->SetFocus();
+    pumpFor(50);
+    key(Qt::Key_F3);
+    EXPECT_EQ(std::string(html->GetPageSelectionText().GetString()), "Results");
+    CveltoViewHtml::s_astrHtmlFindStrings.clear();
     closeWithoutSaving(main);
 }
 

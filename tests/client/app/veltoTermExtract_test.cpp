@@ -12,9 +12,15 @@
 #include "platform/filedialog.h"
 #include "platform/files.h"
 #include "platform/literal.h"
+#include "bookmarkDlg.h"
+#include "cmdHost.h"
+#include "client/modules/util/utilDlg.h"
+#include "toolYougoExtractBookmarkDlg.h"
 #include "toolYougoExtractDlg.h"
 #include "veltoChildFrm.h"
 #include "veltoView.h"
+
+#include <QDialog>
 
 #include <cstdlib>
 #include <fstream>
@@ -74,6 +80,13 @@ protected:
     {
         bool seen = false;
         platform::setModalHandler([&](CDialog& d) {
+            if (auto* marks = dynamic_cast<CtoolYougoExtractBookmarkDlg*>(&d)) {
+                if (bookmarkStep)
+                    bookmarkStep(*marks);
+                if (auto* w = qobject_cast<QDialog*>(d.widget()); w && w->result() == 0)
+                    d.EndDialog(IDCANCEL);
+                return;
+            }
             auto* dlg = dynamic_cast<CtoolYougoExtractDlg*>(&d);
             if (!dlg)
                 return;
@@ -102,6 +115,8 @@ protected:
         return out;
     }
 
+    // What the bookmark dialog opened from the extraction dialog is given.
+    std::function<void(CtoolYougoExtractBookmarkDlg&)> bookmarkStep;
     CveltoMainFrame* m_main = nullptr;
     CveltoChildFrame* frame = nullptr;
     CdataNBase* model = nullptr;
@@ -170,6 +185,113 @@ TEST_F(WorkbenchTermExtract, TermsOfTheDocumentWithTheirTranslationsMarksAndFreq
         expected += "\r\n";
     }
     EXPECT_EQ(platform::cp932ToUtf8(written), expected);
+}
+
+// The bookmark button: an existing category, then a new one, is put on
+// exactly the sentences that hold a listed term; a 33rd category is refused
+// and the dialog stays open.
+TEST_F(WorkbenchTermExtract, BookmarksOnTheSentencesOfTheTerms)
+{
+    CveltoView* view = open({"The pen is red.", "The sky is blue.", "A pen is here.", "The hard disk is full."});
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(runToEnd(view, 60000));
+    std::vector<DdataBookmarkCategory> categories;
+    model->GetBookmarkCategories(categories);
+    ASSERT_GE(categories.size(), 2u);
+    auto marked = [&] {
+        std::vector<int> out;
+        for (int s = 1; s <= model->GetSentenceCount(); ++s)
+            if (model->IsBookmarked(s, 1))
+                out.push_back(s);
+        return out;
+    };
+    const std::vector<int> terms = {1, 3, 4};
+    CcmdBookmarkMgr* mgr = CcmdHost::Get()->GetBookmarkMgr();
+    ASSERT_NE(mgr, nullptr);
+    auto press = [&](CtoolYougoExtractDlg& d, const std::function<void(CtoolYougoExtractBookmarkDlg&)>& step) {
+        ASSERT_TRUE(d.GetDlgItem(TOOL_IDC_YOUGO_BOOKMARK)->IsWindowEnabled());
+        bool seen = false;
+        bookmarkStep = [&](CtoolYougoExtractBookmarkDlg& b) {
+            seen = true;
+            step(b);
+        };
+        d.SendMessage(WM_COMMAND, TOOL_IDC_YOUGO_BOOKMARK, 0);
+        bookmarkStep = nullptr;
+        EXPECT_TRUE(seen);
+    };
+    auto ok = [](CtoolYougoExtractBookmarkDlg& b) {
+        b.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        auto* w = qobject_cast<QDialog*>(b.widget());
+        return w && w->result() == IDOK;
+    };
+
+    // (a) the second existing category, chosen in the combo box.
+    model->SetBookmarkCategory(0);
+    extract(YOUGO_ALL, [&](CtoolYougoExtractDlg& d) {
+        ASSERT_EQ(d.GetList()->GetItemCount(), 2);
+        press(d, [&](CtoolYougoExtractBookmarkDlg& b) {
+            EXPECT_TRUE(DlgGetCheck(&b, IDC_BOOKMARK_EXISTING));
+            EXPECT_FALSE(b.GetDlgItem(IDC_BOOKMARK_NEW_NAME)->IsWindowEnabled());
+            auto* combo = dynamic_cast<CComboBox*>(b.GetDlgItem(IDC_BOOKMARK_ADD_COMBO));
+            ASSERT_NE(combo, nullptr);
+            EXPECT_EQ(combo->GetCount(), int(categories.size()));
+            EXPECT_EQ(combo->GetCurSel(), 0);
+            combo->SetCurSel(1);
+            EXPECT_TRUE(ok(b));
+        });
+    });
+    EXPECT_EQ(model->GetBookmarkCategory(), 1u);
+    EXPECT_EQ(marked(), terms);
+    EXPECT_TRUE(pumpUntil([&] { return mgr->GetCount() == 3; }, 10000)) << mgr->GetCount();
+    model->SetBookmarkCategory(0);
+    EXPECT_TRUE(marked().empty());
+
+    // (b) a new category: OK waits for its name.
+    const std::string name = J("用語“pen”の文");
+    extract(YOUGO_ALL, [&](CtoolYougoExtractDlg& d) {
+        press(d, [&](CtoolYougoExtractBookmarkDlg& b) {
+            b.GetDlgItem(IDC_BOOKMARK_NEW)->SendMessage(BM_CLICK);
+            EXPECT_FALSE(b.GetDlgItem(IDC_BOOKMARK_ADD_COMBO)->IsWindowEnabled());
+            EXPECT_FALSE(b.GetDlgItem(IDOK)->IsWindowEnabled());
+            b.GetDlgItem(IDC_BOOKMARK_NEW_NAME)->SetWindowText(name.c_str());
+            EXPECT_TRUE(b.GetDlgItem(IDOK)->IsWindowEnabled());
+            EXPECT_TRUE(ok(b));
+        });
+    });
+    std::vector<DdataBookmarkCategory> after;
+    model->GetBookmarkCategories(after);
+    ASSERT_EQ(after.size(), categories.size() + 1);
+    EXPECT_EQ(std::string(after.back().m_strName.GetString()), name);
+    EXPECT_EQ(model->GetBookmarkCategory(), unsigned(categories.size()));
+    EXPECT_EQ(marked(), terms);
+
+    // (c) with 32 categories a new one is refused with the warning, and nothing is marked.
+    while (after.size() < 32) {
+        ASSERT_TRUE(model->AddBookmarkCategory(("K" + std::to_string(after.size())).c_str(), RGB(1, 2, 3)));
+        model->GetBookmarkCategories(after);
+    }
+    model->SetBookmarkCategory(31);
+    CmsgApi::ClearRecorded();
+    extract(YOUGO_ALL, [&](CtoolYougoExtractDlg& d) {
+        press(d, [&](CtoolYougoExtractBookmarkDlg& b) {
+            b.GetDlgItem(IDC_BOOKMARK_NEW)->SendMessage(BM_CLICK);
+            b.GetDlgItem(IDC_BOOKMARK_NEW_NAME)->SetWindowText("K32");
+            EXPECT_FALSE(ok(b));
+            if (const char* hold = std::getenv("QUILLON_TEST_HOLD_MS")) {
+                b.ShowWindow(SW_SHOW);
+                pumpFor(std::atoi(hold));
+            }
+        });
+    });
+    bool warned = false;
+    for (const auto& r : CmsgApi::Recorded())
+        warned = warned || (r.style == MSGSTYLE_BOX_WARN &&
+                            std::string(r.text.GetString()) ==
+                                J("これ以上ブックマークの分類を作成することはできません。\n作成可能な分類は32個までです。"));
+    EXPECT_TRUE(warned);
+    model->GetBookmarkCategories(after);
+    EXPECT_EQ(after.size(), 32u);
+    EXPECT_TRUE(marked().empty());
 }
 
 // Without the term lists' ids the first step stops with its message, and nothing is listed;

@@ -453,42 +453,58 @@ BOOL CbookmarkAddDialog::OnCommand(WPARAM wParam, LPARAM lParam)
     return CDialog::OnCommand(wParam, lParam);
 }
 
+BOOL BookmarkTakeCategory(CWnd* owner, CcmdPane* pane, BOOL fresh, const CbookmarkCategoryComboBox* combo,
+                          const CString& name, COLORREF color, bool always)
+{
+    CdataNBase* model = pane ? pane->GetModel() : nullptr;
+    if (!model)
+        return FALSE;
+    bool switched = false;
+    if (fresh) {
+        std::vector<DdataBookmarkCategory> list;
+        model->GetBookmarkCategories(list);
+        if (list.size() >= size_t(BOOKMARK_CATEGORY_MAX)) {
+            CString text;
+            text.Format(J("これ以上ブックマークの分類を作成することはできません。\n作成可能な分類は%d個までです。").c_str(),
+                        BOOKMARK_CATEGORY_MAX);
+            bookmarkBox(owner, MSGSTYLE_BOX_WARN, text.GetString());
+            return FALSE;
+        }
+        if (!model->AddBookmarkCategory(name.GetString(), color))
+            return FALSE;
+        model->SetBookmarkCategory(unsigned(list.size()));
+        switched = true;
+    } else {
+        const int chosen = combo->GetCurSel();
+        if (chosen >= 0 && unsigned(chosen) != model->GetBookmarkCategory()) {
+            model->SetBookmarkCategory(unsigned(chosen));
+            switched = true;
+        }
+    }
+    if (switched && !always)
+        BookmarkCategoryShown(pane);
+    return TRUE;
+}
+
+void BookmarkCategoryShown(CcmdPane* pane)
+{
+    if (pane)
+        pane->Redraw(0, 1, -1, 6);
+    if (CcmdBookmarkMgr* mgr = CcmdHost::Get()->GetBookmarkMgr()) {
+        mgr->RefreshPane();
+        mgr->RefreshCategories();
+    }
+}
+
 void CbookmarkAddDialog::OnOK()
 {
     CcmdPane* pane = BookmarkActivePane();
-    CdataNBase* model = pane ? pane->GetModel() : nullptr;
     CcmdBookmarkMgr* mgr = CcmdHost::Get()->GetBookmarkMgr();
-    if (model) {
-        auto switched = [&] {
-            pane->Redraw(0, 1, -1, 6);
-            if (mgr) {
-                mgr->RefreshPane();
-                mgr->RefreshCategories();
-            }
-        };
-        if (DlgGetCheck(this, IDC_BOOKMARK_NEW)) {
-            std::vector<DdataBookmarkCategory> list;
-            model->GetBookmarkCategories(list);
-            if (list.size() >= size_t(BOOKMARK_CATEGORY_MAX)) {
-                CString text;
-                text.Format(J("これ以上ブックマークの分類を作成することはできません。\n作成可能な分類は%d個までです。")
-                                .c_str(),
-                            BOOKMARK_CATEGORY_MAX);
-                bookmarkBox(this, MSGSTYLE_BOX_WARN, text.GetString());
-                return;
-            }
-            m_pName->GetWindowText(m_strName);
-            if (!model->AddBookmarkCategory(m_strName.GetString(), m_pColor->GetColor()))
-                return;
-            model->SetBookmarkCategory(unsigned(list.size()));
-            switched();
-        } else {
-            const int chosen = m_pCombo->GetCurSel();
-            if (chosen >= 0 && unsigned(chosen) != model->GetBookmarkCategory()) {
-                model->SetBookmarkCategory(unsigned(chosen));
-                switched();
-            }
-        }
+    if (pane && pane->GetModel()) {
+        const BOOL fresh = DlgGetCheck(this, IDC_BOOKMARK_NEW);
+        m_pName->GetWindowText(m_strName);
+        if (!BookmarkTakeCategory(this, pane, fresh, m_pCombo, m_strName, m_pColor->GetColor(), false))
+            return;
     }
     // The limit reads the published list as it stands: a category switched
     // just now is not in it yet.

@@ -44,6 +44,15 @@ int BookmarkCategoryAddRow(CListCtrl* list, CWnd* owner);
 BOOL BookmarkCategoryChangeRow(CListCtrl* list, CWnd* owner);
 BOOL BookmarkCategoryDeleteRow(CListCtrl* list, CWnd* owner);
 
+// The category of the dialogs that add bookmarks made current: a new one
+// (refused with a message at 32 categories) or the one chosen in combo.
+// FALSE: the dialog stays open. Unless `always` (the caller shows the change
+// itself), a switch is shown at once through BookmarkCategoryShown.
+BOOL BookmarkTakeCategory(CWnd* owner, CcmdPane* pane, BOOL fresh, const CbookmarkCategoryComboBox* combo,
+                          const CString& name, COLORREF color, bool always);
+// The pane redrawn and the bookmark manager's list and categories rebuilt.
+void BookmarkCategoryShown(CcmdPane* pane);
+
 class CbookmarkCategoryEditDlg : public CDialog {
 public:
     CbookmarkCategoryEditDlg(const char* pszName, COLORREF crColor, CWnd* pParent = nullptr);

@@ -195,6 +195,14 @@ public:
     virtual void OpenEditor(const char* path) { (void)path; }
     // The main frame's bookmark manager; null without a main frame.
     virtual CcmdBookmarkMgr* GetBookmarkMgr() { return nullptr; }
+    // The bookmarks of the term extraction on the given sentences, modal;
+    // -1 without the dialog (a host with no bookmark module).
+    virtual INT_PTR DoYougoBookmarkDialog(CWnd* parent, const std::vector<int>& sentences)
+    {
+        (void)parent, (void)sentences;
+        return -1;
+    }
+    virtual BOOL HasYougoBookmarkDialog() { return FALSE; }
     // Defined-word extraction: whether its pattern files are there; the
     // flag that keeps other defined-word work out while a file is read and
     // its terms extracted; the extraction into the window showing doc.

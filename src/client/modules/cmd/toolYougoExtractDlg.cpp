@@ -156,7 +156,8 @@ void CtoolYougoExtractDlg::updateControls()
         refreshCount();
     for (UINT id : {UINT(TOOL_IDC_YOUGO_EXPORT), UINT(TOOL_IDC_YOUGO_BOOKMARK)})
         if (CWnd* w = GetDlgItem(int(id)))
-            w->EnableWindow(!m_bRunning && records && id == TOOL_IDC_YOUGO_EXPORT);
+            w->EnableWindow(!m_bRunning && records &&
+                            (id == TOOL_IDC_YOUGO_EXPORT || CcmdHost::Get()->HasYougoBookmarkDialog()));
     for (UINT id : {UINT(IDCANCEL), UINT(TOOL_IDC_YOUGO_TYPE), UINT(TOOL_IDC_YOUGO_TYPE_LABEL)})
         if (CWnd* w = GetDlgItem(int(id)))
             w->EnableWindow(!m_bRunning);
@@ -203,8 +204,21 @@ BOOL CtoolYougoExtractDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     switch (LOWORD(wParam)) {
     case IDOK: OnStartStop(); return TRUE;
     case TOOL_IDC_YOUGO_EXPORT: OnExport(); return TRUE;
+    case TOOL_IDC_YOUGO_BOOKMARK: OnBookmark(); return TRUE;
     default: return CDialog::OnCommand(wParam, lParam);
     }
+}
+
+void CtoolYougoExtractDlg::OnBookmark()
+{
+    if (m_bRunning || m_records.GetSize() == 0)
+        return;
+    std::vector<int> sentences;
+    for (int i = 0; i < m_records.GetSize(); ++i)
+        for (const CyougoExtractPos& pos : m_records.GetAt(i).m_positions)
+            if (pos.m_nSentence >= 1)
+                sentences.push_back(pos.m_nSentence);
+    CcmdHost::Get()->DoYougoBookmarkDialog(this, sentences);
 }
 
 void CtoolYougoExtractDlg::OnCancel()

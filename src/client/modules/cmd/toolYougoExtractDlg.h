@@ -45,6 +45,8 @@ public:
     // error with *reason the system's description.
     BOOL WriteExport(const char* path, CString* reason) const;
     void OnExport();
+    // The bookmark dialog on the sentences of the listed terms.
+    void OnBookmark();
 
     // The export's proposed name: the title up to its last "." and "_yougo.tsv".
     static CString ExportName(const CString& title);
