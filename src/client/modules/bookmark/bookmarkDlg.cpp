@@ -55,8 +55,10 @@ void setNumber(CEdit* edit, long value)
     edit->SetWindowText(text.GetString());
 }
 
+}  // namespace
+
 // The model's category list refilled into a combo box with the current one selected.
-void fillCategoryCombo(CbookmarkCategoryComboBox* combo, CdataNBase* model)
+void BookmarkFillCategoryCombo(CbookmarkCategoryComboBox* combo, CdataNBase* model)
 {
     combo->ResetContent();
     if (!model)
@@ -68,7 +70,16 @@ void fillCategoryCombo(CbookmarkCategoryComboBox* combo, CdataNBase* model)
     combo->SetCurSel(static_cast<int>(model->GetBookmarkCategory()));
 }
 
-}  // namespace
+void BookmarkEnableCategoryControls(CDialog* dlg, CComboBox* combo, CEdit* name, CString& text, BOOL allowed)
+{
+    const BOOL fresh = DlgGetCheck(dlg, IDC_BOOKMARK_NEW);
+    combo->EnableWindow(!fresh);
+    for (UINT id : {UINT(IDC_BOOKMARK_NEW_NAME), UINT(IDC_BOOKMARK_NEW_NAME + 100), UINT(IDC_BOOKMARK_NEW_COLOR),
+                    UINT(IDC_BOOKMARK_NEW_COLOR + 100)})
+        DlgEnableItem(dlg, int(id), fresh);
+    name->GetWindowText(text);
+    DlgEnableItem(dlg, IDOK, allowed && (!fresh || !text.IsEmpty()));
+}
 
 CcmdPane* BookmarkActivePane()
 {
@@ -386,7 +397,7 @@ void CbookmarkAddDialog::writeFields()
 void CbookmarkAddDialog::fillCombo()
 {
     CcmdPane* pane = BookmarkActivePane();
-    fillCategoryCombo(m_pCombo, pane ? pane->GetModel() : nullptr);
+    BookmarkFillCategoryCombo(m_pCombo, pane ? pane->GetModel() : nullptr);
 }
 
 BOOL CbookmarkAddDialog::OnInitDialog()
@@ -405,13 +416,7 @@ BOOL CbookmarkAddDialog::OnInitDialog()
 
 void CbookmarkAddDialog::updateControls()
 {
-    const BOOL fresh = DlgGetCheck(this, IDC_BOOKMARK_NEW);
-    m_pCombo->EnableWindow(!fresh);
-    for (UINT id : {UINT(IDC_BOOKMARK_NEW_NAME), UINT(IDC_BOOKMARK_NEW_NAME + 100), UINT(IDC_BOOKMARK_NEW_COLOR),
-                    UINT(IDC_BOOKMARK_NEW_COLOR + 100)})
-        DlgEnableItem(this, int(id), fresh);
-    m_pName->GetWindowText(m_strName);
-    DlgEnableItem(this, IDOK, m_nLast >= m_nFirst && (!fresh || !m_strName.IsEmpty()));
+    BookmarkEnableCategoryControls(this, m_pCombo, m_pName, m_strName, m_nLast >= m_nFirst);
 }
 
 void CbookmarkAddDialog::onRangeChange(BOOL bFirst)

@@ -52,6 +52,12 @@ BOOL BookmarkTakeCategory(CWnd* owner, CcmdPane* pane, BOOL fresh, const Cbookma
                           const CString& name, COLORREF color, bool always);
 // The pane redrawn and the bookmark manager's list and categories rebuilt.
 void BookmarkCategoryShown(CcmdPane* pane);
+// The model's categories in the combo box, its current one selected.
+void BookmarkFillCategoryCombo(CbookmarkCategoryComboBox* combo, CdataNBase* model);
+// The controls of a dialog that takes an existing category or makes a new one:
+// the combo for an existing one, name and colour for a new one; OK when
+// allowed and, for a new one, named (the name read into text).
+void BookmarkEnableCategoryControls(CDialog* dlg, CComboBox* combo, CEdit* name, CString& text, BOOL allowed);
 
 class CbookmarkCategoryEditDlg : public CDialog {
 public:

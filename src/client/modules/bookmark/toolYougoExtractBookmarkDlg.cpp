@@ -46,28 +46,15 @@ BOOL CtoolYougoExtractBookmarkDlg::OnInitDialog()
     DlgSetCheck(this, IDC_BOOKMARK_EXISTING, TRUE);
     DlgSetCheck(this, IDC_BOOKMARK_NEW, FALSE);
     m_pName->LimitText(BOOKMARK_NAME_MAX);
-    m_pCombo->ResetContent();
     CcmdPane* pane = BookmarkActivePane();
-    if (CdataNBase* model = pane ? pane->GetModel() : nullptr) {
-        std::vector<DdataBookmarkCategory> list;
-        model->GetBookmarkCategories(list);
-        for (const auto& c : list)
-            m_pCombo->AddCategory(c.m_strName.GetString(), c.m_crColor);
-        m_pCombo->SetCurSel(int(model->GetBookmarkCategory()));
-    }
+    BookmarkFillCategoryCombo(m_pCombo, pane ? pane->GetModel() : nullptr);
     updateControls();
     return TRUE;
 }
 
 void CtoolYougoExtractBookmarkDlg::updateControls()
 {
-    const BOOL fresh = DlgGetCheck(this, IDC_BOOKMARK_NEW);
-    m_pCombo->EnableWindow(!fresh);
-    for (UINT id : {UINT(IDC_BOOKMARK_NEW_NAME), UINT(IDC_BOOKMARK_NEW_NAME + 100), UINT(IDC_BOOKMARK_NEW_COLOR),
-                    UINT(IDC_BOOKMARK_NEW_COLOR + 100)})
-        DlgEnableItem(this, int(id), fresh);
-    m_pName->GetWindowText(m_strName);
-    DlgEnableItem(this, IDOK, !fresh || !m_strName.IsEmpty());
+    BookmarkEnableCategoryControls(this, m_pCombo, m_pName, m_strName, TRUE);
 }
 
 BOOL CtoolYougoExtractBookmarkDlg::OnCommand(WPARAM wParam, LPARAM lParam)
