@@ -463,13 +463,14 @@ int analyse(Engine& e, long hint)
         return false;
     };
     const int nPhr = int(s.phrOrg.size() / 3);
-    // The innermost phrase holding the byte (the shortest), and the
-    // do-not-translate phrase holding it; points hold nothing.
+    // The innermost phrase holding the byte (the shortest; of equal ones the
+    // last, as the nesting in eg_getinfo reads them), and the do-not-translate
+    // phrase holding it; points hold nothing.
     auto holds = [&](int p, int pos) { return pos >= s.phrOrg[3 * p + 1] && pos <= s.phrOrg[3 * p + 2]; };
     auto phraseOf = [&](int pos) {
         int best = -1;
         for (int p = 0; p < nPhr; ++p)
-            if (holds(p, pos) && (best < 0 || s.phrOrg[3 * p + 2] - s.phrOrg[3 * p + 1] <
+            if (holds(p, pos) && (best < 0 || s.phrOrg[3 * p + 2] - s.phrOrg[3 * p + 1] <=
                                                    s.phrOrg[3 * best + 2] - s.phrOrg[3 * best + 1]))
                 best = p;
         return best;
@@ -984,7 +985,23 @@ int eg_getinfo(char* info, long capacity, char* phrOrg, char* phrTrs)
     b.source = s.source;
     b.translation = s.translation;
     // Leaves first (one per word), then one node per source phrase above them.
+    // A phrase lies under the smallest other phrase that holds all of it; of
+    // phrases over the same bytes the later one lies under the earlier, so the
+    // links always lead to a wider or an earlier phrase and never loop.
     const int nPhr = int(s.phrOrg.size() / 3);
+    auto phFirst = [&](int p) { return int(s.phrOrg[size_t(3 * p + 1)]); };
+    auto phLast = [&](int p) { return int(s.phrOrg[size_t(3 * p + 2)]); };
+    std::vector<int> phraseParent(size_t(nPhr), -1);
+    for (int p = 0; p < nPhr; ++p) {
+        int& best = phraseParent[size_t(p)];
+        for (int q = 0; q < nPhr; ++q) {
+            const bool same = phFirst(q) == phFirst(p) && phLast(q) == phLast(p);
+            if (q == p || phFirst(q) > phFirst(p) || phLast(q) < phLast(p) || (same && q > p))
+                continue;
+            if (best < 0 || phLast(q) - phFirst(q) <= phLast(best) - phFirst(best))
+                best = q;
+        }
+    }
     for (const Word& w : s.words) {
         ejeg::InfoElement el;
         el.src = {{uint16_t(w.srcStart), uint16_t(w.srcLen)}};
@@ -1011,9 +1028,10 @@ int eg_getinfo(char* info, long capacity, char* phrOrg, char* phrTrs)
             el.trs = {{uint16_t(s.phrTrs[size_t(3 * p + 1)]),
                        uint16_t(s.phrTrs[size_t(3 * p + 2)] - s.phrTrs[size_t(3 * p + 1)] + 1)}};
         el.pos = EG_POS_PHRASE;
-        el.children = int16_t(std::count_if(s.words.begin(), s.words.end(), [&](const Word& w) { return w.phrase == p; }));
+        el.children = int16_t(std::count_if(s.words.begin(), s.words.end(), [&](const Word& w) { return w.phrase == p; }) +
+                              std::count(phraseParent.begin(), phraseParent.end(), p));
         el.attr = ejeg::ATTR_PHRASE;
-        el.parent = -1;
+        el.parent = int16_t(phraseParent[size_t(p)] >= 0 ? int(s.words.size()) + phraseParent[size_t(p)] : -1);
         b.elements.push_back(el);
     }
     std::string blob = b.build();

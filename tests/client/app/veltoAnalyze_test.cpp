@@ -14,6 +14,10 @@
 
 #include <QWidget>
 
+#include <map>
+#include <string>
+#include <vector>
+
 namespace {
 
 class WorkbenchAnalyze : public WorkbenchRun {
@@ -125,6 +129,43 @@ TEST_F(WorkbenchAnalyze, APhraseTheEngineWasGivenIsBracketedOverItsWords)
         if (l.srcStart >= t.phrases[0].start && l.srcStart < t.phrases[0].start + t.phrases[0].span)
             inside.push_back(t.source.substr(size_t(l.srcStart), size_t(l.srcLength)));
     EXPECT_EQ(inside, (std::vector<std::string>{"a", "red", "pen"}));
+    closeWithoutSaving(m_main);
+}
+
+// Two phrases the user marked, one inside the other, come back from the
+// engine nested: the outer one stands a level above the inner, and each
+// spans exactly its own words, which stay in source order.
+TEST_F(WorkbenchAnalyze, APhraseMarkedInsideAnotherStandsALevelBelowIt)
+{
+    CveltoView* view = openDocument("I put the red pen on the desk.\r\n");
+    ASSERT_NE(view, nullptr);
+    CveltoEdit* pane = view->GetEdit();
+    pane->SetSelection(1, 6, 0, 1, 29, 0, 0);  // "the red pen on the desk"
+    ASSERT_GE(pane->AddPhrase(6), 0);
+    pane->ClearMarks(0);
+    pane->SetSelection(1, 21, 0, 1, 29, 0, 0);  // "the desk"
+    ASSERT_GE(pane->AddPhrase(6), 0);
+    pane->ClearMarks(0);
+    ASSERT_TRUE(runToEnd(view, 60000));
+    pane->MoveCaret(1, 0, 0);
+    CtoolAnalyzeDlg* dlg = analyze(view);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_EQ(dlg->Result(), ToolAnalyzeResult::Built);
+    const CtoolAnalyzeTables& t = dlg->Tables();
+    auto text = [&](int start, int span) { return t.source.substr(size_t(start), size_t(span)); };
+    std::vector<std::string> words;
+    for (size_t i = 0; i < t.leaves.size(); ++i) {
+        if (i > 0) {
+            EXPECT_GT(t.leaves[i].srcStart, t.leaves[i - 1].srcStart);
+        }
+        words.push_back(text(t.leaves[i].srcStart, t.leaves[i].srcLength));
+    }
+    EXPECT_EQ(words, (std::vector<std::string>{"I", "put", "the", "red", "pen", "on", "the", "desk", "."}));
+    std::map<std::string, int> depthOf;
+    for (const CtoolAnalyzePhrase& ph : t.phrases)
+        depthOf[text(ph.start, ph.span)] = ph.depth;
+    EXPECT_EQ(depthOf, (std::map<std::string, int>{{"the red pen on the desk", 2}, {"the desk", 1}}));
+    EXPECT_EQ(t.maxDepth, 2);
     closeWithoutSaving(m_main);
 }
 

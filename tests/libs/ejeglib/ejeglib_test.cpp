@@ -258,6 +258,61 @@ TEST_F(EngineTest, InformationRoundTripsThroughSetInfo)
     EXPECT_EQ(eg_setinfo("x", "y", "garbage!!!!!!", 13, org, trs), EG_ERR_ARG);
 }
 
+// The information links each phrase to the smallest other phrase holding
+// it, and each word to the smallest phrase holding it; of two phrases over
+// the same words the later lies under the earlier.
+TEST_F(EngineTest, InformationNestsEachPhraseUnderTheSmallestPhraseHoldingIt)
+{
+    struct Case {
+        const char* en;
+        std::vector<std::array<int16_t, 3>> org;
+        std::vector<int> parents;   // of each phrase: a phrase index, or -1
+        std::vector<int> children;  // of each phrase: words and phrases directly under it
+    } cases[] = {
+        {"Dogs eat red books.", {{5, 0, 3}}, {-1}, {1}},
+        // "eat red books" holds "red books", which holds "books" (two words
+        // directly under the outer: "eat" and the middle phrase).
+        {"Dogs eat red books.", {{5, 5, 17}, {5, 9, 17}, {5, 13, 17}}, {-1, 0, 1}, {2, 2, 1}},
+        // Listed inner first: the links do not depend on the order.
+        {"Dogs eat red books.", {{5, 13, 17}, {5, 5, 17}}, {1, -1}, {1, 3}},
+        // Two siblings under one phrase.
+        {"Dogs eat red books.", {{5, 0, 17}, {5, 0, 3}, {5, 9, 17}}, {-1, 0, 0}, {3, 1, 2}},
+        // The same words twice: the second under the first, the words under the second.
+        {"Dogs eat books.", {{5, 9, 13}, {5, 9, 13}}, {-1, 0}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.en << " / " << c.org.size() << " phrases, first at " << c.org[0][1]);
+        std::vector<char> org(2 + 6 * c.org.size());
+        const int16_t n = int16_t(c.org.size());
+        std::memcpy(org.data(), &n, 2);
+        for (size_t i = 0; i < c.org.size(); ++i)
+            std::memcpy(org.data() + 2 + 6 * i, c.org[i].data(), 6);
+        translate(c.en, org);
+        char info[4096];
+        char orgOut[EG_PHRASE_BYTES] = {}, trs[EG_PHRASE_BYTES] = {};
+        const int len = eg_getinfo(info, sizeof info, orgOut, trs);
+        ASSERT_GT(len, 0);
+        ejeg::InfoBuilder b;
+        ASSERT_TRUE(b.parse(info, size_t(len)));
+        ASSERT_GE(b.elements.size(), c.org.size());
+        const size_t words = b.elements.size() - c.org.size();
+        std::vector<int> parents, children, wordsUnder(c.org.size(), 0);
+        for (size_t w = 0; w < words; ++w)
+            if (b.elements[w].parent >= 0)
+                ++wordsUnder[size_t(b.elements[w].parent) - words];
+        for (size_t p = words; p < b.elements.size(); ++p) {
+            const int16_t up = b.elements[p].parent;
+            parents.push_back(up < 0 ? -1 : int(up) - int(words));
+            children.push_back(b.elements[p].children);
+        }
+        EXPECT_EQ(parents, c.parents);
+        EXPECT_EQ(children, c.children);
+        // The children counted agree with the links that point at each phrase.
+        for (size_t p = 0; p < c.org.size(); ++p)
+            EXPECT_EQ(wordsUnder[p] + int(std::count(parents.begin(), parents.end(), int(p))), children[p]) << p;
+    }
+}
+
 TEST_F(EngineTest, SentenceWithoutPhrasesWritesOnlyAZeroPhraseCount)
 {
     std::vector<char> trs(EG_PHRASE_BYTES, '\x55');
