@@ -485,7 +485,11 @@ void CcmdEquiv::afterChange(CcmdPane* pane, int sentence, int position, int side
     pane->SetDirtySentence(sentence);
     pane->ClearMarks(0);
     pane->MoveCaret(sentence, position, side);
+    // The redraw lays the sentence out afresh and leaves the caret at a place
+    // of its own; the caret goes back to the word, so that its equivalent is
+    // shown again and a next popup is for the same word.
     pane->RedrawSentence(sentence, 1, 0, 0);
+    pane->MoveCaret(sentence, position, side);
     execEquiv();
     pane->UpdateTermDisplay();
     if (CmsgApi* msg = GetMsgApi())
