@@ -12,17 +12,14 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
-#include <algorithm>
-#include <cctype>
+#include <utility>
 
 namespace {
 QString fromCp932(const std::string& text) { return QString::fromStdString(platform::cp932ToUtf8(text)); }
 
-std::string lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
+// Capitals made small as the dictionaries key their words: a trail byte of a
+// double-byte character stays as it is, even where it looks like a capital.
+std::string lower(const std::string& s) { return ejeg::lowerAscii(s); }
 
 // The word as the dictionaries key it: no blanks around it.
 std::string trimmed(const std::string& s)
@@ -51,23 +48,29 @@ void CtdicPaneSubWnd::Attach()
     CcmdTdicSink::Set(this);
 }
 
-void CtdicPaneSubWnd::SetupTdicPane(int direction, const DdataDocParamDictInfo* dicts)
+void CtdicPaneSubWnd::SetupTdicPane(int direction, int kind, const DdataDocParamDictInfo* dicts)
 {
     m_nDirection = direction;
+    m_nKind = kind;
     m_userDicts.clear();
     if (!dicts)
         return;
     const CengineAccessDataDictList& list = dicts->m_dictList;
     for (int i = 0; i < list.GetCount(); ++i) {
         const CengineAccessDataDict* d = list.GetAt(i);
+        // The lists name a user dictionary without the extension of its
+        // direction's files, as the engine is handed it.
         if (d->GetKind() == DICTKIND_USER || d->GetKind() == DICTKIND_USER_READONLY || d->GetKind() == DICTKIND_FIELD)
-            m_userDicts.emplace_back(d->GetPathName().GetString(), d->GetDictName().GetString());
+            m_userDicts.emplace_back(d->GetFileName(kind), d->GetDictName().GetString());
     }
 }
 
 std::vector<CtdicPaneSubWnd::Row> CtdicPaneSubWnd::lookUp(const std::string& word)
 {
     std::vector<Row> rows;
+    // A user dictionary is keyed by the document's source language: a word
+    // of the other language is found among the translations.
+    const bool byHeadword = m_nDirection == m_nKind;
     const std::string key = m_nDirection == 0 ? lower(word) : word;
     for (const auto& [path, name] : m_userDicts) {
         ejeg::UserDict dict;
@@ -75,12 +78,12 @@ std::vector<CtdicPaneSubWnd::Row> CtdicPaneSubWnd::lookUp(const std::string& wor
         const std::string osPath = ejeg::dictOsPath(path.c_str(), path.size());
         if (ejeg::readUserDict(osPath, &dict, &error) != ejeg::UserDictRead::Ok)
             continue;
-        if (m_nDirection == 0) {
-            for (const ejeg::Candidate& c : dict.lookup(key))
+        if (byHeadword) {
+            for (const ejeg::Candidate& c : dict.lookup(lower(word)))
                 rows.push_back({name, word, c.text});
         } else {
             for (const ejeg::UserDictEntry& e : dict.entries())
-                if (e.translation == key)
+                if ((m_nDirection == 0 ? lower(e.translation) : e.translation) == key)
                     rows.push_back({name, word, e.headword});
         }
     }

@@ -23,7 +23,7 @@ public:
     ~CtdicPaneSubWnd() override;
     void Attach();
     // The direction and dictionaries of the next look-ups.
-    void SetupTdicPane(int direction, const DdataDocParamDictInfo* dicts) override;
+    void SetupTdicPane(int direction, int kind, const DdataDocParamDictInfo* dicts) override;
     void SetWordRef(const char* word) override { Lookup(word); }
     void ShowTdicPane() override { ShowPane(TRUE); }
     // Looks the CP932 word up and shows its entries; the rows shown.
@@ -39,7 +39,8 @@ private:
 
     QTreeWidget* m_pList = nullptr;
     int m_nDirection = 0;
-    // Path and display name of each user dictionary of the document.
+    int m_nKind = 0;
+    // File and display name of each user dictionary of the document.
     std::vector<std::pair<std::string, std::string>> m_userDicts;
     std::unique_ptr<ejeg::EdictIndex> m_pBasic;
     bool m_bBasicTried = false;

@@ -1,15 +1,19 @@
 // A translator's walk through the translation aids of the running workbench,
-// where a step leaves the next one on the wrong footing: a candidate taken
-// from the equivalents popup keeps the caret on its word, so that the next
-// Ctrl+Y offers that word's candidates again, in either direction.
+// where a step leaves the next one on the wrong footing, in either direction:
+// a candidate taken from the equivalents popup keeps the caret on its word, so
+// that the next Ctrl+Y offers that word's candidates again; a word registered
+// from the pair view is what the dictionary pane then shows for it.
 #include "workbenchRun.h"
 #include "documentText.h"
 
+#include "client/modules/cmd/dicRegDlg.h"
 #include "dataNBase.h"
 #include "editNDisplay.h"
 #include "libs/jeglib/jeFixture.h"
 #include "platform/literal.h"
+#include "platform/dialog.h"
 #include "platform/menu.h"
+#include "veltoMainFrm.h"
 #include "veltoChildFrm.h"
 
 #include <string>
@@ -23,7 +27,11 @@ protected:
         : WorkbenchRun(writeDict, "QuillonWalk")
     {
     }
-    void TearDown() override { platform::setPopupMenuChooser(nullptr); }
+    void TearDown() override
+    {
+        platform::setPopupMenuChooser(nullptr);
+        platform::setModalHandler({});
+    }
 
     // A new window of the direction holding the line, translated; its view.
     CveltoView* translated(int direction, const std::string& line)
@@ -105,6 +113,42 @@ protected:
         closeWithoutSaving(main);
     }
 
+    // The word selected at offset registered from the pair view with its
+    // translation, then looked up with Ctrl+D: the dictionary pane's rows (UTF-8).
+    std::vector<std::string> registeredThenLookedUp(int direction, const std::string& line, int offset,
+                                                    const std::string& word, const std::string& translation)
+    {
+        CveltoView* view = translated(direction, line);
+        EXPECT_NE(view, nullptr);
+        if (!view)
+            return {};
+        CveltoEdit* pane = view->GetEdit();
+        pane->SetFocus();
+        pane->SetSelection(1, offset, 0, 1, offset + int(J(word.c_str()).size()), 0, 2);
+        std::string offered;
+        platform::setModalHandler([&](CDialog& d) {
+            CString text;
+            d.GetDlgItem(DICREG_IDC_HEADWORD)->GetWindowText(text);
+            offered = platform::cp932ToUtf8(text.GetString());
+            d.GetDlgItem(DICREG_IDC_TRANSLATION)->SetWindowText(J(translation.c_str()).c_str());
+            d.SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        view->SendMessage(WM_COMMAND, 36035, 0);
+        platform::setModalHandler({});
+        EXPECT_EQ(offered, word);
+        // The next translation takes the word as registered.
+        EXPECT_TRUE(runToEnd(view, 60000));
+        const std::string now = platform::cp932ToUtf8(pane->GetModel()->GetText(1, 1, 1));
+        EXPECT_NE(now.find(translation), std::string::npos) << now;
+        pane->MoveCaret(1, offset + 1, 0);
+        view->SendMessage(WM_COMMAND, 36034, 0);
+        std::vector<std::string> rows;
+        for (const CString& r : main->m_wndTdicBar.Rows())
+            rows.push_back(platform::cp932ToUtf8(r.GetString()));
+        closeWithoutSaving(main);
+        return rows;
+    }
+
     CveltoMainFrame* main = nullptr;
 };
 
@@ -121,6 +165,20 @@ TEST_F(WorkbenchAidsWalk, ASecondCandidatePopupAfterAChoiceIsForTheSameEnglishWo
 TEST_F(WorkbenchAidsWalkJE, ASecondCandidatePopupAfterAChoiceIsForTheSameJapaneseWord)
 {
     takeTwoCandidates(1, "猫は「本」を読む。", 6, "本", "volume", "book");
+}
+
+TEST_F(WorkbenchAidsWalk, TheDictionaryPaneShowsAnEnglishWordJustRegisteredInTheUserDictionary)
+{
+    const std::vector<std::string> rows = registeredThenLookedUp(0, "A cat eats a quill.", 13, "quill", "羽根ペン“古”");
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], "ユーザー辞書\tquill\t羽根ペン“古”");
+}
+
+TEST_F(WorkbenchAidsWalkJE, TheDictionaryPaneShowsAJapaneseWordJustRegisteredInTheUserDictionary)
+{
+    const std::vector<std::string> rows = registeredThenLookedUp(1, "これは筆箱です。", 6, "筆箱", "pencil case");
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], "ユーザー辞書\t筆箱\tpencil case");
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ void CcmdTdic::execLookup(const DcmdTdicArg& arg)
     if (!GetTargetFrame() || !GetActiveView())
         return;
     CdataDocParam* doc = GetDocParam(GetTargetFrame());
-    int direction = GetTranKind() == 1 ? 1 : 0;
+    const int kind = GetTranKind() == 1 ? 1 : 0;
+    int direction = kind;
     std::string word = arg.m_pszWord ? arg.m_pszWord : "";
     if (word.empty())
         if (CcmdPane* pane = GetActiveEdit()) {
@@ -72,7 +73,7 @@ void CcmdTdic::execLookup(const DcmdTdicArg& arg)
                 direction = 1 - direction;
         }
     CcmdTdicSink* sink = CcmdTdicSink::Get();
-    sink->SetupTdicPane(direction, doc ? &doc->m_dictInfo : nullptr);
+    sink->SetupTdicPane(direction, kind, doc ? &doc->m_dictInfo : nullptr);
     if (arg.m_wShowPane)
         sink->ShowTdicPane();
     if (!word.empty())

@@ -18,7 +18,13 @@ public:
     static CcmdTdicSink* Get();
     static void Set(CcmdTdicSink* sink);
     virtual void ShowTdicPane() {}
-    virtual void SetupTdicPane(int direction, const DdataDocParamDictInfo* dicts) { (void)direction, (void)dicts; }
+    // direction is the language of the words looked up (0 English, 1
+    // Japanese); kind is the document's direction, which its dictionaries'
+    // files and entries follow.
+    virtual void SetupTdicPane(int direction, int kind, const DdataDocParamDictInfo* dicts)
+    {
+        (void)direction, (void)kind, (void)dicts;
+    }
     virtual void SetWordRef(const char* word) { (void)word; }
 };
 
