@@ -324,6 +324,31 @@ TEST_F(Frames, ProgressReadsBackAtOnceAndTheControlCatchesUp)
     EXPECT_EQ(bar.widget()->findChild<QProgressBar*>(), nullptr);
 }
 
+// The control stands in the bar's own height: a bar that grew with it would
+// resize the frame's client at the start and at the end of every run.
+TEST_F(Frames, ProgressKeepsTheStatusBarHeight)
+{
+    CProgressStatusBar bar;
+    ASSERT_TRUE(bar.Create(&frame));
+    const UINT indicator = 0;
+    ASSERT_TRUE(bar.SetIndicators(&indicator, 1));
+    frame.mainWindow()->resize(600, 400);
+    frame.mainWindow()->show();
+    pumpFor(50);
+    const int height = bar.widget()->height();
+    ASSERT_GT(height, 0);
+    ASSERT_TRUE(bar.InitProgress("run", 0, 100));
+    pumpFor(50);
+    auto* control = bar.widget()->findChild<QProgressBar*>();
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(control->isVisible());
+    EXPECT_GT(control->height(), 0);
+    EXPECT_EQ(bar.widget()->height(), height);
+    bar.KillProgress();
+    pumpFor(50);
+    EXPECT_EQ(bar.widget()->height(), height);
+}
+
 TEST(RecentFileList, RemoveShiftsLaterEntriesUp)
 {
     CRecentFileList list(57616, "Recent File List", "File%d", 3);

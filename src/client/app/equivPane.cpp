@@ -119,7 +119,10 @@ void CequivPaneSubWnd::TakeRow(int row)
 
 void CequivPaneSubWnd::ClearYougoSearchResult()
 {
-    if (m_pTerms)
+    // Each run clears the list at its start and its end (a batch: twice per
+    // file), and clearing resets the view's model and header and lays them
+    // out again even when the list is empty.
+    if (m_pTerms && m_pTerms->topLevelItemCount() > 0)
         m_pTerms->clear();
     m_terms.clear();
 }

@@ -730,8 +730,14 @@ void CexpWorkbook::ShowSheetIcon(CWnd* sheet, int icon)
     auto* window = sheet ? qobject_cast<QMdiSubWindow*>(sheet->widget()) : nullptr;
     if (!window)
         return;
+    // A new icon is announced to every widget inside the window, and each
+    // run's start sets the one already shown again (a batch: once per file,
+    // some 2.5 % of its time): only a change is made.
+    const bool busy = icon == 705;
+    if (busy == window->testAttribute(Qt::WA_SetWindowIcon))
+        return;
     // The tabs of the documents area show their windows' icons.
-    window->setWindowIcon(icon == 705 ? busyIcon() : QIcon());
+    window->setWindowIcon(busy ? busyIcon() : QIcon());
     if (QTabBar* tabs = tabBarOf(this))
         tabs->update();
 }

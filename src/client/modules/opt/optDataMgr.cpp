@@ -886,10 +886,8 @@ void CoptDataMgr::Apply()
         m_pDocParam->ApplySpellLevel();
     }
     if (m_pAppParam)
-        if (CdataNPane* pane = CdataDocParam::Services()->GetActivePane()) {
-            m_pAppParam->ApplyDisplaySettings(pane);
-            m_pAppParam->ApplyEditorSettings(pane);
-        }
+        if (CdataNPane* pane = CdataDocParam::Services()->GetActivePane())
+            m_pAppParam->ApplyPaneSettings(pane);
 }
 
 int CoptDataMgr::GetDictProperty(const CoptDictParam* param, CUIntArray* counts)

@@ -137,6 +137,8 @@ public:
     virtual void ReadEditor(const char* file);
     virtual void WriteEditor(const char* file);
     virtual BOOL ApplyEditorSettings(CdataNPane* pane);
+    // Both of the above in one update of the pane.
+    BOOL ApplyPaneSettings(CdataNPane* pane);
 
     // Life.
     void ReadDefaultSettings();
@@ -332,6 +334,8 @@ public:
 
 protected:
     BOOL initPath();
+    // The pane and the translation memory take the display settings.
+    void takeDisplaySettings(CdataNPane* pane);
     BOOL initSystemPath();
     BOOL initCommonPath();
     BOOL initHomePath();

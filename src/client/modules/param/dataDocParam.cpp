@@ -159,8 +159,7 @@ int CdataDocParam::ApplyToEngine(CengineAccessBase* engine, CdataNPane* pane)
     const int result = ApplySpellLevel();
     if (!pane)
         return result;
-    m_pAppParam->ApplyDisplaySettings(pane);
-    return m_pAppParam->ApplyEditorSettings(pane);
+    return m_pAppParam->ApplyPaneSettings(pane);
 }
 
 // ---- translation-memory settings ----
