@@ -23,11 +23,30 @@ uint64_t hashKey(std::string_view text)
     return h;
 }
 
-static std::string convert(const char* to, const char* from, std::string_view in)
+// One descriptor per direction and thread, opened on first use: opening one
+// costs more than converting a headword.
+class Descriptor {
+public:
+    Descriptor(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    ~Descriptor()
+    {
+        if (m_cd != (iconv_t)-1)
+            iconv_close(m_cd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    iconv_t get() const { return m_cd; }
+
+private:
+    iconv_t m_cd;
+};
+
+static std::string convert(const Descriptor& d, std::string_view in)
 {
-    iconv_t cd = iconv_open(to, from);
+    iconv_t cd = d.get();
     if (cd == (iconv_t)-1)
         return {};
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::string out(in.size() * 2 + 8, '\0');
     char* src = const_cast<char*>(in.data());
     size_t srcLeft = in.size();
@@ -43,12 +62,20 @@ static std::string convert(const char* to, const char* from, std::string_view in
         }
     }
     out.resize(out.size() - dstLeft);
-    iconv_close(cd);
     return out;
 }
 
-std::string eucToCp932(std::string_view euc) { return convert("CP932", "EUC-JP", euc); }
-std::string cp932ToEuc(std::string_view cp932) { return convert("EUC-JP", "CP932", cp932); }
+std::string eucToCp932(std::string_view euc)
+{
+    thread_local const Descriptor d("CP932", "EUC-JP");
+    return convert(d, euc);
+}
+
+std::string cp932ToEuc(std::string_view cp932)
+{
+    thread_local const Descriptor d("EUC-JP", "CP932");
+    return convert(d, cp932);
+}
 
 static int posOfTag(std::string_view tag)
 {

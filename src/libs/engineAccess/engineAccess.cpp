@@ -26,7 +26,12 @@ namespace {
 constexpr UINT kWmCommand = WM_COMMAND;
 
 // Buffers of the client's own choosing; the wire's fixed sizes are the servers'.
-enum { INFO_FIRST_BYTES = 8192, LIST_BYTES = 4096, WORD_BYTES = 256, TERM_TEXT_BYTES = 8192, TERM_ENTRIES = 64 };
+// The term requests' first buffers hold the hits of a usual sentence (a larger
+// answer is asked for again with the sizes the server gives): each travels to the
+// server and back with every sentence of a term extraction. 10,000 sentences
+// through qlnej2A (bench/termExtract, load 1.2-1.4, six runs each, median):
+// 8,192 bytes and 64 entries 7.8 s, 1,024 and 16 entries 5.4 s.
+enum { INFO_FIRST_BYTES = 8192, LIST_BYTES = 4096, WORD_BYTES = 256, TERM_TEXT_BYTES = 1024, TERM_ENTRIES = 16 };
 
 CengineAccessManage::Poster& poster()
 {
