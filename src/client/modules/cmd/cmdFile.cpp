@@ -275,7 +275,13 @@ void CcmdFile::execFileOpen(int nFilterIndex)
     int kind = dlg.GetFileKind();
     const int codePage = dlg.GetCodePage();
     CString filter = dlg.GetFilterPath(), filterScript = dlg.GetFilterScriptPath(), script = dlg.GetScriptPath();
-    if (const int detected = app->GetFileKind(path, nullptr, nullptr); detected != kind) {
+    // A text file's kind is what its content shows: pair blocks or CSV pairs
+    // saved as ".txt" are known as such, as the dialog's types promise.
+    int content = 0;
+    int detected = app->GetFileKind(path, nullptr, &content);
+    if (detected == FILEKIND_TEXT && content != 0)
+        detected = content;
+    if (detected != kind) {
         kind = app->ConfirmFileKind(dlg.GetFileType(), path, detected);
         if (kind != FILEKIND_TEXT) {
             filter.Empty();

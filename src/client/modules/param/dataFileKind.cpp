@@ -140,6 +140,20 @@ bool readTextLines(const char* path, int maxLines, std::vector<std::string>& lin
     return ok;
 }
 
+// The bytes of a file that its Shift-JIS sample converts.
+constexpr int kSampleBytes = 4096;
+
+// Whether the file holds more than its sample does.
+bool isLongerThanSample(const char* path)
+{
+    FILE* fp = platform::openFile(path ? path : "", "rb");
+    if (!fp)
+        return false;
+    const bool longer = std::fseek(fp, 0, SEEK_END) == 0 && std::ftell(fp) > kSampleBytes;
+    std::fclose(fp);
+    return longer;
+}
+
 // The first size bytes of a file in text mode.
 bool readTextHead(const char* path, size_t size, std::string& text)
 {
@@ -254,7 +268,7 @@ int CdataFileKind::GetFileKind(LPCTSTR path, int* direction, int* subKind)
     if (kind == FILEKIND_TEXT) {
         int codePage = 0;
         CString sample = MakeShiftJisSample(path, &codePage);
-        sub = DetectTextKind(sample.IsEmpty() ? path : sample.GetString());
+        sub = sample.IsEmpty() ? DetectTextKind(path) : DetectTextKind(sample, isLongerThanSample(path));
         if (!sample.IsEmpty())
             DeleteFileIfExists(sample);
     } else if (kind == FILEKIND_UNKNOWN) {
@@ -357,13 +371,13 @@ int CdataFileKind::DetectKindByContent(LPCTSTR path)
     AnalyzeTextBytes(analysed.data(), static_cast<int>(analysed.size()), &binary, nullptr, nullptr, nullptr, nullptr);
     int kind = 0;
     if (binary == 0)
-        kind = DetectTextKind(sample.IsEmpty() ? path : sample.GetString());
+        kind = sample.IsEmpty() ? DetectTextKind(path) : DetectTextKind(sample, isLongerThanSample(path));
     if (!sample.IsEmpty())
         DeleteFileIfExists(sample);
     return kind;
 }
 
-int CdataFileKind::DetectTextKind(LPCTSTR path)
+int CdataFileKind::DetectTextKind(LPCTSTR path, bool cutSample)
 {
     std::vector<std::string> lines;
     if (!readTextLines(path, 50, lines))
@@ -371,10 +385,10 @@ int CdataFileKind::DetectTextKind(LPCTSTR path)
     for (size_t i = 0; i < lines.size(); i += 3)
         if (lines[i].compare(0, 3, "--/") == 0)
             return FILEKIND_OUT;
-    return DetectCsvKind(path);
+    return DetectCsvKind(path, cutSample);
 }
 
-int CdataFileKind::DetectCsvKind(LPCTSTR path)
+int CdataFileKind::DetectCsvKind(LPCTSTR path, bool cutSample)
 {
     FILE* fp = platform::openFile(path ? path : "", "rb");
     if (!fp)
@@ -386,16 +400,19 @@ int CdataFileKind::DetectCsvKind(LPCTSTR path)
         BOOL ok = record.Read(fp, pos);
         if (record.m_arrFields.empty() && ok)
             break;  // end of the stream
+        std::fseek(fp, 0, SEEK_END);
+        const bool atEnd = std::ftell(fp) <= record.m_nPos;
+        const bool pair = ok && record.m_arrFields.size() >= 2;
+        // The end of a sample may fall inside a long sentence: the record it
+        // cuts is no record of the file, and only the whole ones are judged.
+        if (cutSample && atEnd && !pair && read > 0)
+            break;
         ++read;
-        if (ok && record.m_arrFields.size() >= 2)
+        if (pair)
             ++counted;
-        if (!ok)
+        if (!ok || atEnd)
             break;
         pos = record.m_nPos;
-        std::fseek(fp, 0, SEEK_END);
-        bool atEnd = std::ftell(fp) <= pos;
-        if (atEnd)
-            break;
     }
     std::fclose(fp);
     return read > 0 && counted == read ? FILEKIND_CSV : FILEKIND_TEXT;
@@ -899,7 +916,7 @@ CString CdataFileKind::MakeShiftJisSample(LPCTSTR path, int* codePage)
     int dummy = 0;
     int& cp = codePage ? *codePage : dummy;
     CdataMLang ml;
-    if (!ml.Create(path, 4096)) {
+    if (!ml.Create(path, kSampleBytes)) {
         showBox(MSGSTYLE_BOX_WARN, sjis("エンコード判定処理に失敗しました。"));
         return CString();
     }
@@ -914,7 +931,7 @@ CString CdataFileKind::MakeShiftJisSample(LPCTSTR path, int* codePage)
     auto sampleAs = [&](int from, bool* lossy) {
         CString sample = MakeBackupFileName(GetWorkDir(), name, ext);
         CdataMLang step;
-        step.Create(path, 4096);
+        step.Create(path, kSampleBytes);
         BOOL ok = step.ConvertToShiftJis(sample, from);
         step.CloseFiles();
         if (lossy)

@@ -87,8 +87,10 @@ public:
     // The direction (0 EJ, 1 JE) of a native pair file known by its header,
     // -1 when the file is none.
     static int DetectPairFileDirection(LPCTSTR path);
-    int DetectTextKind(LPCTSTR path);
-    int DetectCsvKind(LPCTSTR path);
+    // cutSample: path is a Shift-JIS sample of the head of a longer file,
+    // whose last record the sample's end may have cut.
+    int DetectTextKind(LPCTSTR path, bool cutSample = false);
+    int DetectCsvKind(LPCTSTR path, bool cutSample = false);
     int ConfirmFileKind(int openType, LPCTSTR path, int detectedKind);
 
     static CString GetKindTag(int kind);
