@@ -130,4 +130,44 @@ TEST_F(WorkbenchDocRoad, PairsSavedAsTxtOpenAgainAsTheirPairsInAnyEncoding)
     closeWithoutSaving(main);
 }
 
+// A CSV pair file named ".txt" picked as any input file is known by its
+// content: the user is asked whether to open it as pairs, and the answer
+// decides.
+TEST_F(WorkbenchDocRoad, ACsvTxtPickedAsAnyInputFileAsksWhetherToOpenItsPairs)
+{
+    CveltoMainFrame* main = start();
+    ASSERT_NE(main, nullptr);
+    const std::string csv = folder + "pairs.txt";
+    std::ofstream(csv, std::ios::binary) << "\"Boats came home.\",\"" << J("船が帰ってきた。") << "\",\"H\"\r\n"
+                                         << "\"The \"\"new\"\" harbour keeps them safe.\",\"\",\"M\"\r\n";
+    struct Case {
+        int answer;
+        int sentences;
+    };
+    for (const Case c : {Case{MSGRESULT_YES, 2}, Case{MSGRESULT_NO, 1}}) {
+        SCOPED_TRACE(c.answer);
+        ASSERT_NO_FATAL_FAILURE(closeAll(main));
+        CmsgApi::ClearRecorded();
+        CmsgApi::QueueAnswer(c.answer);
+        platform::FileAnswer open;
+        open.path = platform::fromOsPath(csv);
+        open.filterIndex = 1;  // every input file, by its own kind
+        platform::queueFileAnswer(open);
+        main->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+        pumpUntil([&] { return !documents(0).empty(); }, 5000);
+        const auto& shown = CmsgApi::Recorded();
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const DmsgRecord& r) {
+            return std::string(r.text.GetString()).find(J("対訳ファイルとして開きますか")) != std::string::npos;
+        }));
+        ASSERT_EQ(documents(0).size(), 1u);
+        CdataNBase* model = documents(0).front()->GetModel();
+        ASSERT_EQ(model->GetSentenceCount(), c.sentences);
+        if (c.sentences == 2) {
+            EXPECT_STREQ(model->GetText(2, 0, 1), "The \"new\" harbour keeps them safe.");
+            EXPECT_EQ(std::string(model->GetText(1, 1, 1)), J("船が帰ってきた。"));
+        }
+    }
+    closeWithoutSaving(main);
+}
+
 }  // namespace
