@@ -87,10 +87,7 @@ protected:
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
         main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
-        if (!main || !app.CreateDocument(0, nullptr, TRUE))
-            return nullptr;
-        auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
-        return frame ? frame->GetPairView() : nullptr;
+        return main ? newPairView(0) : nullptr;
     }
     // The sentence translated afresh; its translation (UTF-8).
     std::string translated(CveltoView* view, const std::string& line)

@@ -37,10 +37,7 @@ protected:
     CveltoView* translated(int direction, const std::string& line)
     {
         main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
-        if (!main || !app.CreateDocument(direction, nullptr, TRUE))
-            return nullptr;
-        auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
-        CveltoView* view = frame ? frame->GetPairView() : nullptr;
+        CveltoView* view = main ? newPairView(direction) : nullptr;
         if (!view)
             return nullptr;
         CveltoEdit* pane = view->GetEdit();

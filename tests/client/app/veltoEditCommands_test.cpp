@@ -39,10 +39,7 @@ protected:
                      const char* note = nullptr)
     {
         m_main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
-        if (!m_main || !app.CreateDocument(direction, nullptr, TRUE))
-            return nullptr;
-        auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
-        CveltoView* view = frame ? frame->GetPairView() : nullptr;
+        CveltoView* view = m_main ? newPairView(direction) : nullptr;
         if (!view)
             return nullptr;
         model = view->GetEdit()->GetModel();

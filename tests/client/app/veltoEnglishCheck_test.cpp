@@ -36,10 +36,7 @@ protected:
     CveltoView* openDocument(const std::string& lines)
     {
         auto* main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
-        if (!main || !app.CreateDocument(0, nullptr, TRUE))
-            return nullptr;
-        auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
-        CveltoView* view = frame ? frame->GetPairView() : nullptr;
+        CveltoView* view = main ? newPairView(0) : nullptr;
         if (!view)
             return nullptr;
         CdataNBase* model = view->GetEdit()->GetModel();

@@ -48,10 +48,7 @@ protected:
     {
         main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
         EXPECT_NE(main, nullptr);
-        if (!main || !app.CreateDocument(0, nullptr, TRUE))
-            return nullptr;
-        auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
-        CveltoView* view = frame ? frame->GetPairView() : nullptr;
+        CveltoView* view = main ? newPairView(0) : nullptr;
         if (!view)
             return nullptr;
         CveltoEdit* pane = view->GetEdit();

@@ -28,10 +28,7 @@ protected:
     bool open(std::initializer_list<const char*> sources)
     {
         m_main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
-        if (!m_main || !app.CreateDocument(0, nullptr, TRUE))
-            return false;
-        auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
-        view = frame ? frame->GetPairView() : nullptr;
+        view = m_main ? newPairView(0) : nullptr;
         if (!view)
             return false;
         model = view->GetEdit()->GetModel();

@@ -30,10 +30,7 @@ protected:
     bool open(const char* source, const char* translation)
     {
         m_main = startIn(QUILLON_STAGE_DIR "/bin/", FALSE);
-        if (!m_main || !app.CreateDocument(1, nullptr, TRUE))
-            return false;
-        auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
-        CveltoView* view = frame ? frame->GetPairView() : nullptr;
+        CveltoView* view = m_main ? newPairView(1) : nullptr;
         if (!view)
             return false;
         pane = view->GetEdit();

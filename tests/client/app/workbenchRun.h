@@ -9,6 +9,7 @@
 #include "servers/single/testBus.h"
 #include "testPump.h"
 #include "veltoApp.h"
+#include "veltoChildFrm.h"
 #include "veltoEdit.h"
 #include "veltoMainFrm.h"
 #include "veltoMultiDocTemplate.h"
@@ -57,6 +58,16 @@ protected:
         if (main)
             main->mainWindow()->show();
         return main;
+    }
+
+    // The pair view of a new document window of the direction (0 EJ, 1 JE),
+    // made active in the started workbench; null when it cannot be made.
+    CveltoView* newPairView(int direction)
+    {
+        if (!app.CreateDocument(direction, nullptr, TRUE))
+            return nullptr;
+        auto* frame = dynamic_cast<CveltoChildFrame*>(app.GetActiveChildFrame());
+        return frame ? frame->GetPairView() : nullptr;
     }
 
     // Whether the view's translation run ends within ms.
