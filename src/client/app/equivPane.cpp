@@ -165,20 +165,15 @@ std::vector<CString> CequivPaneSubWnd::TermRows() const
 
 // The main frame turns the notices into the edit commands; they are posted,
 // since the commands fill this list again.
-void CequivPaneSubWnd::ClickTerm(int row)
-{
-    if (!m_pTerms || row < 0 || row >= m_pTerms->topLevelItemCount())
-        return;
-    m_pTerms->setCurrentItem(m_pTerms->topLevelItem(row));
-    if (CWnd* main = AfxGetMainWnd())
-        main->PostMessage(WM_YOUGO_HIGHLIGHT_NOTIFY, 0, 0);
-}
+void CequivPaneSubWnd::ClickTerm(int row) { noticeTerm(row, WM_YOUGO_HIGHLIGHT_NOTIFY); }
 
-void CequivPaneSubWnd::ActivateTerm(int row)
+void CequivPaneSubWnd::ActivateTerm(int row) { noticeTerm(row, WM_YOUGO_REPLACE_NOTIFY); }
+
+void CequivPaneSubWnd::noticeTerm(int row, UINT notice)
 {
     if (!m_pTerms || row < 0 || row >= m_pTerms->topLevelItemCount())
         return;
     m_pTerms->setCurrentItem(m_pTerms->topLevelItem(row));
     if (CWnd* main = AfxGetMainWnd())
-        main->PostMessage(WM_YOUGO_REPLACE_NOTIFY, 0, 0);
+        main->PostMessage(notice, 0, 0);
 }

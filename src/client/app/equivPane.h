@@ -37,6 +37,9 @@ public:
     void TakeRow(int row);
 
 private:
+    // Makes the row current and posts the notice for it.
+    void noticeTerm(int row, UINT notice);
+
     QTreeWidget* m_pList = nullptr;
     QTreeWidget* m_pTerms = nullptr;
     std::vector<DyougoDicSearchElement> m_terms;

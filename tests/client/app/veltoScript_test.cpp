@@ -101,6 +101,14 @@ protected:
         QFile::setPermissions(QString::fromStdString(to), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return to;
     }
+    // The batch dialog set to write translation text (its fourth type) into the folder out.
+    static void intoFolderAsTranslationText(CDialog& d, const std::string& out)
+    {
+        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_TO_FOLDER), BM_CLICK, 0, 0);
+        SetWindowTextA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_FOLDER), platform::fromOsPath(out).c_str());
+        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_TYPE), CB_SETCURSEL, 3, 0);
+    }
+
     static CtoolScriptData entry(const std::string& path, std::initializer_list<std::string> arguments)
     {
         CtoolScriptData data;
@@ -406,9 +414,7 @@ TEST_F(WorkbenchScript, BatchTranslationWritesEveryOutputAndLeavesTheOriginals)
     platform::setModalHandler([&](CDialog& d) {
         SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_ADD), BM_CLICK, 0, 0);
         listed = static_cast<CtoolTrsFileRunDlg&>(d).AddFiles({});
-        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_TO_FOLDER), BM_CLICK, 0, 0);
-        SetWindowTextA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_FOLDER), platform::fromOsPath(out).c_str());
-        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_TYPE), CB_SETCURSEL, 3, 0);
+        intoFolderAsTranslationText(d, out);
         SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_START), BM_CLICK, 0, 0);
     });
     CmsgApi::ClearRecorded();
@@ -465,9 +471,7 @@ TEST_F(WorkbenchScript, BatchWithoutConfirmationAnswersItsQuestionsItselfAndLogs
     platform::queueFileAnswer(chosen);
     platform::setModalHandler([&](CDialog& d) {
         SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_ADD), BM_CLICK, 0, 0);
-        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_TO_FOLDER), BM_CLICK, 0, 0);
-        SetWindowTextA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_FOLDER), platform::fromOsPath(out).c_str());
-        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_TYPE), CB_SETCURSEL, 3, 0);
+        intoFolderAsTranslationText(d, out);
         SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_CONFIRM), BM_SETCHECK, 0, 0);
         SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_START), BM_CLICK, 0, 0);
     });
@@ -520,9 +524,7 @@ TEST_F(WorkbenchScript, BatchWithFiltersEditsTheInputAndTheOutputAndFinishes)
     std::string inputFilters, outputFilters;
     platform::setModalHandler([&](CDialog& d) {
         static_cast<CtoolTrsFileRunDlg&>(d).AddFiles({platform::fromOsPath(input).c_str()});
-        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_TO_FOLDER), BM_CLICK, 0, 0);
-        SetWindowTextA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_FOLDER), platform::fromOsPath(out).c_str());
-        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_TYPE), CB_SETCURSEL, 3, 0);
+        intoFolderAsTranslationText(d, out);
         SendMessageA(d.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TRSFILE_TYPE, CBN_SELCHANGE),
                      reinterpret_cast<LPARAM>(GetDlgItem(d.m_hWnd, IDC_TRSFILE_TYPE)));
         for (auto [id, names] : {std::pair{IDC_TRSFILE_IN_FILTER, &inputFilters},
@@ -578,9 +580,7 @@ TEST_F(WorkbenchScript, BatchSavesTranslationTextOfAPageAsHtml)
     const std::string out = folder + "pages";
     platform::setModalHandler([&](CDialog& d) {
         static_cast<CtoolTrsFileRunDlg&>(d).AddFiles({platform::fromOsPath(input).c_str()});
-        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_TO_FOLDER), BM_CLICK, 0, 0);
-        SetWindowTextA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_FOLDER), platform::fromOsPath(out).c_str());
-        SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_TYPE), CB_SETCURSEL, 3, 0);
+        intoFolderAsTranslationText(d, out);
         SendMessageA(GetDlgItem(d.m_hWnd, IDC_TRSFILE_START), BM_CLICK, 0, 0);
     });
     CmsgApi::ClearRecorded();

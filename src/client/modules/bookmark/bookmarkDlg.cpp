@@ -81,6 +81,33 @@ void BookmarkEnableCategoryControls(CDialog* dlg, CComboBox* combo, CEdit* name,
     DlgEnableItem(dlg, IDOK, allowed && (!fresh || !text.IsEmpty()));
 }
 
+BookmarkCategoryGroup BookmarkAddCategoryGroup(CDialog* dlg, const char* existingLabel, int right)
+{
+    BookmarkCategoryGroup g;
+    dlg->AddControl<CButton>(IDC_BOOKMARK_EXISTING, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON,
+                             J(existingLabel).c_str(), RECT{10, 46, 140, 68});
+    g.combo = dlg->AddControl<CbookmarkCategoryComboBox>(IDC_BOOKMARK_ADD_COMBO, WS_VISIBLE | WS_TABSTOP, nullptr,
+                                                          RECT{144, 44, right, 70});
+    dlg->AddControl<CButton>(IDC_BOOKMARK_NEW, WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON,
+                             J("新規作成(&M)：").c_str(), RECT{10, 80, 140, 102});
+    dlg->AddControl<CStatic>(IDC_BOOKMARK_NEW_NAME + 100, WS_VISIBLE, J("名称(&N)：").c_str(), RECT{30, 110, 100, 130});
+    g.name = dlg->AddControl<CEdit>(IDC_BOOKMARK_NEW_NAME, WS_VISIBLE | WS_TABSTOP, nullptr,
+                                    RECT{104, 108, right, 130});
+    dlg->AddControl<CStatic>(IDC_BOOKMARK_NEW_COLOR + 100, WS_VISIBLE, J("色(&C)：").c_str(), RECT{30, 142, 100, 162});
+    g.color = dlg->AddControl<CbookmarkColorButton>(IDC_BOOKMARK_NEW_COLOR, WS_VISIBLE | WS_TABSTOP, nullptr,
+                                                     RECT{104, 138, 190, 164});
+    return g;
+}
+
+void BookmarkInitCategoryGroup(CDialog* dlg, const BookmarkCategoryGroup& group)
+{
+    DlgSetCheck(dlg, IDC_BOOKMARK_EXISTING, TRUE);
+    DlgSetCheck(dlg, IDC_BOOKMARK_NEW, FALSE);
+    group.name->LimitText(BOOKMARK_NAME_MAX);
+    CcmdPane* pane = BookmarkActivePane();
+    BookmarkFillCategoryCombo(group.combo, pane ? pane->GetModel() : nullptr);
+}
+
 CcmdPane* BookmarkActivePane()
 {
     auto* target = dynamic_cast<CcmdTargetFrame*>(CcmdHost::Get()->GetActiveChildFrame());
@@ -369,18 +396,7 @@ void CbookmarkAddDialog::CreateControls()
     AddControl<CStatic>(0xffff, WS_VISIBLE, J("末尾(&E)：").c_str(), RECT{180, 12, 250, 32});
     m_pLast = AddControl<CEdit>(IDC_BOOKMARK_LAST, WS_VISIBLE | WS_TABSTOP, nullptr,
                                 RECT{254, 10, 340, 32});
-    AddControl<CButton>(IDC_BOOKMARK_EXISTING, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON,
-                        J("既存の項目(&K)：").c_str(), RECT{10, 46, 140, 68});
-    m_pCombo = AddControl<CbookmarkCategoryComboBox>(IDC_BOOKMARK_ADD_COMBO, WS_VISIBLE | WS_TABSTOP, nullptr,
-                                                     RECT{144, 44, 340, 70});
-    AddControl<CButton>(IDC_BOOKMARK_NEW, WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON,
-                        J("新規作成(&M)：").c_str(), RECT{10, 80, 140, 102});
-    AddControl<CStatic>(IDC_BOOKMARK_NEW_NAME + 100, WS_VISIBLE, J("名称(&N)：").c_str(), RECT{30, 110, 100, 130});
-    m_pName = AddControl<CEdit>(IDC_BOOKMARK_NEW_NAME, WS_VISIBLE | WS_TABSTOP, nullptr,
-                                RECT{104, 108, 340, 130});
-    AddControl<CStatic>(IDC_BOOKMARK_NEW_COLOR + 100, WS_VISIBLE, J("色(&C)：").c_str(), RECT{30, 142, 100, 162});
-    m_pColor = AddControl<CbookmarkColorButton>(IDC_BOOKMARK_NEW_COLOR, WS_VISIBLE | WS_TABSTOP, nullptr,
-                                                RECT{104, 138, 190, 164});
+    m_group = BookmarkAddCategoryGroup(this, "既存の項目(&K)：", 340);
     AddControl<CButton>(IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, J("追加(&A)").c_str(),
                         RECT{170, 178, 250, 204});
     AddControl<CButton>(IDCANCEL, WS_VISIBLE | WS_TABSTOP, J("キャンセル").c_str(), RECT{260, 178, 340, 204});
@@ -397,7 +413,7 @@ void CbookmarkAddDialog::writeFields()
 void CbookmarkAddDialog::fillCombo()
 {
     CcmdPane* pane = BookmarkActivePane();
-    BookmarkFillCategoryCombo(m_pCombo, pane ? pane->GetModel() : nullptr);
+    BookmarkFillCategoryCombo(m_group.combo, pane ? pane->GetModel() : nullptr);
 }
 
 BOOL CbookmarkAddDialog::OnInitDialog()
@@ -406,17 +422,14 @@ BOOL CbookmarkAddDialog::OnInitDialog()
     SetWindowText(J("ブックマークを追加").c_str());
     widget()->resize(350, 214);
     writeFields();
-    DlgSetCheck(this, IDC_BOOKMARK_EXISTING, TRUE);
-    DlgSetCheck(this, IDC_BOOKMARK_NEW, FALSE);
-    m_pName->LimitText(BOOKMARK_NAME_MAX);
-    fillCombo();
+    BookmarkInitCategoryGroup(this, m_group);
     updateControls();
     return TRUE;
 }
 
 void CbookmarkAddDialog::updateControls()
 {
-    BookmarkEnableCategoryControls(this, m_pCombo, m_pName, m_strName, m_nLast >= m_nFirst);
+    BookmarkEnableCategoryControls(this, m_group.combo, m_group.name, m_strName, m_nLast >= m_nFirst);
 }
 
 void CbookmarkAddDialog::onRangeChange(BOOL bFirst)
@@ -507,8 +520,8 @@ void CbookmarkAddDialog::OnOK()
     CcmdBookmarkMgr* mgr = CcmdHost::Get()->GetBookmarkMgr();
     if (pane && pane->GetModel()) {
         const BOOL fresh = DlgGetCheck(this, IDC_BOOKMARK_NEW);
-        m_pName->GetWindowText(m_strName);
-        if (!BookmarkTakeCategory(this, pane, fresh, m_pCombo, m_strName, m_pColor->GetColor(), false))
+        m_group.name->GetWindowText(m_strName);
+        if (!BookmarkTakeCategory(this, pane, fresh, m_group.combo, m_strName, m_group.color->GetColor(), false))
             return;
     }
     // The limit reads the published list as it stands: a category switched

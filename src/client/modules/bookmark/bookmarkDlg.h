@@ -54,6 +54,18 @@ BOOL BookmarkTakeCategory(CWnd* owner, CcmdPane* pane, BOOL fresh, const Cbookma
 void BookmarkCategoryShown(CcmdPane* pane);
 // The model's categories in the combo box, its current one selected.
 void BookmarkFillCategoryCombo(CbookmarkCategoryComboBox* combo, CdataNBase* model);
+// The category group of the dialogs that put bookmarks on sentences, between y
+// 44 and 164 and x 10 and right: "existing" (labelled existingLabel, UTF-8) with
+// the categories, and "new" with the new one's name and colour.
+struct BookmarkCategoryGroup {
+    CbookmarkCategoryComboBox* combo = nullptr;
+    CEdit* name = nullptr;
+    CbookmarkColorButton* color = nullptr;
+};
+BookmarkCategoryGroup BookmarkAddCategoryGroup(CDialog* dlg, const char* existingLabel, int right);
+// At the dialog's start: "existing" chosen, the name limited, the active
+// pane's categories listed.
+void BookmarkInitCategoryGroup(CDialog* dlg, const BookmarkCategoryGroup& group);
 // The controls of a dialog that takes an existing category or makes a new one:
 // the combo for an existing one, name and colour for a new one; OK when
 // allowed and, for a new one, named (the name read into text).
@@ -129,8 +141,6 @@ private:
 
     CEdit* m_pFirst = nullptr;
     CEdit* m_pLast = nullptr;
-    CbookmarkCategoryComboBox* m_pCombo = nullptr;
-    CEdit* m_pName = nullptr;
-    CbookmarkColorButton* m_pColor = nullptr;
+    BookmarkCategoryGroup m_group;
     bool m_bWriting = false;
 };

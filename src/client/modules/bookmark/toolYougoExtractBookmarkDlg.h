@@ -2,7 +2,7 @@
 // new one, put on every sentence where the term extraction found a term.
 #pragma once
 
-#include "bookmarkCategoryCtrl.h"
+#include "bookmarkDlg.h"
 
 #include "platform/dialog.h"
 
@@ -27,7 +27,5 @@ private:
     void updateControls();
 
     std::vector<int> m_sentences;
-    CbookmarkCategoryComboBox* m_pCombo = nullptr;
-    CEdit* m_pName = nullptr;
-    CbookmarkColorButton* m_pColor = nullptr;
+    BookmarkCategoryGroup m_group;
 };

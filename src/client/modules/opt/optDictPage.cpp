@@ -264,6 +264,16 @@ void CoptDictPage::select(CoptDictList* list, int row)
     list->EnsureVisible(row, FALSE);
 }
 
+// A row for the dictionary at position, shown and the only one selected.
+void CoptDictPage::insertRow(CoptDictList* list, int row, int position, BOOL active)
+{
+    list->InsertItem(row, "");
+    list->SetItemData(row, DWORD_PTR(position));
+    refreshRow(list, row, active);
+    list->SetItemState(-1, 0, LVIS_SELECTED);
+    select(list, row);
+}
+
 void CoptDictPage::refreshRow(CoptDictList* list, int row, BOOL active)
 {
     const CoptDictParam* p = RowParam(list, row);
@@ -396,11 +406,7 @@ void CoptDictPage::AddSelected()
     const int at = std::min(target, int(m_dictData.m_anActive.size()));
     m_dictData.m_anActive.insert(m_dictData.m_anActive.begin() + at, position);
     p->m_bUsed = 1;
-    m_pActive->InsertItem(at, "");
-    m_pActive->SetItemData(at, DWORD_PTR(position));
-    refreshRow(m_pActive, at, TRUE);
-    m_pActive->SetItemState(-1, 0, LVIS_SELECTED);
-    select(m_pActive, at);
+    insertRow(m_pActive, at, position, TRUE);
     m_pActive->SetFocus();
     m_bDirty = TRUE;
     UpdateActiveButtons();
@@ -424,11 +430,7 @@ void CoptDictPage::RemoveSelected()
     auto& avail = m_dictData.m_anAvailable;
     const int at = int(std::upper_bound(avail.begin(), avail.end(), position) - avail.begin());
     avail.insert(avail.begin() + at, position);
-    m_pAvailable->InsertItem(at, "");
-    m_pAvailable->SetItemData(at, DWORD_PTR(position));
-    refreshRow(m_pAvailable, at, FALSE);
-    m_pAvailable->SetItemState(-1, 0, LVIS_SELECTED);
-    select(m_pAvailable, at);
+    insertRow(m_pAvailable, at, position, FALSE);
     select(m_pActive, row);
     m_bDirty = TRUE;
     UpdateActiveButtons();
@@ -664,11 +666,7 @@ BOOL CoptDictPage::registerEntry(CoptDictList* list, int row, const CString& pat
     if (row < 0 || row > int(own.size()))
         row = int(own.size());
     own.insert(own.begin() + row, position);
-    list->InsertItem(row, "");
-    list->SetItemData(row, DWORD_PTR(position));
-    refreshRow(list, row, active);
-    list->SetItemState(-1, 0, LVIS_SELECTED);
-    select(list, row);
+    insertRow(list, row, position, active);
     return TRUE;
 }
 
@@ -734,11 +732,7 @@ void CoptDictPage::appendAvailable(CoptDictParam made)
     p->m_nKeyID = made.m_nID;
     const int position = int(m_dictData.m_params.size()) - 1;
     m_dictData.m_anAvailable.push_back(position);
-    const int row = m_pAvailable->InsertItem(m_pAvailable->GetItemCount(), "");
-    m_pAvailable->SetItemData(row, DWORD_PTR(position));
-    refreshRow(m_pAvailable, row, FALSE);
-    m_pAvailable->SetItemState(-1, 0, LVIS_SELECTED);
-    select(m_pAvailable, row);
+    insertRow(m_pAvailable, m_pAvailable->GetItemCount(), position, FALSE);
     m_bDirty = TRUE;
     UpdateAvailableButtons();
 }

@@ -76,6 +76,7 @@ protected:
 private:
     void fillList(CoptDictList* list, const std::vector<int>& positions, BOOL active);
     void refreshRow(CoptDictList* list, int row, BOOL active);
+    void insertRow(CoptDictList* list, int row, int position, BOOL active);
     int selected(CoptDictList* list) const;
     void select(CoptDictList* list, int row);
     BOOL fileReadOnly(const CoptDictParam& param) const;
