@@ -16,6 +16,7 @@
 #include "cmdHost.h"
 #include "client/modules/util/utilDlg.h"
 #include "toolYougoExtractBookmarkDlg.h"
+#include "dialogShot.h"
 #include "toolYougoExtractDlg.h"
 #include "veltoChildFrm.h"
 #include "veltoView.h"
@@ -81,6 +82,7 @@ protected:
         bool seen = false;
         platform::setModalHandler([&](CDialog& d) {
             if (auto* marks = dynamic_cast<CtoolYougoExtractBookmarkDlg*>(&d)) {
+                saveDialogShot(*marks, "term-extraction-bookmarks");
                 if (bookmarkStep)
                     bookmarkStep(*marks);
                 if (auto* w = qobject_cast<QDialog*>(d.widget()); w && w->result() == 0)

@@ -1,6 +1,7 @@
 // The category manager, the category editor and the add dialog, driven as the
 // user drives them, on a real model.
 #include "bookmarkDlg.h"
+#include "dialogShot.h"
 #include "modalSteps.h"
 
 #include "client/modules/data/dataNModelFixture.h"
@@ -243,6 +244,7 @@ TEST_F(BookmarkDialogs, AddDialogClampsTheRangeAsItIsTyped)
 TEST_F(BookmarkDialogs, AddDialogOffersANewCategoryOnlyWithItsName)
 {
     Steps steps({[&](CDialog& dlg) {
+        saveDialogShot(dlg, "bookmark-add");
         EXPECT_TRUE(DlgGetCheck(&dlg, IDC_BOOKMARK_EXISTING));
         EXPECT_FALSE(dlg.GetDlgItem(IDC_BOOKMARK_NEW_NAME)->IsWindowEnabled());
         EXPECT_TRUE(dlg.GetDlgItem(IDOK)->IsWindowEnabled());
